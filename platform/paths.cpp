@@ -1,0 +1,163 @@
+#include "platform/paths.h"
+
+#include "platform/utf.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+bool HostExists(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool EqualsNoCaseAscii(const char* a, const std::string& b)
+{
+    return PlvEqualsNoCase(std::string_view(a), std::string_view(b));
+}
+
+// Appends one component to a host path, matching an existing entry case-insensitively when
+// the exact spelling does not exist.
+void AppendComponent(std::string& path, const std::string& component)
+{
+    if (component.empty() || component == ".") return;
+    if (component == "..") {
+        const auto slash = path.find_last_of('/');
+        if (slash != std::string::npos && slash > 0) path.erase(slash);
+        else if (slash == 0) path = "/";
+        return;
+    }
+    std::string candidate = path == "/" ? "/" + component : path + "/" + component;
+    if (!HostExists(candidate)) {
+        if (DIR* dir = ::opendir(path.empty() ? "." : path.c_str())) {
+            while (const dirent* e = ::readdir(dir)) {
+                if (EqualsNoCaseAscii(e->d_name, component)) {
+                    candidate = (path == "/" ? "/" : path + "/") + e->d_name;
+                    break;
+                }
+            }
+            ::closedir(dir);
+        }
+    }
+    path = std::move(candidate);
+}
+
+std::vector<std::string> SplitComponents(std::u16string_view rest)
+{
+    std::vector<std::string> parts;
+    std::u16string current;
+    for (char16_t c : rest) {
+        if (c == u'\\' || c == u'/') {
+            if (!current.empty()) parts.push_back(PlvUtf16ToUtf8(current));
+            current.clear();
+        } else {
+            current.push_back(c);
+        }
+    }
+    if (!current.empty()) parts.push_back(PlvUtf16ToUtf8(current));
+    return parts;
+}
+
+bool IsDriveLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+
+} // namespace
+
+std::string PlvMachineRoot()
+{
+    std::string root;
+    if (const char* env = std::getenv("PLV_ROOT"); env && *env) {
+        root = env;
+    } else {
+        const char* home = std::getenv("HOME");
+        root = std::string(home && *home ? home : "/tmp") + "/.local/state/plv";
+    }
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    PlvCreateHostFolders(root);
+    return root;
+}
+
+bool PlvCreateHostFolders(const std::string& hostPath)
+{
+    if (hostPath.empty()) return false;
+    std::string partial;
+    size_t pos = 0;
+    while (pos <= hostPath.size()) {
+        size_t next = hostPath.find('/', pos);
+        if (next == std::string::npos) next = hostPath.size();
+        partial = hostPath.substr(0, next);
+        if (!partial.empty() && ::mkdir(partial.c_str(), 0777) != 0 && errno != EEXIST) return false;
+        pos = next + 1;
+    }
+    struct stat st;
+    return ::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string PlvMapPath(std::u16string_view win)
+{
+    std::string path;
+    std::u16string_view rest;
+    if (win.size() >= 2 && IsDriveLetter(win[0]) && win[1] == u':') {
+        const char drive = static_cast<char>(win[0] | 0x20);
+        path = drive == 'z' ? "/" : PlvMachineRoot() + "/" + drive;
+        rest = win.substr(2);
+    } else if (win.size() >= 2 && win[0] == u'\\' && win[1] == u'\\') {
+        path = PlvMachineRoot() + "/unc";
+        rest = win.substr(2);
+    } else if (!win.empty() && win[0] == u'\\') {
+        path = PlvMachineRoot() + "/c";
+        rest = win.substr(1);
+    } else if (!win.empty() && win[0] == u'/') {
+        path = "/";
+        rest = win.substr(1);
+    } else {
+        path = ".";
+        rest = win;
+    }
+    for (const auto& component : SplitComponents(rest)) AppendComponent(path, component);
+    if (path.size() > 2 && path.compare(0, 2, "./") == 0) path.erase(0, 2);
+    return path;
+}
+
+std::u16string PlvWindowsPath(std::string_view host)
+{
+    const std::string root = PlvMachineRoot();
+    auto under = [&](std::string_view p, std::string_view base) {
+        return p.size() >= base.size() && p.compare(0, base.size(), base) == 0 &&
+               (p.size() == base.size() || p[base.size()] == '/');
+    };
+    std::u16string out;
+    std::string_view rest;
+    if (under(host, root) && host.size() > root.size() + 1) {
+        std::string_view tail = host.substr(root.size() + 1);
+        const auto slash = tail.find('/');
+        const std::string_view first = tail.substr(0, slash);
+        if (first.size() == 1 && first[0] >= 'a' && first[0] <= 'y') {
+            out.push_back(static_cast<char16_t>(first[0] - 32));
+            out += u":";
+            rest = slash == std::string_view::npos ? std::string_view() : tail.substr(slash);
+            if (rest.empty()) out += u"\\";
+        } else if (first == "unc") {
+            out = u"\\";
+            rest = slash == std::string_view::npos ? std::string_view() : tail.substr(slash);
+        }
+    }
+    if (out.empty()) {
+        if (!host.empty() && host[0] == '/') {
+            out = u"Z:";
+            rest = host;
+            if (rest.size() == 1) out += u"\\";
+        } else {
+            rest = host;
+        }
+    }
+    for (char16_t c : PlvUtf8ToUtf16(rest)) out.push_back(c == u'/' ? u'\\' : c);
+    return out;
+}

@@ -1,0 +1,65 @@
+#include "platform/paths.h"
+
+#include "platform/testing/testing.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+TEST(PlvPathsTest, MapsWindowsPathsUnderTheRoot)
+{
+    const std::string root = plvtest::Root();
+    struct Row
+    {
+        const char* name;
+        std::u16string win;
+        std::string host;
+    } rows[] = {
+        {"drive", u"C:\\Windows\\System32\\x.dll", root + "/c/Windows/System32/x.dll"},
+        {"other drive", u"d:\\Data", root + "/d/Data"},
+        {"rooted", u"\\Users\\me", root + "/c/Users/me"},
+        {"unc", u"\\\\srv\\share\\a", root + "/unc/srv/share/a"},
+        {"drive z is the host", u"Z:\\tmp\\a.txt", "/tmp/a.txt"},
+        {"host path", u"/tmp/b.txt", "/tmp/b.txt"},
+        {"forward slashes", u"C:/a/b", root + "/c/a/b"},
+        {"doubled separators", u"C:\\a\\\\b\\", root + "/c/a/b"},
+        {"dot dot", u"C:\\a\\..\\b", root + "/c/b"},
+        {"relative", u"rel\\a.txt", "rel/a.txt"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(PlvMapPath(row.win), row.host);
+    }
+}
+
+TEST(PlvPathsTest, FindsExistingNamesWhateverTheirCase)
+{
+    const std::string root = plvtest::Root();
+    ASSERT_TRUE(PlvCreateHostFolders(root + "/c/Windows/System32"));
+    EXPECT_EQ(PlvMapPath(u"c:\\WINDOWS\\system32\\New.txt"), root + "/c/Windows/System32/New.txt");
+}
+
+TEST(PlvPathsTest, WindowsFormRoundTrips)
+{
+    const std::string root = plvtest::Root();
+    struct Row
+    {
+        const char* name;
+        std::string host;
+        std::u16string win;
+    } rows[] = {
+        {"drive", root + "/c/Windows/x.dll", u"C:\\Windows\\x.dll"},
+        {"drive root", root + "/d", u"D:\\"},
+        {"unc", root + "/unc/srv/share", u"\\\\srv\\share"},
+        {"outside the root", "/work/a.txt", u"Z:\\work\\a.txt"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(PlvWindowsPath(row.host), row.win);
+        EXPECT_EQ(PlvMapPath(row.win), row.host == root + "/d" ? root + "/d" : row.host);
+    }
+}
+
+} // namespace

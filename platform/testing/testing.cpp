@@ -1,0 +1,76 @@
+#include "platform/testing/testing.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace plvtest {
+
+std::string Root()
+{
+    const char* r = std::getenv("PLV_ROOT");
+    return r ? r : "";
+}
+
+std::string ReadHostFile(const std::string& path, bool* ok)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (ok) *ok = static_cast<bool>(in);
+    if (!in) return {};
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void WriteHostFile(const std::string& path, std::string_view bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+namespace {
+
+std::string HexLine(std::span<const BYTE> bytes, size_t from, size_t to)
+{
+    std::string s;
+    char buf[8];
+    for (size_t i = from; i < to && i < bytes.size(); ++i) {
+        std::snprintf(buf, sizeof buf, "%02x ", bytes[i]);
+        s += buf;
+    }
+    return s;
+}
+
+} // namespace
+
+::testing::AssertionResult BytesEqual(std::span<const BYTE> actual, std::span<const BYTE> expected)
+{
+    const size_t n = std::min(actual.size(), expected.size());
+    size_t diff = 0;
+    while (diff < n && actual[diff] == expected[diff]) ++diff;
+    if (diff == n && actual.size() == expected.size()) return ::testing::AssertionSuccess();
+    const size_t from = diff >= 16 ? diff - 16 : 0;
+    return ::testing::AssertionFailure()
+           << "bytes differ at offset " << diff << " (0x" << std::hex << diff << std::dec << "); sizes "
+           << actual.size() << " and " << expected.size() << "\n  actual   @" << from << ": "
+           << HexLine(actual, from, diff + 16) << "\n  expected @" << from << ": "
+           << HexLine(expected, from, diff + 16);
+}
+
+::testing::AssertionResult BytesEqual(std::string_view actual, std::string_view expected)
+{
+    return BytesEqual(std::span(reinterpret_cast<const BYTE*>(actual.data()), actual.size()),
+                      std::span(reinterpret_cast<const BYTE*>(expected.data()), expected.size()));
+}
+
+std::string BuiltProgram(const std::string& relativePath)
+{
+    const char* bin = std::getenv("PLV_TEST_BINARY_DIR");
+#ifdef PLV_BINARY_DIR
+    if (!bin) bin = PLV_BINARY_DIR;
+#endif
+    return std::string(bin ? bin : ".") + "/" + relativePath;
+}
+
+} // namespace plvtest

@@ -1,0 +1,29 @@
+#pragma once
+// Helpers shared by the tests of every folder.
+
+#include "platform/types.h"
+
+#include <gtest/gtest.h>
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace plvtest {
+
+// The fresh machine root of the running test (the value of PLV_ROOT).
+std::string Root();
+
+// Whole-file helpers over host paths; a missing file reads as empty with ok == false.
+std::string ReadHostFile(const std::string& path, bool* ok = nullptr);
+void WriteHostFile(const std::string& path, std::string_view bytes);
+
+// Compares bytes with golden bytes; on a difference it fails with the first differing offset
+// and a hex dump of both around it.
+::testing::AssertionResult BytesEqual(std::span<const BYTE> actual, std::span<const BYTE> expected);
+::testing::AssertionResult BytesEqual(std::string_view actual, std::string_view expected);
+
+// The path of a program built beside the tests (helper binaries for multi-process tests).
+std::string BuiltProgram(const std::string& relativePath);
+
+} // namespace plvtest

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the Debug configuration with AddressSanitizer and UndefinedBehaviorSanitizer, runs
+# every test, then builds the fuzz targets with clang and runs each over its seed corpus.
+# Fails on the first failure.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+cd "$here"
+bash tools/install-deps.sh
+
+jobs=$(nproc)
+fuzz_seconds=${PLV_FUZZ_SECONDS:-60}
+
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPLV_SANITIZE=ON \
+  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ >/dev/null
+cmake --build build/asan -j "$jobs"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 600
+
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLV_FUZZ=ON \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build build/fuzz -j "$jobs" --target fuzz
+bash tools/run-fuzzers.sh build/fuzz "$fuzz_seconds"
+echo "all tests passed"
