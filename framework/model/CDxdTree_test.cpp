@@ -97,6 +97,7 @@ TEST(CDxdTreeTest, SkipsCommentsByTheLineEndRules)
         {"a star without percent is kept", "*A: a*b\n", "*A: \"a*b\"\n"},
         {"a slash without slash is kept", "*A: a/b/c\n", "*A: \"a/b/c\"\n"},
         {"a star before a comment", "*A: a**% x\r\n", "*A: \"a*\"\n"},
+        {"a byte pushed back after the last star or slash of the file is lost", "*A: a/b", "*A: \"a/\"\n"},
         {"a comment that reaches the end of the file", "*A: 1\n*% end", "*A: \"1\"\n"},
         {"comment markers inside quotes are text", "*A: \"x //y *%%z\"\n", "*A: \"x //y *%z\"\n"},
         {"a comment inside parentheses", "*A: LIST(a, //x\r\n", "*A: \"LIST(a,\"\n"},
