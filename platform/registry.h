@@ -27,6 +27,7 @@
 // thread's last-error value. Volatile keys (REG_OPTION_VOLATILE) are kept like others, and keys
 // have no security: the access a handle carries is the only check.
 
+#include "platform/errors.h"
 #include "platform/types.h"
 
 #include <string>

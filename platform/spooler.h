@@ -51,6 +51,7 @@
 // SetLastError; the printer-data calls return their Win32 error.
 
 #include "platform/devmode.h"
+#include "platform/errors.h"
 #include "platform/types.h"
 
 #include <string>
