@@ -25,7 +25,7 @@ std::vector<BYTE> FoldBlob(std::u16string_view name)
 std::vector<BYTE> WideBytes(std::u16string_view text)
 {
     std::vector<BYTE> out(text.size() * 2);
-    std::memcpy(out.data(), text.data(), out.size());
+    if (!out.empty()) std::memcpy(out.data(), text.data(), out.size());
     return out;
 }
 
@@ -224,7 +224,7 @@ DWORD CRegStore::GetString(RegKeyId key, std::u16string_view name, std::u16strin
     if (err != ERROR_SUCCESS) return err;
     if (type != REG_SZ && type != REG_EXPAND_SZ && type != REG_MULTI_SZ) return ERROR_INVALID_DATA;
     std::u16string out(data.size() / 2, u'\0');
-    std::memcpy(out.data(), data.data(), out.size() * 2);
+    if (!out.empty()) std::memcpy(out.data(), data.data(), out.size() * 2);
     const auto nul = out.find(u'\0');
     if (nul != std::u16string::npos) out.resize(nul);
     *text = std::move(out);

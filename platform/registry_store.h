@@ -45,45 +45,45 @@ public:
 
     // The hive of the current user (PlvCurrentUserName), created when `create` is set; without
     // it a missing hive gives *id 0 and ERROR_SUCCESS.
-    DWORD UserHive(bool create, RegKeyId* id);
+    [[nodiscard]] DWORD UserHive(bool create, RegKeyId* id);
 
-    DWORD Exists(RegKeyId id, bool* exists);
-    DWORD Parent(RegKeyId id, RegKeyId* parent);
+    [[nodiscard]] DWORD Exists(RegKeyId id, bool* exists);
+    [[nodiscard]] DWORD Parent(RegKeyId id, RegKeyId* parent);
     // The child of `parent` named `name` (any case); *id 0 when there is none.
-    DWORD FindChild(RegKeyId parent, std::u16string_view name, RegKeyId* id);
+    [[nodiscard]] DWORD FindChild(RegKeyId parent, std::u16string_view name, RegKeyId* id);
     // The key at `path` below `base`: ERROR_FILE_NOT_FOUND when a level is missing.
-    DWORD Open(RegKeyId base, std::u16string_view path, RegKeyId* id);
+    [[nodiscard]] DWORD Open(RegKeyId base, std::u16string_view path, RegKeyId* id);
     // Creates the missing levels of `path` below `base` (the last one with `className`);
     // *created tells whether the last level was new.
-    DWORD Create(RegKeyId base, std::u16string_view path, std::u16string_view className, RegKeyId* id,
+    [[nodiscard]] DWORD Create(RegKeyId base, std::u16string_view path, std::u16string_view className, RegKeyId* id,
                  bool* created);
 
-    DWORD GetValue(RegKeyId key, std::u16string_view name, DWORD* type, std::vector<BYTE>* data);
-    DWORD SetValue(RegKeyId key, std::u16string_view name, DWORD type, std::span<const BYTE> data);
-    DWORD DeleteValue(RegKeyId key, std::u16string_view name);
+    [[nodiscard]] DWORD GetValue(RegKeyId key, std::u16string_view name, DWORD* type, std::vector<BYTE>* data);
+    [[nodiscard]] DWORD SetValue(RegKeyId key, std::u16string_view name, DWORD type, std::span<const BYTE> data);
+    [[nodiscard]] DWORD DeleteValue(RegKeyId key, std::u16string_view name);
     // Text helpers over GetValue and SetValue: REG_SZ written with its NUL; read as the data
     // up to its first NUL, of any string type (ERROR_INVALID_DATA for other types).
-    DWORD GetString(RegKeyId key, std::u16string_view name, std::u16string* text);
-    DWORD SetString(RegKeyId key, std::u16string_view name, std::u16string_view text);
+    [[nodiscard]] DWORD GetString(RegKeyId key, std::u16string_view name, std::u16string* text);
+    [[nodiscard]] DWORD SetString(RegKeyId key, std::u16string_view name, std::u16string_view text);
     // REG_DWORD helpers (a value of another size gives ERROR_INVALID_DATA).
-    DWORD GetDword(RegKeyId key, std::u16string_view name, DWORD* value);
-    DWORD SetDword(RegKeyId key, std::u16string_view name, DWORD value);
+    [[nodiscard]] DWORD GetDword(RegKeyId key, std::u16string_view name, DWORD* value);
+    [[nodiscard]] DWORD SetDword(RegKeyId key, std::u16string_view name, DWORD value);
 
     // Sub keys in enumeration order, and the one at an index (ERROR_NO_MORE_ITEMS past the end).
-    DWORD SubKeys(RegKeyId key, std::vector<CRegKeyEntry>* out);
-    DWORD SubKeyAt(RegKeyId key, DWORD index, CRegKeyEntry* out);
-    DWORD CountSubKeys(RegKeyId key, DWORD* count);
+    [[nodiscard]] DWORD SubKeys(RegKeyId key, std::vector<CRegKeyEntry>* out);
+    [[nodiscard]] DWORD SubKeyAt(RegKeyId key, DWORD index, CRegKeyEntry* out);
+    [[nodiscard]] DWORD CountSubKeys(RegKeyId key, DWORD* count);
     // Values in enumeration order, and the one at an index.
-    DWORD Values(RegKeyId key, std::vector<CRegValueEntry>* out);
-    DWORD ValueAt(RegKeyId key, DWORD index, CRegValueEntry* out);
-    DWORD KeyInfo(RegKeyId key, CRegKeyEntry* self, DWORD* subKeys, DWORD* maxSubKeyLen, DWORD* maxClassLen,
+    [[nodiscard]] DWORD Values(RegKeyId key, std::vector<CRegValueEntry>* out);
+    [[nodiscard]] DWORD ValueAt(RegKeyId key, DWORD index, CRegValueEntry* out);
+    [[nodiscard]] DWORD KeyInfo(RegKeyId key, CRegKeyEntry* self, DWORD* subKeys, DWORD* maxSubKeyLen, DWORD* maxClassLen,
                   DWORD* values, DWORD* maxValueNameLen, DWORD* maxValueLen);
 
     // Deletes the key and everything below it; with `keepKey`, only its content.
-    DWORD DeleteTree(RegKeyId key, bool keepKey);
+    [[nodiscard]] DWORD DeleteTree(RegKeyId key, bool keepKey);
     // Gives a key a new name among its siblings (ERROR_ALREADY_EXISTS when taken by another).
-    DWORD Rename(RegKeyId key, std::u16string_view name);
-    DWORD Touch(RegKeyId key);
+    [[nodiscard]] DWORD Rename(RegKeyId key, std::u16string_view name);
+    [[nodiscard]] DWORD Touch(RegKeyId key);
 
     CDbConnection& Db() { return m_db; }
 
@@ -91,7 +91,7 @@ public:
     static std::u16string Fold(std::u16string_view name);
 
 private:
-    DWORD Depth(RegKeyId key, int* depth);
+    [[nodiscard]] DWORD Depth(RegKeyId key, int* depth);
     CDbConnection& m_db;
 };
 

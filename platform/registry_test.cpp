@@ -27,7 +27,7 @@ namespace {
 std::vector<BYTE> Bytes(std::u16string_view text, bool withNul)
 {
     std::vector<BYTE> out(text.size() * 2);
-    std::memcpy(out.data(), text.data(), out.size());
+    if (!out.empty()) std::memcpy(out.data(), text.data(), out.size());
     if (withNul) out.insert(out.end(), {0, 0});
     return out;
 }

@@ -114,7 +114,7 @@ std::shared_ptr<CPrinterHandle> RemoveHandle(HANDLE h)
 std::vector<std::u16string> SplitMultiString(const std::vector<BYTE>& data)
 {
     std::u16string all(data.size() / 2, u'\0');
-    std::memcpy(all.data(), data.data(), all.size() * 2);
+    if (!all.empty()) std::memcpy(all.data(), data.data(), all.size() * 2);
     std::vector<std::u16string> out;
     size_t pos = 0;
     while (pos < all.size()) {
@@ -210,7 +210,7 @@ LPWSTR CPacker::String(std::u16string_view s)
     Align(alignof(WCHAR));
     BYTE* at = m_buf ? m_buf + m_pos : nullptr;
     if (at) {
-        std::memcpy(at, s.data(), s.size() * sizeof(WCHAR));
+        if (!s.empty()) std::memcpy(at, s.data(), s.size() * sizeof(WCHAR));
         std::memset(at + s.size() * sizeof(WCHAR), 0, sizeof(WCHAR));
     }
     m_pos += (s.size() + 1) * sizeof(WCHAR);

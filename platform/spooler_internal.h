@@ -95,17 +95,17 @@ struct CJobRecord
 };
 
 // The printers' key: *id 0 when no printer was ever added.
-DWORD PrintersKey(CRegStore& store, bool create, RegKeyId* id);
+[[nodiscard]] DWORD PrintersKey(CRegStore& store, bool create, RegKeyId* id);
 // The printer's key by name; ERROR_INVALID_PRINTER_NAME when there is none.
-DWORD FindPrinter(CRegStore& store, std::u16string_view name, RegKeyId* id);
-DWORD LoadPrinter(CRegStore& store, RegKeyId key, CPrinterRecord* out);
-DWORD SavePrinter(CRegStore& store, const CPrinterRecord& rec);
+[[nodiscard]] DWORD FindPrinter(CRegStore& store, std::u16string_view name, RegKeyId* id);
+[[nodiscard]] DWORD LoadPrinter(CRegStore& store, RegKeyId key, CPrinterRecord* out);
+[[nodiscard]] DWORD SavePrinter(CRegStore& store, const CPrinterRecord& rec);
 // The printer behind a printer handle, still there: ERROR_INVALID_HANDLE otherwise.
-DWORD HandlePrinter(CRegStore& store, const CPrinterHandle& h, CPrinterRecord* out);
-DWORD LoadDriver(CRegStore& store, std::u16string_view name, CDriverRecord* out);
-DWORD PortExists(CRegStore& store, std::u16string_view name, bool* exists);
+[[nodiscard]] DWORD HandlePrinter(CRegStore& store, const CPrinterHandle& h, CPrinterRecord* out);
+[[nodiscard]] DWORD LoadDriver(CRegStore& store, std::u16string_view name, CDriverRecord* out);
+[[nodiscard]] DWORD PortExists(CRegStore& store, std::u16string_view name, bool* exists);
 // Every job of a printer in queue order (positions filled in).
-DWORD LoadJobs(CRegStore& store, RegKeyId printer, std::vector<CJobRecord>* out);
+[[nodiscard]] DWORD LoadJobs(CRegStore& store, RegKeyId printer, std::vector<CJobRecord>* out);
 
 // Checks and helpers.
 bool UserIsAdmin();
@@ -114,7 +114,7 @@ bool IsValidDatatype(std::u16string_view datatype);
 bool IsValidPrinterName(std::u16string_view name);
 // A caller's DEVMODE copied whole (dmSize + dmDriverExtra bytes); ERROR_INVALID_PARAMETER when
 // dmSize is below PLV_MIN_DEVMODE_SIZE.
-DWORD CopyDevmode(const DEVMODEW* devmode, std::vector<BYTE>* out);
+[[nodiscard]] DWORD CopyDevmode(const DEVMODEW* devmode, std::vector<BYTE>* out);
 // A stored DEVMODE, or empty when its sizes do not agree with its length.
 std::vector<BYTE> CheckedDevmode(std::vector<BYTE> bytes);
 std::u16string Str(LPCWSTR s);
