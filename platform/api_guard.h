@@ -9,8 +9,7 @@
 #include <new>
 
 // For calls that answer a Win32 error code (LONG or DWORD).
-template <typename Result, typename Body>
-Result PlvGuardStatus(Body&& body) noexcept
+template <typename Result, typename Body> Result PlvGuardStatus(Body&& body) noexcept
 {
     try {
         return static_cast<Result>(body());
@@ -23,8 +22,7 @@ Result PlvGuardStatus(Body&& body) noexcept
 
 // For calls that answer a value and report failures through SetLastError; `failed` is the
 // value that means failure (FALSE, a null handle, 0).
-template <typename Result, typename Body>
-Result PlvGuardLastError(Result failed, Body&& body) noexcept
+template <typename Result, typename Body> Result PlvGuardLastError(Result failed, Body&& body) noexcept
 {
     try {
         return body();

@@ -153,8 +153,8 @@ int EnsureSchema(sqlite3* db)
 int OpenOnce(const std::string& path, CSqlitePtr* out)
 {
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &raw,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     CSqlitePtr db(raw);
     if (rc != SQLITE_OK) return rc;
     sqlite3_extended_result_codes(db.get(), 1);
@@ -213,8 +213,14 @@ private:
 
 } // namespace
 
-void CSqliteClose::operator()(sqlite3* db) const noexcept { sqlite3_close_v2(db); }
-void CSqliteFinalize::operator()(sqlite3_stmt* stmt) const noexcept { sqlite3_finalize(stmt); }
+void CSqliteClose::operator()(sqlite3* db) const noexcept
+{
+    sqlite3_close_v2(db);
+}
+void CSqliteFinalize::operator()(sqlite3_stmt* stmt) const noexcept
+{
+    sqlite3_finalize(stmt);
+}
 
 DWORD Win32ErrorFromSqlite(int rc)
 {
@@ -251,7 +257,10 @@ DWORD Win32ErrorFromSqlite(int rc)
     }
 }
 
-std::string PlvDbPath() { return PlvMachineRoot() + "/machine.db"; }
+std::string PlvDbPath()
+{
+    return PlvMachineRoot() + "/machine.db";
+}
 
 // --- CDbStatement ---------------------------------------------------------------------------
 
@@ -336,7 +345,10 @@ DWORD CDbStatement::Run()
     return m_error;
 }
 
-INT64 CDbStatement::Int(int column) const { return m_stmt ? sqlite3_column_int64(m_stmt, column) : 0; }
+INT64 CDbStatement::Int(int column) const
+{
+    return m_stmt ? sqlite3_column_int64(m_stmt, column) : 0;
+}
 
 bool CDbStatement::IsNull(int column) const
 {
@@ -439,8 +451,14 @@ DWORD CDbConnection::Exec(const char* sql)
     return rc == SQLITE_OK ? ERROR_SUCCESS : Record(rc);
 }
 
-INT64 CDbConnection::LastInsertId() const { return sqlite3_last_insert_rowid(m_db.get()); }
-int CDbConnection::Changes() const { return sqlite3_changes(m_db.get()); }
+INT64 CDbConnection::LastInsertId() const
+{
+    return sqlite3_last_insert_rowid(m_db.get());
+}
+int CDbConnection::Changes() const
+{
+    return sqlite3_changes(m_db.get());
+}
 
 // --- transactions ---------------------------------------------------------------------------
 

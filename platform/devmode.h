@@ -20,8 +20,7 @@ struct DEVMODEW
     WORD dmSize;
     WORD dmDriverExtra;
     DWORD dmFields;
-    union
-    {
+    union {
         struct
         {
             SHORT dmOrientation;
@@ -50,8 +49,7 @@ struct DEVMODEW
     DWORD dmBitsPerPel;
     DWORD dmPelsWidth;
     DWORD dmPelsHeight;
-    union
-    {
+    union {
         DWORD dmDisplayFlags;
         DWORD dmNup;
     };

@@ -26,8 +26,7 @@ enum class EDataAccess
 
 // Runs `body` on the printer's key inside one transaction, after checking the handle and its
 // rights.
-template <typename Body>
-DWORD WithPrinterKey(HANDLE hPrinter, EDataAccess access, Body&& body)
+template <typename Body> DWORD WithPrinterKey(HANDLE hPrinter, EDataAccess access, Body&& body)
 {
     auto h = FindHandle(hPrinter);
     if (!h || h->kind != EHandleKind::Printer) return ERROR_INVALID_HANDLE;
@@ -46,7 +45,10 @@ DWORD WithPrinterKey(HANDLE hPrinter, EDataAccess access, Body&& body)
                          });
 }
 
-bool IsKeyName(LPCWSTR key) { return key && *key; }
+bool IsKeyName(LPCWSTR key)
+{
+    return key && *key;
+}
 
 DWORD OpenDataKey(CRegStore& store, RegKeyId printer, LPCWSTR key, RegKeyId* id)
 {
@@ -63,12 +65,13 @@ DWORD GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, L
         if (!IsKeyName(pKeyName) || !pValueName || !pcbNeeded) return ERROR_INVALID_PARAMETER;
         DWORD type = 0;
         std::vector<BYTE> data;
-        const DWORD err = WithPrinterKey(hPrinter, EDataAccess::Read, [&](CRegStore& store, RegKeyId printer) {
-            RegKeyId key = 0;
-            const DWORD e = OpenDataKey(store, printer, pKeyName, &key);
-            if (e != ERROR_SUCCESS) return e;
-            return store.GetValue(key, pValueName, &type, &data);
-        });
+        const DWORD err =
+            WithPrinterKey(hPrinter, EDataAccess::Read, [&](CRegStore& store, RegKeyId printer) {
+                RegKeyId key = 0;
+                const DWORD e = OpenDataKey(store, printer, pKeyName, &key);
+                if (e != ERROR_SUCCESS) return e;
+                return store.GetValue(key, pValueName, &type, &data);
+            });
         if (err != ERROR_SUCCESS) return err;
         if (data.size() > 0xFFFFFFFFu) return ERROR_NOT_ENOUGH_MEMORY;
         if (pType) *pType = type;
@@ -129,20 +132,21 @@ DWORD DeletePrinterDataW(HANDLE hPrinter, LPCWSTR pValueName)
     return DeletePrinterDataExW(hPrinter, key.c_str(), pValueName);
 }
 
-DWORD EnumPrinterDataW(HANDLE hPrinter, DWORD dwIndex, LPWSTR pValueName, DWORD cbValueName, LPDWORD pcbValueName,
-                       LPDWORD pType, LPBYTE pData, DWORD cbData, LPDWORD pcbData)
+DWORD EnumPrinterDataW(HANDLE hPrinter, DWORD dwIndex, LPWSTR pValueName, DWORD cbValueName,
+                       LPDWORD pcbValueName, LPDWORD pType, LPBYTE pData, DWORD cbData, LPDWORD pcbData)
 {
     return PlvGuardStatus<DWORD>([&]() -> DWORD {
         if (!pcbValueName || !pcbData) return ERROR_INVALID_PARAMETER;
         std::vector<CRegValueEntry> values;
-        const DWORD err = WithPrinterKey(hPrinter, EDataAccess::Read, [&](CRegStore& store, RegKeyId printer) {
-            RegKeyId key = 0;
-            const std::u16string name(kPrinterDataKey);
-            const DWORD e = OpenDataKey(store, printer, name.c_str(), &key);
-            if (e == ERROR_FILE_NOT_FOUND) return static_cast<DWORD>(ERROR_SUCCESS);
-            if (e != ERROR_SUCCESS) return e;
-            return store.Values(key, &values);
-        });
+        const DWORD err =
+            WithPrinterKey(hPrinter, EDataAccess::Read, [&](CRegStore& store, RegKeyId printer) {
+                RegKeyId key = 0;
+                const std::u16string name(kPrinterDataKey);
+                const DWORD e = OpenDataKey(store, printer, name.c_str(), &key);
+                if (e == ERROR_FILE_NOT_FOUND) return static_cast<DWORD>(ERROR_SUCCESS);
+                if (e != ERROR_SUCCESS) return e;
+                return store.Values(key, &values);
+            });
         if (err != ERROR_SUCCESS) return err;
         if (dwIndex >= values.size()) return ERROR_NO_MORE_ITEMS;
         if (cbValueName == 0 && cbData == 0) {
@@ -175,12 +179,13 @@ DWORD EnumPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPBYTE pEnumValues, 
         if (!IsKeyName(pKeyName) || !pcbEnumValues || !pnEnumValues) return ERROR_INVALID_PARAMETER;
         *pnEnumValues = 0;
         std::vector<CRegValueEntry> values;
-        const DWORD err = WithPrinterKey(hPrinter, EDataAccess::Read, [&](CRegStore& store, RegKeyId printer) {
-            RegKeyId key = 0;
-            const DWORD e = OpenDataKey(store, printer, pKeyName, &key);
-            if (e != ERROR_SUCCESS) return e;
-            return store.Values(key, &values);
-        });
+        const DWORD err =
+            WithPrinterKey(hPrinter, EDataAccess::Read, [&](CRegStore& store, RegKeyId printer) {
+                RegKeyId key = 0;
+                const DWORD e = OpenDataKey(store, printer, pKeyName, &key);
+                if (e != ERROR_SUCCESS) return e;
+                return store.Values(key, &values);
+            });
         if (err != ERROR_SUCCESS) return err;
         auto fill = [&](CPacker& p) {
             for (size_t i = 0; i < values.size(); ++i) {
@@ -211,14 +216,15 @@ DWORD EnumPrinterKeyW(HANDLE hPrinter, LPCWSTR pKeyName, LPWSTR pSubkey, DWORD c
     return PlvGuardStatus<DWORD>([&]() -> DWORD {
         if (!pKeyName || !pcbSubkey) return ERROR_INVALID_PARAMETER;
         std::vector<CRegKeyEntry> keys;
-        const DWORD err = WithPrinterKey(hPrinter, EDataAccess::Read, [&](CRegStore& store, RegKeyId printer) {
-            RegKeyId key = printer;
-            if (*pKeyName) {
-                const DWORD e = OpenDataKey(store, printer, pKeyName, &key);
-                if (e != ERROR_SUCCESS) return e;
-            }
-            return store.SubKeys(key, &keys);
-        });
+        const DWORD err =
+            WithPrinterKey(hPrinter, EDataAccess::Read, [&](CRegStore& store, RegKeyId printer) {
+                RegKeyId key = printer;
+                if (*pKeyName) {
+                    const DWORD e = OpenDataKey(store, printer, pKeyName, &key);
+                    if (e != ERROR_SUCCESS) return e;
+                }
+                return store.SubKeys(key, &keys);
+            });
         if (err != ERROR_SUCCESS) return err;
         // Each name with its NUL, then the NUL that ends the list (alone when there are none).
         std::u16string list;

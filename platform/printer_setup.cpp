@@ -39,7 +39,8 @@ DWORD InstallDriver(const PlvPrinterSetup& s)
     info.pDependentFiles = s.dependentFiles.empty() ? nullptr : dependents.data();
     info.pMonitorName = monitor.empty() ? nullptr : monitor.data();
     info.pDefaultDataType = datatype.empty() ? nullptr : datatype.data();
-    if (!AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_ALL_FILES)) return GetLastError();
+    if (!AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_ALL_FILES))
+        return GetLastError();
     return ERROR_SUCCESS;
 }
 
@@ -65,11 +66,12 @@ DWORD AddPort(const PlvPortSetup& port)
         record.dwProtocol = PROTOCOL_RAWTCP_TYPE;
         record.cbSize = sizeof record;
         record.dwPortNumber = port.portNumber;
-        ok = XcvDataW(xcv, u"AddPort", reinterpret_cast<const BYTE*>(&record), sizeof record, nullptr, 0, &needed,
-                      &status);
+        ok = XcvDataW(xcv, u"AddPort", reinterpret_cast<const BYTE*>(&record), sizeof record, nullptr, 0,
+                      &needed, &status);
     } else {
         ok = XcvDataW(xcv, u"AddPort", reinterpret_cast<const BYTE*>(port.name.c_str()),
-                      static_cast<DWORD>((port.name.size() + 1) * sizeof(WCHAR)), nullptr, 0, &needed, &status);
+                      static_cast<DWORD>((port.name.size() + 1) * sizeof(WCHAR)), nullptr, 0, &needed,
+                      &status);
     }
     const DWORD callError = ok ? ERROR_SUCCESS : GetLastError();
     ClosePrinter(xcv);
@@ -85,8 +87,9 @@ DWORD AddPrinter(const PlvPrinterSetup& s)
         return ERROR_SUCCESS;
     }
     if (GetLastError() != ERROR_INVALID_PRINTER_NAME) return GetLastError();
-    std::u16string name = s.printerName, port = s.port.name, driver = s.driverName, processor = PLV_PRINT_PROCESSOR,
-                   datatype = u"RAW", comment = s.comment, location = s.location;
+    std::u16string name = s.printerName, port = s.port.name, driver = s.driverName,
+                   processor = PLV_PRINT_PROCESSOR, datatype = u"RAW", comment = s.comment,
+                   location = s.location;
     PRINTER_INFO_2W info{};
     info.pPrinterName = name.data();
     info.pPortName = port.data();

@@ -21,18 +21,18 @@ struct PlvPortSetup
 {
     std::u16string name;
     EPlvPortKind kind = EPlvPortKind::Local;
-    std::u16string host;    // StandardTcpRaw: host name or IPv4 address
+    std::u16string host;     // StandardTcpRaw: host name or IPv4 address
     DWORD portNumber = 9100; // StandardTcpRaw
 };
 
 struct PlvPrinterSetup
 {
-    std::string sourceFolder;  // host folder that holds every file named below
+    std::string sourceFolder; // host folder that holds every file named below
     std::u16string driverName;
     std::u16string driverFile; // the rendering plug-in's module
     std::u16string dataFile;
-    std::u16string configFile; // the UI plug-in's module
-    std::u16string helpFile;   // may be empty
+    std::u16string configFile;                  // the UI plug-in's module
+    std::u16string helpFile;                    // may be empty
     std::vector<std::u16string> dependentFiles; // in the order the driver lists them
     std::u16string monitorName;                 // may be empty
     std::u16string defaultDataType;             // may be empty

@@ -54,7 +54,10 @@ void ResetHandles()
 
 const bool kResetRegistered = (PlvAddResetHook(&ResetHandles), true);
 
-bool IsPredefined(HKEY h) { return h == HKEY_LOCAL_MACHINE || h == HKEY_CURRENT_USER; }
+bool IsPredefined(HKEY h)
+{
+    return h == HKEY_LOCAL_MACHINE || h == HKEY_CURRENT_USER;
+}
 
 // Makes sure the current user's hive exists before a call through HKEY_CURRENT_USER.
 DWORD EnsureUserHive()
@@ -67,9 +70,11 @@ DWORD EnsureUserHive()
         if (h.ensuredDb == db && h.ensuredUser == user) return ERROR_SUCCESS;
     }
     RegKeyId id = 0;
-    DWORD err = PlvDbTransact(EDbMode::Read, [&](CDbConnection& c) { return CRegStore(c).UserHive(false, &id); });
+    DWORD err =
+        PlvDbTransact(EDbMode::Read, [&](CDbConnection& c) { return CRegStore(c).UserHive(false, &id); });
     if (err == ERROR_SUCCESS && id == 0)
-        err = PlvDbTransact(EDbMode::Write, [&](CDbConnection& c) { return CRegStore(c).UserHive(true, &id); });
+        err =
+            PlvDbTransact(EDbMode::Write, [&](CDbConnection& c) { return CRegStore(c).UserHive(true, &id); });
     if (err != ERROR_SUCCESS) return err;
     std::lock_guard guard(h.lock);
     h.ensuredDb = db;
@@ -114,8 +119,20 @@ DWORD Resolve(CRegStore& store, HKEY h, RegKeyId* id, REGSAM* access)
     return ERROR_SUCCESS;
 }
 
-HKEY NewHandle(RegKeyId id, REGSAM access)
+// Generic rights and MAXIMUM_ALLOWED become the key rights they stand for.
+REGSAM MapAccess(REGSAM asked)
 {
+    REGSAM out = asked & 0x00FFFFFF & ~0x02000000u;
+    if (asked & 0x80000000u) out |= KEY_READ;
+    if (asked & 0x40000000u) out |= KEY_WRITE;
+    if (asked & 0x20000000u) out |= KEY_EXECUTE;
+    if (asked & (0x10000000u | 0x02000000u)) out |= KEY_ALL_ACCESS;
+    return out;
+}
+
+HKEY NewHandle(RegKeyId id, REGSAM asked)
+{
+    const REGSAM access = MapAccess(asked);
     CKeyHandles& hs = Handles();
     std::lock_guard guard(hs.lock);
     const UINT_PTR value = hs.next;
@@ -124,7 +141,10 @@ HKEY NewHandle(RegKeyId id, REGSAM access)
     return reinterpret_cast<HKEY>(value);
 }
 
-std::u16string_view View(LPCWSTR s) { return s ? std::u16string_view(s) : std::u16string_view(); }
+std::u16string_view View(LPCWSTR s)
+{
+    return s ? std::u16string_view(s) : std::u16string_view();
+}
 
 // Copies a name into a caller's buffer of *cch characters: ERROR_MORE_DATA when it does not fit
 // with its NUL; otherwise *cch becomes its length.
@@ -235,8 +255,8 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPCWSTR lpClass, DWO
 
 LSTATUS RegCreateKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult)
 {
-    return RegCreateKeyExW(hKey, lpSubKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, phkResult,
-                           nullptr);
+    return RegCreateKeyExW(hKey, lpSubKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                           phkResult, nullptr);
 }
 
 LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult)
@@ -260,7 +280,8 @@ LSTATUS RegCloseKey(HKEY hKey)
     });
 }
 
-LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData)
+LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData,
+                         LPDWORD lpcbData)
 {
     return PlvGuardStatus<LSTATUS>([&]() -> DWORD {
         if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
@@ -339,7 +360,7 @@ LSTATUS RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey)
             DWORD e = Resolve(store, hKey, &base, &access);
             if (e != ERROR_SUCCESS) return e;
             if ((access & kDeleteTreeRights) != kDeleteTreeRights) return ERROR_ACCESS_DENIED;
-            if (!lpSubKey) return store.DeleteTree(base, true);
+            if (!lpSubKey || !*lpSubKey) return store.DeleteTree(base, true);
             RegKeyId target = 0;
             e = store.Open(base, lpSubKey, &target);
             if (e != ERROR_SUCCESS) return e;
@@ -390,8 +411,8 @@ LSTATUS RegEnumKeyW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, DWORD cchName)
     return RegEnumKeyExW(hKey, dwIndex, lpName, &cch, nullptr, nullptr, nullptr, nullptr);
 }
 
-LSTATUS RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchValueName, LPDWORD, LPDWORD lpType,
-                      LPBYTE lpData, LPDWORD lpcbData)
+LSTATUS RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchValueName, LPDWORD,
+                      LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData)
 {
     return PlvGuardStatus<LSTATUS>([&]() -> DWORD {
         if (!lpValueName || !lpcchValueName || (lpData && !lpcbData)) return ERROR_INVALID_PARAMETER;

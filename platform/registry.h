@@ -17,7 +17,8 @@
 // is set or deleted, and when a sub key is created below it or deleted from it.
 //
 // Handles: an HKEY from RegCreateKeyExW or RegOpenKeyExW belongs to this process, carries the
-// access it was opened with and stays valid until RegCloseKey. Writes through a handle opened
+// access it was opened with (generic rights and MAXIMUM_ALLOWED stand for KEY_READ, KEY_WRITE,
+// KEY_EXECUTE and KEY_ALL_ACCESS) and stays valid until RegCloseKey. Writes through a handle opened
 // without KEY_SET_VALUE (or, for creating sub keys, KEY_CREATE_SUB_KEY) fail with
 // ERROR_ACCESS_DENIED. Calls on a handle whose key was deleted (by any process) fail with
 // ERROR_KEY_DELETED; an unknown or closed handle gives ERROR_INVALID_HANDLE. The predefined
@@ -35,8 +36,10 @@
 struct SECURITY_ATTRIBUTES;
 using LSTATUS = LONG;
 
-inline const HKEY HKEY_CURRENT_USER = reinterpret_cast<HKEY>(static_cast<LONG_PTR>(static_cast<LONG>(0x80000001)));
-inline const HKEY HKEY_LOCAL_MACHINE = reinterpret_cast<HKEY>(static_cast<LONG_PTR>(static_cast<LONG>(0x80000002)));
+inline const HKEY HKEY_CURRENT_USER =
+    reinterpret_cast<HKEY>(static_cast<LONG_PTR>(static_cast<LONG>(0x80000001)));
+inline const HKEY HKEY_LOCAL_MACHINE =
+    reinterpret_cast<HKEY>(static_cast<LONG_PTR>(static_cast<LONG>(0x80000002)));
 
 // Value types.
 inline constexpr DWORD REG_NONE = 0;
@@ -126,9 +129,10 @@ LSTATUS RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName);
 // the rights of `hKey` do not matter.
 LSTATUS RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey);
 
-// Deletes `lpSubKey` with everything below it; with a null sub key, deletes every sub key and
-// value of `hKey` but keeps the key. Needs DELETE, KEY_ENUMERATE_SUB_KEYS and KEY_QUERY_VALUE
-// on `hKey` (KEY_ALL_ACCESS has them); one transaction, so it happens whole or not at all.
+// Deletes `lpSubKey` with everything below it; with a null or empty sub key, deletes every sub
+// key and value of `hKey` but keeps the key. Needs DELETE, KEY_ENUMERATE_SUB_KEYS and
+// KEY_QUERY_VALUE on `hKey` (KEY_ALL_ACCESS has them); one transaction, so it happens whole or
+// not at all.
 LSTATUS RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey);
 
 // The shell's key deleter: deletes `pszSubKey` and everything below it, whatever the rights
@@ -149,17 +153,17 @@ LSTATUS RegEnumKeyW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, DWORD cchName);
 // for RegEnumKeyExW (ERROR_MORE_DATA when it does not fit). The data follows RegQueryValueExW:
 // null lpData with lpcbData gives the size; a buffer too small gives ERROR_MORE_DATA with the
 // name stored and the needed size in *lpcbData. ERROR_NO_MORE_ITEMS past the end.
-LSTATUS RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchValueName, LPDWORD lpReserved,
-                      LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData);
+LSTATUS RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchValueName,
+                      LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData);
 
 // Facts about a key; each out-parameter may be null. Counts of sub keys and values; the longest
 // sub key name, class and value name in characters without the NUL; the largest value in
 // bytes; the security descriptor size (always 0); the last-write time. Needs KEY_QUERY_VALUE.
 // The class is returned as for RegEnumKeyExW.
-LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD lpReserved, LPDWORD lpcSubKeys,
-                         LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen, LPDWORD lpcValues,
-                         LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor,
-                         PFILETIME lpftLastWriteTime);
+LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD lpReserved,
+                         LPDWORD lpcSubKeys, LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen,
+                         LPDWORD lpcValues, LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen,
+                         LPDWORD lpcbSecurityDescriptor, PFILETIME lpftLastWriteTime);
 
 // The name of the user whose hive is HKEY_CURRENT_USER: the platform setting "UserName", else
 // the login name from the environment (USER, then LOGNAME), else "User".

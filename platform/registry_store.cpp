@@ -59,7 +59,10 @@ FILETIME PlvFileTimeFromInt(INT64 value)
     return FILETIME{static_cast<DWORD>(v & 0xFFFFFFFFu), static_cast<DWORD>(v >> 32)};
 }
 
-std::u16string CRegStore::Fold(std::u16string_view name) { return PlvAsciiUpper(name); }
+std::u16string CRegStore::Fold(std::u16string_view name)
+{
+    return PlvAsciiUpper(name);
+}
 
 DWORD CRegStore::UserHive(bool create, RegKeyId* id)
 {
@@ -197,9 +200,9 @@ DWORD CRegStore::GetValue(RegKeyId key, std::u16string_view name, DWORD* type, s
 
 DWORD CRegStore::SetValue(RegKeyId key, std::u16string_view name, DWORD type, std::span<const BYTE> data)
 {
-    CDbStatement st = m_db.Statement(
-        "INSERT INTO reg_values(key, name, fold, type, data) VALUES (?1, ?2, ?3, ?4, ?5) "
-        "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
+    CDbStatement st =
+        m_db.Statement("INSERT INTO reg_values(key, name, fold, type, data) VALUES (?1, ?2, ?3, ?4, ?5) "
+                       "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
     st.Bind(1, key).BindWide(2, name).BindBlob(3, FoldBlob(name)).Bind(4, type).BindBlob(5, data);
     const DWORD err = st.Run();
     if (err != ERROR_SUCCESS) return err;
@@ -304,8 +307,8 @@ DWORD CRegStore::Values(RegKeyId key, std::vector<CRegValueEntry>* out)
 
 DWORD CRegStore::ValueAt(RegKeyId key, DWORD index, CRegValueEntry* out)
 {
-    CDbStatement st =
-        m_db.Statement("SELECT name, type, data FROM reg_values WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2");
+    CDbStatement st = m_db.Statement(
+        "SELECT name, type, data FROM reg_values WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2");
     st.Bind(1, key).Bind(2, index);
     if (!st.Step()) return st.Failed() ? st.Error() : ERROR_NO_MORE_ITEMS;
     *out = CRegValueEntry{st.Wide(0), static_cast<DWORD>(st.Int(1)), st.Blob(2)};
@@ -322,18 +325,18 @@ DWORD CRegStore::KeyInfo(RegKeyId key, CRegKeyEntry* self, DWORD* subKeys, DWORD
         *self = CRegKeyEntry{st.Int(0), st.Wide(1), st.Wide(2), st.Int(3)};
     }
     {
-        CDbStatement st = m_db.Statement(
-            "SELECT COUNT(*), IFNULL(MAX(length(name)), 0), IFNULL(MAX(length(class)), 0) "
-            "FROM reg_keys WHERE parent = ?1");
+        CDbStatement st =
+            m_db.Statement("SELECT COUNT(*), IFNULL(MAX(length(name)), 0), IFNULL(MAX(length(class)), 0) "
+                           "FROM reg_keys WHERE parent = ?1");
         st.Bind(1, key);
         if (!st.Step()) return st.Failed() ? st.Error() : ERROR_BADDB;
         *subKeys = static_cast<DWORD>(st.Int(0));
         *maxSubKeyLen = static_cast<DWORD>(st.Int(1) / 2);
         *maxClassLen = static_cast<DWORD>(st.Int(2) / 2);
     }
-    CDbStatement st = m_db.Statement(
-        "SELECT COUNT(*), IFNULL(MAX(length(name)), 0), IFNULL(MAX(length(data)), 0) "
-        "FROM reg_values WHERE key = ?1");
+    CDbStatement st =
+        m_db.Statement("SELECT COUNT(*), IFNULL(MAX(length(name)), 0), IFNULL(MAX(length(data)), 0) "
+                       "FROM reg_values WHERE key = ?1");
     st.Bind(1, key);
     if (!st.Step()) return st.Failed() ? st.Error() : ERROR_BADDB;
     *values = static_cast<DWORD>(st.Int(0));
@@ -379,7 +382,8 @@ DWORD CRegStore::Rename(RegKeyId key, std::u16string_view name)
     err = FindChild(parent, name, &other);
     if (err != ERROR_SUCCESS) return err;
     if (other != 0 && other != key) return ERROR_ALREADY_EXISTS;
-    CDbStatement st = m_db.Statement("UPDATE reg_keys SET name = ?2, fold = ?3, write_time = ?4 WHERE id = ?1");
+    CDbStatement st =
+        m_db.Statement("UPDATE reg_keys SET name = ?2, fold = ?3, write_time = ?4 WHERE id = ?1");
     st.Bind(1, key).BindWide(2, name).BindBlob(3, FoldBlob(name)).Bind(4, PlvNowFileTime());
     err = st.Run();
     if (err != ERROR_SUCCESS) return err;

@@ -55,11 +55,13 @@ public:
     [[nodiscard]] DWORD Open(RegKeyId base, std::u16string_view path, RegKeyId* id);
     // Creates the missing levels of `path` below `base` (the last one with `className`);
     // *created tells whether the last level was new.
-    [[nodiscard]] DWORD Create(RegKeyId base, std::u16string_view path, std::u16string_view className, RegKeyId* id,
-                 bool* created);
+    [[nodiscard]] DWORD Create(RegKeyId base, std::u16string_view path, std::u16string_view className,
+                               RegKeyId* id, bool* created);
 
-    [[nodiscard]] DWORD GetValue(RegKeyId key, std::u16string_view name, DWORD* type, std::vector<BYTE>* data);
-    [[nodiscard]] DWORD SetValue(RegKeyId key, std::u16string_view name, DWORD type, std::span<const BYTE> data);
+    [[nodiscard]] DWORD GetValue(RegKeyId key, std::u16string_view name, DWORD* type,
+                                 std::vector<BYTE>* data);
+    [[nodiscard]] DWORD SetValue(RegKeyId key, std::u16string_view name, DWORD type,
+                                 std::span<const BYTE> data);
     [[nodiscard]] DWORD DeleteValue(RegKeyId key, std::u16string_view name);
     // Text helpers over GetValue and SetValue: REG_SZ written with its NUL; read as the data
     // up to its first NUL, of any string type (ERROR_INVALID_DATA for other types).
@@ -76,8 +78,9 @@ public:
     // Values in enumeration order, and the one at an index.
     [[nodiscard]] DWORD Values(RegKeyId key, std::vector<CRegValueEntry>* out);
     [[nodiscard]] DWORD ValueAt(RegKeyId key, DWORD index, CRegValueEntry* out);
-    [[nodiscard]] DWORD KeyInfo(RegKeyId key, CRegKeyEntry* self, DWORD* subKeys, DWORD* maxSubKeyLen, DWORD* maxClassLen,
-                  DWORD* values, DWORD* maxValueNameLen, DWORD* maxValueLen);
+    [[nodiscard]] DWORD KeyInfo(RegKeyId key, CRegKeyEntry* self, DWORD* subKeys, DWORD* maxSubKeyLen,
+                                DWORD* maxClassLen, DWORD* values, DWORD* maxValueNameLen,
+                                DWORD* maxValueLen);
 
     // Deletes the key and everything below it; with `keepKey`, only its content.
     [[nodiscard]] DWORD DeleteTree(RegKeyId key, bool keepKey);

@@ -59,7 +59,8 @@ private:
 
 LONG Create(HKEY root, LPCWSTR path, CKey* key, REGSAM sam = KEY_ALL_ACCESS, DWORD* disposition = nullptr)
 {
-    return RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, sam, nullptr, key->out(), disposition);
+    return RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, sam, nullptr, key->out(),
+                           disposition);
 }
 
 std::vector<std::u16string> SubKeyNames(HKEY key)
@@ -149,7 +150,8 @@ TEST(RegistryTest, EveryValueTypeRoundTripsWithTheSizeProtocol)
             EXPECT_EQ(RegQueryValueExW(key.get(), row.valueName, nullptr, nullptr, small.data(), &smallSize),
                       ERROR_MORE_DATA);
             EXPECT_EQ(smallSize, row.data.size());
-            EXPECT_EQ(small, std::vector<BYTE>(row.data.size() - 1, 0xEE)) << "a too small buffer stays untouched";
+            EXPECT_EQ(small, std::vector<BYTE>(row.data.size() - 1, 0xEE))
+                << "a too small buffer stays untouched";
         }
         std::vector<BYTE> read;
         ASSERT_EQ(Get(key.get(), row.valueName, &read), ERROR_SUCCESS);
@@ -157,20 +159,22 @@ TEST(RegistryTest, EveryValueTypeRoundTripsWithTheSizeProtocol)
 
         WCHAR name[64];
         DWORD cch = 64, enumType = 0, enumSize = 0;
-        ASSERT_EQ(RegEnumValueW(key.get(), index, name, &cch, nullptr, &enumType, nullptr, &enumSize), ERROR_SUCCESS);
+        ASSERT_EQ(RegEnumValueW(key.get(), index, name, &cch, nullptr, &enumType, nullptr, &enumSize),
+                  ERROR_SUCCESS);
         EXPECT_EQ(std::u16string(name, cch), row.valueName);
         EXPECT_EQ(enumType, row.type);
         EXPECT_EQ(enumSize, row.data.size());
         ++index;
     }
     DWORD values = 0, maxName = 0, maxValue = 0;
-    ASSERT_EQ(RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, &maxName,
-                               &maxValue, nullptr, nullptr),
+    ASSERT_EQ(RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values,
+                               &maxName, &maxValue, nullptr, nullptr),
               ERROR_SUCCESS);
     EXPECT_EQ(values, std::size(rows));
     EXPECT_EQ(maxName, 9u); // "NoneBytes"
     EXPECT_EQ(maxValue, 70000u);
-    EXPECT_EQ(RegQueryValueExW(key.get(), u"Missing", nullptr, nullptr, nullptr, nullptr), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegQueryValueExW(key.get(), u"Missing", nullptr, nullptr, nullptr, nullptr),
+              ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(RegDeleteValueW(key.get(), u"Blob"), ERROR_SUCCESS);
     EXPECT_EQ(RegDeleteValueW(key.get(), u"Blob"), ERROR_FILE_NOT_FOUND);
     BYTE one = 0;
@@ -214,7 +218,8 @@ TEST(RegistryTest, EnumerationOrderIsFixed)
     // Ordinal order of the upper-cased names: '_' (0x5F) sorts after the letters.
     EXPECT_EQ(SubKeyNames(key.get()), (std::vector<std::u16string>{u"A", u"b", u"B2", u"c", u"_x"}));
 
-    for (const char16_t* name : {u"zeta", u"Alpha", u"mid"}) ASSERT_EQ(Set(key.get(), name, REG_DWORD, Le(1, 4)), 0);
+    for (const char16_t* name : {u"zeta", u"Alpha", u"mid"})
+        ASSERT_EQ(Set(key.get(), name, REG_DWORD, Le(1, 4)), 0);
     EXPECT_EQ(ValueNames(key.get()), (std::vector<std::u16string>{u"zeta", u"Alpha", u"mid"}));
     ASSERT_EQ(Set(key.get(), u"ZETA", REG_DWORD, Le(2, 4)), ERROR_SUCCESS); // replaced in place
     EXPECT_EQ(ValueNames(key.get()), (std::vector<std::u16string>{u"zeta", u"Alpha", u"mid"}));
@@ -235,7 +240,8 @@ TEST(RegistryTest, EnumerationOrderIsFixed)
     DWORD size = sizeof data;
     EXPECT_EQ(RegEnumValueW(key.get(), 0, name, &cch, nullptr, nullptr, data, &size), ERROR_MORE_DATA);
     EXPECT_EQ(size, 4u);
-    EXPECT_EQ(RegEnumValueW(key.get(), 3, name, &cch, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
+    EXPECT_EQ(RegEnumValueW(key.get(), 3, name, &cch, nullptr, nullptr, nullptr, nullptr),
+              ERROR_NO_MORE_ITEMS);
 }
 
 TEST(RegistryTest, DeletingKeys)
@@ -267,7 +273,8 @@ TEST(RegistryTest, DeletingKeys)
     CKey shell;
     ASSERT_EQ(Create(root.get(), u"Shell\\A\\B", &shell), ERROR_SUCCESS);
     CKey readOnly;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Plv\\Tree", 0, KEY_READ, readOnly.out()), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Plv\\Tree", 0, KEY_READ, readOnly.out()),
+              ERROR_SUCCESS);
     EXPECT_EQ(RegDeleteTreeW(readOnly.get(), u"Shell"), ERROR_ACCESS_DENIED);
     EXPECT_EQ(SHDeleteKeyW(readOnly.get(), u"Shell"), ERROR_SUCCESS);
     EXPECT_EQ(SHDeleteKeyW(readOnly.get(), u"Shell"), ERROR_FILE_NOT_FOUND);
@@ -282,19 +289,22 @@ TEST(RegistryTest, HandlesCarryTheirRights)
         ASSERT_EQ(Set(setup.get(), u"v", REG_DWORD, Le(1, 4)), ERROR_SUCCESS);
     }
     CKey readOnly;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Plv\\Rights", 0, KEY_READ, readOnly.out()), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Plv\\Rights", 0, KEY_READ, readOnly.out()),
+              ERROR_SUCCESS);
     EXPECT_EQ(Set(readOnly.get(), u"v", REG_DWORD, Le(2, 4)), ERROR_ACCESS_DENIED);
     EXPECT_EQ(RegDeleteValueW(readOnly.get(), u"v"), ERROR_ACCESS_DENIED);
     CKey created;
     EXPECT_EQ(Create(readOnly.get(), u"New", &created), ERROR_ACCESS_DENIED);
     EXPECT_EQ(created.get(), nullptr);
     CKey existing;
-    EXPECT_EQ(Create(readOnly.get(), u"Existing", &existing, KEY_READ), ERROR_SUCCESS) << "opening needs no right";
+    EXPECT_EQ(Create(readOnly.get(), u"Existing", &existing, KEY_READ), ERROR_SUCCESS)
+        << "opening needs no right";
     EXPECT_EQ(SubKeyNames(readOnly.get()), std::vector<std::u16string>{u"Existing"});
 
     CKey writeOnly;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Plv\\Rights\\Existing", 0, KEY_WRITE, writeOnly.out()),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Plv\\Rights\\Existing", 0, KEY_WRITE, writeOnly.out()),
+        ERROR_SUCCESS);
     std::vector<BYTE> read;
     EXPECT_EQ(Get(writeOnly.get(), u"v", &read), ERROR_ACCESS_DENIED);
     EXPECT_EQ(Set(writeOnly.get(), u"v", REG_DWORD, Le(3, 4)), ERROR_SUCCESS);
@@ -315,14 +325,14 @@ TEST(RegistryTest, HandlesCarryTheirRights)
 TEST(RegistryTest, KeyInformationAndLastWriteTimes)
 {
     CKey key;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Plv\\Info", 0, u"PlvClass", 0, KEY_ALL_ACCESS, nullptr,
-                              key.out(), nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Plv\\Info", 0, u"PlvClass", 0, KEY_ALL_ACCESS,
+                              nullptr, key.out(), nullptr),
               ERROR_SUCCESS);
     FILETIME created{};
     WCHAR cls[16];
     DWORD cchClass = 16, subKeys = 9, maxSub = 9, values = 9;
-    ASSERT_EQ(RegQueryInfoKeyW(key.get(), cls, &cchClass, nullptr, &subKeys, &maxSub, nullptr, &values, nullptr,
-                               nullptr, nullptr, &created),
+    ASSERT_EQ(RegQueryInfoKeyW(key.get(), cls, &cchClass, nullptr, &subKeys, &maxSub, nullptr, &values,
+                               nullptr, nullptr, nullptr, &created),
               ERROR_SUCCESS);
     EXPECT_EQ(std::u16string(cls, cchClass), u"PlvClass");
     EXPECT_EQ(subKeys, 0u);
@@ -336,8 +346,8 @@ TEST(RegistryTest, KeyInformationAndLastWriteTimes)
     CKey child;
     ASSERT_EQ(Create(key.get(), u"LongerChildName", &child), ERROR_SUCCESS);
     FILETIME afterChild{};
-    ASSERT_EQ(RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, &subKeys, &maxSub, nullptr, nullptr, nullptr,
-                               nullptr, nullptr, &afterChild),
+    ASSERT_EQ(RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, &subKeys, &maxSub, nullptr, nullptr,
+                               nullptr, nullptr, nullptr, &afterChild),
               ERROR_SUCCESS);
     EXPECT_EQ(subKeys, 1u);
     EXPECT_EQ(maxSub, 15u);
@@ -346,8 +356,8 @@ TEST(RegistryTest, KeyInformationAndLastWriteTimes)
     Sleep(5);
     ASSERT_EQ(Set(child.get(), u"v", REG_DWORD, Le(1, 4)), ERROR_SUCCESS);
     FILETIME childInfo{}, childEnum{};
-    ASSERT_EQ(RegQueryInfoKeyW(child.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                               nullptr, nullptr, &childInfo),
+    ASSERT_EQ(RegQueryInfoKeyW(child.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, nullptr, &childInfo),
               ERROR_SUCCESS);
     WCHAR name[32];
     DWORD cch = 32;
@@ -366,7 +376,8 @@ TEST(RegistryTest, CurrentUserIsTheHiveOfTheUserSetting)
     }
     PlvSetSetting("UserName", "bob");
     CKey bobs;
-    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Plv", 0, KEY_READ, bobs.out()), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Plv", 0, KEY_READ, bobs.out()),
+              ERROR_FILE_NOT_FOUND);
     PlvSetSetting("UserName", "alice");
     CKey alices;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Plv", 0, KEY_READ, alices.out()), ERROR_SUCCESS);
@@ -383,7 +394,8 @@ TEST(RegistryTest, FollowsTheMachineRoot)
     const std::string root = plvtest::Root();
     ::setenv("PLV_ROOT", (root + "/other").c_str(), 1);
     CKey elsewhere;
-    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Plv", 0, KEY_READ, elsewhere.out()), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Plv", 0, KEY_READ, elsewhere.out()),
+              ERROR_FILE_NOT_FOUND);
     ::setenv("PLV_ROOT", root.c_str(), 1);
     std::vector<BYTE> read;
     EXPECT_EQ(Get(key.get(), u"here", &read), ERROR_SUCCESS);
@@ -431,7 +443,10 @@ int Wait(pid_t pid)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-std::string WriterProgram() { return plvtest::BuiltProgram("platform/registry_writer"); }
+std::string WriterProgram()
+{
+    return plvtest::BuiltProgram("platform/registry_writer");
+}
 
 TEST(RegistryProcessTest, TwoWritersAtOnceLoseAndTearNothing)
 {
@@ -444,7 +459,8 @@ TEST(RegistryProcessTest, TwoWritersAtOnceLoseAndTearNothing)
     // This process reads while they write.
     for (int i = 0; i < 50; ++i) {
         CKey key;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\PlvStress", 0, KEY_READ, key.out()) != ERROR_SUCCESS)
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\PlvStress", 0, KEY_READ, key.out()) !=
+            ERROR_SUCCESS)
             continue;
         std::vector<BYTE> shared;
         if (Get(key.get(), u"shared", &shared) == ERROR_SUCCESS) {
@@ -459,10 +475,12 @@ TEST(RegistryProcessTest, TwoWritersAtOnceLoseAndTearNothing)
     EXPECT_EQ(Wait(b.pid), 0);
 
     CKey key;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\PlvStress", 0, KEY_READ, key.out()), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\PlvStress", 0, KEY_READ, key.out()),
+              ERROR_SUCCESS);
     for (int writer = 1; writer <= 2; ++writer) {
         for (int i = 0; i < kCount; ++i) {
-            const std::u16string name = PlvUtf8ToUtf16("w" + std::to_string(writer) + "_" + std::to_string(i));
+            const std::u16string name =
+                PlvUtf8ToUtf16("w" + std::to_string(writer) + "_" + std::to_string(i));
             std::vector<BYTE> read;
             ASSERT_EQ(Get(key.get(), name.c_str(), &read), ERROR_SUCCESS) << PlvUtf16ToUtf8(name);
             ASSERT_EQ(read, RegistryWriterPattern(writer, i, kSize)) << PlvUtf16ToUtf8(name);
@@ -508,7 +526,8 @@ TEST(RegistryProcessTest, AWriterKilledMidWriteLosesNothingCommitted)
         ASSERT_GE(last, killAfter);
 
         CKey key;
-        ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\PlvStress", 0, KEY_READ, key.out()), ERROR_SUCCESS);
+        ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\PlvStress", 0, KEY_READ, key.out()),
+                  ERROR_SUCCESS);
         for (int i = 0; i <= last; ++i) {
             const std::u16string name = PlvUtf8ToUtf16(prefix + std::to_string(i));
             std::vector<BYTE> read;

@@ -142,8 +142,10 @@ std::vector<BYTE> JoinMultiString(const std::vector<std::u16string>& list)
     return out;
 }
 
-
-bool UserIsAdmin() { return PlvGetSettingDword("UserIsAdmin", 1) != 0; }
+bool UserIsAdmin()
+{
+    return PlvGetSettingDword("UserIsAdmin", 1) != 0;
+}
 
 bool IsLocalServer(LPCWSTR name)
 {
@@ -191,7 +193,10 @@ std::vector<BYTE> CheckedDevmode(std::vector<BYTE> bytes)
     return bytes;
 }
 
-std::u16string Str(LPCWSTR s) { return s ? std::u16string(s) : std::u16string(); }
+std::u16string Str(LPCWSTR s)
+{
+    return s ? std::u16string(s) : std::u16string();
+}
 
 std::u16string JoinPath(std::u16string_view folder, std::u16string_view name)
 {
@@ -201,7 +206,10 @@ std::u16string JoinPath(std::u16string_view folder, std::u16string_view name)
     return out;
 }
 
-std::string HostPath(std::u16string_view windowsPath) { return PlvMapPath(windowsPath); }
+std::string HostPath(std::u16string_view windowsPath)
+{
+    return PlvMapPath(windowsPath);
+}
 
 // --- packing --------------------------------------------------------------------------------
 
@@ -300,16 +308,20 @@ DWORD LoadPrinter(CRegStore& store, RegKeyId key, CPrinterRecord* out)
     if (err != ERROR_SUCCESS) return err;
     std::vector<BYTE> devmode;
     err = store.GetValue(key, u"Default DevMode", nullptr, &devmode);
-    if (err == ERROR_SUCCESS) r.devmode = CheckedDevmode(std::move(devmode));
-    else if (err != ERROR_FILE_NOT_FOUND) return err;
+    if (err == ERROR_SUCCESS)
+        r.devmode = CheckedDevmode(std::move(devmode));
+    else if (err != ERROR_FILE_NOT_FOUND)
+        return err;
     RegKeyId hive = 0, perUser = 0;
     err = store.UserHive(false, &hive);
     if (err != ERROR_SUCCESS) return err;
     if (hive != 0 && store.Open(hive, kUserDevmodePath, &perUser) == ERROR_SUCCESS) {
         std::vector<BYTE> mine;
         err = store.GetValue(perUser, r.name, nullptr, &mine);
-        if (err == ERROR_SUCCESS) r.userDevmode = CheckedDevmode(std::move(mine));
-        else if (err != ERROR_FILE_NOT_FOUND) return err;
+        if (err == ERROR_SUCCESS)
+            r.userDevmode = CheckedDevmode(std::move(mine));
+        else if (err != ERROR_FILE_NOT_FOUND)
+            return err;
     }
     CDbStatement st = store.Db().Statement("SELECT COUNT(*) FROM spl_jobs WHERE printer = ?1");
     st.Bind(1, key);
@@ -339,8 +351,8 @@ DWORD SavePrinter(CRegStore& store, const CPrinterRecord& r)
         if (err != ERROR_SUCCESS) return err;
     }
     const std::pair<std::u16string_view, DWORD> numbers[] = {
-        {u"Attributes", r.attributes}, {u"Priority", r.priority},     {u"Default Priority", r.defaultPriority},
-        {u"StartTime", r.startTime},   {u"UntilTime", r.untilTime},   {u"Status", r.status},
+        {u"Attributes", r.attributes}, {u"Priority", r.priority},   {u"Default Priority", r.defaultPriority},
+        {u"StartTime", r.startTime},   {u"UntilTime", r.untilTime}, {u"Status", r.status},
         {u"dnsTimeout", r.dnsTimeout}, {u"txTimeout", r.txTimeout},
     };
     for (const auto& [name, value] : numbers) {
@@ -370,7 +382,8 @@ DWORD LoadDriver(CRegStore& store, std::u16string_view name, CDriverRecord* out)
     RegKeyId root = 0, key = 0;
     DWORD err = store.Open(CRegStore::kMachineRoot, kDriversPath, &root);
     if (err == ERROR_SUCCESS) err = store.FindChild(root, name, &key);
-    if (err == ERROR_FILE_NOT_FOUND || (err == ERROR_SUCCESS && key == 0)) return ERROR_UNKNOWN_PRINTER_DRIVER;
+    if (err == ERROR_FILE_NOT_FOUND || (err == ERROR_SUCCESS && key == 0))
+        return ERROR_UNKNOWN_PRINTER_DRIVER;
     if (err != ERROR_SUCCESS) return err;
     CDriverRecord d;
     CRegKeyEntry self;
@@ -388,8 +401,10 @@ DWORD LoadDriver(CRegStore& store, std::u16string_view name, CDriverRecord* out)
     if (err != ERROR_SUCCESS) return err;
     std::vector<BYTE> deps;
     err = store.GetValue(key, u"Dependent Files", nullptr, &deps);
-    if (err == ERROR_SUCCESS) d.dependents = SplitMultiString(deps);
-    else if (err != ERROR_FILE_NOT_FOUND) return err;
+    if (err == ERROR_SUCCESS)
+        d.dependents = SplitMultiString(deps);
+    else if (err != ERROR_FILE_NOT_FOUND)
+        return err;
     *out = std::move(d);
     return ERROR_SUCCESS;
 }
@@ -457,33 +472,24 @@ DWORD LoadJobs(CRegStore& store, RegKeyId printer, std::vector<CJobRecord>* out)
 } // namespace plvspl
 
 using plvspl::AddHandle;
-using plvspl::JoinMultiString;
-using plvspl::CheckedDevmode;
-using plvspl::CopyDevmode;
-using plvspl::FindPrinter;
-using plvspl::HandlePrinter;
-using plvspl::IsLocalServer;
-using plvspl::IsValidDatatype;
-using plvspl::IsValidPrinterName;
-using plvspl::LoadDriver;
-using plvspl::LoadJobs;
-using plvspl::LoadPrinter;
-using plvspl::PortExists;
-using plvspl::PrintersKey;
-using plvspl::SavePrinter;
 using plvspl::CDriverRecord;
+using plvspl::CheckedDevmode;
 using plvspl::CJobRecord;
+using plvspl::CopyDevmode;
 using plvspl::CPacker;
 using plvspl::CPrinterHandle;
 using plvspl::CPrinterRecord;
 using plvspl::EHandleKind;
 using plvspl::Fail;
 using plvspl::FindHandle;
+using plvspl::FindPrinter;
+using plvspl::HandlePrinter;
 using plvspl::HostPath;
+using plvspl::IsLocalServer;
+using plvspl::IsValidDatatype;
+using plvspl::IsValidPrinterName;
+using plvspl::JoinMultiString;
 using plvspl::JoinPath;
-using plvspl::PackOut;
-using plvspl::Str;
-using plvspl::UserIsAdmin;
 using plvspl::kDelete;
 using plvspl::kDriverDir;
 using plvspl::kDriversPath;
@@ -495,6 +501,15 @@ using plvspl::kReadControl;
 using plvspl::kTcpMonitor;
 using plvspl::kTcpPortsPath;
 using plvspl::kUserDevmodePath;
+using plvspl::LoadDriver;
+using plvspl::LoadJobs;
+using plvspl::LoadPrinter;
+using plvspl::PackOut;
+using plvspl::PortExists;
+using plvspl::PrintersKey;
+using plvspl::SavePrinter;
+using plvspl::Str;
+using plvspl::UserIsAdmin;
 
 namespace {
 
@@ -519,7 +534,8 @@ ACCESS_MASK MapAccess(ACCESS_MASK asked, bool server)
 bool Permitted(ACCESS_MASK granted, bool server)
 {
     if (UserIsAdmin()) return true;
-    const ACCESS_MASK allowed = server ? (SERVER_ACCESS_ENUMERATE | kReadControl) : (PRINTER_ACCESS_USE | kReadControl);
+    const ACCESS_MASK allowed =
+        server ? (SERVER_ACCESS_ENUMERATE | kReadControl) : (PRINTER_ACCESS_USE | kReadControl);
     return (granted & ~allowed) == 0;
 }
 
@@ -530,7 +546,10 @@ std::u16string TrimLeft(std::u16string_view s)
 }
 
 // The environment argument of the driver calls: null or this machine's.
-bool IsOurEnvironment(LPCWSTR env) { return !env || !*env || PlvEqualsNoCase(env, PLV_SPOOLER_ENVIRONMENT); }
+bool IsOurEnvironment(LPCWSTR env)
+{
+    return !env || !*env || PlvEqualsNoCase(env, PLV_SPOOLER_ENVIRONMENT);
+}
 
 std::u16string BaseName(std::u16string_view path)
 {
@@ -586,7 +605,7 @@ DWORD CopyHostFile(const std::string& from, const std::string& to)
 
 struct CDriverFile
 {
-    std::string source; // host path
+    std::string source;  // host path
     std::u16string name; // bare name in the installed folder
 };
 
@@ -777,7 +796,8 @@ DWORD ApplyPrinterInfo2(CRegStore& store, const PRINTER_INFO_2W& info, CPrinterR
         if (err != ERROR_SUCCESS) return err;
     }
     r->attributes = (info.Attributes | PRINTER_ATTRIBUTE_LOCAL) & ~PRINTER_ATTRIBUTE_NETWORK;
-    r->priority = (info.Priority >= MIN_PRIORITY && info.Priority <= MAX_PRIORITY) ? info.Priority : DEF_PRIORITY;
+    r->priority =
+        (info.Priority >= MIN_PRIORITY && info.Priority <= MAX_PRIORITY) ? info.Priority : DEF_PRIORITY;
     r->defaultPriority = info.DefaultPriority <= MAX_PRIORITY ? info.DefaultPriority : 0;
     r->startTime = info.StartTime;
     r->untilTime = info.UntilTime;
@@ -826,7 +846,8 @@ DWORD AddTcpPort(std::span<const BYTE> record)
     std::u16string name, host, community, queue, ip;
     if (!FixedString(record, offsetof(PORT_DATA_1, sztPortName), MAX_PORTNAME_LEN, &name) ||
         !FixedString(record, offsetof(PORT_DATA_1, sztHostAddress), MAX_NETWORKNAME_LEN, &host) ||
-        !FixedString(record, offsetof(PORT_DATA_1, sztSNMPCommunity), MAX_SNMP_COMMUNITY_STR_LEN, &community) ||
+        !FixedString(record, offsetof(PORT_DATA_1, sztSNMPCommunity), MAX_SNMP_COMMUNITY_STR_LEN,
+                     &community) ||
         !FixedString(record, offsetof(PORT_DATA_1, sztQueue), MAX_QUEUENAME_LEN, &queue) ||
         !FixedString(record, offsetof(PORT_DATA_1, sztIPAddress), MAX_IPADDR_STR_LEN, &ip))
         return ERROR_INVALID_PARAMETER;
@@ -837,7 +858,8 @@ DWORD AddTcpPort(std::span<const BYTE> record)
     if (version != 1 || (protocol != PROTOCOL_RAWTCP_TYPE && protocol != PROTOCOL_LPR_TYPE))
         return ERROR_INVALID_PARAMETER;
     if (host.empty() && ip.empty()) return ERROR_INVALID_PARAMETER;
-    if (protocol == PROTOCOL_RAWTCP_TYPE && (portNumber == 0 || portNumber > 65535)) return ERROR_INVALID_PARAMETER;
+    if (protocol == PROTOCOL_RAWTCP_TYPE && (portNumber == 0 || portNumber > 65535))
+        return ERROR_INVALID_PARAMETER;
     return PlvDbTransact(EDbMode::Write, [&](CDbConnection& c) -> DWORD {
         CRegStore store(c);
         bool exists = false;
@@ -918,12 +940,16 @@ BOOL OpenPrinterW(LPCWSTR pPrinterName, LPHANDLE phPrinter, const PRINTER_DEFAUL
         } else if (name[0] == u',') {
             std::u16string rest = TrimLeft(std::u16string_view(name).substr(1));
             constexpr std::u16string_view kXcv = u"XcvMonitor ";
-            if (rest.size() <= kXcv.size() || !PlvEqualsNoCase(std::u16string_view(rest).substr(0, kXcv.size()), kXcv))
+            if (rest.size() <= kXcv.size() ||
+                !PlvEqualsNoCase(std::u16string_view(rest).substr(0, kXcv.size()), kXcv))
                 return Fail(ERROR_INVALID_PRINTER_NAME);
             const std::u16string monitor = rest.substr(kXcv.size());
-            if (PlvEqualsNoCase(monitor, kLocalMonitor)) h->kind = EHandleKind::LocalMonitor;
-            else if (PlvEqualsNoCase(monitor, kTcpMonitor)) h->kind = EHandleKind::TcpMonitor;
-            else return Fail(ERROR_INVALID_PRINTER_NAME);
+            if (PlvEqualsNoCase(monitor, kLocalMonitor))
+                h->kind = EHandleKind::LocalMonitor;
+            else if (PlvEqualsNoCase(monitor, kTcpMonitor))
+                h->kind = EHandleKind::TcpMonitor;
+            else
+                return Fail(ERROR_INVALID_PRINTER_NAME);
         } else {
             if (name.size() > 2 && name[0] == u'\\' && name[1] == u'\\') {
                 const auto slash = name.find(u'\\', 2);
@@ -984,12 +1010,15 @@ BOOL SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command)
         if (Level != 2 && Level != 8 && Level != 9) return Fail(ERROR_INVALID_LEVEL);
         if (!pPrinter && Level != 9) return Fail(ERROR_INVALID_PARAMETER);
         const bool userLevel = Level == 9;
-        if (!(h->access & (userLevel ? PRINTER_ACCESS_USE | PRINTER_ACCESS_ADMINISTER : PRINTER_ACCESS_ADMINISTER)))
+        if (!(h->access &
+              (userLevel ? PRINTER_ACCESS_USE | PRINTER_ACCESS_ADMINISTER : PRINTER_ACCESS_ADMINISTER)))
             return Fail(ERROR_ACCESS_DENIED);
         PRINTER_INFO_2W info2{};
         LPDEVMODEW devmode = nullptr;
-        if (Level == 2) std::memcpy(&info2, pPrinter, sizeof info2);
-        else if (pPrinter) std::memcpy(&devmode, pPrinter, sizeof devmode);
+        if (Level == 2)
+            std::memcpy(&info2, pPrinter, sizeof info2);
+        else if (pPrinter)
+            std::memcpy(&devmode, pPrinter, sizeof devmode);
         if (Level == 8 && !devmode) return Fail(ERROR_INVALID_PARAMETER);
         std::vector<BYTE> devmodeBytes;
         if (devmode) {
@@ -1037,8 +1066,8 @@ BOOL SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command)
     });
 }
 
-BOOL EnumPrintersW(DWORD Flags, LPCWSTR Name, DWORD Level, LPBYTE pPrinterEnum, DWORD cbBuf, LPDWORD pcbNeeded,
-                   LPDWORD pcReturned)
+BOOL EnumPrintersW(DWORD Flags, LPCWSTR Name, DWORD Level, LPBYTE pPrinterEnum, DWORD cbBuf,
+                   LPDWORD pcbNeeded, LPDWORD pcReturned)
 {
     return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
         if (!pcbNeeded || !pcReturned) return Fail(ERROR_INVALID_PARAMETER);
@@ -1087,7 +1116,8 @@ HANDLE AddPrinterW(LPCWSTR pName, DWORD Level, LPBYTE pPrinter)
         if (!UserIsAdmin()) return fail(ERROR_ACCESS_DENIED);
         PRINTER_INFO_2W info{};
         std::memcpy(&info, pPrinter, sizeof info);
-        if (!info.pPrinterName || !IsValidPrinterName(info.pPrinterName)) return fail(ERROR_INVALID_PRINTER_NAME);
+        if (!info.pPrinterName || !IsValidPrinterName(info.pPrinterName))
+            return fail(ERROR_INVALID_PRINTER_NAME);
         if (!info.pPortName || !*info.pPortName) return fail(ERROR_UNKNOWN_PORT);
         if (!info.pDriverName || !*info.pDriverName) return fail(ERROR_UNKNOWN_PRINTER_DRIVER);
         if (!info.pPrintProcessor || !*info.pPrintProcessor) return fail(ERROR_UNKNOWN_PRINTPROCESSOR);
@@ -1173,8 +1203,9 @@ BOOL GetPrinterDriverW(HANDLE hPrinter, LPCWSTR pEnvironment, DWORD Level, LPBYT
             if (err != ERROR_SUCCESS) return Fail(err);
         }
         auto full = [](const std::u16string& name) { return JoinPath(kInstalledDriverDir, name); };
-        const size_t fixed = Level == 1 ? sizeof(DRIVER_INFO_1W) : Level == 2 ? sizeof(DRIVER_INFO_2W)
-                                                                               : sizeof(DRIVER_INFO_3W);
+        const size_t fixed = Level == 1   ? sizeof(DRIVER_INFO_1W)
+                             : Level == 2 ? sizeof(DRIVER_INFO_2W)
+                                          : sizeof(DRIVER_INFO_3W);
         return PackOut(pDriverInfo, cbBuf, pcbNeeded, fixed, [&](CPacker& p) {
             if (Level == 1) {
                 DRIVER_INFO_1W info{};
@@ -1220,7 +1251,8 @@ BOOL AddPrinterDriverExW(LPCWSTR pName, DWORD Level, LPBYTE pDriverInfo, DWORD d
         if (info.cVersion != 3) return Fail(ERROR_INVALID_PARAMETER);
         if (!IsOurEnvironment(info.pEnvironment)) return Fail(ERROR_INVALID_ENVIRONMENT);
         auto given = [](LPCWSTR s) { return s && *s; };
-        if (!given(info.pName) || !given(info.pDriverPath) || !given(info.pDataFile) || !given(info.pConfigFile))
+        if (!given(info.pName) || !given(info.pDriverPath) || !given(info.pDataFile) ||
+            !given(info.pConfigFile))
             return Fail(ERROR_INVALID_PARAMETER);
         CDriverRecord d;
         d.name = info.pName;
@@ -1238,7 +1270,8 @@ BOOL AddPrinterDriverExW(LPCWSTR pName, DWORD Level, LPBYTE pDriverInfo, DWORD d
         if (err == ERROR_SUCCESS) err = resolve(info.pConfigFile, &d.config);
         if (err == ERROR_SUCCESS && given(info.pHelpFile)) err = resolve(info.pHelpFile, &d.help);
         if (err == ERROR_SUCCESS && info.pDependentFiles) {
-            for (LPCWSTR p = info.pDependentFiles; *p && err == ERROR_SUCCESS; p += std::u16string_view(p).size() + 1) {
+            for (LPCWSTR p = info.pDependentFiles; *p && err == ERROR_SUCCESS;
+                 p += std::u16string_view(p).size() + 1) {
                 std::u16string name;
                 err = resolve(p, &name);
                 if (err == ERROR_SUCCESS) d.dependents.push_back(std::move(name));
@@ -1259,13 +1292,14 @@ BOOL AddPrinterDriverExW(LPCWSTR pName, DWORD Level, LPBYTE pDriverInfo, DWORD d
             CRegStore store(c);
             RegKeyId key = 0;
             bool created = false;
-            DWORD e = store.Create(CRegStore::kMachineRoot, JoinPath(kDriversPath, d.name), u"", &key, &created);
+            DWORD e =
+                store.Create(CRegStore::kMachineRoot, JoinPath(kDriversPath, d.name), u"", &key, &created);
             if (e != ERROR_SUCCESS) return e;
             e = store.DeleteTree(key, true);
             if (e != ERROR_SUCCESS) return e;
             const std::pair<std::u16string_view, const std::u16string*> texts[] = {
-                {u"Driver", &d.driver},   {u"Data File", &d.data}, {u"Configuration File", &d.config},
-                {u"Help File", &d.help},  {u"Monitor", &d.monitor}, {u"Datatype", &d.datatype},
+                {u"Driver", &d.driver},  {u"Data File", &d.data},  {u"Configuration File", &d.config},
+                {u"Help File", &d.help}, {u"Monitor", &d.monitor}, {u"Datatype", &d.datatype},
             };
             for (const auto& [n, v] : texts) {
                 e = store.SetString(key, n, *v);
@@ -1320,7 +1354,8 @@ BOOL DeletePrinterDriverW(LPCWSTR pName, LPCWSTR pEnvironment, LPCWSTR pDriverNa
                 for (const auto& p : printers) {
                     std::u16string driver;
                     e = store.GetString(p.id, u"Printer Driver", &driver);
-                    if (e == ERROR_SUCCESS && PlvEqualsNoCase(driver, d.name)) return ERROR_PRINTER_DRIVER_IN_USE;
+                    if (e == ERROR_SUCCESS && PlvEqualsNoCase(driver, d.name))
+                        return ERROR_PRINTER_DRIVER_IN_USE;
                 }
             }
             RegKeyId key = 0;
@@ -1410,8 +1445,9 @@ BOOL XcvDataW(HANDLE hXcv, LPCWSTR pszDataName, const BYTE* pInputData, DWORD cb
             return TRUE;
         }
         const std::span<const BYTE> input(pInputData, cbInputData);
-        *pdwStatus = h->kind == EHandleKind::TcpMonitor ? AddTcpPort(input)
-                                                        : AddLocalPort(LocalPortName(pInputData, cbInputData));
+        *pdwStatus = h->kind == EHandleKind::TcpMonitor
+                         ? AddTcpPort(input)
+                         : AddLocalPort(LocalPortName(pInputData, cbInputData));
         return TRUE;
     });
 }

@@ -448,8 +448,8 @@ BOOL SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command);
 // name or this computer's name) at level 1, 2, 4 or 5, in name order. Connections and remote
 // printers do not exist here: other flags give no printers. Another server's name gives
 // ERROR_INVALID_NAME. *pcReturned is 0 whenever the call fails.
-BOOL EnumPrintersW(DWORD Flags, LPCWSTR Name, DWORD Level, LPBYTE pPrinterEnum, DWORD cbBuf, LPDWORD pcbNeeded,
-                   LPDWORD pcReturned);
+BOOL EnumPrintersW(DWORD Flags, LPCWSTR Name, DWORD Level, LPBYTE pPrinterEnum, DWORD cbBuf,
+                   LPDWORD pcbNeeded, LPDWORD pcReturned);
 
 // Adds a local printer from a PRINTER_INFO_2W (level 2 only; pName null, empty or this
 // computer). pPrinterName, pPortName, pDriverName and pPrintProcessor are required; the
@@ -580,8 +580,8 @@ DWORD DeletePrinterDataW(HANDLE hPrinter, LPCWSTR pValueName);
 // in bytes; *pcbValueName receives the name's size with its NUL), type and data. With both
 // buffer sizes 0 the call answers, for an index that exists, the largest name and data sizes
 // of the key. ERROR_MORE_DATA when either does not fit, ERROR_NO_MORE_ITEMS past the end.
-DWORD EnumPrinterDataW(HANDLE hPrinter, DWORD dwIndex, LPWSTR pValueName, DWORD cbValueName, LPDWORD pcbValueName,
-                       LPDWORD pType, LPBYTE pData, DWORD cbData, LPDWORD pcbData);
+DWORD EnumPrinterDataW(HANDLE hPrinter, DWORD dwIndex, LPWSTR pValueName, DWORD cbValueName,
+                       LPDWORD pcbValueName, LPDWORD pType, LPBYTE pData, DWORD cbData, LPDWORD pcbData);
 // Every value of a key as an array of PRINTER_ENUM_VALUESW with the names and data packed
 // after it; *pnEnumValues receives their number. ERROR_MORE_DATA with the size in
 // *pcbEnumValues when the buffer is smaller.

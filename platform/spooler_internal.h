@@ -22,7 +22,8 @@ namespace plvspl {
 inline constexpr std::u16string_view kPrintersPath = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers";
 inline constexpr std::u16string_view kDriversPath =
     u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\Version-3";
-inline constexpr std::u16string_view kLocalPortsPath = u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Ports";
+inline constexpr std::u16string_view kLocalPortsPath =
+    u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Ports";
 inline constexpr std::u16string_view kTcpPortsPath =
     u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Standard TCP/IP Port\\Ports";
 inline constexpr std::u16string_view kUserDevmodePath = u"Printers\\DevModePerUser";
@@ -69,7 +70,8 @@ std::shared_ptr<CPrinterHandle> RemoveHandle(HANDLE h);
 struct CPrinterRecord
 {
     RegKeyId key = 0;
-    std::u16string name, share, port, driver, comment, location, sepFile, printProcessor, datatype, parameters;
+    std::u16string name, share, port, driver, comment, location, sepFile, printProcessor, datatype,
+        parameters;
     DWORD attributes = 0, priority = 0, defaultPriority = 0, startTime = 0, untilTime = 0, status = 0;
     DWORD dnsTimeout = 0, txTimeout = 0, jobs = 0;
     std::vector<BYTE> devmode;     // the global one, or empty
@@ -137,8 +139,7 @@ public:
     LPWSTR MultiString(const std::vector<std::u16string>& list);
     BYTE* Bytes(std::span<const BYTE> bytes);
     LPDEVMODEW Devmode(const std::vector<BYTE>& devmode);
-    template <typename T>
-    void Put(size_t index, const T& value)
+    template <typename T> void Put(size_t index, const T& value)
     {
         if (m_buf) std::memcpy(m_buf + index * sizeof(T), &value, sizeof(T));
     }

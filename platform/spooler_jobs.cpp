@@ -28,10 +28,10 @@ using plvspl::HandlePrinter;
 using plvspl::HostPath;
 using plvspl::IsValidDatatype;
 using plvspl::JoinPath;
+using plvspl::kSpoolDir;
 using plvspl::LoadJobs;
 using plvspl::PackOut;
 using plvspl::Str;
-using plvspl::kSpoolDir;
 
 namespace {
 
@@ -232,7 +232,8 @@ DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo)
             CDbStatement ins = c.Statement(
                 "INSERT INTO spl_jobs(printer, queue_order, document, user_name, machine, datatype, status, "
                 "priority, total_pages, pages_printed, submitted, size, devmode, output_file, spool_file) "
-                "VALUES (?1, (SELECT IFNULL(MAX(queue_order), 0) + 1 FROM spl_jobs WHERE printer = ?1), ?2, ?3, "
+                "VALUES (?1, (SELECT IFNULL(MAX(queue_order), 0) + 1 FROM spl_jobs WHERE printer = ?1), ?2, "
+                "?3, "
                 "?4, ?5, ?6, ?7, 0, 0, ?8, 0, ?9, ?10, x'')");
             ins.Bind(1, rec.key)
                 .BindWide(2, Str(doc.pDocName))
@@ -242,10 +243,14 @@ DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo)
                 .Bind(6, JOB_STATUS_SPOOLING)
                 .Bind(7, rec.defaultPriority >= MIN_PRIORITY ? rec.defaultPriority : DEF_PRIORITY)
                 .Bind(8, PlvNowFileTime());
-            if (devmode.empty()) ins.BindNull(9);
-            else ins.BindBlob(9, devmode);
-            if (doc.pOutputFile) ins.BindWide(10, doc.pOutputFile);
-            else ins.BindNull(10);
+            if (devmode.empty())
+                ins.BindNull(9);
+            else
+                ins.BindBlob(9, devmode);
+            if (doc.pOutputFile)
+                ins.BindWide(10, doc.pOutputFile);
+            else
+                ins.BindNull(10);
             e = ins.Run();
             if (e != ERROR_SUCCESS) return e;
             const INT64 id = c.LastInsertId();
@@ -259,8 +264,8 @@ DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo)
         const std::string folder = HostPath(kSpoolDir);
         int fd = -1;
         if (PlvCreateHostFolders(folder))
-            fd = ::open(HostPath(SpoolFileName(jobId)).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC,
-                        0644);
+            fd = ::open(HostPath(SpoolFileName(jobId)).c_str(),
+                        O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
         if (fd < 0) {
             err = Win32ErrorFromErrno(errno);
             (void)DeleteJob(jobId);
@@ -385,7 +390,8 @@ BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf
         });
         if (err != ERROR_SUCCESS) return Fail(err);
         const size_t fixed = Level == 1 ? sizeof(JOB_INFO_1W) : sizeof(JOB_INFO_2W);
-        return PackOut(pJob, cbBuf, pcbNeeded, fixed, [&](CPacker& p) { FillJob(p, 0, Level, job, printer); });
+        return PackOut(pJob, cbBuf, pcbNeeded, fixed,
+                       [&](CPacker& p) { FillJob(p, 0, Level, job, printer); });
     });
 }
 
@@ -430,7 +436,8 @@ BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Comma
         JOB_INFO_1W info{};
         if (Level == 1) {
             std::memcpy(&info, pJob, sizeof info);
-            if (info.Priority < MIN_PRIORITY || info.Priority > MAX_PRIORITY) return Fail(ERROR_INVALID_PARAMETER);
+            if (info.Priority < MIN_PRIORITY || info.Priority > MAX_PRIORITY)
+                return Fail(ERROR_INVALID_PARAMETER);
             if (info.pDatatype && !IsValidDatatype(info.pDatatype)) return Fail(ERROR_INVALID_DATATYPE);
         }
         bool deleted = false;
@@ -449,15 +456,17 @@ BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Comma
             if (!MayChangeJob(*lp.h, *job)) return ERROR_ACCESS_DENIED;
             DWORD status = job->status;
             if (Level == 1) {
-                CDbStatement up = c.Statement(
-                    "UPDATE spl_jobs SET priority = ?2, document = IFNULL(?3, document), "
-                    "user_name = IFNULL(?4, user_name), datatype = IFNULL(?5, datatype), "
-                    "status_text = IFNULL(?6, status_text) WHERE id = ?1");
+                CDbStatement up =
+                    c.Statement("UPDATE spl_jobs SET priority = ?2, document = IFNULL(?3, document), "
+                                "user_name = IFNULL(?4, user_name), datatype = IFNULL(?5, datatype), "
+                                "status_text = IFNULL(?6, status_text) WHERE id = ?1");
                 up.Bind(1, JobId).Bind(2, info.Priority);
                 const LPWSTR texts[] = {info.pDocument, info.pUserName, info.pDatatype, info.pStatus};
                 for (int i = 0; i < 4; ++i) {
-                    if (texts[i]) up.BindWide(3 + i, texts[i]);
-                    else up.BindNull(3 + i);
+                    if (texts[i])
+                        up.BindWide(3 + i, texts[i]);
+                    else
+                        up.BindNull(3 + i);
                 }
                 e = up.Run();
                 if (e != ERROR_SUCCESS) return e;

@@ -26,7 +26,10 @@ constexpr const char16_t* kPrinter = u"Plv Test Printer";
 constexpr const char16_t* kDriver = u"Plv Sample Driver";
 constexpr const char16_t* kInstalled = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
 
-std::u16string Installed(const char16_t* name) { return std::u16string(kInstalled) + name; }
+std::u16string Installed(const char16_t* name)
+{
+    return std::u16string(kInstalled) + name;
+}
 
 // Runs a call of the two-call protocol three times: without a buffer, with one byte too few
 // and with the size it asked for; returns the filled buffer.
@@ -49,8 +52,7 @@ std::vector<BYTE> Fetch(const std::function<BOOL(LPBYTE, DWORD, LPDWORD)>& call)
     return buf;
 }
 
-template <typename T>
-T At(const std::vector<BYTE>& buf, size_t index = 0)
+template <typename T> T At(const std::vector<BYTE>& buf, size_t index = 0)
 {
     T value;
     std::memcpy(&value, buf.data() + index * sizeof(T), sizeof(T));
@@ -130,7 +132,8 @@ protected:
     {
         m_source = plvtest::Root() + "/src";
         ASSERT_TRUE(PlvCreateHostFolders(m_source));
-        for (const char* f : {"plvrend.dll", "model.gpd", "plvui.dll", "b.dxd", "a.dxdt", "model.cfg", "help.hlp"})
+        for (const char* f :
+             {"plvrend.dll", "model.gpd", "plvui.dll", "b.dxd", "a.dxdt", "model.cfg", "help.hlp"})
             plvtest::WriteHostFile(m_source + "/" + f, std::string("contents of ") + f);
         ASSERT_EQ(PlvInstallPrinter(Setup(kPrinter, PlvPortSetup{u"FILE:"})), ERROR_SUCCESS);
     }
@@ -168,7 +171,8 @@ protected:
 
 TEST_F(SpoolerTest, InstallerCopiesTheFilesAndRegistersPortAndPrinter)
 {
-    for (const char* f : {"plvrend.dll", "model.gpd", "plvui.dll", "b.dxd", "a.dxdt", "model.cfg", "help.hlp"}) {
+    for (const char* f :
+         {"plvrend.dll", "model.gpd", "plvui.dll", "b.dxd", "a.dxdt", "model.cfg", "help.hlp"}) {
         bool ok = false;
         EXPECT_EQ(plvtest::ReadHostFile(PlvMapPath(Installed(PlvUtf8ToUtf16(f).c_str())), &ok),
                   std::string("contents of ") + f);
@@ -176,14 +180,15 @@ TEST_F(SpoolerTest, InstallerCopiesTheFilesAndRegistersPortAndPrinter)
     }
     WCHAR dir[MAX_PATH];
     DWORD needed = 0;
-    ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &needed));
+    ASSERT_TRUE(
+        GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &needed));
     EXPECT_EQ(std::u16string(dir), u"C:\\Windows\\System32\\spool\\drivers\\x64");
     EXPECT_EQ(needed, (std::u16string(dir).size() + 1) * 2);
 
     // Again, and with a second printer on a Standard TCP/IP port: nothing doubles.
     ASSERT_EQ(PlvInstallPrinter(Setup(kPrinter, PlvPortSetup{u"FILE:"})), ERROR_SUCCESS);
-    ASSERT_EQ(PlvInstallPrinter(Setup(u"Plv Net", PlvPortSetup{u"IP_10.0.0.5", EPlvPortKind::StandardTcpRaw,
-                                                                u"10.0.0.5", 9100})),
+    ASSERT_EQ(PlvInstallPrinter(Setup(
+                  u"Plv Net", PlvPortSetup{u"IP_10.0.0.5", EPlvPortKind::StandardTcpRaw, u"10.0.0.5", 9100})),
               ERROR_SUCCESS);
     DWORD count = 0;
     const std::vector<BYTE> printers = Fetch([&](LPBYTE b, DWORD cb, LPDWORD n) {
@@ -194,7 +199,8 @@ TEST_F(SpoolerTest, InstallerCopiesTheFilesAndRegistersPortAndPrinter)
     EXPECT_EQ(Text(printers, At<PRINTER_INFO_5W>(printers, 0).pPortName), u"IP_10.0.0.5");
     EXPECT_EQ(Text(printers, At<PRINTER_INFO_5W>(printers, 1).pPrinterName), kPrinter);
 
-    const std::vector<BYTE> ports = Fetch([&](LPBYTE b, DWORD cb, LPDWORD n) { return EnumPortsW(nullptr, 2, b, cb, n, &count); });
+    const std::vector<BYTE> ports =
+        Fetch([&](LPBYTE b, DWORD cb, LPDWORD n) { return EnumPortsW(nullptr, 2, b, cb, n, &count); });
     ASSERT_EQ(count, 2u);
     EXPECT_EQ(Text(ports, At<PORT_INFO_2W>(ports, 0).pPortName), u"FILE:");
     EXPECT_EQ(Text(ports, At<PORT_INFO_2W>(ports, 0).pMonitorName), u"Local Port");
@@ -202,17 +208,19 @@ TEST_F(SpoolerTest, InstallerCopiesTheFilesAndRegistersPortAndPrinter)
     EXPECT_EQ(Text(ports, At<PORT_INFO_2W>(ports, 1).pMonitorName), u"Standard TCP/IP Port");
 
     HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE,
-                            u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Standard TCP/IP Port\\Ports\\"
-                            u"IP_10.0.0.5",
-                            0, KEY_READ, &key),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE,
+                      u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Standard TCP/IP Port\\Ports\\"
+                      u"IP_10.0.0.5",
+                      0, KEY_READ, &key),
+        ERROR_SUCCESS);
     WCHAR host[64];
     DWORD size = sizeof host, number = 0, type = 0;
     EXPECT_EQ(RegQueryValueExW(key, u"HostName", nullptr, &type, reinterpret_cast<LPBYTE>(host), &size), 0);
     EXPECT_EQ(std::u16string(host), u"10.0.0.5");
     size = sizeof number;
-    EXPECT_EQ(RegQueryValueExW(key, u"PortNumber", nullptr, &type, reinterpret_cast<LPBYTE>(&number), &size), 0);
+    EXPECT_EQ(RegQueryValueExW(key, u"PortNumber", nullptr, &type, reinterpret_cast<LPBYTE>(&number), &size),
+              0);
     EXPECT_EQ(number, 9100u);
     RegCloseKey(key);
 }
@@ -274,7 +282,10 @@ TEST_F(SpoolerTest, GetPrinterAnswersEachLevel)
              EXPECT_EQ(i.DeviceNotSelectedTimeout, 15000u);
              EXPECT_EQ(i.TransmissionRetryTimeout, 45000u);
          }},
-        {"level 8", 8, [&](const std::vector<BYTE>& b) { EXPECT_EQ(DevmodeBytes(At<PRINTER_INFO_8W>(b).pDevMode), devmode); }},
+        {"level 8", 8,
+         [&](const std::vector<BYTE>& b) {
+             EXPECT_EQ(DevmodeBytes(At<PRINTER_INFO_8W>(b).pDevMode), devmode);
+         }},
     };
     CPrinter use;
     OpenUse(&use);
@@ -296,20 +307,21 @@ TEST_F(SpoolerTest, GetPrinterDriverAnswersEachLevel)
 {
     CPrinter use;
     OpenUse(&use);
-    const std::vector<BYTE> one =
-        Fetch([&](LPBYTE b, DWORD cb, LPDWORD n) { return GetPrinterDriverW(use.get(), nullptr, 1, b, cb, n); });
+    const std::vector<BYTE> one = Fetch(
+        [&](LPBYTE b, DWORD cb, LPDWORD n) { return GetPrinterDriverW(use.get(), nullptr, 1, b, cb, n); });
     EXPECT_EQ(Text(one, At<DRIVER_INFO_1W>(one).pName), kDriver);
 
-    const std::vector<BYTE> two =
-        Fetch([&](LPBYTE b, DWORD cb, LPDWORD n) { return GetPrinterDriverW(use.get(), nullptr, 2, b, cb, n); });
+    const std::vector<BYTE> two = Fetch(
+        [&](LPBYTE b, DWORD cb, LPDWORD n) { return GetPrinterDriverW(use.get(), nullptr, 2, b, cb, n); });
     const auto d2 = At<DRIVER_INFO_2W>(two);
     EXPECT_EQ(d2.cVersion, 3u);
     EXPECT_EQ(Text(two, d2.pEnvironment), u"Windows x64");
     EXPECT_EQ(Text(two, d2.pDriverPath), Installed(u"plvrend.dll"));
     EXPECT_EQ(Text(two, d2.pConfigFile), Installed(u"plvui.dll"));
 
-    const std::vector<BYTE> three = Fetch(
-        [&](LPBYTE b, DWORD cb, LPDWORD n) { return GetPrinterDriverW(use.get(), u"Windows x64", 3, b, cb, n); });
+    const std::vector<BYTE> three = Fetch([&](LPBYTE b, DWORD cb, LPDWORD n) {
+        return GetPrinterDriverW(use.get(), u"Windows x64", 3, b, cb, n);
+    });
     const auto d3 = At<DRIVER_INFO_3W>(three);
     EXPECT_EQ(Text(three, d3.pName), kDriver);
     EXPECT_EQ(Text(three, d3.pDataFile), Installed(u"model.gpd"));
@@ -317,8 +329,9 @@ TEST_F(SpoolerTest, GetPrinterDriverAnswersEachLevel)
     EXPECT_EQ(Text(three, d3.pMonitorName), u"Plv Language Monitor");
     EXPECT_EQ(d3.pDefaultDataType, nullptr);
     Text(three, d3.pDependentFiles);
-    EXPECT_EQ(MultiText(d3.pDependentFiles),
-              (std::vector<std::u16string>{Installed(u"b.dxd"), Installed(u"a.dxdt"), Installed(u"model.cfg")}))
+    EXPECT_EQ(
+        MultiText(d3.pDependentFiles),
+        (std::vector<std::u16string>{Installed(u"b.dxd"), Installed(u"a.dxdt"), Installed(u"model.cfg")}))
         << "in the order the driver lists them";
 
     DWORD needed = 0;
@@ -390,8 +403,8 @@ TEST_F(SpoolerTest, AUseHandleCannotChangeThePrinter)
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
 
     DWORD type = 0, read = 0, needed = 0;
-    EXPECT_EQ(GetPrinterDataExW(use.get(), u"PrinterDriverData", u"PRNID", &type, reinterpret_cast<LPBYTE>(&read),
-                                sizeof read, &needed),
+    EXPECT_EQ(GetPrinterDataExW(use.get(), u"PrinterDriverData", u"PRNID", &type,
+                                reinterpret_cast<LPBYTE>(&read), sizeof read, &needed),
               ERROR_SUCCESS);
     EXPECT_EQ(read, 42u);
     EXPECT_EQ(type, REG_DWORD);
@@ -418,14 +431,17 @@ TEST_F(SpoolerTest, PrinterDataOfEveryTypeLivesInTheRegistry)
         DWORD type;
         std::vector<BYTE> data;
     } rows[] = {
-        {"text", u"PrinterDriverData", u"PRNID", REG_SZ, Wide(u"Plv Sample Driver:0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0")},
+        {"text", u"PrinterDriverData", u"PRNID", REG_SZ,
+         Wide(u"Plv Sample Driver:0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0")},
         {"text without NUL", u"PrinterDriverData", u"Raw", REG_SZ, Wide(u"abc", false)},
         {"empty text", u"PrinterDriverData", u"Empty", REG_SZ, Wide(u"")},
         {"expandable", u"PrinterDriverData\\NonDev", u"Folder", REG_EXPAND_SZ, Wide(u"%APPDATA%\\plv")},
-        {"multi", u"PrinterDriverData\\NonDev", u"List", REG_MULTI_SZ, Wide(std::u16string(u"a\0bc\0\0", 6), false)},
+        {"multi", u"PrinterDriverData\\NonDev", u"List", REG_MULTI_SZ,
+         Wide(std::u16string(u"a\0bc\0\0", 6), false)},
         {"dword", u"PrinterDriverData", u"UpdateTime", REG_DWORD, {0x78, 0x56, 0x34, 0x12}},
         {"qword", u"PrinterDriverData\\DriverSettings", u"Stamp", REG_QWORD, {1, 2, 3, 4, 5, 6, 7, 8}},
-        {"binary", u"PrinterDriverData", u"FeatureDataCache_PrinterData_Ex", REG_BINARY, std::vector<BYTE>(3000, 0xA5)},
+        {"binary", u"PrinterDriverData", u"FeatureDataCache_PrinterData_Ex", REG_BINARY,
+         std::vector<BYTE>(3000, 0xA5)},
         {"empty binary", u"PrinterDriverData", u"Nothing", REG_BINARY, {}},
         {"none", u"DsDriver", u"Marker", REG_NONE, {9}},
     };
@@ -444,8 +460,9 @@ TEST_F(SpoolerTest, PrinterDataOfEveryTypeLivesInTheRegistry)
         EXPECT_EQ(needed, row.data.size());
         std::vector<BYTE> buf(row.data.size() + 4, 0xEE);
         if (!row.data.empty()) {
-            EXPECT_EQ(GetPrinterDataExW(use.get(), row.key, row.value, &type, buf.data(), needed - 1, &needed),
-                      ERROR_MORE_DATA);
+            EXPECT_EQ(
+                GetPrinterDataExW(use.get(), row.key, row.value, &type, buf.data(), needed - 1, &needed),
+                ERROR_MORE_DATA);
             EXPECT_EQ(buf[0], 0xEE);
         }
         ASSERT_EQ(GetPrinterDataExW(use.get(), row.key, row.value, &type, buf.data(),
@@ -455,8 +472,8 @@ TEST_F(SpoolerTest, PrinterDataOfEveryTypeLivesInTheRegistry)
         EXPECT_TRUE(plvtest::BytesEqual(buf, row.data));
 
         // The same value, read as the registry key under the printer's key.
-        const std::u16string path =
-            std::u16string(u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\") + kPrinter + u"\\" + row.key;
+        const std::u16string path = std::u16string(u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\") +
+                                    kPrinter + u"\\" + row.key;
         HKEY key = nullptr;
         ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
         DWORD size = 0;
@@ -469,7 +486,8 @@ TEST_F(SpoolerTest, PrinterDataOfEveryTypeLivesInTheRegistry)
     EXPECT_EQ(GetPrinterDataW(use.get(), u"prnid", &type, small, sizeof small, &needed), ERROR_MORE_DATA)
         << "GetPrinterDataW reads PrinterDriverData, names in any case";
     EXPECT_EQ(needed, rows[0].data.size());
-    EXPECT_EQ(GetPrinterDataW(use.get(), u"Missing", &type, small, sizeof small, &needed), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(GetPrinterDataW(use.get(), u"Missing", &type, small, sizeof small, &needed),
+              ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(GetPrinterDataExW(use.get(), u"NoSuchKey", u"PRNID", &type, small, sizeof small, &needed),
               ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(GetPrinterDataExW(use.get(), u"", u"PRNID", &type, small, sizeof small, &needed),
@@ -486,15 +504,17 @@ TEST_F(SpoolerTest, PrinterDataEnumerationAndDeletion)
     ASSERT_EQ(SetPrinterDataExW(admin.get(), u"PrinterDriverData\\NonDev", u"x", REG_DWORD,
                                 reinterpret_cast<const BYTE*>(&two), 4),
               0u);
-    ASSERT_EQ(SetPrinterDataExW(admin.get(), u"PrinterDriverData\\DriverSettings\\Capabilities", u"y", REG_DWORD,
-                                reinterpret_cast<const BYTE*>(&two), 4),
+    ASSERT_EQ(SetPrinterDataExW(admin.get(), u"PrinterDriverData\\DriverSettings\\Capabilities", u"y",
+                                REG_DWORD, reinterpret_cast<const BYTE*>(&two), 4),
               0u);
-    ASSERT_EQ(SetPrinterDataExW(admin.get(), u"DsSpooler", u"z", REG_DWORD, reinterpret_cast<const BYTE*>(&two), 4),
-              0u);
+    ASSERT_EQ(
+        SetPrinterDataExW(admin.get(), u"DsSpooler", u"z", REG_DWORD, reinterpret_cast<const BYTE*>(&two), 4),
+        0u);
 
     // Every value of a key in one buffer.
     DWORD needed = 0, count = 7;
-    EXPECT_EQ(EnumPrinterDataExW(admin.get(), u"PrinterDriverData", nullptr, 0, &needed, &count), ERROR_MORE_DATA);
+    EXPECT_EQ(EnumPrinterDataExW(admin.get(), u"PrinterDriverData", nullptr, 0, &needed, &count),
+              ERROR_MORE_DATA);
     EXPECT_EQ(count, 0u);
     std::vector<BYTE> buf(needed);
     ASSERT_EQ(EnumPrinterDataExW(admin.get(), u"PrinterDriverData", buf.data(), needed, &needed, &count),
@@ -523,7 +543,8 @@ TEST_F(SpoolerTest, PrinterDataEnumerationAndDeletion)
 
     // One value at a time, with the query of the largest sizes first.
     DWORD maxName = 0, maxData = 0, type = 0;
-    ASSERT_EQ(EnumPrinterDataW(admin.get(), 0, nullptr, 0, &maxName, nullptr, nullptr, 0, &maxData), ERROR_SUCCESS);
+    ASSERT_EQ(EnumPrinterDataW(admin.get(), 0, nullptr, 0, &maxName, nullptr, nullptr, 0, &maxData),
+              ERROR_SUCCESS);
     EXPECT_EQ(maxName, 12u); // "Alpha" and its NUL
     EXPECT_EQ(maxData, 10u);
     WCHAR name[16];
@@ -533,7 +554,8 @@ TEST_F(SpoolerTest, PrinterDataEnumerationAndDeletion)
               ERROR_SUCCESS);
     EXPECT_EQ(std::u16string(name), u"Alpha");
     EXPECT_EQ(cbData, 10u);
-    EXPECT_EQ(EnumPrinterDataW(admin.get(), 1, name, sizeof name, &cbName, &type, data, 4, &cbData), ERROR_MORE_DATA);
+    EXPECT_EQ(EnumPrinterDataW(admin.get(), 1, name, sizeof name, &cbName, &type, data, 4, &cbData),
+              ERROR_MORE_DATA);
     EXPECT_EQ(EnumPrinterDataW(admin.get(), 2, name, sizeof name, &cbName, &type, data, sizeof data, &cbData),
               ERROR_NO_MORE_ITEMS);
 
@@ -570,7 +592,8 @@ DWORD StartDoc(HANDLE h, const char16_t* document)
 BOOL Write(HANDLE h, std::string_view bytes)
 {
     DWORD written = 0;
-    const BOOL ok = WritePrinter(h, const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()), &written);
+    const BOOL ok =
+        WritePrinter(h, const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()), &written);
     EXPECT_EQ(written, ok ? bytes.size() : 0u);
     return ok;
 }
@@ -653,9 +676,8 @@ TEST_F(SpoolerTest, TheQueueOrdersPausesAndCancelsJobs)
     }
     auto order = [&]() {
         DWORD count = 0;
-        const std::vector<BYTE> buf = Fetch([&](LPBYTE b, DWORD cb, LPDWORD n) {
-            return EnumJobsW(mine.get(), 0, 10, 1, b, cb, n, &count);
-        });
+        const std::vector<BYTE> buf = Fetch(
+            [&](LPBYTE b, DWORD cb, LPDWORD n) { return EnumJobsW(mine.get(), 0, 10, 1, b, cb, n, &count); });
         std::vector<DWORD> out;
         for (DWORD i = 0; i < count; ++i) {
             EXPECT_EQ(At<JOB_INFO_1W>(buf, i).Position, i + 1);
@@ -728,7 +750,8 @@ TEST_F(SpoolerTest, DefaultDevmodesOfThePrinterAndOfEachUser)
     ASSERT_TRUE(SetPrinterW(admin.get(), 9, reinterpret_cast<LPBYTE>(&info9), 0));
 
     auto level = [&](DWORD l) {
-        const std::vector<BYTE> b = Fetch([&](LPBYTE p, DWORD cb, LPDWORD n) { return GetPrinterW(admin.get(), l, p, cb, n); });
+        const std::vector<BYTE> b =
+            Fetch([&](LPBYTE p, DWORD cb, LPDWORD n) { return GetPrinterW(admin.get(), l, p, cb, n); });
         const LPDEVMODEW dm = l == 2 ? At<PRINTER_INFO_2W>(b).pDevMode : At<PRINTER_INFO_8W>(b).pDevMode;
         return DevmodeBytes(dm);
     };
@@ -755,7 +778,8 @@ TEST_F(SpoolerTest, SetPrinterLevel2ChecksWhatItNamesAndRenames)
 {
     CPrinter admin;
     OpenAdmin(&admin);
-    std::vector<BYTE> buf = Fetch([&](LPBYTE b, DWORD cb, LPDWORD n) { return GetPrinterW(admin.get(), 2, b, cb, n); });
+    std::vector<BYTE> buf =
+        Fetch([&](LPBYTE b, DWORD cb, LPDWORD n) { return GetPrinterW(admin.get(), 2, b, cb, n); });
     PRINTER_INFO_2W info = At<PRINTER_INFO_2W>(buf);
     std::u16string port = u"LPT9:", driver = u"Unknown Driver", badName = u"A,B", renamed = u"Plv Renamed",
                    comment = u"changed";
@@ -766,8 +790,10 @@ TEST_F(SpoolerTest, SetPrinterLevel2ChecksWhatItNamesAndRenames)
         DWORD error;
     } rows[] = {
         {"unknown port", [&](PRINTER_INFO_2W& i) { i.pPortName = port.data(); }, ERROR_UNKNOWN_PORT},
-        {"unknown driver", [&](PRINTER_INFO_2W& i) { i.pDriverName = driver.data(); }, ERROR_UNKNOWN_PRINTER_DRIVER},
-        {"bad name", [&](PRINTER_INFO_2W& i) { i.pPrinterName = badName.data(); }, ERROR_INVALID_PRINTER_NAME},
+        {"unknown driver", [&](PRINTER_INFO_2W& i) { i.pDriverName = driver.data(); },
+         ERROR_UNKNOWN_PRINTER_DRIVER},
+        {"bad name", [&](PRINTER_INFO_2W& i) { i.pPrinterName = badName.data(); },
+         ERROR_INVALID_PRINTER_NAME},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -813,8 +839,8 @@ TEST_F(SpoolerTest, DeletingPrintersAndDrivers)
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PRINTER_NAME);
     HKEY key = nullptr;
     EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE,
-                            u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Plv Test Printer", 0, KEY_READ,
-                            &key),
+                            u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Plv Test Printer", 0,
+                            KEY_READ, &key),
               ERROR_FILE_NOT_FOUND)
         << "the printer's key and data are gone";
 
@@ -840,7 +866,8 @@ TEST_F(SpoolerTest, AddingDriversPortsAndPrintersChecksTheirInput)
 {
     // A driver whose dependent file is missing is not registered.
     std::u16string name = u"Broken", driverPath = PlvWindowsPath(m_source + "/plvrend.dll"),
-                   data = PlvWindowsPath(m_source + "/model.gpd"), config = PlvWindowsPath(m_source + "/plvui.dll");
+                   data = PlvWindowsPath(m_source + "/model.gpd"),
+                   config = PlvWindowsPath(m_source + "/plvui.dll");
     std::u16string deps = std::u16string(u"b.dxd") + u'\0' + u"missing.dxd" + u'\0' + u'\0';
     DRIVER_INFO_3W info{};
     info.cVersion = 3;
@@ -870,23 +897,23 @@ TEST_F(SpoolerTest, AddingDriversPortsAndPrintersChecksTheirInput)
     record.cbSize = sizeof record;
     record.dwPortNumber = 9100;
     DWORD status = 1, needed = 1;
-    ASSERT_TRUE(XcvDataW(tcp.get(), u"AddPort", reinterpret_cast<const BYTE*>(&record), sizeof record, nullptr, 0,
-                         &needed, &status));
+    ASSERT_TRUE(XcvDataW(tcp.get(), u"AddPort", reinterpret_cast<const BYTE*>(&record), sizeof record,
+                         nullptr, 0, &needed, &status));
     EXPECT_EQ(status, ERROR_SUCCESS);
-    ASSERT_TRUE(XcvDataW(tcp.get(), u"AddPort", reinterpret_cast<const BYTE*>(&record), sizeof record, nullptr, 0,
-                         &needed, &status));
+    ASSERT_TRUE(XcvDataW(tcp.get(), u"AddPort", reinterpret_cast<const BYTE*>(&record), sizeof record,
+                         nullptr, 0, &needed, &status));
     EXPECT_EQ(status, ERROR_ALREADY_EXISTS);
     std::fill(std::begin(record.sztPortName), std::end(record.sztPortName), u'X'); // no NUL in its field
-    ASSERT_TRUE(XcvDataW(tcp.get(), u"AddPort", reinterpret_cast<const BYTE*>(&record), sizeof record, nullptr, 0,
-                         &needed, &status));
+    ASSERT_TRUE(XcvDataW(tcp.get(), u"AddPort", reinterpret_cast<const BYTE*>(&record), sizeof record,
+                         nullptr, 0, &needed, &status));
     EXPECT_EQ(status, ERROR_INVALID_PARAMETER);
-    ASSERT_TRUE(XcvDataW(tcp.get(), u"AddPort", reinterpret_cast<const BYTE*>(&record), 100, nullptr, 0, &needed,
-                         &status));
+    ASSERT_TRUE(XcvDataW(tcp.get(), u"AddPort", reinterpret_cast<const BYTE*>(&record), 100, nullptr, 0,
+                         &needed, &status));
     EXPECT_EQ(status, ERROR_INVALID_PARAMETER) << "a short record";
     CPrinter local;
     ASSERT_TRUE(OpenPrinterW(u",XcvMonitor Local Port", local.out(), nullptr));
-    ASSERT_TRUE(XcvDataW(local.get(), u"AddPort", reinterpret_cast<const BYTE*>(u"C:\\out\\job.prn"), 30, nullptr, 0,
-                         &needed, &status));
+    ASSERT_TRUE(XcvDataW(local.get(), u"AddPort", reinterpret_cast<const BYTE*>(u"C:\\out\\job.prn"), 30,
+                         nullptr, 0, &needed, &status));
     EXPECT_EQ(status, ERROR_ACCESS_DENIED) << "the handle lacks SERVER_ACCESS_ADMINISTER";
 
     // A printer on the new driver and port; the same name again fails.

@@ -25,19 +25,21 @@ namespace {
 int Burst(int writer, int count, size_t size)
 {
     HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\PlvStress", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\PlvStress", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS)
         return 2;
     for (int i = 0; i < count; ++i) {
         const std::vector<BYTE> data = RegistryWriterPattern(writer, i, size);
         const std::u16string name = PlvUtf8ToUtf16("w" + std::to_string(writer) + "_" + std::to_string(i));
-        if (RegSetValueExW(key, name.c_str(), 0, REG_BINARY, data.data(), static_cast<DWORD>(data.size())) != 0)
+        if (RegSetValueExW(key, name.c_str(), 0, REG_BINARY, data.data(), static_cast<DWORD>(data.size())) !=
+            0)
             return 3;
         if (RegSetValueExW(key, u"shared", 0, REG_BINARY, data.data(), static_cast<DWORD>(data.size())) != 0)
             return 4;
         HKEY race = nullptr;
         const std::u16string sub = PlvUtf8ToUtf16("Race\\k" + std::to_string(i % 8));
-        if (RegCreateKeyExW(key, sub.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &race, nullptr) != 0) return 5;
+        if (RegCreateKeyExW(key, sub.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &race, nullptr) != 0)
+            return 5;
         RegCloseKey(race);
     }
     RegCloseKey(key);
@@ -47,13 +49,14 @@ int Burst(int writer, int count, size_t size)
 int Loop(const std::string& prefix, size_t size)
 {
     HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\PlvStress", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\PlvStress", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS)
         return 2;
     for (int i = 0;; ++i) {
         const std::vector<BYTE> data = RegistryWriterPattern(0, i, size);
         const std::u16string name = PlvUtf8ToUtf16(prefix + std::to_string(i));
-        if (RegSetValueExW(key, name.c_str(), 0, REG_BINARY, data.data(), static_cast<DWORD>(data.size())) != 0)
+        if (RegSetValueExW(key, name.c_str(), 0, REG_BINARY, data.data(), static_cast<DWORD>(data.size())) !=
+            0)
             return 3;
         const std::string line = std::to_string(i) + "\n";
         if (::write(1, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return 4;
