@@ -6,6 +6,7 @@
 #include "platform/registry_store.h"
 #include "platform/reset.h"
 #include "platform/settings.h"
+#include "platform/system.h"
 #include "platform/utf.h"
 
 #include <cstdlib>
@@ -236,15 +237,6 @@ LONG DeleteKeyAt(HKEY hKey, LPCWSTR path, bool tree)
 }
 
 } // namespace
-
-std::u16string PlvCurrentUserName()
-{
-    if (auto v = PlvGetSetting("UserName"); v && !v->empty()) return PlvUtf8ToUtf16(*v);
-    for (const char* env : {"USER", "LOGNAME"}) {
-        if (const char* v = std::getenv(env); v && *v) return PlvUtf8ToUtf16(v);
-    }
-    return u"User";
-}
 
 LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPCWSTR lpClass, DWORD, REGSAM samDesired,
                         const SECURITY_ATTRIBUTES*, PHKEY phkResult, LPDWORD lpdwDisposition)

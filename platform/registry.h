@@ -165,6 +165,4 @@ LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD 
                          LPDWORD lpcValues, LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen,
                          LPDWORD lpcbSecurityDescriptor, PFILETIME lpftLastWriteTime);
 
-// The name of the user whose hive is HKEY_CURRENT_USER: the platform setting "UserName", else
-// the login name from the environment (USER, then LOGNAME), else "User".
-std::u16string PlvCurrentUserName();
+// The hive of HKEY_CURRENT_USER is that of PlvCurrentUserName() (platform/system.h).

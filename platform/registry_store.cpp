@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "platform/registry.h"
 #include "platform/sync.h"
+#include "platform/system.h"
 #include "platform/utf.h"
 
 #include <cstring>

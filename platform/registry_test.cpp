@@ -1,4 +1,5 @@
 #include "platform/registry.h"
+#include "platform/system.h"
 
 #include "platform/db.h"
 #include "platform/errors.h"

@@ -9,6 +9,7 @@
 #include "platform/reset.h"
 #include "platform/settings.h"
 #include "platform/spooler_internal.h"
+#include "platform/system.h"
 #include "platform/utf.h"
 
 #include <fcntl.h>
@@ -916,14 +917,6 @@ struct CPortEntry
 };
 
 } // namespace
-
-std::u16string PlvComputerName()
-{
-    if (auto v = PlvGetSetting("ComputerName"); v && !v->empty()) return PlvUtf8ToUtf16(*v);
-    char host[HOST_NAME_MAX + 1] = {};
-    if (::gethostname(host, sizeof host - 1) != 0 || !host[0]) return u"LOCALHOST";
-    return PlvAsciiUpper(PlvUtf8ToUtf16(host));
-}
 
 // --- printers -------------------------------------------------------------------------------
 

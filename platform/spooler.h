@@ -596,6 +596,4 @@ DWORD DeletePrinterKeyW(HANDLE hPrinter, LPCWSTR pKeyName);
 
 // --- platform helpers -----------------------------------------------------------------------
 
-// This computer's name as the spooler reports it: the platform setting "ComputerName", else
-// the host name in upper case.
-std::u16string PlvComputerName();
+// The spooler reports this computer as PlvComputerName() (platform/system.h).

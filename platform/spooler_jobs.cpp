@@ -7,6 +7,7 @@
 #include "platform/spooler.h"
 #include "platform/spooler_internal.h"
 #include "platform/sync.h"
+#include "platform/system.h"
 #include "platform/utf.h"
 
 #include <fcntl.h>

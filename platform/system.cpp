@@ -11,26 +11,22 @@
 #include <cstring>
 #include <string>
 
-namespace {
-
-std::u16string CurrentUserName()
+std::u16string PlvCurrentUserName()
 {
-    if (auto s = PlvGetSetting("UserName")) return PlvUtf8ToUtf16(*s);
+    if (auto s = PlvGetSetting("UserName"); s && !s->empty()) return PlvUtf8ToUtf16(*s);
     for (const char* env : {"USER", "LOGNAME"})
         if (const char* v = std::getenv(env); v && *v) return PlvUtf8ToUtf16(v);
     if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_name) return PlvUtf8ToUtf16(pw->pw_name);
     return u"user";
 }
 
-std::u16string CurrentComputerName()
+std::u16string PlvComputerName()
 {
-    if (auto s = PlvGetSetting("ComputerName")) return PlvUtf8ToUtf16(*s);
+    if (auto s = PlvGetSetting("ComputerName"); s && !s->empty()) return PlvUtf8ToUtf16(*s);
     char host[256] = {};
     if (::gethostname(host, sizeof host - 1) == 0 && host[0]) return PlvAsciiUpper(PlvUtf8ToUtf16(host));
     return u"LOCALHOST";
 }
-
-} // namespace
 
 BOOL GetUserNameW(LPWSTR buffer, LPDWORD size)
 {
@@ -38,7 +34,7 @@ BOOL GetUserNameW(LPWSTR buffer, LPDWORD size)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    const std::u16string name = CurrentUserName();
+    const std::u16string name = PlvCurrentUserName();
     const DWORD needed = static_cast<DWORD>(name.size() + 1);
     if (!buffer || *size < needed) {
         *size = needed;
@@ -56,7 +52,7 @@ BOOL GetComputerNameW(LPWSTR buffer, LPDWORD size)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    const std::u16string name = CurrentComputerName();
+    const std::u16string name = PlvComputerName();
     const DWORD needed = static_cast<DWORD>(name.size() + 1);
     if (!buffer || *size < needed) {
         *size = needed;

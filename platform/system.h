@@ -6,6 +6,13 @@
 
 #include "platform/types.h"
 
+#include <string>
+
+// The user the process runs as and the machine's name, as the system reports them. The
+// current user's name also names the registry hive of HKEY_CURRENT_USER.
+std::u16string PlvCurrentUserName();
+std::u16string PlvComputerName();
+
 // Size protocol of the system call: with a buffer too small (or none) it fails with
 // ERROR_INSUFFICIENT_BUFFER and sets *size to the characters needed including the NUL; on
 // success *size is the characters written including the NUL.
