@@ -20,6 +20,7 @@ enum class PlvHandleKind : DWORD
 {
     File = 1,     // CreateFileW
     FindFile = 2, // FindFirstFileW; closed by FindClose, not by CloseHandle
+    Token = 3,    // OpenProcessToken, OpenThreadToken
 };
 
 // The common header of every handle object. The destructor releases what the object holds
