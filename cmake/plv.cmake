@@ -146,11 +146,15 @@ function(_plv_compile_resources output)
     list(APPEND includes -I ${abs})
   endforeach()
   get_filename_component(outdir ${output} DIRECTORY)
+  get_filename_component(outname ${output} NAME)
+  string(MD5 key ${output})
+  # The dependency file stays out of the output folder, which holds only libraries.
+  set(depfile ${CMAKE_CURRENT_BINARY_DIR}/plvrc_deps/${outname}.${key}.d)
   add_custom_command(OUTPUT ${output}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${outdir}
-    COMMAND $<TARGET_FILE:plvrc> -o ${output} --depfile ${output}.d ${includes} ${srcs}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${outdir} ${CMAKE_CURRENT_BINARY_DIR}/plvrc_deps
+    COMMAND $<TARGET_FILE:plvrc> -o ${output} --depfile ${depfile} ${includes} ${srcs}
     DEPENDS plvrc ${srcs} ${ARG_DEPENDS}
-    DEPFILE ${output}.d
+    DEPFILE ${depfile}
     COMMENT "Compiling resources into ${output}"
     VERBATIM)
 endfunction()

@@ -222,19 +222,6 @@ Record* Resolve(HMODULE h)
     return ElfRecord(base, file);
 }
 
-bool ReadWholeFile(int fd, UINT64 size, std::vector<BYTE>& out)
-{
-    out.resize(static_cast<size_t>(size));
-    size_t done = 0;
-    while (done < out.size()) {
-        const ssize_t n = ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 bool ReadAt(int fd, UINT64 offset, std::span<BYTE> out)
 {
     size_t done = 0;
@@ -311,7 +298,8 @@ HMODULE LoadResourceFile(int fd, const struct stat& st, const std::string& canon
         return nullptr;
     }
     auto res = std::make_unique<CModuleResources>();
-    if (!ReadWholeFile(fd, static_cast<UINT64>(st.st_size), res->image)) {
+    res->image.resize(static_cast<size_t>(st.st_size));
+    if (!ReadAt(fd, 0, res->image)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
     }

@@ -6,7 +6,8 @@
 //     address at which its ELF header is mapped, as a Windows module handle is its image base,
 //     so that every part of the process resolves the same handle to the same module, even a
 //     shared object that carries its own copy of this layer. Its resources are those in its
-//     ELF section ".plvrsrc" (see plv_embed_resources in cmake/plv.cmake).
+//     ELF section ".plvrsrc" (see plv_embed_resources in cmake/plv.cmake), which is not mapped
+//     with the code: they are read from the module's file at the first resource lookup.
 //   - a resource library: a file in the resource image format (platform/resource_image.h),
 //     opened as data; no code of it is ever run. GetProcAddress finds nothing in it.
 //   - a shared object opened as a data file (LOAD_LIBRARY_AS_DATAFILE or

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -330,6 +332,24 @@ TEST(PlvModuleTest, TruncatesFileNamesAsTheSystemDoes)
     EXPECT_EQ(GetModuleFileNameW(reinterpret_cast<HMODULE>(&notAModule), nullptr, 0), 0u);
     EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
     EXPECT_TRUE(FreeLibrary(module));
+}
+
+TEST(PlvModuleTest, LoadsAndFreesFromManyThreadsAtOnce)
+{
+    const std::u16string path = Install(kLibrary, u"C:\\Drivers\\PLVTEST.DLL");
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 100; ++i) {
+                HMODULE module = LoadLibraryExW(path.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+                WCHAR buf[16];
+                if (!module || LoadStringW(module, 1, buf, 16) != 5 || !FreeLibrary(module)) ++failures;
+            }
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(GetModuleHandleW(path.c_str()), nullptr);  // every reference was given back
 }
 
 TEST(PlvModuleTest, ResetReleasesEveryModule)

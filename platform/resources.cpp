@@ -4,7 +4,6 @@
 #include "platform/module.h"
 #include "platform/module_resources.h"
 
-#include <charconv>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -12,7 +11,9 @@
 
 namespace {
 
-constexpr WORD kRtString = 6, kRtVersion = 16;
+constexpr WORD kRtString = 6;
+// The fixed part of a version node: its length, value length and type.
+constexpr DWORD kVersionNodeHeader = 6;
 
 // The key named by a resource name or type argument; nothing for an invalid one.
 std::optional<CResourceKey> KeyOf(LPCWSTR value)
@@ -234,15 +235,19 @@ DWORD GetFileVersionInfoSizeW(LPCWSTR fileName, LPDWORD handle)
 
 BOOL GetFileVersionInfoW(LPCWSTR fileName, DWORD, DWORD length, LPVOID out)
 {
-    if (!out || length == 0) {
+    if (!out) {
         SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (length < kVersionNodeHeader) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
     }
     std::vector<BYTE> data;
     if (!ReadVersionResource(fileName, data)) return FALSE;
     const size_t n = std::min(data.size(), static_cast<size_t>(length));
     std::memcpy(out, data.data(), n);
-    if (n >= 2) {
+    {
         WORD stored;
         std::memcpy(&stored, data.data(), 2);
         const WORD bounded = static_cast<WORD>(std::min<size_t>(stored, n));

@@ -108,7 +108,8 @@ inline constexpr DWORD VS_FFI_SIGNATURE = 0xFEEF04BD;
 DWORD GetFileVersionInfoSizeW(LPCWSTR fileName, LPDWORD handle);
 // Copies the version information into `data` (at most `length` bytes; `handle` is ignored).
 // A copy cut short, like one whose stored length exceeds its resource, has its root length
-// lowered to what was copied, so that VerQueryValueW never reads past the copy.
+// lowered to what was copied, so that VerQueryValueW never reads past the copy. A `length`
+// below 6 (not even a node header) fails with ERROR_INSUFFICIENT_BUFFER.
 BOOL GetFileVersionInfoW(LPCWSTR fileName, DWORD handle, DWORD length, LPVOID data);
 // Looks up a value in version information that GetFileVersionInfoW copied: "\" gives the
 // VS_FIXEDFILEINFO, "\VarFileInfo\Translation" the language and code-page pairs,

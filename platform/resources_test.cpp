@@ -394,7 +394,10 @@ TEST_F(PlvResourcesTest, NeverReadsPastACopyCutShort)
     DWORD handle = 0;
     const DWORD size = GetFileVersionInfoSizeW(m_path.c_str(), &handle);
     ASSERT_GT(size, 120u);
-    for (DWORD cut : {2u, 6u, 40u, 100u, size - 1}) {
+    BYTE tiny[5];
+    EXPECT_FALSE(GetFileVersionInfoW(m_path.c_str(), 0, sizeof tiny, tiny));
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    for (DWORD cut : {6u, 7u, 40u, 100u, size - 1}) {
         SCOPED_TRACE(cut);
         std::vector<BYTE> block(cut);  // exactly the copy, so that a read past it is caught
         ASSERT_TRUE(GetFileVersionInfoW(m_path.c_str(), 0, cut, block.data()));

@@ -29,7 +29,7 @@ inline constexpr int kRcMaxIncludeDepth = 32;
 inline constexpr int kRcMaxMacroDepth = 64;
 inline constexpr int kRcMaxConditionalDepth = 64;
 inline constexpr size_t kRcMaxSourceSize = 16u << 20;
-inline constexpr size_t kRcMaxTokens = 4u << 20;
+inline constexpr size_t kRcMaxTokens = 1u << 20;
 
 struct CRcLocation
 {
