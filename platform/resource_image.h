@@ -11,7 +11,7 @@
 //   offset size  field
 //   0      8     magic "PLVRSRC" followed by 0x1A
 //   8      2     format version: 1 (a reader rejects any other)
-//   10     2     header size in bytes: 32
+//   10     2     header size in bytes: 32 (a reader skips what a larger header adds)
 //   12     4     entry count
 //   16     4     directory offset: entry count x 24 bytes of directory entries
 //   20     4     name pool offset: the names of named types and resources

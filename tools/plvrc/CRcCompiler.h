@@ -8,7 +8,7 @@
 //   name DIALOGEX x, y, cx, cy [, helpId]   with STYLE, EXSTYLE, CAPTION, FONT, MENU, CLASS,
 //        [statements] BEGIN controls END    LANGUAGE; controls CONTROL, LTEXT, RTEXT, CTEXT,
 //                                           PUSHBUTTON, DEFPUSHBUTTON, CHECKBOX, AUTOCHECKBOX,
-//                                           STATE3, AUTO3STATE, RADIOBUTTON, AUTORADIOBUTTON,
+//                                           STATE3, AUTO3STATE, PUSHBOX, RADIOBUTTON, AUTORADIOBUTTON,
 //                                           GROUPBOX, EDITTEXT, COMBOBOX, LISTBOX, SCROLLBAR,
 //                                           ICON
 //   name BITMAP "file.bmp"                  a packed DIB
@@ -19,6 +19,15 @@
 // Names and types are numbers (expressions) or names (identifiers that are no macro, or
 // strings), stored upper-case. Strings are UTF-8 in the script and UTF-16 in the resources.
 // Only the extended dialog form is written; a DIALOG statement is an error that says so.
+//
+// Dialogs get the classic defaults: WS_POPUP | WS_BORDER | WS_SYSMENU unless STYLE replaces
+// it, WS_CAPTION with CAPTION, DS_SETFONT with FONT. Every control gets WS_CHILD | WS_VISIBLE
+// and its kind's default (LTEXT SS_LEFT | WS_GROUP, PUSHBUTTON BS_PUSHBUTTON | WS_TABSTOP,
+// EDITTEXT ES_LEFT | WS_BORDER | WS_TABSTOP, COMBOBOX CBS_SIMPLE | WS_TABSTOP, LISTBOX
+// LBS_NOTIFY | WS_BORDER, GROUPBOX BS_GROUPBOX, ICON SS_ICON, ...); a style list adds to it and
+// `NOT x` takes x away. The classes Button, Edit, Static, ListBox, ScrollBar and ComboBox are
+// written as the ordinals 0x80 ... 0x85, other classes by name; a numeric control text (an ICON
+// control's icon id, for instance) is written as an ordinal.
 //
 // Errors carry the file and line ("ids.h:12: error: ..."). Several scripts can be compiled into
 // one set of resources; string tables and icon ids are shared across them.
