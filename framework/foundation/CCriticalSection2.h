@@ -1,0 +1,29 @@
+#pragma once
+// The framework's owner of one critical section.
+
+#include "platform/sync.h"
+
+namespace Zqpf {
+
+// Owns one critical section for its whole life: initialised by the constructor, deleted by
+// the destructor. The process-wide locks of the plug-ins are objects of this class with
+// static storage (constructed by the module's static initialisation, before any entry point
+// runs, and destroyed at unload); other objects hold one as a member.
+//
+// There is no lock or unlock operation: users enter and leave `m_cs` directly with
+// EnterCriticalSection and LeaveCriticalSection around the data it guards. The section is
+// recursive: the owning thread may enter again and must leave as often as it entered. Not
+// copyable or movable, since the section's storage must not change its address.
+class CCriticalSection2
+{
+public:
+    CCriticalSection2() { InitializeCriticalSection(&m_cs); }
+    virtual ~CCriticalSection2() { DeleteCriticalSection(&m_cs); }
+
+    CCriticalSection2(const CCriticalSection2&) = delete;
+    CCriticalSection2& operator=(const CCriticalSection2&) = delete;
+
+    CRITICAL_SECTION m_cs;
+};
+
+} // namespace Zqpf

@@ -1,0 +1,504 @@
+// Print jobs of the spooler: documents written through a printer handle, and the queue.
+#include "platform/api_guard.h"
+#include "platform/db.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
+#include "platform/registry.h"
+#include "platform/spooler.h"
+#include "platform/spooler_internal.h"
+#include "platform/sync.h"
+#include "platform/system.h"
+#include "platform/utf.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+using plvspl::CJobRecord;
+using plvspl::CPacker;
+using plvspl::CPrinterHandle;
+using plvspl::CPrinterRecord;
+using plvspl::EHandleKind;
+using plvspl::Fail;
+using plvspl::FindHandle;
+using plvspl::HandlePrinter;
+using plvspl::HostPath;
+using plvspl::IsValidDatatype;
+using plvspl::JoinPath;
+using plvspl::kSpoolDir;
+using plvspl::LoadJobs;
+using plvspl::PackOut;
+using plvspl::Str;
+
+namespace {
+
+std::u16string SpoolFileName(DWORD jobId)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "%05u.SPL", static_cast<unsigned>(jobId));
+    return JoinPath(kSpoolDir, PlvUtf8ToUtf16(name));
+}
+
+DWORD DeleteJobRow(CDbConnection& c, DWORD jobId)
+{
+    CDbStatement st = c.Statement("DELETE FROM spl_jobs WHERE id = ?1");
+    st.Bind(1, jobId);
+    return st.Run();
+}
+
+// Deletes a job and its spool file.
+DWORD DeleteJob(DWORD jobId)
+{
+    const DWORD err = PlvDbTransact(EDbMode::Write, [&](CDbConnection& c) { return DeleteJobRow(c, jobId); });
+    ::unlink(HostPath(SpoolFileName(jobId)).c_str());
+    return err;
+}
+
+// Forgets the handle's open document (the job itself stays as it is).
+void CloseDocument(CPrinterHandle& h)
+{
+    if (h.fd >= 0) ::close(h.fd);
+    h.fd = -1;
+    h.jobId = 0;
+    h.inPage = false;
+    h.pages = 0;
+}
+
+// True when the job's spool file was deleted under the open document.
+bool Cancelled(const CPrinterHandle& h)
+{
+    struct stat st;
+    return ::fstat(h.fd, &st) != 0 || st.st_nlink == 0;
+}
+
+INT64 SpoolSize(const CJobRecord& j)
+{
+    struct stat st;
+    if (::stat(HostPath(j.spoolFile).c_str(), &st) == 0) return st.st_size;
+    return j.size;
+}
+
+SYSTEMTIME SubmittedTime(INT64 value)
+{
+    SYSTEMTIME st{};
+    const FILETIME ft = PlvFileTimeFromInt(value);
+    FileTimeToSystemTime(&ft, &st);
+    return st;
+}
+
+void FillJob(CPacker& p, size_t index, DWORD level, const CJobRecord& j, const CPrinterRecord& printer)
+{
+    if (level == 1) {
+        JOB_INFO_1W info{};
+        info.JobId = j.id;
+        info.pPrinterName = p.String(printer.name);
+        info.pMachineName = p.String(j.machine);
+        info.pUserName = p.String(j.user);
+        info.pDocument = p.String(j.document);
+        info.pDatatype = p.String(j.datatype);
+        info.pStatus = p.OptionalString(j.statusText);
+        info.Status = j.status;
+        info.Priority = j.priority;
+        info.Position = j.position;
+        info.TotalPages = j.totalPages;
+        info.PagesPrinted = j.pagesPrinted;
+        info.Submitted = SubmittedTime(j.submitted);
+        p.Put(index, info);
+        return;
+    }
+    JOB_INFO_2W info{};
+    info.JobId = j.id;
+    info.pPrinterName = p.String(printer.name);
+    info.pMachineName = p.String(j.machine);
+    info.pUserName = p.String(j.user);
+    info.pDocument = p.String(j.document);
+    info.pNotifyName = p.String(j.user);
+    info.pDatatype = p.String(j.datatype);
+    info.pPrintProcessor = p.String(PLV_PRINT_PROCESSOR);
+    info.pParameters = p.String(u"");
+    info.pDriverName = p.String(printer.driver);
+    info.pDevMode = p.Devmode(j.devmode);
+    info.pStatus = p.OptionalString(j.statusText);
+    info.Status = j.status;
+    info.Priority = j.priority;
+    info.Position = j.position;
+    info.StartTime = printer.startTime;
+    info.UntilTime = printer.untilTime;
+    info.TotalPages = j.totalPages;
+    const INT64 size = SpoolSize(j);
+    info.Size = size > 0xFFFFFFFFll ? 0xFFFFFFFFu : static_cast<DWORD>(size);
+    info.Submitted = SubmittedTime(j.submitted);
+    info.PagesPrinted = j.pagesPrinted;
+    p.Put(index, info);
+}
+
+// A printer handle with its lock held for the call.
+struct CLockedPrinter
+{
+    std::shared_ptr<CPrinterHandle> h;
+    std::unique_lock<std::mutex> lock;
+};
+
+bool LockPrinter(HANDLE hPrinter, CLockedPrinter* out)
+{
+    auto h = FindHandle(hPrinter);
+    if (!h || h->kind != EHandleKind::Printer) return false;
+    out->lock = std::unique_lock(h->lock);
+    out->h = std::move(h);
+    return true;
+}
+
+DWORD EndDocument(CPrinterHandle& h)
+{
+    const bool cancelled = Cancelled(h);
+    struct stat st;
+    const INT64 size = ::fstat(h.fd, &st) == 0 ? st.st_size : 0;
+    const DWORD jobId = h.jobId;
+    CloseDocument(h);
+    if (cancelled) return ERROR_PRINT_CANCELLED;
+    return PlvDbTransact(EDbMode::Write, [&](CDbConnection& c) -> DWORD {
+        CDbStatement up = c.Statement("UPDATE spl_jobs SET status = status & ~?2, size = ?3 WHERE id = ?1");
+        up.Bind(1, jobId).Bind(2, JOB_STATUS_SPOOLING).Bind(3, size);
+        const DWORD e = up.Run();
+        if (e != ERROR_SUCCESS) return e;
+        return c.Changes() == 0 ? ERROR_PRINT_CANCELLED : ERROR_SUCCESS;
+    });
+}
+
+// Whether the current user may change a job through this handle.
+bool MayChangeJob(const CPrinterHandle& h, const CJobRecord& j)
+{
+    return (h.access & PRINTER_ACCESS_ADMINISTER) || PlvEqualsNoCase(j.user, PlvCurrentUserName());
+}
+
+DWORD MoveJob(CDbConnection& c, std::vector<CJobRecord> jobs, DWORD jobId, DWORD position)
+{
+    size_t from = 0;
+    while (from < jobs.size() && jobs[from].id != jobId) ++from;
+    if (from == jobs.size()) return ERROR_INVALID_PARAMETER;
+    if (position < 1 || position > jobs.size()) return ERROR_INVALID_PARAMETER;
+    CJobRecord moved = std::move(jobs[from]);
+    jobs.erase(jobs.begin() + static_cast<std::ptrdiff_t>(from));
+    jobs.insert(jobs.begin() + static_cast<std::ptrdiff_t>(position - 1), std::move(moved));
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        CDbStatement st = c.Statement("UPDATE spl_jobs SET queue_order = ?2 WHERE id = ?1");
+        st.Bind(1, jobs[i].id).Bind(2, static_cast<INT64>(i + 1));
+        const DWORD e = st.Run();
+        if (e != ERROR_SUCCESS) return e;
+    }
+    return ERROR_SUCCESS;
+}
+
+} // namespace
+
+BOOL ClosePrinter(HANDLE hPrinter)
+{
+    return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
+        auto h = plvspl::RemoveHandle(hPrinter);
+        if (!h) return Fail(ERROR_INVALID_HANDLE);
+        std::lock_guard guard(h->lock);
+        if (h->jobId != 0) (void)EndDocument(*h);
+        return TRUE;
+    });
+}
+
+DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo)
+{
+    return PlvGuardLastError<DWORD>(0, [&]() -> DWORD {
+        CLockedPrinter lp;
+        if (!LockPrinter(hPrinter, &lp)) return Fail(ERROR_INVALID_HANDLE);
+        CPrinterHandle& h = *lp.h;
+        if (!(h.access & PRINTER_ACCESS_USE)) return Fail(ERROR_ACCESS_DENIED);
+        if (Level != 1) return Fail(ERROR_INVALID_LEVEL);
+        if (!pDocInfo) return Fail(ERROR_INVALID_PARAMETER);
+        if (h.jobId != 0) return Fail(ERROR_INVALID_PRINTER_STATE);
+        DOC_INFO_1W doc{};
+        std::memcpy(&doc, pDocInfo, sizeof doc);
+        std::u16string datatype = Str(doc.pDatatype);
+        if (!datatype.empty() && !IsValidDatatype(datatype)) return Fail(ERROR_INVALID_DATATYPE);
+        DWORD jobId = 0;
+        DWORD err = PlvDbTransact(EDbMode::Write, [&](CDbConnection& c) -> DWORD {
+            CRegStore store(c);
+            CPrinterRecord rec;
+            DWORD e = HandlePrinter(store, h, &rec);
+            if (e != ERROR_SUCCESS) return e;
+            if (datatype.empty()) datatype = !h.datatype.empty() ? h.datatype : rec.datatype;
+            if (datatype.empty()) datatype = u"RAW";
+            const std::vector<BYTE>& devmode =
+                !h.devmode.empty() ? h.devmode : (!rec.userDevmode.empty() ? rec.userDevmode : rec.devmode);
+            CDbStatement ins = c.Statement(
+                "INSERT INTO spl_jobs(printer, queue_order, document, user_name, machine, datatype, status, "
+                "priority, total_pages, pages_printed, submitted, size, devmode, output_file, spool_file) "
+                "VALUES (?1, (SELECT IFNULL(MAX(queue_order), 0) + 1 FROM spl_jobs WHERE printer = ?1), ?2, "
+                "?3, "
+                "?4, ?5, ?6, ?7, 0, 0, ?8, 0, ?9, ?10, x'')");
+            ins.Bind(1, rec.key)
+                .BindWide(2, Str(doc.pDocName))
+                .BindWide(3, PlvCurrentUserName())
+                .BindWide(4, u"\\\\" + PlvComputerName())
+                .BindWide(5, datatype)
+                .Bind(6, JOB_STATUS_SPOOLING)
+                .Bind(7, rec.defaultPriority >= MIN_PRIORITY ? rec.defaultPriority : DEF_PRIORITY)
+                .Bind(8, PlvNowFileTime());
+            if (devmode.empty())
+                ins.BindNull(9);
+            else
+                ins.BindBlob(9, devmode);
+            if (doc.pOutputFile)
+                ins.BindWide(10, doc.pOutputFile);
+            else
+                ins.BindNull(10);
+            e = ins.Run();
+            if (e != ERROR_SUCCESS) return e;
+            const INT64 id = c.LastInsertId();
+            if (id <= 0 || id > 0xFFFFFFFFll) return ERROR_INVALID_DATA;
+            jobId = static_cast<DWORD>(id);
+            CDbStatement up = c.Statement("UPDATE spl_jobs SET spool_file = ?2 WHERE id = ?1");
+            up.Bind(1, id).BindWide(2, SpoolFileName(jobId));
+            return up.Run();
+        });
+        if (err != ERROR_SUCCESS) return Fail(err);
+        const std::string folder = HostPath(kSpoolDir);
+        int fd = -1;
+        if (PlvCreateHostFolders(folder))
+            fd = ::open(HostPath(SpoolFileName(jobId)).c_str(),
+                        O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            err = Win32ErrorFromErrno(errno);
+            (void)DeleteJob(jobId);
+            return Fail(err);
+        }
+        h.jobId = jobId;
+        h.fd = fd;
+        h.pages = 0;
+        h.inPage = false;
+        return jobId;
+    });
+}
+
+BOOL StartPagePrinter(HANDLE hPrinter)
+{
+    return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
+        CLockedPrinter lp;
+        if (!LockPrinter(hPrinter, &lp)) return Fail(ERROR_INVALID_HANDLE);
+        if (lp.h->jobId == 0) return Fail(ERROR_SPL_NO_STARTDOC);
+        if (Cancelled(*lp.h)) return Fail(ERROR_PRINT_CANCELLED);
+        lp.h->inPage = true;
+        return TRUE;
+    });
+}
+
+BOOL EndPagePrinter(HANDLE hPrinter)
+{
+    return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
+        CLockedPrinter lp;
+        if (!LockPrinter(hPrinter, &lp)) return Fail(ERROR_INVALID_HANDLE);
+        CPrinterHandle& h = *lp.h;
+        if (h.jobId == 0) return Fail(ERROR_SPL_NO_STARTDOC);
+        h.inPage = false;
+        const DWORD err = PlvDbTransact(EDbMode::Write, [&](CDbConnection& c) -> DWORD {
+            CDbStatement up = c.Statement("UPDATE spl_jobs SET total_pages = total_pages + 1 WHERE id = ?1");
+            up.Bind(1, h.jobId);
+            const DWORD e = up.Run();
+            if (e != ERROR_SUCCESS) return e;
+            return c.Changes() == 0 ? ERROR_PRINT_CANCELLED : ERROR_SUCCESS;
+        });
+        if (err != ERROR_SUCCESS) return Fail(err);
+        ++h.pages;
+        return TRUE;
+    });
+}
+
+BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten)
+{
+    return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
+        if (!pcWritten) return Fail(ERROR_INVALID_PARAMETER);
+        *pcWritten = 0;
+        CLockedPrinter lp;
+        if (!LockPrinter(hPrinter, &lp)) return Fail(ERROR_INVALID_HANDLE);
+        CPrinterHandle& h = *lp.h;
+        if (h.jobId == 0) return Fail(ERROR_SPL_NO_STARTDOC);
+        if (cbBuf > 0 && !pBuf) return Fail(ERROR_INVALID_PARAMETER);
+        if (Cancelled(h)) return Fail(ERROR_PRINT_CANCELLED);
+        const auto* bytes = static_cast<const BYTE*>(pBuf);
+        DWORD done = 0;
+        while (done < cbBuf) {
+            const ssize_t n = ::write(h.fd, bytes + done, cbBuf - done);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                *pcWritten = done;
+                return Fail(Win32ErrorFromErrno(errno));
+            }
+            done += static_cast<DWORD>(n);
+        }
+        *pcWritten = done;
+        return TRUE;
+    });
+}
+
+BOOL EndDocPrinter(HANDLE hPrinter)
+{
+    return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
+        CLockedPrinter lp;
+        if (!LockPrinter(hPrinter, &lp)) return Fail(ERROR_INVALID_HANDLE);
+        if (lp.h->jobId == 0) return Fail(ERROR_SPL_NO_STARTDOC);
+        const DWORD err = EndDocument(*lp.h);
+        return err == ERROR_SUCCESS ? TRUE : Fail(err);
+    });
+}
+
+BOOL AbortPrinter(HANDLE hPrinter)
+{
+    return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
+        CLockedPrinter lp;
+        if (!LockPrinter(hPrinter, &lp)) return Fail(ERROR_INVALID_HANDLE);
+        CPrinterHandle& h = *lp.h;
+        if (h.jobId == 0) return Fail(ERROR_SPL_NO_STARTDOC);
+        const DWORD jobId = h.jobId;
+        CloseDocument(h);
+        const DWORD err = DeleteJob(jobId);
+        return err == ERROR_SUCCESS ? TRUE : Fail(err);
+    });
+}
+
+BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded)
+{
+    return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
+        if (!pcbNeeded) return Fail(ERROR_INVALID_PARAMETER);
+        CLockedPrinter lp;
+        if (!LockPrinter(hPrinter, &lp)) return Fail(ERROR_INVALID_HANDLE);
+        if (Level != 1 && Level != 2) return Fail(ERROR_INVALID_LEVEL);
+        CPrinterRecord printer;
+        CJobRecord job;
+        const DWORD err = PlvDbTransact(EDbMode::Read, [&](CDbConnection& c) -> DWORD {
+            CRegStore store(c);
+            DWORD e = HandlePrinter(store, *lp.h, &printer);
+            if (e != ERROR_SUCCESS) return e;
+            std::vector<CJobRecord> jobs;
+            e = LoadJobs(store, printer.key, &jobs);
+            if (e != ERROR_SUCCESS) return e;
+            for (auto& j : jobs) {
+                if (j.id == JobId) {
+                    job = std::move(j);
+                    return ERROR_SUCCESS;
+                }
+            }
+            return ERROR_INVALID_PARAMETER;
+        });
+        if (err != ERROR_SUCCESS) return Fail(err);
+        const size_t fixed = Level == 1 ? sizeof(JOB_INFO_1W) : sizeof(JOB_INFO_2W);
+        return PackOut(pJob, cbBuf, pcbNeeded, fixed,
+                       [&](CPacker& p) { FillJob(p, 0, Level, job, printer); });
+    });
+}
+
+BOOL EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob, DWORD cbBuf,
+               LPDWORD pcbNeeded, LPDWORD pcReturned)
+{
+    return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
+        if (!pcbNeeded || !pcReturned) return Fail(ERROR_INVALID_PARAMETER);
+        *pcReturned = 0;
+        CLockedPrinter lp;
+        if (!LockPrinter(hPrinter, &lp)) return Fail(ERROR_INVALID_HANDLE);
+        if (Level != 1 && Level != 2) return Fail(ERROR_INVALID_LEVEL);
+        CPrinterRecord printer;
+        std::vector<CJobRecord> jobs;
+        const DWORD err = PlvDbTransact(EDbMode::Read, [&](CDbConnection& c) -> DWORD {
+            CRegStore store(c);
+            const DWORD e = HandlePrinter(store, *lp.h, &printer);
+            if (e != ERROR_SUCCESS) return e;
+            return LoadJobs(store, printer.key, &jobs);
+        });
+        if (err != ERROR_SUCCESS) return Fail(err);
+        std::vector<CJobRecord> chosen;
+        for (size_t i = FirstJob; i < jobs.size() && chosen.size() < NoJobs; ++i) chosen.push_back(jobs[i]);
+        const size_t size = Level == 1 ? sizeof(JOB_INFO_1W) : sizeof(JOB_INFO_2W);
+        const BOOL ok = PackOut(pJob, cbBuf, pcbNeeded, size * chosen.size(), [&](CPacker& p) {
+            for (size_t i = 0; i < chosen.size(); ++i) FillJob(p, i, Level, chosen[i], printer);
+        });
+        if (ok) *pcReturned = static_cast<DWORD>(chosen.size());
+        return ok;
+    });
+}
+
+BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Command)
+{
+    return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
+        CLockedPrinter lp;
+        if (!LockPrinter(hPrinter, &lp)) return Fail(ERROR_INVALID_HANDLE);
+        if (Level != 0 && Level != 1) return Fail(ERROR_INVALID_LEVEL);
+        if (Level == 1 && !pJob) return Fail(ERROR_INVALID_PARAMETER);
+        if (Level == 0 && Command == 0) return Fail(ERROR_INVALID_PARAMETER);
+        if (Command > JOB_CONTROL_DELETE) return Fail(ERROR_INVALID_PARAMETER);
+        JOB_INFO_1W info{};
+        if (Level == 1) {
+            std::memcpy(&info, pJob, sizeof info);
+            if (info.Priority < MIN_PRIORITY || info.Priority > MAX_PRIORITY)
+                return Fail(ERROR_INVALID_PARAMETER);
+            if (info.pDatatype && !IsValidDatatype(info.pDatatype)) return Fail(ERROR_INVALID_DATATYPE);
+        }
+        bool deleted = false;
+        const DWORD err = PlvDbTransact(EDbMode::Write, [&](CDbConnection& c) -> DWORD {
+            CRegStore store(c);
+            CPrinterRecord printer;
+            DWORD e = HandlePrinter(store, *lp.h, &printer);
+            if (e != ERROR_SUCCESS) return e;
+            std::vector<CJobRecord> jobs;
+            e = LoadJobs(store, printer.key, &jobs);
+            if (e != ERROR_SUCCESS) return e;
+            const CJobRecord* job = nullptr;
+            for (const auto& j : jobs)
+                if (j.id == JobId) job = &j;
+            if (!job) return ERROR_INVALID_PARAMETER;
+            if (!MayChangeJob(*lp.h, *job)) return ERROR_ACCESS_DENIED;
+            DWORD status = job->status;
+            if (Level == 1) {
+                CDbStatement up =
+                    c.Statement("UPDATE spl_jobs SET priority = ?2, document = IFNULL(?3, document), "
+                                "user_name = IFNULL(?4, user_name), datatype = IFNULL(?5, datatype), "
+                                "status_text = IFNULL(?6, status_text) WHERE id = ?1");
+                up.Bind(1, JobId).Bind(2, info.Priority);
+                const LPWSTR texts[] = {info.pDocument, info.pUserName, info.pDatatype, info.pStatus};
+                for (int i = 0; i < 4; ++i) {
+                    if (texts[i])
+                        up.BindWide(3 + i, texts[i]);
+                    else
+                        up.BindNull(3 + i);
+                }
+                e = up.Run();
+                if (e != ERROR_SUCCESS) return e;
+                if (info.Position != JOB_POSITION_UNSPECIFIED) {
+                    e = MoveJob(c, jobs, JobId, info.Position);
+                    if (e != ERROR_SUCCESS) return e;
+                }
+            }
+            switch (Command) {
+            case JOB_CONTROL_PAUSE:
+                status |= JOB_STATUS_PAUSED;
+                break;
+            case JOB_CONTROL_RESUME:
+                status &= ~JOB_STATUS_PAUSED;
+                break;
+            case JOB_CONTROL_RESTART:
+                status |= JOB_STATUS_RESTART;
+                break;
+            case JOB_CONTROL_CANCEL:
+            case JOB_CONTROL_DELETE:
+                deleted = true;
+                return DeleteJobRow(c, JobId);
+            default:
+                return ERROR_SUCCESS;
+            }
+            CDbStatement st = c.Statement("UPDATE spl_jobs SET status = ?2 WHERE id = ?1");
+            st.Bind(1, JobId).Bind(2, status);
+            return st.Run();
+        });
+        if (err != ERROR_SUCCESS) return Fail(err);
+        if (deleted) ::unlink(HostPath(SpoolFileName(JobId)).c_str());
+        return TRUE;
+    });
+}

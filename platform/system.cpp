@@ -1,0 +1,65 @@
+#include "platform/system.h"
+
+#include "platform/errors.h"
+#include "platform/settings.h"
+#include "platform/utf.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+std::u16string PlvCurrentUserName()
+{
+    if (auto s = PlvGetSetting("UserName"); s && !s->empty()) return PlvUtf8ToUtf16(*s);
+    for (const char* env : {"USER", "LOGNAME"})
+        if (const char* v = std::getenv(env); v && *v) return PlvUtf8ToUtf16(v);
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_name) return PlvUtf8ToUtf16(pw->pw_name);
+    return u"user";
+}
+
+std::u16string PlvComputerName()
+{
+    if (auto s = PlvGetSetting("ComputerName"); s && !s->empty()) return PlvUtf8ToUtf16(*s);
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) == 0 && host[0]) return PlvAsciiUpper(PlvUtf8ToUtf16(host));
+    return u"LOCALHOST";
+}
+
+BOOL GetUserNameW(LPWSTR buffer, LPDWORD size)
+{
+    if (!size) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const std::u16string name = PlvCurrentUserName();
+    const DWORD needed = static_cast<DWORD>(name.size() + 1);
+    if (!buffer || *size < needed) {
+        *size = needed;
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    std::memcpy(buffer, name.c_str(), needed * sizeof(WCHAR));
+    *size = needed;
+    return TRUE;
+}
+
+BOOL GetComputerNameW(LPWSTR buffer, LPDWORD size)
+{
+    if (!size) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const std::u16string name = PlvComputerName();
+    const DWORD needed = static_cast<DWORD>(name.size() + 1);
+    if (!buffer || *size < needed) {
+        *size = needed;
+        SetLastError(ERROR_BUFFER_OVERFLOW);
+        return FALSE;
+    }
+    std::memcpy(buffer, name.c_str(), needed * sizeof(WCHAR));
+    *size = needed - 1;
+    return TRUE;
+}
