@@ -1,6 +1,7 @@
 #include "platform/locale.h"
 
 #include "platform/errors.h"
+#include "platform/module.h"
 #include "platform/settings.h"
 #include "platform/utf.h"
 
@@ -299,4 +300,23 @@ BOOL GetUserPreferredUILanguages(DWORD flags, PULONG numLanguages, PZZWSTR buffe
     *numLanguages = count;
     *bufferSize = needed;
     return TRUE;
+}
+
+namespace {
+
+void RegisterLocaleBuiltins()
+{
+    PlvRegisterBuiltinProc(
+        u"kernel32.dll", "GetUserPreferredUILanguages",
+        reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&GetUserPreferredUILanguages)));
+}
+
+} // namespace
+
+// Callers bind GetUserPreferredUILanguages by name from "kernel32.dll" at run time; the linker
+// keeps this object in every program through the platform's link options, so the name is
+// always there.
+extern "C" {
+extern const bool PlvLocaleBuiltins;
+const bool PlvLocaleBuiltins = (RegisterLocaleBuiltins(), true);
 }

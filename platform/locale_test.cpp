@@ -1,6 +1,7 @@
 #include "platform/locale.h"
 
 #include "platform/errors.h"
+#include "platform/module.h"
 #include "platform/settings.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,24 @@ TEST(PlvLocaleTest, PreferredUiLanguages)
     EXPECT_EQ(size, 7u);
     EXPECT_FALSE(GetUserPreferredUILanguages(MUI_LANGUAGE_NAME | MUI_LANGUAGE_ID, &count, nullptr, &size));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PlvLocaleTest, PreferredUiLanguagesAreBoundByNameFromKernel32)
+{
+    HMODULE kernel = LoadLibraryW(u"Kernel32.dll");
+    ASSERT_NE(kernel, nullptr);
+    using Fn = BOOL (*)(DWORD, PULONG, PZZWSTR, PULONG);
+    const auto fn = reinterpret_cast<Fn>(
+        reinterpret_cast<void (*)()>(GetProcAddress(kernel, "GetUserPreferredUILanguages")));
+    ASSERT_NE(fn, nullptr);
+    ULONG count = 0, size = 0;
+    EXPECT_TRUE(fn(MUI_LANGUAGE_NAME, &count, nullptr, &size));
+    EXPECT_EQ(size, 7u);
+    FreeLibrary(kernel);
 }
 
 } // namespace
