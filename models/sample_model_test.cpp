@@ -82,7 +82,7 @@ TEST(SampleModelTest, InstallsTheModelFolderOnce)
 {
     ASSERT_EQ(plvmodels::InstallSampleModel(), ERROR_SUCCESS);
     ASSERT_NO_FATAL_FAILURE(
-        ExpectInstalled(plvmodels::SampleModelFolder(), {u"AURC4530.dxd", u"AURPAPER.dxh", u"AURFIN.dxh"}));
+        ExpectInstalled(plvmodels::SampleModelFolder(), {u"AURC4530.dxd", u"AURFIN.dxh", u"AURPAPER.dxh"}));
 
     // Again: the printer stays the one printer.
     ASSERT_EQ(plvmodels::InstallSampleModel(), ERROR_SUCCESS);
@@ -93,35 +93,44 @@ TEST(SampleModelTest, InstallsTheModelFolderOnce)
     EXPECT_EQ(count, 1u);
 }
 
-TEST(SampleModelTest, TakesStagedLibrariesAndRefreshesTheFiles)
+TEST(SampleModelTest, InstallsTheBuildsStagedModel)
 {
-    // A build's staging folder: the model's files and a compiled string library.
-    const std::string staged = plvtest::Root() + "/staged";
-    ASSERT_TRUE(PlvCreateHostFolders(staged));
-    for (const char* f : {"AURC4530.dxd", "AURPAPER.dxh", "AURFIN.dxh"})
-        plvtest::WriteHostFile(staged + "/" + f,
-                               plvtest::ReadHostFile(plvmodels::SampleModelFolder() + "/" + f));
-    plvtest::WriteHostFile(staged + "/AURSTR.DLL", "a string library");
-    EXPECT_EQ(plvmodels::SampleModelDependentFiles(staged),
-              (std::vector<std::u16string>{u"AURC4530.dxd", u"AURPAPER.dxh", u"AURFIN.dxh", u"AURSTR.DLL"}));
+    const std::string staged = plvmodels::StagedSampleModelFolder();
     ASSERT_EQ(plvmodels::InstallSampleModel(staged), ERROR_SUCCESS);
     ASSERT_NO_FATAL_FAILURE(
-        ExpectInstalled(staged, {u"AURC4530.dxd", u"AURPAPER.dxh", u"AURFIN.dxh", u"AURSTR.DLL"}));
+        ExpectInstalled(staged, {u"AURC4530.dxd", u"AURFIN.dxh", u"AURPAPER.dxh", u"AURSTR.DLL"}));
+}
 
-    // An edited model reaches the printer that is already there.
+TEST(SampleModelTest, TakesTheDriverFilesOfAFolderAndRefreshesThem)
+{
+    const std::string staged = plvtest::Root() + "/staged";
+    ASSERT_TRUE(PlvCreateHostFolders(staged + "/folder.dll"));
+    for (const char* f : {"AURC4530.dxd", "AURPAPER.dxh", "AURFIN.dxh", "AURSTR.rc"})
+        plvtest::WriteHostFile(staged + "/" + f,
+                               plvtest::ReadHostFile(plvmodels::SampleModelFolder() + "/" + f));
+    plvtest::WriteHostFile(staged + "/aurstr.dll", "a string library");
+    plvtest::WriteHostFile(staged + "/AURC4530.cfg", "[Log]\r\n");
+    plvtest::WriteHostFile(staged + "/notes.txt", "not a driver file");
+    const std::vector<std::u16string> files = {u"AURC4530.dxd", u"AURC4530.cfg", u"AURFIN.dxh",
+                                               u"AURPAPER.dxh", u"aurstr.dll"};
+    EXPECT_EQ(plvmodels::SampleModelDependentFiles(staged), files);
+    ASSERT_EQ(plvmodels::InstallSampleModel(staged), ERROR_SUCCESS);
+    ASSERT_NO_FATAL_FAILURE(ExpectInstalled(staged, files));
+
+    // An edited model and a new library reach the printer that is already there.
     plvtest::WriteHostFile(staged + "/AURFIN.dxh", "*% edited\r\n");
     plvtest::WriteHostFile(staged + "/AURLAY.DLL", "a layout library");
     ASSERT_EQ(plvmodels::InstallSampleModel(staged), ERROR_SUCCESS);
-    ASSERT_NO_FATAL_FAILURE(ExpectInstalled(
-        staged, {u"AURC4530.dxd", u"AURPAPER.dxh", u"AURFIN.dxh", u"AURSTR.DLL", u"AURLAY.DLL"}));
+    ASSERT_NO_FATAL_FAILURE(ExpectInstalled(staged, {u"AURC4530.dxd", u"AURC4530.cfg", u"AURFIN.dxh",
+                                                     u"AURLAY.DLL", u"AURPAPER.dxh", u"aurstr.dll"}));
 }
 
-TEST(SampleModelTest, MissingDescriptionInstallsNothing)
+TEST(SampleModelTest, MissingMainDescriptionInstallsNothing)
 {
-    const std::string staged = plvtest::Root() + "/partial";
-    ASSERT_TRUE(PlvCreateHostFolders(staged));
-    plvtest::WriteHostFile(staged + "/AURC4530.dxd", "*% main only\r\n");
-    EXPECT_EQ(plvmodels::InstallSampleModel(staged), ERROR_FILE_NOT_FOUND);
+    const std::string partial = plvtest::Root() + "/partial";
+    ASSERT_TRUE(PlvCreateHostFolders(partial));
+    plvtest::WriteHostFile(partial + "/AURPAPER.dxh", "*% an include only\r\n");
+    EXPECT_EQ(plvmodels::InstallSampleModel(partial), ERROR_FILE_NOT_FOUND);
     HANDLE h = nullptr;
     EXPECT_FALSE(OpenPrinterW(plvmodels::kSampleModelName, &h, nullptr));
     EXPECT_EQ(plvmodels::InstallSampleModel(plvtest::Root() + "/nowhere"), ERROR_FILE_NOT_FOUND);
