@@ -1,5 +1,6 @@
 #include "platform/environment.h"
 
+#include "platform/api_guard.h"
 #include "platform/errors.h"
 #include "platform/fileapi.h"
 #include "platform/handles.h"
@@ -104,45 +105,51 @@ DWORD CopyOut(const std::u16string& text, LPWSTR buffer, DWORD size)
 
 DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size)
 {
-    if (!name) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    const std::optional<std::u16string> value = Lookup(name);
-    if (!value) {
-        SetLastError(ERROR_ENVVAR_NOT_FOUND);
-        return 0;
-    }
-    return CopyOut(*value, buffer, size);
+    return PlvGuardLastError<DWORD>(0, [&]() -> DWORD {
+        if (!name) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        const std::optional<std::u16string> value = Lookup(name);
+        if (!value) {
+            SetLastError(ERROR_ENVVAR_NOT_FOUND);
+            return 0;
+        }
+        return CopyOut(*value, buffer, size);
+    });
 }
 
 DWORD ExpandEnvironmentStringsW(LPCWSTR source, LPWSTR destination, DWORD size)
 {
-    if (!source) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    const std::u16string result = Expand(source);
-    const DWORD needed = static_cast<DWORD>(result.size() + 1);
-    if (destination && size >= needed) std::memcpy(destination, result.c_str(), needed * sizeof(WCHAR));
-    return needed;
+    return PlvGuardLastError<DWORD>(0, [&]() -> DWORD {
+        if (!source) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        const std::u16string result = Expand(source);
+        const DWORD needed = static_cast<DWORD>(result.size() + 1);
+        if (destination && size >= needed) std::memcpy(destination, result.c_str(), needed * sizeof(WCHAR));
+        return needed;
+    });
 }
 
 BOOL ExpandEnvironmentStringsForUserW(HANDLE token, LPCWSTR source, LPWSTR destination, DWORD size)
 {
-    if (!source) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (token && !PlvLookupHandle(token, PlvHandleKind::Token)) return FALSE;
-    const std::u16string result = Expand(source);
-    const DWORD needed = static_cast<DWORD>(result.size() + 1);
-    if (!destination || size < needed) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return FALSE;
-    }
-    std::memcpy(destination, result.c_str(), needed * sizeof(WCHAR));
-    return TRUE;
+    return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
+        if (!source) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        if (token && !PlvLookupHandle(token, PlvHandleKind::Token)) return FALSE;
+        const std::u16string result = Expand(source);
+        const DWORD needed = static_cast<DWORD>(result.size() + 1);
+        if (!destination || size < needed) {
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return FALSE;
+        }
+        std::memcpy(destination, result.c_str(), needed * sizeof(WCHAR));
+        return TRUE;
+    });
 }
 
 UINT GetWindowsDirectoryW(LPWSTR buffer, UINT size)

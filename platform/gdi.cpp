@@ -1,5 +1,6 @@
 #include "platform/gdi.h"
 
+#include "platform/api_guard.h"
 #include "platform/errors.h"
 #include "platform/reset.h"
 #include "platform/settings.h"
@@ -42,16 +43,18 @@ int Dpi(const char* axisSetting)
 
 HDC GetDC(HWND window)
 {
-    if (window && !IsWindow(window)) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
-    }
-    CDeviceContexts& d = Dcs();
-    std::lock_guard<std::mutex> guard(d.lock);
-    HDC dc = reinterpret_cast<HDC>(d.next);
-    d.next += 4;
-    d.live.emplace(dc, window);
-    return dc;
+    return PlvGuardLastError<HDC>(nullptr, [&]() -> HDC {
+        if (window && !IsWindow(window)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return nullptr;
+        }
+        CDeviceContexts& d = Dcs();
+        std::lock_guard<std::mutex> guard(d.lock);
+        HDC dc = reinterpret_cast<HDC>(d.next);
+        d.next += 4;
+        d.live.emplace(dc, window);
+        return dc;
+    });
 }
 
 int ReleaseDC(HWND window, HDC dc)

@@ -1,5 +1,6 @@
 #include "platform/locale.h"
 
+#include "platform/api_guard.h"
 #include "platform/errors.h"
 #include "platform/module.h"
 #include "platform/settings.h"
@@ -209,97 +210,101 @@ LANGID GetUserDefaultUILanguage()
 
 int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int cchData)
 {
-    const bool noUserOverride = (type & LOCALE_NOUSEROVERRIDE) != 0;
-    const bool returnNumber = (type & LOCALE_RETURN_NUMBER) != 0;
-    const LCTYPE item = type & ~(LOCALE_NOUSEROVERRIDE | LOCALE_RETURN_NUMBER);
+    return PlvGuardLastError<int>(0, [&]() -> int {
+        const bool noUserOverride = (type & LOCALE_NOUSEROVERRIDE) != 0;
+        const bool returnNumber = (type & LOCALE_RETURN_NUMBER) != 0;
+        const LCTYPE item = type & ~(LOCALE_NOUSEROVERRIDE | LOCALE_RETURN_NUMBER);
 
-    const CLocaleRow* row = nullptr;
-    bool isUser = false;
-    if (locale == LOCALE_USER_DEFAULT || locale == LOCALE_NEUTRAL) {
-        row = &UserLocale();
-        isUser = true;
-    } else if (locale == LOCALE_SYSTEM_DEFAULT) {
-        row = &SystemLocale();
-    } else {
-        row = ByLcid(locale);
-        isUser = row && row->lcid == UserLocale().lcid;
-    }
-    if (!row || cchData < 0 || (cchData > 0 && !data)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    const std::optional<CItem> info = ItemOf(item);
-    if (!info || (returnNumber && !info->numeric)) {
-        SetLastError(ERROR_INVALID_FLAGS);
-        return 0;
-    }
+        const CLocaleRow* row = nullptr;
+        bool isUser = false;
+        if (locale == LOCALE_USER_DEFAULT || locale == LOCALE_NEUTRAL) {
+            row = &UserLocale();
+            isUser = true;
+        } else if (locale == LOCALE_SYSTEM_DEFAULT) {
+            row = &SystemLocale();
+        } else {
+            row = ByLcid(locale);
+            isUser = row && row->lcid == UserLocale().lcid;
+        }
+        if (!row || cchData < 0 || (cchData > 0 && !data)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        const std::optional<CItem> info = ItemOf(item);
+        if (!info || (returnNumber && !info->numeric)) {
+            SetLastError(ERROR_INVALID_FLAGS);
+            return 0;
+        }
 
-    std::u16string value = ValueOf(*row, item);
-    if (isUser && !noUserOverride && info->settingName)
-        if (auto own = PlvGetSetting(info->settingName)) value = PlvUtf8ToUtf16(*own);
+        std::u16string value = ValueOf(*row, item);
+        if (isUser && !noUserOverride && info->settingName)
+            if (auto own = PlvGetSetting(info->settingName)) value = PlvUtf8ToUtf16(*own);
 
-    if (returnNumber) {
-        constexpr int kUnits = sizeof(DWORD) / sizeof(WCHAR);
-        if (cchData == 0) return kUnits;
-        if (cchData < kUnits) {
+        if (returnNumber) {
+            constexpr int kUnits = sizeof(DWORD) / sizeof(WCHAR);
+            if (cchData == 0) return kUnits;
+            if (cchData < kUnits) {
+                SetLastError(ERROR_INSUFFICIENT_BUFFER);
+                return 0;
+            }
+            const DWORD n = NumberOf(value, item);
+            std::memcpy(data, &n, sizeof n);
+            return kUnits;
+        }
+        const int needed = static_cast<int>(value.size() + 1);
+        if (cchData == 0) return needed;
+        if (cchData < needed) {
             SetLastError(ERROR_INSUFFICIENT_BUFFER);
             return 0;
         }
-        const DWORD n = NumberOf(value, item);
-        std::memcpy(data, &n, sizeof n);
-        return kUnits;
-    }
-    const int needed = static_cast<int>(value.size() + 1);
-    if (cchData == 0) return needed;
-    if (cchData < needed) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return 0;
-    }
-    std::memcpy(data, value.c_str(), static_cast<size_t>(needed) * sizeof(WCHAR));
-    return needed;
+        std::memcpy(data, value.c_str(), static_cast<size_t>(needed) * sizeof(WCHAR));
+        return needed;
+    });
 }
 
 BOOL GetUserPreferredUILanguages(DWORD flags, PULONG numLanguages, PZZWSTR buffer, PULONG bufferSize)
 {
-    constexpr DWORD kKnown =
-        MUI_LANGUAGE_ID | MUI_LANGUAGE_NAME | MUI_MERGE_SYSTEM_FALLBACK | MUI_MERGE_USER_FALLBACK;
-    if (!numLanguages || !bufferSize || (flags & ~kKnown) ||
-        ((flags & MUI_LANGUAGE_ID) && (flags & MUI_LANGUAGE_NAME))) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    std::u16string list;
-    ULONG count = 0;
-    for (const std::u16string& name : UiLanguages()) {
-        if (flags & MUI_LANGUAGE_ID) {
-            const CLocaleRow* row = ByName(name);
-            if (!row) continue;
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(row->lcid & 0xFFFF));
-            list += PlvUtf8ToUtf16(hex);
-        } else {
-            const CLocaleRow* row = ByName(name);
-            list += row ? std::u16string(row->name) : name;
+    return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
+        constexpr DWORD kKnown =
+            MUI_LANGUAGE_ID | MUI_LANGUAGE_NAME | MUI_MERGE_SYSTEM_FALLBACK | MUI_MERGE_USER_FALLBACK;
+        if (!numLanguages || !bufferSize || (flags & ~kKnown) ||
+            ((flags & MUI_LANGUAGE_ID) && (flags & MUI_LANGUAGE_NAME))) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        std::u16string list;
+        ULONG count = 0;
+        for (const std::u16string& name : UiLanguages()) {
+            if (flags & MUI_LANGUAGE_ID) {
+                const CLocaleRow* row = ByName(name);
+                if (!row) continue;
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(row->lcid & 0xFFFF));
+                list += PlvUtf8ToUtf16(hex);
+            } else {
+                const CLocaleRow* row = ByName(name);
+                list += row ? std::u16string(row->name) : name;
+            }
+            list += u'\0';
+            ++count;
         }
         list += u'\0';
-        ++count;
-    }
-    list += u'\0';
-    const ULONG needed = static_cast<ULONG>(list.size());
-    if (!buffer) {
+        const ULONG needed = static_cast<ULONG>(list.size());
+        if (!buffer) {
+            *numLanguages = count;
+            *bufferSize = needed;
+            return TRUE;
+        }
+        if (*bufferSize < needed) {
+            *bufferSize = needed;
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return FALSE;
+        }
+        std::memcpy(buffer, list.data(), list.size() * sizeof(WCHAR));
         *numLanguages = count;
         *bufferSize = needed;
         return TRUE;
-    }
-    if (*bufferSize < needed) {
-        *bufferSize = needed;
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return FALSE;
-    }
-    std::memcpy(buffer, list.data(), list.size() * sizeof(WCHAR));
-    *numLanguages = count;
-    *bufferSize = needed;
-    return TRUE;
+    });
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include "platform/api_guard.h"
 #include "platform/errors.h"
 #include "platform/memory.h"
 #include "platform/paths.h"
@@ -175,44 +176,48 @@ HANDLE GetCurrentThread()
 
 LPWSTR GetCommandLineW()
 {
-    // Every text handed out stays alive: a caller may keep the pointer for the whole process.
-    static std::mutex* lock = new std::mutex;
-    static std::set<std::u16string>* texts = new std::set<std::u16string>;
-    std::u16string line;
-    if (auto s = PlvGetSetting("CommandLine"))
-        line = PlvUtf8ToUtf16(*s);
-    else
-        line = DefaultCommandLine();
-    std::lock_guard<std::mutex> guard(*lock);
-    const auto it = texts->insert(std::move(line)).first;
-    return const_cast<LPWSTR>(it->c_str());
+    return PlvGuardLastError<LPWSTR>(nullptr, [&]() -> LPWSTR {
+        // Every text handed out stays alive: a caller may keep the pointer for the whole process.
+        static std::mutex* lock = new std::mutex;
+        static std::set<std::u16string>* texts = new std::set<std::u16string>;
+        std::u16string line;
+        if (auto s = PlvGetSetting("CommandLine"))
+            line = PlvUtf8ToUtf16(*s);
+        else
+            line = DefaultCommandLine();
+        std::lock_guard<std::mutex> guard(*lock);
+        const auto it = texts->insert(std::move(line)).first;
+        return const_cast<LPWSTR>(it->c_str());
+    });
 }
 
 LPWSTR* CommandLineToArgvW(LPCWSTR cmdLine, int* numArgs)
 {
-    if (!numArgs) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    std::vector<std::u16string> args;
-    if (!cmdLine || !*cmdLine)
-        args.push_back(PlvWindowsPath(HostExecutable()));
-    else
-        args = SplitCommandLine(cmdLine);
+    return PlvGuardLastError<LPWSTR*>(nullptr, [&]() -> LPWSTR* {
+        if (!numArgs) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        std::vector<std::u16string> args;
+        if (!cmdLine || !*cmdLine)
+            args.push_back(PlvWindowsPath(HostExecutable()));
+        else
+            args = SplitCommandLine(cmdLine);
 
-    size_t chars = 0;
-    for (const auto& a : args) chars += a.size() + 1;
-    const size_t pointerBytes = (args.size() + 1) * sizeof(LPWSTR);
-    auto* block = static_cast<BYTE*>(LocalAlloc(LMEM_FIXED, pointerBytes + chars * sizeof(WCHAR)));
-    if (!block) return nullptr;
-    auto* argv = reinterpret_cast<LPWSTR*>(block);
-    auto* text = reinterpret_cast<WCHAR*>(block + pointerBytes);
-    for (size_t k = 0; k < args.size(); ++k) {
-        argv[k] = text;
-        std::memcpy(text, args[k].c_str(), (args[k].size() + 1) * sizeof(WCHAR));
-        text += args[k].size() + 1;
-    }
-    argv[args.size()] = nullptr;
-    *numArgs = static_cast<int>(args.size());
-    return argv;
+        size_t chars = 0;
+        for (const auto& a : args) chars += a.size() + 1;
+        const size_t pointerBytes = (args.size() + 1) * sizeof(LPWSTR);
+        auto* block = static_cast<BYTE*>(LocalAlloc(LMEM_FIXED, pointerBytes + chars * sizeof(WCHAR)));
+        if (!block) return nullptr;
+        auto* argv = reinterpret_cast<LPWSTR*>(block);
+        auto* text = reinterpret_cast<WCHAR*>(block + pointerBytes);
+        for (size_t k = 0; k < args.size(); ++k) {
+            argv[k] = text;
+            std::memcpy(text, args[k].c_str(), (args[k].size() + 1) * sizeof(WCHAR));
+            text += args[k].size() + 1;
+        }
+        argv[args.size()] = nullptr;
+        *numArgs = static_cast<int>(args.size());
+        return argv;
+    });
 }

@@ -1,5 +1,6 @@
 #include "platform/security.h"
 
+#include "platform/api_guard.h"
 #include "platform/errors.h"
 #include "platform/handles.h"
 #include "platform/process.h"
@@ -35,40 +36,45 @@ BOOL Issue(PHANDLE token, DWORD access, DWORD rid)
 
 BOOL OpenProcessToken(HANDLE process, DWORD desiredAccess, PHANDLE token)
 {
-    if (!token) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    *token = nullptr;
-    if (process != GetCurrentProcess()) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    if (PlvGetSettingOr("IntegrityLevel", "") == "none") {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    return Issue(token, desiredAccess, PlvGetSettingDword("IntegrityLevel", SECURITY_MANDATORY_MEDIUM_RID));
+    return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
+        if (!token) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        *token = nullptr;
+        if (process != GetCurrentProcess()) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+        if (PlvGetSettingOr("IntegrityLevel", "") == "none") {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+        return Issue(token, desiredAccess,
+                     PlvGetSettingDword("IntegrityLevel", SECURITY_MANDATORY_MEDIUM_RID));
+    });
 }
 
 BOOL OpenThreadToken(HANDLE thread, DWORD desiredAccess, BOOL /*openAsSelf*/, PHANDLE token)
 {
-    if (!token) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    *token = nullptr;
-    if (thread != GetCurrentThread()) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    const std::optional<std::string> level = PlvGetSetting("ThreadIntegrityLevel");
-    if (!level || level->empty()) {
-        SetLastError(ERROR_NO_TOKEN);
-        return FALSE;
-    }
-    return Issue(token, desiredAccess,
-                 PlvGetSettingDword("ThreadIntegrityLevel", SECURITY_MANDATORY_MEDIUM_RID));
+    return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
+        if (!token) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        *token = nullptr;
+        if (thread != GetCurrentThread()) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+        const std::optional<std::string> level = PlvGetSetting("ThreadIntegrityLevel");
+        if (!level || level->empty()) {
+            SetLastError(ERROR_NO_TOKEN);
+            return FALSE;
+        }
+        return Issue(token, desiredAccess,
+                     PlvGetSettingDword("ThreadIntegrityLevel", SECURITY_MANDATORY_MEDIUM_RID));
+    });
 }
 
 BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS informationClass, LPVOID information,

@@ -1,5 +1,6 @@
 #include "platform/version.h"
 
+#include "platform/api_guard.h"
 #include "platform/errors.h"
 #include "platform/settings.h"
 
@@ -91,30 +92,32 @@ bool IsComparison(BYTE condition)
 
 BOOL GetVersionExW(LPOSVERSIONINFOW info)
 {
-    if (!info) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    const DWORD size = info->dwOSVersionInfoSize;
-    if (size != sizeof(OSVERSIONINFOW) && size != sizeof(OSVERSIONINFOEXW)) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return FALSE;
-    }
-    const CVersion v = ReportedVersion();
-    info->dwMajorVersion = v.major;
-    info->dwMinorVersion = v.minor;
-    info->dwBuildNumber = v.build;
-    info->dwPlatformId = VER_PLATFORM_WIN32_NT;
-    std::memset(info->szCSDVersion, 0, sizeof info->szCSDVersion);
-    if (size == sizeof(OSVERSIONINFOEXW)) {
-        auto* ex = reinterpret_cast<LPOSVERSIONINFOEXW>(info);
-        ex->wServicePackMajor = 0;
-        ex->wServicePackMinor = 0;
-        ex->wSuiteMask = 0;
-        ex->wProductType = VER_NT_WORKSTATION;
-        ex->wReserved = 0;
-    }
-    return TRUE;
+    return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
+        if (!info) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        const DWORD size = info->dwOSVersionInfoSize;
+        if (size != sizeof(OSVERSIONINFOW) && size != sizeof(OSVERSIONINFOEXW)) {
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return FALSE;
+        }
+        const CVersion v = ReportedVersion();
+        info->dwMajorVersion = v.major;
+        info->dwMinorVersion = v.minor;
+        info->dwBuildNumber = v.build;
+        info->dwPlatformId = VER_PLATFORM_WIN32_NT;
+        std::memset(info->szCSDVersion, 0, sizeof info->szCSDVersion);
+        if (size == sizeof(OSVERSIONINFOEXW)) {
+            auto* ex = reinterpret_cast<LPOSVERSIONINFOEXW>(info);
+            ex->wServicePackMajor = 0;
+            ex->wServicePackMinor = 0;
+            ex->wSuiteMask = 0;
+            ex->wProductType = VER_NT_WORKSTATION;
+            ex->wReserved = 0;
+        }
+        return TRUE;
+    });
 }
 
 ULONGLONG VerSetConditionMask(ULONGLONG conditionMask, DWORD typeMask, BYTE condition)
@@ -131,58 +134,62 @@ ULONGLONG VerSetConditionMask(ULONGLONG conditionMask, DWORD typeMask, BYTE cond
 
 BOOL VerifyVersionInfoW(LPOSVERSIONINFOEXW info, DWORD typeMask, DWORDLONG conditionMask)
 {
-    constexpr DWORD kKnown = VER_MINORVERSION | VER_MAJORVERSION | VER_BUILDNUMBER | VER_PLATFORMID |
-                             VER_SERVICEPACKMINOR | VER_SERVICEPACKMAJOR | VER_PRODUCT_TYPE;
-    if (!info || typeMask == 0 || (typeMask & ~kKnown)) {
-        SetLastError(ERROR_BAD_ARGUMENTS);
-        return FALSE;
-    }
-    for (DWORD bit = 1; bit <= VER_PRODUCT_TYPE; bit <<= 1)
-        if ((typeMask & bit) && !IsComparison(ConditionOf(conditionMask, bit))) {
+    return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
+        constexpr DWORD kKnown = VER_MINORVERSION | VER_MAJORVERSION | VER_BUILDNUMBER | VER_PLATFORMID |
+                                 VER_SERVICEPACKMINOR | VER_SERVICEPACKMAJOR | VER_PRODUCT_TYPE;
+        if (!info || typeMask == 0 || (typeMask & ~kKnown)) {
             SetLastError(ERROR_BAD_ARGUMENTS);
             return FALSE;
         }
+        for (DWORD bit = 1; bit <= VER_PRODUCT_TYPE; bit <<= 1)
+            if ((typeMask & bit) && !IsComparison(ConditionOf(conditionMask, bit))) {
+                SetLastError(ERROR_BAD_ARGUMENTS);
+                return FALSE;
+            }
 
-    const CVersion v = TrueVersion();
-    bool holds = true;
+        const CVersion v = TrueVersion();
+        bool holds = true;
 
-    // The version fields, most significant first: the first that differs decides with its own
-    // condition; when all named ones are equal, the least significant one's condition decides.
-    struct Field
-    {
-        DWORD bit;
-        ULONGLONG actual;
-        ULONGLONG wanted;
-    } const fields[] = {
-        {VER_MAJORVERSION, v.major, info->dwMajorVersion},
-        {VER_MINORVERSION, v.minor, info->dwMinorVersion},
-        {VER_SERVICEPACKMAJOR, 0, info->wServicePackMajor},
-        {VER_SERVICEPACKMINOR, 0, info->wServicePackMinor},
-    };
-    const Field* last = nullptr;
-    const Field* decisive = nullptr;
-    for (const Field& f : fields) {
-        if (!(typeMask & f.bit)) continue;
-        last = &f;
-        if (f.actual != f.wanted) {
-            decisive = &f;
-            break;
+        // The version fields, most significant first: the first that differs decides with its own
+        // condition; when all named ones are equal, the least significant one's condition decides.
+        struct Field
+        {
+            DWORD bit;
+            ULONGLONG actual;
+            ULONGLONG wanted;
+        } const fields[] = {
+            {VER_MAJORVERSION, v.major, info->dwMajorVersion},
+            {VER_MINORVERSION, v.minor, info->dwMinorVersion},
+            {VER_SERVICEPACKMAJOR, 0, info->wServicePackMajor},
+            {VER_SERVICEPACKMINOR, 0, info->wServicePackMinor},
+        };
+        const Field* last = nullptr;
+        const Field* decisive = nullptr;
+        for (const Field& f : fields) {
+            if (!(typeMask & f.bit)) continue;
+            last = &f;
+            if (f.actual != f.wanted) {
+                decisive = &f;
+                break;
+            }
         }
-    }
-    if (!decisive) decisive = last;
-    if (decisive)
-        holds = Holds(ConditionOf(conditionMask, decisive->bit), decisive->actual, decisive->wanted);
+        if (!decisive) decisive = last;
+        if (decisive)
+            holds = Holds(ConditionOf(conditionMask, decisive->bit), decisive->actual, decisive->wanted);
 
-    if (holds && (typeMask & VER_BUILDNUMBER))
-        holds = Holds(ConditionOf(conditionMask, VER_BUILDNUMBER), v.build, info->dwBuildNumber);
-    if (holds && (typeMask & VER_PLATFORMID))
-        holds = Holds(ConditionOf(conditionMask, VER_PLATFORMID), VER_PLATFORM_WIN32_NT, info->dwPlatformId);
-    if (holds && (typeMask & VER_PRODUCT_TYPE))
-        holds = Holds(ConditionOf(conditionMask, VER_PRODUCT_TYPE), VER_NT_WORKSTATION, info->wProductType);
+        if (holds && (typeMask & VER_BUILDNUMBER))
+            holds = Holds(ConditionOf(conditionMask, VER_BUILDNUMBER), v.build, info->dwBuildNumber);
+        if (holds && (typeMask & VER_PLATFORMID))
+            holds =
+                Holds(ConditionOf(conditionMask, VER_PLATFORMID), VER_PLATFORM_WIN32_NT, info->dwPlatformId);
+        if (holds && (typeMask & VER_PRODUCT_TYPE))
+            holds =
+                Holds(ConditionOf(conditionMask, VER_PRODUCT_TYPE), VER_NT_WORKSTATION, info->wProductType);
 
-    if (!holds) {
-        SetLastError(ERROR_OLD_WIN_VERSION);
-        return FALSE;
-    }
-    return TRUE;
+        if (!holds) {
+            SetLastError(ERROR_OLD_WIN_VERSION);
+            return FALSE;
+        }
+        return TRUE;
+    });
 }

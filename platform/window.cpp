@@ -1,5 +1,6 @@
 #include "platform/window.h"
 
+#include "platform/api_guard.h"
 #include "platform/errors.h"
 #include "platform/reset.h"
 #include "platform/utf.h"
@@ -135,41 +136,44 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
                      int /*width*/, int /*height*/, HWND parent, HMENU menu, HINSTANCE instance,
                      LPVOID /*param*/)
 {
-    if (!className) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    auto w = std::make_unique<CWindow>();
-    const auto atom = reinterpret_cast<ULONG_PTR>(className);
-    w->className = atom < 0x10000 ? u"#" + PlvUtf8ToUtf16(std::to_string(atom)) : std::u16string(className);
-    w->text = windowName ? windowName : u"";
-    w->style = style;
-    w->exStyle = exStyle;
-    w->instance = instance;
-
-    CWindowTree& t = Tree();
-    std::lock_guard<std::mutex> guard(t.lock);
-    EnsureDesktop(t);
-    if (style & WS_CHILD) {
-        if (!parent) {
-            SetLastError(ERROR_TLW_WITH_WSCHILD);
+    return PlvGuardLastError<HWND>(nullptr, [&]() -> HWND {
+        if (!className) {
+            SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;
         }
-        if (!Lookup(t, parent)) return nullptr;
-        w->parent = parent;
-        w->id = reinterpret_cast<LONG_PTR>(menu);
-    } else {
-        w->parent = t.desktop;
-        if (parent && parent != t.desktop) {
-            CWindow* ownerWindow = Lookup(t, parent);
-            if (!ownerWindow) return nullptr;
-            w->owner = TopLevelOf(t, ownerWindow);
+        auto w = std::make_unique<CWindow>();
+        const auto atom = reinterpret_cast<ULONG_PTR>(className);
+        w->className =
+            atom < 0x10000 ? u"#" + PlvUtf8ToUtf16(std::to_string(atom)) : std::u16string(className);
+        w->text = windowName ? windowName : u"";
+        w->style = style;
+        w->exStyle = exStyle;
+        w->instance = instance;
+
+        CWindowTree& t = Tree();
+        std::lock_guard<std::mutex> guard(t.lock);
+        EnsureDesktop(t);
+        if (style & WS_CHILD) {
+            if (!parent) {
+                SetLastError(ERROR_TLW_WITH_WSCHILD);
+                return nullptr;
+            }
+            if (!Lookup(t, parent)) return nullptr;
+            w->parent = parent;
+            w->id = reinterpret_cast<LONG_PTR>(menu);
+        } else {
+            w->parent = t.desktop;
+            if (parent && parent != t.desktop) {
+                CWindow* ownerWindow = Lookup(t, parent);
+                if (!ownerWindow) return nullptr;
+                w->owner = TopLevelOf(t, ownerWindow);
+            }
         }
-    }
-    w->handle = NewHandle(t);
-    const HWND h = w->handle;
-    t.windows.emplace(h, std::move(w));
-    return h;
+        w->handle = NewHandle(t);
+        const HWND h = w->handle;
+        t.windows.emplace(h, std::move(w));
+        return h;
+    });
 }
 
 BOOL DestroyWindow(HWND window)
@@ -261,12 +265,14 @@ int GetWindowTextLengthW(HWND window)
 
 BOOL SetWindowTextW(HWND window, LPCWSTR text)
 {
-    CWindowTree& t = Tree();
-    std::lock_guard<std::mutex> guard(t.lock);
-    CWindow* w = Lookup(t, window);
-    if (!w) return FALSE;
-    w->text = text ? text : u"";
-    return TRUE;
+    return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
+        CWindowTree& t = Tree();
+        std::lock_guard<std::mutex> guard(t.lock);
+        CWindow* w = Lookup(t, window);
+        if (!w) return FALSE;
+        w->text = text ? text : u"";
+        return TRUE;
+    });
 }
 
 int GetClassNameW(HWND window, LPWSTR className, int maxCount)
