@@ -22,9 +22,9 @@ LPWSTR GetCommandLineW();
 // ends at the next blank, or at the closing quote when it starts with one, and takes
 // backslashes as they are; in the others, blanks outside quotes separate, 2n backslashes
 // before a quote give n backslashes and the quote toggles quoting, 2n + 1 backslashes before a
-// quote give n backslashes and a literal quote, and a quote that directly follows a closing
-// quote is literal. An empty command line (or null) gives one argument, the executable's path.
-// Answers an array of *numArgs pointers followed by the texts in one block from LocalAlloc,
-// which the caller frees with LocalFree (platform/memory.h); null with ERROR_INVALID_PARAMETER
+// quote give n backslashes and a literal quote, and inside quotes two quotes in a row give one
+// literal quote while the quoting goes on. An empty command line (or null) gives one argument, the
+// executable's path. Answers an array of *numArgs pointers followed by the texts in one block from
+// LocalAlloc, which the caller frees with LocalFree (platform/memory.h); null with ERROR_INVALID_PARAMETER
 // when numArgs is null.
 LPWSTR* CommandLineToArgvW(LPCWSTR cmdLine, int* numArgs);

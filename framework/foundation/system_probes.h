@@ -39,13 +39,13 @@ int GetProcessIntegrityLevel();
 // False when the library cannot be loaded.
 bool IsProtectedModeProcess();
 
-// How a property sheet was opened. `kind` is the caller's sheet kind (0 printer sheet, 1 a
-// document sheet that may be the printing-defaults sheet, 2 another document sheet, 3 no
-// sheet information, 4 ...). On systems older than XP a sheet whose top-level window does not
+// How a property sheet was opened. `kind` is the caller's sheet kind (for instance 0 printer
+// sheet, 1 a document sheet that may be the printing-defaults sheet, 2 another document sheet,
+// 3 no sheet information). On systems older than XP a sheet whose top-level window does not
 // belong to the module "SHELL32" counts as kind 2 whatever was asked, and kind 2 in a shell
 // window as kind 1. Answers: kind 0 gives 0; kind 1 gives 1 when the sheet's title holds a
 // printing-defaults title, else 2; kind 2 gives 3, 3 gives 4, 4 gives 5, any other 10.
-// `*match` (required) becomes 0, and for kind 1: 3 when the system's localized title matched,
+// `match` may be null; `*match` becomes 0, and for kind 1: 3 when the system's localized title matched,
 // 2 when one of the built-in titles ("標準の設定", "Printing Defaults") did, 1 when none did.
 // When `driverName` (may be null) itself holds a title, that title must occur twice in the
 // window title.
