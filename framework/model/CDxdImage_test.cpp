@@ -577,4 +577,55 @@ TEST(CDxdImageTest, TooManyStringsFailOnlyWhenStored)
     }
 }
 
+// The seed corpus of the image fuzz target (fuzz/corpus/dxdimage): valid images of several
+// shapes and hostile ones. The checked-in files must be what this test makes; to regenerate them
+// after a deliberate change of the format or the sample model, run it with PLV_UPDATE_CORPUS=1.
+TEST(CDxdImageTest, FuzzSeedCorpusIsCurrent)
+{
+    const Bytes sample =
+        Encode(CDxdImage(CDxdTree(PlvWindowsPath(SampleModelPath()).c_str())), EKind::Cache, 0x4530);
+    const Bytes blocks =
+        Encode(CDxdImage(*Parse("*F: a {\n*O: 1 {\n*X: y\n}\n*E: e {}\n}\n*G: g\n")), EKind::Cache, 1);
+    std::vector<std::pair<std::string, Bytes>> seeds = {
+        {"sample_model.dxdc", sample},
+        {"small.dxdb", Encode(CDxdImage(*Parse("*A: x\n")), EKind::Description, 0)},
+        {"blocks.dxdc", blocks},
+        {"empty.dxdb", Encode(CDxdImage(*Parse("")), EKind::Description, 0)},
+        {"features.dxdb",
+         Encode(CDxdImage(*Parse("*Feature: A {\n*Option: x {\n*Value: 1\n}\n*Feature: A\n}\n*Feature: B\n"
+                                 "*K: LIST(a, b,, c)\n*L:\n")),
+                EKind::Description, 0)},
+    };
+    Bytes truncated = sample;
+    truncated.pop_back();
+    Bytes cycle = blocks;
+    Put32(cycle, 44 + 12 * 4 + 8, 4);
+    Bytes unterminated = blocks;
+    unterminated.back() = 'z';
+    Bytes lying = blocks;
+    Put32(lying, 20, 0x15555556);
+    seeds.insert(seeds.end(), {{"truncated.dxdc", truncated},
+                               {"cycle.dxdc", cycle},
+                               {"unterminated.dxdc", unterminated},
+                               {"lying_count.dxdc", lying}});
+
+    const std::string folder = std::string(PLV_SOURCE_DIR) + "/fuzz/corpus/dxdimage/";
+    for (const auto& [name, bytes] : seeds) {
+        SCOPED_TRACE(name);
+        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        if (std::getenv("PLV_UPDATE_CORPUS")) {
+            ASSERT_TRUE(PlvCreateHostFolders(folder));
+            plvtest::WriteHostFile(folder + name, text);
+        }
+        bool ok = false;
+        const std::string stored = plvtest::ReadHostFile(folder + name, &ok);
+        ASSERT_TRUE(ok) << folder + name;
+        EXPECT_TRUE(plvtest::BytesEqual(stored, text));
+        CDxdImage image;
+        const bool hostile = name == "truncated.dxdc" || name == "cycle.dxdc" ||
+                             name == "unterminated.dxdc" || name == "lying_count.dxdc";
+        EXPECT_EQ(CDxdImage::Decode(bytes, EKind::Description, &image, nullptr), !hostile);
+    }
+}
+
 } // namespace
