@@ -10,10 +10,28 @@
 #   plv_program(<name> SOURCES <files>... [DEPS <deps>...])
 #   plv_fuzz(<name> SOURCES <files>... [DEPS <deps>...] [CORPUS <dirs>...])
 #   plv_bench(<name> SOURCES <files>... [DEPS <deps>...])
+#   plv_resources(<target> OUTPUT <NAME.DLL> SOURCES <file.rc>... [DEPENDS <files>...]
+#                 [INCLUDE_DIRS <dirs>...] [DESTINATION <dir>])
+#       Compiles resource scripts with tools/plvrc into one resource library at build time.
+#       The library is written to DESTINATION/<NAME.DLL>, by default
+#       ${PROJECT_BINARY_DIR}/resources/<NAME.DLL> (tests find it there through
+#       plvtest::BuiltProgram("resources/<NAME.DLL>")). <target> is a custom target, built by
+#       default, that the library belongs to: add_dependencies() on it makes a test or program
+#       wait for the library. Its path is the target's property PLV_RESOURCE_FILE. Included
+#       headers and the files that the scripts name are tracked; DEPENDS adds further files.
+#   plv_embed_resources(<target> SOURCES <file.rc>... [DEPENDS <files>...] [INCLUDE_DIRS <dirs>...])
+#       Compiles resource scripts and stores them in the program or shared library <target>
+#       itself (its ELF section ".plvrsrc"), where FindResourceW and GetFileVersionInfoW on
+#       that module find them.
 
 set(PLV_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
 
 add_compile_options(${PLV_WARNINGS})
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # A shared object of the project must unload at its last FreeLibrary; GNU unique symbols
+  # (which GCC gives some inline variables of the standard library) would pin it in memory.
+  add_compile_options(-fno-gnu-unique)
+endif()
 if(PLV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
@@ -110,4 +128,69 @@ function(plv_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
   target_compile_definitions(${name} PRIVATE PLV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endfunction()
+
+function(_plv_compile_resources output)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;INCLUDE_DIRS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    message(FATAL_ERROR "resources ${output}: no SOURCES")
+  endif()
+  set(srcs)
+  foreach(src ${ARG_SOURCES})
+    get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND srcs ${abs})
+  endforeach()
+  set(includes)
+  foreach(dir ${ARG_INCLUDE_DIRS})
+    get_filename_component(abs ${dir} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND includes -I ${abs})
+  endforeach()
+  get_filename_component(outdir ${output} DIRECTORY)
+  get_filename_component(outname ${output} NAME)
+  string(MD5 key ${output})
+  # The dependency file stays out of the output folder, which holds only libraries.
+  set(depfile ${CMAKE_CURRENT_BINARY_DIR}/plvrc_deps/${outname}.${key}.d)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${outdir} ${CMAKE_CURRENT_BINARY_DIR}/plvrc_deps
+    COMMAND $<TARGET_FILE:plvrc> -o ${output} --depfile ${depfile} ${includes} ${srcs}
+    DEPENDS plvrc ${srcs} ${ARG_DEPENDS}
+    DEPFILE ${depfile}
+    COMMENT "Compiling resources into ${output}"
+    VERBATIM)
+endfunction()
+
+function(plv_resources target)
+  cmake_parse_arguments(ARG "" "OUTPUT;DESTINATION" "SOURCES;DEPENDS;INCLUDE_DIRS" ${ARGN})
+  if(NOT ARG_OUTPUT)
+    message(FATAL_ERROR "plv_resources(${target}): OUTPUT is required")
+  endif()
+  if(NOT ARG_DESTINATION)
+    set(ARG_DESTINATION ${PROJECT_BINARY_DIR}/resources)
+  endif()
+  get_filename_component(dest ${ARG_DESTINATION} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_BINARY_DIR})
+  set(output ${dest}/${ARG_OUTPUT})
+  get_property(outputs GLOBAL PROPERTY PLV_RESOURCE_OUTPUTS)
+  if(output IN_LIST outputs)
+    message(FATAL_ERROR "plv_resources(${target}): ${output} is already built by another target")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY PLV_RESOURCE_OUTPUTS ${output})
+  _plv_compile_resources(${output} SOURCES ${ARG_SOURCES} DEPENDS ${ARG_DEPENDS} INCLUDE_DIRS ${ARG_INCLUDE_DIRS})
+  add_custom_target(${target} ALL DEPENDS ${output})
+  set_target_properties(${target} PROPERTIES PLV_RESOURCE_FILE ${output})
+endfunction()
+
+function(plv_embed_resources target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;INCLUDE_DIRS" ${ARGN})
+  if(NOT CMAKE_OBJCOPY)
+    find_program(CMAKE_OBJCOPY objcopy REQUIRED)
+  endif()
+  set(image ${CMAKE_CURRENT_BINARY_DIR}/${target}.plvrsrc)
+  _plv_compile_resources(${image} SOURCES ${ARG_SOURCES} DEPENDS ${ARG_DEPENDS} INCLUDE_DIRS ${ARG_INCLUDE_DIRS})
+  add_custom_target(${target}_embedded_resources DEPENDS ${image})
+  add_dependencies(${target} ${target}_embedded_resources)
+  # A changed image relinks the target, whose post-build step then embeds it again.
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${image})
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --add-section .plvrsrc=${image} $<TARGET_FILE:${target}>
+    VERBATIM)
 endfunction()

@@ -54,6 +54,8 @@ inline constexpr DWORD ERROR_RESOURCE_DATA_NOT_FOUND = 1812;
 inline constexpr DWORD ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
 inline constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
 inline constexpr DWORD ERROR_RESOURCE_LANG_NOT_FOUND = 1815;
+inline constexpr DWORD ERROR_DLL_INIT_FAILED = 1114;
+inline constexpr DWORD ERROR_RESOURCE_ENUM_USER_STOP = 15106;
 inline constexpr DWORD ERROR_BADDB = 1009;
 inline constexpr DWORD ERROR_BADKEY = 1010;
 inline constexpr DWORD ERROR_CANTOPEN = 1011;
@@ -81,6 +83,9 @@ inline constexpr DWORD ERROR_INVALID_FORM_SIZE = 1903;
 inline constexpr DWORD ERROR_ALREADY_WAITING = 1904;
 inline constexpr DWORD RPC_S_OK = 0;
 inline constexpr DWORD RPC_S_UUID_LOCAL_ONLY = 1824;
+inline constexpr DWORD RPC_S_OUT_OF_MEMORY = 14;
+inline constexpr DWORD RPC_S_INVALID_STRING_UUID = 1705;
+inline constexpr DWORD RPC_S_UUID_NO_ADDRESS = 1739;
 
 // HRESULT values and helpers.
 inline constexpr HRESULT S_OK = 0;
