@@ -4,6 +4,7 @@
 #include "framework/model/CDxdTree.h"
 #include "framework/model/CParseNode.h"
 
+#include "platform/byte_reader.h"
 #include "platform/errors.h"
 #include "platform/fileapi.h"
 
@@ -31,41 +32,17 @@ constexpr size_t kOffEntryTable = 32;
 constexpr size_t kOffStringTable = 36;
 constexpr size_t kOffPool = 40;
 
-// Little-endian loads from a byte span with a sticky failure: a load outside the span reads 0
-// and marks the reader failed, so a caller checks once after a group of loads.
-class CImageReader
+// Little-endian loads inside a table span that the reader has already bounded.
+WORD Le16(const BYTE* at)
 {
-public:
-    explicit CImageReader(std::span<const BYTE> bytes) : m_bytes(bytes) {}
+    return static_cast<WORD>(at[0] | at[1] << 8);
+}
 
-    WORD U16At(UINT64 pos)
-    {
-        BYTE b[2] = {};
-        Copy(pos, b, sizeof b);
-        return static_cast<WORD>(b[0] | b[1] << 8);
-    }
-    DWORD U32At(UINT64 pos)
-    {
-        BYTE b[4] = {};
-        Copy(pos, b, sizeof b);
-        return static_cast<DWORD>(b[0]) | static_cast<DWORD>(b[1]) << 8 | static_cast<DWORD>(b[2]) << 16 |
-               static_cast<DWORD>(b[3]) << 24;
-    }
-    bool Failed() const { return m_failed; }
-
-private:
-    void Copy(UINT64 pos, BYTE* out, size_t n)
-    {
-        if (m_failed || pos > m_bytes.size() || n > m_bytes.size() - pos) {
-            m_failed = true;
-            return;
-        }
-        std::memcpy(out, m_bytes.data() + pos, n);
-    }
-
-    std::span<const BYTE> m_bytes;
-    bool m_failed = false;
-};
+DWORD Le32(const BYTE* at)
+{
+    return static_cast<DWORD>(at[0]) | static_cast<DWORD>(at[1]) << 8 | static_cast<DWORD>(at[2]) << 16 |
+           static_cast<DWORD>(at[3]) << 24;
+}
 
 void PutU16(BYTE* at, WORD v)
 {
@@ -208,7 +185,7 @@ bool CDxdImage::Decode(std::span<const BYTE> bytes, EKind kind, CDxdImage* out, 
     if (size > kMaxImageBytes)
         return Fail(error, "the image is larger than " + Num(kMaxImageBytes) + " bytes");
 
-    CImageReader r(bytes);
+    CByteReader r(bytes);
     const WORD marker = r.U16At(kOffMarker);
     const DWORD magic = r.U32At(kOffMagic);
     const DWORD stamp = r.U32At(kOffStamp);
@@ -249,15 +226,21 @@ bool CDxdImage::Decode(std::span<const BYTE> bytes, EKind kind, CDxdImage* out, 
     image.m_version = version;
     image.m_stringCount = static_cast<DWORD>(stringCount);
 
+    // The three tables, each taken whole from the reader and decoded from its own span.
+    const std::span<const BYTE> entryTable = r.BytesAt(entryOff, entryCount * kEntrySize);
+    const std::span<const BYTE> offsetTable = r.BytesAt(stringOff, stringCount * 4);
+    const std::span<const BYTE> poolBytes = r.BytesAt(poolOff, poolSize);
+    if (r.Failed()) return Fail(error, "the tables cannot be read");
+
     // Strings.
-    if (r.U32At(stringOff) != stringCount) return Fail(error, "string slot 0 is not the string count");
+    if (Le32(offsetTable.data()) != stringCount) return Fail(error, "string slot 0 is not the string count");
     image.m_offsets.assign(stringCount, 0);
-    for (UINT64 n = 1; n < stringCount; ++n) image.m_offsets[n] = r.U32At(stringOff + 4 * n);
-    const char* pool = reinterpret_cast<const char*>(bytes.data() + poolOff);
+    for (size_t n = 1; n < stringCount; ++n) image.m_offsets[n] = Le32(offsetTable.data() + 4 * n);
+    const char* pool = reinterpret_cast<const char*>(poolBytes.data());
     if (stringCount == 1 && poolSize != 0) return Fail(error, "the pool holds bytes but no strings");
     if (stringCount > 1 && image.m_offsets[1] != 0) return Fail(error, "string 1 does not start the pool");
     std::vector<WORD> hashes(stringCount, 0);
-    for (UINT64 n = 1; n < stringCount; ++n) {
+    for (size_t n = 1; n < stringCount; ++n) {
         const UINT64 begin = image.m_offsets[n];
         const UINT64 end = n + 1 < stringCount ? image.m_offsets[n + 1] : poolSize;
         if (end > poolSize || end <= begin)
@@ -271,14 +254,14 @@ bool CDxdImage::Decode(std::span<const BYTE> bytes, EKind kind, CDxdImage* out, 
     // Entries.
     image.m_entries.resize(entryCount);
     std::vector<DWORD> listStarts{1};
-    for (UINT64 i = 0; i < entryCount; ++i) {
-        const UINT64 at = entryOff + i * kEntrySize;
+    for (size_t i = 0; i < entryCount; ++i) {
+        const BYTE* at = entryTable.data() + i * kEntrySize;
         CEntry& e = image.m_entries[i];
-        e.keyword = r.U16At(at);
-        e.value = r.U16At(at + 2);
-        e.keywordHash = r.U16At(at + 4);
-        e.valueHash = r.U16At(at + 6);
-        e.block = r.U32At(at + 8);
+        e.keyword = Le16(at);
+        e.value = Le16(at + 2);
+        e.keywordHash = Le16(at + 4);
+        e.valueHash = Le16(at + 6);
+        e.block = Le32(at + 8);
         if (i == 0) {
             if (e.keyword || e.value || e.keywordHash || e.valueHash || e.block != entryCount)
                 return Fail(error, "entry 0 does not hold only the entry count");
@@ -295,7 +278,6 @@ bool CDxdImage::Decode(std::span<const BYTE> bytes, EKind kind, CDxdImage* out, 
         if (e.keywordHash != hashes[e.keyword] || e.valueHash != hashes[e.value])
             return Fail(error, "the hashes of entry " + Num(i) + " do not match its strings");
     }
-    if (r.Failed()) return Fail(error, "the entry table cannot be read");
     if (image.m_entries.back().keyword != 0) return Fail(error, "the last list has no list end");
 
     // Blocks take the lists in breadth-first order: the n-th block field points at list n (the
