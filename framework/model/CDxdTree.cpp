@@ -2,6 +2,7 @@
 
 #include "framework/foundation/CZqFile.h"
 #include "framework/foundation/strings.h"
+#include "framework/model/CDxdImage.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -68,8 +69,16 @@ void CDxdTree::Reset()
 void CDxdTree::Load(LPCWSTR path)
 {
     Reset();
-    if (IsCompiledFile(path))
-        Throw(Utf8Path(PathOf(path)) + ": compiled description images are not supported yet");
+    if (IsCompiledFile(path)) {
+        const std::u16string name = PathOf(path);
+        CDxdImage image;
+        std::string why;
+        if (!image.Load(name.c_str(), CDxdImage::EKind::Description, &why))
+            Throw(Utf8Path(name) + " is not a valid compiled description: " + why);
+        CountFile(name, static_cast<size_t>(image.GetTotalSize()));
+        BuildFromImage(image, 0);
+        return;
+    }
     ParseFile(path);
 }
 
@@ -134,9 +143,20 @@ void CDxdTree::HandleStatement()
     }
 }
 
-void CDxdTree::BuildFromImage(const CDxdImage& /*image*/, DWORD /*first*/)
+void CDxdTree::BuildFromImage(const CDxdImage& image, DWORD first)
 {
-    Throw("compiled description images are not supported yet");
+    DWORD index = first == 0 ? 1 : first;
+    if (image.IsListEnd(index)) return; // an empty list, or the empty image
+    for (;; ++index) {
+        const CDxdImage::CEntry& entry = image.GetEntry(index);
+        AddEntry(image.GetString(entry.keyword), image.GetString(entry.value));
+        if (entry.block != 0) {
+            OpenBlock();
+            BuildFromImage(image, entry.block);
+            CloseBlock();
+        }
+        if (image.IsListEnd(index + 1)) return;
+    }
 }
 
 void CDxdTree::AddEntry(const std::string& keyword, const std::string& value)

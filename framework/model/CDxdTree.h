@@ -14,7 +14,8 @@
 //
 // Errors: every syntax error and every file that cannot be read throws std::invalid_argument
 // whose what() is the message: "<path> is not found", "too many close braces", "lack of close
-// brace", and for input that exceeds the parser's limits (below) a message that names the limit.
+// brace", "<path> is not a valid compiled description: <the failed check>", and for input that
+// exceeds the parser's limits (below) a message that names the limit.
 // Nothing inside catches them; after an error the tree is half-built and must be discarded.
 //
 // Limits, so that no input can exhaust the stack or the memory: blocks nest at most
@@ -84,8 +85,10 @@ public:
     // defines; used for the loaded file and for each include. Throws "<path> is not found" when
     // the file cannot be opened and "lack of close brace" when it ends inside a block.
     virtual void ParseFile(LPCWSTR path);
-    // Merges the entries of a compiled image into the tree; `first` 0 is the image's top-level
-    // list. Not supported yet: throws std::invalid_argument.
+    // Merges the list of `image` that starts at entry `first` (0: the top-level list) into the
+    // current entry's list by the rules of AddEntry, each entry's block into the entry's block,
+    // as if the image were text. An empty list or the empty image adds nothing. Throws the
+    // block-depth error of OpenBlock for an image nested deeper than kMaxBlockDepth.
     virtual void BuildFromImage(const CDxdImage& image, DWORD first);
     // Adds the entry at the current entry's list, or merges it with an entry already there:
     // - "*Feature:", "*Option:", "*MinMaxSb:", "*MinMaxDb:", "*MinMaxUnicode:",
@@ -104,8 +107,10 @@ public:
     virtual int GetDepth() const;
 
     // Makes the root the current entry, empties the defines and reads the description file
-    // `path` into the tree (merging with what is there). A compiled image is not supported yet
-    // and throws std::invalid_argument. Errors as above.
+    // `path` into the tree (merging with what is there). A compiled image (IsCompiledFile) is
+    // loaded and checked as a compiled description (CDxdImage::EKind::Description) and merged
+    // by BuildFromImage; one that fails a check throws "<path> is not a valid compiled
+    // description: <the failed check>". Other errors as above.
     void Load(LPCWSTR path);
     // As Load, for the bytes of a text file: `bytes` are read as the text of a file named `path`
     // (whose folder is the base of its includes; nothing is read from `path` itself). The

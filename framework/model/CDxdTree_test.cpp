@@ -302,7 +302,8 @@ TEST_F(CDxdTreeFilesTest, TellsCompiledImagesFromText)
     EXPECT_FALSE(tree.IsCompiledFile(u"C:\\m\\text.dxd"));
     EXPECT_FALSE(tree.IsCompiledFile(u"C:\\m\\missing.dxd"));
     EXPECT_EQ(ParsePath(u"C:\\m\\image.dxdb"),
-              "error: C:\\m\\image.dxdb: compiled description images are not supported yet");
+              "error: C:\\m\\image.dxdb is not a valid compiled description: "
+              "the magic is neither \"BDXD\" nor \"CDXD\"");
     EXPECT_EQ(ParsePath(u"C:\\m\\short.dxdb"), "") << "read as text: NUL bytes only";
 }
 
