@@ -2,12 +2,17 @@
 
 #include "platform/errors.h"
 
+#include <atomic>
 #include <cstring>
 #include <string_view>
 
 namespace Zqpf {
 
-CDeviceDescription_PlugIn::CDeviceDescription_PlugIn() = default;
+namespace {
+std::atomic<UINT64> g_nextSerial{1};
+} // namespace
+
+CDeviceDescription_PlugIn::CDeviceDescription_PlugIn() : m_serial(g_nextSerial.fetch_add(1)) {}
 
 CDeviceDescription_PlugIn::~CDeviceDescription_PlugIn() = default;
 

@@ -87,9 +87,15 @@ public:
     // The folder kept by SetDescriptionFolder, empty before.
     virtual std::u16string GetDescriptionFolder() const;
 
+    // A number that no other description object of the process has had or will have, so
+    // process-wide caches keyed by entry index can tell two descriptions apart even when one is
+    // made at the address of another that was freed.
+    UINT64 GetInstanceSerial() const { return m_serial; }
+
 private:
     std::u16string m_folder;
     DWORD m_stamp = 0;
+    UINT64 m_serial;
 };
 
 } // namespace Zqpf

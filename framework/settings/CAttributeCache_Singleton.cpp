@@ -30,7 +30,7 @@ void ResetAttributeCache()
 {
     CHold hold;
     if (!g_instance) return;
-    g_instance->m_description = nullptr;
+    g_instance->m_description = 0;
     for (auto& map : g_instance->m_maps) map.clear();
 }
 
@@ -96,8 +96,9 @@ const char* CAttributeCache_Singleton::Find(DWORD featureIndex, const char* keyw
 void CAttributeCache_Singleton::SetDescription(const CDeviceDescription_PlugIn* description)
 {
     CHold hold;
-    if (description == m_description) return;
-    m_description = description;
+    const UINT64 serial = description ? description->GetInstanceSerial() : 0;
+    if (serial == m_description) return;
+    m_description = serial;
     for (auto& map : m_maps) map.clear();
 }
 

@@ -7,9 +7,9 @@
 // map ("*GPDKeywordMap:" and "*PPDKeywordMap:" share one map: a process serves one core),
 // "*InputType:", "*Security:", "*DataType:" and "*FeatureProperty:". Other keywords are not
 // cached. Keys are entry indexes alone, which holds because a process keeps one description;
-// the cache remembers the description it was last handed and forgets every entry when handed
-// another one (as tests do, and a process whose first description was freed), so an index is
-// never answered from a description that no longer owns it.
+// the cache remembers the description it was last handed (by its instance serial) and forgets
+// every entry when handed another one (as tests do), so an index is never answered from a
+// description that does not own it, even one made at a freed description's address.
 //
 // One instance, created on first use and destroyed at process exit; every operation runs under
 // the cache's own process-wide critical section, which nothing else takes.
@@ -52,7 +52,7 @@ private:
     // The map of a cached keyword, or -1.
     static int MapOf(std::string_view keyword);
 
-    const CDeviceDescription_PlugIn* m_description = nullptr;
+    UINT64 m_description = 0; // instance serial, 0 for none
     std::array<std::map<DWORD, const char*>, 7> m_maps;
 
     friend void ResetAttributeCache();
