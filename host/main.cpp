@@ -1,78 +1,137 @@
-// The main job. Until the print path stands it loads a printer model's device description (by
-// default the sample model in PLV_MODELS_DIR, else the file named on the command line) and shows
-// what the model offers: each feature with its display-name reference, its options and their
-// display-name references, and the default option. A description that cannot be read prints the
-// parser's message and exits 1; wrong arguments exit 2.
+// The main job. Until the print path stands it shows what the sample printer offers: it installs
+// the sample printer "PLV Aurora C4530 MFP" on the machine of PLV_ROOT (the printer when it is
+// missing; the driver's files from the build's staged model every time), opens it, takes the
+// process's device description through the description singleton (the cache file when it is
+// current) and prints every feature with its options, each under its display name from the
+// model's resource library, the default option marked. A name that does not resolve shows as
+// the keyword. Given a description file instead, it reads that file and resolves the names
+// against the libraries of its folder. A description that cannot be read, or a printer that
+// cannot be installed, prints the reason and exits 1; wrong arguments exit 2.
 #include "framework/foundation/strings.h"
+#include "framework/model/CDDAttribute.h"
+#include "framework/model/CDXDAccess.h"
+#include "framework/model/CDXDSingleton.h"
+#include "framework/model/CDeviceDescription_PlugIn_bin.h"
+#include "framework/model/CDxdImage.h"
 #include "framework/model/CDxdTree.h"
-#include "framework/model/CParseNode.h"
 
+#include "models/sample_model.h"
+
+#include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/spooler.h"
 
 #include <cstdio>
+#include <list>
+#include <memory>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace {
 
-using Zqpf::CParseNode;
+using Zqpf::CDeviceDescription_PlugIn;
+using Zqpf::CDXDAccess;
+using Zqpf::CDxdEntryHandle;
 
-constexpr const char* kDefaultDescription = PLV_MODELS_DIR "/aurora_c4530/AURC4530.dxd";
+// The pseudo feature that names the resource libraries; it is no setting.
+constexpr const char* kResourceFeature = "RESDLL";
 
-// The entries directly in an entry's block.
-std::vector<const CParseNode*> Children(const CParseNode* entry)
+// The display name of an entry: its "*rcNameID:" text from the resource libraries, else
+// `keyword`.
+std::string DisplayName(const CDeviceDescription_PlugIn* description, const CDxdEntryHandle& entry,
+                        const std::string& keyword)
 {
-    std::vector<const CParseNode*> out;
-    if (const CParseNode* block = entry->GetChild())
-        for (const CParseNode* e = block->GetNext(); e; e = e->GetNext()) out.push_back(e);
-    return out;
+    Zqpf::CDDAttribute attribute;
+    attribute.Attach(description, entry);
+    std::list<std::string> names;
+    if (attribute.GetResourceStringsUtf8("*rcNameID:", &names) == S_OK && !names.empty() &&
+        !names.front().empty())
+        return names.front();
+    return keyword;
 }
 
-const CParseNode* FirstChild(const CParseNode* entry, std::string_view keyword)
+std::string ValueOf(const CDXDAccess& access, const CDxdEntryHandle& entry, const std::string& keyword,
+                    const std::string& fallback = {})
 {
-    for (const CParseNode* e : Children(entry))
-        if (e->GetKeyword() == keyword) return e;
-    return nullptr;
+    std::string value;
+    return access.GetValue(&entry, keyword, 0, value) ? value : fallback;
 }
 
-std::string ValueOf(const CParseNode* entry, std::string_view keyword, std::string_view fallback = {})
+void PrintFeature(const CDeviceDescription_PlugIn* description, const std::string& feature)
 {
-    const CParseNode* e = FirstChild(entry, keyword);
-    return e ? e->GetValue() : std::string(fallback);
-}
+    const CDXDAccess access(description);
+    CDxdEntryHandle entry;
+    if (!access.FindEntryByValue(nullptr, "*Feature:", feature, entry)) return;
+    std::printf("Feature %s: %s\n", feature.c_str(), DisplayName(description, entry, feature).c_str());
 
-// The display name as the settings model finds it: "*rcNameID:", else "*Name:".
-std::string DisplayName(const CParseNode* entry)
-{
-    if (const CParseNode* e = FirstChild(entry, "*rcNameID:")) return e->GetValue();
-    return ValueOf(entry, "*Name:", "-");
-}
-
-std::string TopLevelValue(const CParseNode* root, std::string_view keyword)
-{
-    for (const CParseNode* e = root->GetNext(); e; e = e->GetNext())
-        if (e->GetKeyword() == keyword) return e->GetValue();
-    return {};
-}
-
-void PrintFeature(const CParseNode* feature)
-{
-    std::printf("Feature %s [%s]\n", feature->GetValue().c_str(), DisplayName(feature).c_str());
-    std::vector<const CParseNode*> options;
-    for (const CParseNode* e : Children(feature))
-        if (e->GetKeyword() == "*Option:") options.push_back(e);
-    std::string defaultOption = ValueOf(feature, "*DefaultOption:");
-    if (defaultOption.empty() && !options.empty()) defaultOption = options.front()->GetValue();
-    if (ValueOf(feature, "*InputType:") == "Integer") {
-        std::printf("  Integer %s to %s (default %s)\n", ValueOf(feature, "*MinValue:", "?").c_str(),
-                    ValueOf(feature, "*MaxValue:", "?").c_str(), defaultOption.c_str());
+    std::vector<std::string> options;
+    access.GetValues(&entry, "*Option:", options, false);
+    std::string defaultOption = ValueOf(access, entry, "*DefaultOption:");
+    if (defaultOption.empty() && !options.empty()) defaultOption = options.front();
+    if (ValueOf(access, entry, "*InputType:") == "Integer") {
+        std::printf("  Integer %s to %s (default %s)\n", ValueOf(access, entry, "*MinValue:", "?").c_str(),
+                    ValueOf(access, entry, "*MaxValue:", "?").c_str(), defaultOption.c_str());
     }
-    for (const CParseNode* option : options) {
-        std::printf("  Option %s [%s]%s\n", option->GetValue().c_str(), DisplayName(option).c_str(),
-                    option->GetValue() == defaultOption ? " (default)" : "");
+    for (const std::string& option : options) {
+        CDxdEntryHandle optionEntry;
+        if (!access.FindEntryByValue(&entry, "*Option:", option, optionEntry)) continue;
+        std::printf("  Option %s: %s%s\n", option.c_str(),
+                    DisplayName(description, optionEntry, option).c_str(),
+                    option == defaultOption ? " (default)" : "");
     }
+}
+
+void PrintDescription(const CDeviceDescription_PlugIn* description, const std::string& source)
+{
+    const CDXDAccess access(description);
+    std::string model;
+    access.GetValue(nullptr, "*ModelName:", 0, model);
+    std::printf("%s (%s)\n", model.empty() ? "unnamed model" : model.c_str(), source.c_str());
+    std::vector<std::string> features;
+    access.GetValues(nullptr, "*Feature:", features, false);
+    for (const std::string& feature : features)
+        if (feature != kResourceFeature) PrintFeature(description, feature);
+}
+
+// The description file `given` (a host path with '/' is taken in its Windows form, so that
+// includes and resource libraries are found in its folder).
+int ListDescriptionFile(const std::string& given)
+{
+    const bool hostPath = given.find('/') != std::string::npos && given.find('\\') == std::string::npos;
+    const std::u16string path = hostPath ? PlvWindowsPath(given) : Zqpf::Utf8ToWString(given);
+    const Zqpf::CDxdTree tree(path.c_str());
+    Zqpf::CDeviceDescription_PlugIn_bin description{Zqpf::CDxdImage(tree)};
+    description.SetDescriptionFolder(path.c_str());
+    PrintDescription(&description, Zqpf::WStringToUtf8(path));
+    return 0;
+}
+
+// The sample printer, installed when missing, through the process's description.
+int ListSamplePrinter()
+{
+    const DWORD installed = plvmodels::InstallSampleModel(plvmodels::StagedSampleModelFolder());
+    if (installed != ERROR_SUCCESS) {
+        std::fprintf(stderr, "plvhost: the sample printer cannot be installed (error %lu)\n",
+                     static_cast<unsigned long>(installed));
+        return 1;
+    }
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(plvmodels::kSampleModelName, &printer, nullptr)) {
+        std::fprintf(stderr, "plvhost: the sample printer cannot be opened (error %lu)\n",
+                     static_cast<unsigned long>(GetLastError()));
+        return 1;
+    }
+    struct CClose
+    {
+        HANDLE printer;
+        ~CClose() { ClosePrinter(printer); }
+    } close{printer};
+    const CDeviceDescription_PlugIn* description = Zqpf::CDXDSingleton::GetInstance()->Get(printer);
+    PrintDescription(description, "printer \"" + Zqpf::WStringToUtf8(plvmodels::kSampleModelName) +
+                                      "\", description in " +
+                                      Zqpf::WStringToUtf8(description->GetDescriptionFolder()));
+    return 0;
 }
 
 } // namespace
@@ -83,21 +142,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: plvhost [description file]\n");
         return 2;
     }
-    const std::string given = argc == 2 ? argv[1] : kDefaultDescription;
-    // A host path (with '/') is taken in its Windows form, so that includes find their folder.
-    const bool hostPath = given.find('/') != std::string::npos && given.find('\\') == std::string::npos;
-    const std::u16string path = hostPath ? PlvWindowsPath(given) : Zqpf::Utf8ToWString(given);
     try {
-        const Zqpf::CDxdTree tree(path.c_str());
-        const CParseNode* root = tree.GetRoot();
-        const std::string model = TopLevelValue(root, "*ModelName:");
-        std::printf("%s (%s)\n", model.empty() ? "unnamed model" : model.c_str(),
-                    Zqpf::WStringToUtf8(path).c_str());
-        for (const CParseNode* e = root->GetNext(); e; e = e->GetNext())
-            if (e->GetKeyword() == "*Feature:") PrintFeature(e);
+        return argc == 2 ? ListDescriptionFile(argv[1]) : ListSamplePrinter();
     } catch (const std::invalid_argument& e) {
         std::fprintf(stderr, "plvhost: %s\n", e.what());
         return 1;
     }
-    return 0;
 }

@@ -86,6 +86,7 @@ inline constexpr DWORD RPC_S_UUID_LOCAL_ONLY = 1824;
 inline constexpr DWORD RPC_S_OUT_OF_MEMORY = 14;
 inline constexpr DWORD RPC_S_INVALID_STRING_UUID = 1705;
 inline constexpr DWORD RPC_S_UUID_NO_ADDRESS = 1739;
+inline constexpr DWORD RPC_S_SERVER_UNAVAILABLE = 1722;
 
 // HRESULT values and helpers.
 inline constexpr HRESULT S_OK = 0;

@@ -503,7 +503,10 @@ FARPROC AsProc(void* p)
 }
 
 void RegisterLoaderProcs();
-const bool kRegistered = (PlvAddResetHook(&ResetModules), RegisterLoaderProcs(), true);
+// The loader's state is made here, at static initialisation, so that it outlives every object
+// built later in the process: such an object may free its modules from its destructor at exit.
+const bool kRegistered =
+    (Lock(), Table(), Builtins(), PlvAddResetHook(&ResetModules), RegisterLoaderProcs(), true);
 
 } // namespace
 

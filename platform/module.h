@@ -37,6 +37,10 @@
 // missing procedure, ERROR_ACCESS_DENIED for a file that cannot be read, ERROR_INVALID_PARAMETER
 // for bad arguments or unknown flags.
 //
+// The loader's own state is made by the platform's static initialisation and so outlives every
+// object built after it: a process-wide object created at run time may call FreeLibrary from its
+// destructor at exit.
+//
 // Tests: PlvResetProcessState() releases every module this layer loaded (with DllMain's
 // detach) and forgets every handle.
 

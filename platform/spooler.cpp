@@ -148,6 +148,11 @@ bool UserIsAdmin()
     return PlvGetSettingDword("UserIsAdmin", 1) != 0;
 }
 
+bool SpoolerRunning()
+{
+    return PlvGetSettingDword("SpoolerRunning", 1) != 0;
+}
+
 bool IsLocalServer(LPCWSTR name)
 {
     if (!name || !*name) return true;
@@ -509,6 +514,7 @@ using plvspl::PackOut;
 using plvspl::PortExists;
 using plvspl::PrintersKey;
 using plvspl::SavePrinter;
+using plvspl::SpoolerRunning;
 using plvspl::Str;
 using plvspl::UserIsAdmin;
 
@@ -925,6 +931,7 @@ BOOL OpenPrinterW(LPCWSTR pPrinterName, LPHANDLE phPrinter, const PRINTER_DEFAUL
     return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
         if (!phPrinter) return Fail(ERROR_INVALID_PARAMETER);
         *phPrinter = nullptr;
+        if (!SpoolerRunning()) return Fail(RPC_S_SERVER_UNAVAILABLE);
         auto h = std::make_shared<CPrinterHandle>();
         std::u16string name = Str(pPrinterName);
         const ACCESS_MASK asked = pDefault ? pDefault->DesiredAccess : 0;
@@ -1065,6 +1072,7 @@ BOOL EnumPrintersW(DWORD Flags, LPCWSTR Name, DWORD Level, LPBYTE pPrinterEnum, 
     return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
         if (!pcbNeeded || !pcReturned) return Fail(ERROR_INVALID_PARAMETER);
         *pcReturned = 0;
+        if (!SpoolerRunning()) return Fail(RPC_S_SERVER_UNAVAILABLE);
         if (Level != 1 && Level != 2 && Level != 4 && Level != 5) return Fail(ERROR_INVALID_LEVEL);
         if ((Flags & PRINTER_ENUM_NAME) && !IsLocalServer(Name)) return Fail(ERROR_INVALID_NAME);
         std::vector<CPrinterRecord> printers;

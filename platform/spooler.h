@@ -39,6 +39,11 @@
 // "UserIsAdmin" (default 1). Jobs may be changed through a handle with administrative rights,
 // or by the user who owns them.
 //
+// Whether the print spooler service runs is the platform setting "SpoolerRunning" (default 1).
+// While it is 0, the calls that reach the service for a new handle or a listing (OpenPrinterW,
+// EnumPrintersW) fail with RPC_S_SERVER_UNAVAILABLE; calls through handles opened before go
+// on working.
+//
 // Sending the jobs to their ports is not done here: a job stays in the queue after
 // EndDocPrinter until it is deleted.
 //

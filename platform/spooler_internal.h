@@ -111,6 +111,8 @@ struct CJobRecord
 
 // Checks and helpers.
 bool UserIsAdmin();
+// The platform setting "SpoolerRunning" (default 1): false while the spooler service is stopped.
+bool SpoolerRunning();
 bool IsLocalServer(LPCWSTR name);
 bool IsValidDatatype(std::u16string_view datatype);
 bool IsValidPrinterName(std::u16string_view name);

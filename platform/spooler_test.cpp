@@ -375,6 +375,29 @@ TEST_F(SpoolerTest, OpenPrinterFindsPrintersByNameAndChecksRights)
     EXPECT_FALSE(ClosePrinter(closed));
 }
 
+TEST_F(SpoolerTest, StoppedSpoolerRefusesNewHandlesAndListings)
+{
+    CPrinter before;
+    OpenUse(&before);
+    PlvSetSetting("SpoolerRunning", "0");
+    CPrinter refused;
+    EXPECT_FALSE(OpenPrinterW(kPrinter, refused.out(), nullptr));
+    EXPECT_EQ(GetLastError(), RPC_S_SERVER_UNAVAILABLE);
+    EXPECT_EQ(refused.get(), nullptr);
+    DWORD needed = 0, returned = 7;
+    EXPECT_FALSE(EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 4, nullptr, 0, &needed, &returned));
+    EXPECT_EQ(GetLastError(), RPC_S_SERVER_UNAVAILABLE);
+    EXPECT_EQ(returned, 0u);
+    EXPECT_TRUE(GetPrinterW(before.get(), 4, nullptr, 0, &needed) ||
+                GetLastError() == ERROR_INSUFFICIENT_BUFFER)
+        << "a handle opened before goes on working";
+    EXPECT_GT(needed, 0u);
+
+    PlvSetSetting("SpoolerRunning", "1");
+    CPrinter again;
+    OpenUse(&again);
+}
+
 TEST_F(SpoolerTest, AUseHandleCannotChangeThePrinter)
 {
     const DWORD value = 42;

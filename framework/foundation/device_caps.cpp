@@ -1,6 +1,7 @@
 #include "framework/foundation/device_caps.h"
 
 #include "framework/foundation/strings.h"
+#include "framework/model/CDXDAccess.h"
 #include "framework/model/IDataMgr.h"
 #include "framework/model/IDeviceModelMgr.h"
 
@@ -176,6 +177,16 @@ HRESULT GetTrayInfoFeatureName(IDataMgr* facade, std::string& name)
         return S_OK;
     }
     return E_FAIL;
+}
+
+WORD GetModelID(const CDeviceDescription_PlugIn* description)
+{
+    std::string value;
+    UINT32 id = 0;
+    if (!description || !CDXDAccess(description).GetValue(nullptr, "*ModelID:", 0, value) ||
+        !ParseUInt(value.c_str(), &id))
+        return 0;
+    return static_cast<WORD>(id & 0xFFF0u);
 }
 
 bool IsGradationModeValue(WORD modelId)

@@ -18,6 +18,7 @@ namespace Zqpf {
 
 class IDeviceModelMgr;
 class IDataMgr;
+class CDeviceDescription_PlugIn;
 
 // The code page for texts sent to the device: the first value of the "*CodePage:" attribute
 // of the current option of "pfsst_FeatureSet", read as a decimal number (0 when it is not a
@@ -34,6 +35,12 @@ bool IsPJLUTF8Model(IDataMgr* facade);
 // and "IBG" give "GetTrayInfomation" (spelled so), "MN" gives "BiDirectionalCommunication";
 // S_OK. Any other value, a failed read or a null facade: E_FAIL and `name` unchanged.
 HRESULT GetTrayInfoFeatureName(IDataMgr* facade, std::string& name);
+
+// The model identifier of the description: the value of its first top-level "*ModelID:"
+// ("0x" or "0X" and hexadecimal digits, else an unsigned decimal), cut to 16 bits, with its low
+// four bits cleared. 0 when the entry is missing, its value is not such a number, or the
+// description is null. So "0x0C4F" gives 0x0C40 and "1975" gives 1968.
+WORD GetModelID(const CDeviceDescription_PlugIn* description);
 
 // True for the model identifiers of the gradation group: 1968, 1984, 2000, 2048, 2064, 2080,
 // 2096, 2112, 2128 and 2144. The caller clears the low four bits first; the value is tested as

@@ -1,5 +1,8 @@
 #include "framework/foundation/device_caps.h"
 
+#include "framework/model/CDeviceDescription_PlugIn_bin.h"
+#include "framework/model/CDxdImage.h"
+#include "framework/model/CDxdTree.h"
 #include "framework/model/testing/CDeviceModelMgrStub.h"
 
 #include "platform/codepage.h"
@@ -189,6 +192,36 @@ TEST(DeviceCapsTest, GradationModelGroup)
     for (WORD id : {0, 2016, 2032, 2160, 1952}) EXPECT_FALSE(IsGradationModeValue(id));
 }
 
+TEST(DeviceCapsTest, ModelIdentifierOfTheDescription)
+{
+    struct Row
+    {
+        const char* name;
+        const char* text;
+        WORD id;
+    };
+    const Row rows[] = {
+        {"the sample's group", "*ModelID: 0x0C40\n", 0x0C40},
+        {"low bits cleared", "*ModelID: 0x0C4F\n", 0x0C40},
+        {"upper-case prefix", "*ModelID: 0X7B3\n", 1968},
+        {"decimal", "*ModelID: 1975\n", 1968},
+        {"cut to 16 bits", "*ModelID: 0x12345\n", 0x2340},
+        {"the first entry counts", "*ModelID: 2000\n*Feature: F\n{\n*ModelID: 2048\n}\n", 2000},
+        {"not a number", "*ModelID: Aurora\n", 0},
+        {"negative", "*ModelID: -16\n", 0},
+        {"missing", "*ModelName: x\n", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CDxdTree tree;
+        tree.LoadText(std::span(reinterpret_cast<const BYTE*>(row.text), std::strlen(row.text)),
+                      u"C:\\m\\id.dxd");
+        const CDeviceDescription_PlugIn_bin description{CDxdImage(tree)};
+        EXPECT_EQ(GetModelID(&description), row.id);
+    }
+    EXPECT_EQ(GetModelID(nullptr), 0);
+}
+
 TEST(DeviceCapsTest, DataTypeSizes)
 {
     struct Row
@@ -282,10 +315,17 @@ TEST_F(DdmPaperTest, OptionToNumber)
         const char* option;
         const char* expected;
     } rows[] = {
-        {"NotDefined", "0"}, {"A4", "9"},     {"Letter", "1"}, {"Custom", "256"}, // a fixed paper without a
-                                                                                  // map
+        {"NotDefined", "0"},
+        {"A4", "9"},
+        {"Letter", "1"},
+        {"Custom", "256"}, // a fixed paper without a
+                           // map
         {"Hex256", "256"}, // mapped to the same number as an unmapped paper
-        {"Junk", "0"},       {"C0", "20000"}, {"C5", "20005"}, {"L0", "10000"},   {"L1", "10001"},
+        {"Junk", "0"},
+        {"C0", "20000"},
+        {"C5", "20005"},
+        {"L0", "10000"},
+        {"L1", "10001"},
         {"Elsewhere", "77"}, // in no list, but mapped
         {"Big", "-1"},       // written back as signed
         {"Nowhere", "256"},
