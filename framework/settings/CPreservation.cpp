@@ -2,6 +2,7 @@
 
 #include "framework/foundation/scramble.h"
 #include "framework/foundation/strings.h"
+#include "framework/foundation/user_registry.h"
 #include "framework/model/CDeviceDescription_PlugIn.h"
 #include "framework/settings/CAttributeCache_Singleton.h"
 #include "framework/settings/CFeatureOnDevmode.h"
@@ -570,11 +571,11 @@ bool CPreservation::FindItem(const char* keyword, CFeatureOnDevmode** item) cons
     return true;
 }
 
-bool CPreservation::GetFavoriteSubKey(std::u16string* subKey) const
+bool CPreservation::GetFavoriteLocation(std::u16string* subKey) const
 {
     std::u16string name;
     if (!subKey || !GetSetting(u"SettingName", &name) || name.empty()) return false;
-    *subKey = u"Favorite\\" + WStringToHex(name);
+    *subKey = Zqpf::GetFavoriteSubKey(name);
     return true;
 }
 

@@ -281,7 +281,7 @@ public:
 protected:
     // The favourite sub key of the setting "SettingName" (relative to the printer's user key);
     // false when the setting is missing or empty.
-    bool GetFavoriteSubKey(std::u16string* subKey) const;
+    bool GetFavoriteLocation(std::u16string* subKey) const;
 
     int m_mode = kModeNone;
     std::map<std::string, std::unique_ptr<CFeatureOnDevmode>> m_items;

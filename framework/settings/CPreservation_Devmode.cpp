@@ -22,7 +22,7 @@ bool IsFavoriteValue(const char* keyword)
 bool CPreservation_Devmode::WriteValue(int mode, const char* keyword, const char* text)
 {
     std::u16string subKey;
-    if (mode != kModeFavorite || !text || !IsFavoriteValue(keyword) || !GetFavoriteSubKey(&subKey))
+    if (mode != kModeFavorite || !text || !IsFavoriteValue(keyword) || !GetFavoriteLocation(&subKey))
         return false;
     return WriteUserValue(subKey, Utf8ToWString(keyword), Utf8ToWString(text));
 }
@@ -30,7 +30,7 @@ bool CPreservation_Devmode::WriteValue(int mode, const char* keyword, const char
 bool CPreservation_Devmode::ReadValue(int mode, const char* keyword, std::string* text)
 {
     std::u16string subKey, value;
-    if (mode != kModeFavorite || !text || !IsFavoriteValue(keyword) || !GetFavoriteSubKey(&subKey))
+    if (mode != kModeFavorite || !text || !IsFavoriteValue(keyword) || !GetFavoriteLocation(&subKey))
         return false;
     if (!ReadUserValueOrDefault(subKey, Utf8ToWString(keyword), &value)) return false;
     *text = WStringToUtf8(value);

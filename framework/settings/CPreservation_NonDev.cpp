@@ -27,7 +27,7 @@ bool CPreservation_NonDev::WriteValue(int mode, const char* keyword, const char*
         return WriteUserValue(kNonDevSubKey, name, value);
     case kModeFavorite: {
         std::u16string subKey;
-        return GetFavoriteSubKey(&subKey) && WriteUserValue(subKey, name, value);
+        return GetFavoriteLocation(&subKey) && WriteUserValue(subKey, name, value);
     }
     case kModeDocumentFile:
         return WriteDocumentFile(kNonDevSubKey, name, value);
@@ -50,7 +50,7 @@ bool CPreservation_NonDev::ReadValue(int mode, const char* keyword, std::string*
         found = ReadUserValue(kNonDevSubKey, name, &value);
         break;
     case kModeFavorite:
-        found = GetFavoriteSubKey(&subKey) && ReadUserValueOrDefault(subKey, name, &value);
+        found = GetFavoriteLocation(&subKey) && ReadUserValueOrDefault(subKey, name, &value);
         break;
     case kModeDocumentFile:
         found = ReadDocumentFile(kNonDevSubKey, name, &value);
