@@ -16,6 +16,7 @@
 #include "framework/settings/testhelpers/fake_media.h"
 #include "framework/settings/testhelpers/sample_printer.h"
 
+#include "platform/paths.h"
 #include "platform/testing/testing.h"
 
 #include <gtest/gtest.h>
@@ -556,6 +557,48 @@ TEST(CPrinterDriverSettingsLookupTest, ByteValuesTravelAsHexadecimalText)
     EXPECT_EQ(out[0], 0xEE) << "the buffer is left unfilled";
     EXPECT_EQ(settings.GetValueBytes("NoSuchFeature", out.data(), &size), E_FAIL);
     EXPECT_EQ(settings.SetValueBytes("NoSuchFeature", bytes, 3), E_FAIL);
+}
+
+} // namespace
+
+namespace {
+
+// The seed corpora of the layout and private-part fuzz targets (fuzz/corpus/feature_layout and
+// fuzz/corpus/private_part): the sample model's nine layouts, a layout that fails its checks,
+// and DEVMODEs of both cores. The checked-in files must be what this test makes; to regenerate
+// them after a deliberate change of the sample model, run it with PLV_UPDATE_CORPUS=1.
+TEST(CPrinterDriverSettingsTest, FuzzSeedCorpusIsCurrent)
+{
+    plvtest::CSamplePrinter printer;
+    const auto d = plvtest::SampleDescription(kStamp);
+    const CPrinterDriverSettings settings(d.get(), printer.get(), nullptr);
+    std::vector<std::pair<std::string, std::vector<BYTE>>> seeds;
+    for (int i = 0; i < CPrinterDriverSettings::kStoreCount; ++i)
+        seeds.emplace_back("feature_layout/store" + std::to_string(i) + ".bin",
+                           CFeatureDataCache::EncodeBlob(settings.GetStore(i)->GetLayout()));
+    std::vector<BYTE> gap = seeds[0].second;
+    gap[8 + 12 + 6] ^= 1;
+    seeds.emplace_back("feature_layout/gap.bin", gap);
+    seeds.emplace_back("private_part/unidrv.bin", Devmode(40, 529, Zqpf::kCoreDriverUnidrv));
+    seeds.emplace_back("private_part/postscript.bin", Devmode(200, 529, Zqpf::kCoreDriverPostScript));
+    std::vector<BYTE> shortExtra = Devmode(40, 529, Zqpf::kCoreDriverUnidrv);
+    shortExtra[offsetof(DEVMODEW, dmDriverExtra)] = 60;
+    shortExtra[offsetof(DEVMODEW, dmDriverExtra) + 1] = 0;
+    seeds.emplace_back("private_part/short_extra.bin", shortExtra);
+
+    const std::string folder = std::string(PLV_SOURCE_DIR) + "/fuzz/corpus/";
+    for (const auto& [name, bytes] : seeds) {
+        SCOPED_TRACE(name);
+        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        if (std::getenv("PLV_UPDATE_CORPUS")) {
+            ASSERT_TRUE(PlvCreateHostFolders(std::filesystem::path(folder + name).parent_path().string()));
+            plvtest::WriteHostFile(folder + name, text);
+        }
+        bool ok = false;
+        const std::string stored = plvtest::ReadHostFile(folder + name, &ok);
+        ASSERT_TRUE(ok) << folder + name;
+        EXPECT_TRUE(plvtest::BytesEqual(stored, text));
+    }
 }
 
 } // namespace
