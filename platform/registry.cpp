@@ -147,6 +147,23 @@ std::u16string_view View(LPCWSTR s)
     return s ? std::u16string_view(s) : std::u16string_view();
 }
 
+// Runs `body` (store, key id, handle rights) in one transaction on the key behind `hKey`, once
+// the handle is known to hold every right in `needed`.
+template <typename Body> DWORD OnKey(HKEY hKey, EDbMode mode, REGSAM needed, Body&& body)
+{
+    const DWORD err = Prepare(hKey);
+    if (err != ERROR_SUCCESS) return err;
+    return PlvDbTransact(mode, [&](CDbConnection& c) -> DWORD {
+        CRegStore store(c);
+        RegKeyId id = 0;
+        REGSAM access = 0;
+        const DWORD e = Resolve(store, hKey, &id, &access);
+        if (e != ERROR_SUCCESS) return e;
+        if ((access & needed) != needed) return ERROR_ACCESS_DENIED;
+        return body(store, id, access);
+    });
+}
+
 // Copies a name into a caller's buffer of *cch characters: ERROR_MORE_DATA when it does not fit
 // with its NUL; otherwise *cch becomes its length.
 LONG CopyName(const std::u16string& name, LPWSTR buffer, LPDWORD cch)
@@ -184,23 +201,17 @@ LONG OpenOrCreate(HKEY hKey, LPCWSTR lpSubKey, LPCWSTR lpClass, REGSAM samDesire
 {
     if (!phkResult) return ERROR_INVALID_PARAMETER;
     *phkResult = nullptr;
-    DWORD err = Prepare(hKey);
-    if (err != ERROR_SUCCESS) return static_cast<LONG>(err);
     RegKeyId id = 0;
     bool created = false;
-    err = PlvDbTransact(create ? EDbMode::Write : EDbMode::Read, [&](CDbConnection& c) -> DWORD {
-        CRegStore store(c);
-        RegKeyId base = 0;
-        REGSAM access = 0;
-        DWORD e = Resolve(store, hKey, &base, &access);
-        if (e != ERROR_SUCCESS) return e;
-        if (!create) return store.Open(base, View(lpSubKey), &id);
-        // Creating needs the right on the parent; opening what exists does not.
-        e = store.Open(base, View(lpSubKey), &id);
-        if (e != ERROR_FILE_NOT_FOUND) return e;
-        if (!(access & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
-        return store.Create(base, View(lpSubKey), View(lpClass), &id, &created);
-    });
+    const DWORD err = OnKey(hKey, create ? EDbMode::Write : EDbMode::Read, 0,
+                            [&](CRegStore& store, RegKeyId base, REGSAM access) -> DWORD {
+                                if (!create) return store.Open(base, View(lpSubKey), &id);
+                                // Creating needs the right on the parent; opening what exists does not.
+                                const DWORD e = store.Open(base, View(lpSubKey), &id);
+                                if (e != ERROR_FILE_NOT_FOUND) return e;
+                                if (!(access & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
+                                return store.Create(base, View(lpSubKey), View(lpClass), &id, &created);
+                            });
     if (err != ERROR_SUCCESS) return static_cast<LONG>(err);
     *phkResult = NewHandle(id, samDesired);
     if (lpdwDisposition) *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
@@ -210,15 +221,9 @@ LONG OpenOrCreate(HKEY hKey, LPCWSTR lpSubKey, LPCWSTR lpClass, REGSAM samDesire
 // Deletes the key at `path` below `hKey` (the key itself for an empty path).
 LONG DeleteKeyAt(HKEY hKey, LPCWSTR path, bool tree)
 {
-    DWORD err = Prepare(hKey);
-    if (err != ERROR_SUCCESS) return static_cast<LONG>(err);
-    err = PlvDbTransact(EDbMode::Write, [&](CDbConnection& c) -> DWORD {
-        CRegStore store(c);
-        RegKeyId base = 0, target = 0;
-        REGSAM access = 0;
-        DWORD e = Resolve(store, hKey, &base, &access);
-        if (e != ERROR_SUCCESS) return e;
-        e = store.Open(base, View(path), &target);
+    const DWORD err = OnKey(hKey, EDbMode::Write, 0, [&](CRegStore& store, RegKeyId base, REGSAM) -> DWORD {
+        RegKeyId target = 0;
+        DWORD e = store.Open(base, View(path), &target);
         if (e != ERROR_SUCCESS) return e;
         RegKeyId parent = 0;
         e = store.Parent(target, &parent);
@@ -277,19 +282,12 @@ LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lpType
 {
     return PlvGuardStatus<LSTATUS>([&]() -> DWORD {
         if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
-        DWORD err = Prepare(hKey);
-        if (err != ERROR_SUCCESS) return err;
         DWORD type = 0;
         std::vector<BYTE> data;
-        err = PlvDbTransact(EDbMode::Read, [&](CDbConnection& c) -> DWORD {
-            CRegStore store(c);
-            RegKeyId id = 0;
-            REGSAM access = 0;
-            const DWORD e = Resolve(store, hKey, &id, &access);
-            if (e != ERROR_SUCCESS) return e;
-            if (!(access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-            return store.GetValue(id, View(lpValueName), &type, &data);
-        });
+        const DWORD err =
+            OnKey(hKey, EDbMode::Read, KEY_QUERY_VALUE, [&](CRegStore& store, RegKeyId id, REGSAM) -> DWORD {
+                return store.GetValue(id, View(lpValueName), &type, &data);
+            });
         if (err != ERROR_SUCCESS) return err;
         if (lpType) *lpType = type;
         return static_cast<DWORD>(CopyData(data, lpData, lpcbData));
@@ -300,35 +298,21 @@ LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, cons
 {
     return PlvGuardStatus<LSTATUS>([&]() -> DWORD {
         if (!lpData && cbData != 0) return ERROR_INVALID_PARAMETER;
-        DWORD err = Prepare(hKey);
-        if (err != ERROR_SUCCESS) return err;
         const std::span<const BYTE> data(lpData, lpData ? cbData : 0);
-        return PlvDbTransact(EDbMode::Write, [&](CDbConnection& c) -> DWORD {
-            CRegStore store(c);
-            RegKeyId id = 0;
-            REGSAM access = 0;
-            const DWORD e = Resolve(store, hKey, &id, &access);
-            if (e != ERROR_SUCCESS) return e;
-            if (!(access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-            return store.SetValue(id, View(lpValueName), dwType, data);
-        });
+        return OnKey(hKey, EDbMode::Write, KEY_SET_VALUE,
+                     [&](CRegStore& store, RegKeyId id, REGSAM) -> DWORD {
+                         return store.SetValue(id, View(lpValueName), dwType, data);
+                     });
     });
 }
 
 LSTATUS RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName)
 {
     return PlvGuardStatus<LSTATUS>([&]() -> DWORD {
-        DWORD err = Prepare(hKey);
-        if (err != ERROR_SUCCESS) return err;
-        return PlvDbTransact(EDbMode::Write, [&](CDbConnection& c) -> DWORD {
-            CRegStore store(c);
-            RegKeyId id = 0;
-            REGSAM access = 0;
-            const DWORD e = Resolve(store, hKey, &id, &access);
-            if (e != ERROR_SUCCESS) return e;
-            if (!(access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-            return store.DeleteValue(id, View(lpValueName));
-        });
+        return OnKey(hKey, EDbMode::Write, KEY_SET_VALUE,
+                     [&](CRegStore& store, RegKeyId id, REGSAM) -> DWORD {
+                         return store.DeleteValue(id, View(lpValueName));
+                     });
     });
 }
 
@@ -343,25 +327,19 @@ LSTATUS RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey)
 LSTATUS RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey)
 {
     return PlvGuardStatus<LSTATUS>([&]() -> DWORD {
-        DWORD err = Prepare(hKey);
-        if (err != ERROR_SUCCESS) return err;
-        return PlvDbTransact(EDbMode::Write, [&](CDbConnection& c) -> DWORD {
-            CRegStore store(c);
-            RegKeyId base = 0;
-            REGSAM access = 0;
-            DWORD e = Resolve(store, hKey, &base, &access);
-            if (e != ERROR_SUCCESS) return e;
-            if ((access & kDeleteTreeRights) != kDeleteTreeRights) return ERROR_ACCESS_DENIED;
-            if (!lpSubKey || !*lpSubKey) return store.DeleteTree(base, true);
-            RegKeyId target = 0;
-            e = store.Open(base, lpSubKey, &target);
-            if (e != ERROR_SUCCESS) return e;
-            RegKeyId parent = 0;
-            e = store.Parent(target, &parent);
-            if (e != ERROR_SUCCESS) return e;
-            if (parent == 0 || parent == CRegStore::kUsersRoot) return store.DeleteTree(target, true);
-            return store.DeleteTree(target, false);
-        });
+        return OnKey(hKey, EDbMode::Write, kDeleteTreeRights,
+                     [&](CRegStore& store, RegKeyId base, REGSAM) -> DWORD {
+                         if (!lpSubKey || !*lpSubKey) return store.DeleteTree(base, true);
+                         RegKeyId target = 0;
+                         DWORD e = store.Open(base, lpSubKey, &target);
+                         if (e != ERROR_SUCCESS) return e;
+                         RegKeyId parent = 0;
+                         e = store.Parent(target, &parent);
+                         if (e != ERROR_SUCCESS) return e;
+                         if (parent == 0 || parent == CRegStore::kUsersRoot)
+                             return store.DeleteTree(target, true);
+                         return store.DeleteTree(target, false);
+                     });
     });
 }
 
@@ -375,18 +353,11 @@ LSTATUS RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName
 {
     return PlvGuardStatus<LSTATUS>([&]() -> DWORD {
         if (!lpName || !lpcchName || (lpClass && !lpcchClass)) return ERROR_INVALID_PARAMETER;
-        DWORD err = Prepare(hKey);
-        if (err != ERROR_SUCCESS) return err;
         CRegKeyEntry entry;
-        err = PlvDbTransact(EDbMode::Read, [&](CDbConnection& c) -> DWORD {
-            CRegStore store(c);
-            RegKeyId id = 0;
-            REGSAM access = 0;
-            const DWORD e = Resolve(store, hKey, &id, &access);
-            if (e != ERROR_SUCCESS) return e;
-            if (!(access & KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
-            return store.SubKeyAt(id, dwIndex, &entry);
-        });
+        const DWORD err = OnKey(hKey, EDbMode::Read, KEY_ENUMERATE_SUB_KEYS,
+                                [&](CRegStore& store, RegKeyId id, REGSAM) -> DWORD {
+                                    return store.SubKeyAt(id, dwIndex, &entry);
+                                });
         if (err != ERROR_SUCCESS) return err;
         if (entry.name.size() >= *lpcchName) return ERROR_MORE_DATA;
         if (lpClass && entry.className.size() >= *lpcchClass) return ERROR_MORE_DATA;
@@ -408,18 +379,11 @@ LSTATUS RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcc
 {
     return PlvGuardStatus<LSTATUS>([&]() -> DWORD {
         if (!lpValueName || !lpcchValueName || (lpData && !lpcbData)) return ERROR_INVALID_PARAMETER;
-        DWORD err = Prepare(hKey);
-        if (err != ERROR_SUCCESS) return err;
         CRegValueEntry entry;
-        err = PlvDbTransact(EDbMode::Read, [&](CDbConnection& c) -> DWORD {
-            CRegStore store(c);
-            RegKeyId id = 0;
-            REGSAM access = 0;
-            const DWORD e = Resolve(store, hKey, &id, &access);
-            if (e != ERROR_SUCCESS) return e;
-            if (!(access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-            return store.ValueAt(id, dwIndex, &entry);
-        });
+        const DWORD err =
+            OnKey(hKey, EDbMode::Read, KEY_QUERY_VALUE, [&](CRegStore& store, RegKeyId id, REGSAM) -> DWORD {
+                return store.ValueAt(id, dwIndex, &entry);
+            });
         if (err != ERROR_SUCCESS) return err;
         const LONG nameResult = CopyName(entry.name, lpValueName, lpcchValueName);
         if (nameResult != ERROR_SUCCESS) return static_cast<DWORD>(nameResult);
@@ -435,19 +399,13 @@ LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD,
 {
     return PlvGuardStatus<LSTATUS>([&]() -> DWORD {
         if (lpClass && !lpcchClass) return ERROR_INVALID_PARAMETER;
-        DWORD err = Prepare(hKey);
-        if (err != ERROR_SUCCESS) return err;
         CRegKeyEntry self;
         DWORD subKeys = 0, maxSub = 0, maxClass = 0, values = 0, maxValueName = 0, maxValue = 0;
-        err = PlvDbTransact(EDbMode::Read, [&](CDbConnection& c) -> DWORD {
-            CRegStore store(c);
-            RegKeyId id = 0;
-            REGSAM access = 0;
-            const DWORD e = Resolve(store, hKey, &id, &access);
-            if (e != ERROR_SUCCESS) return e;
-            if (!(access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-            return store.KeyInfo(id, &self, &subKeys, &maxSub, &maxClass, &values, &maxValueName, &maxValue);
-        });
+        const DWORD err =
+            OnKey(hKey, EDbMode::Read, KEY_QUERY_VALUE, [&](CRegStore& store, RegKeyId id, REGSAM) -> DWORD {
+                return store.KeyInfo(id, &self, &subKeys, &maxSub, &maxClass, &values, &maxValueName,
+                                     &maxValue);
+            });
         if (err != ERROR_SUCCESS) return err;
         if (lpClass) {
             const LONG r = CopyName(self.className, lpClass, lpcchClass);

@@ -10,8 +10,9 @@ namespace Zqpf {
 // static storage (constructed by the module's static initialisation, before any entry point
 // runs, and destroyed at unload); other objects hold one as a member.
 //
-// There is no lock or unlock operation: users enter and leave `m_cs` directly with
-// EnterCriticalSection and LeaveCriticalSection around the data it guards. The section is
+// There is no lock or unlock operation: users enter and leave `m_cs` with EnterCriticalSection
+// and LeaveCriticalSection around the data it guards, or hold a CCriticalSection2Guard for a
+// scope. The section is
 // recursive: the owning thread may enter again and must leave as often as it entered. Not
 // copyable or movable, since the section's storage must not change its address.
 class CCriticalSection2
@@ -24,6 +25,20 @@ public:
     CCriticalSection2& operator=(const CCriticalSection2&) = delete;
 
     CRITICAL_SECTION m_cs;
+};
+
+// Holds a CCriticalSection2 from construction to the end of the scope.
+class CCriticalSection2Guard
+{
+public:
+    explicit CCriticalSection2Guard(CCriticalSection2& cs) : m_cs(cs) { EnterCriticalSection(&m_cs.m_cs); }
+    ~CCriticalSection2Guard() { LeaveCriticalSection(&m_cs.m_cs); }
+
+    CCriticalSection2Guard(const CCriticalSection2Guard&) = delete;
+    CCriticalSection2Guard& operator=(const CCriticalSection2Guard&) = delete;
+
+private:
+    CCriticalSection2& m_cs;
 };
 
 } // namespace Zqpf

@@ -24,13 +24,10 @@ constexpr INT32 kCachePlaces = 2; // 0 the description folder, 1 the user's temp
 
 CCriticalSection2 g_lock;
 
-class CLock
+class CLock : public CCriticalSection2Guard
 {
 public:
-    CLock() { EnterCriticalSection(&g_lock.m_cs); }
-    ~CLock() { LeaveCriticalSection(&g_lock.m_cs); }
-    CLock(const CLock&) = delete;
-    CLock& operator=(const CLock&) = delete;
+    CLock() : CCriticalSection2Guard(g_lock) {}
 };
 
 // Holds the instance from its first use to process exit.

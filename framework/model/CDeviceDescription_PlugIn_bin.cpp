@@ -17,19 +17,6 @@ const char* const kEmptyList[1] = {nullptr};
 
 } // namespace
 
-// Holds the object's critical section for one scope.
-class CDeviceDescription_PlugIn_bin::CLock
-{
-public:
-    explicit CLock(CCriticalSection2& cs) : m_cs(cs) { EnterCriticalSection(&m_cs.m_cs); }
-    ~CLock() { LeaveCriticalSection(&m_cs.m_cs); }
-    CLock(const CLock&) = delete;
-    CLock& operator=(const CLock&) = delete;
-
-private:
-    CCriticalSection2& m_cs;
-};
-
 CDeviceDescription_PlugIn_bin::CDeviceDescription_PlugIn_bin(CDxdImage image) : m_image(std::move(image)) {}
 
 CDeviceDescription_PlugIn_bin::~CDeviceDescription_PlugIn_bin() = default;
@@ -58,7 +45,7 @@ HRESULT CDeviceDescription_PlugIn_bin::FindEntries(const CDxdEntryHandle* parent
     if (!*keyword) return E_INVALIDARG;
     const std::string_view k(keyword);
     const WORD hash = CDxdImage::HashString(k);
-    CLock lock(m_lock);
+    CCriticalSection2Guard lock(m_lock);
     const DWORD start = ListStart(parent);
     if (start == 0) return S_OK;
     for (DWORD i = start; !m_image.IsListEnd(i); ++i) {
@@ -74,7 +61,7 @@ HRESULT CDeviceDescription_PlugIn_bin::GetValues(const CDxdEntryHandle* parent, 
     if (!keyword || !out) return E_FAIL;
     if (!*keyword) return E_INVALIDARG;
     const std::string_view k(keyword);
-    CLock lock(m_lock);
+    CCriticalSection2Guard lock(m_lock);
     const DWORD start = ListStart(parent);
     if (start == 0) return S_OK;
     for (DWORD i = start; !m_image.IsListEnd(i); ++i) {
@@ -89,7 +76,7 @@ DWORD CDeviceDescription_PlugIn_bin::FindValues(const CDxdEntryHandle* parent,
 {
     if (!keyword) return 0;
     const std::string_view k(keyword);
-    CLock lock(m_lock);
+    CCriticalSection2Guard lock(m_lock);
     const DWORD start = ListStart(parent);
     if (start == 0) return 0;
     DWORD count = 0;
@@ -111,7 +98,7 @@ HRESULT CDeviceDescription_PlugIn_bin::GetValuesCached(const CDxdEntryHandle* pa
                                                        DWORD* count, const char* keyword, bool prefix) const
 {
     if (!keyword || !out || !count) return E_FAIL;
-    CLock lock(m_lock);
+    CCriticalSection2Guard lock(m_lock);
     const DWORD start = ListStart(parent);
     if (start != 0) {
         std::string key = std::to_string(start);
@@ -150,7 +137,7 @@ HRESULT CDeviceDescription_PlugIn_bin::FindEntryByValue(const CDxdEntryHandle* p
     if (!*keyword) return E_INVALIDARG;
     const std::string_view k(keyword);
     const std::string_view v(value);
-    CLock lock(m_lock);
+    CCriticalSection2Guard lock(m_lock);
     if (k == kFeatureKeyword) {
         // Features are found at the top level whatever the parent.
         if (!m_featuresBuilt) {
@@ -189,7 +176,7 @@ HRESULT CDeviceDescription_PlugIn_bin::FindEntry(const CDxdEntryHandle* parent, 
     if (!*keyword) return E_INVALIDARG;
     const std::string_view k(keyword);
     const WORD hash = CDxdImage::HashString(k);
-    CLock lock(m_lock);
+    CCriticalSection2Guard lock(m_lock);
     const DWORD start = ListStart(parent);
     if (start == 0) return E_INVALIDARG;
     DWORD seen = 0;
@@ -218,7 +205,7 @@ HRESULT CDeviceDescription_PlugIn_bin::GetValueAndLength(const CDxdEntryHandle* 
                                                          DWORD* length) const
 {
     if (!entry || !value) return E_FAIL;
-    CLock lock(m_lock);
+    CCriticalSection2Guard lock(m_lock);
     if (entry->index == 0 || entry->index >= m_image.GetEntryCount()) return E_INVALIDARG;
     const DWORD string = m_image.GetEntry(entry->index).value;
     *value = m_image.GetString(string);
@@ -230,7 +217,7 @@ HRESULT CDeviceDescription_PlugIn_bin::GetNthValue(const CDxdEntryHandle* parent
                                                    DWORD* length, const char* keyword, DWORD n) const
 {
     if (!value || !keyword || !*keyword) return E_INVALIDARG;
-    CLock lock(m_lock);
+    CCriticalSection2Guard lock(m_lock);
     CDxdEntryHandle found;
     const HRESULT hr = FindEntry(parent, &found, keyword, n);
     if (hr != S_OK) return hr;

@@ -100,7 +100,6 @@ private:
         std::unique_ptr<const char*[]> values;
         DWORD count = 0;
     };
-    class CLock;
 
     // The first entry of `parent`'s list, 0 for none.
     DWORD ListStart(const CDxdEntryHandle* parent) const;

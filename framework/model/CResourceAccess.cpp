@@ -21,13 +21,10 @@ std::unique_ptr<CResourceAccess>& Instance()
     return instance;
 }
 
-class CLock
+class CLock : public CCriticalSection2Guard
 {
 public:
-    CLock() { EnterCriticalSection(&g_lock.m_cs); }
-    ~CLock() { LeaveCriticalSection(&g_lock.m_cs); }
-    CLock(const CLock&) = delete;
-    CLock& operator=(const CLock&) = delete;
+    CLock() : CCriticalSection2Guard(g_lock) {}
 };
 
 void ResetResourceAccess()

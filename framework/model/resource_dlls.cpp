@@ -22,10 +22,9 @@ std::u16string g_defaultLayout;
 
 void ResetDefaults()
 {
-    EnterCriticalSection(&g_defaultsLock.m_cs);
+    CCriticalSection2Guard guard(g_defaultsLock);
     g_defaultString.clear();
     g_defaultLayout.clear();
-    LeaveCriticalSection(&g_defaultsLock.m_cs);
 }
 
 const bool kRegistered = (PlvAddResetHook(&ResetDefaults), true);
@@ -67,9 +66,11 @@ bool GetDefaultResourceDLL(const CDXDAccess& access, std::string_view kind, std:
 {
     std::u16string* slot = DefaultSlot(kind);
     if (!slot) return false;
-    EnterCriticalSection(&g_defaultsLock.m_cs);
-    const std::u16string kept = *slot;
-    LeaveCriticalSection(&g_defaultsLock.m_cs);
+    std::u16string kept;
+    {
+        CCriticalSection2Guard guard(g_defaultsLock);
+        kept = *slot;
+    }
     if (!kept.empty()) {
         out = kept;
         return true;
@@ -83,9 +84,10 @@ bool GetDefaultResourceDLL(const CDXDAccess& access, std::string_view kind, std:
         return false;
     std::u16string list = Utf8ToWString(names);
     if (list.empty()) return false;
-    EnterCriticalSection(&g_defaultsLock.m_cs);
-    *slot = list;
-    LeaveCriticalSection(&g_defaultsLock.m_cs);
+    {
+        CCriticalSection2Guard guard(g_defaultsLock);
+        *slot = list;
+    }
     out = std::move(list);
     return true;
 }
