@@ -15,20 +15,11 @@ namespace {
 CCriticalSection2 g_lock;
 std::unique_ptr<CAttributeCache_Singleton> g_instance;
 
-class CHold
-{
-public:
-    CHold() { EnterCriticalSection(&g_lock.m_cs); }
-    ~CHold() { LeaveCriticalSection(&g_lock.m_cs); }
-    CHold(const CHold&) = delete;
-    CHold& operator=(const CHold&) = delete;
-};
-
 } // namespace
 
 void ResetAttributeCache()
 {
-    CHold hold;
+    CCriticalSection2Guard hold(g_lock);
     if (!g_instance) return;
     g_instance->m_description = 0;
     for (auto& map : g_instance->m_maps) map.clear();
@@ -40,7 +31,7 @@ const bool kRegistered = (PlvAddResetHook(&ResetAttributeCache), true);
 
 CAttributeCache_Singleton& CAttributeCache_Singleton::GetInstance()
 {
-    CHold hold;
+    CCriticalSection2Guard hold(g_lock);
     if (!g_instance) g_instance.reset(new CAttributeCache_Singleton());
     return *g_instance;
 }
@@ -49,7 +40,7 @@ const char* CAttributeCache_Singleton::Lookup(const CDeviceDescription_PlugIn* d
                                               DWORD featureIndex, const char* keyword)
 {
     if (!description || !keyword) return nullptr;
-    CHold hold;
+    CCriticalSection2Guard hold(g_lock);
     CAttributeCache_Singleton& cache = GetInstance();
     cache.SetDescription(description);
     if (const char* cached = cache.Find(featureIndex, keyword)) return cached;
@@ -77,7 +68,7 @@ int CAttributeCache_Singleton::MapOf(std::string_view keyword)
 void CAttributeCache_Singleton::Add(DWORD featureIndex, const char* keyword, const char* value)
 {
     if (!keyword || !value) return;
-    CHold hold;
+    CCriticalSection2Guard hold(g_lock);
     const int map = MapOf(keyword);
     if (map >= 0) m_maps[static_cast<size_t>(map)].emplace(featureIndex, value);
 }
@@ -85,7 +76,7 @@ void CAttributeCache_Singleton::Add(DWORD featureIndex, const char* keyword, con
 const char* CAttributeCache_Singleton::Find(DWORD featureIndex, const char* keyword) const
 {
     if (!keyword) return nullptr;
-    CHold hold;
+    CCriticalSection2Guard hold(g_lock);
     const int map = MapOf(keyword);
     if (map < 0) return nullptr;
     const auto& values = m_maps[static_cast<size_t>(map)];
@@ -95,7 +86,7 @@ const char* CAttributeCache_Singleton::Find(DWORD featureIndex, const char* keyw
 
 void CAttributeCache_Singleton::SetDescription(const CDeviceDescription_PlugIn* description)
 {
-    CHold hold;
+    CCriticalSection2Guard hold(g_lock);
     const UINT64 serial = description ? description->GetInstanceSerial() : 0;
     if (serial == m_description) return;
     m_description = serial;
