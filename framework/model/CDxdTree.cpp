@@ -308,7 +308,12 @@ bool CDxdTree::ReadStatement()
     m_tokenIndex = 0;
     m_parenDepth = 0;
     m_escape = 0;
-    if (IsEOF()) return false; // a byte still pushed back is lost
+    if (IsEOF()) {
+        // A byte still pushed back is lost with its file; kept, it would start the including
+        // file's next statement after an include.
+        m_pushedBack = -1;
+        return false;
+    }
     EReadState state = EReadState::BetweenTokens;
     bool readAny = false;
     for (;;) {

@@ -235,6 +235,30 @@ TEST_F(CDxdTreeFilesTest, IncludesFilesRelativeToTheIncludingFile)
     EXPECT_EQ(ParsePath(u"C:/m/sub/part.dxh"), "*B: \"SR.2\"\n*Feature: \"F\" {\n  *Name: \"n\"\n}\n");
 }
 
+TEST_F(CDxdTreeFilesTest, AByteLeftPushedBackAtTheEndOfAnIncludedFileIsLost)
+{
+    // The last statement of the included file ends at the end of the file with a byte pushed
+    // back; that byte belongs to the included file and is lost with it, as at the end of the
+    // file that is loaded.
+    Put(u"C:\\m\\brace.dxh", "*A: x {");
+    Put(u"C:\\m\\slash.dxh", "*A: a/b");
+    Put(u"C:\\m\\brace.dxd", "*Include: brace.dxh\n*B: y\n");
+    Put(u"C:\\m\\slash.dxd", "*Include: slash.dxh\n*B: y\n");
+    struct Row
+    {
+        const char* name;
+        std::u16string path;
+        std::string dump;
+    } rows[] = {
+        {"a brace after the last value", u"C:\\m\\brace.dxd", "*A: \"x\"\n*B: \"y\"\n"},
+        {"the byte after the last slash", u"C:\\m\\slash.dxd", "*A: \"a/\"\n*B: \"y\"\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ParsePath(row.path), row.dump);
+    }
+}
+
 TEST_F(CDxdTreeFilesTest, ReportsFilesThatCannotBeRead)
 {
     Put(u"C:\\m\\main.dxd", "*A: 1\n#include missing.dxh\n");
