@@ -101,10 +101,12 @@ HRESULT CDeviceDescription_PlugIn_bin::GetValuesCached(const CDxdEntryHandle* pa
     CCriticalSection2Guard lock(m_lock);
     const DWORD start = ListStart(parent);
     if (start != 0) {
+        // The list's first entry, the flag, then the keyword: the digits end at the first '%'
+        // and the flag is one of two fixed words, so every keyword, whatever its bytes, has a
+        // key of its own.
         std::string key = std::to_string(start);
-        key += "%%";
+        key += prefix ? "%%true%%" : "%%false%%";
         key += keyword;
-        if (prefix) key += "%%true";
         const auto found = m_valueLists.find(key);
         if (found != m_valueLists.end()) {
             *out = found->second.values.get();

@@ -369,6 +369,35 @@ TEST_F(CDeviceDescriptionTest, CachesValueListsPerListKeywordAndPrefix)
     EXPECT_FALSE(found);
 }
 
+TEST(CDeviceDescriptionCacheTest, NoKeywordSharesACachedListWithAnotherKeywordOrFlag)
+{
+    // Keywords may hold any bytes, also those with which a cache key could be spelled.
+    const auto d = FromText("*A%%true: t\n*Ab: b\n");
+    struct Row
+    {
+        const char* name;
+        const char* keyword;
+        bool prefix;
+        std::vector<std::string> values;
+    } rows[] = {
+        {"the prefix form", "*A", true, {"t", "b"}},
+        {"a keyword that ends as the prefix flag is spelled", "*A%%true", false, {}},
+        {"that keyword as a prefix", "*A%%true", true, {"t"}},
+        {"the whole keyword", "*A%%true:", false, {"t"}},
+        {"the prefix form again", "*A", true, {"t", "b"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CDeviceDescription_PlugIn::ValueList list = nullptr;
+        DWORD count = 99;
+        ASSERT_EQ(d->GetValuesCached(nullptr, &list, &count, row.keyword, row.prefix), S_OK);
+        std::vector<std::string> got;
+        for (DWORD i = 0; i < count; ++i) got.emplace_back(list[i]);
+        EXPECT_EQ(got, row.values);
+        EXPECT_EQ(list[count], nullptr);
+    }
+}
+
 TEST(CDeviceDescriptionListsTest, SplitsListValues)
 {
     const CDeviceDescription_PlugIn base;
