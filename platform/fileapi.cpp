@@ -134,27 +134,37 @@ DWORD AttributesOf(const struct stat& st)
 // 100 ns intervals between 1601-01-01 and 1970-01-01.
 constexpr INT64 kEpochDifference = 116444736000000000LL;
 
+// A host time as a FILETIME; times before 1601 read as 0 and times beyond the FILETIME range
+// (which some file systems can hold) as its last value.
 FILETIME ToFileTime(const struct timespec& ts)
 {
-    const INT64 value = kEpochDifference + static_cast<INT64>(ts.tv_sec) * 10000000LL + ts.tv_nsec / 100;
-    const UINT64 u = value < 0 ? 0 : static_cast<UINT64>(value);
+    constexpr INT64 kMax = std::numeric_limits<INT64>::max();
+    constexpr INT64 kFirstSecond = -kEpochDifference / 10000000LL;
+    constexpr INT64 kLastSecond = (kMax - kEpochDifference) / 10000000LL - 1;
+    const INT64 sec = static_cast<INT64>(ts.tv_sec);
+    UINT64 u = 0;
+    if (sec > kLastSecond)
+        u = static_cast<UINT64>(kMax);
+    else if (sec >= kFirstSecond)
+        u = static_cast<UINT64>(kEpochDifference + sec * 10000000LL + ts.tv_nsec / 100);
     return FILETIME{static_cast<DWORD>(u & 0xFFFFFFFFu), static_cast<DWORD>(u >> 32)};
 }
 
-struct timespec FromFileTime(const FILETIME& ft)
+// A FILETIME as a host time; false for a value of 2^63 or more, which is not a time.
+bool FromFileTime(const FILETIME& ft, struct timespec* out)
 {
-    const INT64 value = static_cast<INT64>((static_cast<UINT64>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
-    const INT64 unix100 = value - kEpochDifference;
+    const UINT64 u = (static_cast<UINT64>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+    if (u > static_cast<UINT64>(std::numeric_limits<INT64>::max())) return false;
+    const INT64 unix100 = static_cast<INT64>(u) - kEpochDifference;
     INT64 sec = unix100 / 10000000LL;
     INT64 rem = unix100 % 10000000LL;
     if (rem < 0) {
         rem += 10000000LL;
         --sec;
     }
-    struct timespec ts;
-    ts.tv_sec = static_cast<time_t>(sec);
-    ts.tv_nsec = static_cast<long>(rem * 100);
-    return ts;
+    out->tv_sec = static_cast<time_t>(sec);
+    out->tv_nsec = static_cast<long>(rem * 100);
+    return true;
 }
 
 // The birth time where the file system keeps one, else the last-write time.
@@ -581,8 +591,8 @@ BOOL SetFileTime(HANDLE file, const FILETIME* /*creation*/, const FILETIME* last
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;
     times[1] = times[0];
-    if (lastAccess) times[0] = FromFileTime(*lastAccess);
-    if (lastWrite) times[1] = FromFileTime(*lastWrite);
+    if (lastAccess && !FromFileTime(*lastAccess, &times[0])) return Fail(ERROR_INVALID_PARAMETER);
+    if (lastWrite && !FromFileTime(*lastWrite, &times[1])) return Fail(ERROR_INVALID_PARAMETER);
     if (::futimens(f->fd, times) != 0) return Fail(Win32ErrorFromErrno(errno));
     return TRUE;
 }

@@ -168,7 +168,10 @@ BOOL FlushFileBuffers(HANDLE file);
 // access and last write time, each in 100 ns units since 1601-01-01 UTC; null pointers skipped.
 BOOL GetFileTime(HANDLE file, LPFILETIME creation, LPFILETIME lastAccess, LPFILETIME lastWrite);
 // Sets the last access and last write times (null pointers leave them); the creation time
-// cannot be set and is ignored. ERROR_ACCESS_DENIED on a handle without GENERIC_WRITE.
+// cannot be set and is ignored. ERROR_ACCESS_DENIED on a handle without GENERIC_WRITE;
+// ERROR_INVALID_PARAMETER, nothing changed, for a time of 2^63 or more (the system's special
+// values; none of them is supported here). Host times beyond the FILETIME range read as its
+// last value, times before 1601 as 0.
 BOOL SetFileTime(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess,
                  const FILETIME* lastWrite);
 

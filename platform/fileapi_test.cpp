@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -461,6 +464,59 @@ TEST_F(FileApiTest, CopyKeepsContentTimeAndReadOnlyState)
     FindClose(find);
     EXPECT_EQ(data.ftLastWriteTime.dwHighDateTime, when.dwHighDateTime);
     EXPECT_EQ(data.ftLastWriteTime.dwLowDateTime, when.dwLowDateTime);
+}
+
+// Host times beyond what a FILETIME holds read as its limits, and a FILETIME beyond the signed
+// 64-bit range (which the system keeps for special meanings) is refused, never wrapped into
+// another time.
+TEST_F(FileApiTest, FileTimesOutsideTheirRangeAreClampedOrRefused)
+{
+    HANDLE h = CreateFileW(u"C:\\t\\w.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    const FILETIME good{0x00000000u, 0x01D9C000u};
+    ASSERT_TRUE(SetFileTime(h, nullptr, nullptr, &good));
+    for (const FILETIME bad : {FILETIME{0u, 0x80000000u}, FILETIME{0x12345678u, 0x80001234u}}) {
+        SetLastError(0);
+        EXPECT_FALSE(SetFileTime(h, nullptr, &bad, &bad));
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    }
+    FILETIME write{};
+    ASSERT_TRUE(GetFileTime(h, nullptr, nullptr, &write));
+    EXPECT_EQ(write.dwHighDateTime, good.dwHighDateTime) << "a refused time changes nothing";
+    EXPECT_EQ(write.dwLowDateTime, good.dwLowDateTime);
+    CloseHandle(h);
+
+    // The machine root's file system may limit times; a memory file system keeps any.
+    std::string folder = "/dev/shm/plv-times-XXXXXX";
+    if (!::mkdtemp(folder.data())) GTEST_SKIP() << "no memory file system";
+    const std::string host = folder + "/f.txt";
+    const int fd = ::open(host.c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    struct Row
+    {
+        const char* name;
+        time_t seconds;
+        UINT64 filetime;
+    } rows[] = {
+        {"far in the future", static_cast<time_t>(1) << 40, 0x7FFFFFFFFFFFFFFFull},
+        {"at the end of time", static_cast<time_t>(0x7FFFFFFFFFFFFFFF), 0x7FFFFFFFFFFFFFFFull},
+        {"before 1601", -(static_cast<time_t>(1) << 40), 0},
+        {"at the start of time", static_cast<time_t>(-0x7FFFFFFFFFFFFFFF - 1), 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const struct timespec times[2] = {{row.seconds, 0}, {row.seconds, 0}};
+        struct stat st;
+        if (::futimens(fd, times) != 0 || ::fstat(fd, &st) != 0 || st.st_mtim.tv_sec != row.seconds) continue;
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        ASSERT_TRUE(GetFileAttributesExW(PlvWindowsPath(host).c_str(), GetFileExInfoStandard, &data));
+        const UINT64 got = (static_cast<UINT64>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                           data.ftLastWriteTime.dwLowDateTime;
+        EXPECT_EQ(got, row.filetime);
+    }
+    ::close(fd);
+    ::unlink(host.c_str());
+    ::rmdir(folder.c_str());
 }
 
 TEST_F(FileApiTest, MoveRenamesAndReplaces)
