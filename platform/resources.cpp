@@ -248,8 +248,10 @@ BOOL GetFileVersionInfoW(LPCWSTR fileName, DWORD, DWORD length, LPVOID out)
     const size_t n = std::min(data.size(), static_cast<size_t>(length));
     std::memcpy(out, data.data(), n);
     {
-        WORD stored;
-        std::memcpy(&stored, data.data(), 2);
+        // A resource of a single byte (a damaged library) holds only the low byte of the root
+        // length; the missing byte counts as 0 rather than being read from past its end.
+        WORD stored = 0;
+        std::memcpy(&stored, data.data(), std::min<size_t>(data.size(), sizeof stored));
         const WORD bounded = static_cast<WORD>(std::min<size_t>(stored, n));
         std::memcpy(out, &bounded, 2);
     }

@@ -442,4 +442,28 @@ TEST(PlvVersionInfoTest, AnswersFilesWithoutVersionInformation)
     EXPECT_EQ(GetModuleHandleW(u"NoVersion.dll"), nullptr);
 }
 
+TEST(PlvVersionInfoTest, VersionResourceShorterThanANodeHeaderIsNeverReadPast)
+{
+    // A damaged library whose version resource holds a single byte: not even the root node's
+    // length is there to be read.
+    const std::string folder = PlvMapPath(u"C:\\Files");
+    PlvCreateHostFolders(folder);
+    std::vector<BYTE> image;
+    ASSERT_TRUE(
+        PlvBuildResourceImage({{CResourceKey::Id(16), CResourceKey::Id(VS_VERSION_INFO), 0, {0x40}}}, image));
+    plvtest::WriteHostFile(folder + "/OneByte.dll", std::string(image.begin(), image.end()));
+    const char16_t* path = u"C:\\Files\\OneByte.dll";
+    DWORD handle = 0;
+    EXPECT_EQ(GetFileVersionInfoSizeW(path, &handle), 1u);
+    BYTE block[64];
+    std::memset(block, 0xEE, sizeof block);
+    ASSERT_TRUE(GetFileVersionInfoW(path, 0, sizeof block, block));
+    WORD root;
+    std::memcpy(&root, block, 2);
+    EXPECT_LE(root, 1u) << "the root length covers no more than was copied";
+    void* p = nullptr;
+    UINT length = 0;
+    EXPECT_FALSE(VerQueryValueW(block, u"\\", &p, &length));
+}
+
 } // namespace

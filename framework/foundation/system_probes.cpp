@@ -16,6 +16,7 @@
 #include "platform/window.h"
 
 #include <atomic>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -506,7 +507,11 @@ bool GetWinlogonDefaultUserName(std::u16string& name)
 int ScaleForDpi(HDC dc, int value, int axis)
 {
     if (axis != LOGPIXELSX && axis != LOGPIXELSY) axis = LOGPIXELSY;
-    return static_cast<int>(GetDeviceCaps(dc, axis) / 96.0 * value);
+    const double scaled = GetDeviceCaps(dc, axis) / 96.0 * value;
+    // Converting a value outside int's range is undefined; such a product stops at the range's end.
+    if (scaled >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (scaled <= static_cast<double>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(scaled);
 }
 
 bool IsLetterCountry()

@@ -66,8 +66,9 @@ bool IsSplwow64Process();
 // is missing, of size 0 or larger than 256 bytes (out unchanged).
 bool GetWinlogonDefaultUserName(std::u16string& name);
 
-// `value` scaled from 96 DPI to the resolution of `dc` on one axis, truncated toward zero.
-// `axis` is LOGPIXELSX or LOGPIXELSY; any other value means LOGPIXELSY.
+// `value` scaled from 96 DPI to the resolution of `dc` on one axis, truncated toward zero; a
+// result beyond int's range gives INT_MAX or INT_MIN. `axis` is LOGPIXELSX or LOGPIXELSY; any
+// other value means LOGPIXELSY.
 int ScaleForDpi(HDC dc, int value, int axis);
 
 // True when the user's country code (locale item ICOUNTRY) is one whose default paper is

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -498,6 +499,8 @@ TEST(SystemProbesTest, ScaleForDpi)
         {"axis 0 means vertical", 13, 0, 16},
         {"another index means vertical", 13, 8, 16},
         {"truncated toward zero", -3, LOGPIXELSY, -3},
+        {"a product above the range stops at its top", INT_MAX, LOGPIXELSX, INT_MAX},
+        {"a product below the range stops at its bottom", INT_MIN, LOGPIXELSY, INT_MIN},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
