@@ -1,0 +1,214 @@
+#include "framework/settings/stored_package.h"
+
+#include "platform/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Zqpf::CFeatureLayoutEntry;
+using Zqpf::CStoredLayout;
+
+CFeatureLayoutEntry Entry(BYTE type, WORD count, WORD offset)
+{
+    CFeatureLayoutEntry e;
+    e.featureIndex = 1;
+    e.type = type;
+    e.count = count;
+    e.offset = offset;
+    e.elementSize = Zqpf::GetFeatureDataElementSize(type & Zqpf::kDataTypeIdMask);
+    return e;
+}
+
+TEST(StoredPackageTest, TheMaskIsAMachineSettingOfTwoHexadecimalDigits)
+{
+    struct Row
+    {
+        const char* name;
+        const char* setting;
+        BYTE mask;
+    };
+    const std::vector<Row> rows = {
+        {"no setting", nullptr, Zqpf::kDefaultPrinterDataMask},
+        {"two digits", "a7", 0xA7},
+        {"upper case", "3F", 0x3F},
+        {"zero is a mask too", "00", 0x00},
+        {"one digit", "7", Zqpf::kDefaultPrinterDataMask},
+        {"three digits", "123", Zqpf::kDefaultPrinterDataMask},
+        {"not hexadecimal", "g1", Zqpf::kDefaultPrinterDataMask},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.setting)
+            PlvSetSetting(Zqpf::kPrinterDataMaskSetting, row.setting);
+        else
+            PlvClearSetting(Zqpf::kPrinterDataMaskSetting);
+        EXPECT_EQ(Zqpf::GetPrinterDataMask(), row.mask);
+    }
+    std::vector<BYTE> bytes = {0x00, 0x5C, 0xFF};
+    Zqpf::MaskBytes(bytes, 0x5C);
+    EXPECT_EQ(bytes, (std::vector<BYTE>{0x5C, 0x00, 0xA3}));
+    Zqpf::MaskBytes(bytes, 0x5C);
+    EXPECT_EQ(bytes, (std::vector<BYTE>{0x00, 0x5C, 0xFF}));
+}
+
+// A package is the buffer of its layout: any other size, a value outside it, a text without its
+// terminator or a flag that is neither 0 nor 1 marks a damaged package.
+TEST(StoredPackageTest, PackagesAreCheckedAgainstTheirLayout)
+{
+    // A DWORD, a STR(4), a BOOL and a pick-one BYTE: 4 + 8 + 1 + 1 bytes.
+    const std::vector<CFeatureLayoutEntry> layout = {
+        Entry(Zqpf::kDataTypeDword, 1, 0), Entry(Zqpf::kDataTypeStr, 4, 4), Entry(Zqpf::kDataTypeBool, 1, 12),
+        Entry(Zqpf::kDataTypeByte | Zqpf::kDataTypePickOne, 1, 13)};
+    const std::vector<BYTE> good = {7, 0, 0, 0, 'a', 0, 'b', 0, 0, 0, 0, 0, 1, 9};
+    struct Row
+    {
+        const char* name;
+        std::function<void(std::vector<BYTE>&, DWORD&)> change;
+        const char* error; // empty: accepted
+    };
+    const std::vector<Row> rows = {
+        {"as written", [](std::vector<BYTE>&, DWORD&) {}, ""},
+        {"a text of count - 1 characters", [](std::vector<BYTE>& b, DWORD&) { b[8] = 'c'; }, ""},
+        {"a text without its terminator",
+         [](std::vector<BYTE>& b, DWORD&) { b[8] = 'c', b[10] = 'd'; }, "no terminating zero"},
+        {"a flag of 2", [](std::vector<BYTE>& b, DWORD&) { b[12] = 2; }, "neither 0 nor 1"},
+        {"a pick-one number no option has", [](std::vector<BYTE>& b, DWORD&) { b[13] = 200; }, ""},
+        {"one byte short", [](std::vector<BYTE>& b, DWORD&) { b.pop_back(); }, "not 14"},
+        {"one byte long", [](std::vector<BYTE>& b, DWORD&) { b.push_back(0); }, "not 14"},
+        {"a layout larger than its package",
+         [](std::vector<BYTE>& b, DWORD& size) {
+             b.resize(10);
+             size = 10;
+         },
+         "beyond the package"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<BYTE> bytes = good;
+        DWORD size = 14;
+        row.change(bytes, size);
+        std::string error;
+        const bool ok = Zqpf::CheckPackage(bytes, layout, size, &error);
+        EXPECT_EQ(ok, std::string(row.error).empty()) << error;
+        if (!ok) {
+            EXPECT_NE(error.find(row.error), std::string::npos) << error;
+        }
+    }
+}
+
+// An old record: type id, element size, count, offset, PickOne and Encrypt bytes.
+void PutOldRecord(std::vector<BYTE>& blob, DWORD type, DWORD size, DWORD count, DWORD offset, BYTE pick,
+                  BYTE encrypt)
+{
+    std::vector<BYTE> record(32, 0xEE);
+    std::memcpy(record.data() + 12, &type, 4);
+    std::memcpy(record.data() + 16, &size, 4);
+    std::memcpy(record.data() + 20, &count, 4);
+    std::memcpy(record.data() + 24, &offset, 4);
+    record[28] = pick;
+    record[29] = encrypt;
+    blob.insert(blob.end(), record.begin(), record.end());
+}
+
+TEST(StoredPackageTest, StoredLayoutsOfBothFormatsAreReadAndCheckedBeforeUse)
+{
+    // The current format: a DWORD and a STR(8), encrypted.
+    std::vector<CFeatureLayoutEntry> entries = {Entry(Zqpf::kDataTypeDword, 1, 0),
+                                                Entry(Zqpf::kDataTypeStr | Zqpf::kDataTypeEncrypt, 8, 4)};
+    const std::vector<BYTE> current = Zqpf::CFeatureDataCache::EncodeBlob(entries);
+    CStoredLayout layout;
+    std::string error;
+    ASSERT_TRUE(Zqpf::ParseStoredLayout(current, 2, &layout, &error)) << error;
+    EXPECT_FALSE(layout.oldFormat);
+    EXPECT_EQ(layout.firstRecord, 8u);
+    EXPECT_EQ(layout.recordSize, 12u);
+    EXPECT_EQ(layout.valueSize, 20u);
+    ASSERT_EQ(layout.records.size(), 2u);
+    EXPECT_EQ(layout.records[1].type, Zqpf::kDataTypeStr | Zqpf::kDataTypeEncrypt);
+    EXPECT_EQ(layout.records[1].offset, 4u);
+    EXPECT_EQ(layout.records[1].count, 8u);
+
+    // The older format: 32-byte records without a header.
+    std::vector<BYTE> old;
+    PutOldRecord(old, Zqpf::kDataTypeByte, 1, 1, 0, 1, 0);
+    PutOldRecord(old, Zqpf::kDataTypeStr, 2, 16, 1, 0, 1);
+    ASSERT_TRUE(Zqpf::ParseStoredLayout(old, 2, &layout, &error)) << error;
+    EXPECT_TRUE(layout.oldFormat);
+    EXPECT_EQ(layout.firstRecord, 0u);
+    EXPECT_EQ(layout.recordSize, 32u);
+    EXPECT_EQ(layout.valueSize, 33u);
+    EXPECT_EQ(layout.records[0].type, Zqpf::kDataTypeByte | Zqpf::kDataTypePickOne);
+    EXPECT_EQ(layout.records[1].type, Zqpf::kDataTypeStr | Zqpf::kDataTypeEncrypt);
+
+    struct Row
+    {
+        const char* name;
+        std::function<std::vector<BYTE>()> blob;
+        size_t keywords;
+        const char* error;
+    };
+    const std::vector<Row> rows = {
+        {"empty", [] { return std::vector<BYTE>{}; }, 1, "empty"},
+        {"more keywords than records", [&] { return current; }, 3, "2 entries for 3 keywords"},
+        {"fewer keywords than records", [&] { return old; }, 1, "2 entries for 1 keywords"},
+        {"a header larger than the blob",
+         [&] {
+             std::vector<BYTE> b = current;
+             b[6] = 200;
+             return b;
+         },
+         2, "header"},
+        {"an unknown type id",
+         [&] {
+             std::vector<BYTE> b;
+             PutOldRecord(b, 11, 1, 1, 0, 0, 0);
+             return b;
+         },
+         1, "type id"},
+        {"an element size that is not its type's",
+         [&] {
+             std::vector<BYTE> b;
+             PutOldRecord(b, Zqpf::kDataTypeStr, 1, 16, 0, 0, 0);
+             return b;
+         },
+         1, "element size"},
+        {"a count beyond 16 bits",
+         [&] {
+             std::vector<BYTE> b;
+             PutOldRecord(b, Zqpf::kDataTypeByte, 1, 0x10000, 0, 0, 0);
+             return b;
+         },
+         1, "16 bits"},
+        {"a value past 65535 bytes",
+         [&] {
+             std::vector<BYTE> b;
+             PutOldRecord(b, Zqpf::kDataTypeDword, 4, 2, 0xFFFC, 0, 0);
+             return b;
+         },
+         1, "65535"},
+        {"an earlier value reaching past the last one",
+         [&] {
+             std::vector<BYTE> b;
+             PutOldRecord(b, Zqpf::kDataTypeStr, 2, 100, 0, 0, 0);
+             PutOldRecord(b, Zqpf::kDataTypeByte, 1, 1, 4, 0, 0);
+             return b;
+         },
+         2, "past the end of the last entry"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CStoredLayout untouched;
+        untouched.valueSize = 77;
+        EXPECT_FALSE(Zqpf::ParseStoredLayout(row.blob(), row.keywords, &untouched, &error));
+        EXPECT_NE(error.find(row.error), std::string::npos) << error;
+        EXPECT_EQ(untouched.valueSize, 77u);
+    }
+}
+
+} // namespace
