@@ -1,11 +1,20 @@
 #include "framework/settings/stored_package.h"
 
+#include "framework/settings/CFeatureOnDevmode.h"
+#include "framework/settings/CPreservation.h"
+#include "framework/settings/testhelpers/descriptions.h"
+
+#include "platform/paths.h"
 #include "platform/settings.h"
+#include "platform/testing/testing.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -208,6 +217,68 @@ TEST(StoredPackageTest, StoredLayoutsOfBothFormatsAreReadAndCheckedBeforeUse)
         EXPECT_FALSE(Zqpf::ParseStoredLayout(row.blob(), row.keywords, &untouched, &error));
         EXPECT_NE(error.find(row.error), std::string::npos) << error;
         EXPECT_EQ(untouched.valueSize, 77u);
+    }
+}
+
+// The seed corpus of the package fuzz target (fuzz/corpus/stored_package): the sample model's
+// packaged stores with their defaults, and stored layouts of both formats, each behind the
+// target's selector and parameter bytes. The checked-in files must be what this test makes; to
+// regenerate them after a deliberate change of the sample model, run it with PLV_UPDATE_CORPUS=1.
+TEST(StoredPackageTest, FuzzSeedCorpusIsCurrent)
+{
+    const auto d = plvtest::SampleDescription();
+    struct CStore
+    {
+        int index;
+        const char* name;
+        const char* deviceKind;
+    };
+    std::vector<std::pair<std::string, std::vector<BYTE>>> seeds;
+    for (const CStore& s : {CStore{1, "PRINTERDATA", nullptr}, CStore{7, "EXTERNAL_PRINTERDATA", "DEVICE_OPTIONS"},
+                            CStore{8, "EXTERNAL_PRINTERDATA", "DEVICE_COMMUNICATION"}}) {
+        Zqpf::CPreservation store;
+        std::vector<CFeatureLayoutEntry> layout;
+        ASSERT_TRUE(store.BuildLayout(d.get(), s.name, nullptr, s.deviceKind, &layout));
+        std::vector<BYTE> seed = {1, BYTE(s.index)};
+        std::vector<BYTE> values(store.GetRequiredSize(), 0);
+        for (const CFeatureLayoutEntry& e : layout) {
+            std::unique_ptr<Zqpf::CFeatureOnDevmode> item;
+            if (e.IsPickOne())
+                item = std::make_unique<Zqpf::CFeatureOnDevmode_pickOne>(d.get(), e);
+            else
+                item = std::make_unique<Zqpf::CFeatureOnDevmode_any>(d.get(), e);
+            std::string text;
+            ASSERT_TRUE(item->GetDefaultOption(&text));
+            (void)item->SetText(values.data(), text.c_str());
+        }
+        ASSERT_TRUE(Zqpf::CheckPackage(values, layout, store.GetRequiredSize(), nullptr));
+        seed.insert(seed.end(), values.begin(), values.end());
+        seeds.emplace_back("stored_package/package_store" + std::to_string(s.index) + ".bin", seed);
+    }
+    std::vector<BYTE> current = {0, 3};
+    const std::vector<BYTE> blob = Zqpf::CFeatureDataCache::EncodeBlob(
+        std::vector<CFeatureLayoutEntry>{Entry(Zqpf::kDataTypeDword, 1, 0),
+                                         Entry(Zqpf::kDataTypeStr | Zqpf::kDataTypeEncrypt, 8, 4),
+                                         Entry(Zqpf::kDataTypeByte | Zqpf::kDataTypePickOne, 1, 20)});
+    current.insert(current.end(), blob.begin(), blob.end());
+    seeds.emplace_back("stored_package/layout_current.bin", current);
+    std::vector<BYTE> old = {0, 2};
+    PutOldRecord(old, Zqpf::kDataTypeByte, 1, 1, 0, 1, 0);
+    PutOldRecord(old, Zqpf::kDataTypeStr, 2, 16, 1, 0, 1);
+    seeds.emplace_back("stored_package/layout_old.bin", old);
+
+    const std::string folder = std::string(PLV_SOURCE_DIR) + "/fuzz/corpus/";
+    for (const auto& [name, bytes] : seeds) {
+        SCOPED_TRACE(name);
+        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        if (std::getenv("PLV_UPDATE_CORPUS")) {
+            ASSERT_TRUE(PlvCreateHostFolders(std::filesystem::path(folder + name).parent_path().string()));
+            plvtest::WriteHostFile(folder + name, text);
+        }
+        bool ok = false;
+        const std::string stored = plvtest::ReadHostFile(folder + name, &ok);
+        ASSERT_TRUE(ok) << folder + name;
+        EXPECT_TRUE(plvtest::BytesEqual(stored, text));
     }
 }
 
