@@ -131,7 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     std::vector<std::u16string> keywords;
     for (size_t i = 0; i < parameter && !FeatureNames().empty(); ++i)
-        keywords.push_back(Zqpf::Utf8ToWString(Zqpf::EncryptString(FeatureNames()[i % FeatureNames().size()])));
+        keywords.push_back(
+            Zqpf::Utf8ToWString(Zqpf::EncryptString(FeatureNames()[i % FeatureNames().size()])));
     Zqpf::CStoredLayout parsed;
     const bool accepted = Zqpf::ParseStoredLayout(rest, keywords.size(), &parsed, &error);
     if (!accepted) Check(!error.empty());
@@ -144,7 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!rebuilt) return 0;
     Check(parsed.valueSize <= Zqpf::kMaxFeatureDataSize);
     Check(store.GetStoredLayoutSize() == parsed.valueSize);
-    for (const CFeatureLayoutEntry& r : parsed.records) Check(UINT64(r.offset) + r.ByteSize() <= parsed.valueSize);
+    for (const CFeatureLayoutEntry& r : parsed.records)
+        Check(UINT64(r.offset) + r.ByteSize() <= parsed.valueSize);
     auto buffer = ExactCopy(rest, parsed.valueSize);
     for (const auto& entry : store.GetStoredLayoutItems()) Exercise(*entry.second, buffer.get());
     return 0;

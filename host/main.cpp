@@ -139,11 +139,8 @@ int ListSamplePrinter()
     return 0;
 }
 
-} // namespace
-
-constexpr const char* kUsage =
-    "usage: plvhost [description file]\n"
-    "       plvhost [--set Feature=Value]... [--get Feature]...\n";
+constexpr const char* kUsage = "usage: plvhost [description file]\n"
+                               "       plvhost [--set Feature=Value]... [--get Feature]...\n";
 
 // The settings options: each --set takes Feature=Value, each --get a feature. False for
 // anything else.
@@ -167,6 +164,8 @@ bool ParseSettingsOptions(int argc, char** argv, std::vector<plvhost::CAssignmen
     }
     return true;
 }
+
+} // namespace
 
 int main(int argc, char** argv)
 {

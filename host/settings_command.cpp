@@ -75,7 +75,8 @@ const char* WhereOf(int store)
 }
 
 // The first store that holds `feature`, as the settings store looks it up; kNoStore for none.
-int StoreOf(const CPrinterDriverSettings& settings, const std::string& feature, Zqpf::CFeatureOnDevmode** item)
+int StoreOf(const CPrinterDriverSettings& settings, const std::string& feature,
+            Zqpf::CFeatureOnDevmode** item)
 {
     for (int i = 0; i < CPrinterDriverSettings::kStoreCount; ++i)
         if (settings.GetStore(i)->FindItem(feature.c_str(), item)) return i;
@@ -157,11 +158,13 @@ public:
         const bool fresh = m_devmode.empty();
         if (fresh) m_devmode = NewDevmode(values);
         DEVMODEW* dm = reinterpret_cast<DEVMODEW*>(m_devmode.data());
-        settings->AttachPrivatePart(Zqpf::GetPluginPrivatePart(dm, DWORD(m_devmode.size()), Zqpf::kCoreDriverUnidrv));
+        settings->AttachPrivatePart(
+            Zqpf::GetPluginPrivatePart(dm, DWORD(m_devmode.size()), Zqpf::kCoreDriverUnidrv));
         if (fresh) {
             for (const auto& [keyword, item] : settings->GetStore(0)->GetItems()) {
                 std::string text;
-                if (item->GetDefaultOption(&text)) (void)settings->SetValue(nullptr, 0, keyword.c_str(), text.c_str());
+                if (item->GetDefaultOption(&text))
+                    (void)settings->SetValue(nullptr, 0, keyword.c_str(), text.c_str());
             }
             m_devmodeChanged = true;
         }
@@ -173,7 +176,8 @@ public:
         Zqpf::CFeatureOnDevmode* item = nullptr;
         const int store = StoreOf(*m_settings, assignment.feature, &item);
         if (store == kNoStore) {
-            std::fprintf(stderr, "plvhost: %s is no stored feature of the sample printer\n", assignment.feature.c_str());
+            std::fprintf(stderr, "plvhost: %s is no stored feature of the sample printer\n",
+                         assignment.feature.c_str());
             return false;
         }
         if (store == CPrinterDriverSettings::kTempStore) {
@@ -208,7 +212,8 @@ public:
             if (FAILED(fresh->GetValue(nullptr, 0, assignment.feature.c_str(), &text)) ||
                 FAILED(m_settings->GetValue(nullptr, 0, assignment.feature.c_str(), &expected)) ||
                 std::strcmp(text, expected) != 0) {
-                std::fprintf(stderr, "plvhost: %s could not be kept in %s (no right to change the printer?)\n",
+                std::fprintf(stderr,
+                             "plvhost: %s could not be kept in %s (no right to change the printer?)\n",
                              assignment.feature.c_str(), WhereOf(store));
                 return false;
             }

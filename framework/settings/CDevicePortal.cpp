@@ -121,7 +121,8 @@ bool CDevicePortal::Load(HANDLE printer)
         }
     }
     if (flagsSeen)
-        for (const CFlagFeature& flag : kFlagFeatures) Set(flag.feature, (flags & flag.bit) ? flag.on : flag.off);
+        for (const CFlagFeature& flag : kFlagFeatures)
+            Set(flag.feature, (flags & flag.bit) ? flag.on : flag.off);
     return true;
 }
 

@@ -33,9 +33,10 @@ std::map<std::u16string, std::u16string> Loaded(HANDLE printer)
     EXPECT_TRUE(portal.Load(printer));
     std::map<std::u16string, std::u16string> values;
     for (const char16_t* key :
-         {u"AccountMode", u"SpecifyJobOwnerName_Admin", u"AccountPopup_Admin", u"DisplayPreviousAccountSettings_Admin",
-          u"HideJobOwnerName_Admin", u"HideAccountID_Admin", u"JobOwnerName_Admin", u"AccountID_Admin",
-          u"JobOwnerNamePassword_Admin", u"BillingID_Admin", u"BillingIDPassword_Admin"}) {
+         {u"AccountMode", u"SpecifyJobOwnerName_Admin", u"AccountPopup_Admin",
+          u"DisplayPreviousAccountSettings_Admin", u"HideJobOwnerName_Admin", u"HideAccountID_Admin",
+          u"JobOwnerName_Admin", u"AccountID_Admin", u"JobOwnerNamePassword_Admin", u"BillingID_Admin",
+          u"BillingIDPassword_Admin"}) {
         std::u16string value;
         if (portal.Get(key, &value)) values[key] = value;
     }
@@ -60,19 +61,16 @@ TEST(CDevicePortalTest, AccountSettingsArePackedIntoTheTwoPrinterDataValues)
     DWORD mode = 7;
     ASSERT_TRUE(Zqpf::GetPrinterDataDword(printer.get(), u"", u"OEMJobAccountMode", mode));
     EXPECT_EQ(mode, 0u);
-    EXPECT_EQ(AccountInfo(printer.get()), (std::vector<std::u16string>{u"Flags=18", u"AccountId=A=1=2", u"ChargeUserId="}))
+    EXPECT_EQ(AccountInfo(printer.get()),
+              (std::vector<std::u16string>{u"Flags=18", u"AccountId=A=1=2", u"ChargeUserId="}))
         << "the flags word, then the value features that have a value, in table order";
 
     const std::map<std::u16string, std::u16string> loaded = Loaded(printer.get());
     const std::map<std::u16string, std::u16string> expected = {
-        {u"AccountMode", u"Administrator"},
-        {u"SpecifyJobOwnerName_Admin", u"LoginName"},
-        {u"AccountPopup_Admin", u"On"},
-        {u"DisplayPreviousAccountSettings_Admin", u"False"},
-        {u"HideJobOwnerName_Admin", u"False"},
-        {u"HideAccountID_Admin", u"True"},
-        {u"AccountID_Admin", u"A=1=2"},
-        {u"BillingID_Admin", u""},
+        {u"AccountMode", u"Administrator"},    {u"SpecifyJobOwnerName_Admin", u"LoginName"},
+        {u"AccountPopup_Admin", u"On"},        {u"DisplayPreviousAccountSettings_Admin", u"False"},
+        {u"HideJobOwnerName_Admin", u"False"}, {u"HideAccountID_Admin", u"True"},
+        {u"AccountID_Admin", u"A=1=2"},        {u"BillingID_Admin", u""},
     };
     EXPECT_EQ(loaded, expected);
 
@@ -95,24 +93,33 @@ TEST(CDevicePortalTest, StoredLinesAreUnpackedByTheirNamesAndFlags)
         std::map<std::u16string, std::u16string> expected;
     };
     const std::vector<Row> rows = {
-        {"flags 5", 1, {u"Flags=5"},
+        {"flags 5",
+         1,
+         {u"Flags=5"},
          {{u"AccountMode", u"User"},
           {u"SpecifyJobOwnerName_Admin", u"EnterName"},
           {u"AccountPopup_Admin", u"Off"},
           {u"DisplayPreviousAccountSettings_Admin", u"True"},
           {u"HideJobOwnerName_Admin", u"False"},
           {u"HideAccountID_Admin", u"False"}}},
-        {"values, unknown names and lines without '='", 2,
+        {"values, unknown names and lines without '='",
+         2,
          {u"UserId=jo", u"Colour=blue", u"no equals", u"ChargePassword=x=y", u"AccountId", u"UserId=second"},
-         {{u"AccountMode", u"Administrator"}, {u"JobOwnerName_Admin", u"second"}, {u"BillingIDPassword_Admin", u"x=y"}}},
-        {"flags read from their leading digits", 0, {u"Flags=17abc"},
+         {{u"AccountMode", u"Administrator"},
+          {u"JobOwnerName_Admin", u"second"},
+          {u"BillingIDPassword_Admin", u"x=y"}}},
+        {"flags read from their leading digits",
+         0,
+         {u"Flags=17abc"},
          {{u"AccountMode", u"Administrator"},
           {u"SpecifyJobOwnerName_Admin", u"EnterName"},
           {u"AccountPopup_Admin", u"Off"},
           {u"DisplayPreviousAccountSettings_Admin", u"False"},
           {u"HideJobOwnerName_Admin", u"False"},
           {u"HideAccountID_Admin", u"True"}}},
-        {"flags without digits", 0, {u"Flags=x"},
+        {"flags without digits",
+         0,
+         {u"Flags=x"},
          {{u"AccountMode", u"Administrator"},
           {u"SpecifyJobOwnerName_Admin", u"LoginName"},
           {u"AccountPopup_Admin", u"Off"},
@@ -142,7 +149,8 @@ TEST(CDevicePortalTest, AFailedModeWriteLeavesBothValues)
 {
     plvtest::CSamplePrinter admin;
     ASSERT_TRUE(Zqpf::SetPrinterDataDword(admin.get(), u"", u"OEMJobAccountMode", 1));
-    ASSERT_TRUE(Zqpf::SetPrinterDataMultiSz(admin.get(), u"", u"OEMJobAccountInfo", {u"Flags=3", u"UserId=jo"}));
+    ASSERT_TRUE(
+        Zqpf::SetPrinterDataMultiSz(admin.get(), u"", u"OEMJobAccountInfo", {u"Flags=3", u"UserId=jo"}));
     plvtest::CSamplePrinter user(false);
     CDevicePortal portal;
     ASSERT_TRUE(portal.Set(u"AccountMode", u"Administrator"));
@@ -191,7 +199,8 @@ TEST(CPreservationPrinterDataTest, AccountFeaturesTravelThroughThePortal)
         EXPECT_EQ(plvtest::GetValue(fresh, "AccountID_Admin"), "Dept-7");
         EXPECT_EQ(plvtest::GetValue(fresh, "JobOwnerNamePassword_Admin"), "pa55=word");
     }
-    ASSERT_TRUE(Zqpf::DeletePrinterDataValue(printer.get(), u"DriverSettings", u"PackageData_DriverSettings_Ex"));
+    ASSERT_TRUE(
+        Zqpf::DeletePrinterDataValue(printer.get(), u"DriverSettings", u"PackageData_DriverSettings_Ex"));
     Zqpf::CPrinterDriverSettings fresh(d.get(), printer.get(), nullptr);
     ASSERT_TRUE(fresh.LoadSettings(printer.get(), 0));
     EXPECT_EQ(plvtest::GetValue(fresh, "AccountMode"), "User");
@@ -227,7 +236,8 @@ TEST(CPreservationPrinterDataTest, PasswordsAreScrambledEvenWithoutEncrypt)
     std::vector<BYTE> other(fresh.GetRequiredSize());
     ASSERT_TRUE(fresh.AttachBuffer(other.data(), DWORD(other.size())));
     // Without the package the value comes from the portal.
-    ASSERT_TRUE(Zqpf::DeletePrinterDataValue(printer.get(), u"DriverSettings", u"PackageData_DriverSettings_Ex"));
+    ASSERT_TRUE(
+        Zqpf::DeletePrinterDataValue(printer.get(), u"DriverSettings", u"PackageData_DriverSettings_Ex"));
     fresh.Prepare(printer.get(), CPreservation::kModePrinterData, 0);
     const char* text = nullptr;
     ASSERT_EQ(fresh.GetValue(nullptr, "BillingIDPassword_Admin", &text), S_OK);

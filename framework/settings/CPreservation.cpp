@@ -479,8 +479,8 @@ bool CPreservation::ReadDocumentFile(std::u16string_view subKey, std::u16string_
             const DWORD chars = std::min(bytes, kMaxDocumentValueChars) + 1;
             std::u16string text(chars, u'\0');
             const std::u16string section(subKey), key = WStringToHex(keyword);
-            const DWORD length =
-                GetPrivateProfileStringW(section.c_str(), key.c_str(), kNoData, text.data(), chars, path.c_str());
+            const DWORD length = GetPrivateProfileStringW(section.c_str(), key.c_str(), kNoData, text.data(),
+                                                          chars, path.c_str());
             text.resize(std::min(length, chars));
             if (text != kNoData) {
                 CFeatureOnDevmode* item = nullptr;
@@ -575,8 +575,8 @@ bool CPreservation::WriteScrambledPrinterData(std::u16string_view subKey, std::u
     return SetPrinterDataBuffer(m_printer, subKey, name, masked.data(), size);
 }
 
-bool CPreservation::ReadScrambledPrinterData(std::u16string_view subKey, std::u16string_view name, DWORD* size,
-                                             BYTE* bytes)
+bool CPreservation::ReadScrambledPrinterData(std::u16string_view subKey, std::u16string_view name,
+                                             DWORD* size, BYTE* bytes)
 {
     std::vector<BYTE> data;
     if (!size || !bytes || !ReadPrinterDataOfSize(m_printer, subKey, name, *size, &data)) return false;

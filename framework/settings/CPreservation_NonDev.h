@@ -44,7 +44,8 @@ public:
     bool ReadValue(int mode, const char* keyword, std::string* text) override;
     // With "PrinterPreference" "True": the user's value of "NonDev" (the values loaded first when
     // none are held); otherwise, or without such a value, ReadPrinterDataValue.
-    bool ReadUserValue(std::u16string_view subKey, std::u16string_view keyword, std::u16string* value) override;
+    bool ReadUserValue(std::u16string_view subKey, std::u16string_view keyword,
+                       std::u16string* value) override;
     // "SpecialPagesSummary": the bytes of "SpecialPagesSummary_Ex" as lower-case hexadecimal
     // text; when that value is missing or empty, and for every other keyword, the base.
     bool ReadPrinterDataValue(std::u16string_view subKey, std::u16string_view keyword,

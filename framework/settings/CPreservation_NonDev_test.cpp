@@ -57,7 +57,8 @@ protected:
     std::string ReadFromFile(const std::u16string& path, const char* keyword)
     {
         m_store.SetSetting(u"DocPropFileName", path);
-        m_store.Prepare(m_printer.get(), CPreservation::kModeDocumentFile, Zqpf::CPreservation_NonDev::kKindDocumentFile);
+        m_store.Prepare(m_printer.get(), CPreservation::kModeDocumentFile,
+                        Zqpf::CPreservation_NonDev::kKindDocumentFile);
         return Get(keyword);
     }
 
@@ -78,9 +79,9 @@ TEST_F(CPreservationNonDevTest, TheDocumentFileFollowsTheIniRules)
             if (c >= u'a' && c <= u'f') c = char16_t(c - u'a' + u'A');
         return text;
     };
-    const std::string file = "; written by hand\r\n[NONDEV]\r\n" + Utf8(upper(WStringToHex(u"Note"))) + " = " +
-                             Utf8(WStringToHex(u"ABCDEFGHIJ")) + "\r\n" + Utf8(WStringToHex(u"Pattern")) +
-                             "=0a0b0c0d\r\n";
+    const std::string file = "; written by hand\r\n[NONDEV]\r\n" + Utf8(upper(WStringToHex(u"Note"))) +
+                             " = " + Utf8(WStringToHex(u"ABCDEFGHIJ")) + "\r\n" +
+                             Utf8(WStringToHex(u"Pattern")) + "=0a0b0c0d\r\n";
     plvtest::WriteHostFile(PlvMapPath(path), file);
     EXPECT_EQ(ReadFromFile(path, "Note"), "ABCDEFG") << "found in another case and cut to STR(8)";
     EXPECT_EQ(Get("Pattern"), "0a0b0c0d") << "a byte string as it stands";
@@ -106,7 +107,8 @@ TEST_F(CPreservationNonDevTest, TheDocumentFileFollowsTheIniRules)
     const DWORD sections = GetPrivateProfileSectionNamesW(list.data(), DWORD(list.size()), path.c_str());
     EXPECT_EQ(std::u16string(list.data(), sections), std::u16string(u"NONDEV\0", 7)) << "a double-NUL list";
     EXPECT_EQ(list[sections], u'\0');
-    const DWORD keys = GetPrivateProfileStringW(u"NonDev", nullptr, u"", list.data(), DWORD(list.size()), path.c_str());
+    const DWORD keys =
+        GetPrivateProfileStringW(u"NonDev", nullptr, u"", list.data(), DWORD(list.size()), path.c_str());
     const std::u16string expected = upper(WStringToHex(u"Note")) + u'\0' + WStringToHex(u"Pattern") + u'\0' +
                                     WStringToHex(u"SpecialPagesSummary") + u'\0';
     EXPECT_EQ(std::u16string(list.data(), keys), expected);
@@ -133,8 +135,10 @@ TEST_F(CPreservationNonDevTest, ADocumentFileNameFromOutsideIsNeverOpened)
     };
     const std::vector<Row> rows = {
         {"a recorded file of the sheet", plvtest::CreateDocumentFile(m_printer.get(), u"zq"), false, true},
-        {"a recorded file of a settings session", plvtest::CreateDocumentFile(m_printer.get(), u"ddm"), false, true},
-        {"the same name in another case", [&] {
+        {"a recorded file of a settings session", plvtest::CreateDocumentFile(m_printer.get(), u"ddm"), false,
+         true},
+        {"the same name in another case",
+         [&] {
              std::u16string p = plvtest::CreateDocumentFile(m_printer.get(), u"zq");
              for (char16_t& c : p)
                  if (c >= u'a' && c <= u'z') c = char16_t(c - u'a' + u'A');
@@ -150,13 +154,15 @@ TEST_F(CPreservationNonDevTest, ADocumentFileNameFromOutsideIsNeverOpened)
         {"a name that is not recorded", temp + u"zq7F00.tmp", false, false},
         {"a forward slash", temp + u"x/zq7F01.tmp", true, false},
     };
-    const std::string stored = "[NonDev]\r\n" + Utf8(WStringToHex(u"Note")) + "=" + Utf8(WStringToHex(u"stolen")) + "\r\n";
+    const std::string stored =
+        "[NonDev]\r\n" + Utf8(WStringToHex(u"Note")) + "=" + Utf8(WStringToHex(u"stolen")) + "\r\n";
     ASSERT_TRUE(Zqpf::SetPrinterDataString(m_printer.get(), u"NonDev", u"Note", u"printer"));
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         if (row.record) plvtest::RecordDocumentFile(m_printer.get(), row.path);
         const std::string host = PlvMapPath(row.path);
-        const bool writable = row.path.find(u'*') == std::u16string::npos && row.path.find(u'/') == std::u16string::npos;
+        const bool writable =
+            row.path.find(u'*') == std::u16string::npos && row.path.find(u'/') == std::u16string::npos;
         if (writable) {
             ASSERT_TRUE(PlvCreateHostFolders(std::filesystem::path(host).parent_path().string()));
             plvtest::WriteHostFile(host, stored);
@@ -230,9 +236,9 @@ TEST(CPreservationNonDevSummaryTest, AnOldTextSummaryIsConvertedOnceAndOnlyThenD
         bool admin;
         const char16_t* binaryBefore; // hexadecimal; null: none
         bool stampMatches;
-        const char* binaryAfter;      // "<missing>" when none
+        const char* binaryAfter; // "<missing>" when none
         bool textKept;
-        const char* read;             // the value read back: the binary value, else the old text
+        const char* read; // the value read back: the binary value, else the old text
     };
     const std::vector<Row> rows = {
         {"a new description", true, nullptr, false, "0a0b", false, "0a0b0000"},
@@ -246,7 +252,8 @@ TEST(CPreservationNonDevSummaryTest, AnOldTextSummaryIsConvertedOnceAndOnlyThenD
         (void)Zqpf::DeletePrinterDataValue(printer.get(), u"NonDev", u"SpecialPagesSummary_Ex");
         if (row.binaryBefore) {
             const std::vector<BYTE> bytes = {0x0c, 0x0d, 0x0e, 0x0f};
-            ASSERT_TRUE(Zqpf::SetPrinterDataBinary(printer.get(), u"NonDev", u"SpecialPagesSummary_Ex", bytes));
+            ASSERT_TRUE(
+                Zqpf::SetPrinterDataBinary(printer.get(), u"NonDev", u"SpecialPagesSummary_Ex", bytes));
         }
         ASSERT_TRUE(Zqpf::SetPrinterDataDword(printer.get(), u"", Zqpf::CFeatureDataCache::kIdValue,
                                               row.stampMatches ? 0x52 : 0x50));
@@ -254,9 +261,10 @@ TEST(CPreservationNonDevSummaryTest, AnOldTextSummaryIsConvertedOnceAndOnlyThenD
         Zqpf::CPreservation_NonDev store;
         ASSERT_TRUE(store.Initialize(d.get(), handle.get(), "OEMDM", nullptr, nullptr, true));
         std::vector<BYTE> binary;
-        const std::string after = Zqpf::GetPrinterDataBinary(printer.get(), u"NonDev", u"SpecialPagesSummary_Ex", binary)
-                                      ? Zqpf::BytesToHex(binary.data(), binary.size())
-                                      : "<missing>";
+        const std::string after =
+            Zqpf::GetPrinterDataBinary(printer.get(), u"NonDev", u"SpecialPagesSummary_Ex", binary)
+                ? Zqpf::BytesToHex(binary.data(), binary.size())
+                : "<missing>";
         EXPECT_EQ(after, row.binaryAfter);
         EXPECT_EQ(plvtest::PrinterString(printer.get(), u"NonDev", u"SpecialPagesSummary") != "<missing>",
                   row.textKept);

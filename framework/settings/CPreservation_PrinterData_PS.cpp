@@ -19,7 +19,8 @@ const CPackageNames& Names()
     return kDriverSettingsNames;
 }
 
-std::vector<CFeatureLayoutEntry> EntriesOf(const std::map<std::u16string, std::unique_ptr<CFeatureOnDevmode>>& items)
+std::vector<CFeatureLayoutEntry>
+EntriesOf(const std::map<std::u16string, std::unique_ptr<CFeatureOnDevmode>>& items)
 {
     std::vector<CFeatureLayoutEntry> entries;
     for (const auto& entry : items) entries.push_back(entry.second->GetLayoutEntry());
@@ -47,15 +48,17 @@ bool CPreservation_PrinterData_PS::Initialize(const CDeviceDescription_PlugIn* d
     return CPreservation::Initialize(description, printer, className, documentKind, deviceKind, write);
 }
 
-void CPreservation_PrinterData_PS::OnLayoutBuilt(HANDLE printer, const CFeatureLayoutEntry* entries, size_t count)
+void CPreservation_PrinterData_PS::OnLayoutBuilt(HANDLE printer, const CFeatureLayoutEntry* entries,
+                                                 size_t count)
 {
     if (!printer || !m_description) return;
-    (void)SetPrinterDataMultiSz(printer, u"", Names().keywords, EncodeKeywordList(*m_description, entries, count));
+    (void)SetPrinterDataMultiSz(printer, u"", Names().keywords,
+                                EncodeKeywordList(*m_description, entries, count));
 }
 
-bool CPreservation_PrinterData_PS::MigratePackage(const CDeviceDescription_PlugIn* description, HANDLE printer,
-                                                  const char* className, const char* documentKind,
-                                                  const char* deviceKind, int where)
+bool CPreservation_PrinterData_PS::MigratePackage(const CDeviceDescription_PlugIn* description,
+                                                  HANDLE printer, const char* className,
+                                                  const char* documentKind, const char* deviceKind, int where)
 {
     if (where != 0 || !description) return false;
     std::vector<std::u16string> keywords;
@@ -189,7 +192,8 @@ bool CPreservation_PrinterData_PS::ReadValue(int mode, const char* keyword, std:
 }
 
 bool CPreservation_PrinterData_PS::RemoveOldPackage(HANDLE printer, const char* className,
-                                                    const char* documentKind, const char* deviceKind, int where)
+                                                    const char* documentKind, const char* deviceKind,
+                                                    int where)
 {
     if (where != 0 || !printer) return true;
     (void)DeletePrinterDataValue(printer, Names().subKey, Names().oldPackage);

@@ -36,7 +36,8 @@ bool IsTrayFeature(std::string_view keyword)
     return false;
 }
 
-std::vector<CFeatureLayoutEntry> EntriesOf(const std::map<std::u16string, std::unique_ptr<CFeatureOnDevmode>>& items)
+std::vector<CFeatureLayoutEntry>
+EntriesOf(const std::map<std::u16string, std::unique_ptr<CFeatureOnDevmode>>& items)
 {
     std::vector<CFeatureLayoutEntry> entries;
     for (const auto& entry : items) entries.push_back(entry.second->GetLayoutEntry());
@@ -65,9 +66,10 @@ const CPackageNames& CPreservation_UserDriverSettings::Names() const
     return m_deviceOptions ? kDeviceOptionsNames : kDeviceCommunicationNames;
 }
 
-bool CPreservation_UserDriverSettings::Initialize(const CDeviceDescription_PlugIn* description, HANDLE printer,
-                                                  const char* className, const char* documentKind,
-                                                  const char* deviceKind, bool write)
+bool CPreservation_UserDriverSettings::Initialize(const CDeviceDescription_PlugIn* description,
+                                                  HANDLE printer, const char* className,
+                                                  const char* documentKind, const char* deviceKind,
+                                                  bool write)
 {
     KeepDescription(description, printer);
     if (m_description && printer) {
@@ -92,7 +94,8 @@ void CPreservation_UserDriverSettings::OnLayoutBuilt(HANDLE printer, const CFeat
                                                      size_t count)
 {
     if (!printer || !m_description) return;
-    (void)SetPrinterDataMultiSz(printer, u"", Names().keywords, EncodeKeywordList(*m_description, entries, count));
+    (void)SetPrinterDataMultiSz(printer, u"", Names().keywords,
+                                EncodeKeywordList(*m_description, entries, count));
 }
 
 bool CPreservation_UserDriverSettings::MigratePackage(const CDeviceDescription_PlugIn* description,
@@ -105,10 +108,11 @@ bool CPreservation_UserDriverSettings::MigratePackage(const CDeviceDescription_P
     std::vector<BYTE> layout;
     DWORD layoutSize = 0;
     bool old = false;
-    if (!ReadStoredLayout(printer, Names().layout, Names().keywords, where, &keywords, &layoutSize, &layout)) {
+    if (!ReadStoredLayout(printer, Names().layout, Names().keywords, where, &keywords, &layoutSize,
+                          &layout)) {
         const LPCWSTR oldLayout = GetLayoutCacheName(className, documentKind, deviceKind);
-        if (!oldLayout ||
-            !ReadStoredLayout(printer, oldLayout, Names().oldKeywords, where, &keywords, &layoutSize, &layout))
+        if (!oldLayout || !ReadStoredLayout(printer, oldLayout, Names().oldKeywords, where, &keywords,
+                                            &layoutSize, &layout))
             return false;
         old = true;
     }
@@ -116,20 +120,23 @@ bool CPreservation_UserDriverSettings::MigratePackage(const CDeviceDescription_P
     if (RebuildFromStoredLayout(description, keywords, layout.data(), layoutSize)) {
         std::vector<BYTE> package(GetStoredLayoutSize());
         DWORD size = static_cast<DWORD>(package.size());
-        decoded = ReadPackage(printer, old ? Names().oldPackage : Names().package, where, &size, package.data()) &&
-                  DecodePackage(where, m_subKey, package.data());
+        decoded =
+            ReadPackage(printer, old ? Names().oldPackage : Names().package, where, &size, package.data()) &&
+            DecodePackage(where, m_subKey, package.data());
     }
     ReleaseStoredLayoutItems();
     m_storedLayoutSize = kInitialSize;
     return decoded;
 }
 
-bool CPreservation_UserDriverSettings::ReadStoredLayout(HANDLE printer, LPCWSTR layoutName, LPCWSTR keywordsName,
-                                                        int where, std::vector<std::u16string>* keywords,
+bool CPreservation_UserDriverSettings::ReadStoredLayout(HANDLE printer, LPCWSTR layoutName,
+                                                        LPCWSTR keywordsName, int where,
+                                                        std::vector<std::u16string>* keywords,
                                                         DWORD* layoutSize, std::vector<BYTE>* layout)
 {
     if (!layoutName || !keywordsName || !layoutSize) return false;
-    if (!ReadStoredLayoutValues(printer, layoutName, keywordsName, where, m_subKey, keywords, layout)) return false;
+    if (!ReadStoredLayoutValues(printer, layoutName, keywordsName, where, m_subKey, keywords, layout))
+        return false;
     *layoutSize = static_cast<DWORD>(layout->size());
     return true;
 }
@@ -169,7 +176,8 @@ bool CPreservation_UserDriverSettings::DecodePackage(int where, const std::u16st
     CValueMap& values = where == kWhereUser ? m_migratedUser : m_migratedPrinterData;
     values.clear();
     const DWORD size = GetStoredLayoutSize();
-    if (!package || !CheckPackage({package, size}, EntriesOf(m_storedLayoutItems), size, nullptr)) return false;
+    if (!package || !CheckPackage({package, size}, EntriesOf(m_storedLayoutItems), size, nullptr))
+        return false;
     CollectStoredLayoutValues(package, &values);
     return true;
 }
@@ -177,7 +185,8 @@ bool CPreservation_UserDriverSettings::DecodePackage(int where, const std::u16st
 bool CPreservation_UserDriverSettings::HasForeignUserLayout(HANDLE printer, DWORD stamp)
 {
     std::vector<BYTE> id;
-    return ReadUserDataOfSize(printer, m_subKey, CFeatureDataCache::kIdValue, 4, &id) && LittleEndian32(id) != stamp;
+    return ReadUserDataOfSize(printer, m_subKey, CFeatureDataCache::kIdValue, 4, &id) &&
+           LittleEndian32(id) != stamp;
 }
 
 bool CPreservation_UserDriverSettings::RemoveOldPackage(HANDLE printer, const char* className,
@@ -219,14 +228,16 @@ bool CPreservation_UserDriverSettings::LoadPackage()
 
 HRESULT CPreservation_UserDriverSettings::SetValue(BYTE* buffer, const char* keyword, const char* text)
 {
-    if (!m_packageLoaded && !m_packageTried && (m_mode == kModePrinterData || m_mode == kModePrinterDataAndUser))
+    if (!m_packageLoaded && !m_packageTried &&
+        (m_mode == kModePrinterData || m_mode == kModePrinterDataAndUser))
         (void)LoadPackage();
     return CPreservation::SetValue(buffer, keyword, text);
 }
 
 HRESULT CPreservation_UserDriverSettings::GetValue(BYTE* buffer, const char* keyword, const char** text)
 {
-    if (!m_packageLoaded && !m_packageTried && (m_mode == kModePrinterData || m_mode == kModePrinterDataAndUser))
+    if (!m_packageLoaded && !m_packageTried &&
+        (m_mode == kModePrinterData || m_mode == kModePrinterDataAndUser))
         (void)LoadPackage();
     return CPreservation::GetValue(buffer, keyword, text);
 }
@@ -300,14 +311,16 @@ void CPreservation_UserDriverSettings::Save(HANDLE printer, int mode)
         GetSystemTime(&time);
     const BYTE* bytes = reinterpret_cast<const BYTE*>(&time);
     if (printerWritable) (void)SetPrinterDataBuffer(m_printer, m_subKey, kUpdateTimeValue, bytes, kTimeSize);
-    if (mode == kModePrinterDataAndUser) (void)SetPrinterUserBuffer(m_printer, m_subKey, kUpdateTimeValue, bytes, kTimeSize);
+    if (mode == kModePrinterDataAndUser)
+        (void)SetPrinterUserBuffer(m_printer, m_subKey, kUpdateTimeValue, bytes, kTimeSize);
 }
 
 void CPreservation_UserDriverSettings::Prepare(HANDLE printer, int mode, int kind)
 {
     CPreservation::Prepare(printer, mode, kind);
     std::vector<BYTE> printerTime, userTime;
-    const bool printerHas = ReadPrinterDataOfSize(printer, m_subKey, kUpdateTimeValue, kTimeSize, &printerTime);
+    const bool printerHas =
+        ReadPrinterDataOfSize(printer, m_subKey, kUpdateTimeValue, kTimeSize, &printerTime);
     const bool userHas = ReadUserDataOfSize(printer, m_subKey, kUpdateTimeValue, kTimeSize, &userTime) &&
                          std::any_of(userTime.begin(), userTime.end(), [](BYTE b) { return b != 0; });
     m_userCopyCurrent = userHas && (!printerHas || printerTime == userTime) ? 1 : 0;
@@ -341,24 +354,32 @@ bool CPreservation_UserDriverSettings::WriteValue(int, const char*, const char*)
     return true;
 }
 
-std::string CPreservation_UserDriverSettings::RenumberTrayKeyword(std::string_view keyword,
-                                                                  const std::optional<std::string>& composition)
+std::string
+CPreservation_UserDriverSettings::RenumberTrayKeyword(std::string_view keyword,
+                                                      const std::optional<std::string>& composition)
 {
     const size_t digit = keyword.find_first_of("0123456789");
     if (digit == std::string_view::npos) return std::string(keyword);
     const std::string_view rest = keyword.substr(digit);
     UINT32 n = 0;
     const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), n);
-    if (error != std::errc() || end != rest.data() + rest.size() || n == 0xFFFFFFFFu) return std::string(keyword);
+    if (error != std::errc() || end != rest.data() + rest.size() || n == 0xFFFFFFFFu)
+        return std::string(keyword);
     if (composition) {
         if (*composition == "4TrayHC") {
-            if (n == 0) n = 1;
-            else if (n == 3) n = 5;
-            else if (n == 4) n = 6;
-            else if (n > 4) n = n + 1;
+            if (n == 0)
+                n = 1;
+            else if (n == 3)
+                n = 5;
+            else if (n == 4)
+                n = 6;
+            else if (n > 4)
+                n = n + 1;
         } else {
-            if (n == 0) n = 1;
-            else if (n > 4) n = n + 1;
+            if (n == 0)
+                n = 1;
+            else if (n > 4)
+                n = n + 1;
         }
     }
     return std::string(keyword.substr(0, digit)) + std::to_string(n);
@@ -374,8 +395,8 @@ bool CPreservation_UserDriverSettings::ReadStoredText(const std::u16string& keyw
     std::u16string name = keyword;
     const std::string narrow = WStringToUtf8(keyword);
     const WORD model = GetModelID(m_description);
-    if (IsTrayFeature(narrow) &&
-        std::find(kRenumberedTrayModels.begin(), kRenumberedTrayModels.end(), model) != kRenumberedTrayModels.end()) {
+    if (IsTrayFeature(narrow) && std::find(kRenumberedTrayModels.begin(), kRenumberedTrayModels.end(),
+                                           model) != kRenumberedTrayModels.end()) {
         // Looking the composition up must not change what this load records.
         const int loadResult = m_loadResult;
         const bool usedDefault = m_usedDefault;

@@ -104,7 +104,8 @@ public:
     // composition n stays; with "4TrayHC" 0 becomes 1, 1 and 2 stay, 3 becomes 5, 4 becomes 6
     // and n above 4 becomes n + 1; with any other composition 0 becomes 1, 1 to 4 stay and n
     // above 4 becomes n + 1. Pure.
-    static std::string RenumberTrayKeyword(std::string_view keyword, const std::optional<std::string>& composition);
+    static std::string RenumberTrayKeyword(std::string_view keyword,
+                                           const std::optional<std::string>& composition);
 
     bool IsDeviceOptions() const { return m_deviceOptions != 0; }
     const std::u16string& GetSubKey() const { return m_subKey; }

@@ -5,8 +5,8 @@
 #include "framework/foundation/strings.h"
 #include "framework/foundation/user_registry.h"
 #include "framework/model/CFeatureDataCache.h"
-#include "framework/settings/CPrinterDriverSettings.h"
 #include "framework/settings/CPreservation_PrinterData_PS.h"
+#include "framework/settings/CPrinterDriverSettings.h"
 #include "framework/settings/testhelpers/descriptions.h"
 #include "framework/settings/testhelpers/media_probe.h"
 #include "framework/settings/testhelpers/sample_printer.h"
@@ -26,8 +26,8 @@ namespace {
 using Zqpf::CFeatureDataCache;
 using Zqpf::CFeatureLayoutEntry;
 using Zqpf::CPreservation;
-using Zqpf::CPrinterDriverSettings;
 using Zqpf::CPreservation_UserDriverSettings;
+using Zqpf::CPrinterDriverSettings;
 
 constexpr DWORD kOldStamp = 0x4000;
 constexpr DWORD kStamp = 0x4530;
@@ -107,21 +107,25 @@ void PreviousDescription(HANDLE printer)
     ASSERT_TRUE(Zqpf::SetPrinterDataDword(printer, u"", CFeatureDataCache::kIdValue, kOldStamp));
 }
 
-void PutStoredPackage(HANDLE printer, const char16_t* subKey, const char16_t* layoutName, const char16_t* keywordsName,
-                      const char16_t* packageName, const std::vector<BYTE>& layout,
-                      const std::vector<std::u16string>& keywords, const std::vector<BYTE>& package)
+void PutStoredPackage(HANDLE printer, const char16_t* subKey, const char16_t* layoutName,
+                      const char16_t* keywordsName, const char16_t* packageName,
+                      const std::vector<BYTE>& layout, const std::vector<std::u16string>& keywords,
+                      const std::vector<BYTE>& package)
 {
     ASSERT_TRUE(Zqpf::SetPrinterDataBufferAtRoot(printer, layoutName, layout.data(), DWORD(layout.size())));
     ASSERT_TRUE(Zqpf::SetPrinterDataMultiSz(printer, u"", keywordsName, keywords));
     const std::vector<BYTE> masked = Masked(package);
-    ASSERT_TRUE(Zqpf::SetPrinterDataBuffer(printer, subKey, packageName, masked.data(), DWORD(masked.size())));
+    ASSERT_TRUE(
+        Zqpf::SetPrinterDataBuffer(printer, subKey, packageName, masked.data(), DWORD(masked.size())));
 }
 
 bool PrinterDataExists(HANDLE printer, std::u16string_view subKey, std::u16string_view name)
 {
     DWORD type = 0, needed = 0;
-    const std::u16string key = subKey.empty() ? u"PrinterDriverData" : u"PrinterDriverData\\" + std::u16string(subKey);
-    const DWORD err = GetPrinterDataExW(printer, key.c_str(), std::u16string(name).c_str(), &type, nullptr, 0, &needed);
+    const std::u16string key =
+        subKey.empty() ? u"PrinterDriverData" : u"PrinterDriverData\\" + std::u16string(subKey);
+    const DWORD err =
+        GetPrinterDataExW(printer, key.c_str(), std::u16string(name).c_str(), &type, nullptr, 0, &needed);
     return err == ERROR_SUCCESS || err == ERROR_MORE_DATA;
 }
 
@@ -154,8 +158,9 @@ TEST_F(CPreservationMigrationTest, AnOlderLayoutIsMigratedOnceAndItsValuesRemove
     PutDword(optionValues, 1, 0xDEADBEEF);
     optionValues[5] = 4; // 4TrayHC
     PutDword(optionValues, 6, 6144);
-    PutStoredPackage(m_printer.get(), kOptions, u"FeatureDataCache_UserDeviceOptions", u"DeviceOptionsFeatureKeywordCache",
-                     u"PackageData_DeviceOptions", OldFormatLayout(options), KeywordList(options), optionValues);
+    PutStoredPackage(m_printer.get(), kOptions, u"FeatureDataCache_UserDeviceOptions",
+                     u"DeviceOptionsFeatureKeywordCache", u"PackageData_DeviceOptions",
+                     OldFormatLayout(options), KeywordList(options), optionValues);
     // Printer-wide settings in the older format too, with an encrypted value.
     const std::vector<CRecord> printerWide = {
         {"JobOwnerNamePassword_Admin", Zqpf::kDataTypeStr | Zqpf::kDataTypeEncrypt, 32, 0},
@@ -165,8 +170,8 @@ TEST_F(CPreservationMigrationTest, AnOlderLayoutIsMigratedOnceAndItsValuesRemove
     PutWide(printerValues, 0, u"old-pass");
     PutDword(printerValues, 64, 90);
     PutStoredPackage(m_printer.get(), u"DriverSettings", u"FeatureDataCache_PrinterData",
-                     u"DriverSettingsFeatureKeywordCache", u"PackageData_DriverSettings", OldFormatLayout(printerWide),
-                     KeywordList(printerWide), printerValues);
+                     u"DriverSettingsFeatureKeywordCache", u"PackageData_DriverSettings",
+                     OldFormatLayout(printerWide), KeywordList(printerWide), printerValues);
 
     {
         CPrinterDriverSettings settings(m_d.get(), m_printer.get(), nullptr);
@@ -185,11 +190,13 @@ TEST_F(CPreservationMigrationTest, AnOlderLayoutIsMigratedOnceAndItsValuesRemove
         EXPECT_FALSE(PrinterDataExists(m_printer.get(), subKey, name)) << Zqpf::WStringToUtf8(name);
 
     // The new package holds the carried values in the new layout.
-    const std::vector<BYTE> package = plvtest::StoredPackage(m_printer.get(), kOptions, u"PackageData_DeviceOptions_Ex");
+    const std::vector<BYTE> package =
+        plvtest::StoredPackage(m_printer.get(), kOptions, u"PackageData_DeviceOptions_Ex");
     EXPECT_TRUE(plvtest::BytesEqual(package, std::vector<BYTE>{4, 3, 1, 0x00, 0x18, 0, 0}))
         << "TrayComposition 4TrayHC, Finisher BookletFinisher, PunchUnit its default, InstalledMemory 6144";
-    EXPECT_EQ(plvtest::ProbeValues(kStamp, 8, {"TrayComposition", "Finisher", "PunchUnit", "InstalledMemory",
-                                              "SleepModeTimer", "JobOwnerNamePassword_Admin", "AccountMode"}),
+    EXPECT_EQ(plvtest::ProbeValues(kStamp, 8,
+                                   {"TrayComposition", "Finisher", "PunchUnit", "InstalledMemory",
+                                    "SleepModeTimer", "JobOwnerNamePassword_Admin", "AccountMode"}),
               "TrayComposition=4TrayHC\nFinisher=BookletFinisher\nPunchUnit=None\nInstalledMemory=6144\n"
               "SleepModeTimer=90\nJobOwnerNamePassword_Admin=old-pass\nAccountMode=User\n");
 
@@ -272,16 +279,17 @@ TEST_F(CPreservationMigrationTest, AUserCopyOfAnotherDescriptionMigratesFromItsO
     userValues[4] = 3; // 4Hole
     PreviousDescription(m_printer.get());
     PutStoredPackage(m_printer.get(), kOptions, u"FeatureDataCache_UserDeviceOptions_Ex",
-                     u"DeviceOptionsFeatureKeywordCache_Ex", u"PackageData_DeviceOptions_Ex", CurrentFormatLayout(options),
-                     KeywordList(options), printerValues);
+                     u"DeviceOptionsFeatureKeywordCache_Ex", u"PackageData_DeviceOptions_Ex",
+                     CurrentFormatLayout(options), KeywordList(options), printerValues);
     const std::vector<BYTE> layout = CurrentFormatLayout(options), masked = Masked(userValues);
     const DWORD oldStamp = kOldStamp;
-    ASSERT_TRUE(Zqpf::SetPrinterUserBuffer(m_printer.get(), kOptions, u"FeatureDataCache_UserDeviceOptions_Ex",
-                                           layout.data(), DWORD(layout.size())));
+    ASSERT_TRUE(Zqpf::SetPrinterUserBuffer(m_printer.get(), kOptions,
+                                           u"FeatureDataCache_UserDeviceOptions_Ex", layout.data(),
+                                           DWORD(layout.size())));
     ASSERT_TRUE(Zqpf::SetPrinterUserMultiSz(m_printer.get(), kOptions, u"DeviceOptionsFeatureKeywordCache_Ex",
                                             KeywordList(options)));
-    ASSERT_TRUE(Zqpf::SetPrinterUserBuffer(m_printer.get(), kOptions, u"PackageData_DeviceOptions_Ex", masked.data(),
-                                           DWORD(masked.size())));
+    ASSERT_TRUE(Zqpf::SetPrinterUserBuffer(m_printer.get(), kOptions, u"PackageData_DeviceOptions_Ex",
+                                           masked.data(), DWORD(masked.size())));
     ASSERT_TRUE(Zqpf::SetPrinterUserBuffer(m_printer.get(), kOptions, u"FeatureDataCache_ID",
                                            reinterpret_cast<const BYTE*>(&oldStamp), 4));
     {
@@ -290,16 +298,20 @@ TEST_F(CPreservationMigrationTest, AUserCopyOfAnotherDescriptionMigratesFromItsO
     }
     const std::vector<BYTE> printerPackage =
         plvtest::StoredPackage(m_printer.get(), kOptions, u"PackageData_DeviceOptions_Ex");
-    const std::vector<BYTE> userPackage = plvtest::UserPackage(m_printer.get(), kOptions, u"PackageData_DeviceOptions_Ex");
+    const std::vector<BYTE> userPackage =
+        plvtest::UserPackage(m_printer.get(), kOptions, u"PackageData_DeviceOptions_Ex");
     EXPECT_TRUE(plvtest::BytesEqual(printerPackage, std::vector<BYTE>{2, 2, 2, 0x00, 0x04, 0, 0}));
     EXPECT_TRUE(plvtest::BytesEqual(userPackage, std::vector<BYTE>{2, 2, 3, 0x00, 0x10, 0, 0}));
     std::vector<BYTE> id;
     ASSERT_TRUE(Zqpf::GetPrinterUserBinary(m_printer.get(), kOptions, u"FeatureDataCache_ID", id));
-    EXPECT_EQ(id, (std::vector<BYTE>{0x30, 0x45, 0, 0})) << "the user's copy now belongs to the new description";
+    EXPECT_EQ(id, (std::vector<BYTE>{0x30, 0x45, 0, 0}))
+        << "the user's copy now belongs to the new description";
     std::vector<BYTE> copied;
-    ASSERT_TRUE(Zqpf::GetPrinterUserBinary(m_printer.get(), kOptions, u"FeatureDataCache_UserDeviceOptions_Ex", copied));
+    ASSERT_TRUE(Zqpf::GetPrinterUserBinary(m_printer.get(), kOptions,
+                                           u"FeatureDataCache_UserDeviceOptions_Ex", copied));
     std::vector<BYTE> root;
-    ASSERT_TRUE(Zqpf::GetPrinterDataBinary(m_printer.get(), u"", u"FeatureDataCache_UserDeviceOptions_Ex", root));
+    ASSERT_TRUE(
+        Zqpf::GetPrinterDataBinary(m_printer.get(), u"", u"FeatureDataCache_UserDeviceOptions_Ex", root));
     EXPECT_EQ(copied, root) << "and carries the new layout for a later migration";
 }
 
@@ -369,17 +381,23 @@ TEST(CPreservationUserDriverSettingsTest, TrayFeaturesOfOneModelFamilyAreLookedU
         const char* expected;
     };
     const std::vector<Pure> pure = {
-        {"PaperSize_Tray3", "4TrayHC", "PaperSize_Tray5"}, {"PaperSize_Tray4", "4TrayHC", "PaperSize_Tray6"},
-        {"PaperSize_Tray2", "4TrayHC", "PaperSize_Tray2"}, {"PaperSize_Tray5", "4TrayHC", "PaperSize_Tray6"},
-        {"PaperSize_Tray0", "4TrayHC", "PaperSize_Tray1"}, {"PaperSize_Tray3", "2Tray", "PaperSize_Tray3"},
-        {"PaperSize_Tray0", "2Tray", "PaperSize_Tray1"},   {"PaperSize_Tray7", "2Tray", "PaperSize_Tray8"},
-        {"PaperSize_Tray3", std::nullopt, "PaperSize_Tray3"}, {"PaperSize_Tray", "4TrayHC", "PaperSize_Tray"},
+        {"PaperSize_Tray3", "4TrayHC", "PaperSize_Tray5"},
+        {"PaperSize_Tray4", "4TrayHC", "PaperSize_Tray6"},
+        {"PaperSize_Tray2", "4TrayHC", "PaperSize_Tray2"},
+        {"PaperSize_Tray5", "4TrayHC", "PaperSize_Tray6"},
+        {"PaperSize_Tray0", "4TrayHC", "PaperSize_Tray1"},
+        {"PaperSize_Tray3", "2Tray", "PaperSize_Tray3"},
+        {"PaperSize_Tray0", "2Tray", "PaperSize_Tray1"},
+        {"PaperSize_Tray7", "2Tray", "PaperSize_Tray8"},
+        {"PaperSize_Tray3", std::nullopt, "PaperSize_Tray3"},
+        {"PaperSize_Tray", "4TrayHC", "PaperSize_Tray"},
         {"PaperSize_Tray3x", "4TrayHC", "PaperSize_Tray3x"},
         {"PaperSize_Tray99999999999", "4TrayHC", "PaperSize_Tray99999999999"},
     };
     for (const Pure& row : pure) {
         SCOPED_TRACE(row.keyword);
-        EXPECT_EQ(CPreservation_UserDriverSettings::RenumberTrayKeyword(row.keyword, row.composition), row.expected);
+        EXPECT_EQ(CPreservation_UserDriverSettings::RenumberTrayKeyword(row.keyword, row.composition),
+                  row.expected);
     }
 
     plvtest::CSamplePrinter printer;
@@ -415,7 +433,8 @@ TEST(CPreservationUserDriverSettingsTest, TrayFeaturesOfOneModelFamilyAreLookedU
         const auto d = plvtest::DescriptionFromText(text(row.modelId), ++stamp);
         ASSERT_TRUE(Zqpf::SetPrinterDataDword(printer.get(), u"", CFeatureDataCache::kIdValue, stamp));
         if (row.composition)
-            ASSERT_TRUE(Zqpf::SetPrinterDataString(printer.get(), kOptions, u"TrayComposition", row.composition));
+            ASSERT_TRUE(
+                Zqpf::SetPrinterDataString(printer.get(), kOptions, u"TrayComposition", row.composition));
         else
             (void)Zqpf::DeletePrinterDataValue(printer.get(), kOptions, u"TrayComposition");
         if (row.own)
@@ -423,7 +442,8 @@ TEST(CPreservationUserDriverSettingsTest, TrayFeaturesOfOneModelFamilyAreLookedU
         else
             (void)Zqpf::DeletePrinterDataValue(printer.get(), kOptions, u"PaperSize_Tray3");
         CPreservation_UserDriverSettings store(true);
-        ASSERT_TRUE(store.Initialize(d.get(), printer.get(), "EXTERNAL_PRINTERDATA", nullptr, "DEVICE_OPTIONS", true));
+        ASSERT_TRUE(store.Initialize(d.get(), printer.get(), "EXTERNAL_PRINTERDATA", nullptr,
+                                     "DEVICE_OPTIONS", true));
         std::vector<BYTE> buffer(store.GetRequiredSize());
         ASSERT_TRUE(store.AttachBuffer(buffer.data(), DWORD(buffer.size())));
         store.SetKind(8);
@@ -431,7 +451,8 @@ TEST(CPreservationUserDriverSettingsTest, TrayFeaturesOfOneModelFamilyAreLookedU
         const char* value = nullptr;
         ASSERT_EQ(store.GetValue(nullptr, "PaperSize_Tray3", &value), S_OK);
         EXPECT_STREQ(value, row.expected);
-        EXPECT_EQ(store.GetLoadResult(), CPreservation::kLoadRead) << "looking the composition up used no default";
+        EXPECT_EQ(store.GetLoadResult(), CPreservation::kLoadRead)
+            << "looking the composition up used no default";
     }
 }
 
@@ -448,7 +469,8 @@ TEST(CPreservationPrinterDataTest, ADamagedPackageIsIgnoredAndTheSingleValuesRea
         ASSERT_EQ(settings.SetValue(nullptr, 0, "AccountID_Admin", "Dept-7"), S_OK);
         ASSERT_TRUE(settings.SaveSettings(printer.get(), 0));
     }
-    const std::vector<BYTE> good = plvtest::StoredPackage(printer.get(), u"DriverSettings", u"PackageData_DriverSettings_Ex");
+    const std::vector<BYTE> good =
+        plvtest::StoredPackage(printer.get(), u"DriverSettings", u"PackageData_DriverSettings_Ex");
     ASSERT_FALSE(good.empty());
     ASSERT_TRUE(Zqpf::SetPrinterDataString(printer.get(), u"DriverSettings", u"SleepModeTimer", u"77"));
     struct Row
@@ -459,7 +481,11 @@ TEST(CPreservationPrinterDataTest, ADamagedPackageIsIgnoredAndTheSingleValuesRea
     };
     const std::vector<Row> rows = {
         {"sound", [&] { return Masked(good); }, "42"},
-        {"one byte short", [&] { return Masked({good.begin(), good.end() - 1}); }, "77"},
+        {"one byte short",
+         [&] {
+             return Masked({good.begin(), good.end() - 1});
+         },
+         "77"},
         {"one byte long",
          [&] {
              std::vector<BYTE> b = good;
@@ -485,18 +511,21 @@ TEST(CPreservationPrinterDataTest, ADamagedPackageIsIgnoredAndTheSingleValuesRea
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const std::vector<BYTE> stored = row.stored();
-        ASSERT_TRUE(Zqpf::SetPrinterDataBuffer(printer.get(), u"DriverSettings", u"PackageData_DriverSettings_Ex",
-                                               stored.data(), DWORD(stored.size())));
+        ASSERT_TRUE(Zqpf::SetPrinterDataBuffer(printer.get(), u"DriverSettings",
+                                               u"PackageData_DriverSettings_Ex", stored.data(),
+                                               DWORD(stored.size())));
         {
             CPrinterDriverSettings settings(d.get(), printer.get(), nullptr);
             ASSERT_TRUE(settings.LoadSettings(printer.get(), 0));
             EXPECT_EQ(plvtest::GetValue(settings, "SleepModeTimer"), row.sleep);
-            EXPECT_EQ(plvtest::GetValue(settings, "AccountID_Admin"), "Dept-7") << "the portal's, or the package's";
+            EXPECT_EQ(plvtest::GetValue(settings, "AccountID_Admin"), "Dept-7")
+                << "the portal's, or the package's";
             auto& store = static_cast<Zqpf::CPreservation_PrinterData_PS&>(*settings.GetStore(1));
             EXPECT_EQ(store.IsPackageLoaded(), std::string(row.sleep) == "42");
         }
         std::vector<BYTE> after;
-        ASSERT_TRUE(Zqpf::GetPrinterDataBinary(printer.get(), u"DriverSettings", u"PackageData_DriverSettings_Ex", after));
+        ASSERT_TRUE(Zqpf::GetPrinterDataBinary(printer.get(), u"DriverSettings",
+                                               u"PackageData_DriverSettings_Ex", after));
         EXPECT_EQ(after, stored) << "reading changes nothing";
     }
 }
@@ -511,7 +540,8 @@ TEST(CPreservationPrinterDataTest, OnAPostScriptModelAccountValuesComeFromThePor
                            "  *DataType: BYTE\n  *DefaultOption: ") +
                pdl +
                "\n  *Option: PCL\n  *Option: PS\n}\n"
-               "*Feature: AccountMode {\n  *OEMDataType: PRINTERDATA\n  *InputType: PickOne\n  *DataType: CHAR\n"
+               "*Feature: AccountMode {\n  *OEMDataType: PRINTERDATA\n  *InputType: PickOne\n  *DataType: "
+               "CHAR\n"
                "  *DefaultOption: User\n  *Option: User\n  *Option: Administrator\n}\n"
                "*Feature: SleepModeTimer {\n  *OEMDataType: PRINTERDATA\n  *DefaultOption: 15\n}\n";
     };

@@ -35,8 +35,8 @@ bool CPreservation_UserInfo_DocProp::WriteValue(int mode, const char* keyword, c
 
 bool CPreservation_UserInfo_DocProp::ReadMailNotify(int mode, std::u16string* value)
 {
-    if (mode == kModeUser &&
-        (FindUserValue(kUserInfoSubKey, kMailNotify, value) || FindUserValue(kNonDevSubKey, kMailNotify, value)))
+    if (mode == kModeUser && (FindUserValue(kUserInfoSubKey, kMailNotify, value) ||
+                              FindUserValue(kNonDevSubKey, kMailNotify, value)))
         return true;
     return FindPrinterDataValue(kUserInfoSubKey, kMailNotify, value) ||
            FindPrinterDataValue(kNonDevSubKey, kMailNotify, value) || GetDefaultValue(kMailNotify, value);

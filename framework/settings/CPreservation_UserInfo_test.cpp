@@ -33,7 +33,8 @@ TEST(CPreservationUserInfoTest, MailNotifyOfOneModelFamilyIsAlsoReadWhereOlderDr
         const char* name;
         const char* modelId;
         int mode;
-        std::vector<const char*> present; // of "uU" user UserInfo, "uN" user NonDev, "pU", "pN" printer's data
+        std::vector<const char*>
+            present; // of "uU" user UserInfo, "uN" user NonDev, "pU", "pN" printer's data
         const char* expected;
     };
     const std::vector<Row> rows = {

@@ -32,8 +32,8 @@ constexpr DWORD kStamp = 0x4530;
 struct CPlace
 {
     HANDLE printer;
-    WORD offset;           // the item's offset in its store's buffer
-    DWORD storeSize;       // the store's buffer size
+    WORD offset;                   // the item's offset in its store's buffer
+    DWORD storeSize;               // the store's buffer size
     const std::vector<BYTE>* part; // the private part the first store wrote into
     std::u16string documentFile;
 };
@@ -84,9 +84,11 @@ protected:
     std::unique_ptr<Zqpf::CDeviceDescription_PlugIn_bin> m_d;
 };
 
-TEST_F(CPrinterDriverSettingsMediaTest, EveryStorageClassKeepsItsValueWhereItsDescriptionSaysAcrossObjectsAndProcesses)
+TEST_F(CPrinterDriverSettingsMediaTest,
+       EveryStorageClassKeepsItsValueWhereItsDescriptionSaysAcrossObjectsAndProcesses)
 {
-    const auto packageAt = [](const std::u16string& subKey, const std::u16string& name, std::vector<BYTE> expected) {
+    const auto packageAt = [](const std::u16string& subKey, const std::u16string& name,
+                              std::vector<BYTE> expected) {
         return [=](const CPlace& at) {
             const std::vector<BYTE> package = plvtest::StoredPackage(at.printer, subKey, name);
             ASSERT_EQ(package.size(), at.storeSize) << "the whole buffer is the package";
@@ -94,48 +96,106 @@ TEST_F(CPrinterDriverSettingsMediaTest, EveryStorageClassKeepsItsValueWhereItsDe
         };
     };
     const std::vector<CRow> rows = {
-        {"private DEVMODE: the value area of the part", 0, "Copies", "3", 0, {},
+        {"private DEVMODE: the value area of the part",
+         0,
+         "Copies",
+         "3",
+         0,
+         {},
          [](const CPlace& at) {
              EXPECT_TRUE(plvtest::BytesEqual(Slice(*at.part, 32 + at.offset, 2), std::vector<BYTE>{3, 0}));
          },
          false},
-        {"private DEVMODE in a favourite: the user's key", 0, "OutputColor", "Gray", 5,
+        {"private DEVMODE in a favourite: the user's key",
+         0,
+         "OutputColor",
+         "Gray",
+         5,
          {{"SettingName", "Office"}},
          [](const CPlace& at) {
-             EXPECT_EQ(plvtest::UserString(at.printer, Zqpf::GetFavoriteSubKey(u"Office"), u"OutputColor"), "Gray");
+             EXPECT_EQ(plvtest::UserString(at.printer, Zqpf::GetFavoriteSubKey(u"Office"), u"OutputColor"),
+                       "Gray");
          },
          false},
-        {"printer-wide settings: the package", 1, "SleepModeTimer", "42", 0, {},
-         packageAt(u"DriverSettings", u"PackageData_DriverSettings_Ex", Dword(42)), true},
-        {"user's document properties: the user's key", 2, "UserCode", "U-77", 2, {},
-         [](const CPlace& at) { EXPECT_EQ(plvtest::UserString(at.printer, u"UserInfo", u"UserCode"), "U-77"); },
+        {"printer-wide settings: the package",
+         1,
+         "SleepModeTimer",
+         "42",
+         0,
+         {},
+         packageAt(u"DriverSettings", u"PackageData_DriverSettings_Ex", Dword(42)),
          true},
-        {"document properties for every user: the printer's data", 2, "JobOwnerName", "Jo Doe", 1, {},
+        {"user's document properties: the user's key",
+         2,
+         "UserCode",
+         "U-77",
+         2,
+         {},
+         [](const CPlace& at) {
+             EXPECT_EQ(plvtest::UserString(at.printer, u"UserInfo", u"UserCode"), "U-77");
+         },
+         true},
+        {"document properties for every user: the printer's data",
+         2,
+         "JobOwnerName",
+         "Jo Doe",
+         1,
+         {},
          [](const CPlace& at) {
              EXPECT_EQ(plvtest::PrinterString(at.printer, u"UserInfo", u"JobOwnerName"), "Jo Doe");
          },
          true},
-        {"user's printer settings: the user's key", 3, "NotificationEmail", "jo@example.invalid", 0, {},
+        {"user's printer settings: the user's key",
+         3,
+         "NotificationEmail",
+         "jo@example.invalid",
+         0,
+         {},
          [](const CPlace& at) {
-             EXPECT_EQ(plvtest::UserString(at.printer, u"UserInfo", u"NotificationEmail"), "jo@example.invalid");
+             EXPECT_EQ(plvtest::UserString(at.printer, u"UserInfo", u"NotificationEmail"),
+                       "jo@example.invalid");
          },
          true},
-        {"print-time pop-up: the user's key", 4, "PopupUserName", "Jo", 4, {},
-         [](const CPlace& at) { EXPECT_EQ(plvtest::UserString(at.printer, u"UserInfo", u"PopupUserName"), "Jo"); },
+        {"print-time pop-up: the user's key",
+         4,
+         "PopupUserName",
+         "Jo",
+         4,
+         {},
+         [](const CPlace& at) {
+             EXPECT_EQ(plvtest::UserString(at.printer, u"UserInfo", u"PopupUserName"), "Jo");
+         },
          true},
-        {"document values, printing preferences: the user's key", 5, "WatermarkName", "DRAFT", 2,
+        {"document values, printing preferences: the user's key",
+         5,
+         "WatermarkName",
+         "DRAFT",
+         2,
          {{"PrinterPreference", "True"}},
-         [](const CPlace& at) { EXPECT_EQ(plvtest::UserString(at.printer, u"NonDev", u"WatermarkName"), "DRAFT"); },
+         [](const CPlace& at) {
+             EXPECT_EQ(plvtest::UserString(at.printer, u"NonDev", u"WatermarkName"), "DRAFT");
+         },
          true},
-        {"document values, printing defaults: the printer's data", 5, "TonerSave", "On", 1, {},
-         [](const CPlace& at) { EXPECT_EQ(plvtest::PrinterString(at.printer, u"NonDev", u"TonerSave"), "On"); },
+        {"document values, printing defaults: the printer's data",
+         5,
+         "TonerSave",
+         "On",
+         1,
+         {},
+         [](const CPlace& at) {
+             EXPECT_EQ(plvtest::PrinterString(at.printer, u"NonDev", u"TonerSave"), "On");
+         },
          true},
-        {"document values, a document: the document settings file", 5, "WatermarkName", "Copy 2", 3,
+        {"document values, a document: the document settings file",
+         5,
+         "WatermarkName",
+         "Copy 2",
+         3,
          {{"DocPropFileName", "<file>"}},
          [](const CPlace& at) {
              const std::string text = plvtest::ReadHostFile(PlvMapPath(at.documentFile));
-             const std::string line = Zqpf::WStringToUtf8(WStringToHex(u"WatermarkName") + u"=" +
-                                                          WStringToHex(u"Copy 2"));
+             const std::string line =
+                 Zqpf::WStringToUtf8(WStringToHex(u"WatermarkName") + u"=" + WStringToHex(u"Copy 2"));
              EXPECT_EQ(text.rfind("[NonDev]\r\n", 0), 0u) << text;
              EXPECT_NE(text.find("\r\n" + line + "\r\n"), std::string::npos) << text;
              // Every value of the store goes to the file; a byte string as its hexadecimal text.
@@ -144,10 +204,13 @@ TEST_F(CPrinterDriverSettingsMediaTest, EveryStorageClassKeepsItsValueWhereItsDe
              EXPECT_NE(text.find(summary), std::string::npos) << text;
          },
          true},
-        {"special pages summary: its binary printer data", 5, "SpecialPagesSummary",
+        {"special pages summary: its binary printer data",
+         5,
+         "SpecialPagesSummary",
          "0102ff00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
          "000000000000000000000000000000",
-         1, {},
+         1,
+         {},
          [](const CPlace& at) {
              std::vector<BYTE> bytes;
              ASSERT_TRUE(Zqpf::GetPrinterDataBinary(at.printer, u"NonDev", u"SpecialPagesSummary_Ex", bytes));
@@ -157,22 +220,32 @@ TEST_F(CPrinterDriverSettingsMediaTest, EveryStorageClassKeepsItsValueWhereItsDe
                  << "never as text";
          },
          true},
-        {"installed options: the package and the user's copy", 7, "InstalledMemory", "4096", 0, {},
+        {"installed options: the package and the user's copy",
+         7,
+         "InstalledMemory",
+         "4096",
+         0,
+         {},
          [&](const CPlace& at) {
              packageAt(u"DriverSettings\\DeviceOptions", u"PackageData_DeviceOptions_Ex", Dword(4096))(at);
-             const std::vector<BYTE> copy =
-                 plvtest::UserPackage(at.printer, u"DriverSettings\\DeviceOptions", u"PackageData_DeviceOptions_Ex");
+             const std::vector<BYTE> copy = plvtest::UserPackage(at.printer, u"DriverSettings\\DeviceOptions",
+                                                                 u"PackageData_DeviceOptions_Ex");
              EXPECT_TRUE(plvtest::BytesEqual(Slice(copy, at.offset, 4), Dword(4096)));
              std::vector<BYTE> printerTime, userTime;
-             ASSERT_TRUE(Zqpf::GetPrinterDataBinary(at.printer, u"DriverSettings\\DeviceOptions", u"UpdateTime",
-                                                    printerTime));
-             ASSERT_TRUE(Zqpf::GetPrinterUserBinary(at.printer, u"DriverSettings\\DeviceOptions", u"UpdateTime",
-                                                    userTime));
+             ASSERT_TRUE(Zqpf::GetPrinterDataBinary(at.printer, u"DriverSettings\\DeviceOptions",
+                                                    u"UpdateTime", printerTime));
+             ASSERT_TRUE(Zqpf::GetPrinterUserBinary(at.printer, u"DriverSettings\\DeviceOptions",
+                                                    u"UpdateTime", userTime));
              EXPECT_EQ(printerTime.size(), 16u);
              EXPECT_EQ(printerTime, userTime) << "both copies stamped alike";
          },
          true},
-        {"device communication: the package", 8, "DeviceAddress", "10.0.0.9", 0, {},
+        {"device communication: the package",
+         8,
+         "DeviceAddress",
+         "10.0.0.9",
+         0,
+         {},
          packageAt(u"DriverSettings\\DeviceCommunication", u"PackageData_DeviceCommunication_Ex",
                    plvtest::WideBytes(u"10.0.0.9")),
          true},
@@ -208,7 +281,8 @@ TEST_F(CPrinterDriverSettingsMediaTest, EveryStorageClassKeepsItsValueWhereItsDe
             arguments.push_back(name + "=" + (value == "<file>" ? Zqpf::WStringToUtf8(documentFile) : value));
         }
         arguments.push_back(row.feature);
-        EXPECT_EQ(plvtest::ProbeValues(kStamp, row.kind, arguments), std::string(row.feature) + "=" + row.value + "\n");
+        EXPECT_EQ(plvtest::ProbeValues(kStamp, row.kind, arguments),
+                  std::string(row.feature) + "=" + row.value + "\n");
     }
 }
 
@@ -263,7 +337,8 @@ TEST_F(CPrinterDriverSettingsMediaTest, SecretsAreStoredOnlyScrambled)
     std::vector<BYTE> part = plvtest::MakePrivatePart(4096);
     {
         CPrinterDriverSettings settings(m_d.get(), m_printer.get(), part.data());
-        ASSERT_EQ(settings.SetValue(nullptr, 0, "DocPropFileName", Zqpf::WStringToUtf8(documentFile).c_str()), S_OK);
+        ASSERT_EQ(settings.SetValue(nullptr, 0, "DocPropFileName", Zqpf::WStringToUtf8(documentFile).c_str()),
+                  S_OK);
         for (const Secret& secret : secrets) {
             ASSERT_TRUE(settings.LoadSettings(m_printer.get(), secret.kind));
             ASSERT_EQ(settings.SetValue(nullptr, 0, secret.feature, secret.value), S_OK) << secret.feature;

@@ -302,7 +302,8 @@ TEST_F(CPrinterDriverSettingsTransferTest, EachKindLoadsEachStoreFromItsMedium)
     const SYSTEMTIME stamp = {2024, 3, 4, 7, 9, 5, 2, 0};
     for (const auto& [kind, userCopyCurrent, media] : rows) {
         SCOPED_TRACE("kind " + std::to_string(kind) + (userCopyCurrent ? "" : ", no current user copy"));
-        for (const char16_t* subKey : {u"DriverSettings\\DeviceOptions", u"DriverSettings\\DeviceCommunication"}) {
+        for (const char16_t* subKey :
+             {u"DriverSettings\\DeviceOptions", u"DriverSettings\\DeviceCommunication"}) {
             if (userCopyCurrent)
                 ASSERT_TRUE(Zqpf::SetPrinterUserBuffer(m_printer.get(), subKey, u"UpdateTime",
                                                        reinterpret_cast<const BYTE*>(&stamp), sizeof(stamp)));

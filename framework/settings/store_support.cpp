@@ -38,7 +38,8 @@ bool ReadPrinterDataOfSize(HANDLE printer, std::u16string_view subKey, std::u16s
     if (!subKey.empty()) key += u"\\" + std::u16string(subKey);
     const std::u16string valueName(name);
     DWORD type = 0, needed = 0;
-    const DWORD query = GetPrinterDataExW(printer, key.c_str(), valueName.c_str(), &type, nullptr, 0, &needed);
+    const DWORD query =
+        GetPrinterDataExW(printer, key.c_str(), valueName.c_str(), &type, nullptr, 0, &needed);
     if ((query != ERROR_SUCCESS && query != ERROR_MORE_DATA) || type != REG_BINARY || needed != size)
         return false;
     std::vector<BYTE> data(size);
@@ -67,8 +68,8 @@ bool ReadUserDataOfSize(HANDLE printer, const std::u16string& subKey, const std:
 }
 
 bool ReadStoredLayoutValues(HANDLE printer, std::u16string_view layoutName, std::u16string_view keywordsName,
-                            int where, const std::u16string& userSubKey, std::vector<std::u16string>* keywords,
-                            std::vector<BYTE>* layout)
+                            int where, const std::u16string& userSubKey,
+                            std::vector<std::u16string>* keywords, std::vector<BYTE>* layout)
 {
     if (!printer || !keywords || !layout) return false;
     std::vector<std::u16string> names;
@@ -78,8 +79,8 @@ bool ReadStoredLayoutValues(HANDLE printer, std::u16string_view layoutName, std:
             !GetPrinterDataBinary(printer, u"", layoutName, bytes))
             return false;
     } else if (where == 1) {
-        if (!GetPrinterUserMultiSz(printer, userSubKey, std::u16string(keywordsName), names) || names.empty() ||
-            !GetPrinterUserBinary(printer, userSubKey, std::u16string(layoutName), bytes))
+        if (!GetPrinterUserMultiSz(printer, userSubKey, std::u16string(keywordsName), names) ||
+            names.empty() || !GetPrinterUserBinary(printer, userSubKey, std::u16string(layoutName), bytes))
             return false;
     } else {
         return false;

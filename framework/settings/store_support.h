@@ -44,8 +44,8 @@ bool ReadUserDataOfSize(HANDLE printer, const std::u16string& subKey, const std:
 // stored, still scrambled); false for another where, or when either value is missing, empty or
 // of another type.
 bool ReadStoredLayoutValues(HANDLE printer, std::u16string_view layoutName, std::u16string_view keywordsName,
-                            int where, const std::u16string& userSubKey, std::vector<std::u16string>* keywords,
-                            std::vector<BYTE>* layout);
+                            int where, const std::u16string& userSubKey,
+                            std::vector<std::u16string>* keywords, std::vector<BYTE>* layout);
 
 // The keyword list of a layout: each entry's feature keyword scrambled (EncryptString), in
 // layout order, as the packaged stores keep it beside their packages.

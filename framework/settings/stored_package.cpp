@@ -89,7 +89,8 @@ CFeatureLayoutEntry ReadStoredLayoutRecord(std::span<const BYTE> record, bool ol
     return r.Failed() ? CFeatureLayoutEntry{} : e;
 }
 
-bool ParseStoredLayout(std::span<const BYTE> blob, size_t keywordCount, CStoredLayout* out, std::string* error)
+bool ParseStoredLayout(std::span<const BYTE> blob, size_t keywordCount, CStoredLayout* out,
+                       std::string* error)
 {
     if (!out) return Fail(error, "no output");
     if (blob.empty()) return Fail(error, "the layout is empty");
@@ -99,7 +100,8 @@ bool ParseStoredLayout(std::span<const BYTE> blob, size_t keywordCount, CStoredL
     layout.oldFormat = !header;
     if (header) {
         const BYTE headerSize = r.U8At(6);
-        if (r.Failed() || headerSize > blob.size()) return Fail(error, "the header reaches beyond the layout");
+        if (r.Failed() || headerSize > blob.size())
+            return Fail(error, "the header reaches beyond the layout");
         layout.firstRecord = headerSize;
         layout.recordSize = kStoredLayoutEntrySize;
     } else {
@@ -124,7 +126,8 @@ bool ParseStoredLayout(std::span<const BYTE> blob, size_t keywordCount, CStoredL
             if (type >= kDataTypeCount) return Fail(error, At(i) + "its type id is unknown");
             if (size != GetFeatureDataElementSize(static_cast<BYTE>(type)))
                 return Fail(error, At(i) + "its element size does not fit its type");
-            if (n > 0xFFFF || offset > 0xFFFF) return Fail(error, At(i) + "its count or offset exceeds 16 bits");
+            if (n > 0xFFFF || offset > 0xFFFF)
+                return Fail(error, At(i) + "its count or offset exceeds 16 bits");
         }
         const CFeatureLayoutEntry e = ReadStoredLayoutRecord(bytes, layout.oldFormat);
         if (e.TypeId() >= kDataTypeCount) return Fail(error, At(i) + "its type id is unknown");

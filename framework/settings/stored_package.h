@@ -104,6 +104,7 @@ struct CPackageNames
     const WCHAR* oldLayout;
 };
 
+// clang-format off
 inline constexpr CPackageNames kDriverSettingsNames = {
     u"DriverSettings",
     u"PackageData_DriverSettings_Ex",
@@ -131,6 +132,7 @@ inline constexpr CPackageNames kDeviceCommunicationNames = {
     u"FeatureDataCache_UserDeviceCommunication_Ex",
     u"FeatureDataCache_UserDeviceCommunication",
 };
+// clang-format on
 
 // The name of the device stores' time stamp: a SYSTEMTIME (UTC), 16 bytes.
 inline constexpr const WCHAR* kUpdateTimeValue = u"UpdateTime";

@@ -84,8 +84,8 @@ TEST(StoredPackageTest, PackagesAreCheckedAgainstTheirLayout)
     const std::vector<Row> rows = {
         {"as written", [](std::vector<BYTE>&, DWORD&) {}, ""},
         {"a text of count - 1 characters", [](std::vector<BYTE>& b, DWORD&) { b[8] = 'c'; }, ""},
-        {"a text without its terminator",
-         [](std::vector<BYTE>& b, DWORD&) { b[8] = 'c', b[10] = 'd'; }, "no terminating zero"},
+        {"a text without its terminator", [](std::vector<BYTE>& b, DWORD&) { b[8] = 'c', b[10] = 'd'; },
+         "no terminating zero"},
         {"a flag of 2", [](std::vector<BYTE>& b, DWORD&) { b[12] = 2; }, "neither 0 nor 1"},
         {"a pick-one number no option has", [](std::vector<BYTE>& b, DWORD&) { b[13] = 200; }, ""},
         {"one byte short", [](std::vector<BYTE>& b, DWORD&) { b.pop_back(); }, "not 14"},
@@ -234,8 +234,9 @@ TEST(StoredPackageTest, FuzzSeedCorpusIsCurrent)
         const char* deviceKind;
     };
     std::vector<std::pair<std::string, std::vector<BYTE>>> seeds;
-    for (const CStore& s : {CStore{1, "PRINTERDATA", nullptr}, CStore{7, "EXTERNAL_PRINTERDATA", "DEVICE_OPTIONS"},
-                            CStore{8, "EXTERNAL_PRINTERDATA", "DEVICE_COMMUNICATION"}}) {
+    for (const CStore& s :
+         {CStore{1, "PRINTERDATA", nullptr}, CStore{7, "EXTERNAL_PRINTERDATA", "DEVICE_OPTIONS"},
+          CStore{8, "EXTERNAL_PRINTERDATA", "DEVICE_COMMUNICATION"}}) {
         Zqpf::CPreservation store;
         std::vector<CFeatureLayoutEntry> layout;
         ASSERT_TRUE(store.BuildLayout(d.get(), s.name, nullptr, s.deviceKind, &layout));
@@ -256,10 +257,9 @@ TEST(StoredPackageTest, FuzzSeedCorpusIsCurrent)
         seeds.emplace_back("stored_package/package_store" + std::to_string(s.index) + ".bin", seed);
     }
     std::vector<BYTE> current = {0, 3};
-    const std::vector<BYTE> blob = Zqpf::CFeatureDataCache::EncodeBlob(
-        std::vector<CFeatureLayoutEntry>{Entry(Zqpf::kDataTypeDword, 1, 0),
-                                         Entry(Zqpf::kDataTypeStr | Zqpf::kDataTypeEncrypt, 8, 4),
-                                         Entry(Zqpf::kDataTypeByte | Zqpf::kDataTypePickOne, 1, 20)});
+    const std::vector<BYTE> blob = Zqpf::CFeatureDataCache::EncodeBlob(std::vector<CFeatureLayoutEntry>{
+        Entry(Zqpf::kDataTypeDword, 1, 0), Entry(Zqpf::kDataTypeStr | Zqpf::kDataTypeEncrypt, 8, 4),
+        Entry(Zqpf::kDataTypeByte | Zqpf::kDataTypePickOne, 1, 20)});
     current.insert(current.end(), blob.begin(), blob.end());
     seeds.emplace_back("stored_package/layout_current.bin", current);
     std::vector<BYTE> old = {0, 2};

@@ -84,8 +84,9 @@ inline std::vector<BYTE> WideBytes(std::u16string_view text)
 inline std::string ProbeValues(DWORD stamp, int kind, const std::vector<std::string>& arguments)
 {
     const std::string out = Root() + "/values.txt";
-    std::string command = "PLV_ROOT='" + Root() + "' '" + BuiltProgram("framework/settings/settings_value_probe") +
-                          "' '" + SampleModelPath() + "' " + std::to_string(stamp) + " " + std::to_string(kind);
+    std::string command = "PLV_ROOT='" + Root() + "' '" +
+                          BuiltProgram("framework/settings/settings_value_probe") + "' '" +
+                          SampleModelPath() + "' " + std::to_string(stamp) + " " + std::to_string(kind);
     for (const std::string& argument : arguments) command += " '" + argument + "'";
     command += " > '" + out + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;

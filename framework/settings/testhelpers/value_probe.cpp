@@ -26,7 +26,8 @@
 int main(int argc, char** argv)
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: value_probe <description> <stamp> <kind> [--devmode N=V]... feature...\n");
+        std::fprintf(stderr,
+                     "usage: value_probe <description> <stamp> <kind> [--devmode N=V]... feature...\n");
         return 2;
     }
     const Zqpf::CDxdTree tree(PlvWindowsPath(argv[1]).c_str());
