@@ -5,8 +5,10 @@
 // current) and prints every feature with its options, each under its display name from the
 // model's resource library, the default option marked. A name that does not resolve shows as
 // the keyword. Given a description file instead, it reads that file and resolves the names
-// against the libraries of its folder. A description that cannot be read, or a printer that
-// cannot be installed, prints the reason and exits 1; wrong arguments exit 2.
+// against the libraries of its folder. With --set Feature=Value and --get Feature it sets and
+// prints single values of the sample printer through the driver's settings store instead
+// (settings_command.h). A description that cannot be read, or a printer that cannot be
+// installed, prints the reason and exits 1; wrong arguments exit 2.
 #include "framework/foundation/strings.h"
 #include "framework/model/CDDAttribute.h"
 #include "framework/model/CDXDAccess.h"
@@ -14,6 +16,8 @@
 #include "framework/model/CDeviceDescription_PlugIn_bin.h"
 #include "framework/model/CDxdImage.h"
 #include "framework/model/CDxdTree.h"
+
+#include "host/settings_command.h"
 
 #include "models/sample_model.h"
 
@@ -26,6 +30,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -134,15 +139,45 @@ int ListSamplePrinter()
     return 0;
 }
 
+constexpr const char* kUsage = "usage: plvhost [description file]\n"
+                               "       plvhost [--set Feature=Value]... [--get Feature]...\n";
+
+// The settings options: each --set takes Feature=Value, each --get a feature. False for
+// anything else.
+bool ParseSettingsOptions(int argc, char** argv, std::vector<plvhost::CAssignment>* sets,
+                          std::vector<std::string>* gets)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view option = argv[i];
+        if (i + 1 >= argc) return false;
+        const std::string argument = argv[++i];
+        if (option == "--set") {
+            const size_t equals = argument.find('=');
+            if (equals == 0 || equals == std::string::npos) return false;
+            sets->push_back({argument.substr(0, equals), argument.substr(equals + 1)});
+        } else if (option == "--get") {
+            if (argument.empty()) return false;
+            gets->push_back(argument);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc > 2) {
-        std::fprintf(stderr, "usage: plvhost [description file]\n");
+    const bool settingsOptions = argc > 1 && std::string_view(argv[1]).substr(0, 2) == "--";
+    std::vector<plvhost::CAssignment> sets;
+    std::vector<std::string> gets;
+    if (settingsOptions ? !ParseSettingsOptions(argc, argv, &sets, &gets) : argc > 2) {
+        std::fputs(kUsage, stderr);
         return 2;
     }
     try {
+        if (settingsOptions) return plvhost::RunSettingsCommand(sets, gets);
         return argc == 2 ? ListDescriptionFile(argv[1]) : ListSamplePrinter();
     } catch (const std::invalid_argument& e) {
         std::fprintf(stderr, "plvhost: %s\n", e.what());

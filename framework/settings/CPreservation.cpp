@@ -1,5 +1,7 @@
 #include "framework/settings/CPreservation.h"
 
+#include "framework/foundation/CZqFile.h"
+#include "framework/foundation/printer_data.h"
 #include "framework/foundation/scramble.h"
 #include "framework/foundation/strings.h"
 #include "framework/foundation/user_registry.h"
@@ -7,7 +9,13 @@
 #include "framework/settings/CAttributeCache_Singleton.h"
 #include "framework/settings/CFeatureOnDevmode.h"
 #include "framework/settings/core_driver_kind.h"
+#include "framework/settings/document_file.h"
+#include "framework/settings/store_support.h"
+#include "framework/settings/stored_package.h"
 
+#include "platform/ini.h"
+
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <list>
@@ -56,6 +64,10 @@ bool Equals(const char* a, const char* b)
 {
     return a && b && std::strcmp(a, b) == 0;
 }
+
+// What a document settings file answers for a key it does not hold.
+constexpr const WCHAR* kNoData = u"NoData";
+constexpr const WCHAR* kDocumentFileSetting = u"DocPropFileName";
 
 } // namespace
 
@@ -128,10 +140,33 @@ void CPreservation::CreateItems(const CFeatureLayoutEntry* entries, size_t count
 
 void CPreservation::OnLayoutBuilt(HANDLE, const CFeatureLayoutEntry*, size_t) {}
 
-bool CPreservation::RebuildFromStoredLayout(const CDeviceDescription_PlugIn*,
-                                            const std::vector<std::u16string>&, const BYTE*, DWORD)
+bool CPreservation::RebuildFromStoredLayout(const CDeviceDescription_PlugIn* description,
+                                            const std::vector<std::u16string>& keywords, const BYTE* layout,
+                                            DWORD size)
 {
-    return false;
+    if (!description || keywords.empty() || !layout || size == 0) return false;
+    const std::span<const BYTE> blob(layout, size);
+    CStoredLayout stored;
+    if (!ParseStoredLayout(blob, keywords.size(), &stored, nullptr)) return false;
+    ReleaseStoredLayoutItems();
+    for (size_t i = 0; i < keywords.size(); ++i) {
+        const std::string keyword = DecryptString(WStringToUtf8(keywords[i]));
+        CDxdEntryHandle feature;
+        if (keyword.empty() ||
+            description->FindEntryByValue(nullptr, &feature, "*Feature:", keyword.c_str()) != S_OK)
+            continue;
+        CFeatureLayoutEntry entry;
+        const BYTE* record = layout + stored.firstRecord + i * stored.recordSize;
+        if (!BuildEntryFromStoredLayout(feature, record, &entry, stored.oldFormat)) continue;
+        std::unique_ptr<CFeatureOnDevmode> item;
+        if (entry.IsPickOne())
+            item = std::make_unique<CFeatureOnDevmode_pickOne>(description, entry);
+        else
+            item = std::make_unique<CFeatureOnDevmode_any>(description, entry);
+        m_storedLayoutItems.emplace(Utf8ToWString(keyword), std::move(item));
+    }
+    m_storedLayoutSize = stored.valueSize;
+    return true;
 }
 
 bool CPreservation::SelectFeatures(const CDeviceDescription_PlugIn* description, const char* className,
@@ -413,10 +448,16 @@ bool CPreservation::ReadValue(int, const char*, std::string*)
     return false;
 }
 
-bool CPreservation::BuildEntryFromStoredLayout(const CDxdEntryHandle&, const BYTE*, CFeatureLayoutEntry*,
-                                               bool)
+bool CPreservation::BuildEntryFromStoredLayout(const CDxdEntryHandle& feature, const BYTE* record,
+                                               CFeatureLayoutEntry* out, bool oldFormat)
 {
-    return false;
+    if (!record || !out) return false;
+    const DWORD recordSize = oldFormat ? kOldStoredLayoutRecordSize : kStoredLayoutEntrySize;
+    CFeatureLayoutEntry entry = ReadStoredLayoutRecord({record, recordSize}, oldFormat);
+    entry.featureIndex = static_cast<INT32>(feature.index);
+    if (!ReadDefaultOption(feature, &entry) || !ReadOrder(feature, &entry)) return false;
+    *out = entry;
+    return true;
 }
 
 bool CPreservation::ReadDocumentValue(std::u16string_view subKey, std::u16string_view keyword,
@@ -428,24 +469,62 @@ bool CPreservation::ReadDocumentValue(std::u16string_view subKey, std::u16string
 bool CPreservation::ReadDocumentFile(std::u16string_view subKey, std::u16string_view keyword,
                                      std::u16string* value)
 {
+    if (!value) return false;
+    std::u16string path;
+    if (GetSetting(kDocumentFileSetting, &path) && !path.empty() && m_printer &&
+        IsDriverDocumentFile(m_printer, path)) {
+        const DWORD bytes = GetFileSizeByName(path.c_str());
+        if (bytes != 0) {
+            // As many characters as the file has bytes hold any value of it.
+            const DWORD chars = std::min(bytes, kMaxDocumentValueChars) + 1;
+            std::u16string text(chars, u'\0');
+            const std::u16string section(subKey), key = WStringToHex(keyword);
+            const DWORD length = GetPrivateProfileStringW(section.c_str(), key.c_str(), kNoData, text.data(),
+                                                          chars, path.c_str());
+            text.resize(std::min(length, chars));
+            if (text != kNoData) {
+                CFeatureOnDevmode* item = nullptr;
+                const bool raw = FindItem(WStringToUtf8(keyword).c_str(), &item) && item->IsByteArray();
+                *value = raw ? text : HexToWString(text);
+                return true;
+            }
+        }
+    }
     return ReadUserValue(subKey, keyword, value);
 }
 
 bool CPreservation::ReadUserValue(std::u16string_view subKey, std::u16string_view keyword,
                                   std::u16string* value)
 {
+    std::u16string text;
+    if (value && m_printer &&
+        GetPrinterUserString(m_printer, std::u16string(subKey), std::u16string(keyword), text)) {
+        *value = std::move(text);
+        return true;
+    }
     return ReadPrinterDataValue(subKey, keyword, value);
 }
 
-bool CPreservation::ReadUserValueOrDefault(std::u16string_view, std::u16string_view keyword,
+bool CPreservation::ReadUserValueOrDefault(std::u16string_view subKey, std::u16string_view keyword,
                                            std::u16string* value)
 {
+    std::u16string text;
+    if (value && m_printer &&
+        GetPrinterUserString(m_printer, std::u16string(subKey), std::u16string(keyword), text)) {
+        *value = std::move(text);
+        return true;
+    }
     return GetDefaultValue(keyword, value);
 }
 
-bool CPreservation::ReadPrinterDataValue(std::u16string_view, std::u16string_view keyword,
+bool CPreservation::ReadPrinterDataValue(std::u16string_view subKey, std::u16string_view keyword,
                                          std::u16string* value)
 {
+    std::u16string text;
+    if (value && m_printer && GetPrinterDataString(m_printer, subKey, keyword, text)) {
+        *value = std::move(text);
+        return true;
+    }
     return GetDefaultValue(keyword, value);
 }
 
@@ -466,29 +545,50 @@ bool CPreservation::IsReservedQuery() const
     return false;
 }
 
-bool CPreservation::WriteDocumentFile(std::u16string_view, std::u16string_view, std::u16string_view)
+bool CPreservation::WriteDocumentFile(std::u16string_view subKey, std::u16string_view keyword,
+                                      std::u16string_view value)
 {
-    return false;
+    std::u16string path;
+    if (!GetSetting(kDocumentFileSetting, &path) || path.empty() || !m_printer ||
+        !IsDriverDocumentFile(m_printer, path))
+        return false;
+    CFeatureOnDevmode* item = nullptr;
+    const bool raw = FindItem(WStringToUtf8(keyword).c_str(), &item) && item->IsByteArray();
+    const std::u16string section(subKey), key = WStringToHex(keyword);
+    const std::u16string text = raw ? std::u16string(value) : WStringToHex(value);
+    return WritePrivateProfileStringW(section.c_str(), key.c_str(), text.c_str(), path.c_str()) != FALSE;
 }
 
-bool CPreservation::WriteUserValue(std::u16string_view, std::u16string_view, std::u16string_view)
+bool CPreservation::WriteUserValue(std::u16string_view subKey, std::u16string_view keyword,
+                                   std::u16string_view value)
 {
-    return false;
+    return m_printer && SetPrinterUserString(m_printer, std::u16string(subKey), std::u16string(keyword),
+                                             std::u16string(value));
 }
 
-bool CPreservation::WriteScrambledPrinterData(std::u16string_view, std::u16string_view, const BYTE*, DWORD)
+bool CPreservation::WriteScrambledPrinterData(std::u16string_view subKey, std::u16string_view name,
+                                              const BYTE* bytes, DWORD size)
 {
-    return false;
+    if (!m_printer || !bytes || size == 0) return false;
+    std::vector<BYTE> masked(bytes, bytes + size);
+    MaskBytes(masked, GetPrinterDataMask());
+    return SetPrinterDataBuffer(m_printer, subKey, name, masked.data(), size);
 }
 
-bool CPreservation::ReadScrambledPrinterData(std::u16string_view, std::u16string_view, DWORD*, BYTE*)
+bool CPreservation::ReadScrambledPrinterData(std::u16string_view subKey, std::u16string_view name,
+                                             DWORD* size, BYTE* bytes)
 {
-    return false;
+    std::vector<BYTE> data;
+    if (!size || !bytes || !ReadPrinterDataOfSize(m_printer, subKey, name, *size, &data)) return false;
+    MaskBytes(data, GetPrinterDataMask());
+    std::memcpy(bytes, data.data(), data.size());
+    return true;
 }
 
-bool CPreservation::WritePrinterDataValue(std::u16string_view, std::u16string_view, std::u16string_view)
+bool CPreservation::WritePrinterDataValue(std::u16string_view subKey, std::u16string_view keyword,
+                                          std::u16string_view value)
 {
-    return false;
+    return m_printer && SetPrinterDataString(m_printer, subKey, keyword, value);
 }
 
 void CPreservation::SortEntries(std::vector<CFeatureLayoutEntry>*) {}
@@ -569,6 +669,55 @@ bool CPreservation::FindItem(const char* keyword, CFeatureOnDevmode** item) cons
     if (found == m_items.end()) return false;
     if (item) *item = found->second.get();
     return true;
+}
+
+void CPreservation::KeepDescription(const CDeviceDescription_PlugIn* description, HANDLE printer)
+{
+    if (!m_description) {
+        m_description = description;
+        m_requiredSize = 0;
+    }
+    SetPrinter(printer);
+}
+
+bool CPreservation::FindUserValue(std::u16string_view subKey, std::u16string_view keyword,
+                                  std::u16string* value)
+{
+    const int loadResult = m_loadResult;
+    const bool usedDefault = m_usedDefault;
+    m_usedDefault = false;
+    std::u16string text;
+    const bool found = ReadUserValueOrDefault(subKey, keyword, &text) && !m_usedDefault;
+    m_loadResult = loadResult;
+    m_usedDefault = usedDefault;
+    if (found && value) *value = std::move(text);
+    return found;
+}
+
+bool CPreservation::FindPrinterDataValue(std::u16string_view subKey, std::u16string_view keyword,
+                                         std::u16string* value)
+{
+    const int loadResult = m_loadResult;
+    const bool usedDefault = m_usedDefault;
+    m_usedDefault = false;
+    std::u16string text;
+    const bool found = ReadPrinterDataValue(subKey, keyword, &text) && !m_usedDefault;
+    m_loadResult = loadResult;
+    m_usedDefault = usedDefault;
+    if (found && value) *value = std::move(text);
+    return found;
+}
+
+void CPreservation::CollectStoredLayoutValues(const BYTE* old, CValueMap* out)
+{
+    if (!out) return;
+    out->clear();
+    if (!old) return;
+    for (const auto& [keyword, item] : m_storedLayoutItems) {
+        const char* text = nullptr;
+        if (!item->GetText(old, &text)) continue;
+        (*out)[keyword] = Utf8ToWString(item->IsEncrypted() ? EncryptString(text) : std::string(text));
+    }
 }
 
 bool CPreservation::GetFavoriteLocation(std::u16string* subKey) const

@@ -41,9 +41,22 @@
 //
 // Value locations. The base offers the media as virtual operations over UTF-16 names and texts;
 // each Read* answers true with a value or falls through to the next location of its chain, and
-// every chain ends in GetDefaultValue, which marks the load result as "a default was used". The
-// base itself reads no medium but the defaults and writes none: its document file, user key and
-// printer-data operations answer "no value" (reads fall through) and false (writes).
+// every chain ends in GetDefaultValue, which marks the load result as "a default was used":
+//   document settings file  the INI file named by the setting "DocPropFileName" (only a file
+//                           that the driver created, document_file.h); section: the sub key;
+//                           key: the keyword in WStringToHex form; value: the text in the same
+//                           form, a byte array's hexadecimal text as it stands; "NoData" read
+//                           back means no value
+//   user key                a REG_SZ value named by the keyword under the printer's per-user
+//                           key and the sub key (user_registry.h); written keys are created
+//   printer data            a REG_SZ value named by the keyword under "PrinterDriverData\<sub
+//                           key>" (printer_data.h)
+//   masked binary           a REG_BINARY value under "PrinterDriverData\<sub key>", every byte
+//                           combined with the printer-data mask (stored_package.h); read only
+//                           at exactly the expected size
+// The chains: document file -> user key -> printer data -> default; ReadUserValueOrDefault goes
+// from the user key straight to the default. Without a printer handle there is no user key and
+// no printer data: reads fall through, writes fail.
 //
 // Stores take no lock; one store is used by one thread at a time. The virtual operations keep
 // their declaration order; subclasses append theirs after the last.
@@ -113,7 +126,13 @@ public:
     virtual void CreateItems(const CFeatureLayoutEntry* entries, size_t count);
     // Runs once after a layout was built afresh; nothing in the base.
     virtual void OnLayoutBuilt(HANDLE printer, const CFeatureLayoutEntry* entries, size_t count);
-    // Rebuilds the items of an older stored layout for migration; false in the base.
+    // Rebuilds the items of an older stored layout for migration: `layout` (`size` bytes, outside
+    // input, checked by ParseStoredLayout) with one keyword per record in `keywords`, each
+    // scrambled (EncryptString). Every record whose keyword names a feature of `description`
+    // becomes a stored-layout item filed under the keyword (UTF-16), with the feature's index
+    // and references from the description and its count, offset, size and type from the record;
+    // the others are skipped. GetStoredLayoutSize becomes the size of the layout's buffer. False,
+    // nothing changed, for an empty list, no layout, or a layout that does not fit the list.
     virtual bool RebuildFromStoredLayout(const CDeviceDescription_PlugIn* description,
                                          const std::vector<std::u16string>& keywords, const BYTE* layout,
                                          DWORD size);
@@ -206,11 +225,16 @@ public:
     // The store's medium for `mode`: writes or reads one value (UTF-8 texts). False in the base.
     virtual bool WriteValue(int mode, const char* keyword, const char* text);
     virtual bool ReadValue(int mode, const char* keyword, std::string* text);
-    // Builds an entry of an older stored layout record; false in the base.
+    // The entry of a stored-layout record (`record`: 32 bytes with `oldFormat`, else 12, already
+    // checked by ParseStoredLayout): index and references of `feature` in the current
+    // description, count, offset, size and type of the record. False when the feature has neither
+    // "*DefaultOption:" nor "*Option:".
     virtual bool BuildEntryFromStoredLayout(const CDxdEntryHandle& feature, const BYTE* record,
                                             CFeatureLayoutEntry* out, bool oldFormat);
 
-    // Value locations (sub key and keyword UTF-16; see the chains in the file comment).
+    // Value locations (sub key and keyword UTF-16; see the chains in the file comment). Each
+    // Read* fills *value only when it answers true; false means the chain ended without a value
+    // (a store without an item of the keyword has no default).
     // ReadDocumentFile.
     virtual bool ReadDocumentValue(std::u16string_view subKey, std::u16string_view keyword,
                                    std::u16string* value);
@@ -231,14 +255,25 @@ public:
     virtual bool GetDefaultValue(std::u16string_view keyword, std::u16string* value);
     // Kept for the declaration order; answers false in every store.
     virtual bool IsReservedQuery() const;
+    // Writes key = value into the section `subKey` of the document settings file. False when
+    // "DocPropFileName" is missing, empty or names no file of the driver's, or the write fails.
     virtual bool WriteDocumentFile(std::u16string_view subKey, std::u16string_view keyword,
                                    std::u16string_view value);
+    // A REG_SZ value in the user's key (the printer's key made when needed); false when the
+    // printer has no per-user store or the write fails.
     virtual bool WriteUserValue(std::u16string_view subKey, std::u16string_view keyword,
                                 std::u16string_view value);
+    // The `size` bytes masked, as REG_BINARY `name` under the sub key; false for null bytes,
+    // size 0 or a failed write (the previous value stays).
     virtual bool WriteScrambledPrinterData(std::u16string_view subKey, std::u16string_view name,
                                            const BYTE* bytes, DWORD size);
+    // The masked REG_BINARY value into `bytes` (*size bytes, owned by the caller), unmasked.
+    // True only when the value exists with exactly *size bytes; false, `bytes` untouched, when
+    // it is missing, empty, of another type or size, or for null arguments.
     virtual bool ReadScrambledPrinterData(std::u16string_view subKey, std::u16string_view name, DWORD* size,
                                           BYTE* bytes);
+    // A REG_SZ value in the printer's data; false when the write fails (a handle without the
+    // administer right).
     virtual bool WritePrinterDataValue(std::u16string_view subKey, std::u16string_view keyword,
                                        std::u16string_view value);
 
@@ -277,8 +312,31 @@ public:
     const std::string& GetLayoutError() const { return m_layoutError; }
     // The items by keyword.
     const std::map<std::string, std::unique_ptr<CFeatureOnDevmode>>& GetItems() const { return m_items; }
+    // The items of an older stored layout while it is migrated, by UTF-16 keyword.
+    const std::map<std::u16string, std::unique_ptr<CFeatureOnDevmode>>& GetStoredLayoutItems() const
+    {
+        return m_storedLayoutItems;
+    }
+
+    // The longest value text read from a document settings file: the hexadecimal form of the
+    // largest value a layout can hold. The read buffer is the file's size up to this bound.
+    static constexpr DWORD kMaxDocumentValueChars = 4 * kMaxFeatureDataSize + 4;
 
 protected:
+    // The first step of Initialize, for subclasses that read the printer's data before the
+    // base runs: keeps `description` when the store has none yet (the layout then starts at
+    // size 0) and the printer.
+    void KeepDescription(const CDeviceDescription_PlugIn* description, HANDLE printer);
+    // One location of a chain without the default that ends it: ReadUserValueOrDefault and
+    // ReadPrinterDataValue, answering true only with a value that did not come from the
+    // default. The load result is left as it was.
+    bool FindUserValue(std::u16string_view subKey, std::u16string_view keyword, std::u16string* value);
+    bool FindPrinterDataValue(std::u16string_view subKey, std::u16string_view keyword, std::u16string* value);
+    // The values of the stored-layout items as read from `old`, the unmasked package of the
+    // stored layout (GetStoredLayoutSize bytes), into *out (emptied first) by UTF-16 keyword;
+    // encrypted values scrambled again (ApplyValues unscrambles them). Items whose bytes make
+    // no text are left out.
+    void CollectStoredLayoutValues(const BYTE* old, CValueMap* out);
     // The favourite sub key of the setting "SettingName" (relative to the printer's user key);
     // false when the setting is missing or empty.
     bool GetFavoriteLocation(std::u16string* subKey) const;

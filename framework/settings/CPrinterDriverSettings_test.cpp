@@ -3,6 +3,7 @@
 #include "framework/foundation/printer_data.h"
 #include "framework/foundation/scramble.h"
 #include "framework/foundation/strings.h"
+#include "framework/foundation/user_registry.h"
 #include "framework/settings/CFeatureOnDevmode.h"
 #include "framework/settings/CPreservation_Devmode.h"
 #include "framework/settings/CPreservation_NonDev.h"
@@ -27,6 +28,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -286,15 +288,28 @@ protected:
 // Which medium each kind of transfer loads each store from: P the printer's data, U the user's
 // key, F the favourite, D the document settings file, d the description's default, B the value
 // already in the store's buffer (the store kept its medium, or its medium has nothing to read).
+// The device stores (the last two) read the user's key in mode 6 only while the user's copy is
+// current: the user's key has an update time and the printer's data none or the same; without
+// one the printer's data wins.
 TEST_F(CPrinterDriverSettingsTransferTest, EachKindLoadsEachStoreFromItsMedium)
 {
-    const std::vector<std::pair<int, std::string>> rows = {
-        {0, "BPUUUBBUU"}, {1, "BPPUUPBUU"}, {2, "BPUUUUBUU"},  {3, "BPUUUDBUU"},
-        {4, "BPUUUDBUU"}, {5, "FBBBBFBBB"}, {6, "BBBBBDBBB"},  {7, "BdddddBdd"},
-        {8, "BPPBBPdPP"}, {9, "BBBBBBBBB"}, {10, "BBBBBBBBB"},
+    const std::vector<std::tuple<int, bool, std::string>> rows = {
+        {0, true, "BPUUUBBUU"},  {1, true, "BPPUUPBUU"}, {2, true, "BPUUUUBUU"},  {3, true, "BPUUUDBUU"},
+        {4, true, "BPUUUDBUU"},  {5, true, "FBBBBFBBB"}, {6, true, "BBBBBDBBB"},  {7, true, "BdddddBdd"},
+        {8, true, "BPPBBPdPP"},  {9, true, "BBBBBBBBB"}, {10, true, "BBBBBBBBB"}, {0, false, "BPUUUBBPP"},
+        {4, false, "BPUUUDBPP"},
     };
-    for (const auto& [kind, media] : rows) {
-        SCOPED_TRACE("kind " + std::to_string(kind));
+    const SYSTEMTIME stamp = {2024, 3, 4, 7, 9, 5, 2, 0};
+    for (const auto& [kind, userCopyCurrent, media] : rows) {
+        SCOPED_TRACE("kind " + std::to_string(kind) + (userCopyCurrent ? "" : ", no current user copy"));
+        for (const char16_t* subKey :
+             {u"DriverSettings\\DeviceOptions", u"DriverSettings\\DeviceCommunication"}) {
+            if (userCopyCurrent)
+                ASSERT_TRUE(Zqpf::SetPrinterUserBuffer(m_printer.get(), subKey, u"UpdateTime",
+                                                       reinterpret_cast<const BYTE*>(&stamp), sizeof(stamp)));
+            else
+                (void)Zqpf::DeletePrinterUserValue(m_printer.get(), subKey, u"UpdateTime");
+        }
         FakeMedia() = {};
         for (const CProbeFeature& probe : kProbes) {
             FakeMedia().Put(EMedium::PrinterData, probe.subKey, probe.feature, kInPrinterData);

@@ -1,0 +1,371 @@
+// The settings store over the real media: a value of every storage class of the sample model
+// is saved, every object dropped, and the value read back by a fresh settings store (and by a
+// second process for the printer's data and the user's key), with the bytes checked where the
+// value lives.
+#include "framework/settings/CPrinterDriverSettings.h"
+
+#include "framework/foundation/scramble.h"
+#include "framework/settings/CFeatureOnDevmode.h"
+#include "framework/settings/testhelpers/document_files.h"
+#include "framework/settings/testhelpers/media_probe.h"
+#include "framework/settings/testhelpers/sample_printer.h"
+
+#include "platform/fileapi.h"
+#include "platform/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Zqpf::CPrinterDriverSettings;
+using Zqpf::Utf8ToWString;
+using Zqpf::WStringToHex;
+
+constexpr DWORD kStamp = 0x4530;
+
+// What a check of the medium needs to know.
+struct CPlace
+{
+    HANDLE printer;
+    WORD offset;                   // the item's offset in its store's buffer
+    DWORD storeSize;               // the store's buffer size
+    const std::vector<BYTE>* part; // the private part the first store wrote into
+    std::u16string documentFile;
+};
+
+std::vector<BYTE> Slice(const std::vector<BYTE>& bytes, size_t offset, size_t count)
+{
+    if (offset > bytes.size() || count > bytes.size() - offset) return {};
+    return {bytes.begin() + std::ptrdiff_t(offset), bytes.begin() + std::ptrdiff_t(offset + count)};
+}
+
+std::vector<BYTE> Dword(DWORD value)
+{
+    return {BYTE(value), BYTE(value >> 8), BYTE(value >> 16), BYTE(value >> 24)};
+}
+
+struct CRow
+{
+    const char* name;
+    int store;
+    const char* feature;
+    const char* value;
+    int kind; // saved with this kind and read back with it
+    // Values that both the saving and the reading store are given first (of the private DEVMODE,
+    // and the favourite's name); "<file>" stands for the document settings file's path.
+    std::vector<std::pair<std::string, std::string>> given;
+    std::function<void(const CPlace&)> check;
+    bool secondProcess;
+};
+
+class CPrinterDriverSettingsMediaTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { m_d = plvtest::SampleDescription(kStamp); }
+
+    std::unique_ptr<CPrinterDriverSettings> Make(std::vector<BYTE>& part, const CRow& row,
+                                                 const std::u16string& documentFile)
+    {
+        auto settings = std::make_unique<CPrinterDriverSettings>(m_d.get(), m_printer.get(), part.data());
+        EXPECT_TRUE(settings->IsInitialized());
+        for (const auto& [name, value] : row.given) {
+            const std::string text = value == "<file>" ? Zqpf::WStringToUtf8(documentFile) : value;
+            EXPECT_EQ(settings->SetValue(nullptr, 0, name.c_str(), text.c_str()), S_OK) << name;
+        }
+        return settings;
+    }
+
+    plvtest::CSamplePrinter m_printer;
+    std::unique_ptr<Zqpf::CDeviceDescription_PlugIn_bin> m_d;
+};
+
+TEST_F(CPrinterDriverSettingsMediaTest,
+       EveryStorageClassKeepsItsValueWhereItsDescriptionSaysAcrossObjectsAndProcesses)
+{
+    const auto packageAt = [](const std::u16string& subKey, const std::u16string& name,
+                              std::vector<BYTE> expected) {
+        return [=](const CPlace& at) {
+            const std::vector<BYTE> package = plvtest::StoredPackage(at.printer, subKey, name);
+            ASSERT_EQ(package.size(), at.storeSize) << "the whole buffer is the package";
+            EXPECT_TRUE(plvtest::BytesEqual(Slice(package, at.offset, expected.size()), expected));
+        };
+    };
+    const std::vector<CRow> rows = {
+        {"private DEVMODE: the value area of the part",
+         0,
+         "Copies",
+         "3",
+         0,
+         {},
+         [](const CPlace& at) {
+             EXPECT_TRUE(plvtest::BytesEqual(Slice(*at.part, 32 + at.offset, 2), std::vector<BYTE>{3, 0}));
+         },
+         false},
+        {"private DEVMODE in a favourite: the user's key",
+         0,
+         "OutputColor",
+         "Gray",
+         5,
+         {{"SettingName", "Office"}},
+         [](const CPlace& at) {
+             EXPECT_EQ(plvtest::UserString(at.printer, Zqpf::GetFavoriteSubKey(u"Office"), u"OutputColor"),
+                       "Gray");
+         },
+         false},
+        {"printer-wide settings: the package",
+         1,
+         "SleepModeTimer",
+         "42",
+         0,
+         {},
+         packageAt(u"DriverSettings", u"PackageData_DriverSettings_Ex", Dword(42)),
+         true},
+        {"user's document properties: the user's key",
+         2,
+         "UserCode",
+         "U-77",
+         2,
+         {},
+         [](const CPlace& at) {
+             EXPECT_EQ(plvtest::UserString(at.printer, u"UserInfo", u"UserCode"), "U-77");
+         },
+         true},
+        {"document properties for every user: the printer's data",
+         2,
+         "JobOwnerName",
+         "Jo Doe",
+         1,
+         {},
+         [](const CPlace& at) {
+             EXPECT_EQ(plvtest::PrinterString(at.printer, u"UserInfo", u"JobOwnerName"), "Jo Doe");
+         },
+         true},
+        {"user's printer settings: the user's key",
+         3,
+         "NotificationEmail",
+         "jo@example.invalid",
+         0,
+         {},
+         [](const CPlace& at) {
+             EXPECT_EQ(plvtest::UserString(at.printer, u"UserInfo", u"NotificationEmail"),
+                       "jo@example.invalid");
+         },
+         true},
+        {"print-time pop-up: the user's key",
+         4,
+         "PopupUserName",
+         "Jo",
+         4,
+         {},
+         [](const CPlace& at) {
+             EXPECT_EQ(plvtest::UserString(at.printer, u"UserInfo", u"PopupUserName"), "Jo");
+         },
+         true},
+        {"document values, printing preferences: the user's key",
+         5,
+         "WatermarkName",
+         "DRAFT",
+         2,
+         {{"PrinterPreference", "True"}},
+         [](const CPlace& at) {
+             EXPECT_EQ(plvtest::UserString(at.printer, u"NonDev", u"WatermarkName"), "DRAFT");
+         },
+         true},
+        {"document values, printing defaults: the printer's data",
+         5,
+         "TonerSave",
+         "On",
+         1,
+         {},
+         [](const CPlace& at) {
+             EXPECT_EQ(plvtest::PrinterString(at.printer, u"NonDev", u"TonerSave"), "On");
+         },
+         true},
+        {"document values, a document: the document settings file",
+         5,
+         "WatermarkName",
+         "Copy 2",
+         3,
+         {{"DocPropFileName", "<file>"}},
+         [](const CPlace& at) {
+             const std::string text = plvtest::ReadHostFile(PlvMapPath(at.documentFile));
+             const std::string line =
+                 Zqpf::WStringToUtf8(WStringToHex(u"WatermarkName") + u"=" + WStringToHex(u"Copy 2"));
+             EXPECT_EQ(text.rfind("[NonDev]\r\n", 0), 0u) << text;
+             EXPECT_NE(text.find("\r\n" + line + "\r\n"), std::string::npos) << text;
+             // Every value of the store goes to the file; a byte string as its hexadecimal text.
+             const std::string summary = Zqpf::WStringToUtf8(WStringToHex(u"SpecialPagesSummary")) + "=" +
+                                         std::string(128, '0') + "\r\n";
+             EXPECT_NE(text.find(summary), std::string::npos) << text;
+         },
+         true},
+        {"special pages summary: its binary printer data",
+         5,
+         "SpecialPagesSummary",
+         "0102ff00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "000000000000000000000000000000",
+         1,
+         {},
+         [](const CPlace& at) {
+             std::vector<BYTE> bytes;
+             ASSERT_TRUE(Zqpf::GetPrinterDataBinary(at.printer, u"NonDev", u"SpecialPagesSummary_Ex", bytes));
+             ASSERT_EQ(bytes.size(), 64u);
+             EXPECT_TRUE(plvtest::BytesEqual(Slice(bytes, 0, 4), std::vector<BYTE>{1, 2, 0xFF, 0}));
+             EXPECT_EQ(plvtest::PrinterString(at.printer, u"NonDev", u"SpecialPagesSummary"), "<missing>")
+                 << "never as text";
+         },
+         true},
+        {"installed options: the package and the user's copy",
+         7,
+         "InstalledMemory",
+         "4096",
+         0,
+         {},
+         [&](const CPlace& at) {
+             packageAt(u"DriverSettings\\DeviceOptions", u"PackageData_DeviceOptions_Ex", Dword(4096))(at);
+             const std::vector<BYTE> copy = plvtest::UserPackage(at.printer, u"DriverSettings\\DeviceOptions",
+                                                                 u"PackageData_DeviceOptions_Ex");
+             EXPECT_TRUE(plvtest::BytesEqual(Slice(copy, at.offset, 4), Dword(4096)));
+             std::vector<BYTE> printerTime, userTime;
+             ASSERT_TRUE(Zqpf::GetPrinterDataBinary(at.printer, u"DriverSettings\\DeviceOptions",
+                                                    u"UpdateTime", printerTime));
+             ASSERT_TRUE(Zqpf::GetPrinterUserBinary(at.printer, u"DriverSettings\\DeviceOptions",
+                                                    u"UpdateTime", userTime));
+             EXPECT_EQ(printerTime.size(), 16u);
+             EXPECT_EQ(printerTime, userTime) << "both copies stamped alike";
+         },
+         true},
+        {"device communication: the package",
+         8,
+         "DeviceAddress",
+         "10.0.0.9",
+         0,
+         {},
+         packageAt(u"DriverSettings\\DeviceCommunication", u"PackageData_DeviceCommunication_Ex",
+                   plvtest::WideBytes(u"10.0.0.9")),
+         true},
+    };
+    for (const CRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::u16string documentFile = plvtest::CreateDocumentFile(m_printer.get());
+        std::vector<BYTE> part = plvtest::MakePrivatePart(4096);
+        CPlace place{m_printer.get(), 0, 0, &part, documentFile};
+        {
+            auto settings = Make(part, row, documentFile);
+            ASSERT_TRUE(settings->LoadSettings(m_printer.get(), row.kind));
+            ASSERT_EQ(settings->SetValue(nullptr, 0, row.feature, row.value), S_OK);
+            ASSERT_TRUE(settings->SaveSettings(m_printer.get(), row.kind));
+            const Zqpf::CPreservation& store = *settings->GetStore(row.store);
+            place.offset = store.GetItems().at(row.feature)->GetOffset();
+            place.storeSize = store.GetRequiredSize();
+        }
+        row.check(place);
+
+        // A fresh store, with a fresh private part unless the value lives in the part itself.
+        std::vector<BYTE> freshPart = plvtest::MakePrivatePart(4096);
+        std::vector<BYTE>& readPart = row.store == 0 && row.kind != 5 ? part : freshPart;
+        auto fresh = Make(readPart, row, documentFile);
+        ASSERT_TRUE(fresh->LoadSettings(m_printer.get(), row.kind));
+        EXPECT_EQ(plvtest::GetValue(*fresh, row.feature), row.value);
+        fresh.reset();
+
+        if (!row.secondProcess) continue;
+        std::vector<std::string> arguments;
+        for (const auto& [name, value] : row.given) {
+            arguments.push_back("--devmode");
+            arguments.push_back(name + "=" + (value == "<file>" ? Zqpf::WStringToUtf8(documentFile) : value));
+        }
+        arguments.push_back(row.feature);
+        EXPECT_EQ(plvtest::ProbeValues(kStamp, row.kind, arguments),
+                  std::string(row.feature) + "=" + row.value + "\n");
+    }
+}
+
+// A temporary value lives only while its settings store does: nothing is written anywhere, and
+// the next store starts again from the default.
+TEST_F(CPrinterDriverSettingsMediaTest, TemporaryValuesAreNeverStored)
+{
+    std::vector<BYTE> part = plvtest::MakePrivatePart(4096);
+    {
+        CPrinterDriverSettings settings(m_d.get(), m_printer.get(), part.data());
+        for (int kind = 0; kind <= 9; ++kind) {
+            ASSERT_EQ(settings.SetValue(nullptr, 0, "SettingName", "Kept in memory"), S_OK);
+            ASSERT_TRUE(settings.SaveSettings(m_printer.get(), kind));
+        }
+        EXPECT_EQ(plvtest::GetValue(settings, "SettingName"), "Kept in memory");
+    }
+    CPrinterDriverSettings fresh(m_d.get(), m_printer.get(), part.data());
+    for (int kind = 0; kind <= 9; ++kind) {
+        SCOPED_TRACE(kind);
+        ASSERT_TRUE(fresh.LoadSettings(m_printer.get(), kind));
+        EXPECT_EQ(plvtest::GetValue(fresh, "SettingName"), "");
+    }
+    // No file of the machine holds the text.
+    for (const auto& file : std::filesystem::recursive_directory_iterator(plvtest::Root())) {
+        if (!file.is_regular_file()) continue;
+        const std::string bytes = plvtest::ReadHostFile(file.path().string());
+        const std::u16string wide = u"Kept in memory";
+        const std::string utf16(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
+        EXPECT_EQ(bytes.find("Kept in memory"), std::string::npos) << file.path();
+        EXPECT_EQ(bytes.find(utf16), std::string::npos) << file.path();
+    }
+}
+
+// Secrets reach every medium only scrambled: after saving the sample model's passwords and PINs
+// of every store, no file of the machine (registry and spooler database, document settings file)
+// holds them in the clear, and a fresh store reads them back.
+TEST_F(CPrinterDriverSettingsMediaTest, SecretsAreStoredOnlyScrambled)
+{
+    const std::u16string documentFile = plvtest::CreateDocumentFile(m_printer.get());
+    struct Secret
+    {
+        const char* feature;
+        const char* value;
+        int kind;
+    };
+    const std::vector<Secret> secrets = {
+        {"JobOwnerNamePassword_Admin", "Adm1n-Secret", 0},
+        {"UserCodePassword", "User-Secret1", 2},
+        {"SecurePrintPIN", "7364", 2},
+        {"SNMPCommunityName", "Comm-Secret9", 0},
+    };
+    std::vector<BYTE> part = plvtest::MakePrivatePart(4096);
+    {
+        CPrinterDriverSettings settings(m_d.get(), m_printer.get(), part.data());
+        ASSERT_EQ(settings.SetValue(nullptr, 0, "DocPropFileName", Zqpf::WStringToUtf8(documentFile).c_str()),
+                  S_OK);
+        for (const Secret& secret : secrets) {
+            ASSERT_TRUE(settings.LoadSettings(m_printer.get(), secret.kind));
+            ASSERT_EQ(settings.SetValue(nullptr, 0, secret.feature, secret.value), S_OK) << secret.feature;
+            ASSERT_TRUE(settings.SaveSettings(m_printer.get(), secret.kind));
+        }
+        ASSERT_TRUE(settings.SaveSettings(m_printer.get(), 1));
+        ASSERT_TRUE(settings.SaveSettings(m_printer.get(), 3));
+    }
+    size_t files = 0;
+    for (const auto& file : std::filesystem::recursive_directory_iterator(plvtest::Root())) {
+        if (!file.is_regular_file()) continue;
+        ++files;
+        const std::string bytes = plvtest::ReadHostFile(file.path().string());
+        for (const Secret& secret : secrets) {
+            const std::u16string wide = Utf8ToWString(secret.value);
+            const std::string utf16(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
+            EXPECT_EQ(bytes.find(secret.value), std::string::npos) << secret.feature << " in " << file.path();
+            EXPECT_EQ(bytes.find(utf16), std::string::npos) << secret.feature << " in " << file.path();
+        }
+    }
+    EXPECT_GT(files, 1u);
+    std::vector<BYTE> freshPart = plvtest::MakePrivatePart(4096);
+    CPrinterDriverSettings fresh(m_d.get(), m_printer.get(), freshPart.data());
+    for (const Secret& secret : secrets) {
+        ASSERT_TRUE(fresh.LoadSettings(m_printer.get(), secret.kind));
+        EXPECT_EQ(plvtest::GetValue(fresh, secret.feature), secret.value) << secret.feature;
+    }
+}
+
+} // namespace

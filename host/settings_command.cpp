@@ -1,0 +1,280 @@
+#include "host/settings_command.h"
+
+#include "framework/foundation/CPrinterInfo.h"
+#include "framework/foundation/strings.h"
+#include "framework/model/CDXDSingleton.h"
+#include "framework/settings/CFeatureOnDevmode.h"
+#include "framework/settings/CPrinterDriverSettings.h"
+#include "framework/settings/core_driver_kind.h"
+#include "framework/settings/private_part.h"
+
+#include "models/sample_model.h"
+
+#include "platform/devmode.h"
+#include "platform/errors.h"
+#include "platform/spooler.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace plvhost {
+
+namespace {
+
+using Zqpf::CPrinterDriverSettings;
+
+// The host plays the Unidrv core: its own part of the DEVMODE, before the plug-in's, holds its
+// size in the 16-bit word at offset 8.
+constexpr DWORD kCorePartSize = 16;
+constexpr int kNoStore = -1;
+
+struct CClosePrinter
+{
+    void operator()(HANDLE printer) const
+    {
+        if (printer) ClosePrinter(printer);
+    }
+};
+using CPrinterHandle = std::unique_ptr<void, CClosePrinter>;
+
+// The transfer kind through which the driver's sheets save and load each store (stores 0 and 6
+// take none: the DEVMODE travels itself, temporary values are never kept).
+int KindOf(int store)
+{
+    switch (store) {
+    case 2:
+    case 5:
+        return 2; // printing preferences
+    case 4:
+        return 4; // job start, when the pop-up asks
+    default:
+        return 0; // printer properties
+    }
+}
+
+const char* WhereOf(int store)
+{
+    switch (store) {
+    case 0:
+        return "the user's own default DEVMODE of the printer";
+    case 1:
+        return "the printer's data, printer-wide package";
+    case 2:
+    case 3:
+    case 4:
+        return "the user's key of the printer, UserInfo";
+    case 5:
+        return "the user's key of the printer, NonDev";
+    case 7:
+        return "the printer's data and the user's key, device options package";
+    default:
+        return "the printer's data and the user's key, device communication package";
+    }
+}
+
+// The first store that holds `feature`, as the settings store looks it up; kNoStore for none.
+int StoreOf(const CPrinterDriverSettings& settings, const std::string& feature,
+            Zqpf::CFeatureOnDevmode** item)
+{
+    for (int i = 0; i < CPrinterDriverSettings::kStoreCount; ++i)
+        if (settings.GetStore(i)->FindItem(feature.c_str(), item)) return i;
+    return kNoStore;
+}
+
+// A DEVMODE of the host's core with an empty private part of `values` bytes of values.
+std::vector<BYTE> NewDevmode(DWORD values)
+{
+    const DWORD extra = kCorePartSize + Zqpf::kPrivatePartHeaderSize + values;
+    std::vector<BYTE> bytes(sizeof(DEVMODEW) + extra, 0);
+    DEVMODEW dm{};
+    const std::u16string name = std::u16string(plvmodels::kSampleModelName).substr(0, CCHDEVICENAME - 1);
+    std::copy(name.begin(), name.end(), dm.dmDeviceName);
+    dm.dmSpecVersion = DM_SPECVERSION;
+    dm.dmSize = sizeof(DEVMODEW);
+    dm.dmDriverExtra = static_cast<WORD>(extra);
+    std::memcpy(bytes.data(), &dm, sizeof(dm));
+    const WORD core = kCorePartSize;
+    std::memcpy(bytes.data() + sizeof(DEVMODEW) + 8, &core, 2);
+    BYTE* part = bytes.data() + sizeof(DEVMODEW) + kCorePartSize;
+    const DWORD partSize = Zqpf::kPrivatePartHeaderSize + values;
+    std::memcpy(part, &partSize, 4);
+    std::memcpy(part + 4, &Zqpf::kPrivatePartSignature, 4);
+    return bytes;
+}
+
+// The user's own default DEVMODE of the printer when it carries a private part of at least
+// `values` bytes of values; empty otherwise.
+std::vector<BYTE> UserDevmode(HANDLE printer, DWORD values)
+{
+    Zqpf::CPrinterInfo info(printer, 9);
+    if (!info.Update() || !info.GetInfo9() || !info.GetInfo9()->pDevMode) return {};
+    const DEVMODEW* dm = info.GetInfo9()->pDevMode;
+    std::vector<BYTE> bytes(reinterpret_cast<const BYTE*>(dm),
+                            reinterpret_cast<const BYTE*>(dm) + size_t(dm->dmSize) + dm->dmDriverExtra);
+    DEVMODEW* copy = reinterpret_cast<DEVMODEW*>(bytes.data());
+    BYTE* part = Zqpf::GetPluginPrivatePart(copy, DWORD(bytes.size()), Zqpf::kCoreDriverUnidrv);
+    if (!part || UINT64(Zqpf::GetPrivatePartEnd(copy) - part) < UINT64(Zqpf::kPrivatePartHeaderSize) + values)
+        return {};
+    return bytes;
+}
+
+class CSession
+{
+public:
+    bool Open()
+    {
+        const DWORD installed = plvmodels::InstallSampleModel(plvmodels::StagedSampleModelFolder());
+        if (installed != ERROR_SUCCESS) {
+            std::fprintf(stderr, "plvhost: the sample printer cannot be installed (error %lu)\n",
+                         static_cast<unsigned long>(installed));
+            return false;
+        }
+        HANDLE printer = nullptr;
+        PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        // Printer-wide values need the right to change the printer; without it the others
+        // still can be set.
+        if (!OpenPrinterW(plvmodels::kSampleModelName, &printer, &all) &&
+            !OpenPrinterW(plvmodels::kSampleModelName, &printer, nullptr)) {
+            std::fprintf(stderr, "plvhost: the sample printer cannot be opened (error %lu)\n",
+                         static_cast<unsigned long>(GetLastError()));
+            return false;
+        }
+        m_printer.reset(printer);
+        Zqpf::SetCoreDriverKind(Zqpf::kCoreDriverUnidrv);
+        m_description = Zqpf::CDXDSingleton::GetInstance()->Get(printer);
+        m_settings = MakeSettings();
+        return true;
+    }
+
+    // A settings store over the user's DEVMODE (a new one with the defaults when there is none
+    // that fits).
+    std::unique_ptr<CPrinterDriverSettings> MakeSettings()
+    {
+        auto settings = std::make_unique<CPrinterDriverSettings>(m_description, m_printer.get(), nullptr);
+        const DWORD values = settings->GetStore(0)->GetRequiredSize();
+        if (m_devmode.empty()) m_devmode = UserDevmode(m_printer.get(), values);
+        const bool fresh = m_devmode.empty();
+        if (fresh) m_devmode = NewDevmode(values);
+        DEVMODEW* dm = reinterpret_cast<DEVMODEW*>(m_devmode.data());
+        settings->AttachPrivatePart(
+            Zqpf::GetPluginPrivatePart(dm, DWORD(m_devmode.size()), Zqpf::kCoreDriverUnidrv));
+        if (fresh) {
+            for (const auto& [keyword, item] : settings->GetStore(0)->GetItems()) {
+                std::string text;
+                if (item->GetDefaultOption(&text))
+                    (void)settings->SetValue(nullptr, 0, keyword.c_str(), text.c_str());
+            }
+            m_devmodeChanged = true;
+        }
+        return settings;
+    }
+
+    bool Set(const CAssignment& assignment)
+    {
+        Zqpf::CFeatureOnDevmode* item = nullptr;
+        const int store = StoreOf(*m_settings, assignment.feature, &item);
+        if (store == kNoStore) {
+            std::fprintf(stderr, "plvhost: %s is no stored feature of the sample printer\n",
+                         assignment.feature.c_str());
+            return false;
+        }
+        if (store == CPrinterDriverSettings::kTempStore) {
+            std::fprintf(stderr, "plvhost: %s is a temporary value; it is not kept after this process\n",
+                         assignment.feature.c_str());
+            return false;
+        }
+        const int kind = KindOf(store);
+        if (store != 0) {
+            if (kind == 2) {
+                // As the preferences sheet does once the user confirms it: the document values
+                // are then the user's.
+                (void)m_settings->SetValue(nullptr, 0, "PrinterPreference", "True");
+                m_devmodeChanged = true;
+            }
+            m_settings->LoadSettings(m_printer.get(), kind);
+        }
+        if (FAILED(m_settings->SetValue(nullptr, 0, assignment.feature.c_str(), assignment.value.c_str()))) {
+            std::fprintf(stderr, "plvhost: %s does not take the value \"%s\"\n", assignment.feature.c_str(),
+                         item->IsEncrypted() ? "(hidden)" : assignment.value.c_str());
+            return false;
+        }
+        if (store == 0) {
+            m_devmodeChanged = true;
+        } else {
+            m_settings->SaveSettings(m_printer.get(), kind);
+            // What a fresh settings store reads back is what was kept.
+            auto fresh = MakeSettings();
+            fresh->LoadSettings(m_printer.get(), kind);
+            const char* text = nullptr;
+            const char* expected = nullptr;
+            if (FAILED(fresh->GetValue(nullptr, 0, assignment.feature.c_str(), &text)) ||
+                FAILED(m_settings->GetValue(nullptr, 0, assignment.feature.c_str(), &expected)) ||
+                std::strcmp(text, expected) != 0) {
+                std::fprintf(stderr,
+                             "plvhost: %s could not be kept in %s (no right to change the printer?)\n",
+                             assignment.feature.c_str(), WhereOf(store));
+                return false;
+            }
+        }
+        std::printf("%s=%s (kept in %s)\n", assignment.feature.c_str(),
+                    item->IsEncrypted() ? "(hidden)" : assignment.value.c_str(), WhereOf(store));
+        return true;
+    }
+
+    bool Get(const std::string& feature)
+    {
+        Zqpf::CFeatureOnDevmode* item = nullptr;
+        const int store = StoreOf(*m_settings, feature, &item);
+        if (store == kNoStore) {
+            std::fprintf(stderr, "plvhost: %s is no stored feature of the sample printer\n", feature.c_str());
+            return false;
+        }
+        if (store != 0 && store != CPrinterDriverSettings::kTempStore)
+            m_settings->LoadSettings(m_printer.get(), KindOf(store));
+        const char* text = nullptr;
+        if (FAILED(m_settings->GetValue(nullptr, 0, feature.c_str(), &text))) {
+            std::fprintf(stderr, "plvhost: %s has no value\n", feature.c_str());
+            return false;
+        }
+        std::printf("%s=%s\n", feature.c_str(), item->IsEncrypted() ? "(hidden)" : text);
+        return true;
+    }
+
+    // Keeps the DEVMODE as the user's own default of the printer.
+    bool SaveDevmode()
+    {
+        if (!m_devmodeChanged) return true;
+        PRINTER_INFO_9W info{reinterpret_cast<DEVMODEW*>(m_devmode.data())};
+        if (SetPrinterW(m_printer.get(), 9, reinterpret_cast<LPBYTE>(&info), 0)) return true;
+        std::fprintf(stderr, "plvhost: the user's DEVMODE cannot be kept (error %lu)\n",
+                     static_cast<unsigned long>(GetLastError()));
+        return false;
+    }
+
+private:
+    CPrinterHandle m_printer;
+    const Zqpf::CDeviceDescription_PlugIn* m_description = nullptr;
+    // Declared before the settings store, which points into it.
+    std::vector<BYTE> m_devmode;
+    bool m_devmodeChanged = false;
+    std::unique_ptr<CPrinterDriverSettings> m_settings;
+};
+
+} // namespace
+
+int RunSettingsCommand(const std::vector<CAssignment>& sets, const std::vector<std::string>& gets)
+{
+    CSession session;
+    if (!session.Open()) return 1;
+    int status = 0;
+    for (const CAssignment& assignment : sets)
+        if (!session.Set(assignment)) status = 1;
+    if (!session.SaveDevmode()) status = 1;
+    for (const std::string& feature : gets)
+        if (!session.Get(feature)) status = 1;
+    return status;
+}
+
+} // namespace plvhost

@@ -1,0 +1,39 @@
+#pragma once
+// The main job's settings options: set and print single feature values of the sample printer
+// through the driver's settings store, so that a user can watch a value survive a new process.
+//
+//   plvhost --set Feature=Value [--set ...] [--get Feature ...]
+//
+// Each value goes where the model's description keeps it, through the transfer that the
+// driver's own sheets use for that store: a value of the private DEVMODE into the user's own
+// default DEVMODE of the printer (kept by the spooler, level 9; made with the description's
+// defaults when missing or from another layout); printer-wide values, installed options and
+// device communication through a printer-properties transfer (the printer's data and the
+// user's key); the user's document properties and the document values beside the DEVMODE
+// through a printing-preferences transfer (the user's key; "PrinterPreference" is then set in
+// the DEVMODE, as the preferences sheet does); the print-time pop-up's values through a
+// job-start transfer (the user's key). Temporary values live only while the settings are open:
+// setting one is reported and fails.
+//
+// Every --set runs before every --get, in the order given. A --get prints "Feature=value"; the
+// value of an encrypted feature (a password, a PIN) is never printed: "Feature=(hidden)". A
+// --set prints "Feature=Value" and where it was kept.
+
+#include <string>
+#include <vector>
+
+namespace plvhost {
+
+struct CAssignment
+{
+    std::string feature;
+    std::string value;
+};
+
+// Runs the options on the sample printer, installed from the build's staged model when
+// missing. Returns 0 when every value was set and read; 1 when the printer cannot be installed
+// or opened, a feature is not a stored feature of the model, a value is refused, or a
+// temporary value was set (each reported on stderr; the other options still run).
+int RunSettingsCommand(const std::vector<CAssignment>& sets, const std::vector<std::string>& gets);
+
+} // namespace plvhost
