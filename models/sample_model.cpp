@@ -29,18 +29,7 @@ bool IsFileIn(const std::string& folder, std::u16string_view name)
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-char16_t Upper(char16_t c)
-{
-    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
-}
-
-bool SameUpper(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Upper(a[i]) != Upper(b[i])) return false;
-    return true;
-}
+bool SameUpper(std::u16string_view a, std::u16string_view b) { return PlvEqualsNoCase(a, b); }
 
 bool IsDriverFileKind(std::u16string_view name)
 {

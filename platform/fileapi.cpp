@@ -208,18 +208,13 @@ DWORD CopyOut(const std::u16string& text, DWORD bufferLength, LPWSTR buffer)
     return needed - 1;
 }
 
-char16_t UpperAscii(char16_t c)
-{
-    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
-}
-
 // '*' any run, '?' one character, ASCII case-insensitive; backtracks to the last '*' only.
 bool WildcardMatch(std::u16string_view pattern, std::u16string_view name)
 {
     if (pattern == u"*.*") pattern = u"*";
     size_t p = 0, n = 0, star = std::u16string_view::npos, mark = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == u'?' || UpperAscii(pattern[p]) == UpperAscii(name[n]))) {
+        if (p < pattern.size() && (pattern[p] == u'?' || PlvAsciiUpper(pattern[p]) == PlvAsciiUpper(name[n]))) {
             ++p;
             ++n;
         } else if (p < pattern.size() && pattern[p] == u'*') {
@@ -892,7 +887,7 @@ std::u16string FullPathOf(std::u16string_view name, int depth = 0)
         return PlvWindowsPath(host);
     }
     if (name.size() >= 2 && name[1] == u':') {
-        std::u16string drive(1, UpperAscii(name[0]));
+        std::u16string drive(1, PlvAsciiUpper(name[0]));
         drive += u':';
         return Normalise(drive, name.substr(2));
     }

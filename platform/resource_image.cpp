@@ -1,6 +1,7 @@
 #include "platform/resource_image.h"
 
 #include "platform/byte_reader.h"
+#include "platform/utf.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,15 +10,7 @@
 
 namespace {
 
-char16_t AsciiUpper(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
-
-bool EqualsNoCase(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-    return true;
-}
+bool EqualsNoCase(std::u16string_view a, std::u16string_view b) { return PlvEqualsNoCase(a, b); }
 
 bool Fail(std::string* error, const char* message)
 {
@@ -66,7 +59,7 @@ CResourceKey CResourceKey::Name(std::u16string_view value)
 {
     CResourceKey k;
     k.name.reserve(value.size());
-    for (char16_t c : value) k.name.push_back(AsciiUpper(c));
+    for (char16_t c : value) k.name.push_back(PlvAsciiUpper(c));
     return k;
 }
 
@@ -140,7 +133,7 @@ bool PlvBuildResourceImage(const std::vector<CResourceItem>& items, std::vector<
         if (k.name.empty() || k.name.size() > 0xFFFF) return false;
         field = kResourceImageNamedFlag | static_cast<DWORD>(pool.size());
         PutU16(pool, static_cast<WORD>(k.name.size()));
-        for (char16_t c : k.name) PutU16(pool, AsciiUpper(c));
+        for (char16_t c : k.name) PutU16(pool, PlvAsciiUpper(c));
         return true;
     };
     struct Dir

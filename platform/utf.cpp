@@ -25,7 +25,6 @@ void AppendUtf8(std::string& out, char32_t cp)
     }
 }
 
-char16_t AsciiUpper(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
 
 } // namespace
 
@@ -112,7 +111,7 @@ std::string PlvUtf16ToUtf8(std::u16string_view text)
 std::u16string PlvAsciiUpper(std::u16string_view text)
 {
     std::u16string out(text);
-    for (auto& c : out) c = AsciiUpper(c);
+    for (auto& c : out) c = PlvAsciiUpper(c);
     return out;
 }
 
@@ -120,7 +119,7 @@ bool PlvEqualsNoCase(std::u16string_view a, std::u16string_view b)
 {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+        if (PlvAsciiUpper(a[i]) != PlvAsciiUpper(b[i])) return false;
     return true;
 }
 

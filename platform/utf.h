@@ -14,5 +14,6 @@ std::string PlvUtf16ToUtf8(std::u16string_view text);
 // ASCII-only case folding of UTF-16 text, as used for the case-insensitive names of the
 // registry, files and INI sections. Characters outside ASCII compare as they are.
 std::u16string PlvAsciiUpper(std::u16string_view text);
+inline constexpr char16_t PlvAsciiUpper(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
 bool PlvEqualsNoCase(std::u16string_view a, std::u16string_view b);
 bool PlvEqualsNoCase(std::string_view a, std::string_view b);

@@ -14,6 +14,7 @@
 #include "platform/security.h"
 #include "platform/version.h"
 #include "platform/window.h"
+#include "platform/utf.h"
 
 #include <atomic>
 #include <climits>
@@ -101,17 +102,7 @@ std::u16string Ascii(const char* text)
     return out;
 }
 
-bool EqualsNoCaseAscii(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char16_t x = a[i], y = b[i];
-        if (x >= u'a' && x <= u'z') x = static_cast<char16_t>(x - 32);
-        if (y >= u'a' && y <= u'z') y = static_cast<char16_t>(y - 32);
-        if (x != y) return false;
-    }
-    return true;
-}
+bool EqualsNoCaseAscii(std::u16string_view a, std::u16string_view b) { return PlvEqualsNoCase(a, b); }
 
 // The leading decimal number of a text, as the C library's integer conversion reads it:
 // leading blanks and a sign accepted, reading stops at the first non-digit, no digits give 0.

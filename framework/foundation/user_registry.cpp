@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
+#include "platform/utf.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,17 +35,7 @@ std::u16string JoinKey(std::u16string_view a, std::u16string_view b)
     return joined;
 }
 
-char16_t AsciiUpper(char16_t c)
-{
-    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
-}
-
-bool SameKeyName(std::u16string_view a, std::u16string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
-               return AsciiUpper(x) == AsciiUpper(y);
-           });
-}
+bool SameKeyName(std::u16string_view a, std::u16string_view b) { return PlvEqualsNoCase(a, b); }
 
 // The accessor of P\subKey; false when the printer has no identifier.
 bool PrinterKeyAccess(HANDLE printer, const std::u16string& subKey, std::u16string* path)

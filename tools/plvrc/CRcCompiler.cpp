@@ -65,17 +65,7 @@ const char* const kUnsupported[] = {"DIALOG",      "MENU",     "MENUEX",     "AC
                                     "TOOLBAR",     "DESIGNINFO", "GUIDELINES", "DLGINCLUDE",  "PLUGPLAY",
                                     "VXD",         "ANICURSOR", "ANIICON"};
 
-bool EqualsNoCase(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char16_t x = a[i], y = b[i];
-        if (x >= u'a' && x <= u'z') x = static_cast<char16_t>(x - 32);
-        if (y >= u'a' && y <= u'z') y = static_cast<char16_t>(y - 32);
-        if (x != y) return false;
-    }
-    return true;
-}
+bool EqualsNoCase(std::u16string_view a, std::u16string_view b) { return PlvEqualsNoCase(a, b); }
 
 void PutU16(std::vector<BYTE>& out, WORD v)
 {
