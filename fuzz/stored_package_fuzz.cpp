@@ -16,6 +16,7 @@
 #include "framework/model/CDxdTree.h"
 #include "framework/settings/CFeatureOnDevmode.h"
 #include "framework/settings/CPreservation.h"
+#include "framework/settings/CPrinterDriverSettings.h"
 #include "framework/settings/stored_package.h"
 
 #include "platform/paths.h"
@@ -61,24 +62,6 @@ const std::vector<std::string>& FeatureNames()
     return names;
 }
 
-struct CClass
-{
-    const char* name;
-    const char* documentKind;
-    const char* deviceKind;
-};
-constexpr std::array<CClass, 9> kClasses = {{
-    {"OEMDM_MUST", nullptr, nullptr},
-    {"PRINTERDATA", nullptr, nullptr},
-    {"EXTERNAL", "DOC_PROPERTY", nullptr},
-    {"EXTERNAL", "PRINTER_PROPERTY", nullptr},
-    {"EXTERNAL", "POPUP", nullptr},
-    {"OEMDM", nullptr, nullptr},
-    {"TEMPORARY", nullptr, nullptr},
-    {"EXTERNAL_PRINTERDATA", nullptr, "DEVICE_OPTIONS"},
-    {"EXTERNAL_PRINTERDATA", nullptr, "DEVICE_COMMUNICATION"},
-}};
-
 // Every item reads its value and takes its default back, inside `buffer` of `size` bytes.
 void Exercise(Zqpf::CFeatureOnDevmode& item, BYTE* buffer)
 {
@@ -107,10 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string error;
 
     if (selector & 1) {
-        const CClass& c = kClasses[parameter % kClasses.size()];
+        const auto& classes = Zqpf::CPrinterDriverSettings::GetStorageClasses();
+        const Zqpf::CStorageClass& c = classes[parameter % classes.size()];
         Zqpf::CPreservation store;
         std::vector<CFeatureLayoutEntry> layout;
-        Check(store.BuildLayout(&d, c.name, c.documentKind, c.deviceKind, &layout));
+        Check(store.BuildLayout(&d, c.className, c.documentKind, c.deviceKind, &layout));
         const DWORD storeSize = store.GetRequiredSize();
         if (!Zqpf::CheckPackage(rest, layout, storeSize, &error)) {
             Check(!error.empty());
