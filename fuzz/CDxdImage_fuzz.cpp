@@ -2,6 +2,7 @@
 // as a cache file. Whatever is accepted must encode back to the same bytes (the reserved fields
 // aside), must answer every description query without leaving its tables, and must merge into a
 // tree whose own image passes the checks. Anything else, or a read out of bounds, is a finding.
+#include "fuzz/fuzz_support.h"
 #include "framework/model/CDXDAccess.h"
 #include "framework/model/CDeviceDescription_PlugIn_bin.h"
 #include "framework/model/CDxdImage.h"
@@ -25,10 +26,7 @@ using Zqpf::CDeviceDescription_PlugIn_bin;
 using Zqpf::CDxdEntryHandle;
 using Zqpf::CDxdImage;
 
-void Check(bool ok)
-{
-    if (!ok) std::abort();
-}
+using plvfuzz::Check;
 
 void CheckRoundTrip(const CDxdImage& image, std::span<const BYTE> input)
 {

@@ -3,6 +3,7 @@
 // every value item reads and writes inside: each item is made over a buffer of exactly the
 // layout's size, given a few texts and read back. Anything else, or a read or write out of
 // bounds, is a finding.
+#include "fuzz/fuzz_support.h"
 #include "framework/model/CDeviceDescription_PlugIn_bin.h"
 #include "framework/model/CDxdImage.h"
 #include "framework/model/CDxdTree.h"
@@ -23,25 +24,13 @@ namespace {
 
 using Zqpf::CFeatureLayoutEntry;
 
-void Check(bool ok)
-{
-    if (!ok) std::abort();
-}
-
-const Zqpf::CDeviceDescription_PlugIn_bin& Description()
-{
-    static const auto description = [] {
-        const Zqpf::CDxdTree tree(PlvWindowsPath(PLV_SAMPLE_DESCRIPTION).c_str());
-        return std::make_unique<Zqpf::CDeviceDescription_PlugIn_bin>(Zqpf::CDxdImage(tree));
-    }();
-    return *description;
-}
+using plvfuzz::Check;
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const Zqpf::CDeviceDescription_PlugIn_bin& d = Description();
+    const Zqpf::CDeviceDescription_PlugIn_bin& d = plvfuzz::SampleDescription();
     std::vector<CFeatureLayoutEntry> entries;
     DWORD bufferSize = 0;
     std::string error;

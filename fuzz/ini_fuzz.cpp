@@ -3,6 +3,7 @@
 // The first byte picks the ANSI code page; the rest is the file. Besides reading every listing,
 // the target checks that reading keeps every byte and that each edit reads back as written.
 
+#include "fuzz/fuzz_support.h"
 #include "platform/ini_document.h"
 
 #include <algorithm>
@@ -31,10 +32,7 @@ std::u16string Trimmed(std::u16string s)
     return s;
 }
 
-void Check(bool condition)
-{
-    if (!condition) std::abort();
-}
+using plvfuzz::Check;
 
 } // namespace
 

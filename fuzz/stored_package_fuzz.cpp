@@ -9,6 +9,7 @@
 //         agree, and every stored-layout item must read and write inside a buffer of exactly the
 //         layout's size.
 // Anything else, or a read or write out of bounds, is a finding.
+#include "fuzz/fuzz_support.h"
 #include "framework/foundation/scramble.h"
 #include "framework/foundation/strings.h"
 #include "framework/model/CDeviceDescription_PlugIn_bin.h"
@@ -36,27 +37,15 @@ namespace {
 
 using Zqpf::CFeatureLayoutEntry;
 
-void Check(bool ok)
-{
-    if (!ok) std::abort();
-}
-
-const Zqpf::CDeviceDescription_PlugIn_bin& Description()
-{
-    static const auto description = [] {
-        const Zqpf::CDxdTree tree(PlvWindowsPath(PLV_SAMPLE_DESCRIPTION).c_str());
-        return std::make_unique<Zqpf::CDeviceDescription_PlugIn_bin>(Zqpf::CDxdImage(tree));
-    }();
-    return *description;
-}
+using plvfuzz::Check;
 
 const std::vector<std::string>& FeatureNames()
 {
     static const std::vector<std::string> names = [] {
         std::list<Zqpf::CDxdEntryHandle> features;
         std::vector<std::string> out;
-        if (Description().FindEntries(nullptr, "*Feature:", &features) == S_OK)
-            for (const Zqpf::CDxdEntryHandle& f : features) out.emplace_back(Description().GetEntryValue(&f));
+        if (plvfuzz::SampleDescription().FindEntries(nullptr, "*Feature:", &features) == S_OK)
+            for (const Zqpf::CDxdEntryHandle& f : features) out.emplace_back(plvfuzz::SampleDescription().GetEntryValue(&f));
         return out;
     }();
     return names;
@@ -86,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 2 || size > 0x20000) return 0;
     const BYTE selector = data[0], parameter = data[1];
     const std::span<const BYTE> rest(data + 2, size - 2);
-    const Zqpf::CDeviceDescription_PlugIn_bin& d = Description();
+    const Zqpf::CDeviceDescription_PlugIn_bin& d = plvfuzz::SampleDescription();
     std::string error;
 
     if (selector & 1) {
