@@ -9,13 +9,13 @@
 // prints single values of the sample printer through the driver's settings store instead
 // (settings_command.h). A description that cannot be read, or a printer that cannot be
 // installed, prints the reason and exits 1; wrong arguments exit 2.
+#include "framework/description/CDXDAccess.h"
+#include "framework/description/CDXDSingleton.h"
+#include "framework/description/CDeviceDescription_PlugIn_bin.h"
+#include "framework/description/CDxdImage.h"
+#include "framework/description/CDxdTree.h"
 #include "framework/foundation/strings.h"
 #include "framework/model/CDDAttribute.h"
-#include "framework/model/CDXDAccess.h"
-#include "framework/model/CDXDSingleton.h"
-#include "framework/model/CDeviceDescription_PlugIn_bin.h"
-#include "framework/model/CDxdImage.h"
-#include "framework/model/CDxdTree.h"
 
 #include "host/settings_command.h"
 

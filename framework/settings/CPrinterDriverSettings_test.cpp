@@ -3,7 +3,6 @@
 #include "framework/foundation/printer_data.h"
 #include "framework/foundation/scramble.h"
 #include "framework/foundation/strings.h"
-#include "framework/foundation/user_registry.h"
 #include "framework/settings/CFeatureOnDevmode.h"
 #include "framework/settings/CPreservation_Devmode.h"
 #include "framework/settings/CPreservation_NonDev.h"
@@ -16,6 +15,7 @@
 #include "framework/settings/testhelpers/descriptions.h"
 #include "framework/settings/testhelpers/fake_media.h"
 #include "framework/settings/testhelpers/sample_printer.h"
+#include "framework/settings/user_registry.h"
 
 #include "platform/paths.h"
 #include "platform/testing/testing.h"
