@@ -1141,7 +1141,11 @@ HANDLE AddPrinterW(LPCWSTR pName, DWORD Level, LPBYTE pPrinter)
             e = store.Create(root, rec.name, u"", &key, &created);
             if (e != ERROR_SUCCESS) return e;
             rec.key = key;
-            return SavePrinter(store, rec);
+            e = SavePrinter(store, rec);
+            if (e != ERROR_SUCCESS) return e;
+            // The forms database's key stands once the machine has a printer, as on the system.
+            RegKeyId forms = 0;
+            return store.Create(CRegStore::kMachineRoot, plvspl::kFormsPath, u"", &forms, &created);
         });
         if (err != ERROR_SUCCESS) return fail(err);
         auto h = std::make_shared<CPrinterHandle>();

@@ -613,7 +613,8 @@ DWORD DeletePrinterKeyW(HANDLE hPrinter, LPCWSTR pKeyName);
 // printer, FORM_PRINTER), in the order they were added; a form deleted and added again moves to
 // the end. Added forms are kept as REG_BINARY values, one per form and named by it, of the key
 // HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Forms, whose last-write time
-// therefore changes with every add, change and delete. A value there that is not a form record
+// therefore changes with every add, change and delete; the key is made with the machine's first
+// printer (AddPrinterW) and stays. A value there that is not a form record
 // of this spooler, or that takes a built-in form's name, is not a form.
 //
 // Names are compared without regard to ASCII case, as the registry compares them, and keep the

@@ -385,13 +385,15 @@ TEST_F(SpoolerFormsTest, RefusedChangesReportTheirErrorAndChangeNothing)
 
 TEST_F(SpoolerFormsTest, ChangesNeedAnAdministratorAndTouchTheFormsKey)
 {
-    EXPECT_EQ(FormsKeyTime(), 0) << "no forms key before the first form";
+    const INT64 installed = FormsKeyTime();
+    EXPECT_NE(installed, 0) << "the forms key stands once there is a printer";
+    ::usleep(2000);
     // Through the print server's handle as well as through a printer's.
     CPrinter server;
     ASSERT_TRUE(OpenPrinterW(nullptr, server.out(), nullptr)) << GetLastError();
     ASSERT_TRUE(Add(server.get(), Form1(u"Admin Form", 1000, 2000))) << GetLastError();
     const INT64 added = FormsKeyTime();
-    EXPECT_NE(added, 0);
+    EXPECT_GT(added, installed);
     ::usleep(2000);
     ASSERT_TRUE(Set(m_printer.get(), u"Admin Form", Form1(u"", 1000, 3000)));
     const INT64 changed = FormsKeyTime();
