@@ -230,6 +230,58 @@ bool CPjlCommand::GetOptionOrDefault(const std::string& feature, std::string& va
     return true;
 }
 
+bool CPjlCommand::ReadOption(const std::string& feature, std::string& value) const
+{
+    value.clear();
+    return m_model && m_model->GetOptionString(feature, value) == S_OK;
+}
+
+bool CPjlCommand::ReadOptionW(const std::string& feature, std::u16string& value) const
+{
+    value.clear();
+    return m_model && m_model->GetOptionW(feature, value) == S_OK;
+}
+
+bool CPjlCommand::IsAccountingEnabled() const
+{
+    std::string system;
+    return ReadOption("AccountingSystem", system) && system != "None";
+}
+
+bool CPjlCommand::UsesAccountId() const
+{
+    std::string system;
+    ReadOption("AccountingSystem", system);
+    if (system == "UseTool") return false;
+    std::string selection;
+    ReadOption("AccountIDSelection", selection);
+    return selection == "BillingID" || selection == "UseAll";
+}
+
+bool CPjlCommand::UsesSecondAccountSet() const
+{
+    return (accounting::ReadFlags(GetAccountingRecord()) & accounting::kPopupValues) != 0;
+}
+
+accounting::Record CPjlCommand::GetAccountingRecord() const
+{
+    accounting::Record record{};
+    if (m_jobInfo && m_jobInfo->GetItemSize(CJobInfo::AccountingRecord) != 0 &&
+        !m_jobInfo->GetBinaryItem(record))
+        record.fill(0);
+    return record;
+}
+
+bool CPjlCommand::GetUsableOverride(UINT id, size_t maxBytes, std::u16string& text) const
+{
+    text.clear();
+    if (!m_jobInfo || m_jobInfo->GetItemSize(id) > maxBytes) return false;
+    if (!m_jobInfo->GetOverrideItemW(id, text, maxBytes)) return false;
+    if (IsPjlSafeValueW(text)) return true;
+    text.clear();
+    return false;
+}
+
 bool CPjlCommand::IsOptionValue(const std::string& feature, std::string_view expected) const
 {
     std::string value;

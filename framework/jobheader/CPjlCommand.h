@@ -20,6 +20,7 @@
 // replacement. Lines are built whole, never in a fixed buffer: a value is cut only by the string
 // limits, before it is formatted, and never inside a character.
 
+#include "framework/jobheader/CJobInfo.h"
 #include "framework/jobheader/user_texts.h"
 
 #include "platform/types.h"
@@ -30,7 +31,6 @@
 
 namespace Zqpf {
 
-class CJobInfo;
 class IDeviceModelMgr;
 
 // The PDL kinds of a job.
@@ -138,6 +138,14 @@ public:
     // True when the current option of `feature` can be read and equals `expected` exactly.
     bool IsOptionValue(const std::string& feature, std::string_view expected) const;
 
+    // The accounting tests the job control and accounting items share: accounting is on when
+    // "AccountingSystem" can be read and is not "None"; the account id is used unless
+    // "AccountingSystem" is "UseTool" when "AccountIDSelection" is "BillingID" or "UseAll"; the
+    // pop-up values are used when bit 1 of the accounting record's flags word is set.
+    bool IsAccountingEnabled() const;
+    bool UsesAccountId() const;
+    bool UsesSecondAccountSet() const;
+
     INT GetPdlKind() const { return m_pdlKind; }
     const std::string& GetLineEnd() const { return m_lineEnd; }
     bool IsUtf8() const { return m_utf8; }
@@ -146,6 +154,15 @@ protected:
     // The wide value (up to a NUL) in the encoding of the job (UTF-8 or ANSI), without best-fit
     // mapping; false when it cannot be converted.
     bool Encode(std::u16string_view value, std::string& bytes) const;
+    // The job's accounting record; zeros when the record has none (or there is no record).
+    accounting::Record GetAccountingRecord() const;
+    // An override of the rendering side (ids 27 to 33) that may be written: no bigger than
+    // `maxBytes`, allowed by GetOverrideItemW and safe in a PJL line. False otherwise (`text` empty).
+    bool GetUsableOverride(UINT id, size_t maxBytes, std::u16string& text) const;
+    // The option as text; false when it cannot be read (the text is then empty).
+    bool ReadOption(const std::string& feature, std::string& value) const;
+    bool ReadOptionW(const std::string& feature, std::u16string& value) const;
+
     // The UTF-8 form of a limit check (lengths in UTF-16 units).
     bool CheckLimitedStringUtf8(std::u16string& text, DWORD flags, WORD minimum, WORD maximum,
                                 INT& code) const;
