@@ -4,7 +4,8 @@
 // A sentinel-headed doubly linked ring of nodes {next, previous, element} with an element count.
 // The lists of the object model are made by their creation functions
 // (pms_create_snmp_packet_list, pms_create_pdu_list, pmc_create_network_address_list), which
-// instantiate pmc_create_owning_list for their element; the element type needs a `destroy`.
+// instantiate pmc_create_owning_list for their element; the element type needs a `destroy` or a
+// `release` that ends it.
 
 #include "devcomm/pmc_status.h"
 #include "devcomm/snmp/IPmcOwningList.h"
@@ -25,14 +26,20 @@ public:
     CPmcListNode<T>* m_node;
 };
 
-// Owns its elements: stores each as given and ends it through its own `destroy`.
+// Owns its elements: stores each as given and ends it through its own `destroy` (or `release`,
+// for elements such as network addresses whose ending operation has that name).
 template <class T> class CPmcDestroyPolicy final : public IPmcElementPolicy<T>
 {
 public:
     T* acquire(T* element) override { return element; }
     void release(T* element) override
     {
-        if (element) element->destroy();
+        if (!element) return;
+        if constexpr (requires { element->destroy(); }) {
+            element->destroy();
+        } else {
+            element->release();
+        }
     }
 };
 

@@ -137,4 +137,32 @@ TEST_F(CPmcOwningListTest, BorrowingListsNeverEndTheirElements)
     kept->destroy();
 }
 
+// Elements that are ended by `release`, as network addresses are.
+class CReleasedElement
+{
+public:
+    explicit CReleasedElement(int& released) : m_released(released) {}
+    void release()
+    {
+        ++m_released;
+        delete this;
+    }
+
+private:
+    ~CReleasedElement() = default;
+    int& m_released;
+};
+
+TEST(CPmcOwningListReleaseTest, ElementsWithReleaseAreEndedByIt)
+{
+    int released = 0;
+    IPmcOwningList<CReleasedElement>* list = pmc_create_owning_list<CReleasedElement>(nullptr);
+    ASSERT_EQ(list->push_back(new CReleasedElement(released)), 0);
+    ASSERT_EQ(list->push_back(new CReleasedElement(released)), 0);
+    list->pop_front();
+    EXPECT_EQ(released, 1);
+    list->destroy();
+    EXPECT_EQ(released, 2);
+}
+
 } // namespace
