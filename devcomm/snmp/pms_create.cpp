@@ -6,6 +6,8 @@
 #include "devcomm/snmp/CPmsOctetString.h"
 #include "devcomm/snmp/CPmsOidValue.h"
 #include "devcomm/snmp/CPmsPdu.h"
+#include "devcomm/snmp/CPmsSnmpPacket.h"
+#include "devcomm/snmp/CPmsSnmpTarget.h"
 #include "devcomm/snmp/CPmsVarBind.h"
 #include "devcomm/snmp/CPmsVarBindList.h"
 
@@ -152,4 +154,33 @@ IPmsPdu* pms_create_pdu(int* status)
 IPmsPduList* pms_create_pdu_list(int* status)
 {
     return pmc_create_owning_list<IPmsPdu>(status);
+}
+
+IPmsSnmpTarget* pms_create_snmp_target(int kind, int* status)
+{
+    if (kind != 0) {
+        Report(status, NPmcStatus::kBadArgument);
+        return nullptr;
+    }
+    return pms_create_community_target(status);
+}
+
+IPmsCommunityTarget* pms_create_community_target(int* status)
+{
+    return Made<IPmsCommunityTarget>(CPmsCommunityTarget::make(), status);
+}
+
+IPmsUsmTarget* pms_create_usm_target(int* status)
+{
+    return Made<IPmsUsmTarget>(CPmsUsmTarget::make(), status);
+}
+
+IPmsSnmpPacket* pms_create_snmp_packet(int* status)
+{
+    return Made<IPmsSnmpPacket>(CPmsSnmpPacket::make(), status);
+}
+
+IPmsSnmpPacketList* pms_create_snmp_packet_list(int* status)
+{
+    return pmc_create_owning_list<IPmsSnmpPacket>(status);
 }

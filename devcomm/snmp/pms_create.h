@@ -8,6 +8,8 @@
 
 #include "devcomm/snmp/IPmsOid.h"
 #include "devcomm/snmp/IPmsPdu.h"
+#include "devcomm/snmp/IPmsSnmpPacket.h"
+#include "devcomm/snmp/IPmsSnmpTarget.h"
 #include "devcomm/snmp/IPmsValue.h"
 #include "devcomm/snmp/IPmsVarBind.h"
 
@@ -37,3 +39,15 @@ IPmsVarBindList* pms_create_var_bind_list(int* status);
 IPmsPdu* pms_create_pdu(int* status);
 // An empty owning list of PDUs.
 IPmsPduList* pms_create_pdu_list(int* status);
+
+// kind 0: a community target (as IPmsSnmpTarget); any other kind -2 and null.
+IPmsSnmpTarget* pms_create_snmp_target(int kind, int* status);
+// A community target: version -1, time-out -1, retries 0, size 0, port 0, no community.
+IPmsCommunityTarget* pms_create_community_target(int* status);
+// An SNMPv3 target with the same common values, empty texts, level and protocols 0 and an
+// empty engine id.
+IPmsUsmTarget* pms_create_usm_target(int* status);
+// An empty packet.
+IPmsSnmpPacket* pms_create_snmp_packet(int* status);
+// An empty owning list of packets.
+IPmsSnmpPacketList* pms_create_snmp_packet_list(int* status);
