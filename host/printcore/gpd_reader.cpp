@@ -256,8 +256,8 @@ private:
         case CBlockKind::Option: {
             CGpdOption& option = m_file.features.back().options.back();
             if (keyword == "Feature" || keyword == "Option") {
-                error = AtLine(line, "a " + std::string(keyword == "Feature" ? "feature" : "option") +
-                                         " inside an option");
+                error = AtLine(line, keyword == "Feature" ? "a feature inside an option"
+                                                          : "an option inside an option");
                 return false;
             }
             if (keyword == "Name") return Unquote(line, keyword, value, option.name, error);

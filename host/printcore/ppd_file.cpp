@@ -1,7 +1,9 @@
 #include "host/printcore/ppd_file.h"
 
-#include <cstdio>
 #include <fstream>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 // libcups marks its PPD API deprecated in favour of its destination API, which knows nothing of
 // PPD files; the PPD calls are still present and are what the PostScript core's stand-in needs.
@@ -115,14 +117,30 @@ std::unique_ptr<CPpdFile> CPpdFile::Parse(std::span<const BYTE> bytes, std::stri
         error = "the PPD is larger than " + std::to_string(kPpdMaxFileSize) + " bytes";
         return nullptr;
     }
-    // libcups reads a stdio stream; this one reads the caller's bytes in place.
-    FILE* stream = fmemopen(const_cast<BYTE*>(bytes.data()), bytes.size(), "rb");
-    if (!stream) {
+    // libcups reads from a file descriptor: an anonymous file in memory holds the bytes.
+    const int fd = memfd_create("ppd", MFD_CLOEXEC);
+    if (fd < 0) {
         error = "the PPD cannot be read";
         return nullptr;
     }
-    ppd_file_t* ppd = ppdOpen(stream);
-    std::fclose(stream);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) {
+            close(fd);
+            error = "the PPD cannot be read";
+            return nullptr;
+        }
+        done += static_cast<size_t>(n);
+    }
+    cups_file_t* file = lseek(fd, 0, SEEK_SET) == 0 ? cupsFileOpenFd(fd, "r") : nullptr;
+    if (!file) {
+        close(fd);
+        error = "the PPD cannot be read";
+        return nullptr;
+    }
+    ppd_file_t* ppd = ppdOpen2(file);
+    cupsFileClose(file);
     return Adopt(ppd, "the PPD", error);
 }
 
