@@ -81,16 +81,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             DWORD type = 0;
             PBYTE answer = nullptr;
             DWORD length = 0;
-            CheckAnswer(helper->GetFeatureAttribute(features[f], attribute, &type, &answer, &length), type, answer,
-                        length);
+            CheckAnswer(helper->GetFeatureAttribute(features[f], attribute, &type, &answer, &length), type,
+                        answer, length);
         }
         for (DWORD o = 0; o < n && o < 8; ++o) {
             for (const char* attribute : {"DisplayName", "PaperDimension", "ImageableArea"}) {
                 DWORD type = 0;
                 PBYTE answer = nullptr;
                 DWORD length = 0;
-                CheckAnswer(helper->GetOptionAttribute(features[f], options[o], attribute, &type, &answer, &length),
-                            type, answer, length);
+                CheckAnswer(
+                    helper->GetOptionAttribute(features[f], options[o], attribute, &type, &answer, &length),
+                    type, answer, length);
             }
         }
         const PRINT_FEATURE_OPTION pair{features[f], options[n - 1]};

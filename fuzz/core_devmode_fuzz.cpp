@@ -5,8 +5,8 @@
 // core's helper and to the public model. Whatever the bytes, nothing reads or writes outside the
 // buffer; a core part the helper reads is one it can write, and a refused one is left unchanged.
 
-#include "fuzz/fuzz_support.h"
 #include "framework/model/CDeviceModel_public.h"
+#include "fuzz/fuzz_support.h"
 #include "host/printcore/CPrintCoreHelperPS.h"
 #include "host/printcore/CPrintCoreHelperUni.h"
 #include "host/printcore/devmode_buffer.h"
@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     plvcore::CCoreSettings* settings = nullptr;
     IPrintCoreHelper* helper = Helper(data[0] & 1, &settings);
     std::vector<BYTE> bytes = plvcore::MakeDevmodeBuffer(u"Fuzz", settings->PartSize(), 40);
-    Check(settings->WriteDefaultPart(reinterpret_cast<DEVMODEW*>(bytes.data()), static_cast<DWORD>(bytes.size())) ==
-          S_OK);
+    Check(settings->WriteDefaultPart(reinterpret_cast<DEVMODEW*>(bytes.data()),
+                                     static_cast<DWORD>(bytes.size())) == S_OK);
     for (size_t i = 1; i + 2 < size; i += 3) {
         const size_t at = (data[i] | (data[i + 1] << 8)) % bytes.size();
         bytes[at] = data[i + 2];
@@ -76,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             DWORD result = 0;
             std::vector<BYTE> copy = exact;
             // A value read is written back unchanged.
-            if (model.SetOptionInDevmode(reinterpret_cast<DEVMODEW*>(copy.data()), told, &back, &result) == S_OK &&
+            if (model.SetOptionInDevmode(reinterpret_cast<DEVMODEW*>(copy.data()), told, &back, &result) ==
+                    S_OK &&
                 std::string(keyword) != "dmFormName")
                 Check(copy == exact);
         }

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::string error;
-    plvcore::CReleasePtr<plvcore::CPrintCoreHelperUni> helper(plvcore::CPrintCoreHelperUni::FromText(text, &error));
+    plvcore::CReleasePtr<plvcore::CPrintCoreHelperUni> helper(
+        plvcore::CPrintCoreHelperUni::FromText(text, &error));
     if (!helper) {
         Check(!error.empty());
         return 0;
