@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/module.h"
+#include "platform/testing/ip_addr.h"
 
 #include <gtest/gtest.h>
 
@@ -21,62 +22,14 @@ template <typename T> T Bound(const char* name)
     return reinterpret_cast<T>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
 }
 
-// What `ip -j addr` says of one interface.
-struct CIpLink
-{
-    ULONG index = 0;
-    std::string name, linkType, mac;
-    std::set<std::string> ipv4; // "address/prefix"
-    std::set<std::string> ipv6;
-};
+using plvtest::CIpLink;
 
-std::set<std::string> SplitList(const std::string& text)
-{
-    std::set<std::string> out;
-    std::stringstream in(text);
-    std::string item;
-    while (std::getline(in, item, ',')) {
-        if (!item.empty()) out.insert(item);
-    }
-    return out;
-}
-
-// The interfaces as the system's own tool reports them; false when the tool cannot be run.
 bool IpAddr(std::map<ULONG, CIpLink>* links)
 {
-    const char* command =
-        "ip -j addr 2>/dev/null | jq -r '.[] | [.ifindex, .ifname, .link_type, (.address // \"\"), "
-        "([.addr_info[] | select(.family==\"inet\") | .local + \"/\" + (.prefixlen|tostring)] | "
-        "join(\",\")), "
-        "([.addr_info[] | select(.family==\"inet6\") | .local + \"/\" + (.prefixlen|tostring)] | "
-        "join(\",\"))] "
-        "| @tsv' 2>/dev/null";
-    std::FILE* pipe = popen(command, "r");
-    if (!pipe) return false;
-    char line[4096];
-    while (std::fgets(line, sizeof line, pipe)) {
-        std::vector<std::string> fields;
-        std::string field;
-        for (const char* p = line; *p && *p != '\n'; ++p) {
-            if (*p == '\t') {
-                fields.push_back(field);
-                field.clear();
-            } else {
-                field += *p;
-            }
-        }
-        fields.push_back(field);
-        if (fields.size() != 6) continue;
-        CIpLink l;
-        l.index = static_cast<ULONG>(std::stoul(fields[0]));
-        l.name = fields[1];
-        l.linkType = fields[2];
-        l.mac = fields[3];
-        l.ipv4 = SplitList(fields[4]);
-        l.ipv6 = SplitList(fields[5]);
-        (*links)[l.index] = l;
-    }
-    return pclose(pipe) == 0 && !links->empty();
+    std::map<unsigned long, CIpLink> all;
+    if (!plvtest::SystemInterfaces(&all)) return false;
+    for (auto& [index, link] : all) (*links)[static_cast<ULONG>(index)] = link;
+    return true;
 }
 
 std::string MacText(const BYTE* bytes, ULONG length)
