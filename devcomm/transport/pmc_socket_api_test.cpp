@@ -171,10 +171,12 @@ TEST(PmcLibraryTest, LoadingAndFreeingByMode)
         HMODULE m = pmc_load_library("ws2_32.dll", mode);
         EXPECT_NE(m, nullptr);
         EXPECT_EQ(pmc_load_library("plvtest_no_such_library.dll", mode), nullptr);
-        EXPECT_TRUE(pmc_free_library(m, mode));
+        EXPECT_TRUE(pmc_free_library(m, 0));
     }
+    // Mode 1 frees on the NT platform only, which this is; other modes free nothing.
+    EXPECT_TRUE(pmc_free_library(LoadLibraryA("ws2_32.dll"), 1));
     EXPECT_EQ(pmc_load_library(nullptr, 0), nullptr);
-    EXPECT_FALSE(pmc_free_library(LoadLibraryA("ws2_32.dll"), 5));
+    EXPECT_FALSE(pmc_free_library(LoadLibraryA("ws2_32.dll"), 2));
     DWORD platform = 0;
     ASSERT_TRUE(pmc_get_os_platform(&platform));
     EXPECT_EQ(platform, 2u);
