@@ -1,9 +1,9 @@
 // Loading the sample printer model's description three ways (parsing its text files, decoding
 // its image from memory, reading a cache file written first) and looking up keywords in it.
 // Loading from the cache must be at least ten times faster than parsing the text.
-#include "framework/model/CDeviceDescription_PlugIn_bin.h"
-#include "framework/model/CDxdImage.h"
-#include "framework/model/CDxdTree.h"
+#include "framework/description/CDeviceDescription_PlugIn_bin.h"
+#include "framework/description/CDxdImage.h"
+#include "framework/description/CDxdTree.h"
 
 #include "platform/errors.h"
 #include "platform/fileapi.h"

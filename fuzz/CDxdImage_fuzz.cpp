@@ -2,11 +2,11 @@
 // as a cache file. Whatever is accepted must encode back to the same bytes (the reserved fields
 // aside), must answer every description query without leaving its tables, and must merge into a
 // tree whose own image passes the checks. Anything else, or a read out of bounds, is a finding.
+#include "framework/description/CDXDAccess.h"
+#include "framework/description/CDeviceDescription_PlugIn_bin.h"
+#include "framework/description/CDxdImage.h"
+#include "framework/description/CDxdTree.h"
 #include "fuzz/fuzz_support.h"
-#include "framework/model/CDXDAccess.h"
-#include "framework/model/CDeviceDescription_PlugIn_bin.h"
-#include "framework/model/CDxdImage.h"
-#include "framework/model/CDxdTree.h"
 
 #include "platform/errors.h"
 

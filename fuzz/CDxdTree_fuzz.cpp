@@ -2,8 +2,8 @@
 // C:\fuzz\AURC4530.dxd. The sample model's include files are copied beside it once, so that
 // includes of the seed corpus resolve; any other include ends with "... is not found". The parser
 // must return or throw std::invalid_argument with a message: anything else is a finding.
-#include "framework/model/CDxdTree.h"
-#include "framework/model/tree_dump.h"
+#include "framework/description/CDxdTree.h"
+#include "framework/description/tree_dump.h"
 
 #include "platform/fileapi.h"
 #include "platform/paths.h"

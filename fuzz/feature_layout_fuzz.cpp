@@ -3,12 +3,12 @@
 // every value item reads and writes inside: each item is made over a buffer of exactly the
 // layout's size, given a few texts and read back. Anything else, or a read or write out of
 // bounds, is a finding.
-#include "fuzz/fuzz_support.h"
-#include "framework/model/CDeviceDescription_PlugIn_bin.h"
-#include "framework/model/CDxdImage.h"
-#include "framework/model/CDxdTree.h"
-#include "framework/model/CFeatureDataCache.h"
+#include "framework/description/CDeviceDescription_PlugIn_bin.h"
+#include "framework/description/CDxdImage.h"
+#include "framework/description/CDxdTree.h"
+#include "framework/description/CFeatureDataCache.h"
 #include "framework/settings/CFeatureOnDevmode.h"
+#include "fuzz/fuzz_support.h"
 
 #include "platform/paths.h"
 

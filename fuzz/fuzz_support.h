@@ -4,9 +4,9 @@
 #include <cstdlib>
 
 #ifdef PLV_SAMPLE_DESCRIPTION
-#include "framework/model/CDeviceDescription_PlugIn_bin.h"
-#include "framework/model/CDxdImage.h"
-#include "framework/model/CDxdTree.h"
+#include "framework/description/CDeviceDescription_PlugIn_bin.h"
+#include "framework/description/CDxdImage.h"
+#include "framework/description/CDxdTree.h"
 
 #include "platform/paths.h"
 

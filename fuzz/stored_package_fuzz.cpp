@@ -9,16 +9,16 @@
 //         agree, and every stored-layout item must read and write inside a buffer of exactly the
 //         layout's size.
 // Anything else, or a read or write out of bounds, is a finding.
-#include "fuzz/fuzz_support.h"
+#include "framework/description/CDeviceDescription_PlugIn_bin.h"
+#include "framework/description/CDxdImage.h"
+#include "framework/description/CDxdTree.h"
 #include "framework/foundation/scramble.h"
 #include "framework/foundation/strings.h"
-#include "framework/model/CDeviceDescription_PlugIn_bin.h"
-#include "framework/model/CDxdImage.h"
-#include "framework/model/CDxdTree.h"
 #include "framework/settings/CFeatureOnDevmode.h"
 #include "framework/settings/CPreservation.h"
 #include "framework/settings/CPrinterDriverSettings.h"
 #include "framework/settings/stored_package.h"
+#include "fuzz/fuzz_support.h"
 
 #include "platform/paths.h"
 
@@ -45,7 +45,8 @@ const std::vector<std::string>& FeatureNames()
         std::list<Zqpf::CDxdEntryHandle> features;
         std::vector<std::string> out;
         if (plvfuzz::SampleDescription().FindEntries(nullptr, "*Feature:", &features) == S_OK)
-            for (const Zqpf::CDxdEntryHandle& f : features) out.emplace_back(plvfuzz::SampleDescription().GetEntryValue(&f));
+            for (const Zqpf::CDxdEntryHandle& f : features)
+                out.emplace_back(plvfuzz::SampleDescription().GetEntryValue(&f));
         return out;
     }();
     return names;

@@ -7,16 +7,19 @@
 // the keyword. Given a description file instead, it reads that file and resolves the names
 // against the libraries of its folder. With --set Feature=Value and --get Feature it sets and
 // prints single values of the sample printer through the driver's settings store instead
-// (settings_command.h). A description that cannot be read, or a printer that cannot be
-// installed, prints the reason and exits 1; wrong arguments exit 2.
+// (settings_command.h), and with --pjl [PS|PCL|KVL] it prints the PJL job header and trailer
+// that a job of the sample printer gets for its current settings (pjl_command.h). A description
+// that cannot be read, or a printer that cannot be installed, prints the reason and exits 1;
+// wrong arguments exit 2.
+#include "framework/description/CDXDAccess.h"
+#include "framework/description/CDXDSingleton.h"
+#include "framework/description/CDeviceDescription_PlugIn_bin.h"
+#include "framework/description/CDxdImage.h"
+#include "framework/description/CDxdTree.h"
 #include "framework/foundation/strings.h"
 #include "framework/model/CDDAttribute.h"
-#include "framework/model/CDXDAccess.h"
-#include "framework/model/CDXDSingleton.h"
-#include "framework/model/CDeviceDescription_PlugIn_bin.h"
-#include "framework/model/CDxdImage.h"
-#include "framework/model/CDxdTree.h"
 
+#include "host/pjl_command.h"
 #include "host/settings_command.h"
 
 #include "models/sample_model.h"
@@ -140,7 +143,8 @@ int ListSamplePrinter()
 }
 
 constexpr const char* kUsage = "usage: plvhost [description file]\n"
-                               "       plvhost [--set Feature=Value]... [--get Feature]...\n";
+                               "       plvhost [--set Feature=Value]... [--get Feature]...\n"
+                               "       plvhost --pjl [PS|PCL|KVL]\n";
 
 // The settings options: each --set takes Feature=Value, each --get a feature. False for
 // anything else.
@@ -169,6 +173,19 @@ bool ParseSettingsOptions(int argc, char** argv, std::vector<plvhost::CAssignmen
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string_view(argv[1]) == "--pjl") {
+        const std::string kind = argc > 2 ? argv[2] : "";
+        if (argc > 3 || (!kind.empty() && kind != "PS" && kind != "PCL" && kind != "KVL")) {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+        try {
+            return plvhost::RunPjlCommand(kind);
+        } catch (const std::invalid_argument& e) {
+            std::fprintf(stderr, "plvhost: %s\n", e.what());
+            return 1;
+        }
+    }
     const bool settingsOptions = argc > 1 && std::string_view(argv[1]).substr(0, 2) == "--";
     std::vector<plvhost::CAssignment> sets;
     std::vector<std::string> gets;

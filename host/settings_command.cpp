@@ -1,8 +1,8 @@
 #include "host/settings_command.h"
 
+#include "framework/description/CDXDSingleton.h"
 #include "framework/foundation/CPrinterInfo.h"
 #include "framework/foundation/strings.h"
-#include "framework/model/CDXDSingleton.h"
 #include "framework/settings/CFeatureOnDevmode.h"
 #include "framework/settings/CPrinterDriverSettings.h"
 #include "framework/settings/core_driver_kind.h"

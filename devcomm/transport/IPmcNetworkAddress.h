@@ -56,9 +56,6 @@ public:
     // The characters of the text ("" while none was set).
     virtual const char* get_address_text() const = 0;
 
-    // The owning list's way to end an element.
-    void destroy() { release(); }
-
 protected:
     ~IPmcNetworkAddress() = default;
 };

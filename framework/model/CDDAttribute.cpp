@@ -1,10 +1,10 @@
 #include "framework/model/CDDAttribute.h"
 
+#include "framework/description/CDXDAccess.h"
+#include "framework/description/CDeviceDescription_PlugIn.h"
+#include "framework/description/CResourceHandler.h"
+#include "framework/description/resource_dlls.h"
 #include "framework/foundation/strings.h"
-#include "framework/model/CDXDAccess.h"
-#include "framework/model/CDeviceDescription_PlugIn.h"
-#include "framework/model/CResourceHandler.h"
-#include "framework/model/resource_dlls.h"
 
 #include "platform/errors.h"
 

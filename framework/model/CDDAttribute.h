@@ -1,7 +1,7 @@
 #pragma once
 // An attribute accessor positioned on one description entry.
 
-#include "framework/model/CDxdEntryHandle.h"
+#include "framework/description/CDxdEntryHandle.h"
 
 #include "platform/types.h"
 

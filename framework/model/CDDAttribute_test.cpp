@@ -1,7 +1,7 @@
 #include "framework/model/CDDAttribute.h"
 
-#include "framework/model/CDXDAccess.h"
-#include "framework/model/testhelpers/test_models.h"
+#include "framework/description/CDXDAccess.h"
+#include "framework/description/testhelpers/test_models.h"
 
 #include "platform/errors.h"
 #include "platform/paths.h"

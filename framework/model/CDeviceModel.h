@@ -32,7 +32,7 @@
 #include "platform/printcore.h"
 #include "platform/types.h"
 
-#include "framework/model/CDxdEntryHandle.h"
+#include "framework/description/CDxdEntryHandle.h"
 
 #include <list>
 #include <string>

@@ -36,9 +36,9 @@
 // operations keep their declaration order; those after the interface's are the model's building
 // blocks, called only by the model itself.
 
+#include "framework/description/CResourceHandler.h"
 #include "framework/model/CDataCache.h"
 #include "framework/model/CDeviceModel.h"
-#include "framework/model/CResourceHandler.h"
 
 #include <memory>
 #include <set>

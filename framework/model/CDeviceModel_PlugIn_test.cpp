@@ -1,8 +1,8 @@
 #include "framework/model/CDeviceModel_PlugIn.h"
 
+#include "framework/description/CDXDAccess.h"
+#include "framework/description/testhelpers/test_models.h"
 #include "framework/model/CDDAttribute.h"
-#include "framework/model/CDXDAccess.h"
-#include "framework/model/testhelpers/test_models.h"
 #include "framework/settings/CPrinterDriverSettings.h"
 #include "framework/settings/core_driver_kind.h"
 

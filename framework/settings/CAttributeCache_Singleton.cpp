@@ -1,7 +1,7 @@
 #include "framework/settings/CAttributeCache_Singleton.h"
 
+#include "framework/description/CDeviceDescription_PlugIn.h"
 #include "framework/foundation/CCriticalSection2.h"
-#include "framework/model/CDeviceDescription_PlugIn.h"
 
 #include "platform/errors.h"
 #include "platform/reset.h"

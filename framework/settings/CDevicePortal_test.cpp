@@ -1,9 +1,9 @@
 #include "framework/settings/CDevicePortal.h"
 
+#include "framework/description/CFeatureDataCache.h"
 #include "framework/foundation/printer_data.h"
 #include "framework/foundation/scramble.h"
 #include "framework/foundation/strings.h"
-#include "framework/model/CFeatureDataCache.h"
 #include "framework/settings/CPreservation_PrinterData_PS.h"
 #include "framework/settings/testhelpers/descriptions.h"
 #include "framework/settings/testhelpers/media_probe.h"

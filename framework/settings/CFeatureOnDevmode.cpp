@@ -1,7 +1,7 @@
 #include "framework/settings/CFeatureOnDevmode.h"
 
+#include "framework/description/CDeviceDescription_PlugIn.h"
 #include "framework/foundation/strings.h"
-#include "framework/model/CDeviceDescription_PlugIn.h"
 
 #include "platform/errors.h"
 

@@ -27,7 +27,7 @@
 // Items have no lock; one store uses them on one thread at a time. The virtual operations keep
 // their declaration order.
 
-#include "framework/model/CFeatureDataCache.h"
+#include "framework/description/CFeatureDataCache.h"
 
 #include "platform/types.h"
 

@@ -1,17 +1,17 @@
 #include "framework/settings/CPreservation.h"
 
+#include "framework/description/CDeviceDescription_PlugIn.h"
 #include "framework/foundation/CZqFile.h"
 #include "framework/foundation/printer_data.h"
 #include "framework/foundation/scramble.h"
 #include "framework/foundation/strings.h"
-#include "framework/foundation/user_registry.h"
-#include "framework/model/CDeviceDescription_PlugIn.h"
 #include "framework/settings/CAttributeCache_Singleton.h"
 #include "framework/settings/CFeatureOnDevmode.h"
 #include "framework/settings/core_driver_kind.h"
 #include "framework/settings/document_file.h"
 #include "framework/settings/store_support.h"
 #include "framework/settings/stored_package.h"
+#include "framework/settings/user_registry.h"
 
 #include "platform/ini.h"
 

@@ -61,8 +61,8 @@
 // Stores take no lock; one store is used by one thread at a time. The virtual operations keep
 // their declaration order; subclasses append theirs after the last.
 
-#include "framework/model/CDxdEntryHandle.h"
-#include "framework/model/CFeatureDataCache.h"
+#include "framework/description/CDxdEntryHandle.h"
+#include "framework/description/CFeatureDataCache.h"
 
 #include "platform/errors.h"
 #include "platform/types.h"

@@ -1,7 +1,7 @@
 #include "framework/settings/CPreservation_Devmode.h"
 
+#include "framework/description/dm_order.h"
 #include "framework/foundation/strings.h"
-#include "framework/model/dm_order.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,13 +1,13 @@
 #include "framework/settings/CPreservation_NonDev.h"
 
+#include "framework/description/CFeatureDataCache.h"
 #include "framework/foundation/printer_data.h"
 #include "framework/foundation/strings.h"
-#include "framework/foundation/user_registry.h"
-#include "framework/model/CFeatureDataCache.h"
 #include "framework/settings/testhelpers/descriptions.h"
 #include "framework/settings/testhelpers/document_files.h"
 #include "framework/settings/testhelpers/media_probe.h"
 #include "framework/settings/testhelpers/sample_printer.h"
+#include "framework/settings/user_registry.h"
 
 #include "platform/fileapi.h"
 #include "platform/ini.h"

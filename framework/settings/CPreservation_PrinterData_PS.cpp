@@ -1,9 +1,9 @@
 #include "framework/settings/CPreservation_PrinterData_PS.h"
 
+#include "framework/description/CDeviceDescription_PlugIn.h"
 #include "framework/foundation/printer_data.h"
 #include "framework/foundation/scramble.h"
 #include "framework/foundation/strings.h"
-#include "framework/model/CDeviceDescription_PlugIn.h"
 #include "framework/settings/CFeatureOnDevmode.h"
 #include "framework/settings/store_support.h"
 #include "framework/settings/stored_package.h"

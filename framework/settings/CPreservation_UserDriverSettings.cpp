@@ -1,13 +1,13 @@
 #include "framework/settings/CPreservation_UserDriverSettings.h"
 
-#include "framework/foundation/device_caps.h"
+#include "framework/description/CDeviceDescription_PlugIn.h"
+#include "framework/description/model_id.h"
 #include "framework/foundation/printer_data.h"
 #include "framework/foundation/strings.h"
-#include "framework/foundation/user_registry.h"
-#include "framework/model/CDeviceDescription_PlugIn.h"
 #include "framework/settings/CFeatureOnDevmode.h"
 #include "framework/settings/CPreservation_PrinterData_PS.h"
 #include "framework/settings/store_support.h"
+#include "framework/settings/user_registry.h"
 
 #include "platform/sync.h"
 

@@ -1,15 +1,15 @@
 #include "framework/settings/CPreservation_UserDriverSettings.h"
 
+#include "framework/description/CFeatureDataCache.h"
 #include "framework/foundation/printer_data.h"
 #include "framework/foundation/scramble.h"
 #include "framework/foundation/strings.h"
-#include "framework/foundation/user_registry.h"
-#include "framework/model/CFeatureDataCache.h"
 #include "framework/settings/CPreservation_PrinterData_PS.h"
 #include "framework/settings/CPrinterDriverSettings.h"
 #include "framework/settings/testhelpers/descriptions.h"
 #include "framework/settings/testhelpers/media_probe.h"
 #include "framework/settings/testhelpers/sample_printer.h"
+#include "framework/settings/user_registry.h"
 
 #include "platform/settings.h"
 

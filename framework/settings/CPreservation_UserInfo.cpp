@@ -1,6 +1,6 @@
 #include "framework/settings/CPreservation_UserInfo.h"
 
-#include "framework/foundation/device_caps.h"
+#include "framework/description/model_id.h"
 #include "framework/foundation/strings.h"
 #include "framework/settings/CPreservation_NonDev.h"
 

@@ -1,9 +1,9 @@
 #include "framework/settings/CPrinterDriverSettings.h"
 
+#include "framework/description/CDeviceDescription_PlugIn.h"
+#include "framework/description/CFeatureDataCache.h"
 #include "framework/foundation/printer_data.h"
 #include "framework/foundation/strings.h"
-#include "framework/model/CDeviceDescription_PlugIn.h"
-#include "framework/model/CFeatureDataCache.h"
 #include "framework/settings/CFeatureOnDevmode.h"
 #include "framework/settings/CPreservation_Devmode.h"
 #include "framework/settings/CPreservation_NonDev.h"

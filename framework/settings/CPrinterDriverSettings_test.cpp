@@ -3,7 +3,6 @@
 #include "framework/foundation/printer_data.h"
 #include "framework/foundation/scramble.h"
 #include "framework/foundation/strings.h"
-#include "framework/foundation/user_registry.h"
 #include "framework/settings/CFeatureOnDevmode.h"
 #include "framework/settings/CPreservation_Devmode.h"
 #include "framework/settings/CPreservation_NonDev.h"
@@ -16,6 +15,7 @@
 #include "framework/settings/testhelpers/descriptions.h"
 #include "framework/settings/testhelpers/fake_media.h"
 #include "framework/settings/testhelpers/sample_printer.h"
+#include "framework/settings/user_registry.h"
 
 #include "platform/paths.h"
 #include "platform/testing/testing.h"
@@ -68,8 +68,14 @@ TEST(CPrinterDriverSettingsTest, SampleModelKeepsEveryValueInTheStoreOfItsClass)
         {0,
          {"DocPropFileName", "PrinterPreference", "OutputBin", "StapleInMenu", "PunchHoleInMenu",
           "MultipleUp", "Copies", "OutputColor", "SecurePrint"}},
-        {1, {"AccountMode", "AccountID_Admin", "JobOwnerNamePassword_Admin", "SleepModeTimer"}},
-        {2, {"UserCode", "UserCodePassword", "SecurePrintPIN", "JobOwnerName"}},
+        {1,
+         {"AccountMode", "AccountID_Admin", "JobOwnerNamePassword_Admin", "SleepModeTimer", "pfsst_PJLUTF8",
+          "AccountingSystem", "AccountIDSelection"}},
+        {2,
+         {"UserCode", "UserCodePassword", "SecurePrintPIN", "JobOwnerName", "SpecifyJobOwnerName_User",
+          "JobOwnerName_User", "JobOwnerNamePassword_User", "AccountID_User", "DomainID_User",
+          "BillingID_User", "BillingIDPassword_User", "JobType", "SecurePrintUserID", "SecurePrintPasscode",
+          "BannerSheet", "DeviceSidePreview", "LineWeightAdjustment", "PageLayout"}},
         {3, {"NotificationEmail", "JobEndNotify"}},
         {4, {"AccountPopup", "PopupUserName"}},
         {5, {"WatermarkName", "SpecialPagesSummary", "TonerSave"}},

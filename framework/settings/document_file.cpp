@@ -1,7 +1,7 @@
 #include "framework/settings/document_file.h"
 
+#include "framework/description/CDXDSingleton.h"
 #include "framework/foundation/CCurrentUserRegAccess.h"
-#include "framework/model/CDXDSingleton.h"
 
 #include "platform/fileapi.h"
 

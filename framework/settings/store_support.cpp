@@ -1,12 +1,12 @@
 #include "framework/settings/store_support.h"
 
+#include "framework/description/CDeviceDescription_PlugIn.h"
 #include "framework/foundation/CCurrentUserRegAccess.h"
 #include "framework/foundation/CPrinterInfo.h"
 #include "framework/foundation/printer_data.h"
 #include "framework/foundation/scramble.h"
 #include "framework/foundation/strings.h"
-#include "framework/foundation/user_registry.h"
-#include "framework/model/CDeviceDescription_PlugIn.h"
+#include "framework/settings/user_registry.h"
 
 #include "platform/errors.h"
 #include "platform/registry.h"

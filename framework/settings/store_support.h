@@ -3,7 +3,7 @@
 // single value: a second printer handle with every right, exact-size binary reads, and the
 // keyword lists of the packaged stores.
 
-#include "framework/model/CFeatureDataCache.h"
+#include "framework/description/CFeatureDataCache.h"
 
 #include "platform/types.h"
 

@@ -22,7 +22,7 @@
 // user's key can write them), so the functions here are pure over their bytes, read them
 // through a bounded reader and refuse whatever does not fit before a store uses it.
 
-#include "framework/model/CFeatureDataCache.h"
+#include "framework/description/CFeatureDataCache.h"
 
 #include "platform/types.h"
 

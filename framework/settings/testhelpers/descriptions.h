@@ -1,9 +1,9 @@
 #pragma once
 // Descriptions for the settings tests: one made from a text, and the sample printer model's.
 
-#include "framework/model/CDeviceDescription_PlugIn_bin.h"
-#include "framework/model/CDxdImage.h"
-#include "framework/model/CDxdTree.h"
+#include "framework/description/CDeviceDescription_PlugIn_bin.h"
+#include "framework/description/CDxdImage.h"
+#include "framework/description/CDxdTree.h"
 
 #include "platform/errors.h"
 #include "platform/paths.h"

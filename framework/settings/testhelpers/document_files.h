@@ -4,8 +4,8 @@
 // prefixes, recorded by its full path as a 16-byte REG_BINARY value under the driver's per-user
 // key "TempFile".
 
+#include "framework/description/CDXDSingleton.h"
 #include "framework/foundation/CCurrentUserRegAccess.h"
-#include "framework/model/CDXDSingleton.h"
 #include "framework/settings/document_file.h"
 
 #include "platform/fileapi.h"

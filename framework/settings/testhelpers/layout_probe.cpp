@@ -3,9 +3,9 @@
 // alike. Arguments: the description's main file (a host path) and its stamp in decimal.
 // Exit status 0 on success, 1 on a failure (with a message on stderr).
 
-#include "framework/model/CDeviceDescription_PlugIn_bin.h"
-#include "framework/model/CDxdImage.h"
-#include "framework/model/CDxdTree.h"
+#include "framework/description/CDeviceDescription_PlugIn_bin.h"
+#include "framework/description/CDxdImage.h"
+#include "framework/description/CDxdTree.h"
 #include "framework/settings/CPrinterDriverSettings.h"
 
 #include "platform/paths.h"

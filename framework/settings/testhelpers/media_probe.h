@@ -5,11 +5,11 @@
 #include "framework/foundation/CCurrentUserRegAccess.h"
 #include "framework/foundation/printer_data.h"
 #include "framework/foundation/strings.h"
-#include "framework/foundation/user_registry.h"
 #include "framework/settings/CPrinterDriverSettings.h"
 #include "framework/settings/private_part.h"
 #include "framework/settings/stored_package.h"
 #include "framework/settings/testhelpers/descriptions.h"
+#include "framework/settings/user_registry.h"
 
 #include "platform/testing/testing.h"
 

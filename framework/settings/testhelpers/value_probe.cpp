@@ -7,9 +7,9 @@
 // "Feature=value" line each ("Feature=<failed>" when the store gives none).
 // Exit status 0 on success, 1 on a failure (with a message on stderr), 2 for wrong arguments.
 
-#include "framework/model/CDeviceDescription_PlugIn_bin.h"
-#include "framework/model/CDxdImage.h"
-#include "framework/model/CDxdTree.h"
+#include "framework/description/CDeviceDescription_PlugIn_bin.h"
+#include "framework/description/CDxdImage.h"
+#include "framework/description/CDxdTree.h"
 #include "framework/settings/CPrinterDriverSettings.h"
 #include "framework/settings/private_part.h"
 

@@ -1,0 +1,548 @@
+#include "framework/description/CDeviceDescription_PlugIn_bin.h"
+
+#include "framework/description/CDXDAccess.h"
+#include "framework/description/CDxdTree.h"
+
+#include "platform/errors.h"
+#include "platform/paths.h"
+#include "platform/testing/testing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Zqpf::CDeviceDescription_PlugIn;
+using Zqpf::CDeviceDescription_PlugIn_bin;
+using Zqpf::CDxdEntryHandle;
+using Zqpf::CDxdImage;
+using Zqpf::CDxdTree;
+using Strings = std::list<std::string>;
+
+std::unique_ptr<CDeviceDescription_PlugIn_bin> FromText(std::string_view text)
+{
+    CDxdTree tree;
+    tree.LoadText({reinterpret_cast<const BYTE*>(text.data()), text.size()}, u"C:\\m\\test.dxd");
+    return std::make_unique<CDeviceDescription_PlugIn_bin>(CDxdImage(tree));
+}
+
+std::unique_ptr<CDeviceDescription_PlugIn_bin> SampleModel()
+{
+    const CDxdTree tree(
+        PlvWindowsPath(std::string(PLV_SOURCE_DIR) + "/models/aurora_c4530/AURC4530.dxd").c_str());
+    return std::make_unique<CDeviceDescription_PlugIn_bin>(CDxdImage(tree));
+}
+
+const std::vector<std::string> kFeatures = {
+    "RESDLL",
+    "PDLKind",
+    "PaperSize",
+    "Orientation",
+    "InputBin",
+    "OutputBin",
+    "StapleInMenu",
+    "PunchHoleInMenu",
+    "Duplex",
+    "MultipleUp",
+    "Copies",
+    "OutputColor",
+    "Resolution",
+    "SecurePrint",
+    "DocPropFileName",
+    "PrinterPreference",
+    "AccountMode",
+    "AccountID_Admin",
+    "JobOwnerNamePassword_Admin",
+    "SleepModeTimer",
+    "UserCode",
+    "UserCodePassword",
+    "SecurePrintPIN",
+    "JobOwnerName",
+    "NotificationEmail",
+    "JobEndNotify",
+    "AccountPopup",
+    "PopupUserName",
+    "WatermarkName",
+    "SpecialPagesSummary",
+    "TonerSave",
+    "SettingName",
+    "TrayComposition",
+    "Finisher",
+    "PunchUnit",
+    "InstalledMemory",
+    "DeviceAddress",
+    "SNMPCommunityName",
+    "AutoConfiguration",
+    "PJLInfo",
+    "pfsst_PJLUTF8",
+    "AccountingSystem",
+    "AccountIDSelection",
+    "SpecifyJobOwnerName_User",
+    "JobOwnerName_User",
+    "JobOwnerNamePassword_User",
+    "AccountID_User",
+    "DomainID_User",
+    "BillingID_User",
+    "BillingIDPassword_User",
+    "JobType",
+    "SecurePrintUserID",
+    "SecurePrintPasscode",
+    "BannerSheet",
+    "DeviceSidePreview",
+    "LineWeightAdjustment",
+    "PageLayout",
+};
+
+class CDeviceDescriptionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { m_d = SampleModel(); }
+
+    CDxdEntryHandle Feature(const char* name) const
+    {
+        CDxdEntryHandle h;
+        EXPECT_EQ(m_d->FindEntryByValue(nullptr, &h, "*Feature:", name), S_OK) << name;
+        return h;
+    }
+    std::string Nth(const CDxdEntryHandle* parent, const char* keyword, DWORD n) const
+    {
+        const char* value = nullptr;
+        DWORD length = 0;
+        if (m_d->GetNthValue(parent, &value, &length, keyword, n) != S_OK) return "<none>";
+        EXPECT_EQ(length, std::strlen(value) + 1);
+        return value;
+    }
+
+    std::unique_ptr<CDeviceDescription_PlugIn_bin> m_d;
+};
+
+TEST_F(CDeviceDescriptionTest, FindsEntriesByKeywordValueAndPosition)
+{
+    std::list<CDxdEntryHandle> features;
+    ASSERT_EQ(m_d->FindEntries(nullptr, "*Feature:", &features), S_OK);
+    std::vector<std::string> names;
+    for (const CDxdEntryHandle& h : features) names.push_back(m_d->GetEntryValue(&h));
+    EXPECT_EQ(names, kFeatures);
+
+    CDxdEntryHandle third;
+    ASSERT_EQ(m_d->FindEntry(nullptr, &third, "*Feature:", 2), S_OK);
+    EXPECT_STREQ(m_d->GetEntryValue(&third), "PaperSize");
+    EXPECT_EQ(third, *std::next(features.begin(), 2));
+    EXPECT_EQ(third.reserved, 0u);
+
+    const CDxdEntryHandle paper = Feature("PaperSize");
+    EXPECT_EQ(paper, third);
+    CDxdEntryHandle duplex;
+    ASSERT_EQ(m_d->FindEntryByValue(&paper, &duplex, "*Feature:", "Duplex"), S_OK)
+        << "features are found at the top level whatever the parent";
+    EXPECT_EQ(duplex, Feature("Duplex"));
+
+    CDxdEntryHandle a4, letter;
+    ASSERT_EQ(m_d->FindEntryByValue(&paper, &a4, "*Option:", "A4"), S_OK);
+    EXPECT_EQ(Nth(&a4, "*GPDKeywordMap:", 0), "A4");
+    EXPECT_EQ(Nth(&a4, "*rcNameID:", 0), "RESDLL.StringRes.1102");
+    ASSERT_EQ(m_d->FindEntry(&paper, &letter, "*Option:", 5), S_OK);
+    EXPECT_STREQ(m_d->GetEntryValue(&letter), "Letter");
+    EXPECT_EQ(Nth(&paper, "*Option:", 5), "Letter");
+    EXPECT_EQ(Nth(&paper, "*Option:", 7), "Ledger");
+    EXPECT_EQ(Nth(&paper, "*Option:", 8), "<none>");
+    EXPECT_EQ(Nth(nullptr, "*ModelName:", 0), "PLV Aurora C4530 MFP");
+    EXPECT_EQ(Nth(nullptr, "*RegSubKey:", 0), "PLV\\Aurora C4530 MFP");
+    EXPECT_EQ(Nth(nullptr, "*Option:", 0), "<none>") << "options are not top-level entries";
+
+    // Entry indexes and values by index agree with the handles.
+    EXPECT_STREQ(m_d->GetValueByIndex(a4.index), "A4");
+    const DWORD first = m_d->GetFirstChildIndex(&paper);
+    EXPECT_STREQ(m_d->GetValueByIndex(first), "RESDLL.StringRes.1100") << "the feature's first child";
+    EXPECT_EQ(m_d->GetFirstChildIndex(nullptr), 1u);
+    CDxdEntryHandle child;
+    ASSERT_TRUE(m_d->GetFirstChild(&paper, &child));
+    EXPECT_EQ(child.index, first);
+    ASSERT_TRUE(m_d->GetFirstChild(nullptr, &child));
+    EXPECT_EQ(child.index, 1u);
+    EXPECT_STREQ(m_d->GetEntryValue(&child), "1.2") << "*DXDSpecVersion:";
+
+    const char* value = nullptr;
+    DWORD length = 0;
+    ASSERT_EQ(m_d->GetValueAndLength(&a4, &value, &length), S_OK);
+    EXPECT_STREQ(value, "A4");
+    EXPECT_EQ(length, 3u);
+    EXPECT_EQ(value, m_d->GetValueByIndex(a4.index)) << "values are the image's own strings";
+}
+
+TEST_F(CDeviceDescriptionTest, AnswersMissingAndBadArgumentsWithTheirCodes)
+{
+    const CDxdEntryHandle paper = Feature("PaperSize");
+    const CDxdEntryHandle none{0, 0};
+    const CDxdEntryHandle beyond{0, 1000000};
+    CDxdEntryHandle out{0, 777};
+    std::list<CDxdEntryHandle> handles;
+    Strings strings;
+    CDeviceDescription_PlugIn::ValueList list = nullptr;
+    DWORD count = 0;
+    const char* value = "untouched";
+    DWORD length = 99;
+    struct Row
+    {
+        const char* name;
+        std::function<HRESULT()> call;
+        HRESULT expected;
+    } rows[] = {
+        {"FindEntries without keyword", [&] { return m_d->FindEntries(nullptr, nullptr, &handles); }, E_FAIL},
+        {"FindEntries without out", [&] { return m_d->FindEntries(nullptr, "*Feature:", nullptr); }, E_FAIL},
+        {"FindEntries, empty keyword", [&] { return m_d->FindEntries(nullptr, "", &handles); }, E_INVALIDARG},
+        {"FindEntries, unknown keyword", [&] { return m_d->FindEntries(nullptr, "*Nothing:", &handles); },
+         S_OK},
+        {"GetValues without keyword", [&] { return m_d->GetValues(nullptr, &strings, nullptr, false); },
+         E_FAIL},
+        {"GetValues without out", [&] { return m_d->GetValues(nullptr, nullptr, "*Feature:", false); },
+         E_FAIL},
+        {"GetValues, empty keyword", [&] { return m_d->GetValues(nullptr, &strings, "", true); },
+         E_INVALIDARG},
+        {"GetValuesCached without keyword",
+         [&] { return m_d->GetValuesCached(nullptr, &list, &count, nullptr, false); }, E_FAIL},
+        {"GetValuesCached without out",
+         [&] { return m_d->GetValuesCached(nullptr, nullptr, &count, "*Feature:", false); }, E_FAIL},
+        {"GetValuesCached without count",
+         [&] { return m_d->GetValuesCached(nullptr, &list, nullptr, "*Feature:", false); }, E_FAIL},
+        {"FindEntryByValue without out",
+         [&] { return m_d->FindEntryByValue(nullptr, nullptr, "*Feature:", "Duplex"); }, E_FAIL},
+        {"FindEntryByValue without keyword",
+         [&] { return m_d->FindEntryByValue(nullptr, &out, nullptr, "Duplex"); }, E_FAIL},
+        {"FindEntryByValue without value",
+         [&] { return m_d->FindEntryByValue(nullptr, &out, "*Feature:", nullptr); }, E_FAIL},
+        {"FindEntryByValue, empty keyword", [&] { return m_d->FindEntryByValue(nullptr, &out, "", "x"); },
+         E_INVALIDARG},
+        {"FindEntryByValue, unknown feature",
+         [&] { return m_d->FindEntryByValue(nullptr, &out, "*Feature:", "Stapler"); }, E_FAIL},
+        {"FindEntryByValue, unknown option",
+         [&] { return m_d->FindEntryByValue(&paper, &out, "*Option:", "A0"); }, E_INVALIDARG},
+        {"FindEntryByValue, unknown keyword",
+         [&] { return m_d->FindEntryByValue(&paper, &out, "*Nothing:", "A4"); }, E_INVALIDARG},
+        {"FindEntryByValue under handle 0",
+         [&] { return m_d->FindEntryByValue(&none, &out, "*Option:", "A4"); }, E_INVALIDARG},
+        {"FindEntry without out", [&] { return m_d->FindEntry(nullptr, nullptr, "*Feature:", 0); }, E_FAIL},
+        {"FindEntry without keyword", [&] { return m_d->FindEntry(nullptr, &out, nullptr, 0); }, E_FAIL},
+        {"FindEntry, empty keyword", [&] { return m_d->FindEntry(nullptr, &out, "", 0); }, E_INVALIDARG},
+        {"FindEntry, unknown keyword", [&] { return m_d->FindEntry(nullptr, &out, "*Nothing:", 0); },
+         E_INVALIDARG},
+        {"FindEntry, a keyword by its prefix", [&] { return m_d->FindEntry(nullptr, &out, "*Feature", 0); },
+         E_INVALIDARG},
+        {"FindEntry beyond the matches",
+         [&] { return m_d->FindEntry(nullptr, &out, "*Feature:", DWORD(kFeatures.size())); }, E_INVALIDARG},
+        {"FindEntry under handle 0", [&] { return m_d->FindEntry(&none, &out, "*Feature:", 0); },
+         E_INVALIDARG},
+        {"FindEntry under an entry beyond the table",
+         [&] { return m_d->FindEntry(&beyond, &out, "*Feature:", 0); }, E_INVALIDARG},
+        {"GetNthValue without value",
+         [&] { return m_d->GetNthValue(nullptr, nullptr, &length, "*ModelName:", 0); }, E_INVALIDARG},
+        {"GetNthValue without keyword",
+         [&] { return m_d->GetNthValue(nullptr, &value, &length, nullptr, 0); }, E_INVALIDARG},
+        {"GetNthValue, empty keyword", [&] { return m_d->GetNthValue(nullptr, &value, &length, "", 0); },
+         E_INVALIDARG},
+        {"GetNthValue, unknown keyword",
+         [&] { return m_d->GetNthValue(nullptr, &value, &length, "*Nothing:", 0); }, E_INVALIDARG},
+        {"GetNthValue beyond the matches",
+         [&] { return m_d->GetNthValue(nullptr, &value, &length, "*ModelName:", 1); }, E_INVALIDARG},
+        {"GetValueAndLength without handle", [&] { return m_d->GetValueAndLength(nullptr, &value, &length); },
+         E_FAIL},
+        {"GetValueAndLength without value", [&] { return m_d->GetValueAndLength(&paper, nullptr, &length); },
+         E_FAIL},
+        {"GetValueAndLength of handle 0", [&] { return m_d->GetValueAndLength(&none, &value, &length); },
+         E_INVALIDARG},
+        {"GetValueAndLength beyond the table",
+         [&] { return m_d->GetValueAndLength(&beyond, &value, &length); }, E_INVALIDARG},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.call(), row.expected);
+        EXPECT_EQ(out, (CDxdEntryHandle{0, 777})) << "the out handle is untouched";
+        EXPECT_STREQ(value, "untouched");
+        EXPECT_EQ(length, 99u);
+        EXPECT_TRUE(handles.empty());
+        EXPECT_TRUE(strings.empty());
+    }
+}
+
+// Handle 0 names no entry and has no list; an entry beyond the table reads as nothing.
+TEST_F(CDeviceDescriptionTest, EntryHandleZeroHasNoList)
+{
+    const CDxdEntryHandle none{0, 0};
+    const CDxdEntryHandle beyond{0, 0xFFFFFFFF};
+    for (const CDxdEntryHandle& h : {none, beyond}) {
+        SCOPED_TRACE(h.index);
+        EXPECT_EQ(m_d->GetFirstChildIndex(&h), 0u);
+        CDxdEntryHandle child{0, 5};
+        EXPECT_FALSE(m_d->GetFirstChild(&h, &child));
+        EXPECT_EQ(child.index, 5u);
+        std::list<CDxdEntryHandle> handles;
+        EXPECT_EQ(m_d->FindEntries(&h, "*Feature:", &handles), S_OK);
+        EXPECT_TRUE(handles.empty());
+        Strings values;
+        EXPECT_EQ(m_d->GetValues(&h, &values, "*", true), S_OK);
+        EXPECT_TRUE(values.empty());
+        CDeviceDescription_PlugIn::ValueList list = nullptr;
+        DWORD count = 7;
+        EXPECT_EQ(m_d->GetValuesCached(&h, &list, &count, "*", true), S_OK);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list[0], nullptr);
+        EXPECT_EQ(count, 0u);
+        EXPECT_EQ(m_d->GetEntryValue(&h), nullptr);
+        EXPECT_STREQ(m_d->GetValueByIndex(h.index), "");
+    }
+    EXPECT_EQ(m_d->GetEntryValue(nullptr), nullptr);
+    CDxdEntryHandle top;
+    EXPECT_TRUE(m_d->GetTopLevel(&top));
+    EXPECT_EQ(top, (CDxdEntryHandle{0, 1}));
+    // A leaf entry has no block.
+    CDxdEntryHandle leaf;
+    ASSERT_EQ(m_d->FindEntry(nullptr, &leaf, "*ModelName:", 0), S_OK);
+    EXPECT_EQ(m_d->GetFirstChildIndex(&leaf), 0u);
+    EXPECT_FALSE(m_d->GetFirstChild(&leaf, &top));
+}
+
+TEST(CDeviceDescriptionBlocksTest, AnEmptyBlockHoldsNothing)
+{
+    const auto d = FromText("*F: a {}\n*G: g {\n*X: 1\n}\n");
+    CDxdEntryHandle f, g, child;
+    ASSERT_EQ(d->FindEntry(nullptr, &f, "*F:", 0), S_OK);
+    ASSERT_EQ(d->FindEntry(nullptr, &g, "*G:", 0), S_OK);
+    EXPECT_FALSE(d->GetFirstChild(&f, &child));
+    EXPECT_NE(d->GetFirstChildIndex(&f), 0u) << "the block exists: it starts with its list end";
+    EXPECT_STREQ(d->GetValueByIndex(d->GetFirstChildIndex(&f)), "");
+    EXPECT_EQ(d->FindEntry(&f, &child, "*X:", 0), E_INVALIDARG);
+    Strings values;
+    EXPECT_EQ(d->GetValues(&f, &values, "*", true), S_OK);
+    EXPECT_TRUE(values.empty());
+    CDeviceDescription_PlugIn::ValueList list = nullptr;
+    DWORD count = 1;
+    EXPECT_EQ(d->GetValuesCached(&f, &list, &count, "*", true), S_OK);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(list[0], nullptr);
+    ASSERT_TRUE(d->GetFirstChild(&g, &child));
+    EXPECT_STREQ(d->GetEntryValue(&child), "1");
+
+    // An empty description: the top-level list is empty too.
+    const auto empty = FromText("");
+    EXPECT_TRUE(empty->GetTopLevel(&child));
+    EXPECT_EQ(empty->FindEntry(nullptr, &child, "*F:", 0), E_INVALIDARG);
+    EXPECT_EQ(empty->FindEntryByValue(nullptr, &child, "*Feature:", "F"), E_FAIL);
+}
+
+TEST_F(CDeviceDescriptionTest, CachesValueListsPerListKeywordAndPrefix)
+{
+    CDeviceDescription_PlugIn::ValueList first = nullptr, second = nullptr, prefixed = nullptr;
+    DWORD count = 0, prefixedCount = 0;
+    ASSERT_EQ(m_d->GetValuesCached(nullptr, &first, &count, "*Feature:", false), S_OK);
+    ASSERT_EQ(count, kFeatures.size());
+    for (DWORD i = 0; i < count; ++i) EXPECT_EQ(first[i], kFeatures[i]);
+    EXPECT_EQ(first[count], nullptr);
+    ASSERT_EQ(m_d->GetValuesCached(nullptr, &second, &count, "*Feature:", false), S_OK);
+    EXPECT_EQ(second, first) << "the same list, not a copy";
+
+    ASSERT_EQ(m_d->GetValuesCached(nullptr, &prefixed, &prefixedCount, "*Feature:", true), S_OK);
+    EXPECT_NE(prefixed, first) << "the prefix form is cached apart";
+    EXPECT_EQ(prefixedCount, count);
+    ASSERT_EQ(m_d->GetValuesCached(nullptr, &prefixed, &prefixedCount, "*Default", true), S_OK);
+    ASSERT_EQ(prefixedCount, 2u);
+    EXPECT_STREQ(prefixed[0], "StringRes");
+    EXPECT_STREQ(prefixed[1], "LayoutRes");
+    CDeviceDescription_PlugIn::ValueList again = nullptr;
+    ASSERT_EQ(m_d->GetValuesCached(nullptr, &again, &prefixedCount, "*Default", true), S_OK);
+    EXPECT_EQ(again, prefixed);
+    ASSERT_EQ(m_d->GetValuesCached(nullptr, &again, &prefixedCount, "*Default", false), S_OK);
+    EXPECT_EQ(prefixedCount, 0u) << "without the prefix flag the keyword must match whole";
+
+    // Another list has a list of its own; values are the image's strings.
+    const CDxdEntryHandle paper = Feature("PaperSize");
+    ASSERT_EQ(m_d->GetValuesCached(&paper, &second, &count, "*Option:", false), S_OK);
+    ASSERT_EQ(count, 8u);
+    CDxdEntryHandle a3;
+    ASSERT_EQ(m_d->FindEntry(&paper, &a3, "*Option:", 0), S_OK);
+    EXPECT_EQ(second[0], m_d->GetValueByIndex(a3.index));
+
+    // "*" with the prefix flag gives every value of a list, in order.
+    Strings all;
+    ASSERT_EQ(m_d->GetValues(&a3, &all, "*", true), S_OK);
+    EXPECT_EQ(all, (Strings{"RESDLL.StringRes.1101", "A3", "8"}));
+    ASSERT_EQ(m_d->GetValues(&a3, &all, "*DdmMap:", false), S_OK);
+    EXPECT_EQ(all.back(), "8") << "appended";
+    EXPECT_EQ(all.size(), 4u);
+
+    std::unique_ptr<const char*[]> found;
+    EXPECT_EQ(m_d->FindValues(&paper, &found, "*Option:", false), 8u);
+    ASSERT_TRUE(found);
+    EXPECT_STREQ(found[5], "Letter");
+    EXPECT_EQ(found[8], nullptr);
+    EXPECT_EQ(m_d->FindValues(&paper, nullptr, "*Option:", false), 8u) << "counting only";
+    found.reset();
+    EXPECT_EQ(m_d->FindValues(&paper, &found, "*Nothing:", false), 0u);
+    EXPECT_FALSE(found);
+}
+
+TEST(CDeviceDescriptionCacheTest, NoKeywordSharesACachedListWithAnotherKeywordOrFlag)
+{
+    // Keywords may hold any bytes, also those with which a cache key could be spelled.
+    const auto d = FromText("*A%%true: t\n*Ab: b\n");
+    struct Row
+    {
+        const char* name;
+        const char* keyword;
+        bool prefix;
+        std::vector<std::string> values;
+    } rows[] = {
+        {"the prefix form", "*A", true, {"t", "b"}},
+        {"a keyword that ends as the prefix flag is spelled", "*A%%true", false, {}},
+        {"that keyword as a prefix", "*A%%true", true, {"t"}},
+        {"the whole keyword", "*A%%true:", false, {"t"}},
+        {"the prefix form again", "*A", true, {"t", "b"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CDeviceDescription_PlugIn::ValueList list = nullptr;
+        DWORD count = 99;
+        ASSERT_EQ(d->GetValuesCached(nullptr, &list, &count, row.keyword, row.prefix), S_OK);
+        std::vector<std::string> got;
+        for (DWORD i = 0; i < count; ++i) got.emplace_back(list[i]);
+        EXPECT_EQ(got, row.values);
+        EXPECT_EQ(list[count], nullptr);
+    }
+}
+
+TEST(CDeviceDescriptionListsTest, SplitsListValues)
+{
+    const CDeviceDescription_PlugIn base;
+    struct Row
+    {
+        const char* name;
+        const char* text;
+        Strings parts;
+    } rows[] = {
+        {"a list", "LIST(A, B)", {"LIST", "A", "B"}},
+        {"an empty piece gives its delimiter", "A,,B", {"A", ",", "B"}},
+        {"blanks and line feeds around pieces", "  A \n, \nB  \n", {"A", "B"}},
+        {"a list over lines", "LIST(\n  A,\n  B\n)", {"LIST", "A", "B"}},
+        {"blanks inside a piece stay", "A B, C", {"A B", "C"}},
+        {"tabs and carriage returns are kept", "A\t,B\r", {"A\t", "B\r"}},
+        {"a data type with its count", "BYTE(4)", {"BYTE", "4"}},
+        {"a leading delimiter", "(A)", {"(", "A"}},
+        {"trailing empty pieces", "A(B,,)", {"A", "B", ",", ")"}},
+        {"one word", "PickOne", {"PickOne"}},
+        {"empty", "", {}},
+        {"only blanks", " \n \n", {}},
+        {"a constraint of the sample model",
+         "LIST(StapleInMenu.!Off,CHANGE,OutputBin.FinisherTray,RESDLL.StringRes.3001)",
+         {"LIST", "StapleInMenu.!Off", "CHANGE", "OutputBin.FinisherTray", "RESDLL.StringRes.3001"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Strings out{"kept"};
+        EXPECT_TRUE(base.SplitList(row.text, &out));
+        Strings expected = row.parts;
+        expected.push_front("kept");
+        EXPECT_EQ(out, expected);
+    }
+    Strings out;
+    EXPECT_FALSE(base.SplitList(nullptr, &out));
+    EXPECT_FALSE(base.SplitList("A", nullptr));
+    EXPECT_TRUE(out.empty());
+}
+
+TEST(CDeviceDescriptionBaseTest, KeepsFolderAndStampAndAnswersNothing)
+{
+    CDeviceDescription_PlugIn base;
+    EXPECT_EQ(base.GetStamp(), 0u);
+    EXPECT_EQ(base.GetDescriptionFolder(), u"");
+    base.SetStamp(0xDEADBEEF);
+    EXPECT_EQ(base.GetStamp(), 0xDEADBEEFu);
+    base.SetDescriptionFolder(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\AURC4530.dxd");
+    EXPECT_EQ(base.GetDescriptionFolder(), u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\");
+    base.SetDescriptionFolder(u"AURC4530.dxd");
+    base.SetDescriptionFolder(nullptr);
+    EXPECT_EQ(base.GetDescriptionFolder(), u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\")
+        << "a path without a backslash leaves the folder";
+
+    CDxdEntryHandle out;
+    std::list<CDxdEntryHandle> handles;
+    Strings strings;
+    CDeviceDescription_PlugIn::ValueList list = nullptr;
+    DWORD count = 0;
+    const char* value = nullptr;
+    EXPECT_EQ(base.FindEntries(nullptr, "*Feature:", &handles), E_FAIL);
+    EXPECT_EQ(base.GetValues(nullptr, &strings, "*Feature:", false), E_FAIL);
+    EXPECT_EQ(base.GetValuesCached(nullptr, &list, &count, "*Feature:", false), E_FAIL);
+    EXPECT_EQ(base.GetFirstChildIndex(nullptr), 0u);
+    EXPECT_EQ(base.FindEntryByValue(nullptr, &out, "*Feature:", "X"), E_FAIL);
+    EXPECT_EQ(base.FindEntry(nullptr, &out, "*Feature:", 0), E_FAIL);
+    EXPECT_EQ(base.GetValueByIndex(1), nullptr);
+    EXPECT_EQ(base.GetEntryValue(&out), nullptr);
+    EXPECT_EQ(base.GetValueAndLength(&out, &value, &count), E_FAIL);
+    EXPECT_EQ(base.GetNthValue(nullptr, &value, &count, "*Feature:", 0), E_FAIL);
+}
+
+// The answers to a fixed sequence of queries, as text.
+std::string Transcript(const CDeviceDescription_PlugIn_bin& d)
+{
+    const Zqpf::CDXDAccess access(&d);
+    std::string out;
+    std::vector<CDxdEntryHandle> features;
+    access.FindEntries(nullptr, "*Feature:", features);
+    for (const CDxdEntryHandle& feature : features) {
+        std::string name, def;
+        access.GetEntryValue(feature, name);
+        access.GetValue(&feature, "*DefaultOption:", 0, def);
+        out += name + "=" + def + ":";
+        std::vector<std::string> options;
+        access.GetValues(&feature, "*Option:", options, false);
+        for (const std::string& option : options) {
+            CDxdEntryHandle entry;
+            std::string map;
+            if (access.FindEntryByValue(&feature, "*Option:", option, entry))
+                access.GetValue(&entry, "*GPDKeywordMap:", 0, map);
+            out += option + "/" + map + ",";
+        }
+        std::vector<std::string> all;
+        access.GetValues(&feature, "*", all, true);
+        out += std::to_string(all.size()) + ";";
+    }
+    return out;
+}
+
+// Threads that query one description at once, filling its caches meanwhile, all get the answers
+// that one thread gets alone, and the same cached lists.
+TEST(CDeviceDescriptionThreadsTest, ConcurrentQueriesGiveTheSameAnswers)
+{
+    const std::string expected = Transcript(*SampleModel());
+    ASSERT_NE(expected.find("PaperSize=A4:A3/A3,A4/A4"), std::string::npos) << expected;
+    for (int round = 0; round < 20; ++round) {
+        const auto d = SampleModel();
+        constexpr int kThreads = 4;
+        std::vector<std::string> answers(kThreads);
+        std::vector<CDeviceDescription_PlugIn::ValueList> lists(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                for (int i = 0; i < 20; ++i) {
+                    const std::string answer = Transcript(*d);
+                    if (i == 0 || answer != answers[t]) answers[t] += answer;
+                }
+                DWORD count = 0;
+                (void)d->GetValuesCached(nullptr, &lists[t], &count, "*Feature:", false);
+            });
+        }
+        for (std::thread& thread : threads) thread.join();
+        for (int t = 0; t < kThreads; ++t) {
+            EXPECT_EQ(answers[t], expected) << "thread " << t;
+            EXPECT_EQ(lists[t], lists[0]);
+        }
+    }
+}
+
+} // namespace

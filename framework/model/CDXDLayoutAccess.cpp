@@ -1,9 +1,0 @@
-#include "framework/model/CDXDLayoutAccess.h"
-
-namespace Zqpf {
-
-CDXDLayoutAccess::CDXDLayoutAccess(const CDeviceDescription_PlugIn* description) : CDXDAccess(description) {}
-
-CDXDLayoutAccess::~CDXDLayoutAccess() = default;
-
-} // namespace Zqpf
