@@ -12,6 +12,8 @@ packages=(
   # libcups's PPD API reads the PostScript core's PPD; cups-filters ships a generic PPD that a
   # test reads with it.
   libcups2-dev cups-filters
+  # Network namespaces and the adapter comparisons of the socket tests.
+  iproute2 jq
 )
 
 missing=()
