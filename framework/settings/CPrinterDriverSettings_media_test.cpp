@@ -6,6 +6,7 @@
 
 #include "framework/foundation/scramble.h"
 #include "framework/settings/CFeatureOnDevmode.h"
+#include "framework/settings/stored_package.h"
 #include "framework/settings/testhelpers/document_files.h"
 #include "framework/settings/testhelpers/media_probe.h"
 #include "framework/settings/testhelpers/sample_printer.h"
@@ -286,6 +287,78 @@ TEST_F(CPrinterDriverSettingsMediaTest,
     }
 }
 
+// Two settings stores of one printer, as two processes or two sheets hold them: both read every
+// value, each changes another feature, both save. The later save writes back only what it
+// changed over what is stored by then, so a fresh store reads both changes, whichever store
+// they live in.
+TEST_F(CPrinterDriverSettingsMediaTest, StoresSavedOneAfterTheOtherKeepEachOthersChanges)
+{
+    struct Row
+    {
+        const char* name;
+        int kind;
+        const char *firstFeature, *firstValue, *secondFeature, *secondValue;
+        std::vector<std::pair<std::string, std::string>> given;
+    };
+    const std::vector<Row> rows = {
+        {"printer-wide package", 0, "SleepModeTimer", "42", "JobOwnerNamePassword_Admin", "Pw-2", {}},
+        {"printer-wide package and the account values",
+         0,
+         "AccountID_Admin",
+         "acct-7",
+         "AccountMode",
+         "Administrator",
+         {}},
+        {"installed options, package and user's copy",
+         0,
+         "InstalledMemory",
+         "4096",
+         "Finisher",
+         "BookletFinisher",
+         {}},
+        {"device communication", 0, "DeviceAddress", "10.0.0.9", "SNMPCommunityName", "c0mm", {}},
+        {"the user's key, one value each",
+         0,
+         "NotificationEmail",
+         "jo@example.invalid",
+         "JobEndNotify",
+         "On",
+         {}},
+        {"the printer's data, one value each", 1, "JobOwnerName", "Jo Doe", "UserCode", "U-1", {}},
+        {"document values in the user's key",
+         2,
+         "WatermarkName",
+         "DRAFT",
+         "TonerSave",
+         "On",
+         {{"PrinterPreference", "True"}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CRow given{row.name, 0, row.firstFeature, row.firstValue, row.kind, row.given, {}, false};
+        std::vector<BYTE> firstPart = plvtest::MakePrivatePart(4096),
+                          secondPart = plvtest::MakePrivatePart(4096);
+        auto first = Make(firstPart, given, {});
+        auto second = Make(secondPart, given, {});
+        for (CPrinterDriverSettings* settings : {first.get(), second.get()}) {
+            ASSERT_TRUE(settings->LoadSettings(m_printer.get(), row.kind));
+            for (int i = 0; i < CPrinterDriverSettings::kStoreCount; ++i)
+                for (const auto& item : settings->GetStore(i)->GetItems())
+                    (void)plvtest::GetValue(*settings, item.first.c_str());
+        }
+        ASSERT_EQ(first->SetValue(nullptr, 0, row.firstFeature, row.firstValue), S_OK);
+        ASSERT_EQ(second->SetValue(nullptr, 0, row.secondFeature, row.secondValue), S_OK);
+        ASSERT_TRUE(first->SaveSettings(m_printer.get(), row.kind));
+        ASSERT_TRUE(second->SaveSettings(m_printer.get(), row.kind));
+
+        std::vector<BYTE> freshPart = plvtest::MakePrivatePart(4096);
+        auto fresh = Make(freshPart, given, {});
+        ASSERT_TRUE(fresh->LoadSettings(m_printer.get(), row.kind));
+        EXPECT_EQ(plvtest::GetValue(*fresh, row.firstFeature), row.firstValue);
+        EXPECT_EQ(plvtest::GetValue(*fresh, row.secondFeature), row.secondValue);
+    }
+}
+
 // A temporary value lives only while its settings store does: nothing is written anywhere, and
 // the next store starts again from the default.
 TEST_F(CPrinterDriverSettingsMediaTest, TemporaryValuesAreNeverStored)
@@ -318,7 +391,7 @@ TEST_F(CPrinterDriverSettingsMediaTest, TemporaryValuesAreNeverStored)
 
 // Secrets reach every medium only scrambled: after saving the sample model's passwords and PINs
 // of every store, no file of the machine (registry and spooler database, document settings file)
-// holds them in the clear, and a fresh store reads them back.
+// holds them in the clear, not even behind the packages' mask, and a fresh store reads them back.
 TEST_F(CPrinterDriverSettingsMediaTest, SecretsAreStoredOnlyScrambled)
 {
     const std::u16string documentFile = plvtest::CreateDocumentFile(m_printer.get());
@@ -347,17 +420,28 @@ TEST_F(CPrinterDriverSettingsMediaTest, SecretsAreStoredOnlyScrambled)
         ASSERT_TRUE(settings.SaveSettings(m_printer.get(), 1));
         ASSERT_TRUE(settings.SaveSettings(m_printer.get(), 3));
     }
+    // Each secret as UTF-8 and as UTF-16, plain and as it would stand in a package whose mask is
+    // removed (every byte combined with the mask).
+    const BYTE mask = Zqpf::GetPrinterDataMask();
+    std::vector<std::pair<std::string, std::string>> patterns;
+    for (const Secret& secret : secrets) {
+        const std::u16string wide = Utf8ToWString(secret.value);
+        const std::string utf8 = secret.value;
+        const std::string utf16(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
+        for (const auto& [form, text] : {std::pair{"UTF-8", utf8}, std::pair{"UTF-16", utf16}}) {
+            std::string masked = text;
+            for (char& c : masked) c = char(BYTE(c) ^ mask);
+            patterns.emplace_back(std::string(secret.feature) + " in " + form, text);
+            patterns.emplace_back(std::string(secret.feature) + " in " + form + " behind the mask", masked);
+        }
+    }
     size_t files = 0;
     for (const auto& file : std::filesystem::recursive_directory_iterator(plvtest::Root())) {
         if (!file.is_regular_file()) continue;
         ++files;
         const std::string bytes = plvtest::ReadHostFile(file.path().string());
-        for (const Secret& secret : secrets) {
-            const std::u16string wide = Utf8ToWString(secret.value);
-            const std::string utf16(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
-            EXPECT_EQ(bytes.find(secret.value), std::string::npos) << secret.feature << " in " << file.path();
-            EXPECT_EQ(bytes.find(utf16), std::string::npos) << secret.feature << " in " << file.path();
-        }
+        for (const auto& [what, pattern] : patterns)
+            EXPECT_EQ(bytes.find(pattern), std::string::npos) << what << ": " << file.path();
     }
     EXPECT_GT(files, 1u);
     std::vector<BYTE> freshPart = plvtest::MakePrivatePart(4096);

@@ -233,13 +233,21 @@ std::unique_ptr<CPreservation> FakeStore(int index)
     }
 }
 
-// One free value of each store, and the sub key under which its store keeps it.
+// One free value of each store, the sub key under which its store keeps it, and the value set in
+// its buffer (one the description's range allows; kInBuffer when not given).
 struct CProbeFeature
 {
     const char* feature;
     const char16_t* subKey;
     const char* defaultValue;
+    const char* inBuffer = nullptr;
 };
+// The value in each medium, and the one in the buffer (also the favourite's name).
+constexpr const char* kInPrinterData = "11";
+constexpr const char* kInUserKey = "12";
+constexpr const char* kInFavorite = "13";
+constexpr const char* kInDocument = "14";
+constexpr const char* kInBuffer = "19";
 const std::vector<CProbeFeature> kProbes = {
     {"Copies", u"", "1"},
     {"SleepModeTimer", u"DriverSettings", "15"},
@@ -248,15 +256,13 @@ const std::vector<CProbeFeature> kProbes = {
     {"PopupUserName", u"UserInfo", ""},
     {"WatermarkName", u"NonDev", ""},
     {"SettingName", u"", ""},
-    {"InstalledMemory", u"DriverSettings\\DeviceOptions", "2048"},
+    {"InstalledMemory", u"DriverSettings\\DeviceOptions", "2048", "519"},
     {"DeviceAddress", u"DriverSettings\\DeviceCommunication", ""},
 };
-// The value in each medium, and the one in the buffer (also the favourite's name).
-constexpr const char* kInPrinterData = "11";
-constexpr const char* kInUserKey = "12";
-constexpr const char* kInFavorite = "13";
-constexpr const char* kInDocument = "14";
-constexpr const char* kInBuffer = "19";
+const char* InBuffer(const CProbeFeature& probe)
+{
+    return probe.inBuffer ? probe.inBuffer : kInBuffer;
+}
 
 class CPrinterDriverSettingsTransferTest : public ::testing::Test
 {
@@ -272,7 +278,7 @@ protected:
     {
         auto settings = std::make_unique<CPrinterDriverSettings>(m_d.get(), m_printer.get(), m_part.data());
         for (const CProbeFeature& probe : kProbes)
-            EXPECT_EQ(settings->SetValue(nullptr, 0, probe.feature, kInBuffer), S_OK) << probe.feature;
+            EXPECT_EQ(settings->SetValue(nullptr, 0, probe.feature, InBuffer(probe)), S_OK) << probe.feature;
         return settings;
     }
     static std::u16string Favorite()
@@ -330,7 +336,7 @@ TEST_F(CPrinterDriverSettingsTransferTest, EachKindLoadsEachStoreFromItsMedium)
                 got += 'F';
             else if (value == kInDocument)
                 got += 'D';
-            else if (value == kInBuffer)
+            else if (value == InBuffer(kProbes[i]))
                 got += 'B';
             else if (value == kProbes[i].defaultValue)
                 got += 'd';
@@ -362,7 +368,7 @@ TEST_F(CPrinterDriverSettingsTransferTest, EachKindSavesEachStoreToItsMedium)
             char where = '-';
             for (const plvtest::CMediumWrite& w : FakeMedia().writes) {
                 if (w.keyword != Zqpf::Utf8ToWString(probe.feature)) continue;
-                EXPECT_EQ(w.value, Zqpf::Utf8ToWString(kInBuffer)) << probe.feature;
+                EXPECT_EQ(w.value, Zqpf::Utf8ToWString(InBuffer(probe))) << probe.feature;
                 if (w.medium == EMedium::PrinterData && w.subKey == probe.subKey)
                     where = 'P';
                 else if (w.medium == EMedium::User && w.subKey == probe.subKey)
