@@ -81,9 +81,10 @@ public:
     virtual void AttachPrivatePart(PVOID privatePart);
     // The value of `name` read as hexadecimal into `buffer` of *size bytes (the first store whose
     // value can be read, each on its own block). E_FAIL when no store answers, the text has an
-    // odd length or a character that is not a hexadecimal digit, or an argument is null (the
-    // buffer unfilled); E_OUTOFMEMORY with the bytes needed in *size when they do not fit;
-    // S_OK otherwise, *size unchanged.
+    // odd length or a character that is not a hexadecimal digit, or `name` or `size` is null
+    // (the buffer unfilled); E_OUTOFMEMORY with the bytes needed in *size when they do not fit;
+    // S_OK otherwise, *size unchanged. With a null buffer it is the size query: S_OK with the
+    // bytes the value needs in *size (0 for an empty value).
     virtual HRESULT GetValueBytes(const char* name, BYTE* buffer, DWORD* size);
     // The value of `name` as text (owned by the answering store's item, valid while the settings
     // store lives): the first store in index order that answers, the private DEVMODE store

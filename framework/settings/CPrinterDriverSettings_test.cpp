@@ -568,6 +568,14 @@ TEST(CPrinterDriverSettingsLookupTest, ByteValuesTravelAsHexadecimalText)
     size = 10;
     EXPECT_EQ(settings.GetValueBytes("SpecialPagesSummary", out.data(), &size), E_OUTOFMEMORY);
     EXPECT_EQ(size, 64u) << "the bytes needed";
+    size = 0;
+    EXPECT_EQ(settings.GetValueBytes("SpecialPagesSummary", nullptr, &size), S_OK) << "the size query";
+    EXPECT_EQ(size, 64u);
+    size = 7;
+    ASSERT_EQ(settings.SetValue(nullptr, 0, "UserCode", ""), S_OK);
+    EXPECT_EQ(settings.GetValueBytes("UserCode", nullptr, &size), S_OK);
+    EXPECT_EQ(size, 0u) << "an empty value needs no bytes";
+    EXPECT_EQ(settings.GetValueBytes("SpecialPagesSummary", nullptr, nullptr), E_FAIL);
 
     ASSERT_EQ(settings.SetValue(nullptr, 0, "UserCode", "abc"), S_OK);
     std::fill(out.begin(), out.end(), 0xEE);
@@ -575,6 +583,8 @@ TEST(CPrinterDriverSettingsLookupTest, ByteValuesTravelAsHexadecimalText)
     EXPECT_EQ(settings.GetValueBytes("UserCode", out.data(), &size), E_FAIL) << "an odd length";
     ASSERT_EQ(settings.SetValue(nullptr, 0, "UserCode", "zz"), S_OK);
     EXPECT_EQ(settings.GetValueBytes("UserCode", out.data(), &size), E_FAIL) << "not hexadecimal";
+    EXPECT_EQ(settings.GetValueBytes("UserCode", nullptr, &size), E_FAIL)
+        << "not hexadecimal, asked its size";
     EXPECT_EQ(out[0], 0xEE) << "the buffer is left unfilled";
     EXPECT_EQ(settings.GetValueBytes("NoSuchFeature", out.data(), &size), E_FAIL);
     EXPECT_EQ(settings.SetValueBytes("NoSuchFeature", bytes, 3), E_FAIL);
