@@ -359,6 +359,63 @@ TEST_F(CPrinterDriverSettingsMediaTest, StoresSavedOneAfterTheOtherKeepEachOther
     }
 }
 
+// Many processes that each set another feature of the same printer at the same moment, with
+// their settings open for a while (every value read, then the set, then the save), lose none of
+// the values: those of one package (the printer-wide settings with the account values, the
+// installed options, the device communication) and the user's own values alike.
+TEST_F(CPrinterDriverSettingsMediaTest, ProcessesSettingDifferentFeaturesAtOnceLoseNothing)
+{
+    struct CFeature
+    {
+        const char* name;
+        std::vector<const char*> values; // one per round, each unlike the one before
+    };
+    const std::vector<CFeature> features = {
+        {"SleepModeTimer", {"31", "32", "33"}},
+        {"AccountID_Admin", {"acct-1", "acct-2", "acct-3"}},
+        {"JobOwnerNamePassword_Admin", {"pw-1", "pw-2", "pw-3"}},
+        {"AccountMode", {"Administrator", "User", "Administrator"}},
+        {"TrayComposition", {"4Tray", "1Tray", "4TrayHC"}},
+        {"Finisher", {"BookletFinisher", "None", "BookletFinisher"}},
+        {"PunchUnit", {"2Hole", "4Hole", "2Hole"}},
+        {"InstalledMemory", {"1025", "1026", "1027"}},
+        {"DeviceAddress", {"10.0.0.1", "10.0.0.2", "10.0.0.3"}},
+        {"SNMPCommunityName", {"comm-1", "comm-2", "comm-3"}},
+        {"AutoConfiguration", {"Off", "On", "Off"}},
+        {"NotificationEmail", {"n1@example.invalid", "n2@example.invalid", "n3@example.invalid"}},
+        {"JobEndNotify", {"On", "Off", "On"}},
+    };
+    const std::string probe = plvtest::BuiltProgram("framework/settings/settings_value_probe");
+    const std::string root = plvtest::Root();
+    std::vector<std::string> names;
+    for (const CFeature& feature : features) names.push_back(feature.name);
+    for (size_t round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string folder = root + "/round" + std::to_string(round);
+        ASSERT_TRUE(PlvCreateHostFolders(folder));
+        std::string script = "cd '" + folder + "' || exit 9; pids=''; ";
+        for (size_t i = 0; i < features.size(); ++i) {
+            const std::string n = std::to_string(i);
+            script += "PLV_ROOT='" + root + "' '" + probe + "' '" + plvtest::SampleModelPath() + "' " +
+                      std::to_string(kStamp) + " 0 --ready ready." + n + " --start start --hold 30 --set '" +
+                      features[i].name + "=" + features[i].values[round] + "' > out." + n +
+                      " 2>&1 & pids=\"$pids $!\"; ";
+        }
+        script += "tries=0; while [ $(ls ready.* 2>/dev/null | wc -l) -lt " +
+                  std::to_string(features.size()) +
+                  " ] && [ $tries -lt 6000 ]; do sleep 0.01; tries=$((tries+1)); done; : > start; "
+                  "failed=0; for p in $pids; do wait $p || failed=1; done; exit $failed";
+        plvtest::WriteHostFile(folder + "/run.sh", script);
+        const std::string command = "sh '" + folder + "/run.sh'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << plvtest::ReadHostFile(folder + "/out.0");
+
+        std::string expected;
+        for (const CFeature& feature : features)
+            expected += std::string(feature.name) + "=" + feature.values[round] + "\n";
+        EXPECT_EQ(plvtest::ProbeValues(kStamp, 0, names), expected);
+    }
+}
+
 // A temporary value lives only while its settings store does: nothing is written anywhere, and
 // the next store starts again from the default.
 TEST_F(CPrinterDriverSettingsMediaTest, TemporaryValuesAreNeverStored)
