@@ -68,8 +68,10 @@
 // from the user key straight to the default. Without a printer handle there is no user key and
 // no printer data: reads fall through, writes fail.
 //
-// Stores take no lock; one store is used by one thread at a time. The virtual operations keep
-// their declaration order; subclasses append theirs after the last.
+// A store takes no lock of its own; one store is used by one thread at a time. Only the saves
+// of the packaged stores hold the printer's data lock, which is a lock of the printer across
+// processes, not of the store. The virtual operations keep their declaration order; subclasses
+// append theirs after the last.
 
 #include "framework/description/CDxdEntryHandle.h"
 #include "framework/description/CFeatureDataCache.h"

@@ -14,6 +14,7 @@
 #include "framework/settings/core_driver_kind.h"
 #include "framework/settings/private_part.h"
 
+#include "platform/printer_data_lock.h"
 #include "platform/reset.h"
 
 namespace Zqpf {
@@ -204,6 +205,9 @@ void CPrinterDriverSettings::ShareSettings(bool load)
 
 bool CPrinterDriverSettings::SaveSettings(HANDLE target, int kind)
 {
+    // One save of all stores at a time on the printer: another process's save never falls
+    // between the stores of this one (a store that reads and writes back locks again).
+    const CPlvPrinterDataLock lock(target);
     ShareSettings(false);
     for (int i = 0; i < kStoreCount; ++i) {
         if (i == kDeviceOptionsStore || i == kDeviceCommunicationStore) m_stores[i]->SetKind(kind);
