@@ -142,9 +142,14 @@ void CPreservation_PrinterData_PS::Save(HANDLE printer, int mode)
     const CPlvPrinterDataLock lock(printer);
     const bool sameMedium = SavesToLoadedMedium(printer, mode);
     SetPrinter(printer);
-    (void)m_portal->Load(printer);
+    const bool portalStored = m_portal->Load(printer);
     std::vector<BYTE> stored;
+    // Only the portal takes single values. After a merge every value is what is stored now (or
+    // this store's change) and all go to the portal, which keeps its flags whole; without a
+    // package, values read earlier may be old, and only the changed ones go over a stored portal.
+    bool changedOnly = sameMedium && portalStored;
     if (ReadStoredPackage(&stored)) {
+        changedOnly = false;
         MergeStoredValues(stored);
         if (IsPostScriptModel())
             for (const auto& [keyword, item] : m_items)
@@ -154,7 +159,7 @@ void CPreservation_PrinterData_PS::Save(HANDLE printer, int mode)
         m_packageLoaded = 1;
         m_packageTried = true;
     }
-    WriteValues(mode, sameMedium);
+    WriteValues(mode, changedOnly);
     (void)WritePackage();
     (void)m_portal->Save(printer);
 }

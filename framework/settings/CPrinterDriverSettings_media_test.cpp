@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -357,6 +358,13 @@ TEST_F(CPrinterDriverSettingsMediaTest, StoresSavedOneAfterTheOtherKeepEachOther
         EXPECT_EQ(plvtest::GetValue(*fresh, row.firstFeature), row.firstValue);
         EXPECT_EQ(plvtest::GetValue(*fresh, row.secondFeature), row.secondValue);
     }
+    // The account values reached the portal's printer data together, not only the package.
+    DWORD mode = 1;
+    ASSERT_TRUE(Zqpf::GetPrinterDataDword(m_printer.get(), u"", u"OEMJobAccountMode", mode));
+    EXPECT_EQ(mode, 0u) << "Administrator";
+    std::vector<std::u16string> lines;
+    ASSERT_TRUE(Zqpf::GetPrinterDataMultiSz(m_printer.get(), u"", u"OEMJobAccountInfo", lines));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), u"AccountId=acct-7"), lines.end());
 }
 
 // Many processes that each set another feature of the same printer at the same moment, with
