@@ -10,6 +10,11 @@
 #   plv_program(<name> SOURCES <files>... [DEPS <deps>...])
 #   plv_fuzz(<name> SOURCES <files>... [DEPS <deps>...] [CORPUS <dirs>...])
 #   plv_bench(<name> SOURCES <files>... [DEPS <deps>...])
+#   plv_test_library(<target> SOURCE <file> [NAME <file name>] [DIRECTORY <folder>] [DEFINES <defs>...])
+#       A small shared library that stands in, in tests, for an outside library the driver
+#       loads by name, with hidden visibility (PLV_EXPORT marks its entry points). Its file is
+#       <folder>/<file name>, by default ${PROJECT_BINARY_DIR}/modules/<target>.dll (tests find
+#       it there through plvtest::BuiltProgram("modules/<target>.dll")).
 #   plv_resources(<target> OUTPUT <NAME.DLL> SOURCES <file.rc>... [DEPENDS <files>...]
 #                 [INCLUDE_DIRS <dirs>...] [DESTINATION <dir>])
 #       Compiles resource scripts with tools/plvrc into one resource library at build time.
@@ -98,6 +103,24 @@ function(plv_test library)
     PLV_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300 ENVIRONMENT "PLV_TEST_BINARY_DIR=${PROJECT_BINARY_DIR}")
+endfunction()
+
+function(plv_test_library target)
+  if(PLV_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "SOURCE;NAME;DIRECTORY" "DEFINES" ${ARGN})
+  if(NOT ARG_NAME)
+    set(ARG_NAME ${target}.dll)
+  endif()
+  if(NOT ARG_DIRECTORY)
+    set(ARG_DIRECTORY ${PROJECT_BINARY_DIR}/modules)
+  endif()
+  add_library(${target} SHARED ${ARG_SOURCE})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${target} PRIVATE ${ARG_DEFINES})
+  set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${ARG_NAME} SUFFIX ""
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON LIBRARY_OUTPUT_DIRECTORY ${ARG_DIRECTORY})
 endfunction()
 
 function(plv_program name)

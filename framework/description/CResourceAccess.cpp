@@ -1,6 +1,7 @@
 #include "framework/description/CResourceAccess.h"
 
 #include "framework/foundation/CCriticalSection2.h"
+#include "framework/foundation/outside_library.h"
 
 #include "platform/module.h"
 #include "platform/reset.h"
@@ -91,8 +92,7 @@ std::u16string CResourceAccess::GetFolder() const
 
 bool CResourceAccess::IsAcceptedLibraryName(std::u16string_view name)
 {
-    if (name.empty() || name.find(u"..") != std::u16string_view::npos) return false;
-    return name.find_first_of(u"\\/:") == std::u16string_view::npos;
+    return IsBareLibraryName(name);
 }
 
 } // namespace Zqpf
