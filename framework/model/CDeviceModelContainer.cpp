@@ -1,13 +1,10 @@
 #include "framework/model/CDeviceModelContainer.h"
 
 #include "framework/model/CDeviceModel.h"
-#include "framework/model/CDeviceModel_PlugIn.h"
-#if __has_include("framework/model/CDeviceModel_public.h") // BRIDGE-UNTIL-MERGE
 #include "framework/model/CDeviceModel_Gpd.h"
+#include "framework/model/CDeviceModel_PlugIn.h"
 #include "framework/model/CDeviceModel_Ppd.h"
 #include "framework/model/CDeviceModel_public.h"
-#define PLV_CORE_MODELS 1
-#endif
 
 #include "platform/errors.h"
 
@@ -52,22 +49,14 @@ bool CDeviceModelContainer::Store(INT kind, std::unique_ptr<CDeviceModel> model)
 void CDeviceModelContainer::AttachGpdModel(IPrintCoreHelperUni* helper)
 {
     if (GetModel(kCoreModel)) return;
-#ifdef PLV_CORE_MODELS
     Store(kCoreModel, MakeModel<CDeviceModel_Gpd>(helper));
-#else
-    (void)helper;
-#endif
     m_isUnidrv = true;
 }
 
 void CDeviceModelContainer::AttachPpdModel(IPrintCoreHelperPS* helper)
 {
     if (GetModel(kCoreModel)) return;
-#ifdef PLV_CORE_MODELS
     Store(kCoreModel, MakeModel<CDeviceModel_Ppd>(helper));
-#else
-    (void)helper;
-#endif
     m_isUnidrv = false;
 }
 
@@ -85,11 +74,7 @@ HRESULT CDeviceModelContainer::LoadPlugInModel(CDeviceDescription_PlugIn* descri
 void CDeviceModelContainer::CreatePublicModel(DEVMODEW* devmode)
 {
     if (GetModel(kPublicModel)) return;
-#ifdef PLV_CORE_MODELS
     Store(kPublicModel, MakeModel<CDeviceModel_public>(devmode));
-#else
-    (void)devmode;
-#endif
 }
 
 CDeviceModel* CDeviceModelContainer::GetModel(INT kind)
