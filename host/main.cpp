@@ -9,7 +9,9 @@
 // prints single values of the sample printer through the driver's settings store instead
 // (settings_command.h); with --pjl [PS|PCL|KVL] it prints the PJL job header and trailer
 // that a job of the sample printer gets for its current settings (pjl_command.h); with --models
-// it lists the features of each device model of the sample printer (models_command.h). A
+// it lists the features of each device model of the sample printer (models_command.h); with
+// --features every feature of the sample printer's settings model with its current value,
+// through the device model manager (features_command.h). A
 // description that cannot be read, or a printer that cannot be installed, prints the reason and
 // exits 1; wrong arguments exit 2.
 #include "framework/description/CDXDAccess.h"
@@ -20,6 +22,7 @@
 #include "framework/foundation/strings.h"
 #include "framework/model/CDDAttribute.h"
 
+#include "host/features_command.h"
 #include "host/models_command.h"
 #include "host/pjl_command.h"
 #include "host/settings_command.h"
@@ -148,7 +151,8 @@ constexpr const char* kUsage = "usage: plvhost [description file]\n"
                                "       plvhost [--set Feature=Value]... [--get Feature]...\n"
                                "       plvhost --pjl [PS|PCL|KVL]\n"
 
-                               "       plvhost --models\n";
+                               "       plvhost --models\n"
+                               "       plvhost --features\n";
 
 // The settings options: each --set takes Feature=Value, each --get a feature. False for
 // anything else.
@@ -185,6 +189,18 @@ int main(int argc, char** argv)
         }
         try {
             return plvhost::RunPjlCommand(kind);
+        } catch (const std::invalid_argument& e) {
+            std::fprintf(stderr, "plvhost: %s\n", e.what());
+            return 1;
+        }
+    }
+    if (argc > 1 && std::string_view(argv[1]) == "--features") {
+        if (argc > 2) {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+        try {
+            return plvhost::RunFeaturesCommand();
         } catch (const std::invalid_argument& e) {
             std::fprintf(stderr, "plvhost: %s\n", e.what());
             return 1;
