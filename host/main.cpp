@@ -7,8 +7,13 @@
 // the keyword. Given a description file instead, it reads that file and resolves the names
 // against the libraries of its folder. With --set Feature=Value and --get Feature it sets and
 // prints single values of the sample printer through the driver's settings store instead
-// (settings_command.h). A description that cannot be read, or a printer that cannot be
-// installed, prints the reason and exits 1; wrong arguments exit 2.
+// (settings_command.h); with --pjl [PS|PCL|KVL] it prints the PJL job header and trailer
+// that a job of the sample printer gets for its current settings (pjl_command.h); with --models
+// it lists the features of each device model of the sample printer (models_command.h); with
+// --features every feature of the sample printer's settings model with its current value,
+// through the device model manager (features_command.h). A
+// description that cannot be read, or a printer that cannot be installed, prints the reason and
+// exits 1; wrong arguments exit 2.
 #include "framework/description/CDXDAccess.h"
 #include "framework/description/CDXDSingleton.h"
 #include "framework/description/CDeviceDescription_PlugIn_bin.h"
@@ -17,6 +22,9 @@
 #include "framework/foundation/strings.h"
 #include "framework/model/CDDAttribute.h"
 
+#include "host/features_command.h"
+#include "host/models_command.h"
+#include "host/pjl_command.h"
 #include "host/settings_command.h"
 
 #include "models/sample_model.h"
@@ -140,7 +148,11 @@ int ListSamplePrinter()
 }
 
 constexpr const char* kUsage = "usage: plvhost [description file]\n"
-                               "       plvhost [--set Feature=Value]... [--get Feature]...\n";
+                               "       plvhost [--set Feature=Value]... [--get Feature]...\n"
+                               "       plvhost --pjl [PS|PCL|KVL]\n"
+
+                               "       plvhost --models\n"
+                               "       plvhost --features\n";
 
 // The settings options: each --set takes Feature=Value, each --get a feature. False for
 // anything else.
@@ -169,7 +181,33 @@ bool ParseSettingsOptions(int argc, char** argv, std::vector<plvhost::CAssignmen
 
 int main(int argc, char** argv)
 {
-    const bool settingsOptions = argc > 1 && std::string_view(argv[1]).substr(0, 2) == "--";
+    if (argc > 1 && std::string_view(argv[1]) == "--pjl") {
+        const std::string kind = argc > 2 ? argv[2] : "";
+        if (argc > 3 || (!kind.empty() && kind != "PS" && kind != "PCL" && kind != "KVL")) {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+        try {
+            return plvhost::RunPjlCommand(kind);
+        } catch (const std::invalid_argument& e) {
+            std::fprintf(stderr, "plvhost: %s\n", e.what());
+            return 1;
+        }
+    }
+    if (argc > 1 && std::string_view(argv[1]) == "--features") {
+        if (argc > 2) {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+        try {
+            return plvhost::RunFeaturesCommand();
+        } catch (const std::invalid_argument& e) {
+            std::fprintf(stderr, "plvhost: %s\n", e.what());
+            return 1;
+        }
+    }
+    const bool modelsOption = argc == 2 && std::string_view(argv[1]) == "--models";
+    const bool settingsOptions = !modelsOption && argc > 1 && std::string_view(argv[1]).substr(0, 2) == "--";
     std::vector<plvhost::CAssignment> sets;
     std::vector<std::string> gets;
     if (settingsOptions ? !ParseSettingsOptions(argc, argv, &sets, &gets) : argc > 2) {
@@ -177,6 +215,7 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
+        if (modelsOption) return plvhost::RunModelsCommand();
         if (settingsOptions) return plvhost::RunSettingsCommand(sets, gets);
         return argc == 2 ? ListDescriptionFile(argv[1]) : ListSamplePrinter();
     } catch (const std::invalid_argument& e) {

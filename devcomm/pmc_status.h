@@ -1,0 +1,55 @@
+#pragma once
+// The signed status codes of the device-communication library.
+//
+// Every operation of the library answers a signed 32-bit status: 0 for success, a negative code
+// for a failure. Codes of lower layers pass upward unchanged, so a caller sees the code of the
+// layer that failed. Each code has one meaning wherever it appears; where an operation gives a
+// code a narrower sense (-7 for a log line that does not fit its file, for instance) its header
+// says so.
+
+namespace NPmcStatus {
+
+inline constexpr int kOk = 0;
+inline constexpr int kFailed = -1;       // a query gave nothing back
+inline constexpr int kBadArgument = -2;  // null pointer, wrong kind, bad text, out-of-range value
+inline constexpr int kNoMemory = -3;     // memory exhausted
+inline constexpr int kNoInterface = -4;  // the object does not answer that interface
+inline constexpr int kNotSupported = -5; // the kind or object has no such operation
+inline constexpr int kNotAvailable = -6; // no such session, or not an object that logs
+inline constexpr int kNotFound = -7;     // missing variable, element past the end, does not fit
+inline constexpr int kNotBound = -8;     // empty object, not bound, no provider
+inline constexpr int kOpenFailed = -10;  // a file could not be opened or written
+inline constexpr int kOutOfRange = -11;  // index out of range
+inline constexpr int kBadIndex = -401;   // an OID does not hold a valid table index of the kind
+
+// A short English text for a status, for diagnostics: "unknown status" for codes this library
+// does not give. Never null.
+constexpr const char* text(int status)
+{
+    struct Entry
+    {
+        int code;
+        const char* text;
+    };
+    constexpr Entry kTable[] = {
+        {kOk, "success"},
+        {kFailed, "no result"},
+        {kBadArgument, "bad argument"},
+        {kNoMemory, "out of memory"},
+        {kNoInterface, "interface not answered"},
+        {kNotSupported, "not supported"},
+        {kNotAvailable, "not available"},
+        {kNotFound, "not found"},
+        {kNotBound, "not bound"},
+        {kOpenFailed, "cannot open or write the file"},
+        {kOutOfRange, "index out of range"},
+        {kBadIndex, "bad table index"},
+    };
+    static_assert(sizeof(kTable) / sizeof(kTable[0]) == 12, "one text for every code above");
+    for (const Entry& e : kTable) {
+        if (e.code == status) return e.text;
+    }
+    return "unknown status";
+}
+
+} // namespace NPmcStatus

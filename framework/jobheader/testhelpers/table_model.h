@@ -1,0 +1,88 @@
+#pragma once
+// A settings model for the job header's tests, made of tables: current options, option lists,
+// feature and option attributes and global attributes. Whatever is not in a table fails to read,
+// as the manager answers for a feature the description lacks.
+
+#include "framework/foundation/strings.h"
+#include "framework/model/testing/CDeviceModelMgrStub.h"
+
+#include "platform/errors.h"
+
+#include <cstdlib>
+#include <list>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace plvtest {
+
+class CTableModel : public Zqpf::CDeviceModelMgrStub
+{
+public:
+    std::map<std::string, std::string> options; // UTF-8 option texts
+    std::map<std::string, std::vector<std::string>> optionLists;
+    std::map<std::pair<std::string, std::string>, std::list<std::string>> featureAttributes;
+    std::map<std::tuple<std::string, std::string, std::string>, std::list<std::string>> optionAttributes;
+    std::map<std::string, std::string> globals;
+
+    HRESULT GetOptionString(const std::string& keyword, std::string& option) override
+    {
+        const auto it = options.find(keyword);
+        if (it == options.end()) {
+            option.clear();
+            return E_FAIL;
+        }
+        option = it->second;
+        return S_OK;
+    }
+    HRESULT GetOptionW(const std::string& keyword, std::u16string& option) override
+    {
+        const auto it = options.find(keyword);
+        if (it == options.end()) return E_FAIL;
+        const std::u16string wide = Zqpf::Utf8ToWString(it->second);
+        if (wide.empty()) return E_FAIL; // an empty conversion fails, as the manager's does
+        option = wide;
+        return S_OK;
+    }
+    HRESULT GetOptionInt(const std::string& keyword, INT& value) override
+    {
+        value = 0;
+        const auto it = options.find(keyword);
+        if (it == options.end()) return E_FAIL;
+        value = static_cast<INT>(std::strtol(it->second.c_str(), nullptr, 10)); // its leading decimal
+        return S_OK;
+    }
+    HRESULT GetOptionNames(const std::string& keyword, std::vector<std::string>& out, DWORD) override
+    {
+        const auto it = optionLists.find(keyword);
+        if (it == optionLists.end()) return E_FAIL;
+        out.insert(out.end(), it->second.begin(), it->second.end());
+        return S_OK;
+    }
+    HRESULT GetFeatureAttributeString(const std::string& keyword, const std::string& attribute,
+                                      std::list<std::string>& out) override
+    {
+        const auto it = featureAttributes.find({keyword, attribute});
+        if (it == featureAttributes.end()) return E_FAIL;
+        out.insert(out.end(), it->second.begin(), it->second.end());
+        return S_OK;
+    }
+    HRESULT GetOptionAttributeString(const std::string& keyword, const std::string& option,
+                                     const std::string& attribute, std::list<std::string>& out) override
+    {
+        const auto it = optionAttributes.find({keyword, option, attribute});
+        if (it == optionAttributes.end()) return E_FAIL;
+        out.insert(out.end(), it->second.begin(), it->second.end());
+        return S_OK;
+    }
+    HRESULT GetGlobalAttributeString(const std::string& attribute, std::string& value) override
+    {
+        const auto it = globals.find(attribute);
+        if (it == globals.end()) return E_FAIL;
+        value = it->second;
+        return S_OK;
+    }
+};
+
+} // namespace plvtest
