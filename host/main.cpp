@@ -11,7 +11,9 @@
 // that a job of the sample printer gets for its current settings (pjl_command.h); with --models
 // it lists the features of each device model of the sample printer (models_command.h); with
 // --features every feature of the sample printer's settings model with its current value,
-// through the device model manager (features_command.h). A
+// through the device model manager (features_command.h); with --caps the DeviceCapabilities
+// answers of the sample printer, from the settings model and from the stored answers
+// (caps_command.h). A
 // description that cannot be read, or a printer that cannot be installed, prints the reason and
 // exits 1; wrong arguments exit 2.
 #include "framework/description/CDXDAccess.h"
@@ -22,6 +24,7 @@
 #include "framework/foundation/strings.h"
 #include "framework/model/CDDAttribute.h"
 
+#include "host/caps_command.h"
 #include "host/features_command.h"
 #include "host/models_command.h"
 #include "host/pjl_command.h"
@@ -152,7 +155,8 @@ constexpr const char* kUsage = "usage: plvhost [description file]\n"
                                "       plvhost --pjl [PS|PCL|KVL]\n"
 
                                "       plvhost --models\n"
-                               "       plvhost --features\n";
+                               "       plvhost --features\n"
+                               "       plvhost --caps\n";
 
 // The settings options: each --set takes Feature=Value, each --get a feature. False for
 // anything else.
@@ -189,6 +193,18 @@ int main(int argc, char** argv)
         }
         try {
             return plvhost::RunPjlCommand(kind);
+        } catch (const std::invalid_argument& e) {
+            std::fprintf(stderr, "plvhost: %s\n", e.what());
+            return 1;
+        }
+    }
+    if (argc > 1 && std::string_view(argv[1]) == "--caps") {
+        if (argc > 2) {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+        try {
+            return plvhost::RunCapsCommand();
         } catch (const std::invalid_argument& e) {
             std::fprintf(stderr, "plvhost: %s\n", e.what());
             return 1;
