@@ -44,10 +44,11 @@ CDevCap_InputBinCaps::RemapBins(const std::vector<CEntry>& entries,
             std::any_of(pairs.begin(), pairs.end(), [&](const auto& p) { return p.second == e.first; });
         if (!isWindowsValue) out.push_back(e);
     }
-    for (const auto& [driverValue, windowsValue] : pairs) {
+    for (const auto& pair : pairs) {
+        const WORD driverValue = pair.first;
         const auto it = std::find_if(entries.begin(), entries.end(),
-                                     [&](const CEntry& e) { return e.first == driverValue; });
-        if (it != entries.end()) out.emplace_back(windowsValue, it->second);
+                                     [driverValue](const CEntry& e) { return e.first == driverValue; });
+        if (it != entries.end()) out.emplace_back(pair.second, it->second);
     }
     return out;
 }
