@@ -235,6 +235,21 @@ TEST_F(CDxdTreeFilesTest, IncludesFilesRelativeToTheIncludingFile)
     EXPECT_EQ(ParsePath(u"C:/m/sub/part.dxh"), "*B: \"SR.2\"\n*Feature: \"F\" {\n  *Name: \"n\"\n}\n");
 }
 
+// An include climbs with ".." at most to the root of its drive: the machine root holds the
+// drives, and nothing beside it can be read through a description.
+TEST_F(CDxdTreeFilesTest, IncludesStayOnTheirDrive)
+{
+    const std::string root = plvtest::Root();
+    plvtest::WriteHostFile(root + "/outside.dxh", "*Secret: host file\n");
+    const std::string machine = root + "/machine";
+    ASSERT_EQ(::setenv("PLV_ROOT", machine.c_str(), 1), 0);
+    ASSERT_TRUE(PlvCreateHostFolders(PlvMapPath(u"C:\\m")));
+    Put(u"C:\\m\\climb.dxd", "*A: 1\n*Include: ..\\..\\..\\outside.dxh\n");
+    Put(u"C:\\outside.dxh", "*OnDrive: c\n");
+    EXPECT_EQ(ParsePath(u"C:\\m\\climb.dxd"), "*A: \"1\"\n*OnDrive: \"c\"\n");
+    ::setenv("PLV_ROOT", root.c_str(), 1);
+}
+
 TEST_F(CDxdTreeFilesTest, AByteLeftPushedBackAtTheEndOfAnIncludedFileIsLost)
 {
     // The last statement of the included file ends at the end of the file with a byte pushed
