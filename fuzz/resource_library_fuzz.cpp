@@ -2,6 +2,8 @@
 // the string blocks and version trees of every resource it accepts, and the search for the
 // resource section of an ELF file. Whatever the bytes say, nothing may be read outside them.
 
+#include "fuzz/fuzz_support.h"
+
 #include "platform/resource_image.h"
 
 #include <cstddef>
@@ -66,6 +68,12 @@ void CheckImage(std::span<const BYTE> image)
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    plvfuzz::UseMaxLen(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
