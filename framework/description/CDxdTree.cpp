@@ -270,34 +270,36 @@ void CDxdTree::SetValue(const std::string& value)
 {
     CSiblingIndex::CKeywordEntries* entries = nullptr;
     if (CSiblingIndex* index = m_current->m_list->m_index.get()) {
-        const auto it = index->byKeyword.find(m_current->m_keyword);
-        if (it != index->byKeyword.end() && it->second.byValue) entries = &it->second;
+        CSiblingIndex::CKeywordEntries* found = index->byKeyword.Find(m_current->m_keyword);
+        if (found && found->byValue) entries = found;
     }
     if (entries) {
-        auto& byValue = *entries->byValue;
-        const auto old = byValue.find(m_current->m_value);
-        if (old != byValue.end()) {
-            old->second.erase(m_current->m_place);
-            if (old->second.empty()) byValue.erase(old);
-        }
+        if (CSiblingIndex::CValueEntries* old = entries->byValue->Find(m_current->m_value))
+            old->Remove(m_current->m_place);
     }
     m_current->m_value = value;
-    if (entries) (*entries->byValue)[m_current->m_value].emplace(m_current->m_place, m_current);
+    if (entries) (*entries->byValue)[m_current->m_value].Add(m_current->m_place, m_current);
 }
 
 void CDxdTree::AddToIndex(CSiblingIndex& index, CParseNode* entry)
 {
     CSiblingIndex::CKeywordEntries& entries = index.byKeyword[entry->m_keyword];
-    CSiblingIndex::CPlaces& places = entries.places;
-    if (places.empty() || places.back().first < entry->m_place)
-        places.emplace_back(entry->m_place, entry);
-    else
-        places.insert(Nearest(places.begin(), places.end(), entry->m_place) + 1, {entry->m_place, entry});
+    const std::pair<size_t, CParseNode*> added{entry->m_place, entry};
+    if (!entries.one.second) {
+        entries.one = added;
+    } else {
+        CSiblingIndex::CPlaces& places = entries.many;
+        if (places.empty()) places.push_back(entries.one);
+        if (places.back().first < added.first)
+            places.push_back(added);
+        else
+            places.insert(Nearest(places.begin(), places.end(), added.first) + 1, added);
+    }
     if (entries.byValue) {
-        (*entries.byValue)[entry->m_value].emplace(entry->m_place, entry);
-    } else if (places.size() > kIndexedValues) {
-        entries.byValue = std::make_unique<std::unordered_map<std::string, std::map<size_t, CParseNode*>>>();
-        for (const auto& [place, e] : places) (*entries.byValue)[e->m_value].emplace(place, e);
+        (*entries.byValue)[entry->m_value].Add(entry->m_place, entry);
+    } else if (entries.many.size() > kIndexedValues) {
+        entries.byValue = std::make_unique<CFlatTextMap<std::string, CSiblingIndex::CValueEntries>>();
+        for (const auto& [place, e] : entries.many) (*entries.byValue)[e->m_value].Add(place, e);
     }
 }
 
@@ -314,19 +316,18 @@ CSiblingIndex* CDxdTree::IndexOf(CParseNode* head)
 bool CDxdTree::FindSibling(const std::string& keyword, const std::string& value)
 {
     if (CSiblingIndex* index = IndexOf(m_current->m_list)) {
-        const auto it = index->byKeyword.find(keyword);
-        if (it == index->byKeyword.end()) return false;
+        CSiblingIndex::CKeywordEntries* entries = index->byKeyword.Find(keyword);
+        if (!entries) return false;
         const size_t place = m_current->m_place;
-        if (const auto& byValue = it->second.byValue) {
-            const auto match = byValue->find(value);
-            if (match == byValue->end() || match->second.empty()) return false;
-            const auto after = match->second.upper_bound(place);
-            m_current = (after != match->second.begin() ? std::prev(after) : after)->second;
+        if (entries->byValue) {
+            const CSiblingIndex::CValueEntries* match = entries->byValue->Find(value);
+            if (!match || match->Empty()) return false;
+            m_current = match->Nearest(place);
             return true;
         }
         // Few entries: the last match at or before the current entry, else the first after it.
         CParseNode* found = nullptr;
-        for (const auto& [p, e] : it->second.places) {
+        for (const auto& [p, e] : entries->Places()) {
             if (e->m_value != value) continue;
             if (p > place && found) break;
             found = e;
@@ -354,9 +355,10 @@ bool CDxdTree::FindSibling(const std::string& keyword, const std::string& value)
 bool CDxdTree::FindSiblingByKeyword(const std::string& keyword)
 {
     if (CSiblingIndex* index = IndexOf(m_current->m_list)) {
-        const auto it = index->byKeyword.find(keyword);
-        if (it == index->byKeyword.end() || it->second.places.empty()) return false;
-        const auto& places = it->second.places;
+        const CSiblingIndex::CKeywordEntries* entries = index->byKeyword.Find(keyword);
+        if (!entries) return false;
+        const auto places = entries->Places();
+        if (places.empty()) return false;
         m_current = Nearest(places.begin(), places.end(), m_current->m_place)->second;
         return true;
     }
@@ -472,13 +474,14 @@ int CDxdTree::SkipComment(int c)
 
 bool CDxdTree::IsInclude() const
 {
+    if (m_tokens[0].size() != 9 && m_tokens[0].size() != 8) return false; // no text to upper-case
     const std::string upper = ToUpperA(m_tokens[0]);
     return upper == "*INCLUDE:" || upper == "#INCLUDE";
 }
 
 bool CDxdTree::IsDefine() const
 {
-    return ToUpperA(m_tokens[0]) == "#DEFINE";
+    return m_tokens[0].size() == 7 && ToUpperA(m_tokens[0]) == "#DEFINE";
 }
 
 std::string CDxdTree::ExpandDefines(const std::string& value) const
