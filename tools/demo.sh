@@ -3,7 +3,7 @@
 # the sample printer model. Extra arguments go to the host program.
 #
 # The first run builds the project, which takes some minutes; it says so on stderr before the
-# build starts (so does a run that finds the sources changed). Later runs start at once. Runs
+# build starts. Later runs only bring the build up to date (at once when nothing changed). Runs
 # side by side take turns at the build (a lock on the build folder) and then run at once. The
 # build folder is build/release, or PLV_DEMO_BUILD_DIR when that is set. A failed build shows
 # the end of its log.
@@ -20,19 +20,16 @@ if ! flock -n 9; then
 fi
 bash tools/install-deps.sh
 log="$build/demo-build.log"
-if [ ! -f "$build/build.ninja" ] ||
-  ! cmake --build "$build" --target plvhost -- -n 2>/dev/null | grep -q '^ninja: no work to do'; then
-  if [ -x "$build/host/plvhost" ]; then
-    echo "demo: the sources changed: building the main job again in $build" >&2
-  else
-    echo "demo: first run: building the main job in $build (this takes a few minutes; later runs start at once)" >&2
-  fi
-  if ! { cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLV_BENCH=OFF &&
-    cmake --build "$build" -j "$(nproc)" --target plvhost; } >"$log" 2>&1; then
-    echo "demo: the build failed; the end of $log:" >&2
-    tail -n 40 "$log" >&2
-    exit 1
-  fi
+if [ ! -x "$build/host/plvhost" ]; then
+  echo "demo: first run: building the main job in $build (this takes a few minutes; later runs start at once)" >&2
+fi
+# Configured once; later builds re-run the configuration themselves when a CMakeLists changes.
+if ! { { [ -f "$build/build.ninja" ] ||
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLV_BENCH=OFF; } &&
+  cmake --build "$build" -j "$(nproc)" --target plvhost; } >"$log" 2>&1; then
+  echo "demo: the build failed; the end of $log:" >&2
+  tail -n 40 "$log" >&2
+  exit 1
 fi
 flock -u 9
 exec 9>&-

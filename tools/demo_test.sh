@@ -18,10 +18,7 @@ if [ "$1" = -S ]; then
   exit 0
 fi
 b=$2
-if [ "${!#}" = -n ]; then
-  [ -x "$b/host/plvhost" ] && echo "ninja: no work to do."
-  exit 0
-fi
+[ -x "$b/host/plvhost" ] && exit 0 # up to date
 for _ in $(seq 50); do grep -q "first run: building" "$b/announced" 2>/dev/null && break; sleep 0.1; done
 grep -q "first run: building" "$b/announced" 2>/dev/null || echo "a build started before it was announced" >>"$b/faults"
 mkdir "$b/building" 2>/dev/null || echo "two builds at once" >>"$b/faults"
