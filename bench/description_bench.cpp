@@ -100,13 +100,18 @@ void LoadFromCacheFile(benchmark::State& state)
 }
 BENCHMARK(LoadFromCacheFile)->Unit(benchmark::kMicrosecond);
 
-// A description whose one block holds `entries` entries of one kind.
+// A description whose one block holds `entries` entries of one kind (or, for comparison, whose
+// entries are spread over blocks of ten).
 std::string ManyEntries(const std::string& kind, int entries)
 {
     std::string text = "*Feature: Big\r\n{\r\n";
     for (int i = 0; i < entries; ++i) {
         const std::string n = std::to_string(i);
-        if (kind == "keywords") // each keyword new to the block
+        if (kind == "small blocks") { // no long list at all: what the text costs without lookups
+            if (i % 10 == 0) text += "*Option: O" + n + "\r\n{\r\n";
+            text += "*Key" + std::to_string(i % 10) + ": value" + n + "\r\n";
+            if (i % 10 == 9) text += "}\r\n";
+        } else if (kind == "keywords") // each keyword new to the block
             text += "*Key" + n + ": value" + n + "\r\n";
         else if (kind == "options") // named entries with blocks of their own
             text += "*Option: O" + n + "\r\n{\r\n*rcNameID: " + n + "\r\n}\r\n";
@@ -133,6 +138,10 @@ BENCHMARK_CAPTURE(ParseOneBlock, keywords, std::string("keywords"))
     ->Arg(80000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ParseOneBlock, options, std::string("options"))
+    ->Arg(10000)
+    ->Arg(80000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ParseOneBlock, small_blocks, std::string("small blocks"))
     ->Arg(10000)
     ->Arg(80000)
     ->Unit(benchmark::kMillisecond);

@@ -147,7 +147,9 @@ void CDxdTree::ParseSource(std::unique_ptr<CSource> source)
         std::string opened = "the block opened";
         if (!m_openBlocks.empty()) {
             const CBlockStart& start = m_openBlocks.back();
-            opened += start.path == m_source->path ? std::string(" on") : " at " + Utf8Path(start.path) + ",";
+            opened += !start.source || start.source == m_source.get()
+                          ? std::string(" on")
+                          : " at " + Utf8Path(start.source->path) + ",";
             opened += " line " + std::to_string(start.line);
         }
         Throw(Utf8Path(m_source->path) + ": lack of close brace (" + opened +
@@ -243,7 +245,7 @@ void CDxdTree::OpenBlock()
         m_current = placeholder;
     }
     ++m_depth;
-    m_openBlocks.push_back({m_source ? m_source->path : std::u16string(), m_source ? m_statementLine : 0});
+    m_openBlocks.push_back({m_source.get(), m_source ? m_statementLine : 0});
 }
 
 void CDxdTree::AppendSibling()

@@ -177,10 +177,12 @@ private:
         size_t position = 0;
         size_t line = 1; // of the next byte
     };
-    // Where a block that is still open began, for the message of a missing brace.
+    // Where a block that is still open began, for the message of a missing brace: the file
+    // being read then (alive until the block closes: a file ends with no block of its own open)
+    // and the line.
     struct CBlockStart
     {
-        std::u16string path;
+        const CSource* source;
         size_t line;
     };
 
