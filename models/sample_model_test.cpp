@@ -171,8 +171,9 @@ TEST(SampleModelTest, ProcessesInstallingAtOnceAllSucceed)
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
     }
-    ASSERT_NO_FATAL_FAILURE(ExpectInstalled(staged, {u"AURC4530.dxd", u"AURDEV.dxh", u"AURFIN.dxh",
-                                                     u"AURJOB.dxh", u"AURPAPER.dxh", u"AURSTR.DLL"}));
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectInstalled(staged, {u"AURC4530.dxd", u"AURDEV.dxh", u"AURFIN.dxh", u"AURJOB.dxh",
+                                 u"AURPAPER.dxh", u"AURPJL.dxh", u"AURSTR.DLL"}));
 
     // Installed and unchanged: a further run writes nothing and needs no administrator.
     struct stat before, after;
