@@ -6,8 +6,10 @@
 #include "framework/foundation/scramble.h"
 #include "framework/foundation/strings.h"
 #include "framework/foundation/system_probes.h"
+#include "framework/foundation/text_helpers.h"
 #include "framework/jobheader/job_texts.h"
 #include "framework/model/IDeviceModelMgr.h"
+#include "framework/model/document_helpers.h"
 
 #include "platform/byte_reader.h"
 #include "platform/codepage.h"
@@ -361,14 +363,14 @@ bool CJobInfo::Collect(HANDLE printer)
         user.clear();
         named = GetWinlogonDefaultUserName(user);
     }
-    if (named && !user.empty() && !IsBlankWide(user))
+    if (named && !user.empty() && !IsBlankString(user))
         SetItemW(UserName, user);
     else
         SetItemString(UserName, kUnknownUser);
 
     WCHAR computer[16] = {};
     DWORD size = 16;
-    if (GetComputerNameW(computer, &size) && size > 0 && !IsBlankWide(std::u16string_view(computer, size)))
+    if (GetComputerNameW(computer, &size) && size > 0 && !IsBlankString(std::u16string_view(computer, size)))
         SetItemW(HostName, std::u16string_view(computer, size));
     else
         SetItemString(HostName, kUnknownHost);
@@ -399,14 +401,15 @@ bool CJobInfo::CollectFromSpoolJob(HANDLE printer, DWORD jobId)
     const JOB_INFO_2W* two = job.GetInfo2();
     if (two->pDocument) {
         std::u16string document(two->pDocument);
-        RemoveApplicationPrefix(m_model, document);
+        RemoveAppNameFromDocName(m_model, document);
         if (m_utf8) {
-            CutToUnits(document, kDocumentNameUnits);
+            TruncateString(document, static_cast<int>(kDocumentNameUnits), false);
             SetItemW(DocumentName, document);
         } else {
             std::string ansi;
             if (ConvertToCodePage(document, CP_ACP, ansi, nullptr)) {
-                CutToBytes(ansi, kDocumentNameAnsiBytes, CP_ACP);
+                TruncateDbcsString(static_cast<WORD>(kDocumentNameAnsiBytes), ansi.data());
+                ansi.resize(std::strlen(ansi.c_str()));
                 SetItemData(DocumentName, ansi.c_str(), ansi.size() + 1);
             }
         }
