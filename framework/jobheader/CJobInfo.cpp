@@ -7,6 +7,7 @@
 #include "framework/foundation/strings.h"
 #include "framework/foundation/system_probes.h"
 #include "framework/foundation/text_helpers.h"
+#include "framework/jobheader/job_owner_source.h"
 #include "framework/jobheader/job_texts.h"
 #include "framework/model/IDeviceModelMgr.h"
 #include "framework/model/document_helpers.h"
@@ -174,7 +175,9 @@ DWORD ReadFlags(const Record& record)
 
 } // namespace accounting
 
-CJobInfo::CJobInfo() : m_buffer(new (std::nothrow) BYTE[kBufferSize])
+CJobInfo::CJobInfo()
+    : m_buffer(new (std::nothrow) BYTE[kBufferSize]),
+      m_jobOwnerLibrary(std::make_unique<CJobOwnerLibrarySource>()), m_jobOwnerSource(m_jobOwnerLibrary.get())
 {
     Reset();
 }
@@ -503,11 +506,12 @@ void CJobInfo::SetJobOwnerFromDll()
 {
     if (!m_jobOwnerSource) return;
     std::string owner;
-    if (!m_jobOwnerSource->GetJobOwnerText(m_model, owner, kItems[JobOwnerFromDll].size)) return;
-    SetItemString(JobOwnerFromDll, owner);
+    if (m_jobOwnerSource->GetJobOwnerText(m_model, owner, kItems[JobOwnerFromDll].size))
+        SetItemString(JobOwnerFromDll, owner);
     std::string attribute;
-    if (m_jobOwnerSource->GetJobOwnerAttribute(owner, attribute, kItems[JobOwnerAttribute].size))
+    if (m_jobOwnerSource->GetJobOwnerAttribute(m_model, attribute, kItems[JobOwnerAttribute].size))
         SetItemString(JobOwnerAttribute, attribute);
+    m_jobOwnerSource->Release();
 }
 
 size_t CJobInfo::GetSerializedSize() const
