@@ -241,6 +241,13 @@ bool CPjlCommand::ReadOption(const std::string& feature, std::string& value) con
     return m_model && m_model->GetOptionString(feature, value) == S_OK;
 }
 
+bool CPjlCommand::ReadSetting(const std::string& feature, std::string& value) const
+{
+    if (ReadOption(feature, value) && !value.empty()) return true;
+    value.clear();
+    return false;
+}
+
 bool CPjlCommand::ReadOptionW(const std::string& feature, std::u16string& value) const
 {
     value.clear();
