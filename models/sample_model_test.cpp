@@ -87,8 +87,9 @@ TEST(SampleModelTest, InstallsTheModelFolderOnce)
 {
     ASSERT_EQ(plvmodels::InstallSampleModel(), ERROR_SUCCESS);
     ASSERT_NO_FATAL_FAILURE(
-        ExpectInstalled(plvmodels::SampleModelFolder(), {u"AURC4530.dxd", u"AURDEV.dxh", u"AURFIN.dxh",
-                                                         u"AURJOB.dxh", u"AURPAPER.dxh", u"AURPJL.dxh"}));
+        ExpectInstalled(plvmodels::SampleModelFolder(),
+                        {u"AURC4530.dxd", u"AURDEV.dxh", u"AURFIN.dxh", u"AURFOLD.dxh", u"AURIMAGE.dxh",
+                         u"AURJOB.dxh", u"AURMEDIA.dxh", u"AURPAPER.dxh", u"AURPJL.dxh"}));
 
     // Again: the printer stays the one printer.
     ASSERT_EQ(plvmodels::InstallSampleModel(), ERROR_SUCCESS);
@@ -103,9 +104,9 @@ TEST(SampleModelTest, InstallsTheBuildsStagedModel)
 {
     const std::string staged = plvmodels::StagedSampleModelFolder();
     ASSERT_EQ(plvmodels::InstallSampleModel(staged), ERROR_SUCCESS);
-    ASSERT_NO_FATAL_FAILURE(
-        ExpectInstalled(staged, {u"AURC4530.dxd", u"AURDEV.dxh", u"AURFIN.dxh", u"AURJOB.dxh",
-                                 u"AURPAPER.dxh", u"AURPJL.dxh", u"AURSTR.DLL"}));
+    ASSERT_NO_FATAL_FAILURE(ExpectInstalled(
+        staged, {u"AURC4530.dxd", u"AURDEV.dxh", u"AURFIN.dxh", u"AURFOLD.dxh", u"AURIMAGE.dxh",
+                 u"AURJOB.dxh", u"AURMEDIA.dxh", u"AURPAPER.dxh", u"AURPJL.dxh", u"AURSTR.DLL"}));
 }
 
 TEST(SampleModelTest, TakesTheDriverFilesOfAFolderAndRefreshesThem)
