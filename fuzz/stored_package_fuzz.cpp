@@ -2,8 +2,9 @@
 // data and the user's key, for the sample model's description. The first byte chooses what the
 // rest is (after a parameter byte):
 //   odd:  the unmasked package of store (parameter % 9) of the sample model; whatever
-//         CheckPackage accepts must have exactly the store's size, and every value item then
-//         reads and writes inside a buffer of exactly that size;
+//         OpenPackage accepts must have exactly the store's size and pass CheckPackage once
+//         opened, what it refuses stays unchanged, and every value item then reads and writes
+//         inside a buffer of exactly that size;
 //   even: a stored layout named by (parameter) keywords (the sample model's features in turn,
 //         scrambled as the stores keep them); ParseStoredLayout and RebuildFromStoredLayout must
 //         agree, and every stored-layout item must read and write inside a buffer of exactly the
@@ -22,6 +23,7 @@
 
 #include "platform/paths.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -86,12 +88,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::vector<CFeatureLayoutEntry> layout;
         Check(store.BuildLayout(&d, c.className, c.documentKind, c.deviceKind, &layout));
         const DWORD storeSize = store.GetRequiredSize();
-        if (!Zqpf::CheckPackage(rest, layout, storeSize, &error)) {
+        std::vector<BYTE> values(rest.begin(), rest.end());
+        if (!Zqpf::OpenPackage(values, layout, storeSize, &error)) {
             Check(!error.empty());
+            Check(values.size() == rest.size() && std::equal(values.begin(), values.end(), rest.begin()));
             return 0;
         }
-        Check(rest.size() == storeSize);
-        auto buffer = ExactCopy(rest, storeSize);
+        Check(values.size() == storeSize);
+        Check(Zqpf::CheckPackage(values, layout, storeSize, nullptr));
+        auto buffer = ExactCopy(values, storeSize);
         for (const CFeatureLayoutEntry& e : layout) {
             std::unique_ptr<Zqpf::CFeatureOnDevmode> item;
             if (e.IsPickOne())

@@ -7,10 +7,11 @@
 // the keyword. Given a description file instead, it reads that file and resolves the names
 // against the libraries of its folder. With --set Feature=Value and --get Feature it sets and
 // prints single values of the sample printer through the driver's settings store instead
-// (settings_command.h), and with --pjl [PS|PCL|KVL] it prints the PJL job header and trailer
-// that a job of the sample printer gets for its current settings (pjl_command.h). A description
-// that cannot be read, or a printer that cannot be installed, prints the reason and exits 1;
-// wrong arguments exit 2.
+// (settings_command.h); with --pjl [PS|PCL|KVL] it prints the PJL job header and trailer
+// that a job of the sample printer gets for its current settings (pjl_command.h); with --models
+// it lists the features of each device model of the sample printer (models_command.h). A
+// description that cannot be read, or a printer that cannot be installed, prints the reason and
+// exits 1; wrong arguments exit 2.
 #include "framework/description/CDXDAccess.h"
 #include "framework/description/CDXDSingleton.h"
 #include "framework/description/CDeviceDescription_PlugIn_bin.h"
@@ -19,6 +20,7 @@
 #include "framework/foundation/strings.h"
 #include "framework/model/CDDAttribute.h"
 
+#include "host/models_command.h"
 #include "host/pjl_command.h"
 #include "host/settings_command.h"
 
@@ -144,7 +146,9 @@ int ListSamplePrinter()
 
 constexpr const char* kUsage = "usage: plvhost [description file]\n"
                                "       plvhost [--set Feature=Value]... [--get Feature]...\n"
-                               "       plvhost --pjl [PS|PCL|KVL]\n";
+                               "       plvhost --pjl [PS|PCL|KVL]\n"
+
+                               "       plvhost --models\n";
 
 // The settings options: each --set takes Feature=Value, each --get a feature. False for
 // anything else.
@@ -186,7 +190,8 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    const bool settingsOptions = argc > 1 && std::string_view(argv[1]).substr(0, 2) == "--";
+    const bool modelsOption = argc == 2 && std::string_view(argv[1]) == "--models";
+    const bool settingsOptions = !modelsOption && argc > 1 && std::string_view(argv[1]).substr(0, 2) == "--";
     std::vector<plvhost::CAssignment> sets;
     std::vector<std::string> gets;
     if (settingsOptions ? !ParseSettingsOptions(argc, argv, &sets, &gets) : argc > 2) {
@@ -194,6 +199,7 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
+        if (modelsOption) return plvhost::RunModelsCommand();
         if (settingsOptions) return plvhost::RunSettingsCommand(sets, gets);
         return argc == 2 ? ListDescriptionFile(argv[1]) : ListSamplePrinter();
     } catch (const std::invalid_argument& e) {

@@ -12,6 +12,7 @@
 
 #include "platform/devmode.h"
 #include "platform/errors.h"
+#include "platform/printer_data_lock.h"
 #include "platform/spooler.h"
 
 #include <algorithm>
@@ -125,12 +126,6 @@ class CSession
 public:
     bool Open()
     {
-        const DWORD installed = plvmodels::InstallSampleModel(plvmodels::StagedSampleModelFolder());
-        if (installed != ERROR_SUCCESS) {
-            std::fprintf(stderr, "plvhost: the sample printer cannot be installed (error %lu)\n",
-                         static_cast<unsigned long>(installed));
-            return false;
-        }
         HANDLE printer = nullptr;
         PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
         // Printer-wide values need the right to change the printer; without it the others
@@ -166,12 +161,13 @@ public:
                 if (item->GetDefaultOption(&text))
                     (void)settings->SetValue(nullptr, 0, keyword.c_str(), text.c_str());
             }
-            m_devmodeChanged = true;
         }
         return settings;
     }
 
-    bool Set(const CAssignment& assignment)
+    // Whether `assignment` can be set: a stored, not temporary feature of the model, and a value
+    // that its item takes whole and the description allows. Says why not on stderr.
+    bool Check(const CAssignment& assignment)
     {
         Zqpf::CFeatureOnDevmode* item = nullptr;
         const int store = StoreOf(*m_settings, assignment.feature, &item);
@@ -185,41 +181,57 @@ public:
                          assignment.feature.c_str());
             return false;
         }
+        std::string limit;
+        if (!item->CheckText(assignment.value.c_str(), &limit)) {
+            std::fprintf(stderr, "plvhost: %s does not take the value %s: it takes %s\n",
+                         assignment.feature.c_str(), Shown(*item, assignment.value).c_str(), limit.c_str());
+            return false;
+        }
+        return true;
+    }
+
+    // Sets a checked value and keeps it: a value of the private DEVMODE waits for SaveDevmode;
+    // any other is saved through its store's transfer at once and read back by a fresh settings
+    // store, with the printer's data locked from the save to the read, so that what is read is
+    // this save's result and not another process's.
+    bool Set(const CAssignment& assignment)
+    {
+        Zqpf::CFeatureOnDevmode* item = nullptr;
+        const int store = StoreOf(*m_settings, assignment.feature, &item);
         const int kind = KindOf(store);
         if (store != 0) {
             if (kind == 2) {
                 // As the preferences sheet does once the user confirms it: the document values
                 // are then the user's.
                 (void)m_settings->SetValue(nullptr, 0, "PrinterPreference", "True");
-                m_devmodeChanged = true;
+                m_devmodeSets.push_back({{"PrinterPreference", "True"}, false});
             }
             m_settings->LoadSettings(m_printer.get(), kind);
         }
         if (FAILED(m_settings->SetValue(nullptr, 0, assignment.feature.c_str(), assignment.value.c_str()))) {
-            std::fprintf(stderr, "plvhost: %s does not take the value \"%s\"\n", assignment.feature.c_str(),
-                         item->IsEncrypted() ? "(hidden)" : assignment.value.c_str());
+            std::fprintf(stderr, "plvhost: %s does not take the value %s\n", assignment.feature.c_str(),
+                         Shown(*item, assignment.value).c_str());
             return false;
         }
         if (store == 0) {
-            m_devmodeChanged = true;
-        } else {
-            m_settings->SaveSettings(m_printer.get(), kind);
-            // What a fresh settings store reads back is what was kept.
-            auto fresh = MakeSettings();
-            fresh->LoadSettings(m_printer.get(), kind);
-            const char* text = nullptr;
-            const char* expected = nullptr;
-            if (FAILED(fresh->GetValue(nullptr, 0, assignment.feature.c_str(), &text)) ||
-                FAILED(m_settings->GetValue(nullptr, 0, assignment.feature.c_str(), &expected)) ||
-                std::strcmp(text, expected) != 0) {
-                std::fprintf(stderr,
-                             "plvhost: %s could not be kept in %s (no right to change the printer?)\n",
-                             assignment.feature.c_str(), WhereOf(store));
-                return false;
-            }
+            m_devmodeSets.push_back({assignment, true});
+            return true;
         }
-        std::printf("%s=%s (kept in %s)\n", assignment.feature.c_str(),
-                    item->IsEncrypted() ? "(hidden)" : assignment.value.c_str(), WhereOf(store));
+        const CPlvPrinterDataLock lock(m_printer.get());
+        m_settings->SaveSettings(m_printer.get(), kind);
+        auto fresh = MakeSettings();
+        fresh->LoadSettings(m_printer.get(), kind);
+        // Compared with this run's own value as the store holds it (a number as it reads back).
+        const char* text = nullptr;
+        const char* saved = nullptr;
+        if (FAILED(fresh->GetValue(nullptr, 0, assignment.feature.c_str(), &text)) ||
+            FAILED(m_settings->GetValue(nullptr, 0, assignment.feature.c_str(), &saved)) ||
+            std::strcmp(text, saved) != 0) {
+            std::fprintf(stderr, "plvhost: %s could not be kept in %s (no right to change the printer?)\n",
+                         assignment.feature.c_str(), WhereOf(store));
+            return false;
+        }
+        PrintKept(assignment, *item, store);
         return true;
     }
 
@@ -242,23 +254,70 @@ public:
         return true;
     }
 
-    // Keeps the DEVMODE as the user's own default of the printer.
+    // Keeps the values set in the DEVMODE in the user's own default DEVMODE of the printer: read
+    // again under the printer's data lock (another process may have kept other values in it
+    // since this one read it), the values set here put over it, written back. True when nothing
+    // was set there.
     bool SaveDevmode()
     {
-        if (!m_devmodeChanged) return true;
-        PRINTER_INFO_9W info{reinterpret_cast<DEVMODEW*>(m_devmode.data())};
-        if (SetPrinterW(m_printer.get(), 9, reinterpret_cast<LPBYTE>(&info), 0)) return true;
-        std::fprintf(stderr, "plvhost: the user's DEVMODE cannot be kept (error %lu)\n",
-                     static_cast<unsigned long>(GetLastError()));
-        return false;
+        if (m_devmodeSets.empty()) return true;
+        bool kept = false;
+        {
+            const CPlvPrinterDataLock lock(m_printer.get());
+            std::vector<BYTE> current =
+                UserDevmode(m_printer.get(), m_settings->GetStore(0)->GetRequiredSize());
+            std::vector<BYTE>& target = current.empty() ? m_devmode : current;
+            if (!current.empty()) {
+                CPrinterDriverSettings over(m_description, m_printer.get(), nullptr);
+                DEVMODEW* dm = reinterpret_cast<DEVMODEW*>(current.data());
+                over.AttachPrivatePart(
+                    Zqpf::GetPluginPrivatePart(dm, DWORD(current.size()), Zqpf::kCoreDriverUnidrv));
+                for (const CDevmodeSet& set : m_devmodeSets)
+                    (void)over.SetValue(nullptr, 0, set.assignment.feature.c_str(),
+                                        set.assignment.value.c_str());
+            }
+            PRINTER_INFO_9W info{reinterpret_cast<DEVMODEW*>(target.data())};
+            kept = SetPrinterW(m_printer.get(), 9, reinterpret_cast<LPBYTE>(&info), 0) != FALSE;
+        }
+        const DWORD error = GetLastError();
+        for (const CDevmodeSet& set : m_devmodeSets) {
+            Zqpf::CFeatureOnDevmode* item = nullptr;
+            if (!set.report || StoreOf(*m_settings, set.assignment.feature, &item) != 0) continue;
+            if (kept)
+                PrintKept(set.assignment, *item, 0);
+            else
+                std::fprintf(stderr, "plvhost: %s could not be kept in %s (error %lu)\n",
+                             set.assignment.feature.c_str(), WhereOf(0), static_cast<unsigned long>(error));
+        }
+        return kept;
     }
 
 private:
+    // The value as the user may see it: a secret's never.
+    static std::string Shown(Zqpf::CFeatureOnDevmode& item, const std::string& value)
+    {
+        return item.IsEncrypted() ? "(hidden)" : "\"" + value + "\"";
+    }
+    // The value as the settings hold it (a number as it reads back, a byte string in full).
+    void PrintKept(const CAssignment& assignment, Zqpf::CFeatureOnDevmode& item, int store)
+    {
+        const char* text = nullptr;
+        if (FAILED(m_settings->GetValue(nullptr, 0, assignment.feature.c_str(), &text))) text = "";
+        std::printf("%s=%s (kept in %s)\n", assignment.feature.c_str(),
+                    item.IsEncrypted() ? "(hidden)" : text, WhereOf(store));
+    }
+
     CPrinterHandle m_printer;
     const Zqpf::CDeviceDescription_PlugIn* m_description = nullptr;
     // Declared before the settings store, which points into it.
     std::vector<BYTE> m_devmode;
-    bool m_devmodeChanged = false;
+    // The values set in the DEVMODE, in order, for SaveDevmode; those the user gave are reported.
+    struct CDevmodeSet
+    {
+        CAssignment assignment;
+        bool report;
+    };
+    std::vector<CDevmodeSet> m_devmodeSets;
     std::unique_ptr<CPrinterDriverSettings> m_settings;
 };
 
@@ -266,12 +325,33 @@ private:
 
 int RunSettingsCommand(const std::vector<CAssignment>& sets, const std::vector<std::string>& gets)
 {
+    const DWORD installed = plvmodels::InstallSampleModel(plvmodels::StagedSampleModelFolder());
+    if (installed != ERROR_SUCCESS) {
+        std::fprintf(stderr, "plvhost: the sample printer cannot be installed (error %lu)\n",
+                     static_cast<unsigned long>(installed));
+        return 1;
+    }
+    return RunSettingsOnSamplePrinter(sets, gets);
+}
+
+int RunSettingsOnSamplePrinter(const std::vector<CAssignment>& sets, const std::vector<std::string>& gets)
+{
     CSession session;
     if (!session.Open()) return 1;
     int status = 0;
+    // Every value is checked before any is set: a list with one value that cannot be set keeps
+    // none of them.
+    bool checked = true;
     for (const CAssignment& assignment : sets)
-        if (!session.Set(assignment)) status = 1;
-    if (!session.SaveDevmode()) status = 1;
+        if (!session.Check(assignment)) checked = false;
+    if (!checked) {
+        std::fputs("plvhost: nothing was set\n", stderr);
+        status = 1;
+    } else {
+        for (const CAssignment& assignment : sets)
+            if (!session.Set(assignment)) status = 1;
+        if (!session.SaveDevmode()) status = 1;
+    }
     for (const std::string& feature : gets)
         if (!session.Get(feature)) status = 1;
     return status;

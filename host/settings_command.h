@@ -15,9 +15,17 @@
 // job-start transfer (the user's key). Temporary values live only while the settings are open:
 // setting one is reported and fails.
 //
-// Every --set runs before every --get, in the order given. A --get prints "Feature=value"; the
-// value of an encrypted feature (a password, a PIN) is never printed: "Feature=(hidden)". A
-// --set prints "Feature=Value" and where it was kept.
+// Every --set runs before every --get, in the order given. Every value is checked before any is
+// set: a feature that is not stored, a temporary one, or a value that the feature cannot hold
+// whole or that its description does not allow (a number outside its range or its type's size,
+// a text longer than its room, a byte string that is not hexadecimal of at most its size, an
+// option it does not have) is reported with what the feature takes, and then nothing is set.
+// A --get prints "Feature=value"; the value of an encrypted feature (a password, a PIN) is
+// never printed: "Feature=(hidden)". A --set prints "Feature=Value" and where it was kept once
+// a fresh settings store reads it back there (values of the DEVMODE once the DEVMODE is kept),
+// or says that it could not be kept. Saves of other processes do not meet this one's: the
+// printer's data is locked from a save to its read-back, and the user's DEVMODE is read again
+// and written back under that lock with only this run's values changed.
 
 #include <string>
 #include <vector>
@@ -32,8 +40,12 @@ struct CAssignment
 
 // Runs the options on the sample printer, installed from the build's staged model when
 // missing. Returns 0 when every value was set and read; 1 when the printer cannot be installed
-// or opened, a feature is not a stored feature of the model, a value is refused, or a
-// temporary value was set (each reported on stderr; the other options still run).
+// or opened, a --set is refused (then none is set), a value could not be kept, or a --get has
+// no value (each reported on stderr; the --get options still run).
 int RunSettingsCommand(const std::vector<CAssignment>& sets, const std::vector<std::string>& gets);
+
+// The same on the sample printer as it is installed, without installing it (1 when it does not
+// open).
+int RunSettingsOnSamplePrinter(const std::vector<CAssignment>& sets, const std::vector<std::string>& gets);
 
 } // namespace plvhost

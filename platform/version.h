@@ -69,6 +69,18 @@ static_assert(sizeof(OSVERSIONINFOEXW) == 284);
 static_assert(offsetof(OSVERSIONINFOEXW, wServicePackMajor) == 276 &&
               offsetof(OSVERSIONINFOEXW, wProductType) == 282);
 using LPOSVERSIONINFOW = OSVERSIONINFOW*;
+
+struct OSVERSIONINFOA
+{
+    DWORD dwOSVersionInfoSize;
+    DWORD dwMajorVersion;
+    DWORD dwMinorVersion;
+    DWORD dwBuildNumber;
+    DWORD dwPlatformId;
+    CHAR szCSDVersion[128];
+};
+static_assert(sizeof(OSVERSIONINFOA) == 148);
+using LPOSVERSIONINFOA = OSVERSIONINFOA*;
 using LPOSVERSIONINFOEXW = OSVERSIONINFOEXW*;
 
 // Fills the record with the reported version. dwOSVersionInfoSize must be set by the caller to
@@ -76,6 +88,8 @@ using LPOSVERSIONINFOEXW = OSVERSIONINFOEXW*;
 // and product fields); any other size fails with ERROR_INSUFFICIENT_BUFFER and a null record
 // with ERROR_INVALID_PARAMETER. szCSDVersion is empty.
 BOOL GetVersionExW(LPOSVERSIONINFOW info);
+// The same with the narrow record; its size must be that of OSVERSIONINFOA (148).
+BOOL GetVersionExA(LPOSVERSIONINFOA info);
 
 // Adds `condition` for each type bit of `typeMask` to the condition mask (three bits per type,
 // at three times the type's bit index) and answers the new mask. A condition of 0 or above

@@ -59,6 +59,13 @@ TEST(PlvVersionTest, ReportsTheConfiguredVersion)
         plain.dwOSVersionInfoSize = sizeof plain;
         ASSERT_TRUE(GetVersionExW(&plain));
         EXPECT_EQ(plain.dwMajorVersion, row.major);
+
+        OSVERSIONINFOA narrow{};
+        narrow.dwOSVersionInfoSize = sizeof narrow;
+        ASSERT_TRUE(GetVersionExA(&narrow));
+        EXPECT_EQ(narrow.dwMajorVersion, row.major);
+        EXPECT_EQ(narrow.dwBuildNumber, row.build);
+        EXPECT_EQ(narrow.dwPlatformId, VER_PLATFORM_WIN32_NT);
     }
 }
 
@@ -70,6 +77,10 @@ TEST(PlvVersionTest, RefusesUnknownRecordSizes)
     EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
     EXPECT_FALSE(GetVersionExW(nullptr));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    OSVERSIONINFOA narrow{};
+    narrow.dwOSVersionInfoSize = sizeof(OSVERSIONINFOW);
+    EXPECT_FALSE(GetVersionExA(&narrow));
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
 }
 
 TEST(PlvVersionTest, ConditionMaskHoldsThreeBitsPerType)

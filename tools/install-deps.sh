@@ -10,6 +10,11 @@ packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libssl-dev
+  # libcups's PPD API reads the PostScript core's PPD; cups-filters ships a generic PPD that a
+  # test reads with it.
+  libcups2-dev cups-filters
+  # Network namespaces and the adapter comparisons of the socket tests.
+  iproute2 jq
 )
 
 missing=()

@@ -1,13 +1,27 @@
 #!/usr/bin/env bash
-# Runs every fuzz target of a fuzz build for the given number of seconds over a copy of its
-# seed corpora, two at a time. Fails when any target finds a crash, a leak or a timeout.
+# Runs every fuzz target of a fuzz build over a copy of its seed corpora within one time budget
+# for all of them: the targets run side by side, as many at a time as there are cores (or
+# PLV_FUZZ_JOBS), and share the budget's seconds equally, each getting at least 5 seconds.
+# Fails when any target finds a crash, a leak or a timeout.
+#   run-fuzzers.sh <fuzz build folder> [seconds for all targets together, default 240]
 set -uo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?build folder}
-seconds=${2:-60}
+budget=${2:-240}
 list="$build/fuzz_targets.txt"
 [ -s "$list" ] || { echo "no fuzz targets"; exit 0; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+export LSAN_OPTIONS="suppressions=$here/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
+count=$(grep -c . "$list")
+jobs=${PLV_FUZZ_JOBS:-$(nproc)}
+[ "$jobs" -ge 1 ] || jobs=1
+[ "$jobs" -le "$count" ] || jobs=$count
+rounds=$(( (count + jobs - 1) / jobs ))
+seconds=$(( budget / rounds ))
+[ "$seconds" -ge 5 ] || seconds=5
+echo "fuzz: $count targets, $jobs at a time, $seconds seconds each (budget $budget seconds)"
 
 run_one() {
   local name=$1 corpora=$2
@@ -33,7 +47,7 @@ while IFS='|' read -r name corpora; do
   [ -n "$name" ] || continue
   run_one "$name" "$corpora" &
   running=$((running + 1))
-  if [ "$running" -ge 2 ]; then
+  if [ "$running" -ge "$jobs" ]; then
     wait -n || status=1
     running=$((running - 1))
   fi

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds the Debug configuration with AddressSanitizer and UndefinedBehaviorSanitizer, runs
-# every test, then builds the fuzz targets with clang and runs each over its seed corpus.
-# Fails on the first failure.
+# every test, then builds the fuzz targets with clang and runs them over their seed corpora
+# within one time budget for all of them together (PLV_FUZZ_SECONDS, default 240 seconds; see
+# tools/run-fuzzers.sh). Fails on the first failure.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 bash tools/install-deps.sh
 
 jobs=$(nproc)
-fuzz_seconds=${PLV_FUZZ_SECONDS:-60}
+fuzz_seconds=${PLV_FUZZ_SECONDS:-240}
 
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPLV_SANITIZE=ON \
   -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ >/dev/null

@@ -40,14 +40,22 @@ const char* CAttributeCache_Singleton::Lookup(const CDeviceDescription_PlugIn* d
                                               DWORD featureIndex, const char* keyword)
 {
     if (!description || !keyword) return nullptr;
-    CCriticalSection2Guard hold(g_lock);
-    CAttributeCache_Singleton& cache = GetInstance();
-    cache.SetDescription(description);
-    if (const char* cached = cache.Find(featureIndex, keyword)) return cached;
+    {
+        CCriticalSection2Guard hold(g_lock);
+        CAttributeCache_Singleton& cache = GetInstance();
+        cache.SetDescription(description);
+        if (const char* cached = cache.Find(featureIndex, keyword)) return cached;
+    }
+    // The description takes its own lock: it is asked with the cache's lock released, so that
+    // neither lock is ever held while the other is taken.
     const CDxdEntryHandle feature{0, featureIndex};
     const char* value = nullptr;
     if (description->GetNthValue(&feature, &value, nullptr, keyword, 0) != S_OK || !value) return nullptr;
-    cache.Add(featureIndex, keyword, value);
+    CCriticalSection2Guard hold(g_lock);
+    CAttributeCache_Singleton& cache = GetInstance();
+    // Another description may have been handed to the cache meanwhile (tests make several);
+    // the value is kept only for the one it came from.
+    if (cache.m_description == description->GetInstanceSerial()) cache.Add(featureIndex, keyword, value);
     return value;
 }
 

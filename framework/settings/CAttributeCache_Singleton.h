@@ -12,7 +12,8 @@
 // description that does not own it, even one made at a freed description's address.
 //
 // One instance, created on first use and destroyed at process exit; every operation runs under
-// the cache's own process-wide critical section, which nothing else takes.
+// the cache's own process-wide critical section, which nothing else takes and which is never
+// held while the description (which guards itself) is asked.
 
 #include "platform/types.h"
 
@@ -33,7 +34,9 @@ public:
     // The feature's attribute `keyword`, from the cache or else from `description` (the first
     // child entry of the feature with that keyword, remembered when it is a cached keyword);
     // null when the feature has none (an absent attribute is looked up again next time) or an
-    // argument is null. Runs under the cache's lock.
+    // argument is null. The cache is read and filled under its lock; the description is asked
+    // between the two with the lock released (two threads may then both ask it, and the first
+    // answer is kept).
     static const char* Lookup(const CDeviceDescription_PlugIn* description, DWORD featureIndex,
                               const char* keyword);
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <list>
+#include <string_view>
 #include <vector>
 
 namespace Zqpf {
@@ -55,6 +56,73 @@ double ScanDouble(const char* text)
     const char* end = p + std::strlen(p);
     if (std::from_chars(p, end, value).ec != std::errc()) return 0;
     return value;
+}
+
+// A strict decimal: an optional '-' when `allowSign`, then digits, the whole text; the empty
+// text is 0. False for anything else and beyond 64 bits.
+bool ParseDecimal(std::string_view text, bool allowSign, INT64* out)
+{
+    if (text.empty()) {
+        *out = 0;
+        return true;
+    }
+    if (!allowSign && text.front() == '-') return false;
+    if (text.front() == '-' && text.size() == 1) return false;
+    INT64 value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return false;
+    *out = value;
+    return true;
+}
+
+// A limit of the description: a decimal (with an optional '-') or "0x" hexadecimal number.
+bool ParseLimit(std::string_view text, INT64* out)
+{
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        UINT64 value = 0;
+        const auto [end, error] = std::from_chars(text.data() + 2, text.data() + text.size(), value, 16);
+        if (error != std::errc() || end != text.data() + text.size() ||
+            value > UINT64(std::numeric_limits<INT64>::max()))
+            return false;
+        *out = static_cast<INT64>(value);
+        return true;
+    }
+    return !text.empty() && ParseDecimal(text, true, out);
+}
+
+// The numbers a numeric type holds in its element size; false for a type that holds none.
+bool TypeRange(BYTE type, WORD count, INT64* low, INT64* high)
+{
+    switch (type) {
+    case kDataTypeShort:
+        *low = std::numeric_limits<INT16>::min(), *high = std::numeric_limits<INT16>::max();
+        return count == 1;
+    case kDataTypeLong:
+        *low = std::numeric_limits<INT32>::min(), *high = std::numeric_limits<INT32>::max();
+        return count == 1;
+    case kDataTypeByte:
+        *low = 0, *high = 0xFF;
+        return count == 1;
+    case kDataTypeWord:
+        *low = 0, *high = 0xFFFF;
+        return count == 1;
+    case kDataTypeDword:
+        *low = 0, *high = 0xFFFFFFFF;
+        return count == 1;
+    default:
+        return false;
+    }
+}
+
+// The number of a text for a numeric type, strictly and within the type; false otherwise.
+bool NumberOf(const char* text, BYTE type, WORD count, INT64* out)
+{
+    INT64 low = 0, high = 0, value = 0;
+    if (!TypeRange(type, count, &low, &high) || !ParseDecimal(text, low < 0, &value) || value < low ||
+        value > high)
+        return false;
+    *out = value;
+    return true;
 }
 
 // A double as "%lf" writes it: fixed notation with six decimals.
@@ -278,8 +346,36 @@ bool CFeatureOnDevmode_pickOne::SetText(BYTE* buffer, const char* text)
     const auto found = std::find_if(m_options.begin(), m_options.end(),
                                     [&](const auto& option) { return option.second == text; });
     if (found == m_options.end()) return false;
-    if (IsSignedType(m_entry.TypeId())) return SetInt(buffer, found->first);
-    if (IsUnsignedType(m_entry.TypeId())) return SetUnsigned(buffer, static_cast<DWORD>(found->first));
+    // An option whose number the element cannot hold would read back as another one.
+    const INT64 number = found->first;
+    const BYTE size = m_entry.elementSize;
+    if (IsSignedType(m_entry.TypeId())) {
+        const INT64 limit = size >= 4 ? INT64(1) << 31 : INT64(1) << (8 * size - 1);
+        if (size == 0 || number < -limit || number >= limit) return false;
+        return SetInt(buffer, found->first);
+    }
+    if (IsUnsignedType(m_entry.TypeId())) {
+        if (size == 0 || number < 0 || (size < 4 && number >= (INT64(1) << (8 * size)))) return false;
+        return SetUnsigned(buffer, static_cast<DWORD>(found->first));
+    }
+    return false;
+}
+
+bool CFeatureOnDevmode_pickOne::CheckText(const char* text, std::string* limit)
+{
+    BuildOptions();
+    std::vector<BYTE> scratch(size_t(m_entry.offset) + GetByteSize() + 1, 0);
+    if (text && SetText(scratch.data(), text)) return true;
+    if (limit) {
+        std::string options;
+        for (const auto& option : m_options) {
+            std::vector<BYTE> probe(scratch.size(), 0);
+            if (!SetText(probe.data(), option.second.c_str())) continue;
+            options += (options.empty() ? "" : ", ") + option.second;
+        }
+        *limit = options.empty() ? "no option (the feature has none it can hold)"
+                                 : "one of its options: " + options;
+    }
     return false;
 }
 
@@ -327,14 +423,14 @@ bool CFeatureOnDevmode_any::SetText(BYTE* buffer, const char* text)
     const WORD count = m_entry.count;
     switch (m_entry.TypeId()) {
     case kDataTypeChar: {
-        if (count == 0) return false;
-        std::string value(text, std::min<size_t>(std::strlen(text), count - 1u));
-        return WriteRaw(buffer, value.c_str(), static_cast<DWORD>(value.size() + 1));
+        const size_t length = std::strlen(text);
+        if (count == 0 || length > count - 1u) return false;
+        return WriteRaw(buffer, text, static_cast<DWORD>(length + 1));
     }
     case kDataTypeShort:
     case kDataTypeLong: {
-        INT32 value = 0;
-        return StrToInt(text, &value) && SetInt(buffer, value);
+        INT64 value = 0;
+        return NumberOf(text, m_entry.TypeId(), count, &value) && SetInt(buffer, static_cast<INT32>(value));
     }
     case kDataTypeFloat:
     case kDataTypeDouble:
@@ -343,8 +439,9 @@ bool CFeatureOnDevmode_any::SetText(BYTE* buffer, const char* text)
         return SetUnsigned(buffer, std::strcmp(text, "False") == 0 ? 0 : 1);
     case kDataTypeByte:
         if (count < 2) {
-            UINT32 value = 0;
-            return StrToUInt(text, &value) && SetUnsigned(buffer, value);
+            INT64 value = 0;
+            return NumberOf(text, m_entry.TypeId(), count, &value) &&
+                   SetUnsigned(buffer, static_cast<DWORD>(value));
         } else {
             std::vector<BYTE> bytes(GetByteSize(), 0);
             DWORD size = static_cast<DWORD>(bytes.size());
@@ -353,23 +450,80 @@ bool CFeatureOnDevmode_any::SetText(BYTE* buffer, const char* text)
             return WriteRaw(buffer, bytes.data(), static_cast<DWORD>((hex.size() + 1) / 2));
         }
     case kDataTypeBit:
+        return false;
     case kDataTypeWord:
     case kDataTypeDword: {
-        UINT32 value = 0;
-        return StrToUInt(text, &value) && SetUnsigned(buffer, value);
+        INT64 value = 0;
+        return NumberOf(text, m_entry.TypeId(), count, &value) &&
+               SetUnsigned(buffer, static_cast<DWORD>(value));
     }
     case kDataTypeStr: {
-        if (count == 0) return false;
-        std::u16string value = Utf8ToWString(text);
-        size_t keep = std::min<size_t>(value.size(), count - 1u);
-        // Never keep half of a surrogate pair: it would read back as a replacement character.
-        if (keep > 0 && keep < value.size() && value[keep - 1] >= 0xD800 && value[keep - 1] <= 0xDBFF) --keep;
-        value.resize(keep);
+        const std::u16string value = Utf8ToWString(text);
+        if (count == 0 || value.size() > count - 1u) return false;
         return SetString(buffer, value.c_str(), static_cast<DWORD>((value.size() + 1) * sizeof(WCHAR)));
     }
     default:
         return false;
     }
+}
+
+bool CFeatureOnDevmode_any::GetNumberRange(INT64* low, INT64* high) const
+{
+    if (!TypeRange(m_entry.TypeId(), m_entry.count, low, high)) return false;
+    if (!m_description) return true;
+    const CDxdEntryHandle feature{0, static_cast<DWORD>(m_entry.featureIndex)};
+    for (const char* keyword : {"*MinValue:", "*MaxValue:"}) {
+        const char* value = nullptr;
+        INT64 bound = 0;
+        if (m_description->GetNthValue(&feature, &value, nullptr, keyword, 0) != S_OK || !value ||
+            !ParseLimit(value, &bound))
+            continue;
+        if (std::string_view(keyword) == "*MinValue:")
+            *low = std::max(*low, bound);
+        else
+            *high = std::min(*high, bound);
+    }
+    return true;
+}
+
+bool CFeatureOnDevmode_any::CheckText(const char* text, std::string* limit)
+{
+    const WORD count = m_entry.count;
+    const BYTE type = m_entry.TypeId();
+    const auto refuse = [&](std::string what) {
+        if (limit) *limit = std::move(what);
+        return false;
+    };
+    if (!text) return refuse("a value");
+    INT64 low = 0, high = 0;
+    if (GetNumberRange(&low, &high)) {
+        const std::string range =
+            "a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+        INT64 value = 0;
+        if (!*text || !ParseDecimal(text, low < 0, &value) || value < low || value > high)
+            return refuse(range);
+    } else if (type == kDataTypeChar) {
+        if (count == 0 || std::strlen(text) > count - 1u)
+            return refuse("a text of at most " + std::to_string(count == 0 ? 0 : count - 1) + " bytes");
+    } else if (type == kDataTypeStr) {
+        const std::u16string value = Utf8ToWString(text);
+        // The conversion makes every ill-formed sequence U+FFFD; a set must not change the text.
+        if (WStringToUtf8(value) != text) return refuse("a text in UTF-8");
+        if (count == 0 || value.size() > count - 1u)
+            return refuse("a text of at most " + std::to_string(count == 0 ? 0 : count - 1) + " characters");
+    } else if (IsByteArray()) {
+        const std::string_view hex(text);
+        const bool digits = std::all_of(hex.begin(), hex.end(), [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        });
+        if (!digits || hex.size() % 2 != 0 || hex.size() / 2 > GetByteSize())
+            return refuse("a byte string of at most " + std::to_string(GetByteSize()) +
+                          " bytes, two hexadecimal digits a byte");
+    }
+    std::vector<BYTE> scratch(size_t(m_entry.offset) + GetByteSize() + 1, 0);
+    if (!SetText(scratch.data(), text))
+        return refuse(type == kDataTypeBit ? "no value" : "a value of its type");
+    return true;
 }
 
 bool CFeatureOnDevmode_any::GetText(const BYTE* buffer, const char** text)

@@ -8,8 +8,15 @@
 // string) and back, and whether the store has loaded it. The item never owns the buffer: every
 // operation is handed the buffer's base, and the caller guarantees that the item's bytes
 // (offset up to offset + GetByteSize) lie inside it; a null base makes every operation answer
-// false and touch nothing. Reads and writes never go beyond the item's bytes: a longer input is
-// cut, a shorter one leaves the rest of the value zero.
+// false and touch nothing. Reads and writes never go beyond the item's bytes. A text whose value
+// does not fit the item (a number beyond its element size, a text or byte string longer than
+// its count) is refused, never cut or wrapped; a shorter one leaves the rest of the value zero.
+// The typed writers below the text level (SetUnsigned, SetInt, WriteRaw) are the raw byte
+// operations and keep only what fits.
+//
+// CheckText says beforehand whether a set of a text would keep it whole and within what the
+// description allows ("*MinValue:" and "*MaxValue:" of a number, the options of a pick-one),
+// and names the limit when it would not; the stores check every value set through them.
 //
 // CFeatureOnDevmode_pickOne holds a feature whose value is one of its options, stored as the
 // option's number; CFeatureOnDevmode_any holds a free value (a number, a flag, a text, a byte
@@ -113,6 +120,11 @@ public:
     virtual WORD GetOffset() const;
     // The type id (the type byte's low six bits).
     virtual BYTE GetType() const;
+    // True when SetText would take `text` whole and the value lies within the description's
+    // limits; false with *limit (when not null) saying what the item takes, for example "a
+    // whole number from 1 to 9999", "a text of at most 15 characters" or "one of its options:
+    // On, Off". Nothing is written.
+    virtual bool CheckText(const char* text, std::string* limit) = 0;
 
     const CFeatureLayoutEntry& GetLayoutEntry() const { return m_entry; }
 
@@ -145,6 +157,8 @@ public:
     bool GetText(const BYTE* buffer, const char** text) override;
     bool IsEncrypted() const override { return false; }
     bool IsByteArray() const override { return false; }
+    // An option keyword whose number fits the item's type.
+    bool CheckText(const char* text, std::string* limit) override;
 
 private:
     // Fills m_options on first use.
@@ -158,10 +172,17 @@ private:
 // and its NUL; SHORT and LONG signed decimal; FLOAT and DOUBLE in the "%lf" form (six
 // decimals; a text that does not read as a number stores 0); BOOL "True" or "False" (any text
 // but exactly "False" stores 1); WORD and DWORD unsigned decimal; BYTE unsigned decimal with
-// count 1, else lower-case hexadecimal of its count bytes (a shorter text leaves the rest 0);
-// STR UTF-8, kept as at most count - 1 UTF-16 units and a NUL. Numbers are parsed strictly
-// (digits, an optional '-' for the signed types, within 32 bits; the empty text is 0) and stored
-// in the element size (cut to its low bytes). BIT has no bytes and gives and takes no text.
+// count 1, else lower-case hexadecimal of its count bytes, two digits a byte (a shorter text
+// leaves the rest 0); STR UTF-8, kept as at most count - 1 UTF-16 units and a NUL. Numbers are
+// parsed strictly (digits, an optional '-' for the signed types; the empty text is 0) and must
+// fit the element size (SHORT -32768 to 32767, BYTE 0 to 255, WORD 0 to 65535, LONG and DWORD
+// their 32 bits). A longer text or byte string, or a number that does not fit, is refused. BIT
+// has no bytes and gives and takes no text.
+//
+// CheckText is stricter than SetText where a set from outside must not be reinterpreted: a
+// number must not be empty and must lie within "*MinValue:" and "*MaxValue:" when the feature
+// has them (each read as a decimal or "0x" hexadecimal number; one that reads as neither is no
+// limit), and a byte string must have an even number of digits.
 class CFeatureOnDevmode_any : public CFeatureOnDevmode
 {
 public:
@@ -173,8 +194,13 @@ public:
     bool GetText(const BYTE* buffer, const char** text) override;
     bool IsEncrypted() const override { return m_entry.IsEncrypted(); }
     bool IsByteArray() const override { return m_entry.TypeId() == kDataTypeByte && m_entry.count > 1; }
+    bool CheckText(const char* text, std::string* limit) override;
 
 private:
+    // The numbers the type holds, narrowed by the description's limits; false for a type that
+    // holds no number.
+    bool GetNumberRange(INT64* low, INT64* high) const;
+
     // The lasting copy of `text`.
     const char* Intern(std::string text);
 

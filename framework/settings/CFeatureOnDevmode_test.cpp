@@ -30,7 +30,13 @@ constexpr std::string_view kText =
     "*Feature: Clash {\n"
     "  *Option: X {\n    *Value: 2\n  }\n  *Option: Y {\n    *Value: 1\n  }\n"
     "  *Option: Z\n"
-    "}\n";
+    "}\n"
+    "*Feature: Wide {\n"
+    "  *Option: Small\n  *Option: Large {\n    *Value: 300\n  }\n"
+    "}\n"
+    "*Feature: Ranged {\n  *InputType: Integer\n  *MinValue: 1\n  *MaxValue: 9999\n  *DefaultOption: 1\n}\n"
+    "*Feature: Signed {\n  *MinValue: -5\n  *MaxValue: 0x10\n  *DefaultOption: 0\n}\n"
+    "*Feature: Unbounded {\n  *MinValue: low\n  *DefaultOption: 0\n}\n";
 
 constexpr DWORD kOffset = 3;
 constexpr BYTE kUntouched = 0xEE;
@@ -81,24 +87,28 @@ TEST_F(CFeatureOnDevmodeTest, TextsRoundTripThroughTheBytesOfEveryType)
     };
     const std::vector<Row> rows = {
         {"CHAR text", "Free", kDataTypeChar, 8, "Hello", true, {'H', 'e', 'l', 'l', 'o', 0, 0, 0}, "Hello"},
-        {"CHAR text too long for its slot",
+        {"CHAR text too long for its slot is refused, not cut",
          "Free",
          kDataTypeChar,
          4,
          "Hello",
-         true,
-         {'H', 'e', 'l', 0},
-         "Hel"},
-        {"CHAR of one element holds only the terminator", "Free", kDataTypeChar, 1, "x", true, {0}, ""},
+         false,
+         {0, 0, 0, 0},
+         ""},
+        {"CHAR text that just fits", "Free", kDataTypeChar, 4, "Hel", true, {'H', 'e', 'l', 0}, "Hel"},
+        {"CHAR of one element holds only the terminator", "Free", kDataTypeChar, 1, "", true, {0}, ""},
+        {"CHAR of one element refuses a character", "Free", kDataTypeChar, 1, "x", false, {0}, ""},
         {"SHORT negative", "Free", kDataTypeShort, 1, "-2", true, {0xFE, 0xFF}, "-2"},
-        {"SHORT keeps the low bytes of a larger number",
+        {"SHORT refuses a number beyond 16 bits, not wrapped",
          "Free",
          kDataTypeShort,
          1,
          "70000",
-         true,
-         {0x70, 0x11},
-         "4464"},
+         false,
+         {0, 0},
+         "0"},
+        {"SHORT smallest", "Free", kDataTypeShort, 1, "-32768", true, {0x00, 0x80}, "-32768"},
+        {"SHORT refuses one below its smallest", "Free", kDataTypeShort, 1, "-32769", false, {0, 0}, "0"},
         {"SHORT refuses trailing junk", "Free", kDataTypeShort, 1, "12x", false, {0, 0}, "0"},
         {"LONG smallest", "Free", kDataTypeLong, 1, "-2147483648", true, {0, 0, 0, 0x80}, "-2147483648"},
         {"LONG refuses an overflow", "Free", kDataTypeLong, 1, "2147483648", false, {0, 0, 0, 0}, "0"},
@@ -123,7 +133,8 @@ TEST_F(CFeatureOnDevmodeTest, TextsRoundTripThroughTheBytesOfEveryType)
         {"BOOL lower-case false is true", "Free", kDataTypeBool, 1, "false", true, {1}, "True"},
         {"BOOL False", "Free", kDataTypeBool, 1, "False", true, {0}, "False"},
         {"BIT has no bytes", "Free", kDataTypeBit, 1, "1", false, {}, nullptr},
-        {"BYTE keeps the low byte", "Free", kDataTypeByte, 1, "300", true, {44}, "44"},
+        {"BYTE refuses a number beyond 8 bits", "Free", kDataTypeByte, 1, "300", false, {0}, "0"},
+        {"BYTE largest", "Free", kDataTypeByte, 1, "255", true, {255}, "255"},
         {"BYTE array from hexadecimal",
          "Free",
          kDataTypeByte,
@@ -151,6 +162,7 @@ TEST_F(CFeatureOnDevmodeTest, TextsRoundTripThroughTheBytesOfEveryType)
         {"BYTE array refuses a bad digit", "Free", kDataTypeByte, 4, "zz", false, {0, 0, 0, 0}, "00000000"},
         {"BYTE array cleared by the empty text", "Free", kDataTypeByte, 2, "", true, {0, 0}, "0000"},
         {"WORD largest", "Free", kDataTypeWord, 1, "65535", true, {0xFF, 0xFF}, "65535"},
+        {"WORD refuses 65536, not wrapped to 0", "Free", kDataTypeWord, 1, "65536", false, {0, 0}, "0"},
         {"WORD refuses a sign", "Free", kDataTypeWord, 1, "-1", false, {0, 0}, "0"},
         {"DWORD largest",
          "Free",
@@ -161,23 +173,40 @@ TEST_F(CFeatureOnDevmodeTest, TextsRoundTripThroughTheBytesOfEveryType)
          {0xFF, 0xFF, 0xFF, 0xFF},
          "4294967295"},
         {"STR", "Free", kDataTypeStr, 4, "ab", true, {'a', 0, 'b', 0, 0, 0, 0, 0}, "ab"},
-        {"STR too long for its slot",
+        {"STR too long for its slot is refused, not cut",
          "Free",
          kDataTypeStr,
          4,
-         "abcdef",
-         true,
-         {'a', 0, 'b', 0, 'c', 0, 0, 0},
-         "abc"},
+         "abcd",
+         false,
+         {0, 0, 0, 0, 0, 0, 0, 0},
+         ""},
+        {"STR that just fits", "Free", kDataTypeStr, 4, "abc", true, {'a', 0, 'b', 0, 'c', 0, 0, 0}, "abc"},
         {"STR beyond ASCII", "Free", kDataTypeStr, 2, "\xC3\xA9", true, {0xE9, 0, 0, 0}, "\xC3\xA9"},
-        {"STR never keeps half a surrogate pair",
+        {"STR counts a character beyond the BMP as two units",
          "Free",
          kDataTypeStr,
          3,
          "a\xF0\x9F\x98\x80",
+         false,
+         {0, 0, 0, 0, 0, 0},
+         ""},
+        {"STR holds a surrogate pair whole",
+         "Free",
+         kDataTypeStr,
+         4,
+         "a\xF0\x9F\x98\x80",
          true,
-         {'a', 0, 0, 0, 0, 0},
-         "a"},
+         {'a', 0, 0x3D, 0xD8, 0x00, 0xDE, 0, 0},
+         "a\xF0\x9F\x98\x80"},
+        {"STR converts ill-formed UTF-8 as the system does",
+         "Free",
+         kDataTypeStr,
+         4,
+         "\xFF",
+         true,
+         {0xFD, 0xFF, 0, 0, 0, 0, 0, 0},
+         "\xEF\xBF\xBD"},
         {"STR of no element takes no text and reads empty", "Free", kDataTypeStr, 0, "a", false, {}, ""},
 
         {"pick-one CHAR", "Pick", kDataTypeChar, 1, "B", true, {5}, "B"},
@@ -196,6 +225,22 @@ TEST_F(CFeatureOnDevmodeTest, TextsRoundTripThroughTheBytesOfEveryType)
         {"pick-one numbering before a value", "Restart", kDataTypeByte, 1, "B", true, {2}, "B"},
         {"pick-one number taken by an earlier option", "Clash", kDataTypeByte, 1, "Z", false, {0}, nullptr},
         {"pick-one option numbered by its value", "Clash", kDataTypeByte, 1, "X", true, {2}, "X"},
+        {"pick-one refuses an option whose number its element cannot hold",
+         "Wide",
+         kDataTypeByte,
+         1,
+         "Large",
+         false,
+         {0},
+         nullptr},
+        {"pick-one of a wider element holds it",
+         "Wide",
+         kDataTypeWord,
+         1,
+         "Large",
+         true,
+         {0x2C, 0x01},
+         "Large"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -277,6 +322,65 @@ TEST_F(CFeatureOnDevmodeTest, TypedAccessorsKeepToTheirTypesAndWidths)
     ASSERT_TRUE(strItem->GetString(buffer.data(), out, sizeof(out)));
     EXPECT_EQ(std::u16string(out, 4), std::u16string(u"xyz\0", 4)) << "the rest of the output is cleared";
     EXPECT_FALSE(byteItem->SetString(buffer.data(), text, sizeof(text))) << "STR only";
+}
+
+// What a set from outside must fit, and the limit named when it does not: the type's size, the
+// count of a text or byte string, the description's range of a number, the options of a
+// pick-one. Nothing is written.
+TEST_F(CFeatureOnDevmodeTest, CheckTextNamesTheLimitOfWhatDoesNotFit)
+{
+    using namespace Zqpf;
+    struct Row
+    {
+        const char* name;
+        const char* feature;
+        BYTE type;
+        WORD count;
+        bool pickOne;
+        const char* text;
+        const char* limit; // null: accepted
+    };
+    const char* kCopies = "a whole number from 1 to 9999";
+    const std::vector<Row> rows = {
+        {"in range", "Ranged", kDataTypeWord, 1, false, "9999", nullptr},
+        {"above the description's range", "Ranged", kDataTypeWord, 1, false, "10000", kCopies},
+        {"below it", "Ranged", kDataTypeWord, 1, false, "0", kCopies},
+        {"beyond the type, not wrapped", "Ranged", kDataTypeWord, 1, false, "65536", kCopies},
+        {"an empty number", "Ranged", kDataTypeWord, 1, false, "", kCopies},
+        {"not a number", "Ranged", kDataTypeWord, 1, false, "12a", kCopies},
+        {"the range narrows to the type", "Ranged", kDataTypeByte, 1, false, "256",
+         "a whole number from 1 to 255"},
+        {"a negative and a hexadecimal limit", "Signed", kDataTypeShort, 1, false, "-6",
+         "a whole number from -5 to 16"},
+        {"within them", "Signed", kDataTypeShort, 1, false, "-5", nullptr},
+        {"a limit that is no number is none", "Unbounded", kDataTypeDword, 1, false, "4294967295", nullptr},
+        {"the type alone", "Free", kDataTypeShort, 1, false, "32768", "a whole number from -32768 to 32767"},
+        {"a text of the count less one", "Free", kDataTypeStr, 16, false, "123456789012345", nullptr},
+        {"a text one longer", "Free", kDataTypeStr, 16, false, "1234567890123456",
+         "a text of at most 15 characters"},
+        {"a narrow text", "Free", kDataTypeChar, 4, false, "abcd", "a text of at most 3 bytes"},
+        {"text that is not UTF-8", "Free", kDataTypeStr, 16, false, "\xC3", "a text in UTF-8"},
+        {"a byte string that fits", "Free", kDataTypeByte, 4, false, "0a0b0c0d", nullptr},
+        {"a byte string too long", "Free", kDataTypeByte, 4, false, "0a0b0c0d0e",
+         "a byte string of at most 4 bytes, two hexadecimal digits a byte"},
+        {"an odd number of digits", "Free", kDataTypeByte, 4, false, "abc",
+         "a byte string of at most 4 bytes, two hexadecimal digits a byte"},
+        {"not hexadecimal", "Free", kDataTypeByte, 4, false, "zz",
+         "a byte string of at most 4 bytes, two hexadecimal digits a byte"},
+        {"an option", "Pick", kDataTypeByte, 1, true, "B", nullptr},
+        {"no option", "Pick", kDataTypeByte, 1, true, "D", "one of its options: A, B, C"},
+        {"an option the element cannot hold is not offered", "Wide", kDataTypeByte, 1, true, "Large",
+         "one of its options: Small"},
+        {"a type that holds no value", "Free", kDataTypeBit, 1, false, "1", "no value"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto item = Item(row.feature, row.type, row.count, row.pickOne);
+        std::string limit = "untouched";
+        EXPECT_EQ(item->CheckText(row.text, &limit), row.limit == nullptr);
+        EXPECT_EQ(limit, row.limit ? row.limit : "untouched");
+        EXPECT_FALSE(item->IsLoaded()) << "a check changes nothing";
+    }
 }
 
 TEST_F(CFeatureOnDevmodeTest, NewItemsAreNotLoadedAndKnowTheirDefaultsAndFlags)

@@ -337,7 +337,7 @@ bool CPreservation::AttachBuffer(BYTE* buffer, DWORD size)
 HRESULT CPreservation::SetValue(BYTE* buffer, const char* keyword, const char* text)
 {
     CFeatureOnDevmode* item = nullptr;
-    if (!FindItem(keyword, &item)) return E_FAIL;
+    if (!FindItem(keyword, &item) || !item->CheckText(text, nullptr)) return E_FAIL;
     const HRESULT hr = SetItemValue(buffer, item, text);
     if (SUCCEEDED(hr)) item->SetState(CFeatureOnDevmode::kStateChanged);
     return hr;
@@ -355,8 +355,15 @@ HRESULT CPreservation::GetValue(BYTE* buffer, const char* keyword, const char** 
 
 void CPreservation::Save(HANDLE printer, int mode)
 {
+    const bool changedOnly = SavesToLoadedMedium(printer, mode);
     SetPrinter(printer);
+    WriteValues(mode, changedOnly);
+}
+
+void CPreservation::WriteValues(int mode, bool changedOnly)
+{
     for (const auto& [keyword, item] : m_items) {
+        if (changedOnly && item->GetState() != CFeatureOnDevmode::kStateChanged) continue;
         const char* text = nullptr;
         if (GetValue(m_buffer, keyword.c_str(), &text) != S_OK) continue;
         if (item->IsEncrypted())
@@ -717,6 +724,24 @@ void CPreservation::CollectStoredLayoutValues(const BYTE* old, CValueMap* out)
         const char* text = nullptr;
         if (!item->GetText(old, &text)) continue;
         (*out)[keyword] = Utf8ToWString(item->IsEncrypted() ? EncryptString(text) : std::string(text));
+    }
+}
+
+bool CPreservation::SavesToLoadedMedium(HANDLE printer, int mode) const
+{
+    return printer == m_printer && mode == m_mode &&
+           (mode == kModePrinterData || mode == kModeUser || mode == kModePrinterDataAndUser);
+}
+
+void CPreservation::MergeStoredValues(const std::vector<BYTE>& stored)
+{
+    if (!m_buffer || stored.size() > m_bufferSize) return;
+    for (const auto& [keyword, item] : m_items) {
+        if (item->GetState() == CFeatureOnDevmode::kStateChanged) continue;
+        const size_t offset = item->GetOffset(), bytes = item->GetByteSize();
+        if (offset > stored.size() || bytes > stored.size() - offset) continue;
+        std::memcpy(m_buffer + offset, stored.data() + offset, bytes);
+        item->SetState(CFeatureOnDevmode::kStateRead);
     }
 }
 

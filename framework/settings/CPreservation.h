@@ -26,11 +26,21 @@
 // against the description (CFeatureDataCache::DecodeLayout) and rebuilt when it fails.
 //
 // Values load lazily: GetValue reads a value from the medium of the current mode the first time
-// it is needed (LoadItem), then answers from the buffer; SetValue writes the buffer and marks the
-// item changed; Save writes every value to the medium of a mode; Prepare binds the store to a
-// printer and a mode. Values of items with the Encrypt bit are scrambled (EncryptString) on their
-// way to a medium and unscrambled on the way back; a default from the description is plain text
-// and is never unscrambled. Such values are secrets: nothing here logs them.
+// it is needed (LoadItem), then answers from the buffer; SetValue checks the text against what
+// the item takes (CFeatureOnDevmode::CheckText: type size, length, the description's range),
+// writes the buffer and marks the item changed; Save writes the values to the medium of a mode;
+// Prepare binds the store to a printer and a mode.
+//
+// Saves and other processes. A save to the medium that the values were loaded from (the same
+// printer handle and mode, for the printer's data, the user's key, or both) writes back only
+// the values changed through SetValue: every other value there is what is stored now, which
+// another process may have changed since it was read. A save to another medium (a favourite,
+// a document settings file, another mode or printer) copies every value. The packaged stores,
+// whose values share one stored value, read the package again under the printer's data lock
+// and write back the values they changed over it (platform/printer_data_lock.h). Values of items with the
+// Encrypt bit are scrambled (EncryptString) on their way to a medium and unscrambled on the way back; a
+// default from the description is plain text and is never unscrambled. Such values are secrets: nothing here
+// logs them.
 //
 // Modes (the medium of a load or a save):
 //   0 the printer's data, 1 the user's per-printer key, 2 a favourite (the named set of the
@@ -58,8 +68,10 @@
 // from the user key straight to the default. Without a printer handle there is no user key and
 // no printer data: reads fall through, writes fail.
 //
-// Stores take no lock; one store is used by one thread at a time. The virtual operations keep
-// their declaration order; subclasses append theirs after the last.
+// A store takes no lock of its own; one store is used by one thread at a time. Only the saves
+// of the packaged stores hold the printer's data lock, which is a lock of the printer across
+// processes, not of the store. The virtual operations keep their declaration order; subclasses
+// append theirs after the last.
 
 #include "framework/description/CDxdEntryHandle.h"
 #include "framework/description/CFeatureDataCache.h"
@@ -186,16 +198,18 @@ public:
     // kept, for a null buffer or one smaller than the required size.
     virtual bool AttachBuffer(BYTE* buffer, DWORD size);
     // Sets the feature's value from its text in `buffer` (null: the attached buffer) and marks
-    // the item changed. E_FAIL when the store has no such feature, there is no buffer or the
-    // item refuses the text; nothing changes then.
+    // the item changed. E_FAIL when the store has no such feature, there is no buffer, or the
+    // text does not fit the item or the description's limits (CheckText); nothing changes then.
     virtual HRESULT SetValue(BYTE* buffer, const char* keyword, const char* text);
     // The feature's value as text (owned by the item) from `buffer` (null: the attached one);
     // a value not loaded yet is first loaded from the current mode's medium into the attached
     // buffer (a failed load is ignored). E_FAIL, *text untouched, for a null argument, no
     // buffer, a feature the store does not hold, or bytes that make no text.
     virtual HRESULT GetValue(BYTE* buffer, const char* keyword, const char** text);
-    // Keeps the printer, then writes every value (loaded first when needed) to the medium of
-    // `mode`, in keyword order, scrambling encrypted ones; single failures are ignored.
+    // Keeps the printer, then writes the values (loaded first when needed) to the medium of
+    // `mode`, in keyword order, scrambling encrypted ones; single failures are ignored. Only the
+    // changed values when `mode` is the medium the store was bound to (SavesToLoadedMedium),
+    // every value otherwise.
     virtual void Save(HANDLE printer, int mode);
     // Makes the store ready to load under `mode`: kind 8 first resets every item and the load
     // result; then SetPrinter and SetMode.
@@ -337,6 +351,16 @@ protected:
     // encrypted values scrambled again (ApplyValues unscrambles them). Items whose bytes make
     // no text are left out.
     void CollectStoredLayoutValues(const BYTE* old, CValueMap* out);
+    // True when a save of `mode` through `printer` goes to the medium that the store was bound
+    // to: the same handle and mode, and a mode whose medium the printer fixes (0, 1 or 6).
+    bool SavesToLoadedMedium(HANDLE printer, int mode) const;
+    // The loop of Save: every value (loaded first when needed; only the changed ones with
+    // `changedOnly`) to WriteValue of `mode`, encrypted ones scrambled.
+    void WriteValues(int mode, bool changedOnly);
+    // Takes, for every item not changed through SetValue, its bytes from `stored` (the store's
+    // whole buffer as it is stored now, unmasked and checked) into the attached buffer, and marks
+    // the item read. Items whose bytes lie beyond `stored` keep theirs.
+    void MergeStoredValues(const std::vector<BYTE>& stored);
     // The favourite sub key of the setting "SettingName" (relative to the printer's user key);
     // false when the setting is missing or empty.
     bool GetFavoriteLocation(std::u16string* subKey) const;

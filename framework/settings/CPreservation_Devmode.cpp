@@ -2,10 +2,13 @@
 
 #include "framework/description/dm_order.h"
 #include "framework/foundation/strings.h"
+#include "framework/settings/CFeatureOnDevmode.h"
+#include "framework/settings/stored_package.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace Zqpf {
 
@@ -35,6 +38,31 @@ bool CPreservation_Devmode::ReadValue(int mode, const char* keyword, std::string
     if (!ReadUserValueOrDefault(subKey, Utf8ToWString(keyword), &value)) return false;
     *text = WStringToUtf8(value);
     return true;
+}
+
+HRESULT CPreservation_Devmode::GetValue(BYTE* buffer, const char* keyword, const char** text)
+{
+    CFeatureOnDevmode* item = nullptr;
+    if (!keyword || !text || !FindItem(keyword, &item) || !item->IsEncrypted())
+        return CPreservation::GetValue(buffer, keyword, text);
+    BYTE* block = buffer ? buffer : m_buffer;
+    if (!block) return E_FAIL;
+    if (!item->IsLoaded()) (void)LoadItem(m_mode, keyword, item);
+    const CFeatureLayoutEntry& entry = item->GetLayoutEntry();
+    std::vector<BYTE> plain(size_t(entry.offset) + entry.ByteSize());
+    std::memcpy(plain.data() + entry.offset, block + entry.offset, entry.ByteSize());
+    ScramblePackageSecrets(plain, {&entry, 1});
+    return item->GetText(plain.data(), text) ? S_OK : E_FAIL;
+}
+
+HRESULT CPreservation_Devmode::SetItemValue(BYTE* buffer, CFeatureOnDevmode* item, const char* text)
+{
+    const HRESULT hr = CPreservation::SetItemValue(buffer, item, text);
+    if (FAILED(hr) || !item->IsEncrypted()) return hr;
+    BYTE* block = buffer ? buffer : m_buffer;
+    const CFeatureLayoutEntry& entry = item->GetLayoutEntry();
+    ScramblePackageSecrets({block, size_t(entry.offset) + entry.ByteSize()}, {&entry, 1});
+    return hr;
 }
 
 void CPreservation_Devmode::SortEntries(std::vector<CFeatureLayoutEntry>* entries)

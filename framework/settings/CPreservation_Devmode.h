@@ -7,6 +7,12 @@
 // values from and to the favourite named by the setting "SettingName" (never "DocPropFileName"
 // and "PrinterPreference", which are no part of a favourite). Its layout is sorted by
 // CompareByDMOrder, the one order that every reader of a private part uses.
+//
+// The DEVMODE is a medium like the others (it is stored by the spooler, in files and in
+// documents), so the value of an encrypted item (CFeatureOnDevmode::IsEncrypted) is kept in it
+// scrambled as the packages keep theirs (ScramblePackageSecrets over the item's bytes): every
+// reader of a private part must unscramble such a value, as GetValue here does. A value of
+// zeros is an unset one and reads as zeros.
 
 #include "framework/settings/CPreservation.h"
 
@@ -22,6 +28,10 @@ public:
     bool ReadValue(int mode, const char* keyword, std::string* text) override;
     // Orders the entries by "*DMOrder:" text and description order (dm_order.h).
     void SortEntries(std::vector<CFeatureLayoutEntry>* entries) override;
+    // As the base; an encrypted value is read from an unscrambled copy of its bytes.
+    HRESULT GetValue(BYTE* buffer, const char* keyword, const char** text) override;
+    // As the base; an encrypted value is then scrambled in place.
+    HRESULT SetItemValue(BYTE* buffer, CFeatureOnDevmode* item, const char* text) override;
 };
 
 } // namespace Zqpf

@@ -70,7 +70,8 @@ protected:
 
 // The document settings file as the store sees it through the platform's INI calls: sections and
 // keys compare without regard to case, "NoData" is no value, text values travel as hexadecimal
-// UTF-16 and are cut by their item, byte strings stand as they are.
+// UTF-16 and are refused (not cut) when their item cannot hold them, byte strings stand as they
+// are.
 TEST_F(CPreservationNonDevTest, TheDocumentFileFollowsTheIniRules)
 {
     const std::u16string path = plvtest::CreateDocumentFile(m_printer.get());
@@ -83,7 +84,11 @@ TEST_F(CPreservationNonDevTest, TheDocumentFileFollowsTheIniRules)
                              " = " + Utf8(WStringToHex(u"ABCDEFGHIJ")) + "\r\n" +
                              Utf8(WStringToHex(u"Pattern")) + "=0a0b0c0d\r\n";
     plvtest::WriteHostFile(PlvMapPath(path), file);
-    EXPECT_EQ(ReadFromFile(path, "Note"), "ABCDEFG") << "found in another case and cut to STR(8)";
+    EXPECT_EQ(ReadFromFile(path, "Note"), "") << "found in another case, and too long for STR(8)";
+    plvtest::WriteHostFile(PlvMapPath(path), "[NONDEV]\r\n" + Utf8(upper(WStringToHex(u"Note"))) + " = " +
+                                                 Utf8(WStringToHex(u"ABCDEFG")) + "\r\n" +
+                                                 Utf8(WStringToHex(u"Pattern")) + "=0a0b0c0d\r\n");
+    EXPECT_EQ(ReadFromFile(path, "Note"), "ABCDEFG") << "found in another case";
     EXPECT_EQ(Get("Pattern"), "0a0b0c0d") << "a byte string as it stands";
     EXPECT_EQ(Get("SpecialPagesSummary"), "00000000") << "no key: the printer's data, then the default";
 

@@ -8,6 +8,8 @@
 #include "framework/settings/store_support.h"
 #include "framework/settings/stored_package.h"
 
+#include "platform/printer_data_lock.h"
+
 #include <cstring>
 
 namespace Zqpf {
@@ -78,7 +80,7 @@ bool CPreservation_PrinterData_PS::MigratePackage(const CDeviceDescription_PlugI
     if (ReadPrinterDataOfSize(printer, Names().subKey, old ? Names().oldPackage : Names().package, size,
                               &package)) {
         MaskBytes(package, GetPrinterDataMask());
-        if (CheckPackage(package, EntriesOf(m_storedLayoutItems), size, nullptr))
+        if (OpenPackage(package, EntriesOf(m_storedLayoutItems), size, nullptr))
             CollectStoredLayoutValues(package.data(), &m_migratedValues);
     }
     ReleaseStoredLayoutItems();
@@ -86,17 +88,32 @@ bool CPreservation_PrinterData_PS::MigratePackage(const CDeviceDescription_PlugI
     return !m_migratedValues.empty();
 }
 
+bool CPreservation_PrinterData_PS::ReadStoredPackage(std::vector<BYTE>* values)
+{
+    const DWORD size = GetRequiredSize();
+    if (!m_buffer || size == 0 || m_bufferSize < size) return false;
+    std::vector<BYTE> bytes(size);
+    DWORD read = size;
+    if (!ReadScrambledPrinterData(Names().subKey, Names().package, &read, bytes.data()) ||
+        !OpenPackage(bytes, m_layout, size, nullptr))
+        return false;
+    *values = std::move(bytes);
+    return true;
+}
+
+bool CPreservation_PrinterData_PS::WritePackage()
+{
+    const std::vector<BYTE> package = SealPackage(m_buffer, GetRequiredSize(), m_layout);
+    return WriteScrambledPrinterData(Names().subKey, Names().package, package.data(),
+                                     static_cast<DWORD>(package.size()));
+}
+
 bool CPreservation_PrinterData_PS::LoadPackage()
 {
     m_packageTried = true;
-    const DWORD size = GetRequiredSize();
-    if (!m_buffer || size == 0 || m_bufferSize < size) return false;
-    std::vector<BYTE> values(size);
-    DWORD read = size;
-    if (!ReadScrambledPrinterData(Names().subKey, Names().package, &read, values.data()) ||
-        !CheckPackage(values, m_layout, size, nullptr))
-        return false;
-    std::memcpy(m_buffer, values.data(), size);
+    std::vector<BYTE> values;
+    if (!ReadStoredPackage(&values)) return false;
+    std::memcpy(m_buffer, values.data(), values.size());
     m_packageLoaded = 1;
     SetItemStates(CFeatureOnDevmode::kStateRead);
     return true;
@@ -116,9 +133,34 @@ HRESULT CPreservation_PrinterData_PS::GetValue(BYTE* buffer, const char* keyword
 
 void CPreservation_PrinterData_PS::Save(HANDLE printer, int mode)
 {
-    CPreservation::Save(printer, mode);
-    if (mode != kModePrinterData) return;
-    (void)WriteScrambledPrinterData(Names().subKey, Names().package, m_buffer, GetRequiredSize());
+    if (mode != kModePrinterData) {
+        CPreservation::Save(printer, mode);
+        return;
+    }
+    // Read, change and write back alone: another process may have saved other values of the
+    // package, or account values, since this store read them.
+    const CPlvPrinterDataLock lock(printer);
+    const bool sameMedium = SavesToLoadedMedium(printer, mode);
+    SetPrinter(printer);
+    const bool portalStored = m_portal->Load(printer);
+    std::vector<BYTE> stored;
+    // Only the portal takes single values. After a merge every value is what is stored now (or
+    // this store's change) and all go to the portal, which keeps its flags whole; without a
+    // package, values read earlier may be old, and only the changed ones go over a stored portal.
+    bool changedOnly = sameMedium && portalStored;
+    if (ReadStoredPackage(&stored)) {
+        changedOnly = false;
+        MergeStoredValues(stored);
+        if (IsPostScriptModel())
+            for (const auto& [keyword, item] : m_items)
+                if (item->GetState() != CFeatureOnDevmode::kStateChanged &&
+                    CDevicePortal::IsAccountKey(Utf8ToWString(keyword)))
+                    item->ResetState();
+        m_packageLoaded = 1;
+        m_packageTried = true;
+    }
+    WriteValues(mode, changedOnly);
+    (void)WritePackage();
     (void)m_portal->Save(printer);
 }
 
@@ -133,7 +175,7 @@ void CPreservation_PrinterData_PS::CommitMigratedValues()
     if (m_migratedValues.empty()) return;
     CValueMap values = m_migratedValues;
     ApplyValues(&values);
-    (void)WriteScrambledPrinterData(Names().subKey, Names().package, m_buffer, GetRequiredSize());
+    (void)WritePackage();
     m_migratedValues.clear();
 }
 
@@ -144,12 +186,17 @@ void CPreservation_PrinterData_PS::ResetItemStates()
     m_packageTried = false;
 }
 
-void CPreservation_PrinterData_PS::SetItemStates(INT32 state)
+bool CPreservation_PrinterData_PS::IsPostScriptModel() const
 {
     std::string pdl;
     CFeatureOnDevmode* kind = nullptr;
     if (FindItem("PDLKind", &kind)) (void)kind->GetDefaultOption(&pdl);
-    const bool postScript = pdl == "PS";
+    return pdl == "PS";
+}
+
+void CPreservation_PrinterData_PS::SetItemStates(INT32 state)
+{
+    const bool postScript = IsPostScriptModel();
     for (const auto& [keyword, item] : m_items)
         item->SetState(postScript && CDevicePortal::IsAccountKey(Utf8ToWString(keyword))
                            ? CFeatureOnDevmode::kStateNotLoaded

@@ -13,7 +13,13 @@
 // writes only account keys, and only in mode 0, into the portal; ReadValue in mode 0 answers
 // the portal's value, else the text value under "DriverSettings", else the default, and in
 // mode 8 the portal's value, else the default. The portal is loaded when the store is prepared
-// for mode 0 and saved after a save in mode 0. On a model whose "PDLKind" feature of this store
+// for mode 0 and saved after a save in mode 0.
+//
+// A save in mode 0 is a read-modify-write under the printer's data lock: the package and the
+// portal are read again, the values this store changed (SetValue) are put over them, and both
+// are written back; so two processes that change different values lose neither. Encrypted
+// values are scrambled inside the package (SealPackage); a package of the earlier form, with
+// its secrets plain, is still read (OpenPackage). On a model whose "PDLKind" feature of this store
 // defaults to "PS" the account features are never taken from the package. The two password
 // features reach the portal scrambled even when the description does not mark them encrypted.
 //
@@ -47,7 +53,10 @@ public:
     // Both load the package first (mode 0, once per binding), then behave as the base.
     HRESULT SetValue(BYTE* buffer, const char* keyword, const char* text) override;
     HRESULT GetValue(BYTE* buffer, const char* keyword, const char** text) override;
-    // The base save; in mode 0 then the package and the portal.
+    // Mode 0: under the printer's data lock, the stored package and portal read again and the
+    // changed values put over them (the account features of a "PS" model from the portal), the
+    // values written to the portal, then the package and the portal saved. Other modes: the
+    // base save.
     void Save(HANDLE printer, int mode) override;
     // In mode 0 the portal is loaded first; then the base.
     void Prepare(HANDLE printer, int mode, int kind) override;
@@ -80,6 +89,12 @@ public:
 protected:
     // Reads, checks and copies the package into the buffer; marks it tried either way.
     bool LoadPackage();
+    // The stored package, unmasked, opened and checked, of exactly the layout's size.
+    bool ReadStoredPackage(std::vector<BYTE>* values);
+    // The buffer sealed and masked as the package.
+    bool WritePackage();
+    // True when the store's "PDLKind" feature defaults to "PS".
+    bool IsPostScriptModel() const;
 
     std::unique_ptr<CDevicePortal> m_portal;
     BYTE m_packageLoaded = 0;

@@ -9,6 +9,7 @@
 #include "framework/settings/store_support.h"
 #include "framework/settings/user_registry.h"
 
+#include "platform/printer_data_lock.h"
 #include "platform/sync.h"
 
 #include <algorithm>
@@ -176,9 +177,10 @@ bool CPreservation_UserDriverSettings::DecodePackage(int where, const std::u16st
     CValueMap& values = where == kWhereUser ? m_migratedUser : m_migratedPrinterData;
     values.clear();
     const DWORD size = GetStoredLayoutSize();
-    if (!package || !CheckPackage({package, size}, EntriesOf(m_storedLayoutItems), size, nullptr))
-        return false;
-    CollectStoredLayoutValues(package, &values);
+    if (!package) return false;
+    std::vector<BYTE> bytes(package, package + size);
+    if (!OpenPackage(bytes, EntriesOf(m_storedLayoutItems), size, nullptr)) return false;
+    CollectStoredLayoutValues(bytes.data(), &values);
     return true;
 }
 
@@ -206,21 +208,39 @@ bool CPreservation_UserDriverSettings::RemoveOldPackage(HANDLE printer, const ch
     return true;
 }
 
+bool CPreservation_UserDriverSettings::ReadStoredPackage(int mode, std::vector<BYTE>* values)
+{
+    const DWORD size = GetRequiredSize();
+    if (!m_buffer || size == 0 || m_bufferSize < size) return false;
+    auto read = [&](int where) {
+        std::vector<BYTE> bytes(size);
+        DWORD n = size;
+        if (!ReadPackage(m_printer, Names().package, where, &n, bytes.data()) ||
+            !OpenPackage(bytes, m_layout, size, nullptr))
+            return false;
+        *values = std::move(bytes);
+        return true;
+    };
+    switch (mode) {
+    case kModePrinterData:
+        return read(kWherePrinterData);
+    case kModeUser:
+        return read(kWhereUser);
+    case kModePrinterDataAndUser:
+        return (m_userCopyCurrent && read(kWhereUser)) || read(kWherePrinterData);
+    default:
+        return false;
+    }
+}
+
 bool CPreservation_UserDriverSettings::LoadPackage()
 {
     m_packageTried = true;
-    const DWORD size = GetRequiredSize();
-    if (!m_buffer || size == 0 || m_bufferSize < size) return false;
-    std::vector<BYTE> values(size);
-    auto read = [&](int where) {
-        DWORD n = size;
-        return ReadPackage(m_printer, Names().package, where, &n, values.data()) &&
-               CheckPackage(values, m_layout, size, nullptr);
-    };
-    const bool loaded = (m_mode == kModePrinterDataAndUser && m_userCopyCurrent && read(kWhereUser)) ||
-                        read(kWherePrinterData);
-    if (!loaded) return false;
-    std::memcpy(m_buffer, values.data(), size);
+    std::vector<BYTE> values;
+    // Loading knows two media: the user's copy only together with the printer's data.
+    if (!ReadStoredPackage(m_mode == kModePrinterDataAndUser ? m_mode : kModePrinterData, &values))
+        return false;
+    std::memcpy(m_buffer, values.data(), values.size());
     m_packageLoaded = 1;
     SetItemStates(CFeatureOnDevmode::kStateRead);
     return true;
@@ -251,7 +271,7 @@ void CPreservation_UserDriverSettings::SaveUserCopy()
 {
     const DWORD size = GetRequiredSize();
     if (!m_printer || !m_buffer || size == 0) return;
-    std::vector<BYTE> masked(m_buffer, m_buffer + size);
+    std::vector<BYTE> masked = SealPackage(m_buffer, size, m_layout);
     MaskBytes(masked, GetPrinterDataMask());
     (void)SetPrinterUserBuffer(m_printer, m_subKey, Names().package, masked.data(), size);
 
@@ -274,9 +294,10 @@ void CPreservation_UserDriverSettings::SaveUserCopy()
 
 bool CPreservation_UserDriverSettings::SavePackage(int mode)
 {
-    const DWORD size = GetRequiredSize();
+    const std::vector<BYTE> package = SealPackage(m_buffer, GetRequiredSize(), m_layout);
     auto writePrinterData = [&] {
-        if (WriteScrambledPrinterData(m_subKey, Names().package, m_buffer, size)) return true;
+        if (WriteScrambledPrinterData(m_subKey, Names().package, package.data(), DWORD(package.size())))
+            return true;
         m_printerDataWritable = 0;
         return false;
     };
@@ -298,6 +319,22 @@ bool CPreservation_UserDriverSettings::SavePackage(int mode)
 void CPreservation_UserDriverSettings::Save(HANDLE printer, int mode)
 {
     if (printer != m_printer) m_printerDataWritable = 1;
+    if (mode != kModePrinterData && mode != kModeUser && mode != kModePrinterDataAndUser) {
+        CPreservation::Save(printer, mode);
+        (void)SavePackage(mode);
+        return;
+    }
+    // Read, change and write back alone: another process may have saved other values of the
+    // package since this store read it.
+    const CPlvPrinterDataLock lock(printer);
+    SetPrinter(printer);
+    RefreshUserCopyCurrent();
+    std::vector<BYTE> current;
+    if (ReadStoredPackage(mode, &current)) {
+        MergeStoredValues(current);
+        m_packageLoaded = 1;
+        m_packageTried = true;
+    }
     CPreservation::Save(printer, mode);
     (void)SavePackage(mode);
     if (m_items.empty() || (mode != kModePrinterData && mode != kModePrinterDataAndUser)) return;
@@ -318,10 +355,15 @@ void CPreservation_UserDriverSettings::Save(HANDLE printer, int mode)
 void CPreservation_UserDriverSettings::Prepare(HANDLE printer, int mode, int kind)
 {
     CPreservation::Prepare(printer, mode, kind);
+    RefreshUserCopyCurrent();
+}
+
+void CPreservation_UserDriverSettings::RefreshUserCopyCurrent()
+{
     std::vector<BYTE> printerTime, userTime;
     const bool printerHas =
-        ReadPrinterDataOfSize(printer, m_subKey, kUpdateTimeValue, kTimeSize, &printerTime);
-    const bool userHas = ReadUserDataOfSize(printer, m_subKey, kUpdateTimeValue, kTimeSize, &userTime) &&
+        ReadPrinterDataOfSize(m_printer, m_subKey, kUpdateTimeValue, kTimeSize, &printerTime);
+    const bool userHas = ReadUserDataOfSize(m_printer, m_subKey, kUpdateTimeValue, kTimeSize, &userTime) &&
                          std::any_of(userTime.begin(), userTime.end(), [](BYTE b) { return b != 0; });
     m_userCopyCurrent = userHas && (!printerHas || printerTime == userTime) ? 1 : 0;
 }

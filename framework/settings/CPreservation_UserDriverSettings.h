@@ -28,6 +28,13 @@
 // time when it could not be written and has one, else the current time, so that a user's copy
 // that the printer's data lacks stays current).
 //
+// A save in mode 0, 1 or 6 is a read-modify-write under the printer's data lock: the package of
+// the medium is read again as a load would read it (mode 6: the user's copy when it is current,
+// else the printer's data), the values this store changed (SetValue) are put over it, and the
+// result is written back; so two processes that change different values lose neither.
+// Encrypted values are scrambled inside both copies (SealPackage); a package of the earlier
+// form, with its secrets plain, is still read (OpenPackage).
+//
 // Migration. When the description changes, Initialize carries the values of the old package of
 // the printer's data (with the layout and keyword list stored beside it, "_Ex" names, else the
 // older names) and, when the user's copy belongs to another description, of the user's copy,
@@ -120,6 +127,12 @@ public:
 protected:
     const CPackageNames& Names() const;
     bool LoadPackage();
+    // The stored package of `mode` (0 the printer's data, 1 the user's copy, 6 the user's copy
+    // when current, else the printer's data), unmasked, opened and checked, of exactly the
+    // layout's size; false without one.
+    bool ReadStoredPackage(int mode, std::vector<BYTE>* values);
+    // Whether the user's copy is current, from the two "UpdateTime" values as stored now.
+    void RefreshUserCopyCurrent();
     bool SavePackage(int mode);
     void SaveUserCopy();
     bool PrinterDataMayBeWritten() const;

@@ -419,6 +419,87 @@ TEST_F(CPreservationLoadingTest, EncryptedValuesAreScrambledOnEveryMediumButNeve
     EXPECT_STREQ(text, "Anna");
 }
 
+// A save to the medium the values were loaded from writes back only what was changed: the other
+// values there are what is stored now. A save to another medium, or through another handle,
+// copies every value.
+TEST_F(CPreservationLoadingTest, ASaveToTheMediumItWasLoadedFromWritesOnlyTheChangedValues)
+{
+    FakeMedia().Put(EMedium::PrinterData, u"NonDev", "Name", "Berta");
+    m_store.Prepare(m_printer.get(), CPreservation::kModePrinterData, 0);
+    EXPECT_EQ(Get("Name"), "Berta");
+    EXPECT_EQ(Get("Pin"), "0000");
+    ASSERT_EQ(m_store.SetValue(nullptr, "Mode", "On"), S_OK);
+    FakeMedia().Put(EMedium::PrinterData, u"NonDev", "Name", "Carla"); // another process
+    const auto written = [] {
+        std::vector<std::u16string> names;
+        for (const plvtest::CMediumWrite& w : FakeMedia().writes) names.push_back(w.keyword);
+        FakeMedia().writes.clear();
+        return names;
+    };
+    m_store.Save(m_printer.get(), CPreservation::kModePrinterData);
+    EXPECT_EQ(written(), std::vector<std::u16string>{u"Mode"});
+    EXPECT_EQ(Zqpf::WStringToUtf8(FakeMedia().values[{EMedium::PrinterData, u"NonDev", u"Name"}]), "Carla")
+        << "the other process's value stands";
+
+    m_store.Save(m_printer.get(), CPreservation::kModeUser);
+    EXPECT_EQ(written(), (std::vector<std::u16string>{u"Mode", u"Name", u"Pin"})) << "another medium";
+    plvtest::CSamplePrinter other;
+    m_store.Prepare(m_printer.get(), CPreservation::kModePrinterData, 0);
+    ASSERT_EQ(m_store.SetValue(nullptr, "Mode", "Off"), S_OK);
+    m_store.Save(other.get(), CPreservation::kModePrinterData);
+    EXPECT_EQ(written().size(), 3u) << "another handle";
+    m_store.SetSetting(u"SettingName", u"Mine");
+    m_store.Prepare(other.get(), CPreservation::kModeFavorite, 5);
+    m_store.Save(other.get(), CPreservation::kModeFavorite);
+    EXPECT_EQ(written().size(), 3u) << "a favourite is a whole set";
+}
+
+// The private DEVMODE is a medium as well: a secret stands in it scrambled, reads back plain, and
+// a part of zeros reads as unset values.
+TEST(CPreservationDevmodeTest, EncryptedValuesAreScrambledInsideThePrivateDevmode)
+{
+    plvtest::CSamplePrinter printer;
+    const auto d = plvtest::DescriptionFromText(
+        "*Feature: Pin {\n  *OEMDataType: OEMDM_MUST\n  *DataType: STR(8)\n  *Security: Encrypt\n"
+        "  *DefaultOption: \"\"\n}\n"
+        "*Feature: Name {\n  *OEMDataType: OEMDM_MUST\n  *DataType: STR(8)\n  *DefaultOption: \"\"\n}\n",
+        0x61);
+    Zqpf::CPreservation_Devmode store;
+    ASSERT_TRUE(store.Initialize(d.get(), printer.get(), "OEMDM_MUST", nullptr, nullptr, true));
+    std::vector<BYTE> part(store.GetRequiredSize(), 0);
+    ASSERT_TRUE(store.AttachBuffer(part.data(), DWORD(part.size())));
+    const char* text = nullptr;
+    ASSERT_EQ(store.GetValue(nullptr, "Pin", &text), S_OK);
+    EXPECT_STREQ(text, "") << "zeros are no value";
+
+    ASSERT_EQ(store.SetValue(nullptr, "Pin", "4321"), S_OK);
+    ASSERT_EQ(store.SetValue(nullptr, "Name", "4321"), S_OK);
+    const std::u16string plain = u"4321";
+    const std::string pinBytes(reinterpret_cast<const char*>(plain.data()), plain.size() * 2);
+    const std::string bytes(part.begin(), part.end());
+    EXPECT_EQ(bytes.find(pinBytes), bytes.rfind(pinBytes))
+        << "only the plain feature's value stands in clear";
+    ASSERT_EQ(store.GetValue(nullptr, "Pin", &text), S_OK);
+    EXPECT_STREQ(text, "4321");
+    std::vector<BYTE> copy = part;
+    ASSERT_EQ(store.GetValue(copy.data(), "Pin", &text), S_OK) << "a DEVMODE given by the caller";
+    EXPECT_STREQ(text, "4321");
+
+    // Into a favourite and back into another part.
+    store.SetSetting(u"SettingName", u"Secure");
+    store.Save(printer.get(), CPreservation::kModeFavorite);
+    Zqpf::CPreservation_Devmode other;
+    ASSERT_TRUE(other.Initialize(d.get(), printer.get(), "OEMDM_MUST", nullptr, nullptr, true));
+    std::vector<BYTE> otherPart(other.GetRequiredSize(), 0);
+    ASSERT_TRUE(other.AttachBuffer(otherPart.data(), DWORD(otherPart.size())));
+    other.SetSetting(u"SettingName", u"Secure");
+    other.Prepare(printer.get(), CPreservation::kModeFavorite, 5);
+    ASSERT_EQ(other.GetValue(nullptr, "Pin", &text), S_OK);
+    EXPECT_STREQ(text, "4321");
+    const std::string otherBytes(otherPart.begin(), otherPart.end());
+    EXPECT_EQ(otherBytes.find(pinBytes), std::string::npos) << "loaded values are scrambled too";
+}
+
 TEST_F(CPreservationLoadingTest, AccessWithoutABufferOrForAnotherFeatureFails)
 {
     const char* text = "untouched";

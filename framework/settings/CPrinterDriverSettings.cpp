@@ -14,6 +14,7 @@
 #include "framework/settings/core_driver_kind.h"
 #include "framework/settings/private_part.h"
 
+#include "platform/printer_data_lock.h"
 #include "platform/reset.h"
 
 namespace Zqpf {
@@ -138,13 +139,19 @@ void CPrinterDriverSettings::AttachPrivatePart(PVOID privatePart)
 
 HRESULT CPrinterDriverSettings::GetValueBytes(const char* name, BYTE* buffer, DWORD* size)
 {
-    if (!name || !buffer || !size) return E_FAIL;
+    if (!name || !size) return E_FAIL;
     for (const std::unique_ptr<CPreservation>& store : m_stores) {
         const char* text = nullptr;
         if (FAILED(store->GetValue(nullptr, name, &text))) continue;
         const std::string_view hex(text);
         if (hex.size() % 2 != 0) return E_FAIL;
-        return HexToBytes(hex, buffer, size);
+        if (buffer) return HexToBytes(hex, buffer, size);
+        // The size query: the digits are checked as a read would check them.
+        DWORD none = 0;
+        const HRESULT hr = HexToBytes(hex, nullptr, &none);
+        if (hr == E_FAIL) return E_FAIL;
+        *size = static_cast<DWORD>(hex.size() / 2);
+        return S_OK;
     }
     return E_FAIL;
 }
@@ -198,6 +205,9 @@ void CPrinterDriverSettings::ShareSettings(bool load)
 
 bool CPrinterDriverSettings::SaveSettings(HANDLE target, int kind)
 {
+    // One save of all stores at a time on the printer: another process's save never falls
+    // between the stores of this one (a store that reads and writes back locks again).
+    const CPlvPrinterDataLock lock(target);
     ShareSettings(false);
     for (int i = 0; i < kStoreCount; ++i) {
         if (i == kDeviceOptionsStore || i == kDeviceCommunicationStore) m_stores[i]->SetKind(kind);

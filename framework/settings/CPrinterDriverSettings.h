@@ -22,8 +22,9 @@
 // properties of an application, 4 job start, 5 a favourite, 6 the document-property file only,
 // 7 printer initialisation, 8 printer upgrade, 9 the two device stores only (save).
 //
-// The store is used by its device model on one thread at a time and takes no lock. The virtual
-// operations keep their declaration order.
+// The store is used by its device model on one thread at a time. A save holds the machine-wide
+// lock of the printer's data (platform/printer_data_lock.h) so that saves of several processes
+// do not interleave; nothing else locks. The virtual operations keep their declaration order.
 
 #include "framework/settings/CPreservation.h"
 #include "framework/settings/CPreservingMemory.h"
@@ -81,9 +82,10 @@ public:
     virtual void AttachPrivatePart(PVOID privatePart);
     // The value of `name` read as hexadecimal into `buffer` of *size bytes (the first store whose
     // value can be read, each on its own block). E_FAIL when no store answers, the text has an
-    // odd length or a character that is not a hexadecimal digit, or an argument is null (the
-    // buffer unfilled); E_OUTOFMEMORY with the bytes needed in *size when they do not fit;
-    // S_OK otherwise, *size unchanged.
+    // odd length or a character that is not a hexadecimal digit, or `name` or `size` is null
+    // (the buffer unfilled); E_OUTOFMEMORY with the bytes needed in *size when they do not fit;
+    // S_OK otherwise, *size unchanged. With a null buffer it is the size query: S_OK with the
+    // bytes the value needs in *size (0 for an empty value).
     virtual HRESULT GetValueBytes(const char* name, BYTE* buffer, DWORD* size);
     // The value of `name` as text (owned by the answering store's item, valid while the settings
     // store lives): the first store in index order that answers, the private DEVMODE store
@@ -96,7 +98,8 @@ public:
     // As GetValue with the stores' SetValue.
     virtual HRESULT SetValue(DEVMODEW* devmode, DWORD size, const char* name, const char* text);
     // Writes every store's values to its medium of the save matrix for `kind` (the device stores
-    // are told the kind first). Always true.
+    // are told the kind first), holding the printer's data lock of `target` throughout. Always
+    // true.
     virtual bool SaveSettings(HANDLE target, int kind);
     // Binds every store to `target` and its medium of the load matrix for `kind` (the device
     // stores are told the kind first), so values load from there when next read. Always true.

@@ -6,6 +6,7 @@
 
 #include "framework/foundation/scramble.h"
 #include "framework/settings/CFeatureOnDevmode.h"
+#include "framework/settings/stored_package.h"
 #include "framework/settings/testhelpers/document_files.h"
 #include "framework/settings/testhelpers/media_probe.h"
 #include "framework/settings/testhelpers/sample_printer.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -286,6 +288,142 @@ TEST_F(CPrinterDriverSettingsMediaTest,
     }
 }
 
+// Two settings stores of one printer, as two processes or two sheets hold them: both read every
+// value, each changes another feature, both save. The later save writes back only what it
+// changed over what is stored by then, so a fresh store reads both changes, whichever store
+// they live in.
+TEST_F(CPrinterDriverSettingsMediaTest, StoresSavedOneAfterTheOtherKeepEachOthersChanges)
+{
+    struct Row
+    {
+        const char* name;
+        int kind;
+        const char *firstFeature, *firstValue, *secondFeature, *secondValue;
+        std::vector<std::pair<std::string, std::string>> given;
+    };
+    const std::vector<Row> rows = {
+        {"printer-wide package", 0, "SleepModeTimer", "42", "JobOwnerNamePassword_Admin", "Pw-2", {}},
+        {"printer-wide package and the account values",
+         0,
+         "AccountID_Admin",
+         "acct-7",
+         "AccountMode",
+         "Administrator",
+         {}},
+        {"installed options, package and user's copy",
+         0,
+         "InstalledMemory",
+         "4096",
+         "Finisher",
+         "BookletFinisher",
+         {}},
+        {"device communication", 0, "DeviceAddress", "10.0.0.9", "SNMPCommunityName", "c0mm", {}},
+        {"the user's key, one value each",
+         0,
+         "NotificationEmail",
+         "jo@example.invalid",
+         "JobEndNotify",
+         "On",
+         {}},
+        {"the printer's data, one value each", 1, "JobOwnerName", "Jo Doe", "UserCode", "U-1", {}},
+        {"document values in the user's key",
+         2,
+         "WatermarkName",
+         "DRAFT",
+         "TonerSave",
+         "On",
+         {{"PrinterPreference", "True"}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CRow given{row.name, 0, row.firstFeature, row.firstValue, row.kind, row.given, {}, false};
+        std::vector<BYTE> firstPart = plvtest::MakePrivatePart(4096),
+                          secondPart = plvtest::MakePrivatePart(4096);
+        auto first = Make(firstPart, given, {});
+        auto second = Make(secondPart, given, {});
+        for (CPrinterDriverSettings* settings : {first.get(), second.get()}) {
+            ASSERT_TRUE(settings->LoadSettings(m_printer.get(), row.kind));
+            for (int i = 0; i < CPrinterDriverSettings::kStoreCount; ++i)
+                for (const auto& item : settings->GetStore(i)->GetItems())
+                    (void)plvtest::GetValue(*settings, item.first.c_str());
+        }
+        ASSERT_EQ(first->SetValue(nullptr, 0, row.firstFeature, row.firstValue), S_OK);
+        ASSERT_EQ(second->SetValue(nullptr, 0, row.secondFeature, row.secondValue), S_OK);
+        ASSERT_TRUE(first->SaveSettings(m_printer.get(), row.kind));
+        ASSERT_TRUE(second->SaveSettings(m_printer.get(), row.kind));
+
+        std::vector<BYTE> freshPart = plvtest::MakePrivatePart(4096);
+        auto fresh = Make(freshPart, given, {});
+        ASSERT_TRUE(fresh->LoadSettings(m_printer.get(), row.kind));
+        EXPECT_EQ(plvtest::GetValue(*fresh, row.firstFeature), row.firstValue);
+        EXPECT_EQ(plvtest::GetValue(*fresh, row.secondFeature), row.secondValue);
+    }
+    // The account values reached the portal's printer data together, not only the package.
+    DWORD mode = 1;
+    ASSERT_TRUE(Zqpf::GetPrinterDataDword(m_printer.get(), u"", u"OEMJobAccountMode", mode));
+    EXPECT_EQ(mode, 0u) << "Administrator";
+    std::vector<std::u16string> lines;
+    ASSERT_TRUE(Zqpf::GetPrinterDataMultiSz(m_printer.get(), u"", u"OEMJobAccountInfo", lines));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), u"AccountId=acct-7"), lines.end());
+}
+
+// Many processes that each set another feature of the same printer at the same moment, with
+// their settings open for a while (every value read, then the set, then the save), lose none of
+// the values: those of one package (the printer-wide settings with the account values, the
+// installed options, the device communication) and the user's own values alike.
+TEST_F(CPrinterDriverSettingsMediaTest, ProcessesSettingDifferentFeaturesAtOnceLoseNothing)
+{
+    struct CFeature
+    {
+        const char* name;
+        std::vector<const char*> values; // one per round, each unlike the one before
+    };
+    const std::vector<CFeature> features = {
+        {"SleepModeTimer", {"31", "32", "33"}},
+        {"AccountID_Admin", {"acct-1", "acct-2", "acct-3"}},
+        {"JobOwnerNamePassword_Admin", {"pw-1", "pw-2", "pw-3"}},
+        {"AccountMode", {"Administrator", "User", "Administrator"}},
+        {"TrayComposition", {"4Tray", "1Tray", "4TrayHC"}},
+        {"Finisher", {"BookletFinisher", "None", "BookletFinisher"}},
+        {"PunchUnit", {"2Hole", "4Hole", "2Hole"}},
+        {"InstalledMemory", {"1025", "1026", "1027"}},
+        {"DeviceAddress", {"10.0.0.1", "10.0.0.2", "10.0.0.3"}},
+        {"SNMPCommunityName", {"comm-1", "comm-2", "comm-3"}},
+        {"AutoConfiguration", {"Off", "On", "Off"}},
+        {"NotificationEmail", {"n1@example.invalid", "n2@example.invalid", "n3@example.invalid"}},
+        {"JobEndNotify", {"On", "Off", "On"}},
+    };
+    const std::string probe = plvtest::BuiltProgram("framework/settings/settings_value_probe");
+    const std::string root = plvtest::Root();
+    std::vector<std::string> names;
+    for (const CFeature& feature : features) names.push_back(feature.name);
+    for (size_t round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string folder = root + "/round" + std::to_string(round);
+        ASSERT_TRUE(PlvCreateHostFolders(folder));
+        std::string script = "cd '" + folder + "' || exit 9; pids=''; ";
+        for (size_t i = 0; i < features.size(); ++i) {
+            const std::string n = std::to_string(i);
+            script += "PLV_ROOT='" + root + "' '" + probe + "' '" + plvtest::SampleModelPath() + "' " +
+                      std::to_string(kStamp) + " 0 --ready ready." + n + " --start start --hold 30 --set '" +
+                      features[i].name + "=" + features[i].values[round] + "' > out." + n +
+                      " 2>&1 & pids=\"$pids $!\"; ";
+        }
+        script += "tries=0; while [ $(ls ready.* 2>/dev/null | wc -l) -lt " +
+                  std::to_string(features.size()) +
+                  " ] && [ $tries -lt 6000 ]; do sleep 0.01; tries=$((tries+1)); done; : > start; "
+                  "failed=0; for p in $pids; do wait $p || failed=1; done; exit $failed";
+        plvtest::WriteHostFile(folder + "/run.sh", script);
+        const std::string command = "sh '" + folder + "/run.sh'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << plvtest::ReadHostFile(folder + "/out.0");
+
+        std::string expected;
+        for (const CFeature& feature : features)
+            expected += std::string(feature.name) + "=" + feature.values[round] + "\n";
+        EXPECT_EQ(plvtest::ProbeValues(kStamp, 0, names), expected);
+    }
+}
+
 // A temporary value lives only while its settings store does: nothing is written anywhere, and
 // the next store starts again from the default.
 TEST_F(CPrinterDriverSettingsMediaTest, TemporaryValuesAreNeverStored)
@@ -318,7 +456,7 @@ TEST_F(CPrinterDriverSettingsMediaTest, TemporaryValuesAreNeverStored)
 
 // Secrets reach every medium only scrambled: after saving the sample model's passwords and PINs
 // of every store, no file of the machine (registry and spooler database, document settings file)
-// holds them in the clear, and a fresh store reads them back.
+// holds them in the clear, not even behind the packages' mask, and a fresh store reads them back.
 TEST_F(CPrinterDriverSettingsMediaTest, SecretsAreStoredOnlyScrambled)
 {
     const std::u16string documentFile = plvtest::CreateDocumentFile(m_printer.get());
@@ -347,17 +485,28 @@ TEST_F(CPrinterDriverSettingsMediaTest, SecretsAreStoredOnlyScrambled)
         ASSERT_TRUE(settings.SaveSettings(m_printer.get(), 1));
         ASSERT_TRUE(settings.SaveSettings(m_printer.get(), 3));
     }
+    // Each secret as UTF-8 and as UTF-16, plain and as it would stand in a package whose mask is
+    // removed (every byte combined with the mask).
+    const BYTE mask = Zqpf::GetPrinterDataMask();
+    std::vector<std::pair<std::string, std::string>> patterns;
+    for (const Secret& secret : secrets) {
+        const std::u16string wide = Utf8ToWString(secret.value);
+        const std::string utf8 = secret.value;
+        const std::string utf16(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
+        for (const auto& [form, text] : {std::pair{"UTF-8", utf8}, std::pair{"UTF-16", utf16}}) {
+            std::string masked = text;
+            for (char& c : masked) c = char(BYTE(c) ^ mask);
+            patterns.emplace_back(std::string(secret.feature) + " in " + form, text);
+            patterns.emplace_back(std::string(secret.feature) + " in " + form + " behind the mask", masked);
+        }
+    }
     size_t files = 0;
     for (const auto& file : std::filesystem::recursive_directory_iterator(plvtest::Root())) {
         if (!file.is_regular_file()) continue;
         ++files;
         const std::string bytes = plvtest::ReadHostFile(file.path().string());
-        for (const Secret& secret : secrets) {
-            const std::u16string wide = Utf8ToWString(secret.value);
-            const std::string utf16(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
-            EXPECT_EQ(bytes.find(secret.value), std::string::npos) << secret.feature << " in " << file.path();
-            EXPECT_EQ(bytes.find(utf16), std::string::npos) << secret.feature << " in " << file.path();
-        }
+        for (const auto& [what, pattern] : patterns)
+            EXPECT_EQ(bytes.find(pattern), std::string::npos) << what << ": " << file.path();
     }
     EXPECT_GT(files, 1u);
     std::vector<BYTE> freshPart = plvtest::MakePrivatePart(4096);

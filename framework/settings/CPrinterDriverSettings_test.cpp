@@ -239,13 +239,21 @@ std::unique_ptr<CPreservation> FakeStore(int index)
     }
 }
 
-// One free value of each store, and the sub key under which its store keeps it.
+// One free value of each store, the sub key under which its store keeps it, and the value set in
+// its buffer (one the description's range allows; kInBuffer when not given).
 struct CProbeFeature
 {
     const char* feature;
     const char16_t* subKey;
     const char* defaultValue;
+    const char* inBuffer = nullptr;
 };
+// The value in each medium, and the one in the buffer (also the favourite's name).
+constexpr const char* kInPrinterData = "11";
+constexpr const char* kInUserKey = "12";
+constexpr const char* kInFavorite = "13";
+constexpr const char* kInDocument = "14";
+constexpr const char* kInBuffer = "19";
 const std::vector<CProbeFeature> kProbes = {
     {"Copies", u"", "1"},
     {"SleepModeTimer", u"DriverSettings", "15"},
@@ -254,15 +262,13 @@ const std::vector<CProbeFeature> kProbes = {
     {"PopupUserName", u"UserInfo", ""},
     {"WatermarkName", u"NonDev", ""},
     {"SettingName", u"", ""},
-    {"InstalledMemory", u"DriverSettings\\DeviceOptions", "2048"},
+    {"InstalledMemory", u"DriverSettings\\DeviceOptions", "2048", "519"},
     {"DeviceAddress", u"DriverSettings\\DeviceCommunication", ""},
 };
-// The value in each medium, and the one in the buffer (also the favourite's name).
-constexpr const char* kInPrinterData = "11";
-constexpr const char* kInUserKey = "12";
-constexpr const char* kInFavorite = "13";
-constexpr const char* kInDocument = "14";
-constexpr const char* kInBuffer = "19";
+const char* InBuffer(const CProbeFeature& probe)
+{
+    return probe.inBuffer ? probe.inBuffer : kInBuffer;
+}
 
 class CPrinterDriverSettingsTransferTest : public ::testing::Test
 {
@@ -278,7 +284,7 @@ protected:
     {
         auto settings = std::make_unique<CPrinterDriverSettings>(m_d.get(), m_printer.get(), m_part.data());
         for (const CProbeFeature& probe : kProbes)
-            EXPECT_EQ(settings->SetValue(nullptr, 0, probe.feature, kInBuffer), S_OK) << probe.feature;
+            EXPECT_EQ(settings->SetValue(nullptr, 0, probe.feature, InBuffer(probe)), S_OK) << probe.feature;
         return settings;
     }
     static std::u16string Favorite()
@@ -336,7 +342,7 @@ TEST_F(CPrinterDriverSettingsTransferTest, EachKindLoadsEachStoreFromItsMedium)
                 got += 'F';
             else if (value == kInDocument)
                 got += 'D';
-            else if (value == kInBuffer)
+            else if (value == InBuffer(kProbes[i]))
                 got += 'B';
             else if (value == kProbes[i].defaultValue)
                 got += 'd';
@@ -368,7 +374,7 @@ TEST_F(CPrinterDriverSettingsTransferTest, EachKindSavesEachStoreToItsMedium)
             char where = '-';
             for (const plvtest::CMediumWrite& w : FakeMedia().writes) {
                 if (w.keyword != Zqpf::Utf8ToWString(probe.feature)) continue;
-                EXPECT_EQ(w.value, Zqpf::Utf8ToWString(kInBuffer)) << probe.feature;
+                EXPECT_EQ(w.value, Zqpf::Utf8ToWString(InBuffer(probe))) << probe.feature;
                 if (w.medium == EMedium::PrinterData && w.subKey == probe.subKey)
                     where = 'P';
                 else if (w.medium == EMedium::User && w.subKey == probe.subKey)
@@ -568,6 +574,14 @@ TEST(CPrinterDriverSettingsLookupTest, ByteValuesTravelAsHexadecimalText)
     size = 10;
     EXPECT_EQ(settings.GetValueBytes("SpecialPagesSummary", out.data(), &size), E_OUTOFMEMORY);
     EXPECT_EQ(size, 64u) << "the bytes needed";
+    size = 0;
+    EXPECT_EQ(settings.GetValueBytes("SpecialPagesSummary", nullptr, &size), S_OK) << "the size query";
+    EXPECT_EQ(size, 64u);
+    size = 7;
+    ASSERT_EQ(settings.SetValue(nullptr, 0, "UserCode", ""), S_OK);
+    EXPECT_EQ(settings.GetValueBytes("UserCode", nullptr, &size), S_OK);
+    EXPECT_EQ(size, 0u) << "an empty value needs no bytes";
+    EXPECT_EQ(settings.GetValueBytes("SpecialPagesSummary", nullptr, nullptr), E_FAIL);
 
     ASSERT_EQ(settings.SetValue(nullptr, 0, "UserCode", "abc"), S_OK);
     std::fill(out.begin(), out.end(), 0xEE);
@@ -575,6 +589,8 @@ TEST(CPrinterDriverSettingsLookupTest, ByteValuesTravelAsHexadecimalText)
     EXPECT_EQ(settings.GetValueBytes("UserCode", out.data(), &size), E_FAIL) << "an odd length";
     ASSERT_EQ(settings.SetValue(nullptr, 0, "UserCode", "zz"), S_OK);
     EXPECT_EQ(settings.GetValueBytes("UserCode", out.data(), &size), E_FAIL) << "not hexadecimal";
+    EXPECT_EQ(settings.GetValueBytes("UserCode", nullptr, &size), E_FAIL)
+        << "not hexadecimal, asked its size";
     EXPECT_EQ(out[0], 0xEE) << "the buffer is left unfilled";
     EXPECT_EQ(settings.GetValueBytes("NoSuchFeature", out.data(), &size), E_FAIL);
     EXPECT_EQ(settings.SetValueBytes("NoSuchFeature", bytes, 3), E_FAIL);

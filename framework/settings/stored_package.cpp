@@ -1,8 +1,11 @@
 #include "framework/settings/stored_package.h"
 
+#include "framework/foundation/scramble.h"
+
 #include "platform/byte_reader.h"
 #include "platform/settings.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace Zqpf {
@@ -66,6 +69,47 @@ bool CheckPackage(std::span<const BYTE> values, std::span<const CFeatureLayoutEn
         }
     }
     return !reader.Failed() || Fail(error, "a value lies beyond the package");
+}
+
+void ScramblePackageSecrets(std::span<BYTE> values, std::span<const CFeatureLayoutEntry> layout)
+{
+    for (const CFeatureLayoutEntry& e : layout) {
+        if (!e.IsEncrypted() || e.IsPickOne()) continue;
+        const UINT64 bytes = e.ByteSize();
+        if (bytes == 0 || e.offset > values.size() || bytes > values.size() - e.offset) continue;
+        BYTE* value = values.data() + e.offset;
+        std::vector<BYTE> scrambled(bytes);
+        INT written = 0;
+        if (ScrambleBytes(value, static_cast<INT>(bytes), scrambled.data(), &written,
+                          static_cast<INT>(bytes)) != kCodecOk)
+            continue;
+        // A value of zeros (never set) stays zeros, and so does the one value that scrambles
+        // to zeros: both read back as they are, and a buffer of zeros needs no sealing.
+        const auto zero = [](BYTE b) { return b == 0; };
+        if (std::all_of(value, value + bytes, zero) || std::all_of(scrambled.begin(), scrambled.end(), zero))
+            continue;
+        std::copy(scrambled.begin(), scrambled.end(), value);
+    }
+}
+
+std::vector<BYTE> SealPackage(const BYTE* buffer, DWORD size, std::span<const CFeatureLayoutEntry> layout)
+{
+    if (!buffer || size == 0) return {};
+    std::vector<BYTE> package(buffer, buffer + size);
+    ScramblePackageSecrets(package, layout);
+    return package;
+}
+
+bool OpenPackage(std::vector<BYTE>& values, std::span<const CFeatureLayoutEntry> layout, DWORD size,
+                 std::string* error)
+{
+    std::vector<BYTE> plain = values;
+    ScramblePackageSecrets(plain, layout);
+    if (CheckPackage(plain, layout, size, error)) {
+        values = std::move(plain);
+        return true;
+    }
+    return CheckPackage(values, layout, size, nullptr);
 }
 
 CFeatureLayoutEntry ReadStoredLayoutRecord(std::span<const BYTE> record, bool oldFormat)

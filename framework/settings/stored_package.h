@@ -52,6 +52,28 @@ void MaskBytes(std::span<BYTE> bytes, BYTE mask);
 [[nodiscard]] bool CheckPackage(std::span<const BYTE> values, std::span<const CFeatureLayoutEntry> layout,
                                 DWORD size, std::string* error);
 
+// The secrets of a package. The value of every entry whose Encrypt bit is set and that is not a
+// pick-one (a password, a PIN: the items that CFeatureOnDevmode::IsEncrypted names) is scrambled
+// inside the package with the string scrambler's key (ScrambleBytes of scramble.h, from the
+// value's first byte), so that no secret stands in the clear in a package even with its mask
+// removed. Scrambling keeps the length, so the layout does not change; doing it twice gives the
+// bytes back. A value of zeros (one never set) is left as it is, and so is the one value that
+// would scramble to zeros (the key itself, repeated), so that zeros always mean an unset value.
+// Entries whose value lies beyond `values` are left alone. Pure but for the key setting.
+void ScramblePackageSecrets(std::span<BYTE> values, std::span<const CFeatureLayoutEntry> layout);
+
+// The package form of a store's buffer (`size` bytes at `buffer`, laid out by `layout`): a copy
+// with its secrets scrambled, not yet masked. Empty for a null buffer or size 0.
+std::vector<BYTE> SealPackage(const BYTE* buffer, DWORD size, std::span<const CFeatureLayoutEntry> layout);
+
+// The values of an unmasked package read with `layout`: its secrets unscrambled, then checked
+// (CheckPackage). A package that fails so but passes as it stands was written before secrets
+// were scrambled in packages; it is taken as it stands (the next save seals it). True with
+// `values` holding the plain values; false, `values` unchanged, with *error (when not null)
+// from the check of the sealed form, when neither passes.
+[[nodiscard]] bool OpenPackage(std::vector<BYTE>& values, std::span<const CFeatureLayoutEntry> layout,
+                               DWORD size, std::string* error);
+
 // Stored layouts of migration. A blob whose first 32-bit word is 0 and whose 16-bit word at
 // offset 4 is 1 has the header of the feature data cache (header size in its byte 6) followed
 // by 12-byte layout entries; any other blob is of the older format: 32-byte records without a

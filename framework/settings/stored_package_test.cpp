@@ -1,5 +1,6 @@
 #include "framework/settings/stored_package.h"
 
+#include "framework/foundation/scramble.h"
 #include "framework/settings/CFeatureOnDevmode.h"
 #include "framework/settings/CPreservation.h"
 #include "framework/settings/testhelpers/descriptions.h"
@@ -109,6 +110,49 @@ TEST(StoredPackageTest, PackagesAreCheckedAgainstTheirLayout)
             EXPECT_NE(error.find(row.error), std::string::npos) << error;
         }
     }
+}
+
+// The secrets of a package are scrambled inside it, so that removing the mask shows none of
+// them; the other values, a pick-one with the Encrypt bit and values of zeros stay as they are.
+// A package of the earlier form, written with its secrets plain, still opens.
+TEST(StoredPackageTest, SecretsAreSealedInsideThePackageAndOpenedAgain)
+{
+    using namespace Zqpf;
+    // A DWORD, a secret STR(4), a secret pick-one BYTE, a second secret STR(2): 4 + 8 + 1 + 4.
+    const std::vector<CFeatureLayoutEntry> layout = {
+        Entry(kDataTypeDword, 1, 0), Entry(kDataTypeStr | kDataTypeEncrypt, 4, 4),
+        Entry(kDataTypeByte | kDataTypePickOne | kDataTypeEncrypt, 1, 12),
+        Entry(kDataTypeStr | kDataTypeEncrypt, 2, 13)};
+    const std::vector<BYTE> plain = {7, 0, 0, 0, 'p', 0, 'w', 0, 0, 0, 0, 0, 3, 0, 0, 0, 0};
+    const std::vector<BYTE> sealed = SealPackage(plain.data(), DWORD(plain.size()), layout);
+    ASSERT_EQ(sealed.size(), plain.size());
+    const ScrambleKey key = GetScrambleKey();
+    const std::vector<BYTE> expected = {
+        7, 0, 0, 0, BYTE('p' ^ key[0]), key[1], BYTE('w' ^ key[2]), key[3], key[0], key[1], key[2], key[3], 3,
+        0, 0, 0, 0};
+    EXPECT_TRUE(plvtest::BytesEqual(sealed, expected))
+        << "the secret scrambled from its first byte; the pick-one and the unset secret as they are";
+
+    std::vector<BYTE> opened = sealed;
+    ASSERT_TRUE(OpenPackage(opened, layout, DWORD(plain.size()), nullptr));
+    EXPECT_TRUE(plvtest::BytesEqual(opened, plain));
+    std::vector<BYTE> earlier = plain;
+    ASSERT_TRUE(OpenPackage(earlier, layout, DWORD(plain.size()), nullptr)) << "written before sealing";
+    EXPECT_TRUE(plvtest::BytesEqual(earlier, plain));
+
+    std::vector<BYTE> damaged = sealed;
+    damaged.pop_back();
+    std::string error;
+    EXPECT_FALSE(OpenPackage(damaged, layout, DWORD(plain.size()), &error));
+    EXPECT_NE(error.find("not 17"), std::string::npos) << error;
+    EXPECT_EQ(damaged.size(), 16u) << "unchanged";
+
+    // The one value that scrambles to zeros stays as it is, so zeros always mean an unset value.
+    std::vector<BYTE> keyValue = {0,      0,      0,      0, key[0], key[1], key[2], key[3], key[0],
+                                  key[1], key[2], key[3], 0, 0,      0,      0,      0};
+    const std::vector<BYTE> kept = keyValue;
+    ScramblePackageSecrets(keyValue, layout);
+    EXPECT_TRUE(plvtest::BytesEqual(keyValue, kept));
 }
 
 // An old record: type id, element size, count, offset, PickOne and Encrypt bytes.
@@ -253,6 +297,8 @@ TEST(StoredPackageTest, FuzzSeedCorpusIsCurrent)
             (void)item->SetText(values.data(), text.c_str());
         }
         ASSERT_TRUE(Zqpf::CheckPackage(values, layout, store.GetRequiredSize(), nullptr));
+        // As the stores keep it: the secrets sealed.
+        values = Zqpf::SealPackage(values.data(), DWORD(values.size()), layout);
         seed.insert(seed.end(), values.begin(), values.end());
         seeds.emplace_back("stored_package/package_store" + std::to_string(s.index) + ".bin", seed);
     }

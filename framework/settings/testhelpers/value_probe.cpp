@@ -5,6 +5,13 @@
 // (values set in a private DEVMODE part that the store is given before the load, such as
 // "PrinterPreference=True" or "DocPropFileName=<path>"), then the features to print, one
 // "Feature=value" line each ("Feature=<failed>" when the store gives none).
+//
+// It also sets values as a process that keeps its settings open a while does: with
+// "--set Name=Value" (any number) it reads every value of every store after the load, as a sheet
+// shows them, sets the values, waits "--hold MS" milliseconds (0 without), and saves with the
+// same kind before it prints. With "--ready PATH --start PATH" it writes the first file once its
+// settings store stands and waits for the second before it loads, so that a test can start many
+// of them at one moment.
 // Exit status 0 on success, 1 on a failure (with a message on stderr), 2 for wrong arguments.
 
 #include "framework/description/CDeviceDescription_PlugIn_bin.h"
@@ -16,10 +23,13 @@
 #include "platform/paths.h"
 #include "platform/spooler.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -34,14 +44,24 @@ int main(int argc, char** argv)
     Zqpf::CDeviceDescription_PlugIn_bin description{Zqpf::CDxdImage(tree)};
     description.SetStamp(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)));
     const int kind = std::atoi(argv[3]);
-    std::vector<std::pair<std::string, std::string>> devmode;
+    std::vector<std::pair<std::string, std::string>> devmode, sets;
     std::vector<std::string> features;
+    std::string ready, start;
+    int hold = 0;
     for (int i = 4; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--devmode") == 0 && i + 1 < argc) {
+        const bool more = i + 1 < argc;
+        if ((std::strcmp(argv[i], "--devmode") == 0 || std::strcmp(argv[i], "--set") == 0) && more) {
+            auto& list = argv[i][2] == 'd' ? devmode : sets;
             const std::string assignment = argv[++i];
             const size_t equals = assignment.find('=');
             if (equals == std::string::npos) return 2;
-            devmode.emplace_back(assignment.substr(0, equals), assignment.substr(equals + 1));
+            list.emplace_back(assignment.substr(0, equals), assignment.substr(equals + 1));
+        } else if (std::strcmp(argv[i], "--hold") == 0 && more) {
+            hold = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--ready") == 0 && more) {
+            ready = argv[++i];
+        } else if (std::strcmp(argv[i], "--start") == 0 && more) {
+            start = argv[++i];
         } else {
             features.emplace_back(argv[i]);
         }
@@ -62,7 +82,29 @@ int main(int argc, char** argv)
         settings.AttachPrivatePart(part.data());
         for (const auto& [name, value] : devmode)
             if (FAILED(settings.SetValue(nullptr, 0, name.c_str(), value.c_str()))) status = 1;
+        if (!ready.empty()) {
+            if (FILE* out = std::fopen(ready.c_str(), "w")) std::fclose(out);
+        }
+        if (!start.empty()) {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!std::filesystem::exists(start) && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         settings.LoadSettings(printer, kind);
+        if (!sets.empty()) {
+            for (int i = 0; i < Zqpf::CPrinterDriverSettings::kStoreCount; ++i)
+                for (const auto& item : settings.GetStore(i)->GetItems()) {
+                    const char* text = nullptr;
+                    (void)settings.GetValue(nullptr, 0, item.first.c_str(), &text);
+                }
+            for (const auto& [name, value] : sets)
+                if (FAILED(settings.SetValue(nullptr, 0, name.c_str(), value.c_str()))) {
+                    std::fprintf(stderr, "%s does not take %s\n", name.c_str(), value.c_str());
+                    status = 1;
+                }
+            std::this_thread::sleep_for(std::chrono::milliseconds(hold));
+            settings.SaveSettings(printer, kind);
+        }
         for (const std::string& feature : features) {
             const char* text = nullptr;
             const bool ok = SUCCEEDED(settings.GetValue(nullptr, 0, feature.c_str(), &text));

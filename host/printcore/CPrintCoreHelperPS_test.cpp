@@ -1,0 +1,363 @@
+#include "host/printcore/CPrintCoreHelperPS.h"
+
+#include "host/printcore/devmode_buffer.h"
+
+#include "framework/model/CDeviceModel_Ppd.h"
+#include "framework/settings/testhelpers/sample_printer.h"
+
+#include "models/sample_model.h"
+
+#include "platform/errors.h"
+#include "platform/testing/testing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using plvcore::CPrintCoreHelperPS;
+using plvcore::CReleasePtr;
+
+std::string SamplePpd()
+{
+    return plvmodels::SampleModelFolder() + "/AURC4530.PPD";
+}
+
+CReleasePtr<CPrintCoreHelperPS> Open(const std::string& path)
+{
+    std::string error;
+    CReleasePtr<CPrintCoreHelperPS> helper(CPrintCoreHelperPS::Open(path, &error));
+    EXPECT_TRUE(helper) << error;
+    return helper;
+}
+
+std::vector<BYTE> NewDevmode(CPrintCoreHelperPS& helper)
+{
+    std::vector<BYTE> bytes =
+        plvcore::MakeDevmodeBuffer(plvmodels::kSampleModelName, helper.Settings().PartSize(), 64);
+    EXPECT_EQ(helper.Settings().WriteDefaultPart(reinterpret_cast<DEVMODEW*>(bytes.data()),
+                                                 static_cast<DWORD>(bytes.size())),
+              S_OK);
+    return bytes;
+}
+
+std::vector<std::string> List(LPCSTR* list, DWORD count)
+{
+    return std::vector<std::string>(list, list + count);
+}
+
+std::u16string Wide(PBYTE data, DWORD size)
+{
+    std::u16string text(size / 2, u'\0');
+    std::memcpy(text.data(), data, size);
+    if (!text.empty() && text.back() == u'\0') text.pop_back();
+    return text;
+}
+
+std::vector<LONG> Longs(PBYTE data, DWORD size)
+{
+    std::vector<LONG> values(size / 4);
+    std::memcpy(values.data(), data, values.size() * 4);
+    return values;
+}
+
+TEST(CPrintCoreHelperPSTest, AnswersThePpdsOptionsThenTheCoresOwn)
+{
+    auto helper = Open(SamplePpd());
+    ASSERT_TRUE(helper);
+    LPCSTR* list = nullptr;
+    DWORD count = 0;
+    ASSERT_EQ(helper->EnumFeatures(&list, &count), S_OK);
+    EXPECT_EQ(List(list, count),
+              (std::vector<std::string>{"PageSize", "InputSlot", "Duplex", "Resolution", "ColorModel",
+                                        "MediaType", "Collate", "OptionalTrays", "Duplexer", "%PagePerSheet",
+                                        "%MetafileSpooling"}));
+    ASSERT_EQ(helper->EnumOptions("%PagePerSheet", &list, &count), S_OK);
+    EXPECT_EQ(List(list, count), (std::vector<std::string>{"1", "2", "4", "6", "8", "9", "16"}));
+    ASSERT_EQ(helper->EnumOptions("InputSlot", &list, &count), S_OK);
+    EXPECT_EQ(List(list, count),
+              (std::vector<std::string>{"Auto", "Tray1", "Tray2", "Tray3", "Tray4", "Bypass"}));
+    for (const auto& [feature, option] :
+         std::vector<std::pair<const char*, const char*>>{{"PageSize", "A4"},
+                                                          {"ColorModel", "CMYK"},
+                                                          {"OptionalTrays", "FourTrays"},
+                                                          {"%PagePerSheet", "1"},
+                                                          {"%MetafileSpooling", "True"}}) {
+        SCOPED_TRACE(feature);
+        LPCSTR read = nullptr;
+        ASSERT_EQ(helper->GetOption(nullptr, 0, feature, &read), S_OK);
+        EXPECT_STREQ(read, option);
+    }
+}
+
+// The attributes and their types: 4 for numbers, 5 for narrow texts, 6 for display names, and the
+// page sizes' measures in micrometres.
+TEST(CPrintCoreHelperPSTest, AnswersAttributesWithTheirTypes)
+{
+    auto helper = Open(SamplePpd());
+    ASSERT_TRUE(helper);
+    struct Row
+    {
+        const char* feature; // null: the PPD as a whole
+        const char* option;  // null: the feature
+        const char* attribute;
+        DWORD type;
+        std::string text;         // types 5 and 6
+        std::vector<LONG> values; // types 4, 8 and 9
+    };
+    const Row rows[] = {
+        {nullptr, nullptr, "LanguageLevel", kADT_DWORD, "", {3}},
+        {nullptr, nullptr, "FreeVM", kADT_DWORD, "", {8388608}},
+        {nullptr, nullptr, "ModelName", kADT_ASCII, "PLV Aurora C4530 MFP", {}},
+        {nullptr, nullptr, "ColorDevice", kADT_ASCII, "True", {}},
+        {nullptr, nullptr, "PSVersion", kADT_ASCII, "(3010.000) 0", {}},
+        {"Duplex", nullptr, "DisplayName", kADT_UNICODE, "Two-sided Printing", {}},
+        {"Duplex", nullptr, "DefaultOption", kADT_ASCII, "None", {}},
+        {"Duplex", nullptr, "OpenGroupType", kADT_ASCII, "General", {}},
+        {"OptionalTrays", nullptr, "OpenGroupType", kADT_ASCII, "InstallableOptions", {}},
+        {"Collate", nullptr, "OpenUIType", kADT_ASCII, "Boolean", {}},
+        {"%MetafileSpooling", nullptr, "DefaultOption", kADT_ASCII, "True", {}},
+        {"Duplex", "DuplexTumble", "DisplayName", kADT_UNICODE, "Short Edge", {}},
+        {"PageSize", "A4", "PaperDimension", kADT_SIZE, "", {209903, 297039}},
+        {"PageSize", "A4", "ImageableArea", kADT_RECT, "", {4233, 292806, 205669, 4233}},
+        {"PageSize", "Tabloid", "DisplayName", kADT_UNICODE, "Ledger", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.feature ? row.feature : "") + "/" + (row.option ? row.option : "") +
+                     "/" + row.attribute);
+        DWORD type = 0;
+        PBYTE data = nullptr;
+        DWORD size = 0;
+        const HRESULT hr =
+            !row.feature ? helper->GetBaseAttribute(row.attribute, &type, &data, &size)
+            : !row.option
+                ? helper->GetFeatureAttribute(row.feature, row.attribute, &type, &data, &size)
+                : helper->GetOptionAttribute(row.feature, row.option, row.attribute, &type, &data, &size);
+        ASSERT_EQ(hr, S_OK);
+        EXPECT_EQ(type, row.type);
+        if (row.type == kADT_ASCII) {
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), size - 1), row.text);
+        } else if (row.type == kADT_UNICODE) {
+            EXPECT_EQ(Wide(data, size), std::u16string(row.text.begin(), row.text.end()));
+        } else {
+            EXPECT_EQ(Longs(data, size), row.values);
+        }
+        // Asked again, the same data.
+        PBYTE again = nullptr;
+        if (!row.feature) {
+            ASSERT_EQ(helper->GetBaseAttribute(row.attribute, &type, &again, &size), S_OK);
+            EXPECT_EQ(again, data);
+        }
+    }
+    DWORD type = 0;
+    PBYTE data = nullptr;
+    DWORD size = 0;
+    EXPECT_EQ(helper->GetBaseAttribute("NoSuchKeyword", &type, &data, &size), E_INVALIDARG);
+    EXPECT_EQ(helper->GetFeatureAttribute("Duplex", "NoSuchAttribute", &type, &data, &size), E_INVALIDARG);
+    EXPECT_EQ(helper->GetFeatureAttribute("Stapling", "DisplayName", &type, &data, &size), E_INVALIDARG);
+    EXPECT_EQ(helper->GetOptionAttribute("Duplex", "None", "PaperDimension", &type, &data, &size),
+              E_INVALIDARG);
+    EXPECT_EQ(helper->GetOptionAttribute("PageSize", "A6", "PaperDimension", &type, &data, &size),
+              E_INVALIDARG);
+    EXPECT_EQ(helper->GetFeatureAttribute("Duplex", "DisplayName", &type, nullptr, &size), E_INVALIDARG);
+}
+
+// The core's own "%" features have no display name in the PPD; the PPD model names them by their
+// keywords.
+TEST(CPrintCoreHelperPSTest, ThePpdModelNamesTheCoresOwnFeatures)
+{
+    auto helper = Open(SamplePpd());
+    ASSERT_TRUE(helper);
+    DWORD type = 0;
+    PBYTE data = nullptr;
+    DWORD size = 0;
+    EXPECT_EQ(helper->GetFeatureAttribute("%PagePerSheet", "DisplayName", &type, &data, &size), E_INVALIDARG);
+    EXPECT_EQ(helper->GetOptionAttribute("%PagePerSheet", "4", "DisplayName", &type, &data, &size),
+              E_INVALIDARG);
+
+    Zqpf::CDeviceModel_Ppd model(helper.get());
+    ASSERT_EQ(model.GetFeatureAttribute("%PagePerSheet", "DisplayName", &type, &data, &size), S_OK);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(data)), u"%PagePerSheet");
+    ASSERT_EQ(model.GetOptionAttribute("%PagePerSheet", "4", "DisplayName", &type, &data, &size), S_OK);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(data)), u"4");
+    ASSERT_EQ(model.GetFeatureAttribute("Duplex", "DisplayName", &type, &data, &size), S_OK);
+    EXPECT_EQ(type, kADT_UNICODE);
+    EXPECT_EQ(Wide(data, size), u"Two-sided Printing");
+    ASSERT_EQ(model.GetGlobalAttribute("LanguageLevel", &type, &data, &size), S_OK);
+    EXPECT_EQ(type, kADT_DWORD);
+}
+
+TEST(CPrintCoreHelperPSTest, ADevmodeRoundTripsThroughAFreshHelper)
+{
+    std::vector<BYTE> bytes;
+    {
+        auto helper = Open(SamplePpd());
+        ASSERT_TRUE(helper);
+        bytes = NewDevmode(*helper);
+        Zqpf::CDeviceModel_Ppd model(helper.get());
+        const PRINT_FEATURE_OPTION pairs[] = {
+            {"PageSize", "A3"}, {"%PagePerSheet", "4"}, {"ColorModel", "Gray"}};
+        DWORD written = 0;
+        DWORD result = 9;
+        ASSERT_EQ(model.SetOptionsInDevmode(reinterpret_cast<DEVMODEW*>(bytes.data()),
+                                            static_cast<DWORD>(bytes.size()), TRUE, pairs, 3, &written,
+                                            &result),
+                  S_OK);
+        EXPECT_EQ(written, 3u);
+        EXPECT_EQ(result, SETOPTIONS_RESULT_NO_CONFLICT);
+    }
+    auto fresh = Open(SamplePpd());
+    ASSERT_TRUE(fresh);
+    for (const auto& [feature, option] : std::vector<std::pair<const char*, const char*>>{
+             {"PageSize", "A3"}, {"%PagePerSheet", "4"}, {"ColorModel", "Gray"}, {"Duplex", "None"}}) {
+        SCOPED_TRACE(feature);
+        LPCSTR read = nullptr;
+        ASSERT_EQ(fresh->GetOption(reinterpret_cast<DEVMODEW*>(bytes.data()),
+                                   static_cast<DWORD>(bytes.size()), feature, &read),
+                  S_OK);
+        EXPECT_STREQ(read, option);
+    }
+}
+
+// The PPD's constraints, resolved by the core and checked by libcups: a paper source of a tray
+// that is not installed, and an installed option that forbids duplex.
+TEST(CPrintCoreHelperPSTest, ResolvesThePpdsConstraints)
+{
+    auto helper = Open(SamplePpd());
+    ASSERT_TRUE(helper);
+    std::vector<BYTE> bytes = NewDevmode(*helper);
+    DEVMODEW* dm = reinterpret_cast<DEVMODEW*>(bytes.data());
+    const DWORD size = static_cast<DWORD>(bytes.size());
+    const PRINT_FEATURE_OPTION setup[] = {{"OptionalTrays", "OneTray"}, {"Duplex", "DuplexNoTumble"}};
+    DWORD result = 9;
+    ASSERT_EQ(helper->SetOptions(dm, size, TRUE, setup, 2, nullptr, &result), S_OK);
+    EXPECT_EQ(result, SETOPTIONS_RESULT_NO_CONFLICT);
+
+    const PRINT_FEATURE_OPTION tray3{"InputSlot", "Tray3"};
+    ASSERT_EQ(helper->SetOptions(dm, size, FALSE, &tray3, 1, nullptr, &result), S_OK);
+    EXPECT_EQ(result, SETOPTIONS_RESULT_CONFLICT_REMAINED);
+    ASSERT_EQ(helper->SetOptions(dm, size, TRUE, &tray3, 1, nullptr, &result), S_OK);
+    EXPECT_EQ(result, SETOPTIONS_RESULT_CONFLICT_RESOLVED);
+    LPCSTR option = nullptr;
+    ASSERT_EQ(helper->GetOption(dm, size, "OptionalTrays", &option), S_OK);
+    EXPECT_STREQ(option, "FourTrays");
+
+    // A constraint without a choice covers every choice but the "off" ones.
+    const PRINT_FEATURE_OPTION noDuplexer{"Duplexer", "False"};
+    ASSERT_EQ(helper->SetOptions(dm, size, TRUE, &noDuplexer, 1, nullptr, &result), S_OK);
+    EXPECT_EQ(result, SETOPTIONS_RESULT_CONFLICT_RESOLVED);
+    ASSERT_EQ(helper->GetOption(dm, size, "Duplex", &option), S_OK);
+    EXPECT_STREQ(option, "None");
+}
+
+TEST(CPrintCoreHelperPSTest, FavouritesLeaveOutPublicFeaturesAndInstalledOptions)
+{
+    plvtest::CSamplePrinter printer;
+    auto helper = Open(SamplePpd());
+    ASSERT_TRUE(helper);
+    Zqpf::CDeviceModel_Ppd model(helper.get());
+    std::list<std::string> features;
+    ASSERT_TRUE(model.GetFavoriteFeatures(&features));
+    EXPECT_EQ(features, (std::list<std::string>{"PageSize", "InputSlot", "Resolution", "ColorModel",
+                                                "MediaType", "%PagePerSheet", "%MetafileSpooling"}));
+
+    const PRINT_FEATURE_OPTION pairs[] = {
+        {"%PagePerSheet", "2"}, {"InputSlot", "Tray2"}, {"OptionalTrays", "TwoTrays"}};
+    for (const PRINT_FEATURE_OPTION& pair : pairs) {
+        DWORD result = 0;
+        ASSERT_EQ(model.SetOption(&pair, &result), S_OK);
+    }
+    model.SaveFavoriteSettings(printer.get(), u"Two up");
+    auto other = Open(SamplePpd());
+    ASSERT_TRUE(other);
+    Zqpf::CDeviceModel_Ppd loaded(other.get());
+    loaded.LoadFavoriteSettings(printer.get(), u"Two up");
+    for (const auto& [feature, option] : std::vector<std::pair<const char*, const char*>>{
+             {"%PagePerSheet", "2"}, {"InputSlot", "Tray2"}, {"OptionalTrays", "FourTrays"}}) {
+        SCOPED_TRACE(feature);
+        const char* read = nullptr;
+        ASSERT_EQ(loaded.GetOption(feature, &read), S_OK);
+        EXPECT_STREQ(read, option);
+    }
+}
+
+// A PPD that no one here wrote: the generic PDF printer's of the Debian package cups-filters.
+TEST(CPrintCoreHelperPSTest, ReadsAGenericPpdOfTheSystem)
+{
+    ASSERT_TRUE(std::filesystem::exists(PLV_GENERIC_PPD))
+        << PLV_GENERIC_PPD << " is missing: tools/install-deps.sh installs cups-filters";
+    auto helper = Open(PLV_GENERIC_PPD);
+    ASSERT_TRUE(helper);
+    LPCSTR* features = nullptr;
+    DWORD count = 0;
+    ASSERT_EQ(helper->EnumFeatures(&features, &count), S_OK);
+    ASSERT_GT(count, 3u);
+    EXPECT_STREQ(features[0], "PageSize");
+    EXPECT_STREQ(features[count - 1], "%MetafileSpooling");
+    // Every feature answers one of its own options from the current settings.
+    for (DWORD f = 0; f < count; ++f) {
+        SCOPED_TRACE(features[f]);
+        LPCSTR option = nullptr;
+        ASSERT_EQ(helper->GetOption(nullptr, 0, features[f], &option), S_OK);
+        LPCSTR* options = nullptr;
+        DWORD n = 0;
+        ASSERT_EQ(helper->EnumOptions(features[f], &options, &n), S_OK);
+        EXPECT_NE(std::find(options, options + n, std::string_view(option)), options + n);
+    }
+    DWORD type = 0;
+    PBYTE data = nullptr;
+    DWORD size = 0;
+    ASSERT_EQ(helper->GetOptionAttribute("PageSize", "A4", "PaperDimension", &type, &data, &size), S_OK);
+    EXPECT_EQ(Longs(data, size), (std::vector<LONG>{209903, 297039}));
+    ASSERT_EQ(helper->GetBaseAttribute("NickName", &type, &data, &size), S_OK);
+    EXPECT_EQ(type, kADT_ASCII);
+
+    std::vector<BYTE> bytes = NewDevmode(*helper);
+    const PRINT_FEATURE_OPTION pair{"PageSize", "A5"};
+    ASSERT_EQ(helper->SetOptions(reinterpret_cast<DEVMODEW*>(bytes.data()), static_cast<DWORD>(bytes.size()),
+                                 TRUE, &pair, 1, nullptr, nullptr),
+              S_OK);
+    auto fresh = Open(PLV_GENERIC_PPD);
+    ASSERT_TRUE(fresh);
+    LPCSTR option = nullptr;
+    ASSERT_EQ(fresh->GetOption(reinterpret_cast<DEVMODEW*>(bytes.data()), static_cast<DWORD>(bytes.size()),
+                               "PageSize", &option),
+              S_OK);
+    EXPECT_STREQ(option, "A5");
+}
+
+TEST(CPrintCoreHelperPSTest, AMissingOrDamagedPpdGivesTheReason)
+{
+    struct Row
+    {
+        const char* name;
+        std::string text;
+        const char* error;
+    };
+    const Row rows[] = {
+        {"no header", "*FormatVersion: \"4.3\"\n", "the PPD: line 1: Missing PPD-Adobe-4.x header"},
+        {"a group opened inside another", "*PPD-Adobe: \"4.3\"\n*OpenGroup: A\n*OpenGroup: B\n",
+         "the PPD: line 3: OpenGroup without a CloseGroup first"},
+        {"an empty file", "", "the PPD is empty"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string error;
+        CReleasePtr<CPrintCoreHelperPS> helper(CPrintCoreHelperPS::FromBytes(
+            std::span(reinterpret_cast<const BYTE*>(row.text.data()), row.text.size()), &error));
+        EXPECT_FALSE(helper);
+        EXPECT_EQ(error.substr(0, std::strlen(row.error)), row.error) << error;
+    }
+    std::string error;
+    EXPECT_EQ(CPrintCoreHelperPS::Open(plvtest::Root() + "/none.ppd", &error), nullptr);
+    EXPECT_EQ(error, plvtest::Root() + "/none.ppd cannot be read");
+}
+
+} // namespace

@@ -1,0 +1,227 @@
+#include "host/printcore/CPrintCoreHelperUni.h"
+
+#include "host/printcore/devmode_buffer.h"
+
+#include "framework/model/CDeviceModel_Gpd.h"
+#include "framework/settings/testhelpers/sample_printer.h"
+
+#include "models/sample_model.h"
+
+#include "platform/errors.h"
+#include "platform/testing/testing.h"
+
+#include <gtest/gtest.h>
+
+#include <list>
+#include <string>
+#include <vector>
+
+namespace {
+
+using plvcore::CPrintCoreHelperUni;
+using plvcore::CReleasePtr;
+
+std::string SampleGpd()
+{
+    return plvmodels::SampleModelFolder() + "/AURC4530.GPD";
+}
+
+CReleasePtr<CPrintCoreHelperUni> OpenSample()
+{
+    std::string error;
+    CReleasePtr<CPrintCoreHelperUni> helper(CPrintCoreHelperUni::Open(SampleGpd(), &error));
+    EXPECT_TRUE(helper) << error;
+    return helper;
+}
+
+// A whole DEVMODE with the helper's core part at its defaults and 64 bytes for the plug-in.
+std::vector<BYTE> NewDevmode(CPrintCoreHelperUni& helper)
+{
+    std::vector<BYTE> bytes =
+        plvcore::MakeDevmodeBuffer(plvmodels::kSampleModelName, helper.Settings().PartSize(), 64);
+    EXPECT_EQ(helper.Settings().WriteDefaultPart(reinterpret_cast<DEVMODEW*>(bytes.data()),
+                                                 static_cast<DWORD>(bytes.size())),
+              S_OK);
+    return bytes;
+}
+
+std::vector<std::string> List(LPCSTR* list, DWORD count)
+{
+    return std::vector<std::string>(list, list + count);
+}
+
+TEST(CPrintCoreHelperUniTest, AnswersTheFeaturesAndDefaultsOfTheGpd)
+{
+    auto helper = OpenSample();
+    ASSERT_TRUE(helper);
+    LPCSTR* list = nullptr;
+    DWORD count = 0;
+    ASSERT_EQ(helper->EnumFeatures(&list, &count), S_OK);
+    EXPECT_EQ(List(list, count),
+              (std::vector<std::string>{"Orientation", "InputBin", "PaperSize", "Resolution", "MediaType",
+                                        "ColorMode", "Duplex", "Collate", "Halftone", "PageProtect"}));
+    ASSERT_EQ(helper->EnumOptions("Duplex", &list, &count), S_OK);
+    EXPECT_EQ(List(list, count), (std::vector<std::string>{"NONE", "VERTICAL", "HORIZONTAL"}));
+    EXPECT_EQ(helper->EnumOptions("Stapling", &list, &count), E_INVALIDARG);
+
+    std::vector<BYTE> bytes = NewDevmode(*helper);
+    struct Row
+    {
+        const char* feature;
+        const char* option;
+    };
+    for (const Row& row :
+         {Row{"PaperSize", "A4"}, Row{"InputBin", "AUTO"}, Row{"Collate", "ON"}, Row{"PageProtect", "OFF"}}) {
+        SCOPED_TRACE(row.feature);
+        LPCSTR option = nullptr;
+        ASSERT_EQ(helper->GetOption(reinterpret_cast<DEVMODEW*>(bytes.data()),
+                                    static_cast<DWORD>(bytes.size()), row.feature, &option),
+                  S_OK);
+        EXPECT_STREQ(option, row.option);
+        ASSERT_EQ(helper->GetOption(nullptr, 0, row.feature, &option), S_OK) << "the current settings";
+        EXPECT_STREQ(option, row.option);
+    }
+}
+
+// Set in one helper, the options are read back by a fresh helper over the same bytes, and by the
+// GPD device model over it.
+TEST(CPrintCoreHelperUniTest, ADevmodeRoundTripsThroughAFreshHelper)
+{
+    std::vector<BYTE> bytes;
+    {
+        auto helper = OpenSample();
+        ASSERT_TRUE(helper);
+        bytes = NewDevmode(*helper);
+        const PRINT_FEATURE_OPTION pairs[] = {
+            {"PaperSize", "A3"}, {"Duplex", "HORIZONTAL"}, {"Halftone", "FINE"}};
+        DWORD written = 0;
+        DWORD result = 9;
+        ASSERT_EQ(helper->SetOptions(reinterpret_cast<DEVMODEW*>(bytes.data()),
+                                     static_cast<DWORD>(bytes.size()), TRUE, pairs, 3, &written, &result),
+                  S_OK);
+        EXPECT_EQ(written, 3u);
+        EXPECT_EQ(result, SETOPTIONS_RESULT_NO_CONFLICT);
+    }
+    auto fresh = OpenSample();
+    ASSERT_TRUE(fresh);
+    Zqpf::CDeviceModel_Gpd model(fresh.get());
+    DEVMODEW* dm = reinterpret_cast<DEVMODEW*>(bytes.data());
+    for (const auto& [feature, option] : std::vector<std::pair<const char*, const char*>>{
+             {"PaperSize", "A3"}, {"Duplex", "HORIZONTAL"}, {"Halftone", "FINE"}, {"InputBin", "AUTO"}}) {
+        SCOPED_TRACE(feature);
+        const char* read = nullptr;
+        ASSERT_EQ(model.GetOptionFromDevmode(dm, static_cast<DWORD>(bytes.size()), feature, &read), S_OK);
+        EXPECT_STREQ(read, option);
+    }
+}
+
+// The GPD's constraints: transparencies print on one side, tray 1 takes no A3.
+TEST(CPrintCoreHelperUniTest, ResolvesTheGpdsConstraints)
+{
+    auto helper = OpenSample();
+    ASSERT_TRUE(helper);
+    std::vector<BYTE> bytes = NewDevmode(*helper);
+    DEVMODEW* dm = reinterpret_cast<DEVMODEW*>(bytes.data());
+    const DWORD size = static_cast<DWORD>(bytes.size());
+    const PRINT_FEATURE_OPTION duplex{"Duplex", "VERTICAL"};
+    ASSERT_EQ(helper->SetOptions(dm, size, TRUE, &duplex, 1, nullptr, nullptr), S_OK);
+
+    const PRINT_FEATURE_OPTION film{"MediaType", "TRANSPARENCY"};
+    DWORD result = 9;
+    ASSERT_EQ(helper->SetOptions(dm, size, FALSE, &film, 1, nullptr, &result), S_OK);
+    EXPECT_EQ(result, SETOPTIONS_RESULT_CONFLICT_REMAINED);
+    ASSERT_EQ(helper->SetOptions(dm, size, TRUE, &film, 1, nullptr, &result), S_OK);
+    EXPECT_EQ(result, SETOPTIONS_RESULT_CONFLICT_RESOLVED);
+    LPCSTR option = nullptr;
+    ASSERT_EQ(helper->GetOption(dm, size, "Duplex", &option), S_OK);
+    EXPECT_STREQ(option, "NONE");
+
+    // The model's SetOption works on the current settings with conflict resolution on.
+    Zqpf::CDeviceModel_Gpd model(helper.get());
+    const PRINT_FEATURE_OPTION a3{"PaperSize", "A3"};
+    const PRINT_FEATURE_OPTION tray1{"InputBin", "TRAY1"};
+    ASSERT_EQ(model.SetOption(&a3, &result), S_OK);
+    ASSERT_EQ(model.SetOption(&tray1, &result), S_OK);
+    EXPECT_EQ(result, SETOPTIONS_RESULT_CONFLICT_RESOLVED);
+    ASSERT_EQ(model.GetOption("PaperSize", &option), S_OK);
+    EXPECT_STREQ(option, "A4") << "tray 1 wins, the paper goes back to its default";
+}
+
+TEST(CPrintCoreHelperUniTest, SubstitutesTheGpdsDeviceFonts)
+{
+    auto helper = OpenSample();
+    ASSERT_TRUE(helper);
+    Zqpf::CDeviceModel_Gpd model(helper.get());
+    LPCWSTR font = nullptr;
+    ASSERT_EQ(model.GetFontSubstitution(u"Times New Roman", &font), S_OK);
+    EXPECT_EQ(std::u16string(font), u"Times");
+    EXPECT_EQ(model.SetFontSubstitution(u"Verdana", u"Optima"), E_INVALIDARG);
+    ASSERT_EQ(model.SetFontSubstitution(u"Verdana", u"Helvetica"), S_OK);
+    ASSERT_EQ(model.GetFontSubstitution(u"Verdana", &font), S_OK);
+    EXPECT_EQ(std::u16string(font), u"Helvetica");
+}
+
+TEST(CPrintCoreHelperUniTest, IsACountedObjectWithItsInterfaces)
+{
+    auto helper = OpenSample();
+    ASSERT_TRUE(helper);
+    void* object = nullptr;
+    ASSERT_EQ(helper->QueryInterface(IID_IPrintCoreHelperUni, &object), S_OK);
+    EXPECT_EQ(object, static_cast<IPrintCoreHelperUni*>(helper.get()));
+    ASSERT_EQ(helper->QueryInterface(IID_IUnknown, &object), S_OK);
+    EXPECT_EQ(helper->Release(), 2u);
+    EXPECT_EQ(helper->Release(), 1u);
+    object = &object;
+    EXPECT_EQ(helper->QueryInterface(IID_IPrintCoreHelperPS, &object), E_NOINTERFACE);
+    EXPECT_EQ(object, nullptr);
+    EXPECT_EQ(helper->QueryInterface(IID_IUnknown, nullptr), E_POINTER);
+}
+
+TEST(CPrintCoreHelperUniTest, AMissingOrDamagedGpdGivesTheReason)
+{
+    std::string error;
+    EXPECT_EQ(CPrintCoreHelperUni::Open(plvtest::Root() + "/none.gpd", &error), nullptr);
+    EXPECT_EQ(error, plvtest::Root() + "/none.gpd cannot be read");
+    const std::string path = plvtest::Root() + "/broken.gpd";
+    plvtest::WriteHostFile(path, "*Feature: A\n{\n*Option B\n}\n");
+    EXPECT_EQ(CPrintCoreHelperUni::Open(path, &error), nullptr);
+    EXPECT_EQ(error, path + ": line 3: a statement without its colon: \"*Option B\"");
+    EXPECT_EQ(CPrintCoreHelperUni::FromText("*Feature: A\n", &error), nullptr);
+    EXPECT_EQ(error, "line 1: the feature A has no options");
+}
+
+// A favourite of the GPD model keeps, in the printer's per-user key, the core's features that the
+// public model does not save (the GPD has no installed options to leave out).
+TEST(CPrintCoreHelperUniTest, FavouritesKeepTheCoresOwnFeatures)
+{
+    plvtest::CSamplePrinter printer;
+    auto helper = OpenSample();
+    ASSERT_TRUE(helper);
+    Zqpf::CDeviceModel_Gpd model(helper.get());
+    std::list<std::string> features;
+    ASSERT_TRUE(model.GetFavoriteFeatures(&features));
+    EXPECT_EQ(features,
+              (std::list<std::string>{"PaperSize", "Resolution", "MediaType", "Halftone", "PageProtect"}));
+
+    const PRINT_FEATURE_OPTION pairs[] = {
+        {"Halftone", "SMOOTH"}, {"MediaType", "THICK"}, {"Duplex", "VERTICAL"}};
+    for (const PRINT_FEATURE_OPTION& pair : pairs) {
+        DWORD result = 0;
+        ASSERT_EQ(model.SetOption(&pair, &result), S_OK);
+    }
+    model.SaveFavoriteSettings(printer.get(), u"Thick");
+
+    auto other = OpenSample();
+    ASSERT_TRUE(other);
+    Zqpf::CDeviceModel_Gpd loaded(other.get());
+    loaded.LoadFavoriteSettings(printer.get(), u"Thick");
+    for (const auto& [feature, option] : std::vector<std::pair<const char*, const char*>>{
+             {"Halftone", "SMOOTH"}, {"MediaType", "THICK"}, {"Duplex", "NONE"}, {"PaperSize", "A4"}}) {
+        SCOPED_TRACE(feature);
+        const char* read = nullptr;
+        ASSERT_EQ(loaded.GetOption(feature, &read), S_OK);
+        EXPECT_STREQ(read, option);
+    }
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+#include "host/printcore/ppd_file.h"
+
+#include <fstream>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+// libcups marks its PPD API deprecated in favour of its destination API, which knows nothing of
+// PPD files; the PPD calls are still present and are what the PostScript core's stand-in needs.
+// The warning is silenced for this file's calls alone.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <cups/ppd.h>
+
+namespace plvcore {
+
+namespace {
+
+std::string Reason(const std::string& source)
+{
+    int line = 0;
+    const ppd_status_t status = ppdLastError(&line);
+    std::string reason = ppdErrorString(status);
+    if (status == PPD_FILE_OPEN_ERROR) return source + " cannot be read";
+    return source + ": line " + std::to_string(line) + ": " + reason;
+}
+
+const char* UiType(ppd_ui_t ui)
+{
+    switch (ui) {
+    case PPD_UI_BOOLEAN:
+        return "Boolean";
+    case PPD_UI_PICKMANY:
+        return "PickMany";
+    case PPD_UI_PICKONE:
+    default:
+        return "PickOne";
+    }
+}
+
+void AddOptions(const ppd_group_t& group, const std::string& groupName, std::vector<CPpdOption>& out)
+{
+    for (int i = 0; i < group.num_options; ++i) {
+        const ppd_option_t& source = group.options[i];
+        CPpdOption option;
+        option.keyword = source.keyword;
+        option.text = source.text;
+        option.group = groupName;
+        option.uiType = UiType(source.ui);
+        option.defaultChoice = source.defchoice;
+        for (int c = 0; c < source.num_choices; ++c)
+            option.choices.push_back({source.choices[c].choice, source.choices[c].text});
+        out.push_back(std::move(option));
+    }
+    for (int s = 0; s < group.num_subgroups; ++s) AddOptions(group.subgroups[s], groupName, out);
+}
+
+} // namespace
+
+CPpdFile::CPpdFile(ppd_file_s* ppd) : m_ppd(ppd) {}
+
+CPpdFile::~CPpdFile()
+{
+    ppdClose(m_ppd);
+}
+
+std::unique_ptr<CPpdFile> CPpdFile::Adopt(ppd_file_s* ppd, const std::string& source, std::string& error)
+{
+    if (!ppd) {
+        error = Reason(source);
+        return nullptr;
+    }
+    std::unique_ptr<CPpdFile> file;
+    try {
+        file.reset(new CPpdFile(ppd));
+    } catch (...) {
+        ppdClose(ppd);
+        throw;
+    }
+    for (int g = 0; g < ppd->num_groups; ++g)
+        AddOptions(ppd->groups[g], ppd->groups[g].name, file->m_options);
+    for (int i = 0; i < ppd->num_sizes; ++i) {
+        const ppd_size_t& s = ppd->sizes[i];
+        file->m_sizes.push_back({s.name, s.width, s.length, s.left, s.bottom, s.right, s.top});
+    }
+    for (int i = 0; i < ppd->num_consts; ++i) {
+        const ppd_const_t& c = ppd->consts[i];
+        file->m_constraints.push_back({c.option1, c.choice1, c.option2, c.choice2});
+    }
+    for (int i = 0; i < ppd->num_fonts; ++i)
+        if (ppd->fonts[i]) file->m_fonts.emplace_back(ppd->fonts[i]);
+    return file;
+}
+
+std::unique_ptr<CPpdFile> CPpdFile::Open(const std::string& path, std::string& error)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) {
+        error = path + " cannot be read";
+        return nullptr;
+    }
+    if (static_cast<UINT64>(in.tellg()) > kPpdMaxFileSize) {
+        error = path + " cannot be read: it is larger than " + std::to_string(kPpdMaxFileSize) + " bytes";
+        return nullptr;
+    }
+    in.close();
+    return Adopt(ppdOpenFile(path.c_str()), path, error);
+}
+
+std::unique_ptr<CPpdFile> CPpdFile::Parse(std::span<const BYTE> bytes, std::string& error)
+{
+    if (bytes.empty()) {
+        error = "the PPD is empty";
+        return nullptr;
+    }
+    if (bytes.size() > kPpdMaxFileSize) {
+        error = "the PPD is larger than " + std::to_string(kPpdMaxFileSize) + " bytes";
+        return nullptr;
+    }
+    // libcups reads from a file descriptor: an anonymous file in memory holds the bytes.
+    const int fd = memfd_create("ppd", MFD_CLOEXEC);
+    if (fd < 0) {
+        error = "the PPD cannot be read";
+        return nullptr;
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) {
+            close(fd);
+            error = "the PPD cannot be read";
+            return nullptr;
+        }
+        done += static_cast<size_t>(n);
+    }
+    cups_file_t* file = lseek(fd, 0, SEEK_SET) == 0 ? cupsFileOpenFd(fd, "r") : nullptr;
+    if (!file) {
+        close(fd);
+        error = "the PPD cannot be read";
+        return nullptr;
+    }
+    ppd_file_t* ppd = ppdOpen2(file);
+    cupsFileClose(file);
+    return Adopt(ppd, "the PPD", error);
+}
+
+bool CPpdFile::FindAttribute(const std::string& name, std::string& value) const
+{
+    const ppd_attr_t* attr = ppdFindAttr(m_ppd, name.c_str(), nullptr);
+    if (!attr) return false;
+    value = attr->value ? attr->value : "";
+    return true;
+}
+
+int CPpdFile::CountConflicts(const std::vector<std::pair<std::string, std::string>>& marked)
+{
+    ppdMarkDefaults(m_ppd);
+    for (const auto& [option, choice] : marked) ppdMarkOption(m_ppd, option.c_str(), choice.c_str());
+    return ppdConflicts(m_ppd);
+}
+
+} // namespace plvcore
+
+#pragma GCC diagnostic pop

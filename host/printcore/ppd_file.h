@@ -1,0 +1,102 @@
+#pragma once
+// CPpdFile: a PPD file read with libcups's PPD API, the one place that calls it.
+//
+// Opening reads the whole file with libcups (ppdOpenFile, or ppdOpen over bytes in memory) and
+// copies out what the PostScript core's stand-in answers from: the options in file order (the
+// order of their groups and sub-groups) with their group, their kind of choice, their default
+// and their choices, the page sizes, the constraints and the device fonts. The parsed file is
+// kept open for the attributes (ppdFindAttr) and for the conflict check (ppdMarkOption,
+// ppdConflicts), which marks choices in it.
+//
+// A PPD is outside input: a file that cannot be opened, that is larger than kPpdMaxFileSize or
+// that libcups rejects gives a message naming the line and libcups's reason, never a crash.
+// Texts are UTF-8 (libcups converts them from the file's language encoding). One thread at a
+// time.
+
+#include "platform/types.h"
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct ppd_file_s;
+
+namespace plvcore {
+
+inline constexpr size_t kPpdMaxFileSize = 16u << 20;
+
+struct CPpdChoice
+{
+    std::string keyword;
+    std::string text;
+};
+
+struct CPpdOption
+{
+    std::string keyword;
+    std::string text;
+    std::string group;  // the name of the group (not the sub-group) it belongs to
+    std::string uiType; // "PickOne", "PickMany" or "Boolean"
+    std::string defaultChoice;
+    std::vector<CPpdChoice> choices;
+};
+
+// A page size in points: the sheet and its imageable area, measured from the lower left corner.
+struct CPpdPageSize
+{
+    std::string name;
+    float width = 0;
+    float length = 0;
+    float left = 0;
+    float bottom = 0;
+    float right = 0;
+    float top = 0;
+};
+
+// Choice `choice1` of option `option1` cannot be marked with choice `choice2` of `option2`. An
+// empty choice stands for every choice other than "None", "Off" and "False".
+struct CPpdConstraint
+{
+    std::string option1;
+    std::string choice1;
+    std::string option2;
+    std::string choice2;
+};
+
+class CPpdFile
+{
+public:
+    // The PPD at the host path `path`, or in `bytes`. Null with the reason in `error`.
+    static std::unique_ptr<CPpdFile> Open(const std::string& path, std::string& error);
+    static std::unique_ptr<CPpdFile> Parse(std::span<const BYTE> bytes, std::string& error);
+    ~CPpdFile();
+    CPpdFile(const CPpdFile&) = delete;
+    CPpdFile& operator=(const CPpdFile&) = delete;
+
+    const std::vector<CPpdOption>& Options() const { return m_options; }
+    const std::vector<CPpdPageSize>& PageSizes() const { return m_sizes; }
+    const std::vector<CPpdConstraint>& Constraints() const { return m_constraints; }
+    const std::vector<std::string>& Fonts() const { return m_fonts; }
+
+    // The value of the first main keyword `name` of the file (without its quotes); false when
+    // the file has none.
+    bool FindAttribute(const std::string& name, std::string& value) const;
+    // Marks the defaults, then each (option, choice) given, and answers how many options libcups
+    // finds in conflict (0: none).
+    int CountConflicts(const std::vector<std::pair<std::string, std::string>>& marked);
+
+private:
+    explicit CPpdFile(ppd_file_s* ppd);
+    static std::unique_ptr<CPpdFile> Adopt(ppd_file_s* ppd, const std::string& source, std::string& error);
+
+    ppd_file_s* m_ppd;
+    std::vector<CPpdOption> m_options;
+    std::vector<CPpdPageSize> m_sizes;
+    std::vector<CPpdConstraint> m_constraints;
+    std::vector<std::string> m_fonts;
+};
+
+} // namespace plvcore
