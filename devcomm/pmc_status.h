@@ -21,6 +21,7 @@ inline constexpr int kNotBound = -8;        // empty object, not bound, no provi
 inline constexpr int kOpenFailed = -10;     // a file could not be opened or written
 inline constexpr int kOutOfRange = -11;     // index out of range
 inline constexpr int kTimeout = -203;       // no answer within the time-out (the socket's code)
+inline constexpr int kNothingSent = -206;   // no datagram was sent: the target allows no try
 inline constexpr int kAnswerTooBig = -210;  // the agent answered tooBig
 inline constexpr int kMessageTooBig = -211; // the message does not fit the maximum message size
 inline constexpr int kCannotSplit = -212;   // a request cannot be split any further
@@ -50,6 +51,7 @@ constexpr const char* text(int status)
         {kOpenFailed, "cannot open or write the file"},
         {kOutOfRange, "index out of range"},
         {kTimeout, "no answer in time"},
+        {kNothingSent, "nothing was sent"},
         {kAnswerTooBig, "the answer would be too big"},
         {kMessageTooBig, "the message is too big"},
         {kCannotSplit, "the request cannot be split further"},
@@ -57,7 +59,7 @@ constexpr const char* text(int status)
         {kNotTheAnswer, "an answer to another request"},
         {kBadIndex, "bad table index"},
     };
-    static_assert(sizeof(kTable) / sizeof(kTable[0]) == 18, "one text for every code above");
+    static_assert(sizeof(kTable) / sizeof(kTable[0]) == 19, "one text for every code above");
     for (const Entry& e : kTable) {
         if (e.code == status) return e.text;
     }
