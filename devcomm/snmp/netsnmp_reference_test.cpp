@@ -2,9 +2,12 @@
 
 #include "devcomm/snmp/testhelpers/netsnmp_reference.h"
 
-#include <net-snmp/library/snmp_impl.h>
+// Net-SNMP's configuration header must come first.
+// clang-format off
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
+#include <net-snmp/library/snmp_impl.h>
+// clang-format on
 
 #include <cstdlib>
 #include <cstring>
