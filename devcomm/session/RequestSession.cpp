@@ -61,36 +61,38 @@ IPmcLogSession* Log()
     return g_pmcSnmpLog.get();
 }
 
-// The destination of a request in the numeric form the socket reports senders in, made once
-// per call so that each datagram is compared without a name lookup.
+// The destination of a request, compared with the sender of each datagram. The socket reports
+// senders in numeric form, so a destination given in that form is compared by its text; any
+// other (a host name) is turned into its numeric form once, at the first datagram that needs it.
 class CDestination
 {
 public:
-    explicit CDestination(const IPmcNetworkAddress* address) : m_address(address)
-    {
-        IPmcNetworkAddress* copy = nullptr;
-        if (address->clone(&copy) == NPmcStatus::kOk) {
-            m_numeric.reset(copy);
-            if (m_numeric->normalize() != NPmcStatus::kOk) m_numeric.reset();
-        }
-    }
+    explicit CDestination(const IPmcNetworkAddress* address) : m_address(address) {}
 
     const IPmcNetworkAddress* address() const { return m_address; }
 
     // True when `sender` is the address and port the request went to.
-    bool IsSender(const IPmcNetworkAddress* sender) const
+    bool IsSender(const IPmcNetworkAddress* sender)
     {
         if (sender->get_port() != m_address->get_port() ||
             sender->get_protocol() != m_address->get_protocol())
             return false;
-        if (m_numeric && std::strcmp(m_numeric->get_address_text(), sender->get_address_text()) == 0)
-            return true;
-        return m_address->equals(sender);
+        if (std::strcmp(m_address->get_address_text(), sender->get_address_text()) == 0) return true;
+        if (!m_looked) {
+            m_looked = true;
+            IPmcNetworkAddress* copy = nullptr;
+            if (m_address->clone(&copy) == NPmcStatus::kOk) {
+                m_numeric.reset(copy);
+                if (m_numeric->normalize() != NPmcStatus::kOk) m_numeric.reset();
+            }
+        }
+        return m_numeric && std::strcmp(m_numeric->get_address_text(), sender->get_address_text()) == 0;
     }
 
 private:
     const IPmcNetworkAddress* m_address;
     CAddressPtr m_numeric;
+    bool m_looked = false;
 };
 
 // Whether a datagram from `sender` may answer a broadcast to `destination`: every sender of
@@ -133,11 +135,20 @@ void RequestSession::destroy()
 
 int RequestSession::OpenSocket(IPmsSnmpTarget* target)
 {
+    // The socket of the last call serves the next one of the same protocol and local port:
+    // whatever an earlier request left waiting in it is no answer to the new identifier.
+    const IPmcNetworkAddress::EProtocol protocol = target->get_address()->get_protocol();
+    if (m_socket && protocol == m_protocol && target->get_port() == m_localPort) return NPmcStatus::kOk;
     if (m_socket) {
         m_socket->release();
         m_socket = nullptr;
     }
-    return pmc_create_datagram_socket(target->get_address()->get_protocol(), target->get_port(), &m_socket);
+    const int status = pmc_create_datagram_socket(protocol, target->get_port(), &m_socket);
+    if (status == NPmcStatus::kOk) {
+        m_protocol = protocol;
+        m_localPort = target->get_port();
+    }
+    return status;
 }
 
 int RequestSession::EncodeRequest(IPmsPdu* pdu, IPmsSnmpTarget* target, RawPacket** request, int64_t* written)
@@ -158,25 +169,23 @@ int RequestSession::Receive(int timeoutMs, RawPacket** answer, IPmcNetworkAddres
 {
     *answer = nullptr;
     *sender = nullptr;
-    auto* buffer = static_cast<unsigned char*>(std::malloc(kReceiveBuffer));
-    if (!buffer) return NPmcStatus::kNoMemory;
+    // Read into a buffer of the full size, kept as a heap block of the datagram's own size.
+    unsigned char buffer[kReceiveBuffer];
     int received = 0;
     IPmcNetworkAddress* from = nullptr;
     int status = m_socket->receive(buffer, kReceiveBuffer, timeoutMs, &received, &from);
-    if (status != NPmcStatus::kOk) {
-        std::free(buffer);
-        return status;
-    }
+    if (status != NPmcStatus::kOk) return status;
     CAddressPtr source(from);
     const size_t length = received > 0 ? static_cast<size_t>(received) : 0;
-    if (auto* shrunk = static_cast<unsigned char*>(std::realloc(buffer, length ? length : 1)))
-        buffer = shrunk;
+    auto* bytes = static_cast<unsigned char*>(std::malloc(length ? length : 1));
+    if (!bytes) return NPmcStatus::kNoMemory;
+    std::memcpy(bytes, buffer, length);
     RawPacket* raw = pmc_create_raw_packet(&status);
     if (!raw) {
-        std::free(buffer);
+        std::free(bytes);
         return status;
     }
-    raw->attach(buffer, length, RawPacket::kCHeap);
+    raw->attach(bytes, length, RawPacket::kCHeap);
     *answer = raw;
     *sender = source.release();
     return NPmcStatus::kOk;
@@ -231,7 +240,7 @@ int RequestSession::_send_and_receive(IPmsPdu* pdu, IPmsSnmpTarget* target, int*
     Log()->log(NPmcLogLevel::kInformation, "_send_and_receive(): timeout= %d, retries=%d", timeout, retries);
     if (retries < 0) return NPmcStatus::kNothingSent;
 
-    const CDestination destination(target->get_address());
+    CDestination destination(target->get_address());
     status = NPmcStatus::kTimeout;
     for (int attempt = 0; attempt < retries + 1; ++attempt) {
         Log()->log(NPmcLogLevel::kDebug, "_send_and_receive(): try %d, destination=%s", attempt,

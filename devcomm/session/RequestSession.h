@@ -3,11 +3,11 @@
 
 #include "devcomm/session/IPmsSession.h"
 #include "devcomm/session/pmc_request_id.h"
+#include "devcomm/transport/IPmcNetworkAddress.h"
 
 #include <cstdint>
 
 class DataGramSocket;
-class IPmcNetworkAddress;
 class RawPacket;
 template <class T> class IPmcOwningList;
 using IPmsPduList = IPmcOwningList<IPmsPdu>;
@@ -29,8 +29,8 @@ using IPmsPduList = IPmcOwningList<IPmsPdu>;
 // the request exceeds the maximum message size and cannot be split; -212 a request that cannot
 // be split further; the socket's and the codec's statuses unchanged.
 //
-// The session opens a new socket for every call and keeps it until the next call or its end.
-// One call at a time.
+// The session opens its socket at the first call and keeps it for the next calls of the same
+// protocol and local port (a call of another opens a new one) until its end. One call at a time.
 class RequestSession final : public IPmsSession
 {
 public:
@@ -69,5 +69,7 @@ private:
     int fragment_process(IPmsPdu* pdu, IPmsSnmpTarget* target, int n);
 
     DataGramSocket* m_socket = nullptr;
+    IPmcNetworkAddress::EProtocol m_protocol = IPmcNetworkAddress::kProtocolNone; // of the open socket
+    unsigned short m_localPort = 0; // asked for the open socket (0: the system's choice)
     CPmcRequestIdSequence m_ids;
 };

@@ -6,7 +6,6 @@
 #include "devcomm/session/RawPacket.h"
 #include "devcomm/snmp/pms_create.h"
 
-#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -138,6 +137,8 @@ int CPmcBerDecoder::visit_community_target(IPmsSnmpTarget* target)
     const char* bytes = reinterpret_cast<const char*>(m_reader.position());
     (void)m_reader.skip(length);
     // The community is a text: it ends at its first zero byte.
+    // A look at the header only needs no community.
+    if (m_headerOnly) return NPmcStatus::kOk;
     const void* zero = std::memchr(bytes, 0, length);
     if (zero) length = static_cast<size_t>(static_cast<const char*>(zero) - bytes);
     void* part = nullptr;
@@ -356,8 +357,15 @@ int CPmcBerDecoder::ReadOid(IPmsOid* oid)
         }
         for (size_t i = 0; i < arcCount; ++i) {
             if (count == kPmsMaxOidLength) return Malformed("decode error. oid format is wrong.");
-            const int written = std::snprintf(text + used, sizeof text - used, count ? ".%u" : "%u", arcs[i]);
-            used += static_cast<size_t>(written);
+            if (count) text[used++] = '.';
+            char digits[10];
+            size_t n = 0;
+            uint32_t v = arcs[i];
+            do {
+                digits[n++] = static_cast<char>('0' + v % 10);
+                v /= 10;
+            } while (v);
+            while (n) text[used++] = digits[--n];
             ++count;
         }
     }
