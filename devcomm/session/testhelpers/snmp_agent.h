@@ -70,7 +70,8 @@ public:
     ~CSnmpAgent() { Stop(); }
 
     // Starts the agent with communities "public" (read) and "private" (write) and the given
-    // configuration lines. In a namespace the agent listens on `port` of every address.
+    // configuration lines, on 127.0.0.1 (of the namespace, when one is named) and `port` (0: a
+    // free one).
     bool Start(const std::string& config = AgentObjects(), const std::string& netns = "", USHORT port = 0)
     {
         if (!Sh("command -v snmpd")) return false;
@@ -83,7 +84,7 @@ public:
         for (int attempt = 0; attempt < 5; ++attempt) {
             m_port = port ? port : FreePort();
             const std::string prefix = netns.empty() ? "" : "ip netns exec " + netns + " ";
-            const std::string listen = netns.empty() ? "udp:127.0.0.1:" : "udp:0.0.0.0:";
+            const std::string listen = "udp:127.0.0.1:";
             std::filesystem::remove(m_dir + "/pid");
             std::system((prefix + "timeout 120 env MIBS= snmpd -f -C -c " + m_dir + "/snmpd.conf -Lf " +
                          m_dir + "/log -p " + m_dir + "/pid " + listen + std::to_string(m_port) +
