@@ -149,7 +149,7 @@ int RunCapsCommand()
     CSampleSettings sample;
     std::string error;
     if (!sample.Open(true, &error)) {
-        std::fprintf(stderr, "plvhost: %s\n", error.c_str());
+        if (!error.empty()) std::fprintf(stderr, "plvhost: %s\n", error.c_str());
         return 1;
     }
     std::printf("Capabilities of the printer \"%s\" (Unidrv core, GPD %s)\n",

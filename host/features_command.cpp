@@ -68,7 +68,7 @@ int RunFeaturesCommand()
     CSampleSettings sample;
     std::string error;
     if (!sample.Open(false, &error)) {
-        std::fprintf(stderr, "plvhost: %s\n", error.c_str());
+        if (!error.empty()) std::fprintf(stderr, "plvhost: %s\n", error.c_str());
         return 1;
     }
     CDeviceModelMgr& manager = sample.Manager();

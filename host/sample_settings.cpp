@@ -8,7 +8,9 @@
 #include "framework/settings/core_driver_kind.h"
 #include "framework/settings/private_part.h"
 
+#include "host/error_text.h"
 #include "host/printcore/devmode_buffer.h"
+#include "host/sample_printer.h"
 
 #include "models/sample_model.h"
 
@@ -25,11 +27,6 @@ namespace {
 constexpr WORD kPlugInPartSize = Zqpf::kPrivatePartHeaderSize + 4096;
 // The transfer through which the user's printing preferences load.
 constexpr INT kPrintingPreferences = 2;
-
-std::string ErrorText(const char* what, DWORD error)
-{
-    return std::string(what) + " (error " + std::to_string(error) + ")";
-}
 
 // Copies the plug-in's part of the user's own default DEVMODE of the printer into `part` (room
 // for `room` bytes) when the spooler keeps one whose part fits; false otherwise.
@@ -59,15 +56,12 @@ CSampleSettings::~CSampleSettings()
 
 bool CSampleSettings::Open(bool administer, std::string* error)
 {
-    const DWORD installed = plvmodels::InstallSampleModel(plvmodels::StagedSampleModelFolder());
-    if (installed != ERROR_SUCCESS) {
-        *error = ErrorText("the sample printer cannot be installed", installed);
-        return false;
-    }
+    error->clear();
+    if (!EnsureSamplePrinter()) return false;
     PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
     m_administering = administer && OpenPrinterW(plvmodels::kSampleModelName, &m_printer, &all);
     if (!m_administering && !OpenPrinterW(plvmodels::kSampleModelName, &m_printer, nullptr)) {
-        *error = ErrorText("the sample printer cannot be opened", GetLastError());
+        *error = "the sample printer cannot be opened: " + ErrorText(GetLastError());
         return false;
     }
 

@@ -2,8 +2,7 @@
 // The sample printer's settings model as the main job binds it: the way the Unidrv core binds
 // the plug-ins' model for the user's printing preferences.
 //
-// Open installs the sample printer (the printer when it is missing, the driver's files from the
-// build's staged model every time), opens it, opens the core's helper (the host's stand-in over
+// Open installs the sample printer (EnsureSamplePrinter, sample_printer.h), opens it, opens the core's helper (the host's stand-in over
 // the sample GPD) and builds the DEVMODE the core owns: the public part, the core's part and the
 // plug-in's part. The plug-in's part is the user's own default DEVMODE's when the spooler keeps
 // one with a part of this model (so values set with --set show), else one with the
@@ -34,8 +33,9 @@ public:
 
     // See above. `administer`: open the printer with every right (the printer's own data can
     // then be written); a user who may not gets the use right only (IsAdministering false).
-    // False with the reason in *error when the printer cannot be installed or opened, the GPD
-    // cannot be read or the manager cannot be built.
+    // False when the printer cannot be installed (reported on standard error, *error empty),
+    // or with the reason in *error when it cannot be opened, the GPD cannot be read or the
+    // manager cannot be built.
     bool Open(bool administer, std::string* error);
 
     HANDLE Printer() const { return m_printer; }
