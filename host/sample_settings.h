@@ -2,9 +2,9 @@
 // The sample printer's settings model as the main job binds it: the way the Unidrv core binds
 // the plug-ins' model for the user's printing preferences.
 //
-// Open installs the sample printer (EnsureSamplePrinter, sample_printer.h), opens it, opens the core's helper (the host's stand-in over
-// the sample GPD) and builds the DEVMODE the core owns: the public part, the core's part and the
-// plug-in's part. The plug-in's part is the user's own default DEVMODE's when the spooler keeps
+// Open installs the sample printer (EnsureSamplePrinter, sample_printer.h), opens it, opens the core's helper
+// (the host's stand-in over the sample GPD) and builds the DEVMODE the core owns: the public part, the core's
+// part and the plug-in's part. The plug-in's part is the user's own default DEVMODE's when the spooler keeps
 // one with a part of this model (so values set with --set show), else one with the
 // description's defaults. The device model manager is then built over the printer, its
 // description, the helper and that DEVMODE, and the stored settings are loaded as for the

@@ -31,11 +31,11 @@
 // forms-clock flag from one query to the next.
 //
 // User-side writes happen only below an existing per-user key of the printer: the cache never
-// creates that key (EnsurePrinterUserKey does, with its default value). Reads are bounded: "Data" is copied only into a buffer of the size the caller gives and only
-// when the value fits it whole; a stored time stamp or value of another size counts as missing.
-// Whether "Data" agrees with "Result" is for the capability object to check (it knows the size
-// of an element); a disagreeing entry is stale. Every failure is a plain false: the caller then
-// computes the answer. Registry and spooler errors never throw.
+// creates that key (EnsurePrinterUserKey does, with its default value). Reads are bounded: "Data" is copied
+// only into a buffer of the size the caller gives and only when the value fits it whole; a stored time stamp
+// or value of another size counts as missing. Whether "Data" agrees with "Result" is for the capability
+// object to check (it knows the size of an element); a disagreeing entry is stale. Every failure is a plain
+// false: the caller then computes the answer. Registry and spooler errors never throw.
 //
 // The virtual operations keep their declaration order (0 to 17 below); Now follows them.
 
