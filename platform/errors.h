@@ -4,6 +4,8 @@
 
 #include "platform/types.h"
 
+#include <cstdarg>
+
 // The calling thread's last-error value, as set by the last platform call that failed (or by
 // the caller). Each thread has its own; a new thread starts with ERROR_SUCCESS.
 DWORD GetLastError();
@@ -50,6 +52,7 @@ inline constexpr DWORD ERROR_MORE_DATA = 234;
 inline constexpr DWORD ERROR_NO_MORE_ITEMS = 259;
 inline constexpr DWORD ERROR_DIRECTORY = 267;
 inline constexpr DWORD ERROR_NOT_OWNER = 288;
+inline constexpr DWORD ERROR_MR_MID_NOT_FOUND = 317;
 inline constexpr DWORD ERROR_NO_UNICODE_TRANSLATION = 1113;
 inline constexpr DWORD ERROR_RESOURCE_DATA_NOT_FOUND = 1812;
 inline constexpr DWORD ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
@@ -119,3 +122,19 @@ inline constexpr DWORD HRESULT_CODE(HRESULT hr) { return static_cast<DWORD>(hr) 
 
 // The one translation of a POSIX errno value into a Win32 error code.
 DWORD Win32ErrorFromErrno(int err);
+
+// Message texts of the system's error codes.
+inline constexpr DWORD FORMAT_MESSAGE_IGNORE_INSERTS = 0x00000200;
+inline constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x00001000;
+inline constexpr DWORD FORMAT_MESSAGE_MAX_WIDTH_MASK = 0x000000FF;
+
+// The system's text of the Win32 error `messageId` (FORMAT_MESSAGE_FROM_SYSTEM, with or without
+// FORMAT_MESSAGE_IGNORE_INSERTS; any other flag but the width mask, or a source, fails with
+// ERROR_INVALID_PARAMETER), in English whatever `languageId` asks, ending with "\r\n" as the
+// system's texts do (the width mask FORMAT_MESSAGE_MAX_WIDTH_MASK drops it). Writes the text and
+// its NUL into `buffer` and returns its length without the NUL; 0 on failure:
+// ERROR_MR_MID_NOT_FOUND for a code without a text here, ERROR_INSUFFICIENT_BUFFER when `size`
+// characters do not hold it, ERROR_INVALID_PARAMETER for a text with inserts ("%1") without
+// FORMAT_MESSAGE_IGNORE_INSERTS (no arguments are read).
+DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPWSTR buffer, DWORD size,
+                     va_list* arguments);
