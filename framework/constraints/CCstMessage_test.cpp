@@ -134,6 +134,10 @@ TEST_F(CCstMessageTest, AFeatureTheDescriptionHidesFromMessagesIsNeverNamed)
     // As the first pair nothing is shown; as a further pair it is left out.
     CCstMessage_07 refusal(data, kModules, kNoOwner);
     EXPECT_FALSE(refusal.ConfirmChange("Staple", "On", {{"PaperSize", "A4"}}));
+    EXPECT_FALSE(CCstMessage_08_WithCheck(data, kModules, kNoOwner).ShowMessage("Staple", "On", {}, {}));
+    EXPECT_FALSE(CCstMessage_07_forNullUserID(data, kModules, kNoOwner).ShowMessage("Staple", "On"));
+    EXPECT_FALSE(CCstMessage_42_forNullMailboxNumber(data, kModules, kNoOwner).ShowMessage("Staple", "On"));
+    EXPECT_EQ(CCstMessage_25(data, kModules, kNoOwner).ShowDefault("Staple", "On", {}), 0);
     EXPECT_TRUE(PlvMessageBoxRecords().empty());
     CCstMessage_08 question(data, kModules, kNoOwner);
     EXPECT_TRUE(
