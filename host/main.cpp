@@ -28,6 +28,7 @@
 #include "host/message_boxes.h"
 #include "host/models_command.h"
 #include "host/pjl_command.h"
+#include "host/sample_printer.h"
 #include "host/settings_command.h"
 
 #include "models/sample_model.h"
@@ -146,12 +147,7 @@ int ListDescriptionFile(const std::string& given)
 // The sample printer, installed when missing, through the process's description.
 int ListSamplePrinter()
 {
-    const DWORD installed = plvmodels::InstallSampleModel(plvmodels::StagedSampleModelFolder());
-    if (installed != ERROR_SUCCESS) {
-        std::fprintf(stderr, "plvhost: the sample printer cannot be installed: %s\n",
-                     plvhost::ErrorText(installed).c_str());
-        return 1;
-    }
+    if (!plvhost::EnsureSamplePrinter()) return 1;
     HANDLE printer = nullptr;
     if (!OpenPrinterW(plvmodels::kSampleModelName, &printer, nullptr)) {
         std::fprintf(stderr, "plvhost: the sample printer cannot be opened: %s\n",

@@ -21,6 +21,19 @@ namespace {
 
 constexpr const char16_t* kInstalled = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
 
+// The sample model's description files, the main file first, then the included files in the
+// order of their upper-cased names; the staged model adds its compiled string library.
+const std::vector<std::u16string> kDescriptionFiles = {u"AURC4530.dxd", u"AURDEV.dxh",   u"AURFIN.dxh",
+                                                       u"AURFOLD.dxh",  u"AURIMAGE.dxh", u"AURJOB.dxh",
+                                                       u"AURMEDIA.dxh", u"AURPAPER.dxh", u"AURPJL.dxh"};
+
+std::vector<std::u16string> StagedFiles()
+{
+    std::vector<std::u16string> files = kDescriptionFiles;
+    files.push_back(u"AURSTR.DLL");
+    return files;
+}
+
 class CHandle
 {
 public:
@@ -86,9 +99,7 @@ void ExpectInstalled(const std::string& source, const std::vector<std::u16string
 TEST(SampleModelTest, InstallsTheModelFolderOnce)
 {
     ASSERT_EQ(plvmodels::InstallSampleModel(), ERROR_SUCCESS);
-    ASSERT_NO_FATAL_FAILURE(
-        ExpectInstalled(plvmodels::SampleModelFolder(), {u"AURC4530.dxd", u"AURDEV.dxh", u"AURFIN.dxh",
-                                                         u"AURJOB.dxh", u"AURPAPER.dxh", u"AURPJL.dxh"}));
+    ASSERT_NO_FATAL_FAILURE(ExpectInstalled(plvmodels::SampleModelFolder(), kDescriptionFiles));
 
     // Again: the printer stays the one printer.
     ASSERT_EQ(plvmodels::InstallSampleModel(), ERROR_SUCCESS);
@@ -103,9 +114,7 @@ TEST(SampleModelTest, InstallsTheBuildsStagedModel)
 {
     const std::string staged = plvmodels::StagedSampleModelFolder();
     ASSERT_EQ(plvmodels::InstallSampleModel(staged), ERROR_SUCCESS);
-    ASSERT_NO_FATAL_FAILURE(
-        ExpectInstalled(staged, {u"AURC4530.dxd", u"AURDEV.dxh", u"AURFIN.dxh", u"AURJOB.dxh",
-                                 u"AURPAPER.dxh", u"AURPJL.dxh", u"AURSTR.DLL"}));
+    ASSERT_NO_FATAL_FAILURE(ExpectInstalled(staged, StagedFiles()));
 }
 
 TEST(SampleModelTest, TakesTheDriverFilesOfAFolderAndRefreshesThem)
@@ -171,9 +180,7 @@ TEST(SampleModelTest, ProcessesInstallingAtOnceAllSucceed)
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
     }
-    ASSERT_NO_FATAL_FAILURE(
-        ExpectInstalled(staged, {u"AURC4530.dxd", u"AURDEV.dxh", u"AURFIN.dxh", u"AURJOB.dxh",
-                                 u"AURPAPER.dxh", u"AURPJL.dxh", u"AURSTR.DLL"}));
+    ASSERT_NO_FATAL_FAILURE(ExpectInstalled(staged, StagedFiles()));
 
     // Installed and unchanged: a further run writes nothing and needs no administrator.
     struct stat before, after;
