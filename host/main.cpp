@@ -28,6 +28,7 @@
 #include "host/caps_command.h"
 #include "host/error_text.h"
 #include "host/features_command.h"
+#include "host/message_boxes.h"
 #include "host/models_command.h"
 #include "host/pjl_command.h"
 #include "host/sample_printer.h"
@@ -208,6 +209,7 @@ bool ParseSettingsOptions(int argc, char** argv, std::vector<plvhost::CAssignmen
 
 int main(int argc, char** argv)
 {
+    plvhost::PrintMessageBoxes();
     const std::string_view first = argc > 1 ? argv[1] : "";
     if (argc == 2 && (first == "-h" || first == "--help")) {
         std::fputs(kUsage, stdout);
