@@ -83,7 +83,7 @@ TEST(SampleModelTest, InstallsTheModelFolderOnce)
     ASSERT_EQ(plvmodels::InstallSampleModel(), ERROR_SUCCESS);
     ASSERT_NO_FATAL_FAILURE(
         ExpectInstalled(plvmodels::SampleModelFolder(), {u"AURC4530.dxd", u"AURDEV.dxh", u"AURFIN.dxh",
-                                                         u"AURJOB.dxh", u"AURPAPER.dxh", u"AURPJL.dxh"}));
+                                                         u"AURJOB.dxh", u"AURPAPER.dxh", u"AURPJL.dxh", u"AURUI.dxh"}));
 
     // Again: the printer stays the one printer.
     ASSERT_EQ(plvmodels::InstallSampleModel(), ERROR_SUCCESS);
@@ -100,7 +100,7 @@ TEST(SampleModelTest, InstallsTheBuildsStagedModel)
     ASSERT_EQ(plvmodels::InstallSampleModel(staged), ERROR_SUCCESS);
     ASSERT_NO_FATAL_FAILURE(
         ExpectInstalled(staged, {u"AURC4530.dxd", u"AURDEV.dxh", u"AURFIN.dxh", u"AURJOB.dxh",
-                                 u"AURPAPER.dxh", u"AURPJL.dxh", u"AURSTR.DLL"}));
+                                 u"AURPAPER.dxh", u"AURPJL.dxh", u"AURSTR.DLL", u"AURUI.dxh"}));
 }
 
 TEST(SampleModelTest, TakesTheDriverFilesOfAFolderAndRefreshesThem)
