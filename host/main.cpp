@@ -11,7 +11,9 @@
 // that a job of the sample printer gets for its current settings (pjl_command.h); with --models
 // it lists the features of each device model of the sample printer (models_command.h); with
 // --features every feature of the sample printer's settings model with its current value,
-// through the device model manager (features_command.h). A
+// through the device model manager (features_command.h); with --layout the dialog layouts of the
+// sample printer's sheets as a tree, and with --transfer KIND the values that a settings transfer
+// of that kind changes (layout_command.h). A
 // description that cannot be read, or a printer that cannot be installed, prints the reason and
 // exits 1; wrong arguments exit 2.
 #include "framework/description/CDXDAccess.h"
@@ -23,6 +25,7 @@
 #include "framework/model/CDDAttribute.h"
 
 #include "host/features_command.h"
+#include "host/layout_command.h"
 #include "host/models_command.h"
 #include "host/pjl_command.h"
 #include "host/settings_command.h"
@@ -152,7 +155,9 @@ constexpr const char* kUsage = "usage: plvhost [description file]\n"
                                "       plvhost --pjl [PS|PCL|KVL]\n"
 
                                "       plvhost --models\n"
-                               "       plvhost --features\n";
+                               "       plvhost --features\n"
+                               "       plvhost --layout\n"
+                               "       plvhost --transfer KIND   (KIND 0 to 9)\n";
 
 // The settings options: each --set takes Feature=Value, each --get a feature. False for
 // anything else.
@@ -201,6 +206,20 @@ int main(int argc, char** argv)
         }
         try {
             return plvhost::RunFeaturesCommand();
+        } catch (const std::invalid_argument& e) {
+            std::fprintf(stderr, "plvhost: %s\n", e.what());
+            return 1;
+        }
+    }
+    if (argc > 1 && (std::string_view(argv[1]) == "--layout" || std::string_view(argv[1]) == "--transfer")) {
+        const bool layout = std::string_view(argv[1]) == "--layout";
+        const std::string_view kind = argc > 2 ? argv[2] : "";
+        if (layout ? argc != 2 : (argc != 3 || kind.size() != 1 || kind[0] < '0' || kind[0] > '9')) {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+        try {
+            return layout ? plvhost::RunLayoutCommand() : plvhost::RunTransferCommand(kind[0] - '0');
         } catch (const std::invalid_argument& e) {
             std::fprintf(stderr, "plvhost: %s\n", e.what());
             return 1;

@@ -81,9 +81,9 @@ void ExpectInstalled(const std::string& source, const std::vector<std::u16string
 TEST(SampleModelTest, InstallsTheModelFolderOnce)
 {
     ASSERT_EQ(plvmodels::InstallSampleModel(), ERROR_SUCCESS);
-    ASSERT_NO_FATAL_FAILURE(
-        ExpectInstalled(plvmodels::SampleModelFolder(), {u"AURC4530.dxd", u"AURDEV.dxh", u"AURFIN.dxh",
-                                                         u"AURJOB.dxh", u"AURPAPER.dxh", u"AURPJL.dxh", u"AURUI.dxh"}));
+    ASSERT_NO_FATAL_FAILURE(ExpectInstalled(plvmodels::SampleModelFolder(),
+                                            {u"AURC4530.dxd", u"AURDEV.dxh", u"AURFIN.dxh", u"AURJOB.dxh",
+                                             u"AURPAPER.dxh", u"AURPJL.dxh", u"AURUI.dxh"}));
 
     // Again: the printer stays the one printer.
     ASSERT_EQ(plvmodels::InstallSampleModel(), ERROR_SUCCESS);

@@ -63,7 +63,8 @@ TEST_F(CDXDLayoutAccessTest, NamesGoByTableRowOrByFileOrder)
     EXPECT_EQ(Names(&m_dialog, 2, true, true),
               (std::list<std::string>{"given", "CHK_1", "MNU_In", "CMB_1", "CMB_1", "GRP_1"}));
     EXPECT_EQ(Names(&m_dialog, 1, false, false), (std::list<std::string>{"given", "TAB_In", "MNU_In"}));
-    EXPECT_EQ(Names(nullptr, 1, false, false), (std::list<std::string>{"given", "TAB_Top", "DLG", "MNU_Top"}));
+    EXPECT_EQ(Names(nullptr, 1, false, false),
+              (std::list<std::string>{"given", "TAB_Top", "DLG", "MNU_Top"}));
 }
 
 TEST_F(CDXDLayoutAccessTest, EntriesGoByTableRow)

@@ -8,7 +8,8 @@ namespace Zqpf {
 bool CConstraintAction::ApplySolutions(IDeviceModelMgr* model, const std::list<CSolution>& solutions)
 {
     if (!model) return true;
-    for (const CSolution& solution : solutions) (void)model->SetOptionString(solution.feature, solution.option);
+    for (const CSolution& solution : solutions)
+        (void)model->SetOptionString(solution.feature, solution.option);
     return true;
 }
 

@@ -13,8 +13,9 @@ constexpr INT kStrongLevel = 6;
 
 void CCstFeaturesInfo::Add(const std::string& feature, INT level)
 {
-    const auto found = std::find_if(m_list.begin(), m_list.end(),
-                                    [&](const CCstFeatureLevel& record) { return record.feature == feature; });
+    const auto found = std::find_if(m_list.begin(), m_list.end(), [&](const CCstFeatureLevel& record) {
+        return record.feature == feature;
+    });
     if (found != m_list.end()) {
         found->level = std::max(found->level, level);
     } else {
@@ -26,8 +27,9 @@ void CCstFeaturesInfo::Merge(const CCstFeaturesInfo& other)
 {
     std::list<CCstFeatureLevel> added;
     for (const CCstFeatureLevel& record : other.GetList()) {
-        const auto found = std::find_if(m_list.begin(), m_list.end(),
-                                        [&](const CCstFeatureLevel& mine) { return mine.feature == record.feature; });
+        const auto found = std::find_if(m_list.begin(), m_list.end(), [&](const CCstFeatureLevel& mine) {
+            return mine.feature == record.feature;
+        });
         if (found == m_list.end()) {
             added.push_back(record);
         } else if (record.level >= kStrongLevel || found->level < kStrongLevel) {

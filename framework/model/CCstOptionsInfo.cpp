@@ -27,8 +27,9 @@ void CCstOptionsInfo::Merge(const CCstOptionsInfo& other)
 {
     std::list<CCstOptionLevel> added;
     for (const CCstOptionLevel& record : other.GetList()) {
-        const auto found = std::find_if(m_list.begin(), m_list.end(),
-                                        [&](const CCstOptionLevel& mine) { return mine.option == record.option; });
+        const auto found = std::find_if(m_list.begin(), m_list.end(), [&](const CCstOptionLevel& mine) {
+            return mine.option == record.option;
+        });
         if (found == m_list.end()) {
             added.push_back(record);
         } else if (record.level >= kStrongLevel || found->level < kStrongLevel) {

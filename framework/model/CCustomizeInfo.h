@@ -28,7 +28,8 @@ public:
 
     // The first text of the feature's attribute; E_FAIL without a model, the model's failure,
     // or E_FAIL for an attribute without texts.
-    HRESULT GetFeatureAttribute(const std::string& feature, const std::string& attribute, std::string& out) const;
+    HRESULT GetFeatureAttribute(const std::string& feature, const std::string& attribute,
+                                std::string& out) const;
     // The feature's "*CustomizeFlag:" parsed into *state; false when the feature has none.
     bool GetCustomizeState(const std::string& feature, CCustomizeState& state) const;
     // The feature is fixed (flag bit 4).

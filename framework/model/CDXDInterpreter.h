@@ -36,7 +36,8 @@ class IDeviceModelMgr;
 class CDXDInterpreter
 {
 public:
-    CDXDInterpreter(const CDXDLayoutAccess* access, IDeviceModelMgr* manager) : m_access(access), m_manager(manager)
+    CDXDInterpreter(const CDXDLayoutAccess* access, IDeviceModelMgr* manager)
+        : m_access(access), m_manager(manager)
     {
     }
     CDXDInterpreter(const CDXDInterpreter&) = delete;

@@ -79,7 +79,8 @@ HRESULT CDataMgr::SetOptionsInDevmode(DEVMODEW* devmode, DWORD size, BOOL resolv
 {
     if (pairs && count > 0 && IsPSMemory(pairs[0].pszFeature))
         return SetPSMemoryOption(pairs[0].pszOption ? pairs[0].pszOption : "", result);
-    return m_manager ? m_manager->SetOptionsInDevmode(devmode, size, resolveConflicts, pairs, count, written, result)
+    return m_manager ? m_manager->SetOptionsInDevmode(devmode, size, resolveConflicts, pairs, count, written,
+                                                      result)
                      : E_FAIL;
 }
 
@@ -94,7 +95,8 @@ HRESULT CDataMgr::SetOptionString(const std::string& keyword, const std::string&
 
 HRESULT CDataMgr::SetOptionPair(const PRINT_FEATURE_OPTION* pair, DWORD* result)
 {
-    if (pair && IsPSMemory(pair->pszFeature)) return SetPSMemoryOption(pair->pszOption ? pair->pszOption : "", result);
+    if (pair && IsPSMemory(pair->pszFeature))
+        return SetPSMemoryOption(pair->pszOption ? pair->pszOption : "", result);
     return m_manager ? m_manager->SetOptionPair(pair, result) : E_FAIL;
 }
 
@@ -153,7 +155,8 @@ HRESULT CDataMgr::GetOptionW(const std::string& keyword, std::u16string& option)
     return m_manager ? m_manager->GetOptionW(keyword, option) : E_FAIL;
 }
 
-HRESULT CDataMgr::GetOptionFromDevmode(DEVMODEW* devmode, DWORD size, const char* keyword, const char** option)
+HRESULT CDataMgr::GetOptionFromDevmode(DEVMODEW* devmode, DWORD size, const char* keyword,
+                                       const char** option)
 {
     return m_manager ? m_manager->GetOptionFromDevmode(devmode, size, keyword, option) : E_FAIL;
 }
@@ -188,12 +191,14 @@ HRESULT CDataMgr::EnumFeatures(const char*** keywords, DWORD* count)
     return m_manager ? m_manager->EnumFeatures(keywords, count) : E_FAIL;
 }
 
-HRESULT CDataMgr::GetOptionNames(const std::string& keyword, std::vector<std::string>& options, DWORD selection)
+HRESULT CDataMgr::GetOptionNames(const std::string& keyword, std::vector<std::string>& options,
+                                 DWORD selection)
 {
     return m_manager ? m_manager->GetOptionNames(keyword, options, selection) : E_FAIL;
 }
 
-HRESULT CDataMgr::GetOptionNameList(const std::string& keyword, std::list<std::string>& options, DWORD selection)
+HRESULT CDataMgr::GetOptionNameList(const std::string& keyword, std::list<std::string>& options,
+                                    DWORD selection)
 {
     return m_manager ? m_manager->GetOptionNameList(keyword, options, selection) : E_FAIL;
 }
@@ -213,12 +218,14 @@ HRESULT CDataMgr::BindTopLevelAccessor(const char* entryKeyword, CDDAttribute* a
     return m_manager ? m_manager->BindTopLevelAccessor(entryKeyword, accessor) : E_FAIL;
 }
 
-HRESULT CDataMgr::GetFeatureAttribute(const char* keyword, const char* attribute, DWORD* type, PBYTE* data, DWORD* size)
+HRESULT CDataMgr::GetFeatureAttribute(const char* keyword, const char* attribute, DWORD* type, PBYTE* data,
+                                      DWORD* size)
 {
     return m_manager ? m_manager->GetFeatureAttribute(keyword, attribute, type, data, size) : E_FAIL;
 }
 
-HRESULT CDataMgr::GetOptionAttribute(const char* keyword, const char* option, const char* attribute, DWORD* type, PBYTE* data, DWORD* size)
+HRESULT CDataMgr::GetOptionAttribute(const char* keyword, const char* option, const char* attribute,
+                                     DWORD* type, PBYTE* data, DWORD* size)
 {
     return m_manager ? m_manager->GetOptionAttribute(keyword, option, attribute, type, data, size) : E_FAIL;
 }
@@ -263,7 +270,8 @@ HRESULT CDataMgr::GetFeatureDisplayName(const char* keyword, LPCWSTR* name)
     return m_manager ? m_manager->GetFeatureDisplayName(keyword, name) : E_FAIL;
 }
 
-bool CDataMgr::GetOptionDisplayNameW(const std::string& keyword, const std::string& option, std::u16string& name)
+bool CDataMgr::GetOptionDisplayNameW(const std::string& keyword, const std::string& option,
+                                     std::u16string& name)
 {
     return m_manager ? m_manager->GetOptionDisplayNameW(keyword, option, name) : false;
 }
@@ -333,12 +341,14 @@ HRESULT CDataMgr::GetDeviceFontSubstitute(const std::string& font, std::list<std
     return m_manager ? m_manager->GetDeviceFontSubstitute(font, names) : E_FAIL;
 }
 
-HRESULT CDataMgr::GetDeviceFontAttributeString(const std::string& font, const std::string& attribute, std::vector<std::string>& values)
+HRESULT CDataMgr::GetDeviceFontAttributeString(const std::string& font, const std::string& attribute,
+                                               std::vector<std::string>& values)
 {
     return m_manager ? m_manager->GetDeviceFontAttributeString(font, attribute, values) : E_FAIL;
 }
 
-HRESULT CDataMgr::GetDeviceFontAttribute(const char* font, const char* attribute, DWORD* type, PBYTE* data, DWORD* size)
+HRESULT CDataMgr::GetDeviceFontAttribute(const char* font, const char* attribute, DWORD* type, PBYTE* data,
+                                         DWORD* size)
 {
     return m_manager ? m_manager->GetDeviceFontAttribute(font, attribute, type, data, size) : E_FAIL;
 }
@@ -432,7 +442,8 @@ bool CDataMgr::EnumLayout(const std::string& name, std::list<std::string>& names
     return m_layout ? m_layout->EnumLayout(name, names, fileOrder) : false;
 }
 
-bool CDataMgr::GetResource(const std::string& name, const std::string& attribute, std::u16string& libraries, UINT& id)
+bool CDataMgr::GetResource(const std::string& name, const std::string& attribute, std::u16string& libraries,
+                           UINT& id)
 {
     return m_layout ? m_layout->GetResource(name, attribute, libraries, id) : false;
 }
@@ -470,17 +481,22 @@ bool CDataMgr::GetInitialResult(CCstFeaturesInfo** features)
 
 bool CDataMgr::EvaluateRulesEx(PVOID reserved1, INT reserved2, const char* feature, CCstOptionsInfo* options)
 {
-    return m_constraints ? m_constraints->GetOptionConstraints(reserved1, reserved2, feature, options) : false;
+    return m_constraints ? m_constraints->GetOptionConstraints(reserved1, reserved2, feature, options)
+                         : false;
 }
 
-bool CDataMgr::CheckOptionAndReset(PVOID reserved1, INT reserved2, const char* feature, const char* option, CWhyCstInfo* why)
+bool CDataMgr::CheckOptionAndReset(PVOID reserved1, INT reserved2, const char* feature, const char* option,
+                                   CWhyCstInfo* why)
 {
-    return m_constraints ? m_constraints->CheckOptionAndReset(reserved1, reserved2, feature, option, why) : false;
+    return m_constraints ? m_constraints->CheckOptionAndReset(reserved1, reserved2, feature, option, why)
+                         : false;
 }
 
-bool CDataMgr::CheckOptionWithCapture(PVOID reserved1, INT reserved2, const char* feature, const char* option, CWhyCstInfo* why)
+bool CDataMgr::CheckOptionWithCapture(PVOID reserved1, INT reserved2, const char* feature, const char* option,
+                                      CWhyCstInfo* why)
 {
-    return m_constraints ? m_constraints->CheckOptionWithSwitches(reserved1, reserved2, feature, option, why) : false;
+    return m_constraints ? m_constraints->CheckOptionWithSwitches(reserved1, reserved2, feature, option, why)
+                         : false;
 }
 
 bool CDataMgr::Reevaluate()

@@ -51,7 +51,8 @@ public:
     HRESULT GetOptionW(const std::string& keyword, std::u16string& option) override;
     HRESULT GetOptionInt(const std::string& keyword, INT& value) override;
     HRESULT GetOptionString(const std::string& keyword, std::string& option) override;
-    HRESULT GetOptionFromDevmode(DEVMODEW* devmode, DWORD size, const char* keyword, const char** option) override;
+    HRESULT GetOptionFromDevmode(DEVMODEW* devmode, DWORD size, const char* keyword,
+                                 const char** option) override;
     HRESULT SetOptionsInDevmode(DEVMODEW* devmode, DWORD size, BOOL resolveConflicts,
                                 const PRINT_FEATURE_OPTION* pairs, DWORD count, DWORD* written,
                                 DWORD* result) override;
@@ -69,8 +70,8 @@ public:
     // The number as decimal text, then ApplyOptionChange.
     bool ApplyOptionChangeInt(const std::string& feature, INT value, ICstHandler* handler,
                               CCstMessageCreator* messages) override;
-    bool ApplyOptionChangeWithOwner(const std::string& feature, const std::string& option, ICstHandler* handler,
-                                    HWND owner) override;
+    bool ApplyOptionChangeWithOwner(const std::string& feature, const std::string& option,
+                                    ICstHandler* handler, HWND owner) override;
     // The handler makes the action for the option (with a new why-information record), the
     // action is executed with the model, the record, the handler and `messages`, and deleted;
     // its result. False without a handler or an action.
@@ -83,7 +84,8 @@ public:
     HRESULT GetFeatureNames(std::vector<std::string>& names) override;
     HRESULT GetFeatureNameList(std::list<std::string>& names) override;
     HRESULT EnumFeatures(const char*** keywords, DWORD* count) override;
-    HRESULT GetOptionNames(const std::string& keyword, std::vector<std::string>& options, DWORD selection) override;
+    HRESULT GetOptionNames(const std::string& keyword, std::vector<std::string>& options,
+                           DWORD selection) override;
     HRESULT GetOptionNameList(const std::string& keyword, std::list<std::string>& options,
                               DWORD selection) override;
     HRESULT GetGlobalAttributeString(const std::string& attribute, std::string& value) override;
@@ -105,7 +107,8 @@ public:
     INT GetOptionIndex(const char* keyword, const char* option) override;
     bool GetFeatureDisplayNameW(const std::string& keyword, std::u16string& name) override;
     HRESULT GetFeatureDisplayName(const char* keyword, LPCWSTR* name) override;
-    bool GetOptionDisplayNameW(const std::string& keyword, const std::string& option, std::u16string& name) override;
+    bool GetOptionDisplayNameW(const std::string& keyword, const std::string& option,
+                               std::u16string& name) override;
     HRESULT GetOptionDisplayName(const char* keyword, const char* option, LPCWSTR* name) override;
     std::unique_ptr<CSettingsSnapshot> CreateSettingsSnapshot() override;
     void RestoreSettingsSnapshot(const CSettingsSnapshot& snapshot) override;
@@ -136,7 +139,8 @@ public:
     bool GetFeature(const std::string& name, std::string& feature) override;
     bool GetFeatures(const std::string& name, std::vector<std::string>& features) override;
     INT GetLayoutTypeID(const std::string& name) override;
-    std::string& GetLayoutAttrID(std::string& out, const std::string& keyword, const std::string& name) override;
+    std::string& GetLayoutAttrID(std::string& out, const std::string& keyword,
+                                 const std::string& name) override;
     INT GetLayoutLevel(const std::string& name) override;
 
     // The constraint handler's GetFeatureConstraints.
@@ -144,7 +148,8 @@ public:
     // The constraint handler's GetHiddenFeatures.
     bool GetInitialResult(CCstFeaturesInfo** features) override;
     // The constraint handler's GetOptionConstraints.
-    bool EvaluateRulesEx(PVOID reserved1, INT reserved2, const char* feature, CCstOptionsInfo* options) override;
+    bool EvaluateRulesEx(PVOID reserved1, INT reserved2, const char* feature,
+                         CCstOptionsInfo* options) override;
     bool CheckOptionAndReset(PVOID reserved1, INT reserved2, const char* feature, const char* option,
                              CWhyCstInfo* why) override;
     // The constraint handler's CheckOptionWithSwitches.

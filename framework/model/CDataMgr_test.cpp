@@ -77,10 +77,11 @@ public:
         sets.push_back(keyword + "=" + option);
         return S_OK;
     }
-    HRESULT SetOptionsInDevmode(DEVMODEW*, DWORD, BOOL, const PRINT_FEATURE_OPTION* pairs, DWORD count, DWORD*,
-                                DWORD*) override
+    HRESULT SetOptionsInDevmode(DEVMODEW*, DWORD, BOOL, const PRINT_FEATURE_OPTION* pairs, DWORD count,
+                                DWORD*, DWORD*) override
     {
-        for (DWORD i = 0; i < count; ++i) sets.push_back(std::string(pairs[i].pszFeature) + "=" + pairs[i].pszOption);
+        for (DWORD i = 0; i < count; ++i)
+            sets.push_back(std::string(pairs[i].pszFeature) + "=" + pairs[i].pszOption);
         return S_OK;
     }
     HRESULT SetOptionPair(const PRINT_FEATURE_OPTION* pair, DWORD*) override
@@ -122,7 +123,8 @@ TEST_F(CDataMgrTest, ThePostScriptMemoryGoesToTheCoreUserInterface)
 {
     using namespace std::string_literals;
     EXPECT_EQ(m_facade.SetOptionString("UsedPSMemory", "256"), S_OK);
-    EXPECT_EQ(m_coreUI.bytes, "%PSMemory\0"s "256\0\0"s);
+    EXPECT_EQ(m_coreUI.bytes, "%PSMemory\0"s
+                              "256\0\0"s);
     EXPECT_EQ(m_coreUI.lastSize, 15u);
     EXPECT_EQ(m_coreUI.lastFlags, SETOPTIONS_FLAG_KEEP_CONFLICT);
     EXPECT_EQ(m_coreUI.lastObject, m_object);
@@ -136,7 +138,8 @@ TEST_F(CDataMgrTest, ThePostScriptMemoryGoesToTheCoreUserInterface)
     const PRINT_FEATURE_OPTION pairs[] = {{"UsedPSMemory", "512"}, {"Copies", "2"}};
     DWORD result = 7;
     EXPECT_EQ(m_facade.SetOptionsInDevmode(nullptr, 0, FALSE, pairs, 2, nullptr, &result), S_OK);
-    EXPECT_EQ(m_coreUI.bytes, "%PSMemory\0"s "512\0\0"s);
+    EXPECT_EQ(m_coreUI.bytes, "%PSMemory\0"s
+                              "512\0\0"s);
     EXPECT_EQ(m_coreUI.lastResult, &result);
     EXPECT_EQ(m_model.sets.size(), 1u);
     EXPECT_EQ(m_facade.SetOptionPair(&pairs[0], &result), S_OK);
@@ -202,8 +205,9 @@ TEST_F(CDataMgrTest, ImageReferencesMayNameAMacro)
         SCOPED_TRACE(row.name);
         std::list<std::string> values;
         const std::string feature = std::string(row.name) == "one value is too few" ? "Short" : "Logo";
-        const HRESULT answer = row.option ? m_facade.GetOptionAttributeString(feature, row.option, row.attribute, values)
-                                          : m_facade.GetFeatureAttributeString(feature, row.attribute, values);
+        const HRESULT answer =
+            row.option ? m_facade.GetOptionAttributeString(feature, row.option, row.attribute, values)
+                       : m_facade.GetFeatureAttributeString(feature, row.attribute, values);
         EXPECT_EQ(answer, row.answer);
         EXPECT_EQ(values, row.values);
     }
@@ -233,11 +237,11 @@ TEST_F(CDataMgrTest, ConstraintSlotsReachTheirHandlerOperations)
     EXPECT_TRUE(m_facade.Reevaluate());
     EXPECT_EQ(m_facade.GetResultValue("Staple"), 9);
     EXPECT_FALSE(m_facade.EvaluateMacro("@CM_None", "Staple", values));
-    EXPECT_EQ(m_table.calls,
-              (std::vector<std::string>{"GetFeatureConstraints", "GetHiddenFeatures", "GetOptionConstraints Staple",
-                                        "CheckOptionAndReset Staple=On", "CheckOptionWithSwitches Staple=On",
-                                        "RefreshFeatureConstraints", "GetFeatureConstraintLevel Staple",
-                                        "EvaluateMacro @CM_None [Staple]"}));
+    EXPECT_EQ(m_table.calls, (std::vector<std::string>{
+                                 "GetFeatureConstraints", "GetHiddenFeatures", "GetOptionConstraints Staple",
+                                 "CheckOptionAndReset Staple=On", "CheckOptionWithSwitches Staple=On",
+                                 "RefreshFeatureConstraints", "GetFeatureConstraintLevel Staple",
+                                 "EvaluateMacro @CM_None [Staple]"}));
 
     // The change goes through the engine, which adds its pass over locked settings.
     Zqpf::CFinalSolutionsInfo solutions;
@@ -277,11 +281,12 @@ TEST(CDataMgrActionTest, OptionChangesRunTheHandlersActions)
     EXPECT_EQ(engine.messageCreators, 1);
     EXPECT_EQ(engine.messageLibraries, u"T1.DLL, T2.DLL") << "the default string libraries";
     EXPECT_EQ(engine.messageOwner, owner);
-    EXPECT_EQ(table.calls, (std::vector<std::string>{"CreateConstraintAction Copies=3", "CheckOptionAndReset Copies=3",
-                                                     "Execute Copies=3", "CreateConstraintAction Copies=4",
-                                                     "CheckOptionAndReset Copies=4", "ExecuteQuietly Copies=4",
-                                                     "CreateConstraintAction Copies=12",
-                                                     "CheckOptionAndReset Copies=12", "Execute Copies=12"}));
+    EXPECT_EQ(table.calls,
+              (std::vector<std::string>{"CreateConstraintAction Copies=3", "CheckOptionAndReset Copies=3",
+                                        "Execute Copies=3", "CreateConstraintAction Copies=4",
+                                        "CheckOptionAndReset Copies=4", "ExecuteQuietly Copies=4",
+                                        "CreateConstraintAction Copies=12", "CheckOptionAndReset Copies=12",
+                                        "Execute Copies=12"}));
     table.actionResult = false;
     EXPECT_FALSE(facade.ApplyOptionChange("Copies", "5", &table, nullptr)) << "the action's answer";
     EXPECT_FALSE(facade.ApplyOptionChange("Copies", "6", nullptr, nullptr)) << "no handler";

@@ -95,7 +95,8 @@ void CDeviceModelMgr::ResetAfterTransfer(INT kind, bool resetFlag)
             // whether the storage holds one, not merely that nothing has asked yet.
             std::string current;
             (void)GetOptionString(entry.keyword, current);
-            const INT state = plugIn ? plugIn->GetStoredValueState(entry.storage, entry.keyword) : kStateNotLoaded;
+            const INT state =
+                plugIn ? plugIn->GetStoredValueState(entry.storage, entry.keyword) : kStateNotLoaded;
             if (state == kStateDefaultRead || state == kStateNotLoaded) ResetToDefaultOption(entry.keyword);
         }
         return;
@@ -199,7 +200,8 @@ bool CDeviceModelMgr::ResolvePerfectBindingSizes(CFinalSolutionsInfo* solutions)
         facade.SetCstHandler(m_constraints.get());
         facade.SetLayoutHandler(&layout);
         bool repair = false;
-        for (const char* size : kPerfectBindingSizes) repair = repair || !IsCurrentOptionListed(&facade, size);
+        for (const char* size : kPerfectBindingSizes)
+            repair = repair || !IsCurrentOptionListed(&facade, size);
         for (const char* size : kPerfectBindingSizes) repair = repair || IsCurrentOptionHidden(&facade, size);
         // Every feature of the group, at every depth, goes back to its default; a layout
         // without the group has nothing to reset.

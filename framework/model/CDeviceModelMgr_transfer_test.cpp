@@ -23,12 +23,20 @@ std::string PickOne(const std::string& keyword, const std::string& kept = "TEMPO
 {
     return "*Feature: " + keyword + "\n{\n    *OEMDataType: " + kept + "\n" +
            (kept == "OEMDM_MUST" ? "    *DataType: BYTE\n" : "") + "    *InputType: PickOne\n" + extra +
-           "    *DefaultOption: Default\n    *Option: Default\n    {\n    }\n    *Option: Changed\n    {\n    }\n}\n";
+           "    *DefaultOption: Default\n    *Option: Default\n    {\n    }\n    *Option: Changed\n    {\n   "
+           " }\n}\n";
 }
 
-const char* const kResetFeatures[] = {"AccountingSystem", "wmLogfont",    "FormFolder",         "RegionalPaperSetting",
-                                      "SwitchPaperSize",  "SPPaperSize",  "SPPaperSize2nd",     "wmPreviewPaperSize",
-                                      "Units",            "Other"};
+const char* const kResetFeatures[] = {"AccountingSystem",
+                                      "wmLogfont",
+                                      "FormFolder",
+                                      "RegionalPaperSetting",
+                                      "SwitchPaperSize",
+                                      "SPPaperSize",
+                                      "SPPaperSize2nd",
+                                      "wmPreviewPaperSize",
+                                      "Units",
+                                      "Other"};
 
 std::string ResetDescription()
 {
@@ -39,9 +47,10 @@ std::string ResetDescription()
 
 TEST(CDeviceModelMgrTransferTest, LoadsResetTheFeaturesOfTheirKind)
 {
-    const std::set<std::string> resetTable = {"AccountingSystem", "wmLogfont", "FormFolder", "RegionalPaperSetting",
-                                              "SwitchPaperSize"};
-    const std::set<std::string> specialPages = {"SPPaperSize", "SPPaperSize2nd", "wmPreviewPaperSize", "Units"};
+    const std::set<std::string> resetTable = {"AccountingSystem", "wmLogfont", "FormFolder",
+                                              "RegionalPaperSetting", "SwitchPaperSize"};
+    const std::set<std::string> specialPages = {"SPPaperSize", "SPPaperSize2nd", "wmPreviewPaperSize",
+                                                "Units"};
     struct Row
     {
         const char* name;
@@ -53,7 +62,9 @@ TEST(CDeviceModelMgrTransferTest, LoadsResetTheFeaturesOfTheirKind)
         {"kind 7 resets the reset table", 7, false, resetTable},
         {"kind 7 with the flag still only the table", 7, true, resetTable},
         // A load of kind 8 starts every store afresh, the temporary store included.
-        {"kind 8 starts the temporary values afresh", 8, false,
+        {"kind 8 starts the temporary values afresh",
+         8,
+         false,
          {std::begin(kResetFeatures), std::end(kResetFeatures)}},
         {"kind 1 resets the special-page papers", 1, false, specialPages},
         {"kind 2 resets the special-page papers", 2, false, specialPages},
@@ -67,7 +78,8 @@ TEST(CDeviceModelMgrTransferTest, LoadsResetTheFeaturesOfTheirKind)
         SCOPED_TRACE(row.name);
         ASSERT_TRUE(model.Build(ResetDescription()));
         EXPECT_EQ(model.manager->GetTransferKind(), Zqpf::CDeviceModelMgr::kNoTransfer);
-        for (const char* keyword : kResetFeatures) ASSERT_EQ(model.manager->SetOptionString(keyword, "Changed"), S_OK);
+        for (const char* keyword : kResetFeatures)
+            ASSERT_EQ(model.manager->SetOptionString(keyword, "Changed"), S_OK);
         model.manager->TransferSettings(model.printer, row.kind, false, row.resetFlag);
         for (const char* keyword : kResetFeatures)
             EXPECT_EQ(model.Option(keyword), row.reset.count(keyword) ? "Default" : "Changed") << keyword;
@@ -102,8 +114,9 @@ TEST(CDeviceModelMgrTransferTest, CustomisationDefaultsFollowLoadsOfACustomisedD
     const std::string flag = "    *CustomizeFlag: DefaultOption\n    *CustomizedDefault: Changed\n";
     // "Temporary" is kept in the temporary store, "Devmode" in the DEVMODE; neither store loads
     // anything for the kinds used here, so only the customisation defaults move them.
-    const std::string features = PickOne("Temporary", "TEMPORARY", flag) + PickOne("Devmode", "OEMDM_MUST", flag) +
-                                 PickOne("Plain") + PickOne("WarningDisplaying", "TEMPORARY", flag);
+    const std::string features = PickOne("Temporary", "TEMPORARY", flag) +
+                                 PickOne("Devmode", "OEMDM_MUST", flag) + PickOne("Plain") +
+                                 PickOne("WarningDisplaying", "TEMPORARY", flag);
     struct Row
     {
         const char* name;
@@ -112,19 +125,35 @@ TEST(CDeviceModelMgrTransferTest, CustomisationDefaultsFollowLoadsOfACustomisedD
         std::map<std::string, std::string> after;
     };
     const Row rows[] = {
-        {"kind 2: the temporary features", true, 2,
-         {{"Temporary", "Changed"}, {"Devmode", "Default"}, {"Plain", "Default"}, {"WarningDisplaying", "Default"}}},
-        {"kind 8: every feature", true, 8,
-         {{"Temporary", "Changed"}, {"Devmode", "Changed"}, {"Plain", "Default"}, {"WarningDisplaying", "Changed"}}},
-        {"not customised: none", false, 8,
-         {{"Temporary", "Default"}, {"Devmode", "Default"}, {"Plain", "Default"}, {"WarningDisplaying", "Default"}}},
+        {"kind 2: the temporary features",
+         true,
+         2,
+         {{"Temporary", "Changed"},
+          {"Devmode", "Default"},
+          {"Plain", "Default"},
+          {"WarningDisplaying", "Default"}}},
+        {"kind 8: every feature",
+         true,
+         8,
+         {{"Temporary", "Changed"},
+          {"Devmode", "Changed"},
+          {"Plain", "Default"},
+          {"WarningDisplaying", "Changed"}}},
+        {"not customised: none",
+         false,
+         8,
+         {{"Temporary", "Default"},
+          {"Devmode", "Default"},
+          {"Plain", "Default"},
+          {"WarningDisplaying", "Default"}}},
     };
     plvtest::CTextManager model;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ASSERT_TRUE(model.Build(std::string(row.customised ? "*CustomizedDriver: True\n" : "") + features));
         EXPECT_EQ(model.manager->IsCustomizeLoaded(), row.customised);
-        for (const auto& [keyword, option] : row.after) ASSERT_EQ(model.manager->SetOptionString(keyword, "Default"), S_OK);
+        for (const auto& [keyword, option] : row.after)
+            ASSERT_EQ(model.manager->SetOptionString(keyword, "Default"), S_OK);
         model.manager->TransferSettings(model.printer, row.kind, false, false);
         for (const auto& [keyword, option] : row.after) EXPECT_EQ(model.Option(keyword), option) << keyword;
     }
@@ -133,9 +162,10 @@ TEST(CDeviceModelMgrTransferTest, CustomisationDefaultsFollowLoadsOfACustomisedD
 TEST(CDeviceModelMgrTransferTest, KeepsTheRequestedPaperSizeAndAnswersNoEmulationWithoutAPolicy)
 {
     plvtest::CTextManager model;
-    ASSERT_TRUE(model.Build(PickOne("Other") +
-                            "*Feature: DevmodeEmulation\n{\n    *OEMDataType: TEMPORARY\n    *InputType: PickOne\n"
-                            "    *DefaultOption: On\n    *Option: On\n    {\n    }\n    *Option: Off\n    {\n    }\n}\n"));
+    ASSERT_TRUE(model.Build(
+        PickOne("Other") +
+        "*Feature: DevmodeEmulation\n{\n    *OEMDataType: TEMPORARY\n    *InputType: PickOne\n"
+        "    *DefaultOption: On\n    *Option: On\n    {\n    }\n    *Option: Off\n    {\n    }\n}\n"));
     WORD paper = 1;
     DWORD fields = 1;
     model.manager->GetValuePair(&paper, &fields);
@@ -158,7 +188,8 @@ protected:
         for (const char* size : {"FinishingSize", "BodyPaperSize", "CoverPaperSize", "CreepWidth"})
             text += PickOne(size);
         text += "*Feature: EnablePerfectBinding\n{\n    *OEMDataType: TEMPORARY\n    *InputType: PickOne\n"
-                "    *DefaultOption: False\n    *Option: False\n    {\n    }\n    *Option: True\n    {\n    }\n}\n";
+                "    *DefaultOption: False\n    *Option: False\n    {\n    }\n    *Option: True\n    {\n    "
+                "}\n}\n";
         text += R"(
 *Tab: TAB_T018_PerfectBinding
 {
@@ -225,7 +256,8 @@ TEST_F(CDeviceModelMgrPrintTest, TheOutputBinIsReChosenOnceAndTheFinalSolutionsA
         EXPECT_EQ(m_model.Option("Staple"), "Default") << "a refused proposal sets nothing";
         EXPECT_EQ(Asked("OutputBin ChangeOption"), std::vector<std::string>{"OutputBin ChangeOption [=]"});
         EXPECT_EQ(Asked("ChangeOption Printing"),
-                  row.prepared ? std::vector<std::string>{"ChangeOption Printing=START"} : std::vector<std::string>{});
+                  row.prepared ? std::vector<std::string>{"ChangeOption Printing=START"}
+                               : std::vector<std::string>{});
     }
     // The manager keeps the handler it made for the first preparation.
     m_table.calls.clear();

@@ -192,7 +192,8 @@ INT CLayoutHandler::GetLayoutTypeID(const std::string& name)
     return found->second->GetTypeRow()->typeId;
 }
 
-std::string& CLayoutHandler::GetLayoutAttrID(std::string& out, const std::string& keyword, const std::string& name)
+std::string& CLayoutHandler::GetLayoutAttrID(std::string& out, const std::string& keyword,
+                                             const std::string& name)
 {
     const CLayoutInfo* item = nullptr;
     CDXDInterpreter& interpreter = GetInterpreter(name, &item);

@@ -71,7 +71,8 @@ public:
     bool GetFeature(const std::string& name, std::string& feature) override;
     bool GetFeatures(const std::string& name, std::vector<std::string>& features) override;
     INT GetLayoutTypeID(const std::string& name) override;
-    std::string& GetLayoutAttrID(std::string& out, const std::string& keyword, const std::string& name) override;
+    std::string& GetLayoutAttrID(std::string& out, const std::string& keyword,
+                                 const std::string& name) override;
     INT GetLayoutLevel(const std::string& name) override;
     // Every hierarchy record whose parent is `name` ("Root" for the top), in list order, each
     // followed at once by its own descendants; records of both sheet kinds count. A name met
@@ -86,8 +87,10 @@ private:
     CDXDInterpreter& GetInterpreter(const std::string& name, const CLayoutInfo** item);
     void BuildItemMap();
     void BuildHierarchy();
-    void AddHierarchyChildren(const CDxdEntryHandle& parentEntry, const std::string& parentName, INT sheetKind);
-    void AppendChildren(const std::string& name, std::list<std::string>& names, std::vector<std::string>& path);
+    void AddHierarchyChildren(const CDxdEntryHandle& parentEntry, const std::string& parentName,
+                              INT sheetKind);
+    void AppendChildren(const std::string& name, std::list<std::string>& names,
+                        std::vector<std::string>& path);
 
     std::unique_ptr<CDXDLayoutAccess> m_access;
     std::unique_ptr<CRootInterpreter> m_root;

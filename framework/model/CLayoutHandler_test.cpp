@@ -271,16 +271,20 @@ TEST_F(CLayoutHandlerTest, UnknownNamesRaiseTheExactTexts)
     UINT id = 0;
     std::string text;
     const Row rows[] = {
-        {"EnumLayout", [&] { m_layout.EnumLayout("TAB_Inner", names, false); }, "CLayoutHandler::GetInterpreter()"},
+        {"EnumLayout", [&] { m_layout.EnumLayout("TAB_Inner", names, false); },
+         "CLayoutHandler::GetInterpreter()"},
         {"GetResource", [&] { m_layout.GetResource("Nothing", "Resource", libraries, id); },
          "CLayoutHandler::GetInterpreter()"},
         {"GetFeature", [&] { m_layout.GetFeature("Nothing", text); }, "CLayoutHandler::GetInterpreter()"},
-        {"GetFeatures", [&] { m_layout.GetFeatures("Nothing", features); }, "CLayoutHandler::GetInterpreter()"},
+        {"GetFeatures", [&] { m_layout.GetFeatures("Nothing", features); },
+         "CLayoutHandler::GetInterpreter()"},
         {"GetLayoutAttrID", [&] { m_layout.GetLayoutAttrID(text, "*Action:", "Nothing"); },
          "CLayoutHandler::GetInterpreter()"},
         {"GetLayoutLevel", [&] { m_layout.GetLayoutLevel("Nothing"); }, "CLayoutHandler::GetInterpreter()"},
-        {"GetLayoutTypeID", [&] { m_layout.GetLayoutTypeID("Nothing"); }, "CLayoutHandler::GetLayoutTypeID()"},
-        {"EnumTopLevels", [&] { m_layout.EnumTopLevels("docprop", names); }, "CRootInterpreter::EnumTopLevels"},
+        {"GetLayoutTypeID", [&] { m_layout.GetLayoutTypeID("Nothing"); },
+         "CLayoutHandler::GetLayoutTypeID()"},
+        {"EnumTopLevels", [&] { m_layout.EnumTopLevels("docprop", names); },
+         "CRootInterpreter::EnumTopLevels"},
         {"EnumTabs", [&] { m_layout.EnumTabs("PRINTER", names); }, "CRootInterpreter::EnumTabs"},
         {"GetResource Icon", [&] { m_layout.GetResource("TAB_A", "Icon", libraries, id); },
          "CDXDInterpreter::GetResource"},
@@ -316,10 +320,20 @@ TEST_F(CLayoutHandlerTest, SwitchesFollowTheCurrentOptions)
         {"an unreadable switch feature selects nothing", {}, "TXT_Switch", "(none)", ""},
         {"a case without a default", {{"Staple", "B"}}, "TXT_CaseOnly", "(none)", ""},
         {"the case itself", {{"Staple", "A"}}, "TXT_CaseOnly", "OnlyA", ""},
-        {"nested switches", {{"Staple", "None"}, {"Punch", "On"}}, "TXT_Nested", "PunchPosition", "OpenDialog"},
-        {"a nested switch that selects nothing", {{"Staple", "None"}, {"Punch", "Off"}}, "TXT_Nested", "(none)",
+        {"nested switches",
+         {{"Staple", "None"}, {"Punch", "On"}},
+         "TXT_Nested",
+         "PunchPosition",
          "OpenDialog"},
-        {"an attribute of the block itself wins", {{"Staple", "Left"}}, "TXT_Nested", "StaplePosition",
+        {"a nested switch that selects nothing",
+         {{"Staple", "None"}, {"Punch", "Off"}},
+         "TXT_Nested",
+         "(none)",
+         "OpenDialog"},
+        {"an attribute of the block itself wins",
+         {{"Staple", "Left"}},
+         "TXT_Nested",
+         "StaplePosition",
          "OpenDialog"},
         {"a direct feature", {}, "CMB_Direct", "PaperSize", ""},
     };
@@ -390,8 +404,8 @@ TEST_F(CLayoutHandlerTest, HierarchyChildrenAreDepthFirstAndTheWalkEnds)
     EXPECT_EQ(names, (std::list<std::string>{"DLG_Loop"}));
     names.clear();
     EXPECT_TRUE(m_layout.EnumDescendants("Root", names, true));
-    EXPECT_EQ(names, (std::list<std::string>{"DLG_Loop", "DLG_X", "MNU_Top", "PPG_P", "SHT_S", "TAB_A", "TAB_B",
-                                             "TAB_C"}));
+    EXPECT_EQ(names, (std::list<std::string>{"DLG_Loop", "DLG_X", "MNU_Top", "PPG_P", "SHT_S", "TAB_A",
+                                             "TAB_B", "TAB_C"}));
 }
 
 TEST_F(CLayoutHandlerTest, EnumLayoutGroupsByRowOrKeepsFileOrder)
@@ -400,8 +414,8 @@ TEST_F(CLayoutHandlerTest, EnumLayoutGroupsByRowOrKeepsFileOrder)
               (std::list<std::string>{"MNU_Nested", "RBS_Group", "TXT_Switch", "TXT_CaseOnly", "TXT_Nested",
                                       "CMB_Direct", "DUP_Row", "DUP_Level", "DUP_Row"}));
     EXPECT_EQ(Layout("TAB_A", true),
-              (std::list<std::string>{"CMB_Direct", "RBS_Group", "MNU_Nested", "DUP_Level", "DUP_Row", "DUP_Row",
-                                      "TXT_Switch", "TXT_CaseOnly", "TXT_Nested"}));
+              (std::list<std::string>{"CMB_Direct", "RBS_Group", "MNU_Nested", "DUP_Level", "DUP_Row",
+                                      "DUP_Row", "TXT_Switch", "TXT_CaseOnly", "TXT_Nested"}));
     EXPECT_EQ(Layout("RBS_Group", false), (std::list<std::string>{"GRP_Nested", "RBT_One"}));
     EXPECT_EQ(Layout("CHK_Deep", true), std::list<std::string>{});
 }
@@ -416,8 +430,7 @@ TEST_F(CLayoutHandlerTest, ResourcesResolveThroughTheResourceFeature)
         UINT id;
     };
     const Row rows[] = {
-        {"Resource", true, u"L.DLL", 101},
-        {"SubResource", true, u"S1.DLL", 7},
+        {"Resource", true, u"L.DLL", 101},     {"SubResource", true, u"S1.DLL", 7},
         {"Title", false, u"(kept)", 0},        // the option "Missing" does not exist
         {"Name", false, u"(kept)", 0},         // "12a" is no id
         {"FavoriteName", false, u"(kept)", 0}, // no entry
@@ -457,7 +470,8 @@ TEST(CLayoutHandlerSampleTest, TheSamplePrintersLayoutNamesItsOwnFeatures)
     EXPECT_EQ(tabs, (std::list<std::string>{"TAB_T001_Basic", "TAB_T002_Finishing", "TAB_T003_JobControl"}));
     std::list<std::string> top;
     ASSERT_TRUE(layout.EnumTopLevels("DEVPROP", top));
-    EXPECT_EQ(top, (std::list<std::string>{"DLG_D003_DeviceAddress", "PPG_P001_About", "TAB_T004_Configuration"}));
+    EXPECT_EQ(top,
+              (std::list<std::string>{"DLG_D003_DeviceAddress", "PPG_P001_About", "TAB_T004_Configuration"}));
 
     Zqpf::CDXDAccess access(&description);
     std::vector<std::string> features;
@@ -473,7 +487,8 @@ TEST(CLayoutHandlerSampleTest, TheSamplePrintersLayoutNamesItsOwnFeatures)
         UINT id = 0;
         const INT type = layout.GetLayoutTypeID(item);
         if (type != 28) { // a menu separator has no resource
-            EXPECT_TRUE(layout.GetResource(item, "Resource", libraries, id) || layout.GetResource(item, "Name", libraries, id));
+            EXPECT_TRUE(layout.GetResource(item, "Resource", libraries, id) ||
+                        layout.GetResource(item, "Name", libraries, id));
         }
         std::vector<std::string> bound;
         if (layout.GetFeatures(item, bound)) {

@@ -14,7 +14,8 @@ namespace Zqpf {
 class CLayoutInfo
 {
 public:
-    CLayoutInfo(const CDxdEntryHandle& entry, const CLayoutInfo* parent, const CLayoutType* row, std::string name)
+    CLayoutInfo(const CDxdEntryHandle& entry, const CLayoutInfo* parent, const CLayoutType* row,
+                std::string name)
         : m_entry(entry), m_parent(parent), m_row(row), m_name(std::move(name))
     {
     }

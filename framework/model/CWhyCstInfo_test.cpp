@@ -51,7 +51,8 @@ TEST(CFinalSolutionsInfoTest, ASolutionReplacesItsFeaturesInPlace)
     solutions.SetSolution("OutputBin", "TopTray");
     solutions.SetSolution("PaperSize", "A3");
     std::vector<std::string> pairs;
-    for (const auto& solution : solutions.GetSolutions()) pairs.push_back(solution.feature + "=" + solution.option);
+    for (const auto& solution : solutions.GetSolutions())
+        pairs.push_back(solution.feature + "=" + solution.option);
     EXPECT_EQ(pairs, (std::vector<std::string>{"PaperSize=A3", "OutputBin=TopTray"}));
     EXPECT_TRUE(solutions.Contains("PaperSize", "A3"));
     EXPECT_FALSE(solutions.Contains("PaperSize", "A4"));
@@ -79,7 +80,10 @@ TEST(CCstFeaturesInfoTest, AddKeepsTheHigherLevelAndMergeLetsStrongLevelsDecide)
         {"a weak level keeps a strong one", {{"F", 9}}, {{"F", 1}}, {{"F", 9}}},
         {"a strong level replaces a strong one", {{"F", 10}}, {{"F", 7}}, {{"F", 7}}},
         {"a weak level replaces a weak one", {{"F", 2}}, {{"F", 1}}, {{"F", 1}}},
-        {"new features come after, in their order", {{"F", 9}}, {{"H", 3}, {"G", 2}}, {{"F", 9}, {"H", 3}, {"G", 2}}},
+        {"new features come after, in their order",
+         {{"F", 9}},
+         {{"H", 3}, {"G", 2}},
+         {{"F", 9}, {"H", 3}, {"G", 2}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -71,7 +71,8 @@ public:
     virtual INT GetLayoutTypeID(const std::string& name) = 0;
     // The text of the item's attribute `keyword` (a description keyword such as "*Action:")
     // under the current settings into `out` (empty when absent); answers `out`.
-    virtual std::string& GetLayoutAttrID(std::string& out, const std::string& keyword, const std::string& name) = 0;
+    virtual std::string& GetLayoutAttrID(std::string& out, const std::string& keyword,
+                                         const std::string& name) = 0;
     // The depth of the item: 1 for an item of the top level, one more for each parent.
     virtual INT GetLayoutLevel(const std::string& name) = 0;
 };

@@ -47,9 +47,8 @@ public:
                              const char* option, CFinalSolutionsInfo* solutions) = 0;
     // The factory of the constraint messages that actions show: texts from the string
     // libraries `libraries`, message boxes owned by `owner`, settings read through `facade`.
-    virtual std::shared_ptr<CCstMessageCreator> CreateMessageCreator(IDataMgr* facade,
-                                                                     const std::u16string& libraries,
-                                                                     HWND owner) = 0;
+    virtual std::shared_ptr<CCstMessageCreator>
+    CreateMessageCreator(IDataMgr* facade, const std::u16string& libraries, HWND owner) = 0;
 };
 
 // Lends the process its engine (not owned; it must outlive every model that uses it), or

@@ -21,11 +21,13 @@ using plvtest::CFeatureOption;
 std::string PickOne(const std::string& keyword, const std::string& extra = "")
 {
     return "*Feature: " + keyword + "\n{\n    *OEMDataType: TEMPORARY\n    *InputType: PickOne\n" + extra +
-           "    *DefaultOption: Default\n    *Option: Default\n    {\n    }\n    *Option: Changed\n    {\n    }\n}\n";
+           "    *DefaultOption: Default\n    *Option: Default\n    {\n    }\n    *Option: Changed\n    {\n   "
+           " }\n}\n";
 }
 
-const std::string kFeatures = PickOne("Fixed", "    *CustomizeFlag: NotChange\n    *CustomizedDefault: Changed\n") +
-                              PickOne("Free") + PickOne("Other") + PickOne("Deep") + R"(
+const std::string kFeatures =
+    PickOne("Fixed", "    *CustomizeFlag: NotChange\n    *CustomizedDefault: Changed\n") + PickOne("Free") +
+    PickOne("Other") + PickOne("Deep") + R"(
 *Dialog: DLG_Group
 {
     *ComboBox: CMB_Free
@@ -103,14 +105,55 @@ TEST_F(OptionChecksTest, ChangesMayNotMoveAFixedFeatureOffItsOption)
         {"the fixed option itself", true, "Fixed", "Changed", 0, {}, {}, true},
         {"another option of a fixed feature", true, "Fixed", "Default", 0, {}, {}, false},
         {"a free feature", true, "Free", "Changed", 0, {}, {}, true},
-        {"the current option, whatever the rules", true, "Free", "Default", 6, {{"Fixed", "Default"}}, {}, true},
-        {"a refusal that would move the fixed feature", true, "Free", "Changed", 6, {{"Fixed", "Default"}}, {}, false},
+        {"the current option, whatever the rules",
+         true,
+         "Free",
+         "Default",
+         6,
+         {{"Fixed", "Default"}},
+         {},
+         true},
+        {"a refusal that would move the fixed feature",
+         true,
+         "Free",
+         "Changed",
+         6,
+         {{"Fixed", "Default"}},
+         {},
+         false},
         {"a hiding rule that would move it", true, "Free", "Changed", 10, {{"Fixed", "Default"}}, {}, false},
-        {"a refusal that keeps its fixed option", true, "Free", "Changed", 6, {{"Fixed", "Changed"}}, {}, true},
-        {"a change rule is judged by its final settings only", true, "Free", "Changed", 2, {{"Fixed", "Default"}},
-         {}, true},
-        {"final settings that move the fixed feature", true, "Free", "Changed", 2, {}, {{"Fixed", "Default"}}, false},
-        {"final settings that move a free feature", true, "Free", "Changed", 2, {}, {{"Other", "Changed"}}, true},
+        {"a refusal that keeps its fixed option",
+         true,
+         "Free",
+         "Changed",
+         6,
+         {{"Fixed", "Changed"}},
+         {},
+         true},
+        {"a change rule is judged by its final settings only",
+         true,
+         "Free",
+         "Changed",
+         2,
+         {{"Fixed", "Default"}},
+         {},
+         true},
+        {"final settings that move the fixed feature",
+         true,
+         "Free",
+         "Changed",
+         2,
+         {},
+         {{"Fixed", "Default"}},
+         false},
+        {"final settings that move a free feature",
+         true,
+         "Free",
+         "Changed",
+         2,
+         {},
+         {{"Other", "Changed"}},
+         true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -175,7 +218,8 @@ TEST_F(OptionChecksTest, AGroupResetsTheFeaturesOfEveryLevel)
     for (const char* feature : {"Free", "Other", "Deep"})
         ASSERT_EQ(m_model.manager->SetOptionString(feature, "Changed"), S_OK);
     EXPECT_TRUE(Zqpf::ResetGroupToDefault(&m_facade, "DLG_Group"));
-    for (const char* feature : {"Free", "Other", "Deep"}) EXPECT_EQ(m_model.Option(feature), "Default") << feature;
+    for (const char* feature : {"Free", "Other", "Deep"})
+        EXPECT_EQ(m_model.Option(feature), "Default") << feature;
 
     // An item named like the dialog it stands in ends the walk; an unknown entry changes nothing.
     ASSERT_EQ(m_model.manager->SetOptionString("Other", "Changed"), S_OK);
@@ -195,12 +239,38 @@ TEST(PairBlockTest, ReadsPairsUntilAnEmptyNameOrTheEndOfTheBlock)
     };
     using namespace std::string_literals;
     const Row rows[] = {
-        {"two pairs", "Copies\0"s "3\0"s "Duplex\0"s "On\0"s, {{"Copies", "3"}, {"Duplex", "On"}}},
-        {"an empty first name sets nothing", "\0Copies\0"s "3\0"s, {}},
-        {"an empty name ends the block", "Copies\0"s "3\0"s "\0"s "Duplex\0"s "On\0"s, {{"Copies", "3"}}},
-        {"an empty value is a value", "Name\0"s "\0"s, {{"Name", ""}}},
-        {"a value cut by the end is not read", "Copies\0"s "3\0"s "Duplex\0"s "On"s, {{"Copies", "3"}}},
-        {"a name cut by the end is not read", "Copies\0"s "3\0"s "Dup"s, {{"Copies", "3"}}},
+        {"two pairs",
+         "Copies\0"s
+         "3\0"s
+         "Duplex\0"s
+         "On\0"s,
+         {{"Copies", "3"}, {"Duplex", "On"}}},
+        {"an empty first name sets nothing",
+         "\0Copies\0"s
+         "3\0"s,
+         {}},
+        {"an empty name ends the block",
+         "Copies\0"s
+         "3\0"s
+         "\0"s
+         "Duplex\0"s
+         "On\0"s,
+         {{"Copies", "3"}}},
+        {"an empty value is a value",
+         "Name\0"s
+         "\0"s,
+         {{"Name", ""}}},
+        {"a value cut by the end is not read",
+         "Copies\0"s
+         "3\0"s
+         "Duplex\0"s
+         "On"s,
+         {{"Copies", "3"}}},
+        {"a name cut by the end is not read",
+         "Copies\0"s
+         "3\0"s
+         "Dup"s,
+         {{"Copies", "3"}}},
         {"a name without a value", "Copies\0"s, {}},
         {"nothing", ""s, {}},
     };
@@ -216,7 +286,10 @@ TEST(PairBlockTest, SetsEachPairInTheModel)
     plvtest::CTextManager model;
     ASSERT_TRUE(model.Build(PickOne("Free") + PickOne("Other")));
     using namespace std::string_literals;
-    const std::string bytes = "Free\0"s "Changed\0"s "Other\0"s "Changed\0"s;
+    const std::string bytes = "Free\0"s
+                              "Changed\0"s
+                              "Other\0"s
+                              "Changed\0"s;
     // Only the first pair lies within the count given.
     Zqpf::SetTempValuesFromPairs(model.manager.get(), 13, reinterpret_cast<const BYTE*>(bytes.data()));
     EXPECT_EQ(model.Option("Free"), "Changed");

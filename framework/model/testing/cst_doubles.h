@@ -45,8 +45,8 @@ public:
     {
     public:
         CAction(CTableCstHandler* owner, INT type) : CConstraintAction(type), m_owner(owner) {}
-        bool Execute(const char* feature, const char* option, Zqpf::IDeviceModelMgr* model, Zqpf::CWhyCstInfo*,
-                     Zqpf::ICstHandler*, Zqpf::CCstMessageCreator* messages) override
+        bool Execute(const char* feature, const char* option, Zqpf::IDeviceModelMgr* model,
+                     Zqpf::CWhyCstInfo*, Zqpf::ICstHandler*, Zqpf::CCstMessageCreator* messages) override
         {
             m_owner->calls.push_back(std::string("Execute ") + feature + "=" + option +
                                      (messages ? " with messages" : ""));
@@ -88,14 +88,16 @@ public:
     bool CheckOption(PVOID, INT, const char* feature, const char* option, Zqpf::CWhyCstInfo* why,
                      bool reset) override
     {
-        calls.push_back(std::string(reset ? "CheckOptionAndReset " : "CheckOption ") + feature + "=" + option);
+        calls.push_back(std::string(reset ? "CheckOptionAndReset " : "CheckOption ") + feature + "=" +
+                        option);
         const auto found = checks.find({feature, option});
         if (found == checks.end()) return true;
         why->SetAction(found->second.action);
         for (const auto& [f, o] : found->second.solutions) why->AddSolution(f, o, found->second.action);
         return true;
     }
-    bool CheckOptionWithSwitches(PVOID, INT, const char* feature, const char* option, Zqpf::CWhyCstInfo*) override
+    bool CheckOptionWithSwitches(PVOID, INT, const char* feature, const char* option,
+                                 Zqpf::CWhyCstInfo*) override
     {
         calls.push_back(std::string("CheckOptionWithSwitches ") + feature + "=" + option);
         return true;
@@ -156,7 +158,10 @@ public:
     {
         return m_target->GetFeatureConstraints(r1, r2, features);
     }
-    bool GetHiddenFeatures(Zqpf::CCstFeaturesInfo** features) override { return m_target->GetHiddenFeatures(features); }
+    bool GetHiddenFeatures(Zqpf::CCstFeaturesInfo** features) override
+    {
+        return m_target->GetHiddenFeatures(features);
+    }
     bool GetOptionConstraints(PVOID r1, INT r2, const char* feature, Zqpf::CCstOptionsInfo* options) override
     {
         return m_target->GetOptionConstraints(r1, r2, feature, options);
@@ -177,7 +182,10 @@ public:
         return m_target->ChangeOption(r1, r2, feature, option, solutions);
     }
     bool RefreshFeatureConstraints() override { return m_target->RefreshFeatureConstraints(); }
-    INT GetFeatureConstraintLevel(const char* feature) override { return m_target->GetFeatureConstraintLevel(feature); }
+    INT GetFeatureConstraintLevel(const char* feature) override
+    {
+        return m_target->GetFeatureConstraintLevel(feature);
+    }
     bool EvaluateMacro(const char* macro, const char* feature, std::list<std::string>* options) override
     {
         return m_target->EvaluateMacro(macro, feature, options);
@@ -236,8 +244,8 @@ public:
         m_table->calls.push_back("ApplyChange");
         return handler->ChangeOption(r1, r2, feature, option, solutions);
     }
-    std::shared_ptr<Zqpf::CCstMessageCreator> CreateMessageCreator(Zqpf::IDataMgr*, const std::u16string& libraries,
-                                                                   HWND owner) override
+    std::shared_ptr<Zqpf::CCstMessageCreator>
+    CreateMessageCreator(Zqpf::IDataMgr*, const std::u16string& libraries, HWND owner) override
     {
         messageLibraries = libraries;
         messageOwner = owner;

@@ -47,7 +47,8 @@ public:
     ::testing::AssertionResult Build(std::string_view text)
     {
         if (!printer) {
-            if (::testing::AssertionResult installed = InstallStagedSamplePrinter(); !installed) return installed;
+            if (::testing::AssertionResult installed = InstallStagedSamplePrinter(); !installed)
+                return installed;
             PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
             if (!OpenPrinterW(plvmodels::kSampleModelName, &printer, &all))
                 return ::testing::AssertionFailure() << "OpenPrinterW: " << GetLastError();
