@@ -114,14 +114,18 @@ bool CLayoutHandler::GetDefaultResourceDLL(const std::string& kind, std::u16stri
 
 bool CLayoutHandler::EnumTopLevels(const std::string& sheetKind, std::list<std::string>& names)
 {
-    if (!m_root) throw std::invalid_argument("CRootInterpreter::EnumTopLevels");
-    return m_root->EnumTopLevels(sheetKind, names);
+    if (m_root) return m_root->EnumTopLevels(sheetKind, names);
+    if (sheetKind != "DOCPROP" && sheetKind != "DEVPROP")
+        throw std::invalid_argument("CRootInterpreter::EnumTopLevels");
+    return false;
 }
 
 bool CLayoutHandler::EnumTabs(const std::string& sheetKind, std::list<std::string>& names)
 {
-    if (!m_root) throw std::invalid_argument("CRootInterpreter::EnumTabs");
-    return m_root->EnumTabs(sheetKind, names);
+    if (m_root) return m_root->EnumTabs(sheetKind, names);
+    if (sheetKind != "DOCPROP" && sheetKind != "DEVPROP")
+        throw std::invalid_argument("CRootInterpreter::EnumTabs");
+    return false;
 }
 
 bool CLayoutHandler::EnumDescendants(const std::string& name, std::list<std::string>& names, bool unique)
