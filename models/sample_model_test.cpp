@@ -21,15 +21,16 @@ namespace {
 
 constexpr const char16_t* kInstalled = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
 
-// The sample model's description files, the main file first, then the included files in the
-// order of their upper-cased names; the staged model adds its compiled string library.
-const std::vector<std::u16string> kDescriptionFiles = {u"AURC4530.dxd", u"AURDEV.dxh",   u"AURFIN.dxh",
-                                                       u"AURFOLD.dxh",  u"AURIMAGE.dxh", u"AURJOB.dxh",
-                                                       u"AURMEDIA.dxh", u"AURPAPER.dxh", u"AURPJL.dxh"};
+// The sample model's driver files: the main description first, then the included files and the
+// driver's configuration file in the order of their upper-cased names; the staged model adds its
+// compiled string library.
+const std::vector<std::u16string> kModelFiles = {
+    u"AURC4530.dxd", u"AURC4530.cfg", u"AURDEV.dxh",   u"AURFIN.dxh",   u"AURFOLD.dxh",
+    u"AURIMAGE.dxh", u"AURJOB.dxh",   u"AURMEDIA.dxh", u"AURPAPER.dxh", u"AURPJL.dxh"};
 
 std::vector<std::u16string> StagedFiles()
 {
-    std::vector<std::u16string> files = kDescriptionFiles;
+    std::vector<std::u16string> files = kModelFiles;
     files.push_back(u"AURSTR.DLL");
     return files;
 }
@@ -99,7 +100,7 @@ void ExpectInstalled(const std::string& source, const std::vector<std::u16string
 TEST(SampleModelTest, InstallsTheModelFolderOnce)
 {
     ASSERT_EQ(plvmodels::InstallSampleModel(), ERROR_SUCCESS);
-    ASSERT_NO_FATAL_FAILURE(ExpectInstalled(plvmodels::SampleModelFolder(), kDescriptionFiles));
+    ASSERT_NO_FATAL_FAILURE(ExpectInstalled(plvmodels::SampleModelFolder(), kModelFiles));
 
     // Again: the printer stays the one printer.
     ASSERT_EQ(plvmodels::InstallSampleModel(), ERROR_SUCCESS);

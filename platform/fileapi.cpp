@@ -915,7 +915,8 @@ HANDLE PlvCreateTempFileW(LPCWSTR pathName, LPCWSTR prefixString, LPWSTR tempFil
         const std::string host = PlvMapPath(name);
         // O_EXCL fails on any name that exists, a link included, so the file opened is the one
         // made here; O_NOFOLLOW says the same for the last component.
-        const int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+        const int fd =
+            ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
         if (fd < 0) {
             const int err = errno;
             if (err == EEXIST) continue;

@@ -96,7 +96,8 @@ protected:
     DWORD CurrentStamp() const
     {
         const CDxdFileInfo files(m_printer.get());
-        return CDXDSingleton::GetInstance()->ComputeStamp(files, Zqpf::GetDependentFileByExt(m_printer.get(), u".cfg"));
+        return CDXDSingleton::GetInstance()->ComputeStamp(
+            files, Zqpf::GetDependentFileByExt(m_printer.get(), u".cfg"));
     }
 
     static DWORD StoredStamp(const std::u16string& path)

@@ -48,16 +48,19 @@ constexpr COption kBanner[] = {{"0", "Off"}, {"1", "PrintedCovers"}, {"2", "Blan
 constexpr COption kFontSubst[] = {
     {"0", "UseTrueTypeFontReplacePrinterFont"}, {"1", "UseTrueTypeFont"}, {"2", "UsePrinterFont"}};
 constexpr COption kAccountMode[] = {{"0", "Administrator"}, {"1", "User"}};
-constexpr COption kHiCapacityTray[] = {{"0", "None"}, {"1", "HCF1"}, {"2", "HCF2"}, {"3", "HCF1A3"}, {"4", "HCF2A3"}};
+constexpr COption kHiCapacityTray[] = {
+    {"0", "None"}, {"1", "HCF1"}, {"2", "HCF2"}, {"3", "HCF1A3"}, {"4", "HCF2A3"}};
 constexpr COption kPunchHole[] = {
     {"0", "None"}, {"1", "2_Holes"}, {"2", "2_4_Holes"}, {"3", "3_Holes"}, {"4", "2_3_Holes"}};
-constexpr COption kPaperSetting[] = {{"0", "Legal13"}, {"1", "Mm"}, {"2", "Kai"}, {"3", "Legal"}, {"4", "Inch"}};
+constexpr COption kPaperSetting[] = {
+    {"0", "Legal13"}, {"1", "Mm"}, {"2", "Kai"}, {"3", "Legal"}, {"4", "Inch"}};
 constexpr COption kSwitch8K16K[] = {{"0", "Taiwan"}, {"1", "GCO"}};
-constexpr COption kIntray[] = {{"0", "1Tray"},   {"1", "2Tray"},   {"2", "3Tray"},
-                               {"3", "4Tray"},   {"4", "4TrayHC"}, {"5", "2TrayCabinet"}};
-constexpr COption kFinisher[] = {{"0", "None"},       {"1", "Light"},       {"10", "AFinisher"},
-                                 {"2", "BFinisher"},  {"3", "CFinisher"},   {"4", "DFinisher"},
-                                 {"5", "CFinisherBooklet"}, {"6", "DFinisherFold"}, {"7", "SBFinisher"}};
+constexpr COption kIntray[] = {{"0", "1Tray"}, {"1", "2Tray"},   {"2", "3Tray"},
+                               {"3", "4Tray"}, {"4", "4TrayHC"}, {"5", "2TrayCabinet"}};
+constexpr COption kFinisher[] = {
+    {"0", "None"},      {"1", "Light"},     {"10", "AFinisher"},       {"2", "BFinisher"},
+    {"3", "CFinisher"}, {"4", "DFinisher"}, {"5", "CFinisherBooklet"}, {"6", "DFinisherFold"},
+    {"7", "SBFinisher"}};
 
 struct CKey
 {
@@ -185,9 +188,11 @@ const CGroup kGroups[] = {
     {"MONOCOLOR_PRINT", {"ColorMode.display=dimout", "ColorMode.enforced=gray"}},
     {"BANNER_PRINT", {"BannerSheet.display=dimout", "BannerSheet.enforced=1"}},
     {"DUPLEX_PRINT_LONG",
-     {"Duplex.display=dimout", "Duplex.enforced=1", "Option_Duplex.display=dimout", "Option_Duplex.enforced=on"}},
+     {"Duplex.display=dimout", "Duplex.enforced=1", "Option_Duplex.display=dimout",
+      "Option_Duplex.enforced=on"}},
     {"DUPLEX_PRINT_SHORT",
-     {"Duplex.display=dimout", "Duplex.enforced=2", "Option_Duplex.display=dimout", "Option_Duplex.enforced=on"}},
+     {"Duplex.display=dimout", "Duplex.enforced=2", "Option_Duplex.display=dimout",
+      "Option_Duplex.enforced=on"}},
 };
 
 char FoldAscii(char c)
@@ -322,7 +327,8 @@ void CPreConfigInfo::LoadPreConfigLines(const std::vector<std::string>& lines)
     std::vector<std::string> rest;
     for (const std::string& line : lines) {
         const size_t equals = line.find('=');
-        const CGroup* group = equals == std::string::npos ? nullptr : FindGroup(std::string_view(line).substr(0, equals));
+        const CGroup* group =
+            equals == std::string::npos ? nullptr : FindGroup(std::string_view(line).substr(0, equals));
         if (!group) {
             rest.push_back(line);
             continue;
@@ -349,8 +355,8 @@ std::string CPreConfigInfo::CRefusedPreset::Describe() const
     return "administrator preset \"" + Printable(line) + "\" refused: " + reason;
 }
 
-// The one place a refused preset is reported: the callers read the refused list, and the
-// trace log takes Describe() of the same entry.
+// The one place a refused preset is reported: into the refused list that the callers read. The
+// trace log's line for it, Describe() of the entry, belongs here too.
 void CPreConfigInfo::ReportRefusedPreset(std::string line, std::string reason)
 {
     m_refused.push_back({std::move(line), std::move(reason)});
@@ -360,7 +366,8 @@ bool CPreConfigInfo::IsPlainWord(std::string_view text)
 {
     if (text.empty()) return false;
     return std::all_of(text.begin(), text.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '-';
     });
 }
 
@@ -370,7 +377,8 @@ std::optional<CPreConfigInfo::CPreset> CPreConfigInfo::ParsePreConfigLine(std::s
     if (refusal) refusal->clear();
     const size_t dot = line.find('.');
     const size_t equals = line.find('=');
-    if (dot == std::string_view::npos || equals == std::string_view::npos || equals < dot) return std::nullopt;
+    if (dot == std::string_view::npos || equals == std::string_view::npos || equals < dot)
+        return std::nullopt;
     const std::string_view key = line.substr(0, dot);
     const std::string_view kind = line.substr(dot + 1, equals - dot - 1);
     std::string_view value = line.substr(equals + 1);
@@ -378,8 +386,8 @@ std::optional<CPreConfigInfo::CPreset> CPreConfigInfo::ParsePreConfigLine(std::s
     const bool isDefault = EqualsNoCase(kind, "default");
     const bool display = EqualsNoCase(kind, "display");
     if (!enforced && !isDefault && !display) return std::nullopt;
-    const auto keyRow =
-        std::find_if(std::begin(kKeys), std::end(kKeys), [&](const CKey& row) { return EqualsNoCase(row.key, key); });
+    const auto keyRow = std::find_if(std::begin(kKeys), std::end(kKeys),
+                                     [&](const CKey& row) { return EqualsNoCase(row.key, key); });
     if (keyRow == std::end(kKeys)) return std::nullopt;
     if (value.empty()) return std::nullopt;
 

@@ -32,7 +32,8 @@ using Lines = std::vector<std::string>;
 std::string Dump(const std::string& text)
 {
     Zqpf::CDxdTree tree;
-    tree.LoadText(std::span(reinterpret_cast<const BYTE*>(text.data()), text.size()), u"C:\\t\\preconfig.dxd");
+    tree.LoadText(std::span(reinterpret_cast<const BYTE*>(text.data()), text.size()),
+                  u"C:\\t\\preconfig.dxd");
     return Zqpf::DumpTree(tree.GetRoot());
 }
 
@@ -78,14 +79,20 @@ TEST(CPreConfigInfoTest, ParsesEachLineIntoItsFeatureKindAndValue)
     const Row rows[] = {
         {"a value word", "ColorMode.enforced=GRAY", {{"OutputColor", EKind::Enforced, "Gray"}}},
         {"a number", "ColorMode.enforced=1", {{"OutputColor", EKind::Enforced, "Gray"}}},
-        {"key and kind without regard to case", "colormode.ENFORCED=gray", {{"OutputColor", EKind::Enforced, "Gray"}}},
+        {"key and kind without regard to case",
+         "colormode.ENFORCED=gray",
+         {{"OutputColor", EKind::Enforced, "Gray"}}},
         {"a default", "Duplex.default=duplex_short", {{"Duplex", EKind::Default, "DuplexShortEdge"}}},
         {"a memory size", "Option_MemorySelect.default=512", {{"InstalledMemory", EKind::Default, "512MB"}}},
         {"a boolean option", "Option_HardDisk.enforced=on", {{"HardDisk", EKind::Enforced, "True"}}},
         {"an on-off option", "Popup_user.default=true", {{"AccountPopup_User", EKind::Default, "On"}}},
-        {"a number of two digits", "Option_Finisher.enforced=FinisherA", {{"Finisher", EKind::Enforced, "AFinisher"}}},
+        {"a number of two digits",
+         "Option_Finisher.enforced=FinisherA",
+         {{"Finisher", EKind::Enforced, "AFinisher"}}},
         {"option words", "JobType.default=option5", {{"JobType", EKind::Default, "Fax"}}},
-        {"the first matching word: none is 2", "BannerSheet.enforced=none", {{"BannerSheet", EKind::Enforced, "None"}}},
+        {"the first matching word: none is 2",
+         "BannerSheet.enforced=none",
+         {{"BannerSheet", EKind::Enforced, "None"}}},
         {"a display value", "Duplex.display=show", {{"Duplex", EKind::Display, "SHOW"}}},
         {"a display number", "JobType.display=1", {{"JobType", EKind::Display, "DIMOUT"}}},
         {"an unknown display value", "Duplex.display=maybe", std::nullopt},
@@ -135,10 +142,11 @@ TEST(CPreConfigInfoTest, MapsKeepTheFirstValueAndGroupsGoFirst)
         EXPECT_FALSE(info.GetEnforcedOption("outputcolor", option)) << "features compare exactly";
     }
 
-    const CPreConfigInfo groups(Lines{"SECURE_PRINT=on", "Duplex.display=show", "Option_MemorySelect.default=512",
-                                      "JobType.display=hide"});
-    EXPECT_EQ(groups.GetDisplayMap(), (CPreConfigInfo::CPresetMap{
-                                          {"Duplex", "SHOW"}, {"HardDisk", "DIMOUT"}, {"JobType", "DIMOUT"}}));
+    const CPreConfigInfo groups(Lines{"SECURE_PRINT=on", "Duplex.display=show",
+                                      "Option_MemorySelect.default=512", "JobType.display=hide"});
+    EXPECT_EQ(
+        groups.GetDisplayMap(),
+        (CPreConfigInfo::CPresetMap{{"Duplex", "SHOW"}, {"HardDisk", "DIMOUT"}, {"JobType", "DIMOUT"}}));
     EXPECT_EQ(groups.GetEnforcedMap(),
               (CPreConfigInfo::CPresetMap{{"HardDisk", "True"}, {"JobType", "SecurePrint"}}));
     std::string option;
@@ -230,7 +238,8 @@ TEST(CPreConfigInfoTest, EachPresetKindBecomesItsDescriptionText)
                                         "LIST(Printing:START,SILENTCHANGE,OutputColor.Gray)"}));
     EXPECT_EQ(rules("*ConstraintsArray:", "PreConfig_OutputColor_dimout_Gray"),
               (std::vector<std::string>{"LIST(OutputColor.!Gray,DIMOUT,NONE)"}));
-    for (const auto& [feature, option] : {std::pair{"Duplex", "DuplexLongEdge"}, std::pair{"OutputColor", "Gray"}}) {
+    for (const auto& [feature, option] :
+         {std::pair{"Duplex", "DuplexLongEdge"}, std::pair{"OutputColor", "Gray"}}) {
         SCOPED_TRACE(feature);
         Zqpf::CDxdEntryHandle entry;
         ASSERT_TRUE(access.FindEntryByValue(nullptr, "*Feature:", feature, entry));
@@ -281,7 +290,8 @@ TEST(CPreConfigInfoTest, HostilePresetsAreRefusedAndNeverWritten)
         EXPECT_FALSE(info.GetEnforcedOption("InstalledMemory", option));
         EXPECT_FALSE(info.GetDefaultOption("InstalledMemory", option));
         EXPECT_TRUE(info.GetDefaultOption("Duplex", option)) << "the other presets stay";
-        EXPECT_EQ(Dump(info.BuildConstraintText()), "*Feature: \"Duplex\" {\n  *DefaultOption: \"DuplexLongEdge\"\n}\n");
+        EXPECT_EQ(Dump(info.BuildConstraintText()),
+                  "*Feature: \"Duplex\" {\n  *DefaultOption: \"DuplexLongEdge\"\n}\n");
     }
     // Lines that are no preset are skipped without a word, whatever their value.
     const CPreConfigInfo skipped(Lines{"Note.text=a }{ line", "Colour.enforced=*"});
@@ -310,8 +320,9 @@ TEST_F(CPreConfigFileTest, ReadsTheDriversSectionElseTheDefaultSection)
 {
     EXPECT_EQ(CPreConfigInfo::SectionNameOf(u"Office Laser/Pro-1"), u"Office_Laser_Pro_1");
 
-    Install(u"Office Laser-1", "[DEFAULT]\r\nColorMode.enforced=color\r\n[Office_Laser_1]\r\nColorMode.enforced=gray\r\n"
-                               "Duplex.display = show\r\n");
+    Install(u"Office Laser-1",
+            "[DEFAULT]\r\nColorMode.enforced=color\r\n[Office_Laser_1]\r\nColorMode.enforced=gray\r\n"
+            "Duplex.display = show\r\n");
     const CPreConfigInfo own(m_printer.get(), nullptr);
     EXPECT_EQ(own.GetConfigPath(), std::u16string(plvtest::kInstalledDriverFolder) + u"MODEL.cfg");
     std::string option;
@@ -320,7 +331,8 @@ TEST_F(CPreConfigFileTest, ReadsTheDriversSectionElseTheDefaultSection)
     EXPECT_TRUE(own.IsDisplayShown("Duplex")) << "blanks around the equals sign do not count";
 
     m_printer.Close();
-    Install(u"Office Laser-2", "[DEFAULT]\r\nColorMode.enforced=color\r\n[Office_Laser_1]\r\nColorMode.enforced=gray\r\n");
+    Install(u"Office Laser-2",
+            "[DEFAULT]\r\nColorMode.enforced=color\r\n[Office_Laser_1]\r\nColorMode.enforced=gray\r\n");
     const CPreConfigInfo fallback(m_printer.get(), nullptr);
     ASSERT_TRUE(fallback.GetEnforcedOption("OutputColor", option));
     EXPECT_EQ(option, "Color") << "no section for this driver: DEFAULT";
@@ -385,7 +397,8 @@ TEST(CPreConfigInfoSampleTest, TheSamplePresetsJoinTheDescription)
     plvtest::CPrinterHandle printer;
     ASSERT_TRUE(OpenPrinterW(plvmodels::kSampleModelName, printer.out(), nullptr));
     const int before = LeftoverFiles();
-    const Zqpf::CDeviceDescription_PlugIn* description = Zqpf::CDXDSingleton::GetInstance()->Get(printer.get());
+    const Zqpf::CDeviceDescription_PlugIn* description =
+        Zqpf::CDXDSingleton::GetInstance()->Get(printer.get());
     EXPECT_EQ(LeftoverFiles(), before) << "the constraint file is deleted after loading";
     const Zqpf::CDXDAccess access(description);
     const auto defaultOf = [&](const char* feature) {
@@ -396,12 +409,14 @@ TEST(CPreConfigInfoSampleTest, TheSamplePresetsJoinTheDescription)
         return value;
     };
     EXPECT_EQ(defaultOf("BannerSheet"), "None");
-    EXPECT_EQ(defaultOf("Duplex"), "DuplexLongEdge");
+    EXPECT_EQ(defaultOf("TrayComposition"), "4Tray");
     std::vector<std::string> forced;
     access.GetValues(nullptr, "*ForcedConstraintsArray:", forced, false);
-    EXPECT_EQ(forced, (std::vector<std::string>{"PreConfig_JobType_display_HIDE", "PreConfig_BannerSheet_enforced_None"}));
+    EXPECT_EQ(forced, (std::vector<std::string>{"PreConfig_JobType_display_HIDE",
+                                                "PreConfig_BannerSheet_enforced_None"}));
     Zqpf::CDxdEntryHandle hide;
-    ASSERT_TRUE(access.FindEntryByValue(nullptr, "*ForcedConstraintsArray:", "PreConfig_JobType_display_HIDE", hide));
+    ASSERT_TRUE(
+        access.FindEntryByValue(nullptr, "*ForcedConstraintsArray:", "PreConfig_JobType_display_HIDE", hide));
     std::string rule;
     ASSERT_TRUE(access.GetValue(&hide, "*Constraint:", 0, rule));
     EXPECT_EQ(rule, "LIST(JobType,HIDE,NONE)");

@@ -1,5 +1,6 @@
 #include "framework/model/CCustomizeInfo.h"
 
+#include "framework/model/CCustomizeState.h"
 #include "framework/model/IDeviceModelMgr.h"
 #include "framework/model/ILiteCustomizeAccess.h"
 
@@ -9,62 +10,61 @@
 
 namespace Zqpf {
 
-HRESULT CCustomizeInfo::GetFeatureAttribute(const std::string& feature, const std::string& attribute,
-                                            std::string& text)
+bool CCustomizeInfo::ReadFeatureValues(const std::string& feature, const std::string& attribute,
+                                       std::list<std::string>& values) const
 {
-    std::list<std::string> values;
-    HRESULT answer = E_FAIL;
-    if (m_model) {
-        answer = m_model->GetFeatureAttributeString(feature, attribute, values);
-    } else if (m_lite) {
-        answer = m_lite->GetFeatureValue(feature, attribute == "DefaultOption" ? "*DefaultOption:" : attribute,
-                                         values);
-    }
-    if (answer != S_OK) return FAILED(answer) ? answer : E_FAIL;
-    if (values.empty()) return E_FAIL;
-    text = values.front();
-    return S_OK;
+    if (m_model) return SUCCEEDED(m_model->GetFeatureAttributeString(feature, attribute, values));
+    if (m_lite)
+        return SUCCEEDED(m_lite->GetFeatureValue(
+            feature, attribute == "DefaultOption" ? "*DefaultOption:" : attribute, values));
+    return false;
 }
 
-bool CCustomizeInfo::GetCustomizeState(const std::string& feature, CCustomizeState& state)
+bool CCustomizeInfo::GetFeatureAttribute(const std::string& feature, const std::string& attribute,
+                                         std::string& value) const
 {
-    std::string flag;
-    if (GetFeatureAttribute(feature, "*CustomizeFlag:", flag) != S_OK) return false;
-    CCustomizeState parsed;
-    parsed.ParseFlag(flag);
-    state = parsed;
+    std::list<std::string> values;
+    if (!ReadFeatureValues(feature, attribute, values) || values.empty()) return false;
+    value = values.front();
     return true;
 }
 
-bool CCustomizeInfo::IsNotChange(const std::string& feature)
+bool CCustomizeInfo::GetCustomizeState(const std::string& feature, CCustomizeState& state) const
+{
+    std::list<std::string> words;
+    if (!ReadFeatureValues(feature, "*CustomizeFlag:", words) || words.empty()) return false;
+    for (const std::string& word : words) state.ParseFlag(word);
+    return true;
+}
+
+bool CCustomizeInfo::IsNotChange(const std::string& feature) const
 {
     CCustomizeState state;
     return GetCustomizeState(feature, state) && state.IsNotChange();
 }
 
-bool CCustomizeInfo::IsUseDefaultOption(const std::string& feature)
+bool CCustomizeInfo::IsUseDefaultOption(const std::string& feature) const
 {
     CCustomizeState state;
     return GetCustomizeState(feature, state) && state.IsUseDefaultOption();
 }
 
-bool CCustomizeInfo::GetDefaultOption(const std::string& feature, std::string& option)
+bool CCustomizeInfo::GetDefaultOption(const std::string& feature, std::string& option) const
 {
-    return GetFeatureAttribute(feature, "DefaultOption", option) == S_OK;
+    return GetFeatureAttribute(feature, "DefaultOption", option);
 }
 
-bool CCustomizeInfo::IsFixedToOption(const std::string& feature, std::string_view option)
+bool CCustomizeInfo::IsFixedToOption(const std::string& feature, const std::string& option) const
 {
     std::string customized;
     return IsNotChange(feature) && GetDefaultOption(feature, customized) && customized == option;
 }
 
-bool CCustomizeInfo::IsDefaultSelected(const std::string& feature, std::string_view option)
+bool CCustomizeInfo::IsDefaultSelected(const std::string& feature, const std::string& option) const
 {
     if (!m_model) return false;
-    std::string current;
-    std::string customized;
-    return m_model->GetOptionString(feature, current) == S_OK && current == option &&
+    std::string current, customized;
+    return SUCCEEDED(m_model->GetOptionString(feature, current)) && current == option &&
            GetDefaultOption(feature, customized) && customized == option;
 }
 

@@ -1,33 +1,26 @@
 #pragma once
-// CCustomizeInfo: how a customised driver treats one feature.
+// CCustomizeInfo: how the administrator's customisation treats one feature, as the settings
+// model or, where there is none, the light accessor of a DEVMODE reports it.
 //
-// A customised driver (CDriverCustomizeInfo) marks single features with "*CustomizeFlag:":
-// "NotChange" fixes the feature to its customised default, so the user cannot change it;
-// "DefaultOption" lets it start from that default; "None", or no flag, leaves it as the
-// description has it. The record answers these questions for the user interface, the
-// constraint engine (fixed features stay out of its solutions), the settings model and the
-// DEVMODE handler, reading through a settings model or, where there is none, a light accessor
-// of the DEVMODE (ILiteCustomizeAccess).
+// A feature of a customised driver carries "*CustomizeFlag:" (CCustomizeState): "NotChange"
+// fixes it to its customised default, "DefaultOption" only starts it there; "None", or no flag,
+// leaves it as the description has it. The customised default is the model's attribute
+// "DefaultOption" (which answers the customised default first); through a light accessor
+// (ILiteCustomizeAccess) it is the feature's "*DefaultOption:", which the accessor answers with
+// the customised default on a customised driver. Through the model, a feature of a driver that
+// is not customised reads "None".
 //
-// Through the settings model a feature of a driver that is not customised reads "None", and
-// the attribute "DefaultOption" is the customised default while one is in force (the
-// description's default otherwise). Through a light accessor "DefaultOption" is read as the
-// feature's "*DefaultOption:", which the accessor answers with the customised default on a
-// customised driver.
-//
-// Built on the stack over one of the two (both borrowed; the other null); it holds nothing
-// else. No lock; the owner's thread.
-
-#include "framework/model/CCustomizeState.h"
-
-#include "platform/types.h"
+// The record is built on the stack over a settings model or a light accessor (borrowed, may be
+// null: then nothing is customised) and holds nothing else; every question reads afresh. No
+// lock; the owner's thread.
 
 #include <cstddef>
+#include <list>
 #include <string>
-#include <string_view>
 
 namespace Zqpf {
 
+class CCustomizeState;
 class IDeviceModelMgr;
 class ILiteCustomizeAccess;
 
@@ -36,30 +29,36 @@ class CCustomizeInfo
 public:
     explicit CCustomizeInfo(IDeviceModelMgr* model) : m_model(model) {}
     explicit CCustomizeInfo(ILiteCustomizeAccess* lite) : m_lite(lite) {}
+    // Neither: nothing is customised.
+    explicit CCustomizeInfo(std::nullptr_t) {}
     virtual ~CCustomizeInfo() = default;
 
-    // The first text of the attribute `attribute` of `feature` into `text`: through the
-    // model's GetFeatureAttributeString; through the light accessor's feature read, where the
-    // attribute "DefaultOption" is the entry "*DefaultOption:" and any other name is read as it
-    // is. E_FAIL with neither, or when the read gives no text (`text` untouched then).
-    HRESULT GetFeatureAttribute(const std::string& feature, const std::string& attribute, std::string& text);
-    // The feature's "*CustomizeFlag:" parsed into `state` (CCustomizeState::ParseFlag); false,
-    // `state` untouched, when the feature has none.
-    bool GetCustomizeState(const std::string& feature, CCustomizeState& state);
-    // Fixed: its flags have 0x4 ("NotChange").
-    bool IsNotChange(const std::string& feature);
-    // Starts from its customised default: its flags have 0x2 ("DefaultOption" and fixed ones).
-    bool IsUseDefaultOption(const std::string& feature);
-    // The attribute "DefaultOption" into `option`; false, `option` untouched, when it cannot be
-    // read.
-    bool GetDefaultOption(const std::string& feature, std::string& option);
-    // Fixed, and its customised default is exactly `option` (false when that cannot be read).
-    bool IsFixedToOption(const std::string& feature, std::string_view option);
-    // The feature's current option (needs the model) and its customised default both are
+    // The first value of the feature's attribute through the model, or through the light
+    // accessor's feature read (the attribute "DefaultOption" read as the entry
+    // "*DefaultOption:", any other name as it is); false (out unchanged) with neither or when the
+    // attribute has no value.
+    bool GetFeatureAttribute(const std::string& feature, const std::string& attribute,
+                             std::string& value) const;
+    // The feature's "*CustomizeFlag:" words parsed into `state`; false when it has none.
+    bool GetCustomizeState(const std::string& feature, CCustomizeState& state) const;
+    // The feature is fixed ("NotChange").
+    bool IsNotChange(const std::string& feature) const;
+    // The feature starts from its customised default (fixed features too).
+    bool IsUseDefaultOption(const std::string& feature) const;
+    // The customised default ("DefaultOption"); false when it cannot be read.
+    bool GetDefaultOption(const std::string& feature, std::string& option) const;
+    // The feature is fixed and its customised default is exactly `option`.
+    bool IsFixedToOption(const std::string& feature, const std::string& option) const;
+    // The feature's current option (needs the model) and its customised default are both
     // exactly `option`.
-    bool IsDefaultSelected(const std::string& feature, std::string_view option);
+    bool IsDefaultSelected(const std::string& feature, const std::string& option) const;
 
 private:
+    // The attribute's values through the model or the light accessor; false with neither or
+    // when the read fails.
+    bool ReadFeatureValues(const std::string& feature, const std::string& attribute,
+                           std::list<std::string>& values) const;
+
     IDeviceModelMgr* m_model = nullptr;
     ILiteCustomizeAccess* m_lite = nullptr;
 };

@@ -35,8 +35,9 @@ public:
 
     // Reads the state afresh: with a model or a light accessor, from the description's
     // top-level "*PDCTID:" (a readable, non-empty value: state 1) and "*CustomizedDriver:"
-    // (exactly "True": state 2), else 0; without either, the stored printer-data value. True when the state was read; false (and not
-    // loaded, state 0) when there is no model and no stored value.
+    // (exactly "True": state 2), else 0; without either, the stored printer-data value. True
+    // when the state was read; false (and not loaded, state 0) when there is neither and no
+    // stored value.
     bool Load();
     // Whether the driver is customised (state not 0), loading first when not yet loaded.
     // *loaded, when given, tells whether the state could be loaded.

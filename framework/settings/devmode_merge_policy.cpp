@@ -26,12 +26,12 @@ struct CNamedValue
 
 // The dmFields bits, by their names.
 constexpr CNamedValue kFieldItems[] = {
-    {u"ORIENTATION", 0x1},       {u"PAPERSIZE", 0x2},         {u"PAPERLENGTH", 0x4},
-    {u"PAPERWIDTH", 0x8},        {u"SCALE", 0x10},            {u"COPIES", 0x100},
-    {u"DEFAULTSOURCE", 0x200},   {u"PRINTQUALITY", 0x400},    {u"COLOR", 0x800},
-    {u"DUPLEX", 0x1000},         {u"YRESOLUTION", 0x2000},    {u"TTOPTION", 0x4000},
-    {u"COLLATE", 0x8000},        {u"FORMNAME", 0x10000},      {u"ICMMETHOD", 0x800000},
-    {u"ICMINTENT", 0x1000000},   {u"MEDIATYPE", 0x2000000},   {u"DITHERTYPE", 0x4000000},
+    {u"ORIENTATION", 0x1},     {u"PAPERSIZE", 0x2},       {u"PAPERLENGTH", 0x4},
+    {u"PAPERWIDTH", 0x8},      {u"SCALE", 0x10},          {u"COPIES", 0x100},
+    {u"DEFAULTSOURCE", 0x200}, {u"PRINTQUALITY", 0x400},  {u"COLOR", 0x800},
+    {u"DUPLEX", 0x1000},       {u"YRESOLUTION", 0x2000},  {u"TTOPTION", 0x4000},
+    {u"COLLATE", 0x8000},      {u"FORMNAME", 0x10000},    {u"ICMMETHOD", 0x800000},
+    {u"ICMINTENT", 0x1000000}, {u"MEDIATYPE", 0x2000000}, {u"DITHERTYPE", 0x4000000},
 };
 
 constexpr CNamedValue kCollateItems[] = {{u"COLLATE_TRUE", 1}, {u"COLLATE_FALSE", 0}};
@@ -74,10 +74,10 @@ struct CPair
 
 // The built-in translations that "WindowsValue=1" selects, {driver value, Windows value}.
 constexpr CPair kBuiltInBins[] = {
-    {7, 7},       {1, 14},      {1, 8},       {1, 9},       {3, 3},       {2, 2},       {257, 257},
-    {259, 259},   {4, 4},       {4, 5},       {4, 6},       {4, 11},      {4, 10},      {260, 260},
-    {11, 11},     {268, 268},   {261, 261},   {262, 262},   {264, 264},   {265, 265},   {266, 266},
-    {267, 267},   {269, 269},   {270, 270},   {272, 272},   {271, 271},
+    {7, 7},     {1, 14},    {1, 8},     {1, 9},     {3, 3},     {2, 2},     {257, 257},
+    {259, 259}, {4, 4},     {4, 5},     {4, 6},     {4, 11},    {4, 10},    {260, 260},
+    {11, 11},   {268, 268}, {261, 261}, {262, 262}, {264, 264}, {265, 265}, {266, 266},
+    {267, 267}, {269, 269}, {270, 270}, {272, 272}, {271, 271},
 };
 constexpr CPair kBuiltInMedia[] = {{513, 1},  {514, 3},  {515, 2},  {516, 2}, {526, 13},
                                    {527, 14}, {528, 15}, {529, 16}, {530, 17}};
@@ -113,7 +113,17 @@ struct CFieldKind
 
 const CFieldKind kFieldKinds[kPolicyEntryCount] = {
     {u"fields", 6, 0, kUnset, kUnset, kUnset, kUnset, kFieldItems, false, EItems::LastWins, {}},
-    {u"collate", 18, kKeyMerge | kKeyDefault, 1, 0, kUnset, kUnset, kCollateItems, true, EItems::LastWins, {}},
+    {u"collate",
+     18,
+     kKeyMerge | kKeyDefault,
+     1,
+     0,
+     kUnset,
+     kUnset,
+     kCollateItems,
+     true,
+     EItems::LastWins,
+     {}},
     {u"resolution", 14, kKeyMerge | kKeyMode | kKeyDefault, 1, 0, 0, kUnset, {}, false, EItems::None, {}},
     {u"bin", 13, kKeyMerge | kKeyDefault | kKeyWindowsValue, 1, 0, kUnset, 0, kBinItems, true,
      EItems::Translate, kBuiltInBins},
@@ -128,8 +138,10 @@ struct CKeyName
     EKey key;
     std::u16string_view name;
 };
-constexpr CKeyName kKeyNames[] = {
-    {kKeyMerge, u"merge"}, {kKeyMode, u"mode"}, {kKeyDefault, u"default"}, {kKeyWindowsValue, u"WindowsValue"}};
+constexpr CKeyName kKeyNames[] = {{kKeyMerge, u"merge"},
+                                  {kKeyMode, u"mode"},
+                                  {kKeyDefault, u"default"},
+                                  {kKeyWindowsValue, u"WindowsValue"}};
 
 char16_t FoldAscii(char16_t c)
 {
@@ -182,7 +194,8 @@ std::vector<CMergePolicyItem> BuiltInItems(std::span<const CPair> pairs)
     std::vector<CMergePolicyItem> items;
     items.reserve(pairs.size());
     for (const CPair& pair : pairs)
-        items.push_back({pair.driverValue, pair.windowsValue, pair.driverValue != pair.windowsValue ? BYTE(1) : BYTE(0)});
+        items.push_back(
+            {pair.driverValue, pair.windowsValue, pair.driverValue != pair.windowsValue ? BYTE(1) : BYTE(0)});
     return items;
 }
 
@@ -203,7 +216,8 @@ void SetWindowsValueMapping(CMergePolicyField& field, std::unordered_map<INT32, 
     firstOf.emplace(w, field.items.size() - 1);
 }
 
-void ReadFieldPolicy(CMergePolicyField& field, const CFieldKind& kind, const std::vector<std::u16string>& lines)
+void ReadFieldPolicy(CMergePolicyField& field, const CFieldKind& kind,
+                     const std::vector<std::u16string>& lines)
 {
     for (const CKeyName& key : kKeyNames) {
         if (!(kind.keys & key.key)) continue;
@@ -216,7 +230,8 @@ void ReadFieldPolicy(CMergePolicyField& field, const CFieldKind& kind, const std
     }
 }
 
-void ReadFieldItems(CMergePolicyField& field, const CFieldKind& kind, const std::vector<std::u16string>& lines)
+void ReadFieldItems(CMergePolicyField& field, const CFieldKind& kind,
+                    const std::vector<std::u16string>& lines)
 {
     if (kind.items == EItems::LastWins) {
         for (const CNamedValue& item : kind.itemNames) {
@@ -225,9 +240,9 @@ void ReadFieldItems(CMergePolicyField& field, const CFieldKind& kind, const std:
             DWORD value = 0;
             if (!line || !ParseCfgNumber(std::u16string_view(*line).substr(prefix.size()), value)) continue;
             field.changed = 1;
-            const auto target = std::find_if(field.items.begin(), field.items.end(), [&](const CMergePolicyItem& i) {
-                return i.driverValue == item.value;
-            });
+            const auto target =
+                std::find_if(field.items.begin(), field.items.end(),
+                             [&](const CMergePolicyItem& i) { return i.driverValue == item.value; });
             if (target != field.items.end()) target->windowsValue = static_cast<INT32>(value);
         }
         return;
@@ -337,7 +352,8 @@ CDevmodeMergePolicy* LoadDevmodeMergePolicy(LPCWSTR path)
         if (!IniHasSection(path, kMergePolicySection, chars)) return table.release();
         table->sectionPresent = 1;
         std::vector<WCHAR> section(chars);
-        const DWORD got = GetPrivateProfileSectionW(kMergePolicySection, section.data(), static_cast<DWORD>(chars), path);
+        const DWORD got =
+            GetPrivateProfileSectionW(kMergePolicySection, section.data(), static_cast<DWORD>(chars), path);
         if (got == 0) return table.release();
         std::vector<std::u16string> lines;
         for (size_t at = 0; at < got && section[at];) {
@@ -378,7 +394,8 @@ INT GetMergeFlag(const CDevmodeMergePolicy* table, INT entry, WORD* merge)
 INT MapDevmodeValues(const CDevmodeMergePolicy* table, DEVMODEW* devmode)
 {
     if (!table || !devmode || table->entries.size() < kPolicyEntryCount) return kPolicyNoTable;
-    devmode->dmCollate = static_cast<SHORT>(MapWindowsValue(table->entries[kPolicyCollate], devmode->dmCollate));
+    devmode->dmCollate =
+        static_cast<SHORT>(MapWindowsValue(table->entries[kPolicyCollate], devmode->dmCollate));
     devmode->dmDefaultSource =
         static_cast<SHORT>(MapWindowsValue(table->entries[kPolicyBin], devmode->dmDefaultSource));
     devmode->dmMediaType = static_cast<DWORD>(
@@ -430,8 +447,8 @@ INT GetChangedBinItems(const CDevmodeMergePolicy* table, DWORD* count, CBinTrans
 {
     if (!table || !count || !pairs || table->entries.size() < kPolicyEntryCount) return kPolicyNoTable;
     const std::vector<CMergePolicyItem>& items = table->entries[kPolicyBin].items;
-    const size_t changed =
-        static_cast<size_t>(std::count_if(items.begin(), items.end(), [](const CMergePolicyItem& i) { return i.differs == 1; }));
+    const size_t changed = static_cast<size_t>(
+        std::count_if(items.begin(), items.end(), [](const CMergePolicyItem& i) { return i.differs == 1; }));
     if (changed == 0) {
         *count = 0;
         *pairs = nullptr;

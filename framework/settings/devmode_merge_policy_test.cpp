@@ -85,9 +85,12 @@ TEST(DevmodeMergePolicyTest, AFileWithoutTheSectionKeepsTheInitialValues)
         size_t items;
     };
     const Row rows[] = {
-        {"fields", 6, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 18}, {"collate", 18, 1, 0, 0xFFFF, 0xFFFF, 2},
-        {"resolution", 14, 1, 0, 0, 0xFFFF, 0},            {"bin", 13, 1, 0, 0xFFFF, 0, 20},
-        {"media", 24, 0, 0, 0xFFFF, 0, 9},                 {"color", 15, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0},
+        {"fields", 6, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 18},
+        {"collate", 18, 1, 0, 0xFFFF, 0xFFFF, 2},
+        {"resolution", 14, 1, 0, 0, 0xFFFF, 0},
+        {"bin", 13, 1, 0, 0xFFFF, 0, 20},
+        {"media", 24, 0, 0, 0xFFFF, 0, 9},
+        {"color", 15, 0xFFFF, 0xFFFF, 0, 0xFFFF, 0},
     };
     for (size_t i = 0; i < 6; ++i) {
         SCOPED_TRACE(rows[i].name);
@@ -127,9 +130,21 @@ TEST(DevmodeMergePolicyTest, SectionLinesSetThePolicyKeys)
         bool changed;
     };
     const Row rows[] = {
-        {"nothing after the equals sign is not read", {u"bin.merge=0", u"bin.merge="}, kPolicyBin, 0, 0, 0xFFFF, true},
+        {"nothing after the equals sign is not read",
+         {u"bin.merge=0", u"bin.merge="},
+         kPolicyBin,
+         0,
+         0,
+         0xFFFF,
+         true},
         {"keys compare without regard to case", {u"BIN.MERGE=0"}, kPolicyBin, 0, 0, 0xFFFF, true},
-        {"the last line wins", {u"collate.default=1", u"collate.default=0"}, kPolicyCollate, 1, 0, 0xFFFF, true},
+        {"the last line wins",
+         {u"collate.default=1", u"collate.default=0"},
+         kPolicyCollate,
+         1,
+         0,
+         0xFFFF,
+         true},
         {"a last line that does not parse leaves the value",
          {u"collate.default=3", u"collate.default=12a"},
          kPolicyCollate,
@@ -137,10 +152,28 @@ TEST(DevmodeMergePolicyTest, SectionLinesSetThePolicyKeys)
          0,
          0xFFFF,
          false},
-        {"a key the field does not accept", {u"collate.mode=4", u"bin.mode=4"}, kPolicyCollate, 1, 0, 0xFFFF, false},
-        {"16 bits are kept", {u"media.merge=0x10002", u"media.default=513"}, kPolicyMedia, 2, 513, 0xFFFF, true},
+        {"a key the field does not accept",
+         {u"collate.mode=4", u"bin.mode=4"},
+         kPolicyCollate,
+         1,
+         0,
+         0xFFFF,
+         false},
+        {"16 bits are kept",
+         {u"media.merge=0x10002", u"media.default=513"},
+         kPolicyMedia,
+         2,
+         513,
+         0xFFFF,
+         true},
         {"resolution reads its mode", {u"resolution.mode=3"}, Zqpf::kPolicyResolution, 1, 0, 3, true},
-        {"a prefix of a longer key is no key", {u"bin.mergeX=0", u"bin.merge.x=0"}, kPolicyBin, 1, 0, 0xFFFF, false},
+        {"a prefix of a longer key is no key",
+         {u"bin.mergeX=0", u"bin.merge.x=0"},
+         kPolicyBin,
+         1,
+         0,
+         0xFFFF,
+         false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -173,7 +206,11 @@ TEST(DevmodeMergePolicyTest, TranslationsMapWindowsValuesToTheDriversValues)
         {"a later line re-points it", {u"bin.TRAY1=15", u"bin.TRAY2=15"}, kPolicyBin, 15, 3},
         {"item names compare without regard to case", {u"BIN.tray1=15"}, kPolicyBin, 15, 1},
         {"the built-in list: {4,11} comes before {11,11}", {u"bin.WindowsValue=1"}, kPolicyBin, 11, 4},
-        {"the built-in list first, then the item lines", {u"bin.TRAY3=14", u"bin.WindowsValue=1"}, kPolicyBin, 14, 2},
+        {"the built-in list first, then the item lines",
+         {u"bin.TRAY3=14", u"bin.WindowsValue=1"},
+         kPolicyBin,
+         14,
+         2},
         {"without the built-in list 11 is itself", {}, kPolicyBin, 11, 11},
         {"the entry's default for a Windows value without an item", {u"bin.default=7"}, kPolicyBin, 99, 7},
         {"the built-in media list: {515,2} comes first", {u"media.WindowsValue=1"}, kPolicyMedia, 2, 515},
@@ -208,20 +245,41 @@ TEST(DevmodeMergePolicyTest, FieldsMaskFollowsTheMerges)
     constexpr DWORD kOthers = DM_ORIENTATION | DM_COPIES;
     const Row rows[] = {
         // Initial merges: collate 1 sets DM_COLLATE, resolution and bin 1 set theirs, media 0 clears.
-        {"the initial merges", {}, kOthers | DM_MEDIATYPE, 0,
+        {"the initial merges",
+         {},
+         kOthers | DM_MEDIATYPE,
+         0,
          kOthers | DM_COLLATE | DM_PRINTQUALITY | DM_YRESOLUTION | DM_DEFAULTSOURCE},
-        {"fields.COLLATE=1 clears the bit, the collate merge 1 sets it again", {u"fields.COLLATE=1"}, kOthers, 0,
+        {"fields.COLLATE=1 clears the bit, the collate merge 1 sets it again",
+         {u"fields.COLLATE=1"},
+         kOthers,
+         0,
          kOthers | DM_COLLATE | DM_PRINTQUALITY | DM_YRESOLUTION | DM_DEFAULTSOURCE},
         {"a fields item of 1 clears, of 2 sets",
-         {u"fields.ORIENTATION=1", u"fields.DUPLEX=2", u"collate.merge=0", u"resolution.merge=0", u"bin.merge=0"},
-         kOthers | DM_COLLATE, 0, DM_COPIES | DM_DUPLEX},
-        {"collate merge 2 with a collate value that maps to 0", {u"collate.merge=2", u"bin.merge=0", u"resolution.merge=0"},
-         0, 0, DM_COLLATE},
-        {"collate merge 2 with a collate value that maps to 1", {u"collate.merge=2", u"bin.merge=0", u"resolution.merge=0"},
-         DM_COLLATE, 1, 0},
-        {"collate merge 3 leaves the bit", {u"collate.merge=3", u"bin.merge=0", u"resolution.merge=0"}, DM_COLLATE, 0,
+         {u"fields.ORIENTATION=1", u"fields.DUPLEX=2", u"collate.merge=0", u"resolution.merge=0",
+          u"bin.merge=0"},
+         kOthers | DM_COLLATE,
+         0,
+         DM_COPIES | DM_DUPLEX},
+        {"collate merge 2 with a collate value that maps to 0",
+         {u"collate.merge=2", u"bin.merge=0", u"resolution.merge=0"},
+         0,
+         0,
          DM_COLLATE},
-        {"media merge 1 sets its bit", {u"media.merge=1", u"collate.merge=3", u"bin.merge=2", u"resolution.merge=0"}, 0, 0,
+        {"collate merge 2 with a collate value that maps to 1",
+         {u"collate.merge=2", u"bin.merge=0", u"resolution.merge=0"},
+         DM_COLLATE,
+         1,
+         0},
+        {"collate merge 3 leaves the bit",
+         {u"collate.merge=3", u"bin.merge=0", u"resolution.merge=0"},
+         DM_COLLATE,
+         0,
+         DM_COLLATE},
+        {"media merge 1 sets its bit",
+         {u"media.merge=1", u"collate.merge=3", u"bin.merge=2", u"resolution.merge=0"},
+         0,
+         0,
          DM_MEDIATYPE},
     };
     for (const Row& row : rows) {
@@ -239,9 +297,9 @@ TEST(DevmodeMergePolicyTest, FieldsMaskFollowsTheMerges)
 
 TEST(DevmodeMergePolicyTest, DevmodeValuesAreTranslatedInPlace)
 {
-    const CDevmodeMergePolicyPtr table =
-        Load("; the merge policy\r\n[dme,1]\r\nbin.TRAY2 = 15\r\nmedia.WindowsValue=1\r\ncollate.COLLATE_TRUE=5\r\n"
-             "bin.merge=0\r\n");
+    const CDevmodeMergePolicyPtr table = Load("; the merge policy\r\n[dme,1]\r\nbin.TRAY2 = "
+                                              "15\r\nmedia.WindowsValue=1\r\ncollate.COLLATE_TRUE=5\r\n"
+                                              "bin.merge=0\r\n");
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->sectionPresent, 1u) << "section names compare without regard to case";
     DEVMODEW devmode{};
