@@ -1,6 +1,7 @@
 #include "framework/model/CDeviceModelMgr.h"
 
 #include "framework/description/CDeviceDescription_PlugIn.h"
+#include "framework/foundation/CDriverInfo.h"
 #include "framework/foundation/strings.h"
 #include "framework/model/CDDAttribute.h"
 #include "framework/model/CDeviceModel.h"
@@ -129,6 +130,10 @@ HRESULT CDeviceModelMgr::Initialize(BYTE mode, DWORD_PTR, DWORD_PTR)
     if (m_description) m_container.LoadPlugInModel(m_description, m_plugInParameter, m_context);
     m_customized = CDriverCustomizeInfo(this, m_context).IsCustomized();
     if (!BuildFeatures()) return E_FAIL;
+    if (!m_customizeFile) {
+        const std::u16string config = GetDependentFileByExt(m_context, u".cfg");
+        m_customizeFile.emplace(LoadDevmodeMergePolicy(config.empty() ? nullptr : config.c_str()));
+    }
     m_initialized = true;
     return S_OK;
 }
@@ -835,9 +840,8 @@ bool CDeviceModelMgr::IsDevmodeEmulation()
     std::string option;
     if (GetOptionString("DevmodeEmulation", option) != S_OK) option.clear();
     if (option == "Off") return false;
-    // Otherwise emulation needs the merge policy of the driver's configuration file with its
-    // form-database mode 1; this manager loads no policy yet, and without one it is off.
-    return false;
+    const CDevmodeMergePolicy* policy = GetMergePolicy();
+    return policy && policy->formdbMode == 1;
 }
 
 CNqdInfo* CDeviceModelMgr::GetAuxObject()

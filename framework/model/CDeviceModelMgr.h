@@ -37,9 +37,11 @@
 
 #include "framework/model/CDeviceModelContainer.h"
 #include "framework/model/IDeviceModelMgr.h"
+#include "framework/settings/devmode_merge_policy.h"
 
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -69,9 +71,10 @@ public:
     void SetPlugInDescription(CDeviceDescription_PlugIn* description) override;
     void SetPublicData(DEVMODEW* devmode) override;
     void SetPlugInParameter(PVOID privateArea) override;
-    // First call: builds the models and the features (see above); E_FAIL, not initialised,
-    // when the plug-in or the core model is missing or cannot list its features (the models
-    // and any features made stay). Later calls rebind. `mode` is kept for GetMode.
+    // First call: builds the models and the features (see above), then loads the DEVMODE merge
+    // policy of the driver's ".cfg" file (GetMergePolicy); E_FAIL, not initialised, when the
+    // plug-in or the core model is missing or cannot list its features (the models and any
+    // features made stay). Later calls rebind. `mode` is kept for GetMode.
     HRESULT Initialize(BYTE mode, DWORD_PTR reserved1, DWORD_PTR reserved2) override;
 
     HRESULT GetFeatureData(const std::string& keyword, PVOID buffer, DWORD* size) override;
@@ -169,9 +172,9 @@ public:
 
     INT GetTransferKind() override;
     BYTE GetMode() override;
-    // False while "DevmodeEmulation" reads "Off"; otherwise true only when the driver
-    // configuration's merge policy has the form-database mode 1. This manager loads no merge
-    // policy yet, and without one the answer is false.
+    // True when "DevmodeEmulation" does not read exactly "Off" (a feature the model lacks reads
+    // as the empty text) and the merge policy of the driver's configuration file has the
+    // form-database mode 1; false without a policy.
     bool IsDevmodeEmulation() override;
     // The document-marking information; none is made yet.
     CNqdInfo* GetAuxObject() override;
@@ -248,6 +251,12 @@ public:
     // The feature object of `keyword`, or null.
     CFeature* FindFeature(const char* keyword) const;
     bool IsInitialized() const { return m_initialized; }
+    // The merge policy loaded by the first successful Initialize; null before, or when the
+    // driver has no configuration file. Owned by the manager.
+    const CDevmodeMergePolicy* GetMergePolicy() const
+    {
+        return m_customizeFile ? m_customizeFile->get() : nullptr;
+    }
 
 private:
     struct CKeywordHash
@@ -288,6 +297,9 @@ private:
     BYTE m_mode = 0;
     bool m_initialized = false;
     bool m_customized = false;
+    // The holder of the configuration file's merge policy: made once, by the first successful
+    // Initialize, also when the driver has no such file (then holding none).
+    std::optional<CDevmodeMergePolicyPtr> m_customizeFile;
     std::list<std::u16string> m_wideNames; // display names converted from narrow answers
     // Made on first use through the constraint engine; deleted after the features.
     std::unique_ptr<ICstHandler> m_constraints;
