@@ -34,15 +34,34 @@ static_assert(sizeof(PRINT_FEATURE_OPTION) == 2 * sizeof(void*));
 // texts (in bytes for wide text).
 enum EATTRIBUTE_DATATYPE : DWORD
 {
-    kADT_BOOL = 1,    // one byte, 0 or 1
-    kADT_INT = 2,     // signed 32-bit
-    kADT_DWORD = 4,   // unsigned 32-bit
-    kADT_ASCII = 5,   // narrow text
-    kADT_UNICODE = 6, // wide text
-    kADT_BINARY = 7,  // bytes
-    kADT_SIZE = 8,    // two 32-bit values: width, height
-    kADT_RECT = 9,    // four 32-bit values: left, top, right, bottom
+    kADT_BOOL = 1,              // one byte, 0 or 1
+    kADT_INT = 2,               // signed 32-bit
+    kADT_DWORD = 4,             // unsigned 32-bit
+    kADT_ASCII = 5,             // narrow text
+    kADT_UNICODE = 6,           // wide text
+    kADT_BINARY = 7,            // bytes
+    kADT_SIZE = 8,              // two 32-bit values: width, height
+    kADT_RECT = 9,              // four 32-bit values: left, top, right, bottom
+    kADT_CUSTOMSIZEPARAMS = 10, // CUSTOMPARAM_MAX CUSTOMSIZEPARAM records
 };
+
+// The PostScript core's custom page size parameters (the attribute "ParamCustomPageSize" of
+// option "CustomPageSize" of "PageSize"): one record per parameter, in the order width, height,
+// width offset, height offset, orientation. Lengths are micrometres; the orientation's values
+// are 0 to 3.
+struct CUSTOMSIZEPARAM
+{
+    LONG dwOrder; // the parameter's order in the PPD's custom page size invocation
+    LONG lMinVal;
+    LONG lMaxVal;
+};
+static_assert(sizeof(CUSTOMSIZEPARAM) == 12);
+inline constexpr DWORD CUSTOMPARAM_WIDTH = 0;
+inline constexpr DWORD CUSTOMPARAM_HEIGHT = 1;
+inline constexpr DWORD CUSTOMPARAM_WIDTHOFFSET = 2;
+inline constexpr DWORD CUSTOMPARAM_HEIGHTOFFSET = 3;
+inline constexpr DWORD CUSTOMPARAM_ORIENTATION = 4;
+inline constexpr DWORD CUSTOMPARAM_MAX = 5;
 
 // What SetOptions did about the constraints between options (its *result).
 inline constexpr DWORD SETOPTIONS_RESULT_NO_CONFLICT = 0;
