@@ -34,15 +34,17 @@ static_assert(sizeof(PRINT_FEATURE_OPTION) == 2 * sizeof(void*));
 // texts (in bytes for wide text).
 enum EATTRIBUTE_DATATYPE : DWORD
 {
-    kADT_BOOL = 1,              // one byte, 0 or 1
-    kADT_INT = 2,               // signed 32-bit
-    kADT_DWORD = 4,             // unsigned 32-bit
-    kADT_ASCII = 5,             // narrow text
-    kADT_UNICODE = 6,           // wide text
-    kADT_BINARY = 7,            // bytes
-    kADT_SIZE = 8,              // two 32-bit values: width, height
-    kADT_RECT = 9,              // four 32-bit values: left, top, right, bottom
-    kADT_CUSTOMSIZEPARAMS = 10, // CUSTOMPARAM_MAX CUSTOMSIZEPARAM records
+    kADT_BOOL = 1,    // one byte, 0 or 1
+    kADT_INT = 2,     // signed 32-bit
+    kADT_DWORD = 4,   // unsigned 32-bit
+    kADT_ASCII = 5,   // narrow text
+    kADT_UNICODE = 6, // wide text
+    kADT_BINARY = 7,  // bytes
+    kADT_SIZE = 8,    // two 32-bit values: width, height
+    kADT_RECT = 9,    // four 32-bit values: left, top, right, bottom
+
+    // CUSTOMPARAM_MAX CUSTOMSIZEPARAM records.
+    kADT_CUSTOMSIZEPARAMS = 10,
 };
 
 // The PostScript core's custom page size parameters (the attribute "ParamCustomPageSize" of
