@@ -5,9 +5,11 @@
 #include "framework/model/CFeature_MarginsPaperSize.h"
 #include "framework/model/CFeature_OutputPaperSize.h"
 #include "framework/model/CFeature_PaperSize_Common.h"
+#include "framework/model/CFeature_PaperSize_PS.h"
 #include "framework/model/CFeature_PaperSize_PerfectBinding.h"
 #include "framework/model/CFeature_PaperSize_PerfectBinding_CoverPaperSize.h"
 #include "framework/model/CFeature_PaperSize_PerfectBinding_FinishingSize.h"
+#include "framework/model/CFeature_PaperSize_Uni.h"
 #include "framework/model/CFeature_PlugIn.h"
 #include "framework/model/CFeature_wmPreviewPaperSize.h"
 
@@ -53,8 +55,8 @@ constexpr CPlugInFeatureClass BuiltOwnConstructor(const char* name)
 
 // In the order they are checked; the first matching row wins.
 constexpr CRow kRows[] = {
-    {"PaperSize", ECore::Unidrv, Class("CFeature_PaperSize_Uni", true)},
-    {"PaperSize", ECore::PostScript, Class("CFeature_PaperSize_PS", true)},
+    {"PaperSize", ECore::Unidrv, Built("CFeature_PaperSize_Uni", true)},
+    {"PaperSize", ECore::PostScript, Built("CFeature_PaperSize_PS", true)},
     {"OutputPaperSize", ECore::Any, Built("CFeature_OutputPaperSize", true)},
     {"CustomPageWidth", ECore::Any, Built("CFeature_CustomSize", false)},
     {"CustomPageLength", ECore::Any, Built("CFeature_CustomSize", false)},
@@ -123,6 +125,10 @@ std::unique_ptr<CFeature> CreatePlugInFeature(IDeviceModelMgr* owner, CDeviceMod
     const bool flag = found.needOptionUpdate;
     const std::string_view name = found.built ? found.className : "CFeature_PlugIn";
     return Allocate([&]() -> std::unique_ptr<CFeature> {
+        if (name == "CFeature_PaperSize_Uni")
+            return std::make_unique<CFeature_PaperSize_Uni>(owner, container, keyword, entry, flag);
+        if (name == "CFeature_PaperSize_PS")
+            return std::make_unique<CFeature_PaperSize_PS>(owner, container, keyword, entry, flag);
         if (name == "CFeature_PaperSize_Common")
             return std::make_unique<CFeature_PaperSize_Common>(owner, container, keyword, entry, flag);
         if (name == "CFeature_OutputPaperSize")
