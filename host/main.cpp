@@ -13,10 +13,12 @@
 // --features every feature of the sample printer's settings model with its current value,
 // through the device model manager (features_command.h); with --caps the DeviceCapabilities
 // answers of the sample printer, from the settings model and from the stored answers
-// (caps_command.h). A description that cannot be read or holds no features, or a printer that
-// cannot be installed, prints the reason and exits 1; "-h" or "--help" prints the usage and
-// exits 0; wrong arguments print it and exit 2. Paths in messages are shown as they were typed;
-// errors of the platform show their text and number.
+// (caps_command.h); with --papers the paper sizes it offers under each core, measured for the
+// current settings, and the spooler forms they were matched to (papers_command.h). A description
+// that cannot be read or holds no features, or a printer that cannot be installed, prints the
+// reason and exits 1; "-h" or "--help" prints the usage and exits 0; wrong arguments print it and
+// exit 2. Paths in messages are shown as they were typed; errors of the platform show their text
+// and number.
 #include "framework/description/CDXDAccess.h"
 #include "framework/description/CDXDSingleton.h"
 #include "framework/description/CDeviceDescription_PlugIn_bin.h"
@@ -30,6 +32,7 @@
 #include "host/features_command.h"
 #include "host/message_boxes.h"
 #include "host/models_command.h"
+#include "host/papers_command.h"
 #include "host/pjl_command.h"
 #include "host/sample_printer.h"
 #include "host/settings_command.h"
@@ -180,6 +183,7 @@ constexpr const char* kUsage = "usage: plvhost [description file]\n"
                                "       plvhost --models\n"
                                "       plvhost --features\n"
                                "       plvhost --caps\n"
+                               "       plvhost --papers\n"
                                "       plvhost -h | --help\n";
 
 // The settings options: each --set takes Feature=Value, each --get a feature. False for
@@ -235,6 +239,18 @@ int main(int argc, char** argv)
         }
         try {
             return plvhost::RunCapsCommand();
+        } catch (const std::invalid_argument& e) {
+            std::fprintf(stderr, "plvhost: %s\n", e.what());
+            return 1;
+        }
+    }
+    if (argc > 1 && std::string_view(argv[1]) == "--papers") {
+        if (argc > 2) {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+        try {
+            return plvhost::RunPapersCommand();
         } catch (const std::invalid_argument& e) {
             std::fprintf(stderr, "plvhost: %s\n", e.what());
             return 1;

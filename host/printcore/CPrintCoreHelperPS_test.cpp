@@ -127,7 +127,7 @@ TEST(CPrintCoreHelperPSTest, AnswersAttributesWithTheirTypes)
         {"Duplex", "DuplexTumble", "DisplayName", kADT_UNICODE, "Short Edge", {}},
         {"PageSize", "A4", "PaperDimension", kADT_SIZE, "", {209903, 297039}},
         {"PageSize", "A4", "ImageableArea", kADT_RECT, "", {4233, 292806, 205669, 4233}},
-        {"PageSize", "Tabloid", "DisplayName", kADT_UNICODE, "Ledger", {}},
+        {"PageSize", "Tabloid", "DisplayName", kADT_UNICODE, "Tabloid", {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.feature ? row.feature : "") + "/" + (row.option ? row.option : "") +

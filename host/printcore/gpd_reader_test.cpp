@@ -54,7 +54,8 @@ TEST(GpdReaderTest, ReadsTheSampleModelsGpd)
     const CGpdFeature& paper = *Feature(gpd, "PaperSize");
     EXPECT_EQ(paper.name, "Paper Size");
     EXPECT_EQ(paper.defaultOption, "A4");
-    ASSERT_EQ(paper.options.size(), 8u);
+    ASSERT_EQ(paper.options.size(), 9u);
+    EXPECT_EQ(paper.options[8].keyword, "CUSTOMSIZE");
     EXPECT_EQ(paper.options[3].keyword, "B4");
     EXPECT_EQ(paper.options[3].name, "B4 (JIS)");
     ASSERT_FALSE(paper.options[1].attributes.empty());
