@@ -78,6 +78,11 @@ const char* CFeature_PaperSize::FormTypeText(INT32 formType)
     }
 }
 
+INT32 CFeature_PaperSize::Length(INT64 value)
+{
+    return static_cast<INT32>(std::clamp<INT64>(value, INT32_MIN, INT32_MAX));
+}
+
 std::array<INT32, 4> CFeature_PaperSize::AreaOf(const CFormInfo& record)
 {
     return {record.area.left, record.area.bottom, record.area.right, record.area.top};

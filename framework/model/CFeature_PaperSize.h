@@ -129,6 +129,8 @@ public:
     /* 61 */ virtual INT GetUserPaperCode();
     /* 62 */ virtual INT GetCustomPaperCode() = 0;
 
+    // A length computed in 64 bits, kept within 32 (descriptions are outside input).
+    static INT32 Length(INT64 value);
     // The area of a record as left, top, right, bottom (upward), and back.
     static std::array<INT32, 4> AreaOf(const CFormInfo& record);
     static void SetArea(CFormInfo& record, const std::array<INT32, 4>& area);

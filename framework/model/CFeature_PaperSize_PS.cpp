@@ -90,7 +90,7 @@ bool CFeature_PaperSize_PS::ReadCustomImageableArea()
 {
     INT32 side = 0, edge = 0;
     if (!ReadHardwareMargins(side, edge)) return false;
-    m_customArea = {side, m_customLength - edge, m_customWidth - side, edge};
+    m_customArea = {side, Length(INT64(m_customLength) - edge), Length(INT64(m_customWidth) - side), edge};
     return true;
 }
 
@@ -98,7 +98,7 @@ bool CFeature_PaperSize_PS::SetCenteredImageableArea(CFormInfo& record)
 {
     INT32 side = 0, edge = 0;
     if (!ReadHardwareMargins(side, edge)) return false;
-    SetArea(record, {side, record.length - edge, record.width - side, edge});
+    SetArea(record, {side, Length(INT64(record.length) - edge), Length(INT64(record.width) - side), edge});
     return true;
 }
 

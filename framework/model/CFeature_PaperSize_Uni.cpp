@@ -117,7 +117,8 @@ void CFeature_PaperSize_Uni::CentreArea(CFormInfo* record, INT32 width, INT32 le
     const UINT32 w = static_cast<UINT32>(width);
     if (w - 2 * static_cast<UINT32>(originX) > static_cast<UINT32>(maxWidth))
         originX = static_cast<INT32>((w - static_cast<UINT32>(maxWidth)) / 2);
-    const std::array<INT32, 4> area = {originX, length - originY, width - originX, originY};
+    const std::array<INT32, 4> area = {originX, Length(INT64(length) - originY),
+                                       Length(INT64(width) - originX), originY};
     if (record)
         SetArea(*record, area);
     else
@@ -148,7 +149,7 @@ bool CFeature_PaperSize_Uni::SetModelImageableArea(CFormInfo& record)
     if (!ReadPair(record.keyword, "*PrintableOrigin:", originX, originY) ||
         !ReadPair(record.keyword, "*PrintableArea:", areaX, areaY))
         return false;
-    SetArea(record, {originX, originY + areaY, originX + areaX, originY});
+    SetArea(record, {originX, Length(INT64(originY) + areaY), Length(INT64(originX) + areaX), originY});
     return true;
 }
 

@@ -62,7 +62,10 @@ INT32 FromPoints(INT32 points, INT32 multiplier, bool rounding)
 {
     const INT64 magnitude = (std::llabs(INT64(points)) * 2540 / 72 + (rounding ? 5 : 0)) / 10;
     const INT64 tenths = points < 0 ? -magnitude : magnitude;
-    return Clamp(tenths * multiplier / 10);
+    INT64 product = 0;
+    if (__builtin_mul_overflow(tenths, INT64(multiplier), &product))
+        return (tenths < 0) != (multiplier < 0) ? INT32_MIN : INT32_MAX;
+    return Clamp(product / 10);
 }
 
 } // namespace Zqpf

@@ -491,3 +491,37 @@ TEST(CPrintCoreHelperPSTest, APpdWithoutCustomSizesHasNone)
 }
 
 } // namespace
+
+namespace {
+
+// Custom size ranges that hold no size allow no custom page size: the choice stays libcups's.
+TEST(CPrintCoreHelperPSTest, EmptyCustomSizeRangesAllowNone)
+{
+    bool ok = false;
+    const std::string sample = plvtest::ReadHostFile(SamplePpd(), &ok);
+    ASSERT_TRUE(ok);
+    for (const char* broken :
+         {"*ParamCustomPageSize Height: 2 points 420 12\n", "*ParamCustomPageSize Height: 2 points -5 1224\n",
+          "*ParamCustomPageSize Height: 2 points 420 900000\n",
+          "*ParamCustomPageSize Orientation: 5 int 0 7\n"}) {
+        SCOPED_TRACE(broken);
+        std::string text = sample;
+        const std::string_view line(broken);
+        const size_t at = text.find(std::string(line.substr(0, line.find(':') + 1)));
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, text.find('\n', at) - at + 1, broken);
+        std::string error;
+        CReleasePtr<CPrintCoreHelperPS> helper(CPrintCoreHelperPS::FromBytes(
+            std::span(reinterpret_cast<const BYTE*>(text.data()), text.size()), &error));
+        ASSERT_TRUE(helper) << error;
+        LPCSTR* list = nullptr;
+        DWORD count = 0;
+        ASSERT_EQ(helper->EnumOptions("PageSize", &list, &count), S_OK);
+        EXPECT_EQ(List(list, count).back(), "Custom");
+        LPCSTR option = nullptr;
+        EXPECT_EQ(helper->GetOption(nullptr, 0, "%CustomPageSize", &option), E_INVALIDARG);
+        EXPECT_EQ(helper->GetOption(nullptr, 0, "PageSize", &option), S_OK) << "the settings stay readable";
+    }
+}
+
+} // namespace

@@ -1,5 +1,6 @@
 #include "host/printcore/ppd_file.h"
 
+#include <cmath>
 #include <fstream>
 
 #include <sys/mman.h>
@@ -117,6 +118,15 @@ std::unique_ptr<CPpdFile> CPpdFile::Adopt(ppd_file_s* ppd, const std::string& so
                     custom.parameters[i] = {param->order, param->minimum.custom_real,
                                             param->maximum.custom_real};
             }
+        }
+        // Ranges that hold no size (a minimum above its maximum, lengths below 0 or beyond
+        // kPpdMaxCustomPoints, an orientation outside 0 to 3) allow no custom page size.
+        for (int i = 0; i < 5; ++i) {
+            const CPpdCustomSize::CParameter& p = custom.parameters[i];
+            const float high = i == 4 ? 3.0f : kPpdMaxCustomPoints;
+            if (!(std::isfinite(p.minimum) && std::isfinite(p.maximum) && 0.0f <= p.minimum &&
+                  p.minimum <= p.maximum && p.maximum <= high))
+                custom.supported = false;
         }
     }
     return file;

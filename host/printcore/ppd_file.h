@@ -29,6 +29,8 @@ struct ppd_file_s;
 namespace plvcore {
 
 inline constexpr size_t kPpdMaxFileSize = 16u << 20;
+// The longest side of a custom page size a PPD may allow, in points (about 35 m).
+inline constexpr float kPpdMaxCustomPoints = 100000.0f;
 
 struct CPpdChoice
 {
@@ -60,7 +62,9 @@ struct CPpdPageSize
 
 // The custom page size a PPD allows ("*CustomPageSize", "*ParamCustomPageSize"), in points: the
 // range of each parameter (width, height, width offset, height offset, orientation) with its
-// order in the invocation, and the hardware margins ("*HWMargins": left, bottom, right, top).
+// order in the invocation, and the hardware margins ("*HWMargins": left, bottom, right, top). A
+// PPD whose ranges hold no size (a minimum above its maximum, a length below 0 or beyond
+// kPpdMaxCustomPoints, an orientation outside 0 to 3) allows none: `supported` is false.
 struct CPpdCustomSize
 {
     struct CParameter
