@@ -82,7 +82,7 @@ TEST(SampleModelTest, InstallsTheModelFolderOnce)
 {
     ASSERT_EQ(plvmodels::InstallSampleModel(), ERROR_SUCCESS);
     ASSERT_NO_FATAL_FAILURE(
-        ExpectInstalled(plvmodels::SampleModelFolder(), {u"AURC4530.dxd", u"AURDEV.dxh", u"AURFIN.dxh",
+        ExpectInstalled(plvmodels::SampleModelFolder(), {u"AURC4530.dxd", u"AURCST.dxh", u"AURDEV.dxh", u"AURFIN.dxh",
                                                          u"AURJOB.dxh", u"AURPAPER.dxh", u"AURPJL.dxh"}));
 
     // Again: the printer stays the one printer.
@@ -99,7 +99,7 @@ TEST(SampleModelTest, InstallsTheBuildsStagedModel)
     const std::string staged = plvmodels::StagedSampleModelFolder();
     ASSERT_EQ(plvmodels::InstallSampleModel(staged), ERROR_SUCCESS);
     ASSERT_NO_FATAL_FAILURE(
-        ExpectInstalled(staged, {u"AURC4530.dxd", u"AURDEV.dxh", u"AURFIN.dxh", u"AURJOB.dxh",
+        ExpectInstalled(staged, {u"AURC4530.dxd", u"AURCST.dxh", u"AURDEV.dxh", u"AURFIN.dxh", u"AURJOB.dxh",
                                  u"AURPAPER.dxh", u"AURPJL.dxh", u"AURSTR.DLL"}));
 }
 

@@ -98,6 +98,7 @@ const std::vector<std::string> kFeatures = {
     "DeviceSidePreview",
     "LineWeightAdjustment",
     "PageLayout",
+    "PaperType",
 };
 
 class CDeviceDescriptionTest : public ::testing::Test

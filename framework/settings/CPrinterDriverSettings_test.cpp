@@ -79,7 +79,7 @@ TEST(CPrinterDriverSettingsTest, SampleModelKeepsEveryValueInTheStoreOfItsClass)
         {3, {"NotificationEmail", "JobEndNotify"}},
         {4, {"AccountPopup", "PopupUserName"}},
         {5, {"WatermarkName", "SpecialPagesSummary", "TonerSave"}},
-        {6, {"PDLKind", "PaperSize", "Orientation", "InputBin", "Duplex", "Resolution", "SettingName"}},
+        {6, {"PDLKind", "PaperSize", "Orientation", "InputBin", "Duplex", "Resolution", "SettingName", "PaperType"}},
         {7, {"TrayComposition", "Finisher", "PunchUnit", "InstalledMemory"}},
         {8, {"DeviceAddress", "SNMPCommunityName", "AutoConfiguration"}},
     };
