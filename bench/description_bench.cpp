@@ -1,6 +1,8 @@
 // Loading the sample printer model's description three ways (parsing its text files, decoding
 // its image from memory, reading a cache file written first) and looking up keywords in it.
 // Loading from the cache must be at least ten times faster than parsing the text.
+// Parsing is linear in the text: one block of 80,000 entries takes at most about ten times as
+// long as one of 10,000, whatever kind of entries the block holds.
 #include "framework/description/CDeviceDescription_PlugIn_bin.h"
 #include "framework/description/CDxdImage.h"
 #include "framework/description/CDxdTree.h"
@@ -12,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -96,6 +99,56 @@ void LoadFromCacheFile(benchmark::State& state)
     DeleteFileW(cache.c_str());
 }
 BENCHMARK(LoadFromCacheFile)->Unit(benchmark::kMicrosecond);
+
+// A description whose one block holds `entries` entries of one kind (or, for comparison, whose
+// entries are spread over blocks of ten).
+std::string ManyEntries(const std::string& kind, int entries)
+{
+    std::string text = "*Feature: Big\r\n{\r\n";
+    for (int i = 0; i < entries; ++i) {
+        const std::string n = std::to_string(i);
+        if (kind == "small blocks") { // no long list at all: what the text costs without lookups
+            if (i % 10 == 0) text += "*Option: O" + n + "\r\n{\r\n";
+            text += "*Key" + std::to_string(i % 10) + ": value" + n + "\r\n";
+            if (i % 10 == 9) text += "}\r\n";
+        } else if (kind == "keywords") // each keyword new to the block
+            text += "*Key" + n + ": value" + n + "\r\n";
+        else if (kind == "options") // named entries with blocks of their own
+            text += "*Option: O" + n + "\r\n{\r\n*rcNameID: " + n + "\r\n}\r\n";
+        else // the same named entry again and again, each time one entry more in its block, and
+             // a value overwritten each time
+            text += "*Option: Same\r\n{\r\n*Value" + n + ": " + n + "\r\n}\r\n*Default: " + n + "\r\n";
+    }
+    return text + "}\r\n";
+}
+
+void ParseOneBlock(benchmark::State& state, const std::string& kind)
+{
+    const std::string text = ManyEntries(kind, static_cast<int>(state.range(0)));
+    const std::span<const BYTE> bytes(reinterpret_cast<const BYTE*>(text.data()), text.size());
+    for (auto _ : state) {
+        CDxdTree tree;
+        tree.LoadText(bytes, u"C:\\bench\\big.dxd");
+        benchmark::DoNotOptimize(tree.GetRoot());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK_CAPTURE(ParseOneBlock, keywords, std::string("keywords"))
+    ->Arg(10000)
+    ->Arg(80000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ParseOneBlock, options, std::string("options"))
+    ->Arg(10000)
+    ->Arg(80000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ParseOneBlock, small_blocks, std::string("small blocks"))
+    ->Arg(10000)
+    ->Arg(80000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ParseOneBlock, merges, std::string("merges"))
+    ->Arg(10000)
+    ->Arg(80000)
+    ->Unit(benchmark::kMillisecond);
 
 // 10,000 keyword lookups as the settings model makes them: a feature by name, then one of its
 // attributes.

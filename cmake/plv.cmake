@@ -8,7 +8,9 @@
 #       One GoogleTest program <library>_test from every *_test.cpp of the folder, linked with
 #       the library and the test support (which gives every test a fresh machine root).
 #   plv_program(<name> SOURCES <files>... [DEPS <deps>...])
-#   plv_fuzz(<name> SOURCES <files>... [DEPS <deps>...] [CORPUS <dirs>...])
+#   plv_fuzz(<name> SOURCES <files>... [DEPS <deps>...] [CORPUS <dirs>...] [MAX_LEN <bytes>])
+#       MAX_LEN: the largest input the target's fuzzer makes, when the command line names none
+#       (PLV_FUZZ_MAX_LEN; the target passes it on with plvfuzz::UseMaxLen in fuzz_support.h).
 #   plv_bench(<name> SOURCES <files>... [DEPS <deps>...])
 #   plv_test_library(<target> SOURCE <file> [NAME <file name>] [DIRECTORY <folder>] [DEFINES <defs>...])
 #       A small shared library that stands in, in tests, for an outside library the driver
@@ -133,10 +135,13 @@ function(plv_fuzz name)
   if(NOT PLV_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES;CORPUS" ${ARGN})
+  cmake_parse_arguments(ARG "" "MAX_LEN" "DEPS;SOURCES;CORPUS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  if(ARG_MAX_LEN)
+    target_compile_definitions(${name} PRIVATE PLV_FUZZ_MAX_LEN=${ARG_MAX_LEN})
+  endif()
   add_dependencies(fuzz ${name})
   string(REPLACE ";" "," corpora "${ARG_CORPUS}")
   set_property(GLOBAL APPEND PROPERTY PLV_FUZZ_TARGETS "${name}|${corpora}")

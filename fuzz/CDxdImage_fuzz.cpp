@@ -89,6 +89,12 @@ void QueryEverything(const CDeviceDescription_PlugIn_bin& d)
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    plvfuzz::UseMaxLen(argc, argv);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::span<const BYTE> bytes(data, size);

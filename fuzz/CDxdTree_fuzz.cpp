@@ -4,6 +4,7 @@
 // must return or throw std::invalid_argument with a message: anything else is a finding.
 #include "framework/description/CDxdTree.h"
 #include "framework/description/tree_dump.h"
+#include "fuzz/fuzz_support.h"
 
 #include "platform/fileapi.h"
 #include "platform/paths.h"
@@ -32,8 +33,9 @@ void CopyModelIncludes()
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    plvfuzz::UseMaxLen(argc, argv);
     CopyModelIncludes();
     return 0;
 }

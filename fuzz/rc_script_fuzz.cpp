@@ -45,12 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     CRcCompiler compiler(Reader, CRcOptions{});
     std::vector<CResourceItem> items;
-    if (!compiler.CompileText(std::string_view(reinterpret_cast<const char*>(data), size), "/fuzz/script.rc") ||
+    if (!compiler.CompileText(std::string_view(reinterpret_cast<const char*>(data), size),
+                              "/fuzz/script.rc") ||
         !compiler.Finish(items))
         return 0;
     std::vector<BYTE> image;
     if (!PlvBuildResourceImage(items, image)) return 0;
-    std::vector<CResourceImageEntry> entries;
-    if (!PlvParseResourceImage(image, entries) || entries.size() != items.size()) __builtin_trap();
+    CResourceDirectory directory;
+    if (!PlvParseResourceImage(image, directory) || directory.entries.size() != items.size())
+        __builtin_trap();
     return 0;
 }

@@ -2,6 +2,8 @@
 // the string blocks and version trees of every resource it accepts, and the search for the
 // resource section of an ELF file. Whatever the bytes say, nothing may be read outside them.
 
+#include "fuzz/fuzz_support.h"
+
 #include "platform/resource_image.h"
 
 #include <cstddef>
@@ -26,7 +28,8 @@ void CheckStringBlock(std::span<const BYTE> block)
         const auto s = PlvFindStringInBlock(block, i);
         if (!s) continue;
         const auto* at = reinterpret_cast<const BYTE*>(s->text);
-        if (at < block.data() || s->length * 2 > static_cast<size_t>(block.data() + block.size() - at)) __builtin_trap();
+        if (at < block.data() || s->length * 2 > static_cast<size_t>(block.data() + block.size() - at))
+            __builtin_trap();
         Touch({at, s->length * 2});
     }
 }
@@ -34,8 +37,11 @@ void CheckStringBlock(std::span<const BYTE> block)
 void CheckVersion(std::span<const BYTE> block)
 {
     static const char16_t* const kPaths[] = {
-        u"\\", u"\\VarFileInfo\\Translation", u"\\StringFileInfo\\040904b0\\ProductVersion",
-        u"\\StringFileInfo\\000004b0\\LegalCopyRight", u"\\a\\b\\c\\d\\e\\f\\g",
+        u"\\",
+        u"\\VarFileInfo\\Translation",
+        u"\\StringFileInfo\\040904b0\\ProductVersion",
+        u"\\StringFileInfo\\000004b0\\LegalCopyRight",
+        u"\\a\\b\\c\\d\\e\\f\\g",
     };
     for (const char16_t* path : kPaths) {
         const auto v = PlvFindVersionValue(block, path);
@@ -48,9 +54,11 @@ void CheckVersion(std::span<const BYTE> block)
 
 void CheckImage(std::span<const BYTE> image)
 {
-    std::vector<CResourceImageEntry> entries;
-    if (!PlvParseResourceImage(image, entries)) return;
-    for (const auto& e : entries) {
+    CResourceDirectory directory;
+    if (!PlvParseResourceImage(image, directory)) return;
+    for (const auto& e : directory.entries) {
+        if (!e.type.IsId() && e.type.name >= directory.names.size()) __builtin_trap();
+        if (!e.name.IsId() && e.name.name >= directory.names.size()) __builtin_trap();
         if (e.offset > image.size() || e.size > image.size() - e.offset) __builtin_trap();
         const auto data = image.subspan(e.offset, e.size);
         Touch(data);
@@ -60,6 +68,12 @@ void CheckImage(std::span<const BYTE> image)
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    plvfuzz::UseMaxLen(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -14,6 +14,7 @@
 
 #include "host/printcore/CPrintCoreHelperUni.h"
 #include "host/printcore/devmode_buffer.h"
+#include "host/sample_printer.h"
 
 #include "models/sample_model.h"
 
@@ -105,12 +106,7 @@ void PrintFeature(CDeviceModelMgr& manager, const char* keyword)
 
 int RunFeaturesCommand()
 {
-    const DWORD installed = plvmodels::InstallSampleModel(plvmodels::StagedSampleModelFolder());
-    if (installed != ERROR_SUCCESS) {
-        std::fprintf(stderr, "plvhost: the sample printer cannot be installed (error %lu)\n",
-                     static_cast<unsigned long>(installed));
-        return 1;
-    }
+    if (!EnsureSamplePrinter()) return 1;
     HANDLE handle = nullptr;
     if (!OpenPrinterW(plvmodels::kSampleModelName, &handle, nullptr)) {
         std::fprintf(stderr, "plvhost: the sample printer cannot be opened (error %lu)\n",

@@ -11,9 +11,10 @@
 // that a job of the sample printer gets for its current settings (pjl_command.h); with --models
 // it lists the features of each device model of the sample printer (models_command.h); with
 // --features every feature of the sample printer's settings model with its current value,
-// through the device model manager (features_command.h). A
-// description that cannot be read, or a printer that cannot be installed, prints the reason and
-// exits 1; wrong arguments exit 2.
+// through the device model manager (features_command.h). A description that cannot be read or
+// holds no features, or a printer that cannot be installed, prints the reason and exits 1;
+// "-h" or "--help" prints the usage and exits 0; wrong arguments print it and exit 2. Paths in
+// messages are shown as they were typed; errors of the platform show their text and number.
 #include "framework/description/CDXDAccess.h"
 #include "framework/description/CDXDSingleton.h"
 #include "framework/description/CDeviceDescription_PlugIn_bin.h"
@@ -22,14 +23,18 @@
 #include "framework/foundation/strings.h"
 #include "framework/model/CDDAttribute.h"
 
+#include "host/error_text.h"
 #include "host/features_command.h"
+#include "host/message_boxes.h"
 #include "host/models_command.h"
 #include "host/pjl_command.h"
+#include "host/sample_printer.h"
 #include "host/settings_command.h"
 
 #include "models/sample_model.h"
 
 #include "platform/errors.h"
+#include "platform/fileapi.h"
 #include "platform/paths.h"
 #include "platform/spooler.h"
 
@@ -95,44 +100,58 @@ void PrintFeature(const CDeviceDescription_PlugIn* description, const std::strin
     }
 }
 
+// The features a listing shows: every "*Feature:" but the resource pseudo feature.
+std::vector<std::string> ListedFeatures(const CDeviceDescription_PlugIn* description)
+{
+    const CDXDAccess access(description);
+    std::vector<std::string> features;
+    access.GetValues(nullptr, "*Feature:", features, false);
+    std::erase(features, std::string(kResourceFeature));
+    return features;
+}
+
 void PrintDescription(const CDeviceDescription_PlugIn* description, const std::string& source)
 {
     const CDXDAccess access(description);
     std::string model;
     access.GetValue(nullptr, "*ModelName:", 0, model);
     std::printf("%s (%s)\n", model.empty() ? "unnamed model" : model.c_str(), source.c_str());
-    std::vector<std::string> features;
-    access.GetValues(nullptr, "*Feature:", features, false);
-    for (const std::string& feature : features)
-        if (feature != kResourceFeature) PrintFeature(description, feature);
+    for (const std::string& feature : ListedFeatures(description)) PrintFeature(description, feature);
 }
 
-// The description file `given` (a host path with '/' is taken in its Windows form, so that
-// includes and resource libraries are found in its folder).
+// The description file `given`, as typed: a host path ("/work/m/a.dxd", "m/a.dxd") or a Windows
+// path ("C:\\m\\a.dxd"). The parser reads it under that name, so that its messages name the file
+// and its includes as the user wrote them; the resource libraries are looked up in the folder of
+// its Windows form.
 int ListDescriptionFile(const std::string& given)
 {
     const bool hostPath = given.find('/') != std::string::npos && given.find('\\') == std::string::npos;
-    const std::u16string path = hostPath ? PlvWindowsPath(given) : Zqpf::Utf8ToWString(given);
-    const Zqpf::CDxdTree tree(path.c_str());
+    const std::u16string typed = Zqpf::Utf8ToWString(given);
+    const std::u16string windowsPath = hostPath ? PlvWindowsPath(given) : typed;
+    const DWORD attributes = GetFileAttributesW(typed.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        std::fprintf(stderr, "plvhost: %s is a folder, not a description file\n", given.c_str());
+        return 1;
+    }
+    const Zqpf::CDxdTree tree(typed.c_str());
     Zqpf::CDeviceDescription_PlugIn_bin description{Zqpf::CDxdImage(tree)};
-    description.SetDescriptionFolder(path.c_str());
-    PrintDescription(&description, Zqpf::WStringToUtf8(path));
+    description.SetDescriptionFolder(windowsPath.c_str());
+    if (ListedFeatures(&description).empty()) {
+        std::fprintf(stderr, "plvhost: %s holds no features (is it a description file?)\n", given.c_str());
+        return 1;
+    }
+    PrintDescription(&description, given);
     return 0;
 }
 
 // The sample printer, installed when missing, through the process's description.
 int ListSamplePrinter()
 {
-    const DWORD installed = plvmodels::InstallSampleModel(plvmodels::StagedSampleModelFolder());
-    if (installed != ERROR_SUCCESS) {
-        std::fprintf(stderr, "plvhost: the sample printer cannot be installed (error %lu)\n",
-                     static_cast<unsigned long>(installed));
-        return 1;
-    }
+    if (!plvhost::EnsureSamplePrinter()) return 1;
     HANDLE printer = nullptr;
     if (!OpenPrinterW(plvmodels::kSampleModelName, &printer, nullptr)) {
-        std::fprintf(stderr, "plvhost: the sample printer cannot be opened (error %lu)\n",
-                     static_cast<unsigned long>(GetLastError()));
+        std::fprintf(stderr, "plvhost: the sample printer cannot be opened: %s\n",
+                     plvhost::ErrorText(GetLastError()).c_str());
         return 1;
     }
     struct CClose
@@ -141,18 +160,23 @@ int ListSamplePrinter()
         ~CClose() { ClosePrinter(printer); }
     } close{printer};
     const CDeviceDescription_PlugIn* description = Zqpf::CDXDSingleton::GetInstance()->Get(printer);
+    const std::string folder = Zqpf::WStringToUtf8(description->GetDescriptionFolder());
+    if (ListedFeatures(description).empty()) {
+        std::fprintf(stderr, "plvhost: the sample printer's description (in %s) holds no features\n",
+                     folder.c_str());
+        return 1;
+    }
     PrintDescription(description, "printer \"" + Zqpf::WStringToUtf8(plvmodels::kSampleModelName) +
-                                      "\", description in " +
-                                      Zqpf::WStringToUtf8(description->GetDescriptionFolder()));
+                                      "\", description in " + folder);
     return 0;
 }
 
 constexpr const char* kUsage = "usage: plvhost [description file]\n"
                                "       plvhost [--set Feature=Value]... [--get Feature]...\n"
                                "       plvhost --pjl [PS|PCL|KVL]\n"
-
                                "       plvhost --models\n"
-                               "       plvhost --features\n";
+                               "       plvhost --features\n"
+                               "       plvhost -h | --help\n";
 
 // The settings options: each --set takes Feature=Value, each --get a feature. False for
 // anything else.
@@ -181,6 +205,12 @@ bool ParseSettingsOptions(int argc, char** argv, std::vector<plvhost::CAssignmen
 
 int main(int argc, char** argv)
 {
+    plvhost::PrintMessageBoxes();
+    const std::string_view first = argc > 1 ? argv[1] : "";
+    if (argc == 2 && (first == "-h" || first == "--help")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc > 1 && std::string_view(argv[1]) == "--pjl") {
         const std::string kind = argc > 2 ? argv[2] : "";
         if (argc > 3 || (!kind.empty() && kind != "PS" && kind != "PCL" && kind != "KVL")) {
@@ -206,11 +236,13 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    const bool modelsOption = argc == 2 && std::string_view(argv[1]) == "--models";
-    const bool settingsOptions = !modelsOption && argc > 1 && std::string_view(argv[1]).substr(0, 2) == "--";
+    const bool modelsOption = argc == 2 && first == "--models";
+    const bool settingsOptions = !modelsOption && first.substr(0, 2) == "--";
     std::vector<plvhost::CAssignment> sets;
     std::vector<std::string> gets;
-    if (settingsOptions ? !ParseSettingsOptions(argc, argv, &sets, &gets) : argc > 2) {
+    // An option the job does not know is no file name ("./-x" names a file "-x").
+    const bool unknownOption = !settingsOptions && !modelsOption && first.size() > 1 && first[0] == '-';
+    if (unknownOption || (settingsOptions ? !ParseSettingsOptions(argc, argv, &sets, &gets) : argc > 2)) {
         std::fputs(kUsage, stderr);
         return 2;
     }

@@ -12,6 +12,7 @@
 #include "host/printcore/CPrintCoreHelperPS.h"
 #include "host/printcore/CPrintCoreHelperUni.h"
 #include "host/printcore/devmode_buffer.h"
+#include "host/sample_printer.h"
 
 #include "models/sample_model.h"
 
@@ -98,12 +99,7 @@ void PrintFavourites(Zqpf::CDeviceModel_GpdPpd& model)
 
 int RunModelsCommand()
 {
-    const DWORD installed = plvmodels::InstallSampleModel(plvmodels::StagedSampleModelFolder());
-    if (installed != ERROR_SUCCESS) {
-        std::fprintf(stderr, "plvhost: the sample printer cannot be installed (error %lu)\n",
-                     static_cast<unsigned long>(installed));
-        return 1;
-    }
+    if (!EnsureSamplePrinter()) return 1;
     HANDLE printer = nullptr;
     if (!OpenPrinterW(plvmodels::kSampleModelName, &printer, nullptr)) {
         std::fprintf(stderr, "plvhost: the sample printer cannot be opened (error %lu)\n",

@@ -1,5 +1,7 @@
 #include "host/pjl_command.h"
 
+#include "host/sample_printer.h"
+
 #include "framework/description/CDXDSingleton.h"
 #include "framework/foundation/CPrinterInfo.h"
 #include "framework/foundation/strings.h"
@@ -314,12 +316,7 @@ void PrintPjl(const std::string& pjl, const std::string& lineEnd)
 
 int RunPjlCommand(const std::string& pdlKind)
 {
-    const DWORD installed = plvmodels::InstallSampleModel(plvmodels::StagedSampleModelFolder());
-    if (installed != ERROR_SUCCESS) {
-        std::fprintf(stderr, "plvhost: the sample printer cannot be installed (error %lu)\n",
-                     static_cast<unsigned long>(installed));
-        return 1;
-    }
+    if (!EnsureSamplePrinter()) return 1;
     HANDLE handle = nullptr;
     if (!OpenPrinterW(plvmodels::kSampleModelName, &handle, nullptr)) {
         std::fprintf(stderr, "plvhost: the sample printer cannot be opened (error %lu)\n",

@@ -1,5 +1,7 @@
 #include "host/settings_command.h"
 
+#include "host/sample_printer.h"
+
 #include "framework/description/CDXDSingleton.h"
 #include "framework/foundation/CPrinterInfo.h"
 #include "framework/foundation/strings.h"
@@ -325,17 +327,7 @@ private:
 
 int RunSettingsCommand(const std::vector<CAssignment>& sets, const std::vector<std::string>& gets)
 {
-    const DWORD installed = plvmodels::InstallSampleModel(plvmodels::StagedSampleModelFolder());
-    if (installed != ERROR_SUCCESS) {
-        std::fprintf(stderr, "plvhost: the sample printer cannot be installed (error %lu)\n",
-                     static_cast<unsigned long>(installed));
-        return 1;
-    }
-    return RunSettingsOnSamplePrinter(sets, gets);
-}
-
-int RunSettingsOnSamplePrinter(const std::vector<CAssignment>& sets, const std::vector<std::string>& gets)
-{
+    if (!EnsureSamplePrinter()) return 1;
     CSession session;
     if (!session.Open()) return 1;
     int status = 0;

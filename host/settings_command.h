@@ -44,8 +44,4 @@ struct CAssignment
 // no value (each reported on stderr; the --get options still run).
 int RunSettingsCommand(const std::vector<CAssignment>& sets, const std::vector<std::string>& gets);
 
-// The same on the sample printer as it is installed, without installing it (1 when it does not
-// open).
-int RunSettingsOnSamplePrinter(const std::vector<CAssignment>& sets, const std::vector<std::string>& gets);
-
 } // namespace plvhost

@@ -33,9 +33,12 @@ std::vector<std::u16string> SampleModelDependentFiles(const std::string& sourceF
 // when it is missing, the printer of the same name on the port "FILE:". The driver's files are
 // SampleModelDependentFiles, copied into the installed driver folder; the main description is
 // also the record's driver, data and configuration file (the print core is played in-process by
-// the host, so the record names no core modules). An existing printer is left as it is, while
-// its driver's record and files are replaced from the source folder each time, so that an
-// edited model reaches a machine root that is kept between runs. Returns ERROR_SUCCESS,
+// the host, so the record names no core modules). An existing printer is left as it is; its
+// driver's record and files are replaced from the source folder when they differ from it (an
+// edited model reaches a machine root that is kept between runs) and left untouched otherwise,
+// so that a run that finds everything in place writes nothing, needs no administrator and keeps
+// the description's cache current (PlvInstallPrinter: machine-wide lock, content comparison,
+// copies that keep the source's last-write time). Returns ERROR_SUCCESS,
 // ERROR_FILE_NOT_FOUND when the main description is missing from the source folder, or the
 // first failing step's Win32 error (the steps before it stay done; calling again completes the
 // rest).

@@ -2,11 +2,16 @@
 
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/settings.h"
 #include "platform/spooler.h"
 #include "platform/testing/testing.h"
 #include "platform/utf.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -15,6 +20,19 @@
 namespace {
 
 constexpr const char16_t* kInstalled = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
+
+// The sample model's description files, the main file first, then the included files in the
+// order of their upper-cased names; the staged model adds its compiled string library.
+const std::vector<std::u16string> kDescriptionFiles = {
+    u"AURC4530.dxd", u"AURCST.dxh", u"AURDEV.dxh",   u"AURFIN.dxh",   u"AURFOLD.dxh",
+    u"AURIMAGE.dxh", u"AURJOB.dxh", u"AURMEDIA.dxh", u"AURPAPER.dxh", u"AURPJL.dxh"};
+
+std::vector<std::u16string> StagedFiles()
+{
+    std::vector<std::u16string> files = kDescriptionFiles;
+    files.push_back(u"AURSTR.DLL");
+    return files;
+}
 
 class CHandle
 {
@@ -81,9 +99,7 @@ void ExpectInstalled(const std::string& source, const std::vector<std::u16string
 TEST(SampleModelTest, InstallsTheModelFolderOnce)
 {
     ASSERT_EQ(plvmodels::InstallSampleModel(), ERROR_SUCCESS);
-    ASSERT_NO_FATAL_FAILURE(
-        ExpectInstalled(plvmodels::SampleModelFolder(), {u"AURC4530.dxd", u"AURCST.dxh", u"AURDEV.dxh", u"AURFIN.dxh",
-                                                         u"AURJOB.dxh", u"AURPAPER.dxh", u"AURPJL.dxh"}));
+    ASSERT_NO_FATAL_FAILURE(ExpectInstalled(plvmodels::SampleModelFolder(), kDescriptionFiles));
 
     // Again: the printer stays the one printer.
     ASSERT_EQ(plvmodels::InstallSampleModel(), ERROR_SUCCESS);
@@ -98,9 +114,7 @@ TEST(SampleModelTest, InstallsTheBuildsStagedModel)
 {
     const std::string staged = plvmodels::StagedSampleModelFolder();
     ASSERT_EQ(plvmodels::InstallSampleModel(staged), ERROR_SUCCESS);
-    ASSERT_NO_FATAL_FAILURE(
-        ExpectInstalled(staged, {u"AURC4530.dxd", u"AURCST.dxh", u"AURDEV.dxh", u"AURFIN.dxh", u"AURJOB.dxh",
-                                 u"AURPAPER.dxh", u"AURPJL.dxh", u"AURSTR.DLL"}));
+    ASSERT_NO_FATAL_FAILURE(ExpectInstalled(staged, StagedFiles()));
 }
 
 TEST(SampleModelTest, TakesTheDriverFilesOfAFolderAndRefreshesThem)
@@ -136,6 +150,51 @@ TEST(SampleModelTest, MissingMainDescriptionInstallsNothing)
     HANDLE h = nullptr;
     EXPECT_FALSE(OpenPrinterW(plvmodels::kSampleModelName, &h, nullptr));
     EXPECT_EQ(plvmodels::InstallSampleModel(plvtest::Root() + "/nowhere"), ERROR_FILE_NOT_FOUND);
+}
+
+// Runs of the main job side by side on one machine root each install the sample printer when
+// they find it missing: all of them succeed, and the files are copied once.
+TEST(SampleModelTest, ProcessesInstallingAtOnceAllSucceed)
+{
+    const std::string staged = plvmodels::StagedSampleModelFolder();
+    constexpr int kProcesses = 6;
+    constexpr int kRounds = 5;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (int i = 0; i < kRounds; ++i) {
+                const DWORD err = plvmodels::InstallSampleModel(staged);
+                if (err != ERROR_SUCCESS) ::_exit(static_cast<int>(err & 0xFF) | 0x80);
+                HANDLE h = nullptr;
+                if (!OpenPrinterW(plvmodels::kSampleModelName, &h, nullptr)) ::_exit(1);
+                ClosePrinter(h);
+            }
+            ::_exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectInstalled(staged, StagedFiles()));
+
+    // Installed and unchanged: a further run writes nothing and needs no administrator.
+    struct stat before, after;
+    const std::string main = PlvMapPath(std::u16string(kInstalled) + u"AURC4530.dxd");
+    ASSERT_EQ(::stat(main.c_str(), &before), 0);
+    PlvSetSetting("UserIsAdmin", "0");
+    EXPECT_EQ(plvmodels::InstallSampleModel(staged), ERROR_SUCCESS);
+    ASSERT_EQ(::stat(main.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    struct stat source;
+    ASSERT_EQ(::stat((staged + "/AURC4530.dxd").c_str(), &source), 0);
+    EXPECT_EQ(after.st_mtim.tv_sec, source.st_mtim.tv_sec) << "the copy keeps the source's time";
+    EXPECT_EQ(after.st_mtim.tv_nsec, source.st_mtim.tv_nsec);
 }
 
 } // namespace

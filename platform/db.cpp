@@ -482,8 +482,11 @@ DWORD PlvDbTransact(EDbMode mode, const std::function<DWORD(CDbConnection&)>& bo
         const int rc = sqlite3_exec(c.Handle(), mode == EDbMode::Write ? "BEGIN IMMEDIATE" : "BEGIN", nullptr,
                                     nullptr, nullptr);
         if (rc != SQLITE_OK) {
+            err = Win32ErrorFromSqlite(rc);
+            // Still locked after the busy wait: try again, and answer ERROR_BUSY (never
+            // success) when the last attempt finds it locked too.
             if (IsBusy(rc)) continue;
-            return Win32ErrorFromSqlite(rc);
+            return err;
         }
         DWORD result;
         try {

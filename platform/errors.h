@@ -4,6 +4,8 @@
 
 #include "platform/types.h"
 
+#include <cstdarg>
+
 // The calling thread's last-error value, as set by the last platform call that failed (or by
 // the caller). Each thread has its own; a new thread starts with ERROR_SUCCESS.
 DWORD GetLastError();
@@ -50,6 +52,7 @@ inline constexpr DWORD ERROR_MORE_DATA = 234;
 inline constexpr DWORD ERROR_NO_MORE_ITEMS = 259;
 inline constexpr DWORD ERROR_DIRECTORY = 267;
 inline constexpr DWORD ERROR_NOT_OWNER = 288;
+inline constexpr DWORD ERROR_MR_MID_NOT_FOUND = 317;
 inline constexpr DWORD ERROR_NO_UNICODE_TRANSLATION = 1113;
 inline constexpr DWORD ERROR_RESOURCE_DATA_NOT_FOUND = 1812;
 inline constexpr DWORD ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
@@ -119,3 +122,43 @@ inline constexpr DWORD HRESULT_CODE(HRESULT hr) { return static_cast<DWORD>(hr) 
 
 // The one translation of a POSIX errno value into a Win32 error code.
 DWORD Win32ErrorFromErrno(int err);
+
+// Message texts of the system's error codes.
+inline constexpr DWORD FORMAT_MESSAGE_IGNORE_INSERTS = 0x00000200;
+inline constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x00001000;
+inline constexpr DWORD FORMAT_MESSAGE_MAX_WIDTH_MASK = 0x000000FF;
+// Message texts of the caller's.
+inline constexpr DWORD FORMAT_MESSAGE_ALLOCATE_BUFFER = 0x00000100;
+inline constexpr DWORD FORMAT_MESSAGE_FROM_STRING = 0x00000400;
+inline constexpr DWORD FORMAT_MESSAGE_ARGUMENT_ARRAY = 0x00002000;
+
+// With FORMAT_MESSAGE_FROM_STRING, `source` is the message text (NUL-terminated) and
+// `messageId` and `languageId` are not used. The text is copied with its escapes replaced:
+// "%1" to "%99" by the inserts, "%0" ends the text, "%%" gives '%', "%n" CR LF, "%r" CR,
+// "%t" a tab, "% ", "%." and "%!" the character; any other '%' form stays as written. An insert
+// "%n" is "%n!s!"; "%n!conversion!" takes printf's flags, width and precision ('*' takes them
+// from inserts n and n + 1 and the value from the next one), the sizes h, l, ll, w, I, I32, I64
+// and the types s (a wide text; "(null)" for a null one), c, d, i, u, x, X, o; a conversion
+// without its closing '!' or of another kind fails with ERROR_INVALID_PARAMETER. The inserts
+// are read only from an argument array (FORMAT_MESSAGE_ARGUMENT_ARRAY: `arguments` is in fact
+// a DWORD_PTR array, an insert %n reading its element n - 1, so an array that a text can
+// address holds kMessageArgumentSlots elements, platform/format_message.h); a text with
+// inserts fails with ERROR_INVALID_PARAMETER without an array, and so does a va_list (not
+// taken here) unless FORMAT_MESSAGE_IGNORE_INSERTS copies the inserts as written. Width
+// masks are not taken with a text (ERROR_INVALID_PARAMETER). A result of more than
+// kMaxFormattedMessage characters fails with ERROR_INSUFFICIENT_BUFFER, before it is made.
+// With FORMAT_MESSAGE_ALLOCATE_BUFFER, `buffer` is in fact an LPWSTR* that receives a new
+// block of at least `size` characters (LocalAlloc; the caller frees it with LocalFree), null
+// on failure; without it the text and its NUL must fit `size` characters of `buffer`
+// (ERROR_INSUFFICIENT_BUFFER otherwise).
+
+// The system's text of the Win32 error `messageId` (FORMAT_MESSAGE_FROM_SYSTEM, with or without
+// FORMAT_MESSAGE_IGNORE_INSERTS; any other flag but the width mask, or a source, fails with
+// ERROR_INVALID_PARAMETER), in English whatever `languageId` asks, ending with "\r\n" as the
+// system's texts do (the width mask FORMAT_MESSAGE_MAX_WIDTH_MASK drops it). Writes the text and
+// its NUL into `buffer` and returns its length without the NUL; 0 on failure:
+// ERROR_MR_MID_NOT_FOUND for a code without a text here, ERROR_INSUFFICIENT_BUFFER when `size`
+// characters do not hold it, ERROR_INVALID_PARAMETER for a text with inserts ("%1") without
+// FORMAT_MESSAGE_IGNORE_INSERTS (no arguments are read).
+DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPWSTR buffer, DWORD size,
+                     va_list* arguments);

@@ -1,5 +1,6 @@
 #include "platform/module.h"
 
+#include "platform/api_guard.h"
 #include "platform/errors.h"
 #include "platform/module_resources.h"
 #include "platform/paths.h"
@@ -25,12 +26,11 @@
 
 namespace {
 
-constexpr DWORD kKnownLoadFlags = DONT_RESOLVE_DLL_REFERENCES | LOAD_LIBRARY_AS_DATAFILE |
-                                  LOAD_WITH_ALTERED_SEARCH_PATH | LOAD_IGNORE_CODE_AUTHZ_LEVEL |
-                                  LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE |
-                                  LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_APPLICATION_DIR |
-                                  LOAD_LIBRARY_SEARCH_USER_DIRS | LOAD_LIBRARY_SEARCH_SYSTEM32 |
-                                  LOAD_LIBRARY_SEARCH_DEFAULT_DIRS;
+constexpr DWORD kKnownLoadFlags =
+    DONT_RESOLVE_DLL_REFERENCES | LOAD_LIBRARY_AS_DATAFILE | LOAD_WITH_ALTERED_SEARCH_PATH |
+    LOAD_IGNORE_CODE_AUTHZ_LEVEL | LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE |
+    LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_USER_DIRS |
+    LOAD_LIBRARY_SEARCH_SYSTEM32 | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS;
 constexpr DWORD kDataFileFlags =
     LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE | LOAD_LIBRARY_AS_IMAGE_RESOURCE;
 // The largest resource library or embedded resource section read into memory.
@@ -49,21 +49,21 @@ struct Record
 {
     Kind kind = Kind::Elf;
     HMODULE handle = nullptr;
-    std::string hostPath;      // canonical; empty for built-in modules
+    std::string hostPath; // canonical; empty for built-in modules
     std::u16string builtinName;
-    void* dl = nullptr;        // dlopen handle whose references this layer holds
-    LONG refs = 0;             // references handed out by this layer
-    bool attached = false;     // this layer called DllMain's process attach
-    bool permanent = false;    // the program, built-ins and pinned modules
+    void* dl = nullptr;     // dlopen handle whose references this layer holds
+    LONG refs = 0;          // references handed out by this layer
+    bool attached = false;  // this layer called DllMain's process attach
+    bool permanent = false; // the program, built-ins and pinned modules
     dev_t dev = 0;
     ino_t ino = 0;
     bool resourcesRead = false;
-    std::unique_ptr<CModuleResources> resources;  // null when it has none
+    std::unique_ptr<CModuleResources> resources; // null when it has none
 };
 
 struct Builtin
 {
-    std::u16string name;  // upper case, with extension
+    std::u16string name; // upper case, with extension
     std::map<std::string, FARPROC> procs;
     Record record;
 };
@@ -96,7 +96,10 @@ DWORD ErrorFromDlerror(const char* message)
     return ERROR_BAD_EXE_FORMAT;
 }
 
-std::u16string Upper(std::u16string_view s) { return PlvAsciiUpper(s); }
+std::u16string Upper(std::u16string_view s)
+{
+    return PlvAsciiUpper(s);
+}
 
 // The last path component, after '\', '/' or a drive's ':'.
 std::u16string_view BaseName(std::u16string_view path)
@@ -118,7 +121,10 @@ std::u16string WithDefaultExtension(std::u16string_view name)
     return s;
 }
 
-bool HasFolder(std::u16string_view name) { return name.find_first_of(u"\\/:") != std::u16string_view::npos; }
+bool HasFolder(std::u16string_view name)
+{
+    return name.find_first_of(u"\\/:") != std::u16string_view::npos;
+}
 
 std::string Canonical(const std::string& path)
 {
@@ -170,7 +176,10 @@ bool ElfObjectAt(const void* address, HMODULE& base, std::string& file)
     return true;
 }
 
-std::string ProgramPath() { return Canonical("/proc/self/exe"); }
+std::string ProgramPath()
+{
+    return Canonical("/proc/self/exe");
+}
 
 Record* ProgramRecord()
 {
@@ -216,7 +225,7 @@ Record* Resolve(HMODULE h)
     Record* r = ByHandle(h);
     if (r && (r->kind != Kind::Elf || r->refs > 0)) return r;
     if (!ElfObjectAt(h, base, file) || base != h) {
-        if (r) Remove(r);  // an object seen before that has gone
+        if (r) Remove(r); // an object seen before that has gone
         return nullptr;
     }
     return ElfRecord(base, file);
@@ -226,7 +235,8 @@ bool ReadAt(int fd, UINT64 offset, std::span<BYTE> out)
 {
     size_t done = 0;
     while (done < out.size()) {
-        const ssize_t n = ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+        const ssize_t n =
+            ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += static_cast<size_t>(n);
@@ -246,7 +256,7 @@ std::unique_ptr<CModuleResources> ReadElfResources(const std::string& path)
         auto candidate = std::make_unique<CModuleResources>();
         candidate->image.resize(static_cast<size_t>(section->size));
         if (ReadAt(fd, section->offset, candidate->image) &&
-            PlvParseResourceImage(candidate->image, candidate->entries))
+            PlvParseResourceImage(candidate->image, candidate->directory))
             res = std::move(candidate);
     }
     ::close(fd);
@@ -303,7 +313,7 @@ HMODULE LoadResourceFile(int fd, const struct stat& st, const std::string& canon
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
-    if (!PlvParseResourceImage(res->image, res->entries)) {
+    if (!PlvParseResourceImage(res->image, res->directory)) {
         SetLastError(ERROR_BAD_EXE_FORMAT);
         return nullptr;
     }
@@ -358,11 +368,13 @@ HMODULE LoadElf(const std::string& canon, DWORD flags)
     }
     Record* rec = ElfRecord(base, canon);
     if (rec->kind == Kind::Program) {
-        ::dlclose(dl);  // the program is never unloaded; no reference to keep
+        ::dlclose(dl); // the program is never unloaded; no reference to keep
         return rec->handle;
     }
-    if (rec->dl) ::dlclose(dl);  // this layer holds the object already; count one more
-    else rec->dl = dl;
+    if (rec->dl)
+        ::dlclose(dl); // this layer holds the object already; count one more
+    else
+        rec->dl = dl;
     ++rec->refs;
     if (!existing && !(flags & DONT_RESOLVE_DLL_REFERENCES)) {
         // Loaded for the first time in the process: run its entry point.
@@ -460,7 +472,8 @@ Record* LoadedByName(std::u16string_view fileName, bool withDataFiles)
             if (Upper(PlvUtf8ToUtf16(HostBaseName(info->dlpi_name))) != s->key) return 0;
             for (int i = 0; i < info->dlpi_phnum; ++i)
                 if (info->dlpi_phdr[i].p_type == PT_LOAD) {
-                    const void* at = reinterpret_cast<const void*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+                    const void* at =
+                        reinterpret_cast<const void*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
                     if (ElfObjectAt(at, s->base, s->file)) return 1;
                 }
             return 0;
@@ -475,7 +488,7 @@ void AddReference(Record* rec)
     if (rec->kind == Kind::Elf && !rec->dl) {
         rec->dl = ::dlopen(rec->hostPath.c_str(), RTLD_NOLOAD | RTLD_LAZY);
         if (!rec->dl) {
-            rec->permanent = true;  // cannot hold it; it is not ours to unload either
+            rec->permanent = true; // cannot hold it; it is not ours to unload either
             return;
         }
     }
@@ -512,205 +525,234 @@ const bool kRegistered =
 
 HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags)
 {
-    if (!fileName || !*fileName || file || (flags & ~kKnownLoadFlags)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    std::lock_guard lock(Lock());
-    const std::u16string name = WithDefaultExtension(fileName);
-    if (!HasFolder(name)) {
-        if (Builtin* b = FindBuiltin(name)) return b->record.handle;
-        if (Record* r = LoadedByName(name, true)) {
-            if (r->kind == Kind::ElfData && !(flags & kDataFileFlags)) {
-                // Loaded as data before; load the code now by its path.
-                return LoadHostFile(r->hostPath, flags);
+    return PlvGuardLastError<HMODULE>(nullptr, [&]() -> HMODULE {
+        if (!fileName || !*fileName || file || (flags & ~kKnownLoadFlags)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        std::lock_guard lock(Lock());
+        const std::u16string name = WithDefaultExtension(fileName);
+        if (!HasFolder(name)) {
+            if (Builtin* b = FindBuiltin(name)) return b->record.handle;
+            if (Record* r = LoadedByName(name, true)) {
+                if (r->kind == Kind::ElfData && !(flags & kDataFileFlags)) {
+                    // Loaded as data before; load the code now by its path.
+                    return LoadHostFile(r->hostPath, flags);
+                }
+                AddReference(r);
+                return r->handle;
             }
-            AddReference(r);
-            return r->handle;
+            const std::string base = PlvUtf16ToUtf8(name);
+            for (const auto& dir : SearchFolders()) {
+                const std::string candidate = PlvMapPath(PlvUtf8ToUtf16(dir + "/" + base));
+                struct stat st;
+                if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                    return LoadHostFile(candidate, flags);
+            }
+            SetLastError(ERROR_MOD_NOT_FOUND);
+            return nullptr;
         }
-        const std::string base = PlvUtf16ToUtf8(name);
-        for (const auto& dir : SearchFolders()) {
-            const std::string candidate = PlvMapPath(PlvUtf8ToUtf16(dir + "/" + base));
-            struct stat st;
-            if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return LoadHostFile(candidate, flags);
-        }
-        SetLastError(ERROR_MOD_NOT_FOUND);
-        return nullptr;
-    }
-    return LoadHostFile(PlvMapPath(name), flags);
+        return LoadHostFile(PlvMapPath(name), flags);
+    });
 }
 
-HMODULE LoadLibraryW(LPCWSTR fileName) { return LoadLibraryExW(fileName, nullptr, 0); }
+HMODULE LoadLibraryW(LPCWSTR fileName)
+{
+    return LoadLibraryExW(fileName, nullptr, 0);
+}
 
 HMODULE LoadLibraryExA(LPCSTR fileName, HANDLE file, DWORD flags)
 {
-    if (!fileName) return LoadLibraryExW(nullptr, file, flags);
-    const std::u16string wide = PlvUtf8ToUtf16(fileName);
-    return LoadLibraryExW(wide.c_str(), file, flags);
+    return PlvGuardLastError<HMODULE>(nullptr, [&]() -> HMODULE {
+        if (!fileName) return LoadLibraryExW(nullptr, file, flags);
+        const std::u16string wide = PlvUtf8ToUtf16(fileName);
+        return LoadLibraryExW(wide.c_str(), file, flags);
+    });
 }
 
-HMODULE LoadLibraryA(LPCSTR fileName) { return LoadLibraryExA(fileName, nullptr, 0); }
+HMODULE LoadLibraryA(LPCSTR fileName)
+{
+    return LoadLibraryExA(fileName, nullptr, 0);
+}
 
 BOOL FreeLibrary(HMODULE module)
 {
-    std::lock_guard lock(Lock());
-    Record* rec = module ? Resolve(module) : nullptr;
-    if (!rec) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    if (rec->permanent || rec->refs <= 0) return TRUE;
-    if (--rec->refs > 0) return TRUE;
-    Release(rec);
-    Remove(rec);
-    return TRUE;
+    return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
+        std::lock_guard lock(Lock());
+        Record* rec = module ? Resolve(module) : nullptr;
+        if (!rec) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+        if (rec->permanent || rec->refs <= 0) return TRUE;
+        if (--rec->refs > 0) return TRUE;
+        Release(rec);
+        Remove(rec);
+        return TRUE;
+    });
 }
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR procName)
 {
-    if (!procName) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    std::lock_guard lock(Lock());
-    Record* rec = Resolve(module);
-    if (!rec) {
-        SetLastError(ERROR_MOD_NOT_FOUND);
-        return nullptr;
-    }
-    if (reinterpret_cast<UINT_PTR>(procName) < 0x10000) {
-        SetLastError(ERROR_PROC_NOT_FOUND);
-        return nullptr;
-    }
-    if (rec->kind == Kind::Builtin) {
-        for (auto& b : Builtins())
-            if (&b->record == rec) {
-                auto it = b->procs.find(procName);
-                if (it != b->procs.end()) return it->second;
-            }
-        SetLastError(ERROR_PROC_NOT_FOUND);
-        return nullptr;
-    }
-    if (rec->kind != Kind::Elf && rec->kind != Kind::Program) {
-        SetLastError(ERROR_PROC_NOT_FOUND);
-        return nullptr;
-    }
-    void* dl = rec->dl;
-    bool temporary = false;
-    if (!dl) {
-        dl = ::dlopen(rec->kind == Kind::Program ? nullptr : rec->hostPath.c_str(), RTLD_NOLOAD | RTLD_LAZY);
-        temporary = dl != nullptr;
-    }
-    void* sym = dl ? ::dlsym(dl, procName) : nullptr;
-    if (temporary) ::dlclose(dl);
-    HMODULE at = nullptr;
-    std::string file;
-    if (!sym || !ElfObjectAt(sym, at, file) || at != rec->handle) {
-        SetLastError(ERROR_PROC_NOT_FOUND);
-        return nullptr;
-    }
-    return AsProc(sym);
-}
-
-HMODULE GetModuleHandleW(LPCWSTR moduleName)
-{
-    std::lock_guard lock(Lock());
-    if (!moduleName) {
-        Record* prog = ProgramRecord();
-        if (!prog) SetLastError(ERROR_MOD_NOT_FOUND);
-        return prog ? prog->handle : nullptr;
-    }
-    const std::u16string name = WithDefaultExtension(moduleName);
-    if (!HasFolder(name)) {
-        if (Builtin* b = FindBuiltin(name)) return b->record.handle;
-        if (Record* r = LoadedByName(name, false)) return r->handle;
-        SetLastError(ERROR_MOD_NOT_FOUND);
-        return nullptr;
-    }
-    const std::string canon = Canonical(PlvMapPath(name));
-    for (auto& r : Table())
-        if (r->hostPath == canon && r->kind != Kind::ElfData && (r->refs > 0 || r->kind == Kind::Program))
-            return r->handle;
-    if (void* dl = ::dlopen(canon.c_str(), RTLD_NOLOAD | RTLD_LAZY)) {
-        link_map* lm = nullptr;
-        HMODULE base = nullptr;
-        std::string file;
-        const bool found = ::dlinfo(dl, RTLD_DI_LINKMAP, &lm) == 0 && lm && ElfObjectAt(lm->l_ld, base, file);
-        ::dlclose(dl);
-        if (found) return ElfRecord(base, canon)->handle;
-    }
-    SetLastError(ERROR_MOD_NOT_FOUND);
-    return nullptr;
-}
-
-HMODULE GetModuleHandleA(LPCSTR moduleName)
-{
-    if (!moduleName) return GetModuleHandleW(nullptr);
-    const std::u16string wide = PlvUtf8ToUtf16(moduleName);
-    return GetModuleHandleW(wide.c_str());
-}
-
-BOOL GetModuleHandleExW(DWORD flags, LPCWSTR moduleName, HMODULE* module)
-{
-    constexpr DWORD kKnown = GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT |
-                             GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS;
-    if (module) *module = nullptr;
-    if (!module || (flags & ~kKnown) ||
-        ((flags & GET_MODULE_HANDLE_EX_FLAG_PIN) && (flags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT))) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    std::lock_guard lock(Lock());
-    Record* rec = nullptr;
-    if (flags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS) {
-        const auto* address = reinterpret_cast<const BYTE*>(moduleName);
-        for (auto& r : Table())
-            if (r->resources && !r->resources->image.empty() && address >= r->resources->image.data() &&
-                address < r->resources->image.data() + r->resources->image.size())
-                rec = r.get();
-        HMODULE base = nullptr;
-        std::string file;
-        if (!rec && ElfObjectAt(address, base, file)) rec = ElfRecord(base, file);
-    } else {
-        const HMODULE h = GetModuleHandleW(moduleName);
-        rec = h ? Resolve(h) : nullptr;
-    }
-    if (!rec) {
-        SetLastError(ERROR_MOD_NOT_FOUND);
-        return FALSE;
-    }
-    if (flags & GET_MODULE_HANDLE_EX_FLAG_PIN) rec->permanent = true;
-    else if (!(flags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT)) AddReference(rec);
-    *module = rec->handle;
-    return TRUE;
-}
-
-DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size)
-{
-    std::u16string path;
-    {
+    return PlvGuardLastError<FARPROC>(nullptr, [&]() -> FARPROC {
+        if (!procName) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
         std::lock_guard lock(Lock());
         Record* rec = Resolve(module);
         if (!rec) {
             SetLastError(ERROR_MOD_NOT_FOUND);
+            return nullptr;
+        }
+        if (reinterpret_cast<UINT_PTR>(procName) < 0x10000) {
+            SetLastError(ERROR_PROC_NOT_FOUND);
+            return nullptr;
+        }
+        if (rec->kind == Kind::Builtin) {
+            for (auto& b : Builtins())
+                if (&b->record == rec) {
+                    auto it = b->procs.find(procName);
+                    if (it != b->procs.end()) return it->second;
+                }
+            SetLastError(ERROR_PROC_NOT_FOUND);
+            return nullptr;
+        }
+        if (rec->kind != Kind::Elf && rec->kind != Kind::Program) {
+            SetLastError(ERROR_PROC_NOT_FOUND);
+            return nullptr;
+        }
+        void* dl = rec->dl;
+        bool temporary = false;
+        if (!dl) {
+            dl = ::dlopen(rec->kind == Kind::Program ? nullptr : rec->hostPath.c_str(),
+                          RTLD_NOLOAD | RTLD_LAZY);
+            temporary = dl != nullptr;
+        }
+        void* sym = dl ? ::dlsym(dl, procName) : nullptr;
+        if (temporary) ::dlclose(dl);
+        HMODULE at = nullptr;
+        std::string file;
+        if (!sym || !ElfObjectAt(sym, at, file) || at != rec->handle) {
+            SetLastError(ERROR_PROC_NOT_FOUND);
+            return nullptr;
+        }
+        return AsProc(sym);
+    });
+}
+
+HMODULE GetModuleHandleW(LPCWSTR moduleName)
+{
+    return PlvGuardLastError<HMODULE>(nullptr, [&]() -> HMODULE {
+        std::lock_guard lock(Lock());
+        if (!moduleName) {
+            Record* prog = ProgramRecord();
+            if (!prog) SetLastError(ERROR_MOD_NOT_FOUND);
+            return prog ? prog->handle : nullptr;
+        }
+        const std::u16string name = WithDefaultExtension(moduleName);
+        if (!HasFolder(name)) {
+            if (Builtin* b = FindBuiltin(name)) return b->record.handle;
+            if (Record* r = LoadedByName(name, false)) return r->handle;
+            SetLastError(ERROR_MOD_NOT_FOUND);
+            return nullptr;
+        }
+        const std::string canon = Canonical(PlvMapPath(name));
+        for (auto& r : Table())
+            if (r->hostPath == canon && r->kind != Kind::ElfData && (r->refs > 0 || r->kind == Kind::Program))
+                return r->handle;
+        if (void* dl = ::dlopen(canon.c_str(), RTLD_NOLOAD | RTLD_LAZY)) {
+            link_map* lm = nullptr;
+            HMODULE base = nullptr;
+            std::string file;
+            const bool found =
+                ::dlinfo(dl, RTLD_DI_LINKMAP, &lm) == 0 && lm && ElfObjectAt(lm->l_ld, base, file);
+            ::dlclose(dl);
+            if (found) return ElfRecord(base, canon)->handle;
+        }
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    });
+}
+
+HMODULE GetModuleHandleA(LPCSTR moduleName)
+{
+    return PlvGuardLastError<HMODULE>(nullptr, [&]() -> HMODULE {
+        if (!moduleName) return GetModuleHandleW(nullptr);
+        const std::u16string wide = PlvUtf8ToUtf16(moduleName);
+        return GetModuleHandleW(wide.c_str());
+    });
+}
+
+BOOL GetModuleHandleExW(DWORD flags, LPCWSTR moduleName, HMODULE* module)
+{
+    return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
+        constexpr DWORD kKnown = GET_MODULE_HANDLE_EX_FLAG_PIN |
+                                 GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT |
+                                 GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS;
+        if (module) *module = nullptr;
+        if (!module || (flags & ~kKnown) ||
+            ((flags & GET_MODULE_HANDLE_EX_FLAG_PIN) &&
+             (flags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT))) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        std::lock_guard lock(Lock());
+        Record* rec = nullptr;
+        if (flags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS) {
+            const auto* address = reinterpret_cast<const BYTE*>(moduleName);
+            for (auto& r : Table())
+                if (r->resources && !r->resources->image.empty() && address >= r->resources->image.data() &&
+                    address < r->resources->image.data() + r->resources->image.size())
+                    rec = r.get();
+            HMODULE base = nullptr;
+            std::string file;
+            if (!rec && ElfObjectAt(address, base, file)) rec = ElfRecord(base, file);
+        } else {
+            const HMODULE h = GetModuleHandleW(moduleName);
+            rec = h ? Resolve(h) : nullptr;
+        }
+        if (!rec) {
+            SetLastError(ERROR_MOD_NOT_FOUND);
+            return FALSE;
+        }
+        if (flags & GET_MODULE_HANDLE_EX_FLAG_PIN)
+            rec->permanent = true;
+        else if (!(flags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT))
+            AddReference(rec);
+        *module = rec->handle;
+        return TRUE;
+    });
+}
+
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size)
+{
+    return PlvGuardLastError<DWORD>(0, [&]() -> DWORD {
+        std::u16string path;
+        {
+            std::lock_guard lock(Lock());
+            Record* rec = Resolve(module);
+            if (!rec) {
+                SetLastError(ERROR_MOD_NOT_FOUND);
+                return 0;
+            }
+            path = rec->kind == Kind::Builtin ? u"C:\\Windows\\System32\\" + rec->builtinName
+                                              : PlvWindowsPath(rec->hostPath);
+        }
+        if (!fileName || size == 0) {
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
             return 0;
         }
-        path = rec->kind == Kind::Builtin ? u"C:\\Windows\\System32\\" + rec->builtinName
-                                          : PlvWindowsPath(rec->hostPath);
-    }
-    if (!fileName || size == 0) {
+        if (path.size() < size) {
+            std::memcpy(fileName, path.data(), path.size() * sizeof(WCHAR));
+            fileName[path.size()] = 0;
+            return static_cast<DWORD>(path.size());
+        }
+        std::memcpy(fileName, path.data(), (size - 1) * sizeof(WCHAR));
+        fileName[size - 1] = 0;
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return 0;
-    }
-    if (path.size() < size) {
-        std::memcpy(fileName, path.data(), path.size() * sizeof(WCHAR));
-        fileName[path.size()] = 0;
-        return static_cast<DWORD>(path.size());
-    }
-    std::memcpy(fileName, path.data(), (size - 1) * sizeof(WCHAR));
-    fileName[size - 1] = 0;
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return size;
+        return size;
+    });
 }
 
 void PlvRegisterBuiltinProc(std::u16string_view moduleName, const char* procName, FARPROC proc)
@@ -754,18 +796,19 @@ const CModuleResources* PlvFindResourcesOfEntry(const void* entry)
     std::lock_guard lock(Lock());
     const auto* p = static_cast<const BYTE*>(entry);
     for (auto& r : Table()) {
-        if (!r->resources || r->resources->entries.empty()) continue;
-        const auto* first = reinterpret_cast<const BYTE*>(r->resources->entries.data());
-        const auto* last = reinterpret_cast<const BYTE*>(r->resources->entries.data() + r->resources->entries.size());
-        if (p >= first && p < last && (p - first) % sizeof(CResourceImageEntry) == 0) return r->resources.get();
+        if (!r->resources || r->resources->directory.entries.empty()) continue;
+        const auto& entries = r->resources->directory.entries;
+        const auto* first = reinterpret_cast<const BYTE*>(entries.data());
+        const auto* last = reinterpret_cast<const BYTE*>(entries.data() + entries.size());
+        if (p >= first && p < last && (p - first) % sizeof(CResourceImageEntry) == 0)
+            return r->resources.get();
     }
     return nullptr;
 }
 
 namespace {
 
-template <typename F>
-FARPROC Proc(F* f)
+template <typename F> FARPROC Proc(F* f)
 {
     // Through the generic function pointer type, which any function pointer converts to.
     return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(f));

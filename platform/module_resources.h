@@ -12,7 +12,7 @@
 struct CModuleResources
 {
     std::vector<BYTE> image;
-    std::vector<CResourceImageEntry> entries;
+    CResourceDirectory directory;
 };
 
 // The resources of a module (null: the program). Null with the last error set when the handle

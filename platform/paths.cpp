@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -25,14 +26,18 @@ bool EqualsNoCaseAscii(const char* a, const std::string& b)
 }
 
 // Appends one component to a host path, matching an existing entry case-insensitively when
-// the exact spelling does not exist.
-void AppendComponent(std::string& path, const std::string& component)
+// the exact spelling does not exist. ".." never climbs above the first `floor` characters of
+// the path, the root of its drive or share: as on the system, "C:\.." is "C:\".
+void AppendComponent(std::string& path, size_t floor, const std::string& component)
 {
     if (component.empty() || component == ".") return;
     if (component == "..") {
         const auto slash = path.find_last_of('/');
-        if (slash != std::string::npos && slash > 0) path.erase(slash);
-        else if (slash == 0) path = "/";
+        if (slash == std::string::npos || path.size() <= floor) return;
+        if (slash >= floor && slash > 0)
+            path.erase(slash);
+        else
+            path.erase(std::max<size_t>(floor, 1));
         return;
     }
     std::string candidate = path == "/" ? "/" + component : path + "/" + component;
@@ -66,7 +71,10 @@ std::vector<std::string> SplitComponents(std::u16string_view rest)
     return parts;
 }
 
-bool IsDriveLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+bool IsDriveLetter(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
 
 } // namespace
 
@@ -104,6 +112,8 @@ std::string PlvMapPath(std::u16string_view win)
 {
     std::string path;
     std::u16string_view rest;
+    // Components that still belong to the root of the path (a share's server and share name).
+    int rootParts = 0;
     if (win.size() >= 2 && IsDriveLetter(win[0]) && win[1] == u':') {
         const char drive = static_cast<char>(win[0] | 0x20);
         path = drive == 'z' ? "/" : PlvMachineRoot() + "/" + drive;
@@ -111,6 +121,7 @@ std::string PlvMapPath(std::u16string_view win)
     } else if (win.size() >= 2 && win[0] == u'\\' && win[1] == u'\\') {
         path = PlvMachineRoot() + "/unc";
         rest = win.substr(2);
+        rootParts = 2;
     } else if (!win.empty() && win[0] == u'\\') {
         path = PlvMachineRoot() + "/c";
         rest = win.substr(1);
@@ -121,7 +132,14 @@ std::string PlvMapPath(std::u16string_view win)
         path = ".";
         rest = win;
     }
-    for (const auto& component : SplitComponents(rest)) AppendComponent(path, component);
+    size_t floor = path.size();
+    for (const auto& component : SplitComponents(rest)) {
+        AppendComponent(path, floor, component);
+        if (rootParts > 0 && component != "." && component != "..") {
+            --rootParts;
+            floor = path.size();
+        }
+    }
     if (path.size() > 2 && path.compare(0, 2, "./") == 0) path.erase(0, 2);
     return path;
 }

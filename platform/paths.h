@@ -9,6 +9,10 @@
 //   "Z:\work\a.txt"              -> /work/a.txt                       (Z is the host's own /)
 //   "/work/a.txt"                -> /work/a.txt                       (a host path as it is)
 //   "rel\a.txt"                  -> rel/a.txt                         (relative to the cwd)
+// "." and ".." are resolved as the system resolves them: ".." never climbs above the root of
+// its drive or share ("C:\Windows\..\..\etc" is "C:\etc", "\\srv\share\..\x" is
+// "\\srv\share\x"), so a Windows path on a drive other than Z always stays under the machine
+// root. (On drive Z, the host's own /, it climbs to / at most.)
 // Names compare without regard to ASCII case, as on Windows: each component that does not
 // exist with the exact spelling is looked up case-insensitively in its folder, so a name written
 // by the project is found again however a later caller spells it. Components that do not exist

@@ -26,6 +26,13 @@ TEST(PlvPathsTest, MapsWindowsPathsUnderTheRoot)
         {"forward slashes", u"C:/a/b", root + "/c/a/b"},
         {"doubled separators", u"C:\\a\\\\b\\", root + "/c/a/b"},
         {"dot dot", u"C:\\a\\..\\b", root + "/c/b"},
+        {"dot dot stays on its drive", u"C:\\Windows\\..\\..\\..\\..\\..\\etc", root + "/c/etc"},
+        {"dot dot at the drive's root", u"C:\\..", root + "/c"},
+        {"dot dot on another drive", u"d:\\a\\..\\..\\..\\b", root + "/d/b"},
+        {"dot dot on the current drive", u"\\..\\..\\x", root + "/c/x"},
+        {"dot dot stays in its share", u"\\\\srv\\share\\a\\..\\..\\..\\x", root + "/unc/srv/share/x"},
+        {"dot dot on drive z stops at the host's root", u"Z:\\tmp\\..\\..\\etc", "/etc"},
+        {"dot dot in a host path stops at its root", u"/tmp/../../etc", "/etc"},
         {"relative", u"rel\\a.txt", "rel/a.txt"},
     };
     for (const auto& row : rows) {

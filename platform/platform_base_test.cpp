@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace {
@@ -61,6 +62,48 @@ TEST(PlvErrorsTest, LastErrorIsPerThread)
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
     EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED), E_ACCESSDENIED);
     EXPECT_EQ(HRESULT_FROM_WIN32(0), S_OK);
+}
+
+TEST(PlvErrorsTest, FormatMessageGivesTheSystemsTexts)
+{
+    constexpr DWORD kSystem = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+    struct Row
+    {
+        const char* name;
+        DWORD flags;
+        DWORD code;
+        DWORD size;
+        std::u16string text; // empty: the call fails
+        DWORD error;
+    } rows[] = {
+        {"access denied", kSystem, ERROR_ACCESS_DENIED, 64, u"Access is denied.\r\n", ERROR_SUCCESS},
+        {"a missing file", kSystem, ERROR_FILE_NOT_FOUND, 64,
+         u"The system cannot find the file specified.\r\n", ERROR_SUCCESS},
+        {"without the line end", kSystem | FORMAT_MESSAGE_MAX_WIDTH_MASK, ERROR_BUSY, 64,
+         u"The requested resource is in use.", ERROR_SUCCESS},
+        {"an insert kept as it is", kSystem, ERROR_BAD_EXE_FORMAT, 64,
+         u"%1 is not a valid Win32 application.\r\n", ERROR_SUCCESS},
+        {"an insert without arguments", FORMAT_MESSAGE_FROM_SYSTEM, ERROR_BAD_EXE_FORMAT, 64, u"",
+         ERROR_INVALID_PARAMETER},
+        {"exactly the room needed", kSystem, ERROR_ACCESS_DENIED, 20, u"Access is denied.\r\n",
+         ERROR_SUCCESS},
+        {"no room for the NUL", kSystem, ERROR_ACCESS_DENIED, 19, u"", ERROR_INSUFFICIENT_BUFFER},
+        {"a code without a text", kSystem, 0xDEAD, 64, u"", ERROR_MR_MID_NOT_FOUND},
+        {"not from the system", FORMAT_MESSAGE_IGNORE_INSERTS, ERROR_ACCESS_DENIED, 64, u"",
+         ERROR_INVALID_PARAMETER},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::u16string buffer(row.size, u'#');
+        SetLastError(ERROR_SUCCESS);
+        const DWORD n = FormatMessageW(row.flags, nullptr, row.code, 0, buffer.data(), row.size, nullptr);
+        EXPECT_EQ(n, row.text.size());
+        EXPECT_EQ(GetLastError(), row.error);
+        if (n > 0) {
+            EXPECT_EQ(buffer.substr(0, n), row.text);
+            EXPECT_EQ(buffer[n], u'\0');
+        }
+    }
 }
 
 TEST(PlvSyncTest, CriticalSectionIsRecursiveAndExcludesOthers)

@@ -1,12 +1,21 @@
 #include "platform/printer_setup.h"
 
 #include "platform/api_guard.h"
+#include "platform/db.h"
 #include "platform/errors.h"
+#include "platform/machine_lock.h"
 #include "platform/paths.h"
 #include "platform/spooler.h"
+#include "platform/spooler_internal.h"
 #include "platform/utf.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -15,6 +24,80 @@ std::u16string SourcePath(const PlvPrinterSetup& s, const std::u16string& name)
     std::string host = s.sourceFolder;
     if (!host.empty() && host.back() != '/') host += '/';
     return PlvWindowsPath(host + PlvUtf16ToUtf8(name));
+}
+
+// The bytes of a host file; false when it cannot be read whole.
+bool ReadWhole(const std::string& path, std::vector<BYTE>* out)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok) out->resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (ok && done < out->size()) {
+        const ssize_t n = ::read(fd, out->data() + done, out->size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            ok = false;
+        else
+            done += static_cast<size_t>(n);
+    }
+    // A file that grew while it was read is no match for anything.
+    BYTE extra = 0;
+    if (ok && ::read(fd, &extra, 1) != 0) ok = false;
+    ::close(fd);
+    return ok;
+}
+
+// True when both host files can be read and hold the same bytes.
+bool SameContents(const std::string& a, const std::string& b)
+{
+    struct stat sa, sb;
+    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0 || sa.st_size != sb.st_size) return false;
+    std::vector<BYTE> ba, bb;
+    return ReadWhole(a, &ba) && ReadWhole(b, &bb) && ba == bb;
+}
+
+// What of the setup stands already: the driver (its record names the setup's files and values,
+// and every installed file has the contents of its source), the port and the printer.
+struct CInstalledState
+{
+    bool driver = false;
+    bool port = false;
+    bool printer = false;
+};
+
+DWORD ReadInstalledState(const PlvPrinterSetup& s, CInstalledState* out)
+{
+    plvspl::CDriverRecord d;
+    bool haveDriver = false;
+    const DWORD err = PlvDbTransact(EDbMode::Read, [&](CDbConnection& c) -> DWORD {
+        CRegStore store(c);
+        DWORD e = plvspl::LoadDriver(store, s.driverName, &d);
+        haveDriver = e == ERROR_SUCCESS;
+        if (e != ERROR_SUCCESS && e != ERROR_UNKNOWN_PRINTER_DRIVER) return e;
+        e = plvspl::PortExists(store, s.port.name, &out->port);
+        if (e != ERROR_SUCCESS) return e;
+        RegKeyId printer = 0;
+        e = plvspl::FindPrinter(store, s.printerName, &printer);
+        out->printer = e == ERROR_SUCCESS;
+        return e == ERROR_INVALID_PRINTER_NAME ? ERROR_SUCCESS : e;
+    });
+    if (err != ERROR_SUCCESS) return err;
+    if (!haveDriver || d.name != s.driverName || d.driver != s.driverFile || d.data != s.dataFile ||
+        d.config != s.configFile || d.help != s.helpFile || d.monitor != s.monitorName ||
+        d.datatype != s.defaultDataType || d.dependents != s.dependentFiles)
+        return ERROR_SUCCESS;
+    std::vector<std::u16string> files = {s.driverFile, s.dataFile, s.configFile};
+    if (!s.helpFile.empty()) files.push_back(s.helpFile);
+    files.insert(files.end(), s.dependentFiles.begin(), s.dependentFiles.end());
+    for (const auto& name : files)
+        if (!SameContents(PlvMapPath(SourcePath(s, name)),
+                          plvspl::HostPath(plvspl::JoinPath(plvspl::kInstalledDriverDir, name))))
+            return ERROR_SUCCESS;
+    out->driver = true;
+    return ERROR_SUCCESS;
 }
 
 DWORD InstallDriver(const PlvPrinterSetup& s)
@@ -110,9 +193,15 @@ DWORD AddPrinter(const PlvPrinterSetup& s)
 DWORD PlvInstallPrinter(const PlvPrinterSetup& setup)
 {
     return PlvGuardStatus<DWORD>([&]() -> DWORD {
-        DWORD err = InstallDriver(setup);
-        if (err == ERROR_SUCCESS) err = AddPort(setup.port);
-        if (err == ERROR_SUCCESS) err = AddPrinter(setup);
+        // One installation at a time on the machine, so that two processes never both find
+        // the driver missing and copy its files over each other.
+        const CPlvMachineLock lock("printer-setup");
+        if (!lock.Held()) return lock.Error();
+        CInstalledState state;
+        DWORD err = ReadInstalledState(setup, &state);
+        if (err == ERROR_SUCCESS && !state.driver) err = InstallDriver(setup);
+        if (err == ERROR_SUCCESS && !state.port) err = AddPort(setup.port);
+        if (err == ERROR_SUCCESS && !state.printer) err = AddPrinter(setup);
         return err;
     });
 }

@@ -46,6 +46,12 @@ struct PlvPrinterSetup
 // its record registered at level 3 with the files in the given order, replacing an older
 // record of that name), adds the port when no port of that name exists, and adds the printer
 // on that driver and port when no printer of that name exists (an existing printer is left as
-// it is). Returns ERROR_SUCCESS, or the first failing step's Win32 error; the steps that
-// succeeded before it stay done (running it again completes the rest).
+// it is). The driver is installed only when it is missing or differs from the setup: when its
+// record names other files or values, or an installed file's contents differ from its source
+// (compared byte for byte); a driver that stands as the setup would make it is left untouched,
+// files and times included, so that no right to change drivers is needed then. The whole runs
+// under the machine-wide lock "printer-setup" (platform/machine_lock.h): processes that install
+// at once take turns, and the later one finds the work done. Returns ERROR_SUCCESS, or the
+// first failing step's Win32 error; the steps that succeeded before it stay done (running it
+// again completes the rest).
 DWORD PlvInstallPrinter(const PlvPrinterSetup& setup);

@@ -7,10 +7,14 @@
 #include <cstring>
 #include <set>
 #include <tuple>
+#include <unordered_set>
 
 namespace {
 
-bool EqualsNoCase(std::u16string_view a, std::u16string_view b) { return PlvEqualsNoCase(a, b); }
+bool EqualsNoCase(std::u16string_view a, std::u16string_view b)
+{
+    return PlvEqualsNoCase(a, b);
+}
 
 bool Fail(std::string* error, const char* message)
 {
@@ -18,22 +22,43 @@ bool Fail(std::string* error, const char* message)
     return false;
 }
 
-// Reads a key field of a directory entry: an id, or a name from the pool.
-bool ReadKey(CByteReader& image, DWORD field, UINT64 poolOffset, UINT64 poolSize, CResourceKey& key)
+// A named key's code among ids in one number space: ids are 1..65535, names follow.
+UINT32 KeyCode(const CResourceImageKey& k)
+{
+    return k.IsId() ? k.id : 0x10000u + k.name;
+}
+
+struct CEntryKey
+{
+    UINT32 type, name;
+    WORD language;
+    bool operator==(const CEntryKey&) const = default;
+};
+
+struct CEntryKeyHash
+{
+    size_t operator()(const CEntryKey& k) const noexcept
+    {
+        const UINT64 v = (static_cast<UINT64>(k.type) << 32 | k.name) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(v ^ (v >> 29) ^ (static_cast<UINT64>(k.language) * 0xC2B2AE3D27D4EB4Full));
+    }
+};
+
+// Reads a key field of a directory entry: an id, or the name that starts at that offset of the
+// pool (`starts`: the pool offset of each name and its index, in offset order).
+bool ReadKey(DWORD field, const std::vector<std::pair<UINT64, UINT32>>& starts, CResourceImageKey& key)
 {
     if ((field & kResourceImageNamedFlag) == 0) {
         if (field == 0 || field > 0xFFFF) return false;
-        key = CResourceKey::Id(static_cast<WORD>(field));
+        key = CResourceImageKey{static_cast<WORD>(field), 0};
         return true;
     }
     const UINT64 at = field & ~kResourceImageNamedFlag;
-    if (at > poolSize || poolSize - at < 2) return false;
-    const UINT64 count = image.U16At(poolOffset + at);
-    if (count == 0 || (poolSize - at - 2) / 2 < count) return false;
-    std::u16string name(static_cast<size_t>(count), u'\0');
-    for (UINT64 i = 0; i < count; ++i) name[i] = static_cast<char16_t>(image.U16At(poolOffset + at + 2 + 2 * i));
-    if (image.Failed()) return false;
-    key = CResourceKey::Name(name);
+    const auto it =
+        std::lower_bound(starts.begin(), starts.end(), at,
+                         [](const std::pair<UINT64, UINT32>& s, UINT64 v) { return s.first < v; });
+    if (it == starts.end() || it->first != at) return false;
+    key = CResourceImageKey{0, it->second};
     return true;
 }
 
@@ -75,9 +100,21 @@ bool PlvLooksLikeResourceImage(std::span<const BYTE> bytes)
            std::memcmp(bytes.data(), kResourceImageMagic, sizeof kResourceImageMagic) == 0;
 }
 
-bool PlvParseResourceImage(std::span<const BYTE> bytes, std::vector<CResourceImageEntry>& entries, std::string* error)
+std::optional<CResourceImageKey> CResourceDirectory::Find(const CResourceKey& key) const
 {
-    entries.clear();
+    if (key.IsId()) return CResourceImageKey{key.id, 0};
+    if (key.name.empty()) return std::nullopt;
+    std::u16string upper;
+    upper.reserve(key.name.size());
+    for (char16_t c : key.name) upper.push_back(PlvAsciiUpper(c));
+    const auto it = index.find(upper);
+    if (it == index.end()) return std::nullopt;
+    return CResourceImageKey{0, it->second};
+}
+
+bool PlvParseResourceImage(std::span<const BYTE> bytes, CResourceDirectory& directory, std::string* error)
+{
+    directory = CResourceDirectory{};
     if (bytes.size() < kResourceImageHeaderSize) return Fail(error, "shorter than the image header");
     if (!PlvLooksLikeResourceImage(bytes)) return Fail(error, "not a resource image (bad magic)");
     CByteReader r(bytes);
@@ -89,21 +126,40 @@ bool PlvParseResourceImage(std::span<const BYTE> bytes, std::vector<CResourceIma
     const UINT64 poolSize = r.U32At(24);
     const UINT64 fileSize = r.U32At(28);
     if (version != kResourceImageVersion) return Fail(error, "unsupported resource image version");
-    if (headerSize < kResourceImageHeaderSize || headerSize > bytes.size()) return Fail(error, "bad header size");
+    if (headerSize < kResourceImageHeaderSize || headerSize > bytes.size())
+        return Fail(error, "bad header size");
     if (fileSize != bytes.size()) return Fail(error, "the file size in the header does not match the image");
     if (dirOffset < headerSize || dirOffset > bytes.size() ||
         (bytes.size() - dirOffset) / kResourceImageEntrySize < count)
         return Fail(error, "the directory does not fit in the image");
     if (!r.Fits(poolOffset, poolSize)) return Fail(error, "the name pool does not fit in the image");
 
-    std::vector<CResourceImageEntry> parsed;
-    parsed.reserve(static_cast<size_t>(count));
-    std::set<std::tuple<WORD, std::u16string, WORD, std::u16string, WORD>> seen;
+    CResourceDirectory parsed;
+    // The pool in one pass: each name read once, each distinct name kept once.
+    std::vector<std::pair<UINT64, UINT32>> starts;
+    std::u16string name;
+    for (UINT64 at = 0; at < poolSize;) {
+        if (poolSize - at < 2) return Fail(error, "the name pool holds a bad type or name");
+        const UINT64 units = r.U16At(poolOffset + at);
+        if (units == 0 || (poolSize - at - 2) / 2 < units)
+            return Fail(error, "the name pool holds a bad type or name");
+        name.resize(static_cast<size_t>(units));
+        for (UINT64 i = 0; i < units; ++i)
+            name[i] = PlvAsciiUpper(static_cast<char16_t>(r.U16At(poolOffset + at + 2 + 2 * i)));
+        const auto [it, added] = parsed.index.try_emplace(name, static_cast<UINT32>(parsed.names.size()));
+        if (added) parsed.names.push_back(name);
+        starts.emplace_back(at, it->second);
+        at += 2 + 2 * units;
+    }
+    if (r.Failed()) return Fail(error, "the name pool does not fit in the image");
+
+    parsed.entries.reserve(static_cast<size_t>(count));
+    std::unordered_set<CEntryKey, CEntryKeyHash> seen;
+    seen.reserve(static_cast<size_t>(count));
     for (UINT64 i = 0; i < count; ++i) {
         const UINT64 at = dirOffset + i * kResourceImageEntrySize;
         CResourceImageEntry e;
-        if (!ReadKey(r, r.U32At(at), poolOffset, poolSize, e.type) ||
-            !ReadKey(r, r.U32At(at + 4), poolOffset, poolSize, e.name))
+        if (!ReadKey(r.U32At(at), starts, e.type) || !ReadKey(r.U32At(at + 4), starts, e.name))
             return Fail(error, "a directory entry has a bad type or name");
         e.language = r.U16At(at + 8);
         e.offset = r.U32At(at + 12);
@@ -112,15 +168,16 @@ bool PlvParseResourceImage(std::span<const BYTE> bytes, std::vector<CResourceIma
         if (e.offset % 4 != 0) return Fail(error, "resource data is not aligned to 4 bytes");
         if (e.offset < headerSize || !r.Fits(e.offset, e.size))
             return Fail(error, "resource data lies outside the image");
-        if (!seen.emplace(e.type.id, e.type.name, e.name.id, e.name.name, e.language).second)
+        if (!seen.insert(CEntryKey{KeyCode(e.type), KeyCode(e.name), e.language}).second)
             return Fail(error, "two resources share type, name and language");
-        parsed.push_back(std::move(e));
+        parsed.entries.push_back(e);
     }
-    entries = std::move(parsed);
+    directory = std::move(parsed);
     return true;
 }
 
-bool PlvBuildResourceImage(const std::vector<CResourceItem>& items, std::vector<BYTE>& image, std::string* error)
+bool PlvBuildResourceImage(const std::vector<CResourceItem>& items, std::vector<BYTE>& image,
+                           std::string* error)
 {
     image.clear();
     std::set<std::tuple<WORD, std::u16string, WORD, std::u16string, WORD>> seen;
@@ -148,7 +205,8 @@ bool PlvBuildResourceImage(const std::vector<CResourceItem>& items, std::vector<
         if (!seen.emplace(type.id, type.name, name.id, name.name, item.language).second)
             return Fail(error, "two resources share type, name and language");
         Dir d{0, 0, item.language};
-        if (!encodeKey(type, d.type) || !encodeKey(name, d.name)) return Fail(error, "a resource has an empty key");
+        if (!encodeKey(type, d.type) || !encodeKey(name, d.name))
+            return Fail(error, "a resource has an empty key");
         dir.push_back(d);
     }
     const UINT64 dirOffset = kResourceImageHeaderSize;
@@ -173,8 +231,8 @@ bool PlvBuildResourceImage(const std::vector<CResourceItem>& items, std::vector<
         PutU32(out, d.name);
         PutU16(out, d.lang);
         PutU16(out, 0);
-        PutU32(out, 0);  // data offset, set below
-        PutU32(out, 0);  // data size, set below
+        PutU32(out, 0); // data offset, set below
+        PutU32(out, 0); // data size, set below
         PutU32(out, 0);
     }
     out.insert(out.end(), pool.begin(), pool.end());
@@ -205,17 +263,20 @@ namespace {
 // to 4, the value, padding to 4, the children up to wLength.
 struct VersionNode
 {
-    UINT64 start = 0, end = 0;         // the node's bytes, [start, end)
+    UINT64 start = 0, end = 0; // the node's bytes, [start, end)
     std::u16string key;
     UINT64 valueOffset = 0, valueBytes = 0;
-    UINT valueLength = 0;              // as stored (characters for text, bytes for binary)
+    UINT valueLength = 0; // as stored (characters for text, bytes for binary)
     bool isText = false;
     UINT64 childrenOffset = 0;
 };
 
 constexpr size_t kVersionMaxKey = 256;
 
-UINT64 Align4(UINT64 v) { return (v + 3) & ~UINT64{3}; }
+UINT64 Align4(UINT64 v)
+{
+    return (v + 3) & ~UINT64{3};
+}
 
 bool ReadVersionNode(CByteReader& r, UINT64 start, UINT64 limit, VersionNode& node)
 {
@@ -305,7 +366,8 @@ std::optional<CElfSection> PlvFindElfSection(const PlvReadAtFn& readAt, std::str
     const UINT64 shentsize = h.U16At(0x3A);
     const UINT64 shnum = h.U16At(0x3C);
     const UINT64 shstrndx = h.U16At(0x3E);
-    if (shoff == 0 || shentsize != kSectionHeaderSize || shnum == 0 || shnum > kMaxSections || shstrndx >= shnum)
+    if (shoff == 0 || shentsize != kSectionHeaderSize || shnum == 0 || shnum > kMaxSections ||
+        shstrndx >= shnum)
         return std::nullopt;
     std::vector<BYTE> table(static_cast<size_t>(shnum * kSectionHeaderSize));
     if (!readAt(shoff, table)) return std::nullopt;

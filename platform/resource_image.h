@@ -27,9 +27,11 @@
 //   16     4     data size in bytes
 //   20     4     reserved, 0
 //
-//   A pooled name is a 16-bit unit count followed by that many UTF-16 units (no terminator),
-//   upper-cased as the compiler stores it; lookups compare without regard to ASCII case.
-//   No two entries share (type, name, language). Entries need not be sorted.
+//   A pooled name is a 16-bit unit count (at least 1) followed by that many UTF-16 units (no
+//   terminator), upper-cased as the compiler stores it; lookups compare without regard to ASCII
+//   case. The pool is a list of such names, one after another, and a named key gives the
+//   offset of the start of one of them (names never overlap). No two entries share (type, name,
+//   language). Entries need not be sorted.
 //
 // The data of each entry is the resource in the system's own binary form:
 //   RT_STRING      blocks of 16 strings, each a 16-bit length and that many UTF-16 units; the
@@ -50,6 +52,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 inline constexpr BYTE kResourceImageMagic[8] = {'P', 'L', 'V', 'R', 'S', 'R', 'C', 0x1A};
@@ -63,23 +66,53 @@ inline constexpr const char* kResourceElfSection = ".plvrsrc";
 // A resource type or name: an integer id (1..65535) or a name (kept upper-cased).
 struct CResourceKey
 {
-    WORD id = 0;          // 0 when the key is a name
-    std::u16string name;  // upper-case ASCII; empty when the key is an id
+    WORD id = 0;         // 0 when the key is a name
+    std::u16string name; // upper-case ASCII; empty when the key is an id
 
     static CResourceKey Id(WORD value) { return CResourceKey{value, {}}; }
-    static CResourceKey Name(std::u16string_view value);  // upper-cases ASCII letters
+    static CResourceKey Name(std::u16string_view value); // upper-cases ASCII letters
     bool IsId() const { return id != 0; }
-    bool Matches(const CResourceKey& other) const;  // ids equal, or names equal ignoring case
+    bool Matches(const CResourceKey& other) const; // ids equal, or names equal ignoring case
+};
+
+// A type or name as the directory of a parsed image holds it: an integer id, or the index of a
+// name in the directory's table of names. Two keys of one directory are equal exactly when the
+// type or name they stand for compares equal.
+struct CResourceImageKey
+{
+    WORD id = 0;     // 0 when the key is a name
+    UINT32 name = 0; // index into CResourceDirectory::names when id is 0
+    bool IsId() const { return id != 0; }
+    bool operator==(const CResourceImageKey&) const = default;
 };
 
 // One resource of an image: its key and where its data lies in the image.
 struct CResourceImageEntry
 {
-    CResourceKey type;
-    CResourceKey name;
+    CResourceImageKey type;
+    CResourceImageKey name;
     WORD language = 0;
     DWORD offset = 0;
     DWORD size = 0;
+};
+
+// The parsed directory of an image. Each distinct pooled name is held once (upper-cased),
+// however many entries name it, so the directory's size and the work to build it are bounded by
+// the size of the image.
+struct CResourceDirectory
+{
+    std::vector<CResourceImageEntry> entries;
+    // The distinct names, upper-cased.
+    std::vector<std::u16string> names;
+
+    // The key that `key` has in this directory: an id as it is, a name when some entry has it
+    // (compared without regard to ASCII case); nothing for a name no entry has.
+    std::optional<CResourceImageKey> Find(const CResourceKey& key) const;
+    // The name of a named key of this directory (upper-cased).
+    const std::u16string& NameOf(const CResourceImageKey& key) const { return names[key.name]; }
+
+    // Name -> index into `names`.
+    std::unordered_map<std::u16string, UINT32> index;
 };
 
 // A resource to be written into an image (the compiler's output).
@@ -91,10 +124,11 @@ struct CResourceItem
     std::vector<BYTE> data;
 };
 
-// Parses a resource image. On success fills `entries` (whose offsets and sizes are then known
-// to lie inside `image`) and answers true; on failure answers false, leaves `entries` empty and,
-// when `error` is given, says what is wrong with the image.
-[[nodiscard]] bool PlvParseResourceImage(std::span<const BYTE> image, std::vector<CResourceImageEntry>& entries,
+// Parses a resource image. On success fills `directory` (whose offsets and sizes are then
+// known to lie inside `image`) and answers true; on failure answers false, leaves `directory`
+// empty and, when `error` is given, says what is wrong with the image. The work is linear in the
+// size of the image (hashing the distinct names included).
+[[nodiscard]] bool PlvParseResourceImage(std::span<const BYTE> image, CResourceDirectory& directory,
                                          std::string* error = nullptr);
 
 // True when the bytes start with the resource image magic (whatever follows).
@@ -111,16 +145,16 @@ bool PlvLooksLikeResourceImage(std::span<const BYTE> bytes);
 // strings before the bad one). A string of length 0 is present and empty.
 struct CStringInBlock
 {
-    const WCHAR* text;  // points into the block; not terminated
-    size_t length;      // in UTF-16 units
+    const WCHAR* text; // points into the block; not terminated
+    size_t length;     // in UTF-16 units
 };
 std::optional<CStringInBlock> PlvFindStringInBlock(std::span<const BYTE> block, UINT index);
 
 // A value of a VS_VERSIONINFO tree found by its path.
 struct CVersionValue
 {
-    size_t offset;       // of the value's first byte within the block
-    UINT length;         // as VerQueryValueW answers it: characters for text, bytes for binary
+    size_t offset; // of the value's first byte within the block
+    UINT length;   // as VerQueryValueW answers it: characters for text, bytes for binary
     bool isText;
 };
 // Looks up a path such as "\", "\VarFileInfo\Translation" or

@@ -1,5 +1,6 @@
 #include "platform/resources.h"
 
+#include "platform/api_guard.h"
 #include "platform/errors.h"
 #include "platform/module.h"
 #include "platform/module_resources.h"
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -41,15 +43,22 @@ std::optional<CResourceKey> KeyOf(LPCWSTR value)
 }
 
 // Picks the entry of a type and name, in `language` (or by the default order when it is 0).
-const CResourceImageEntry* Pick(const CModuleResources& res, const CResourceKey& type, const CResourceKey& name,
-                                WORD language, DWORD& error)
+// The keys are first looked up in the directory, so each entry costs one comparison of keys,
+// however long its names are.
+const CResourceImageEntry* Pick(const CModuleResources& res, const CResourceKey& type,
+                                const CResourceKey& name, WORD language, DWORD& error)
 {
+    const CResourceDirectory& dir = res.directory;
+    const auto typeKey = dir.Find(type);
+    const auto nameKey = dir.Find(name);
     bool haveType = false;
     std::vector<const CResourceImageEntry*> matches;
-    for (const auto& e : res.entries) {
-        if (!e.type.Matches(type)) continue;
-        haveType = true;
-        if (e.name.Matches(name)) matches.push_back(&e);
+    if (typeKey) {
+        for (const auto& e : dir.entries) {
+            if (!(e.type == *typeKey)) continue;
+            haveType = true;
+            if (nameKey && e.name == *nameKey) matches.push_back(&e);
+        }
     }
     if (!haveType) {
         error = ERROR_RESOURCE_TYPE_NOT_FOUND;
@@ -76,21 +85,23 @@ const CResourceImageEntry* Pick(const CModuleResources& res, const CResourceKey&
 
 HRSRC Find(HMODULE module, LPCWSTR name, LPCWSTR type, WORD language)
 {
-    const auto nameKey = name ? KeyOf(name) : std::nullopt;
-    const auto typeKey = type ? KeyOf(type) : std::nullopt;
-    if (!nameKey || !typeKey) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    const CModuleResources* res = PlvGetModuleResources(module);
-    if (!res) return nullptr;
-    DWORD error = ERROR_SUCCESS;
-    const CResourceImageEntry* e = Pick(*res, *typeKey, *nameKey, language, error);
-    if (!e) {
-        SetLastError(error);
-        return nullptr;
-    }
-    return reinterpret_cast<HRSRC>(const_cast<CResourceImageEntry*>(e));
+    return PlvGuardLastError<HRSRC>(nullptr, [&]() -> HRSRC {
+        const auto nameKey = name ? KeyOf(name) : std::nullopt;
+        const auto typeKey = type ? KeyOf(type) : std::nullopt;
+        if (!nameKey || !typeKey) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        const CModuleResources* res = PlvGetModuleResources(module);
+        if (!res) return nullptr;
+        DWORD error = ERROR_SUCCESS;
+        const CResourceImageEntry* e = Pick(*res, *typeKey, *nameKey, language, error);
+        if (!e) {
+            SetLastError(error);
+            return nullptr;
+        }
+        return reinterpret_cast<HRSRC>(const_cast<CResourceImageEntry*>(e));
+    });
 }
 
 // The entry and its resources behind a resource handle, checked against the module.
@@ -114,7 +125,7 @@ bool ReadVersionResource(LPCWSTR fileName, std::vector<BYTE>& out)
     HMODULE module = LoadLibraryExW(fileName, nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (!module) {
         const DWORD e = GetLastError();
-        SetLastError(e == ERROR_MOD_NOT_FOUND ? ERROR_FILE_NOT_FOUND
+        SetLastError(e == ERROR_MOD_NOT_FOUND    ? ERROR_FILE_NOT_FOUND
                      : e == ERROR_BAD_EXE_FORMAT ? ERROR_RESOURCE_DATA_NOT_FOUND
                                                  : e);
         return false;
@@ -140,7 +151,10 @@ bool ReadVersionResource(LPCWSTR fileName, std::vector<BYTE>& out)
 
 } // namespace
 
-HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) { return Find(module, name, type, 0); }
+HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type)
+{
+    return Find(module, name, type, 0);
+}
 
 HRSRC FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language)
 {
@@ -149,132 +163,159 @@ HRSRC FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language)
 
 HGLOBAL LoadResource(HMODULE module, HRSRC resource)
 {
-    const CModuleResources* res = nullptr;
-    const CResourceImageEntry* e = EntryOf(module, resource, res);
-    if (!e) return nullptr;
-    return const_cast<BYTE*>(res->image.data() + e->offset);
+    return PlvGuardLastError<HGLOBAL>(nullptr, [&]() -> HGLOBAL {
+        const CModuleResources* res = nullptr;
+        const CResourceImageEntry* e = EntryOf(module, resource, res);
+        if (!e) return nullptr;
+        return const_cast<BYTE*>(res->image.data() + e->offset);
+    });
 }
 
-LPVOID LockResource(HGLOBAL data) { return data; }
+LPVOID LockResource(HGLOBAL data)
+{
+    return data;
+}
 
 DWORD SizeofResource(HMODULE module, HRSRC resource)
 {
-    const CModuleResources* res = nullptr;
-    const CResourceImageEntry* e = EntryOf(module, resource, res);
-    return e ? e->size : 0;
+    return PlvGuardLastError<DWORD>(0, [&]() -> DWORD {
+        const CModuleResources* res = nullptr;
+        const CResourceImageEntry* e = EntryOf(module, resource, res);
+        return e ? e->size : 0;
+    });
 }
 
-BOOL FreeResource(HGLOBAL) { return FALSE; }
+BOOL FreeResource(HGLOBAL)
+{
+    return FALSE;
+}
 
 int LoadStringW(HINSTANCE module, UINT id, LPWSTR buffer, int bufferMax)
 {
-    if (!buffer || bufferMax < 0 || id > 0xFFFF) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    HRSRC r = FindResourceW(module, MAKEINTRESOURCEW(static_cast<WORD>(id / 16 + 1)), MAKEINTRESOURCEW(kRtString));
-    if (!r) return 0;
-    const auto* data = static_cast<const BYTE*>(LoadResource(module, r));
-    const DWORD size = SizeofResource(module, r);
-    if (!data) return 0;
-    const auto text = PlvFindStringInBlock(std::span<const BYTE>(data, size), id % 16);
-    if (!text) {
-        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-        return 0;
-    }
-    if (bufferMax == 0) {
-        const WCHAR* p = text->text;
-        std::memcpy(buffer, &p, sizeof p);
-        return static_cast<int>(text->length);
-    }
-    const size_t n = std::min(text->length, static_cast<size_t>(bufferMax - 1));
-    std::memcpy(buffer, text->text, n * sizeof(WCHAR));
-    buffer[n] = 0;
-    if (text->length == 0) SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-    return static_cast<int>(n);
+    return PlvGuardLastError<int>(0, [&]() -> int {
+        if (!buffer || bufferMax < 0 || id > 0xFFFF) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        HRSRC r = FindResourceW(module, MAKEINTRESOURCEW(static_cast<WORD>(id / 16 + 1)),
+                                MAKEINTRESOURCEW(kRtString));
+        if (!r) return 0;
+        const auto* data = static_cast<const BYTE*>(LoadResource(module, r));
+        const DWORD size = SizeofResource(module, r);
+        if (!data) return 0;
+        const auto text = PlvFindStringInBlock(std::span<const BYTE>(data, size), id % 16);
+        if (!text) {
+            SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+            return 0;
+        }
+        if (bufferMax == 0) {
+            const WCHAR* p = text->text;
+            std::memcpy(buffer, &p, sizeof p);
+            return static_cast<int>(text->length);
+        }
+        const size_t n = std::min(text->length, static_cast<size_t>(bufferMax - 1));
+        std::memcpy(buffer, text->text, n * sizeof(WCHAR));
+        buffer[n] = 0;
+        if (text->length == 0) SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return static_cast<int>(n);
+    });
 }
 
 BOOL EnumResourceNamesW(HMODULE module, LPCWSTR type, ENUMRESNAMEPROCW callback, LONG_PTR param)
 {
-    const auto typeKey = type ? KeyOf(type) : std::nullopt;
-    if (!typeKey || !callback) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    const CModuleResources* res = PlvGetModuleResources(module);
-    if (!res) return FALSE;
-    std::vector<const CResourceKey*> names;
-    for (const auto& e : res->entries) {
-        if (!e.type.Matches(*typeKey)) continue;
-        bool seen = false;
-        for (auto* n : names) seen = seen || n->Matches(e.name);
-        if (!seen) names.push_back(&e.name);
-    }
-    if (names.empty()) {
-        SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
-        return FALSE;
-    }
-    for (const CResourceKey* n : names) {
-        std::u16string text = n->name;
-        LPWSTR arg = n->IsId() ? reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(n->id)) : text.data();
-        if (!callback(module, type, arg, param)) {
-            SetLastError(ERROR_RESOURCE_ENUM_USER_STOP);
+    return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
+        const auto typeKey = type ? KeyOf(type) : std::nullopt;
+        if (!typeKey || !callback) {
+            SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
         }
-    }
-    return TRUE;
+        const CModuleResources* res = PlvGetModuleResources(module);
+        if (!res) return FALSE;
+        const CResourceDirectory& dir = res->directory;
+        const auto wanted = dir.Find(*typeKey);
+        // The distinct names of the type, in the order of their first entries.
+        std::vector<CResourceImageKey> names;
+        std::unordered_set<UINT32> seen;
+        if (wanted) {
+            for (const auto& e : dir.entries) {
+                if (!(e.type == *wanted)) continue;
+                if (seen.insert(e.name.IsId() ? e.name.id : 0x10000u + e.name.name).second)
+                    names.push_back(e.name);
+            }
+        }
+        if (names.empty()) {
+            SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+            return FALSE;
+        }
+        for (const CResourceImageKey& n : names) {
+            std::u16string text = n.IsId() ? std::u16string() : dir.NameOf(n);
+            LPWSTR arg = n.IsId() ? reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(n.id)) : text.data();
+            if (!callback(module, type, arg, param)) {
+                SetLastError(ERROR_RESOURCE_ENUM_USER_STOP);
+                return FALSE;
+            }
+        }
+        return TRUE;
+    });
 }
 
 DWORD GetFileVersionInfoSizeW(LPCWSTR fileName, LPDWORD handle)
 {
-    if (handle) *handle = 0;
-    std::vector<BYTE> data;
-    if (!ReadVersionResource(fileName, data)) return 0;
-    return static_cast<DWORD>(data.size());
+    return PlvGuardLastError<DWORD>(0, [&]() -> DWORD {
+        if (handle) *handle = 0;
+        std::vector<BYTE> data;
+        if (!ReadVersionResource(fileName, data)) return 0;
+        return static_cast<DWORD>(data.size());
+    });
 }
 
 BOOL GetFileVersionInfoW(LPCWSTR fileName, DWORD, DWORD length, LPVOID out)
 {
-    if (!out) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (length < kVersionNodeHeader) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return FALSE;
-    }
-    std::vector<BYTE> data;
-    if (!ReadVersionResource(fileName, data)) return FALSE;
-    const size_t n = std::min(data.size(), static_cast<size_t>(length));
-    std::memcpy(out, data.data(), n);
-    {
-        // A resource of a single byte (a damaged library) holds only the low byte of the root
-        // length; the missing byte counts as 0 rather than being read from past its end.
-        WORD stored = 0;
-        std::memcpy(&stored, data.data(), std::min<size_t>(data.size(), sizeof stored));
-        const WORD bounded = static_cast<WORD>(std::min<size_t>(stored, n));
-        std::memcpy(out, &bounded, 2);
-    }
-    return TRUE;
+    return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
+        if (!out) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        if (length < kVersionNodeHeader) {
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return FALSE;
+        }
+        std::vector<BYTE> data;
+        if (!ReadVersionResource(fileName, data)) return FALSE;
+        const size_t n = std::min(data.size(), static_cast<size_t>(length));
+        std::memcpy(out, data.data(), n);
+        {
+            // A resource of a single byte (a damaged library) holds only the low byte of the root
+            // length; the missing byte counts as 0 rather than being read from past its end.
+            WORD stored = 0;
+            std::memcpy(&stored, data.data(), std::min<size_t>(data.size(), sizeof stored));
+            const WORD bounded = static_cast<WORD>(std::min<size_t>(stored, n));
+            std::memcpy(out, &bounded, 2);
+        }
+        return TRUE;
+    });
 }
 
 BOOL VerQueryValueW(LPCVOID block, LPCWSTR subBlock, LPVOID* buffer, PUINT length)
 {
-    if (buffer) *buffer = nullptr;
-    if (length) *length = 0;
-    if (!block || !subBlock || !buffer) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    WORD total;
-    std::memcpy(&total, block, 2);
-    const auto* bytes = static_cast<const BYTE*>(block);
-    const auto value = PlvFindVersionValue(std::span<const BYTE>(bytes, total), std::u16string_view(subBlock));
-    if (!value) {
-        SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
-        return FALSE;
-    }
-    *buffer = const_cast<BYTE*>(bytes + value->offset);
-    if (length) *length = value->length;
-    return TRUE;
+    return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
+        if (buffer) *buffer = nullptr;
+        if (length) *length = 0;
+        if (!block || !subBlock || !buffer) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        WORD total;
+        std::memcpy(&total, block, 2);
+        const auto* bytes = static_cast<const BYTE*>(block);
+        const auto value =
+            PlvFindVersionValue(std::span<const BYTE>(bytes, total), std::u16string_view(subBlock));
+        if (!value) {
+            SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+            return FALSE;
+        }
+        *buffer = const_cast<BYTE*>(bytes + value->offset);
+        if (length) *length = value->length;
+        return TRUE;
+    });
 }

@@ -6,6 +6,7 @@
 #include "platform/paths.h"
 #include "platform/resource_image.h"
 #include "platform/testdata/resource_ids.h"
+#include "platform/testhelpers/resource_images.h"
 #include "platform/testing/testing.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -26,7 +29,8 @@ protected:
         const std::string target = PlvMapPath(m_path);
         PlvCreateHostFolders(std::filesystem::path(target).parent_path().string());
         std::filesystem::copy_file(plvtest::BuiltProgram("resources/PLVTEST.DLL"), target);
-        m_module = LoadLibraryExW(m_path.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES | LOAD_WITH_ALTERED_SEARCH_PATH);
+        m_module = LoadLibraryExW(m_path.c_str(), nullptr,
+                                  DONT_RESOLVE_DLL_REFERENCES | LOAD_WITH_ALTERED_SEARCH_PATH);
         ASSERT_NE(m_module, nullptr) << GetLastError();
     }
     void TearDown() override
@@ -40,7 +44,8 @@ protected:
     {
         HRSRC r = FindResourceW(m_module, name, type);
         if (!r) return {};
-        return {static_cast<const BYTE*>(LockResource(LoadResource(m_module, r))), SizeofResource(m_module, r)};
+        return {static_cast<const BYTE*>(LockResource(LoadResource(m_module, r))),
+                SizeofResource(m_module, r)};
     }
 
     const std::u16string m_path = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PLVTEST.DLL";
@@ -100,7 +105,7 @@ TEST_F(PlvResourcesTest, HandsOutReadOnlyStringsWithTheZeroSizeForm)
     EXPECT_NE(text, nullptr);
     text = nullptr;
     EXPECT_EQ(LoadStringW(m_module, 300, reinterpret_cast<LPWSTR>(&text), 0), 0);
-    EXPECT_EQ(text, nullptr);  // nothing is written for a missing block
+    EXPECT_EQ(text, nullptr); // nothing is written for a missing block
 }
 
 TEST_F(PlvResourcesTest, ChoosesLanguages)
@@ -109,7 +114,8 @@ TEST_F(PlvResourcesTest, ChoosesLanguages)
     HRSRC r = FindResourceExW(m_module, RT_STRING, MAKEINTRESOURCEW(IDS_SECOND_LANGUAGE / 16 + 1), german);
     ASSERT_NE(r, nullptr);
     const auto text = PlvFindStringInBlock(
-        {static_cast<const BYTE*>(LoadResource(m_module, r)), SizeofResource(m_module, r)}, IDS_SECOND_LANGUAGE % 16);
+        {static_cast<const BYTE*>(LoadResource(m_module, r)), SizeofResource(m_module, r)},
+        IDS_SECOND_LANGUAGE % 16);
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(std::u16string(text->text, text->length), u"Deutsch");
     EXPECT_EQ(FindResourceExW(m_module, RT_STRING, MAKEINTRESOURCEW(2), 0x0409), nullptr);
@@ -148,8 +154,8 @@ TEST_F(PlvResourcesTest, HoldsDialogTemplatesInTheExtendedForm)
     CByteReader r(bytes);
     EXPECT_EQ(r.ReadU16(), 1);
     EXPECT_EQ(r.ReadU16(), 0xFFFF);
-    r.Skip(8);  // help id, extended style
-    EXPECT_EQ(r.ReadU32(), 0x80C800C0u);  // DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
+    r.Skip(8);                           // help id, extended style
+    EXPECT_EQ(r.ReadU32(), 0x80C800C0u); // DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
     const WORD count = r.ReadU16();
     EXPECT_EQ(count, 8);
     EXPECT_EQ(static_cast<SHORT>(r.ReadU16()), 10);
@@ -158,14 +164,14 @@ TEST_F(PlvResourcesTest, HoldsDialogTemplatesInTheExtendedForm)
     EXPECT_EQ(static_cast<SHORT>(r.ReadU16()), 120);
     WORD ordinal;
     std::u16string text;
-    ReadNameOrOrdinal(r, ordinal, text);  // menu
-    ReadNameOrOrdinal(r, ordinal, text);  // class
+    ReadNameOrOrdinal(r, ordinal, text); // menu
+    ReadNameOrOrdinal(r, ordinal, text); // class
     ReadNameOrOrdinal(r, ordinal, text);
     EXPECT_EQ(text, u"Options");
-    EXPECT_EQ(r.ReadU16(), 9);    // point size
-    EXPECT_EQ(r.ReadU16(), 400);  // weight
-    EXPECT_EQ(r.ReadU8(), 0);     // italic
-    EXPECT_EQ(r.ReadU8(), 1);     // character set
+    EXPECT_EQ(r.ReadU16(), 9);   // point size
+    EXPECT_EQ(r.ReadU16(), 400); // weight
+    EXPECT_EQ(r.ReadU8(), 0);    // italic
+    EXPECT_EQ(r.ReadU8(), 1);    // character set
     ReadNameOrOrdinal(r, ordinal, text);
     EXPECT_EQ(text, u"Sample Sans");
 
@@ -194,14 +200,14 @@ TEST_F(PlvResourcesTest, HoldsDialogTemplatesInTheExtendedForm)
         std::u16string className, title;
         WORD titleOrdinal;
     } expected[] = {
-        {0x50020000, 0xFFFFFFFF, 0x82, u"", u"&Name:", 0},             // LTEXT
-        {0x50810080, IDC_NAME, 0x81, u"", u"", 0},                     // EDITTEXT, ES_AUTOHSCROLL
-        {0x50000006, IDC_SPIN, 0, u"msctls_updown32", u"", 0},         // CONTROL by class name
-        {0x50000003, IDC_DUPLEX, 0x80, u"", u"Print on both sides", 0},  // AUTOCHECKBOX, NOT WS_TABSTOP
-        {0x50210003, IDC_TRAYS, 0x85, u"", u"", 0},                    // COMBOBOX
-        {0x50000003, IDC_PICTURE, 0x82, u"", u"", IDI_MARKER},         // ICON, by ordinal
-        {0x50010001, 1, 0x80, u"", u"OK", 0},              // DEFPUSHBUTTON
-        {0x50010000, 2, 0x80, u"", u"Cancel", 0},                      // PUSHBUTTON
+        {0x50020000, 0xFFFFFFFF, 0x82, u"", u"&Name:", 0},              // LTEXT
+        {0x50810080, IDC_NAME, 0x81, u"", u"", 0},                      // EDITTEXT, ES_AUTOHSCROLL
+        {0x50000006, IDC_SPIN, 0, u"msctls_updown32", u"", 0},          // CONTROL by class name
+        {0x50000003, IDC_DUPLEX, 0x80, u"", u"Print on both sides", 0}, // AUTOCHECKBOX, NOT WS_TABSTOP
+        {0x50210003, IDC_TRAYS, 0x85, u"", u"", 0},                     // COMBOBOX
+        {0x50000003, IDC_PICTURE, 0x82, u"", u"", IDI_MARKER},          // ICON, by ordinal
+        {0x50010001, 1, 0x80, u"", u"OK", 0},                           // DEFPUSHBUTTON
+        {0x50010000, 2, 0x80, u"", u"Cancel", 0},                       // PUSHBUTTON
     };
     ASSERT_EQ(items.size(), std::size(expected));
     for (size_t i = 0; i < items.size(); ++i) {
@@ -221,8 +227,9 @@ TEST_F(PlvResourcesTest, HoldsDialogTemplatesInTheExtendedForm)
 TEST_F(PlvResourcesTest, HoldsBitmapsAsPackedDibsAndIconsAsGroups)
 {
     const std::string bmp = plvtest::ReadHostFile(std::string(PLV_TESTDATA_DIR) + "/swatch.bmp");
-    EXPECT_TRUE(plvtest::BytesEqual(Data(MAKEINTRESOURCEW(IDB_SWATCH), RT_BITMAP),
-                                    std::span(reinterpret_cast<const BYTE*>(bmp.data()) + 14, bmp.size() - 14)));
+    EXPECT_TRUE(
+        plvtest::BytesEqual(Data(MAKEINTRESOURCEW(IDB_SWATCH), RT_BITMAP),
+                            std::span(reinterpret_cast<const BYTE*>(bmp.data()) + 14, bmp.size() - 14)));
 
     const std::string ico = plvtest::ReadHostFile(std::string(PLV_TESTDATA_DIR) + "/marker.ico");
     const std::span<const BYTE> icoBytes(reinterpret_cast<const BYTE*>(ico.data()), ico.size());
@@ -235,10 +242,11 @@ TEST_F(PlvResourcesTest, HoldsBitmapsAsPackedDibsAndIconsAsGroups)
         SCOPED_TRACE(i);
         const UINT64 at = 6 + 14 * i;
         EXPECT_EQ(g.U8At(at), file.U8At(6 + 16 * i));           // width
-        EXPECT_EQ(g.U16At(at + 6), file.U16At(6 + 16 * i + 6));  // bits per pixel
+        EXPECT_EQ(g.U16At(at + 6), file.U16At(6 + 16 * i + 6)); // bits per pixel
         const auto image = Data(MAKEINTRESOURCEW(g.U16At(at + 12)), RT_ICON);
         EXPECT_EQ(image.size(), g.U32At(at + 8));
-        EXPECT_TRUE(plvtest::BytesEqual(image, icoBytes.subspan(file.U32At(6 + 16 * i + 12), file.U32At(6 + 16 * i + 8))));
+        EXPECT_TRUE(plvtest::BytesEqual(
+            image, icoBytes.subspan(file.U32At(6 + 16 * i + 12), file.U32At(6 + 16 * i + 8))));
     }
 }
 
@@ -381,8 +389,8 @@ TEST_F(PlvResourcesTest, ReadsVersionInformationOfFiles)
     EXPECT_EQ(p, nullptr);
 
     // The shared object's own version resource, read without loading its code.
-    const VersionInfo object =
-        ReadVersion(PlvWindowsPath(std::filesystem::canonical(plvtest::BuiltProgram("modules/plvtestmod.dll")).string()));
+    const VersionInfo object = ReadVersion(
+        PlvWindowsPath(std::filesystem::canonical(plvtest::BuiltProgram("modules/plvtestmod.dll")).string()));
     ASSERT_NE(object.fixed, nullptr);
     EXPECT_EQ(object.fixed->dwProductVersionMS, 0x00050006u);
     EXPECT_EQ(object.fixed->dwProductVersionLS, 0x00070008u);
@@ -399,7 +407,7 @@ TEST_F(PlvResourcesTest, NeverReadsPastACopyCutShort)
     EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
     for (DWORD cut : {6u, 7u, 40u, 100u, size - 1}) {
         SCOPED_TRACE(cut);
-        std::vector<BYTE> block(cut);  // exactly the copy, so that a read past it is caught
+        std::vector<BYTE> block(cut); // exactly the copy, so that a read past it is caught
         ASSERT_TRUE(GetFileVersionInfoW(m_path.c_str(), 0, cut, block.data()));
         WORD root;
         std::memcpy(&root, block.data(), 2);
@@ -464,6 +472,41 @@ TEST(PlvVersionInfoTest, VersionResourceShorterThanANodeHeaderIsNeverReadPast)
     void* p = nullptr;
     UINT length = 0;
     EXPECT_FALSE(VerQueryValueW(block, u"\\", &p, &length));
+}
+
+// The library of about 1 MB whose 40,000 entries all name one string of 65,535 characters
+// loads as any other: its names are read once, and lookups by that name or by the type find
+// what is there.
+TEST(PlvResourceLibraryTest, LoadsALibraryWhoseEntriesAllNameOneLongString)
+{
+    const std::vector<BYTE> image = plvtest::ResourceImageWithOneLongName(40000);
+    const std::string folder = PlvMapPath(u"C:\\Files");
+    PlvCreateHostFolders(folder);
+    plvtest::WriteHostFile(folder + "/LONG.DLL", std::string(image.begin(), image.end()));
+    HMODULE module = LoadLibraryExW(u"C:\\Files\\LONG.DLL", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr) << GetLastError();
+    std::u16string name(0xFFFF, u'\0');
+    for (size_t i = 0; i < name.size(); ++i) name[i] = static_cast<char16_t>(u'a' + i % 26); // any case
+    HRSRC r = FindResourceExW(module, name.c_str(), name.c_str(), 39999);
+    ASSERT_NE(r, nullptr) << GetLastError();
+    EXPECT_EQ(SizeofResource(module, r), 4u);
+    EXPECT_EQ(std::memcmp(LockResource(LoadResource(module, r)), "DATA", 4), 0);
+    EXPECT_EQ(FindResourceExW(module, name.c_str(), name.c_str(), 40000), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_RESOURCE_LANG_NOT_FOUND);
+    name.back() = u'!';
+    EXPECT_EQ(FindResourceW(module, name.c_str(), name.c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_RESOURCE_TYPE_NOT_FOUND);
+    name.back() = u'a' + (0xFFFE % 26);
+    int names = 0;
+    EXPECT_TRUE(EnumResourceNamesW(
+        module, name.c_str(),
+        [](HMODULE, LPCWSTR, LPWSTR n, LONG_PTR count) {
+            ++*reinterpret_cast<int*>(count);
+            return std::u16string_view(n).size() == 0xFFFF ? TRUE : FALSE;
+        },
+        reinterpret_cast<LONG_PTR>(&names)));
+    EXPECT_EQ(names, 1) << "one distinct name however many entries have it";
+    EXPECT_TRUE(FreeLibrary(module));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/api_guard.h"
 #include "platform/db.h"
 #include "platform/errors.h"
+#include "platform/machine_lock.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/reset.h"
@@ -569,22 +570,33 @@ DWORD EnsureFolders(std::u16string_view windowsFolder)
     return PlvCreateHostFolders(HostPath(windowsFolder)) ? ERROR_SUCCESS : Win32ErrorFromErrno(errno);
 }
 
-// Copies a host file whole to `to` through a temporary file, so that readers never see half.
+// Copies a host file whole to `to` as the system's file copy does (the contents, the source's
+// last-write time), through a temporary file of a name of its own in the target's folder that
+// is renamed over the target at the end: a reader sees the old file or the new one, never a
+// part, and copies that run at once never share a temporary file.
 DWORD CopyHostFile(const std::string& from, const std::string& to)
 {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return Win32ErrorFromErrno(errno);
-    const std::string tmp = to + ".plvcopy";
-    const int out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    struct stat src;
+    if (::fstat(in, &src) != 0) {
+        const int e = errno;
+        ::close(in);
+        return Win32ErrorFromErrno(e);
+    }
+    const auto slash = to.find_last_of('/');
+    std::string tmp = (slash == std::string::npos ? std::string() : to.substr(0, slash + 1)) + ".plvcopy." +
+                      (slash == std::string::npos ? to : to.substr(slash + 1)) + ".XXXXXX";
+    const int out = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (out < 0) {
         const int e = errno;
         ::close(in);
         return Win32ErrorFromErrno(e);
     }
-    char buf[65536];
+    std::vector<char> buf(65536);
     DWORD err = ERROR_SUCCESS;
     for (;;) {
-        const ssize_t n = ::read(in, buf, sizeof buf);
+        const ssize_t n = ::read(in, buf.data(), buf.size());
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -593,7 +605,7 @@ DWORD CopyHostFile(const std::string& from, const std::string& to)
         }
         ssize_t done = 0;
         while (done < n) {
-            const ssize_t w = ::write(out, buf + done, static_cast<size_t>(n - done));
+            const ssize_t w = ::write(out, buf.data() + done, static_cast<size_t>(n - done));
             if (w < 0) {
                 if (errno == EINTR) continue;
                 err = Win32ErrorFromErrno(errno);
@@ -604,6 +616,10 @@ DWORD CopyHostFile(const std::string& from, const std::string& to)
         if (err != ERROR_SUCCESS) break;
     }
     ::close(in);
+    if (err == ERROR_SUCCESS) {
+        const struct timespec times[2] = {{0, UTIME_NOW}, src.st_mtim};
+        if (::fchmod(out, 0644) != 0 || ::futimens(out, times) != 0) err = Win32ErrorFromErrno(errno);
+    }
     if (::close(out) != 0 && err == ERROR_SUCCESS) err = Win32ErrorFromErrno(errno);
     if (err == ERROR_SUCCESS && ::rename(tmp.c_str(), to.c_str()) != 0) err = Win32ErrorFromErrno(errno);
     if (err != ERROR_SUCCESS) ::unlink(tmp.c_str());
@@ -1283,6 +1299,10 @@ BOOL AddPrinterDriverExW(LPCWSTR pName, DWORD Level, LPBYTE pDriverInfo, DWORD d
             d.monitor = Str(info.pMonitorName);
             d.datatype = Str(info.pDefaultDataType);
         }
+        // The spooler installs one driver at a time on the machine: no other process may copy
+        // or register driver files until this driver's files and record are in place.
+        const CPlvMachineLock lock("spooler-drivers");
+        if (!lock.Held()) return Fail(lock.Error());
         err = EnsureFolders(kInstalledDriverDir);
         if (err != ERROR_SUCCESS) return Fail(err);
         for (const auto& f : files) {

@@ -2,6 +2,7 @@
 
 #include "platform/devmode.h"
 #include "platform/errors.h"
+#include "platform/fileapi.h"
 #include "platform/paths.h"
 #include "platform/printer_setup.h"
 #include "platform/registry.h"
@@ -12,9 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -956,6 +960,139 @@ TEST_F(SpoolerTest, AddingDriversPortsAndPrintersChecksTheirInput)
     processor = u"lpr";
     EXPECT_EQ(AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p)), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_UNKNOWN_PRINTPROCESSOR);
+}
+
+struct CFileStamp
+{
+    ino_t inode = 0;
+    struct timespec written
+    {
+    };
+    bool operator==(const CFileStamp& o) const
+    {
+        return inode == o.inode && written.tv_sec == o.written.tv_sec && written.tv_nsec == o.written.tv_nsec;
+    }
+};
+
+CFileStamp StampOf(const std::string& hostPath)
+{
+    struct stat st;
+    if (::stat(hostPath.c_str(), &st) != 0) return {};
+    return {st.st_ino, st.st_mtim};
+}
+
+void SetWriteTime(const std::string& hostPath, time_t seconds)
+{
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 500}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, hostPath.c_str(), times, 0), 0);
+}
+
+// An installation that would change nothing leaves the driver's files alone and needs no right
+// to change drivers; a source whose contents changed is installed again, however its time and
+// size look.
+TEST_F(SpoolerTest, InstallerInstallsOnlyWhatIsMissingOrDiffers)
+{
+    const std::string installed = PlvMapPath(Installed(u"b.dxd"));
+    const CFileStamp before = StampOf(installed);
+    ASSERT_NE(before.inode, 0u);
+    PlvSetSetting("UserIsAdmin", "0");
+    EXPECT_EQ(PlvInstallPrinter(Setup(kPrinter, PlvPortSetup{u"FILE:"})), ERROR_SUCCESS);
+    EXPECT_TRUE(StampOf(installed) == before) << "an installed file was written again";
+
+    // The same size and time, other contents.
+    const std::string source = m_source + "/b.dxd";
+    struct stat old;
+    ASSERT_EQ(::stat(source.c_str(), &old), 0);
+    plvtest::WriteHostFile(source, "CONTENTS of b.dxd");
+    const struct timespec times[2] = {old.st_atim, old.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
+    EXPECT_EQ(PlvInstallPrinter(Setup(kPrinter, PlvPortSetup{u"FILE:"})), ERROR_ACCESS_DENIED)
+        << "a driver that differs needs the right to install it";
+    PlvSetSetting("UserIsAdmin", "1");
+    EXPECT_EQ(PlvInstallPrinter(Setup(kPrinter, PlvPortSetup{u"FILE:"})), ERROR_SUCCESS);
+    EXPECT_EQ(plvtest::ReadHostFile(installed), "CONTENTS of b.dxd");
+
+    // A record that names other files is installed again too.
+    PlvPrinterSetup fewer = Setup(kPrinter, PlvPortSetup{u"FILE:"});
+    fewer.dependentFiles = {u"b.dxd"};
+    EXPECT_EQ(PlvInstallPrinter(fewer), ERROR_SUCCESS);
+    CPrinter printer;
+    OpenUse(&printer);
+    const std::vector<BYTE> d3 = Fetch([&](LPBYTE b, DWORD cb, LPDWORD n) {
+        return GetPrinterDriverW(printer.get(), nullptr, 3, b, cb, n);
+    });
+    EXPECT_EQ(MultiText(At<DRIVER_INFO_3W>(d3).pDependentFiles),
+              std::vector<std::u16string>{Installed(u"b.dxd")});
+}
+
+// As the system's file copy, the driver's files keep their source's last-write time, so that a
+// description's cache stamp over the installed files stays what it was when nothing changed.
+TEST_F(SpoolerTest, InstalledFilesKeepTheSourcesLastWriteTime)
+{
+    const std::string source = m_source + "/b.dxd";
+    ASSERT_NO_FATAL_FAILURE(SetWriteTime(source, 1000000000));
+    PlvPrinterSetup setup = Setup(kPrinter, PlvPortSetup{u"FILE:"});
+    plvtest::WriteHostFile(source, "new contents of b.dxd");
+    ASSERT_NO_FATAL_FAILURE(SetWriteTime(source, 1000000000));
+    ASSERT_EQ(PlvInstallPrinter(setup), ERROR_SUCCESS);
+    const CFileStamp copied = StampOf(PlvMapPath(Installed(u"b.dxd")));
+    EXPECT_EQ(copied.written.tv_sec, 1000000000);
+    EXPECT_EQ(copied.written.tv_nsec, 500);
+    WIN32_FILE_ATTRIBUTE_DATA a{}, b{};
+    ASSERT_TRUE(GetFileAttributesExW(PlvWindowsPath(source).c_str(), GetFileExInfoStandard, &a));
+    ASSERT_TRUE(GetFileAttributesExW(Installed(u"b.dxd").c_str(), GetFileExInfoStandard, &b));
+    EXPECT_EQ(CompareFileTime(&a.ftLastWriteTime, &b.ftLastWriteTime), 0);
+}
+
+// Installs of one driver by several processes at once all succeed, and a reader of the
+// installed folder meanwhile sees each file whole: the old copy or the new one, never a part.
+TEST_F(SpoolerTest, InstallsAtOnceSucceedAndReadersSeeWholeFiles)
+{
+    std::string big;
+    for (int i = 0; big.size() < (1u << 20); ++i) big += "*Entry" + std::to_string(i) + ": value\r\n";
+    plvtest::WriteHostFile(m_source + "/b.dxd", big);
+    ASSERT_EQ(PlvInstallPrinter(Setup(kPrinter, PlvPortSetup{u"FILE:"})), ERROR_SUCCESS);
+    const std::u16string name = kDriver, driver = PlvWindowsPath(m_source + "/plvrend.dll"),
+                         data = PlvWindowsPath(m_source + "/model.gpd"),
+                         config = PlvWindowsPath(m_source + "/plvui.dll"),
+                         deps = PlvWindowsPath(m_source + "/b.dxd") + u'\0' + u'\0';
+
+    constexpr int kProcesses = 4;
+    constexpr int kInstalls = 25;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            std::u16string n = name, dr = driver, da = data, co = config, de = deps;
+            DRIVER_INFO_3W info{};
+            info.cVersion = 3;
+            info.pName = n.data();
+            info.pDriverPath = dr.data();
+            info.pDataFile = da.data();
+            info.pConfigFile = co.data();
+            info.pDependentFiles = de.data();
+            for (int i = 0; i < kInstalls; ++i)
+                if (!AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&info), APD_COPY_ALL_FILES))
+                    ::_exit(static_cast<int>(std::min<DWORD>(GetLastError(), 255)));
+            ::_exit(0);
+        }
+        children.push_back(pid);
+    }
+    const std::string installed = PlvMapPath(Installed(u"b.dxd"));
+    int cut = 0, reads = 0;
+    std::vector<int> statuses;
+    while (statuses.size() < children.size()) {
+        const std::string now = plvtest::ReadHostFile(installed);
+        ++reads;
+        if (now != big) ++cut;
+        int status = 0;
+        if (::waitpid(-1, &status, WNOHANG) > 0) statuses.push_back(status);
+    }
+    EXPECT_EQ(cut, 0) << "of " << reads << " reads";
+    for (int status : statuses)
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "an install failed with " << WEXITSTATUS(status);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "framework/description/CDxdTree.h"
 
 #include "framework/description/CDxdImage.h"
+#include "framework/description/sibling_index.h"
 #include "framework/foundation/CZqFile.h"
 #include "framework/foundation/strings.h"
 
@@ -13,6 +14,18 @@ namespace {
 
 constexpr DWORD kImageHeaderSize = 44;
 constexpr DWORD kReadChunk = 64 * 1024;
+// Lists longer than this get a lookup table; shorter ones are searched entry by entry. So do
+// the values of a keyword with more entries than kIndexedValues.
+constexpr size_t kIndexedListLength = 16;
+constexpr size_t kIndexedValues = 8;
+
+// The entry of `places` (in place order) nearest to `place`: the last one at or before it, else
+// the first one after it.
+template <typename It> It Nearest(It begin, It end, size_t place)
+{
+    It after = std::upper_bound(begin, end, place, [](size_t p, const auto& e) { return p < e.first; });
+    return after != begin ? std::prev(after) : after;
+}
 
 std::u16string PathOf(LPCWSTR path)
 {
@@ -64,6 +77,13 @@ void CDxdTree::Reset()
     m_filesRead = 0;
     m_bytesRead = 0;
     m_source.reset();
+    m_openBlocks.clear();
+    m_statementLine = 0;
+}
+
+std::string CDxdTree::Where() const
+{
+    return Utf8Path(m_source->path) + ", line " + std::to_string(m_statementLine);
 }
 
 void CDxdTree::Load(LPCWSTR path)
@@ -122,7 +142,19 @@ void CDxdTree::ParseSource(std::unique_ptr<CSource> source)
     m_pushedBack = -1;
     ++m_includeDepth;
     while (ReadStatement()) HandleStatement();
-    if (m_depth > 0) Throw("lack of close brace");
+    if (m_depth > 0) {
+        // The innermost block still open: the likeliest place of the missing brace.
+        std::string opened = "the block opened";
+        if (!m_openBlocks.empty()) {
+            const CBlockStart& start = m_openBlocks.back();
+            opened += !start.source || start.source == m_source.get()
+                          ? std::string(" on")
+                          : " at " + Utf8Path(start.source->path) + ",";
+            opened += " line " + std::to_string(start.line);
+        }
+        Throw(Utf8Path(m_source->path) + ": lack of close brace (" + opened +
+              " is still open at the end of the file)");
+    }
     --m_includeDepth;
     CloseFile();
 }
@@ -194,20 +226,18 @@ int CDxdTree::GetDepth() const
 
 void CDxdTree::CloseBlock()
 {
-    if (m_depth == 0) Throw("too many close braces");
-    CParseNode* first = m_current;
-    while (first->m_prev) first = first->m_prev;
-    m_current = first->m_parent;
+    if (m_depth == 0) Throw(m_source ? Where() + ": too many close braces" : "too many close braces");
+    m_current = m_current->m_list->m_parent;
     --m_depth;
+    if (!m_openBlocks.empty()) m_openBlocks.pop_back();
 }
 
 void CDxdTree::OpenBlock()
 {
     if (m_depth >= kMaxBlockDepth)
         Throw("blocks nested more than " + std::to_string(kMaxBlockDepth) + " levels deep");
-    if (CParseNode* entry = m_current->m_firstChild) {
-        while (entry->m_next) entry = entry->m_next;
-        m_current = entry;
+    if (CParseNode* block = m_current->m_firstChild) {
+        m_current = block->m_last;
     } else {
         auto* placeholder = new CParseNode;
         placeholder->m_parent = m_current;
@@ -215,15 +245,19 @@ void CDxdTree::OpenBlock()
         m_current = placeholder;
     }
     ++m_depth;
+    m_openBlocks.push_back({m_source.get(), m_source ? m_statementLine : 0});
 }
 
 void CDxdTree::AppendSibling()
 {
-    CParseNode* last = m_current;
-    while (last->m_next) last = last->m_next;
+    CParseNode* head = m_current->m_list;
+    CParseNode* last = head->m_last;
     auto* entry = new CParseNode;
     entry->m_prev = last;
     last->m_next = entry;
+    entry->m_list = head;
+    entry->m_place = last->m_place + 1;
+    head->m_last = entry;
     m_current = entry;
 }
 
@@ -231,15 +265,80 @@ void CDxdTree::SetKeywordValue(const std::string& keyword, const std::string& va
 {
     m_current->m_keyword = keyword;
     m_current->m_value = value;
+    if (CSiblingIndex* index = m_current->m_list->m_index.get()) AddToIndex(*index, m_current);
 }
 
 void CDxdTree::SetValue(const std::string& value)
 {
+    CSiblingIndex::CKeywordEntries* entries = nullptr;
+    if (CSiblingIndex* index = m_current->m_list->m_index.get()) {
+        CSiblingIndex::CKeywordEntries* found = index->byKeyword.Find(m_current->m_keyword);
+        if (found && found->byValue) entries = found;
+    }
+    if (entries) {
+        if (CSiblingIndex::CValueEntries* old = entries->byValue->Find(m_current->m_value))
+            old->Remove(m_current->m_place);
+    }
     m_current->m_value = value;
+    if (entries) (*entries->byValue)[m_current->m_value].Add(m_current->m_place, m_current);
+}
+
+void CDxdTree::AddToIndex(CSiblingIndex& index, CParseNode* entry)
+{
+    CSiblingIndex::CKeywordEntries& entries = index.byKeyword[entry->m_keyword];
+    const std::pair<size_t, CParseNode*> added{entry->m_place, entry};
+    if (!entries.one.second) {
+        entries.one = added;
+    } else {
+        CSiblingIndex::CPlaces& places = entries.many;
+        if (places.empty()) places.push_back(entries.one);
+        if (places.back().first < added.first)
+            places.push_back(added);
+        else
+            places.insert(Nearest(places.begin(), places.end(), added.first) + 1, added);
+    }
+    if (entries.byValue) {
+        (*entries.byValue)[entry->m_value].Add(entry->m_place, entry);
+    } else if (entries.many.size() > kIndexedValues) {
+        entries.byValue = std::make_unique<CFlatTextMap<std::string, CSiblingIndex::CValueEntries>>();
+        for (const auto& [place, e] : entries.many) (*entries.byValue)[e->m_value].Add(place, e);
+    }
+}
+
+CSiblingIndex* CDxdTree::IndexOf(CParseNode* head)
+{
+    if (!head->m_index && head->m_last->m_place >= kIndexedListLength) {
+        auto index = std::make_unique<CSiblingIndex>();
+        for (CParseNode* e = head; e; e = e->m_next) AddToIndex(*index, e);
+        head->m_index = std::move(index);
+    }
+    return head->m_index.get();
 }
 
 bool CDxdTree::FindSibling(const std::string& keyword, const std::string& value)
 {
+    if (CSiblingIndex* index = IndexOf(m_current->m_list)) {
+        CSiblingIndex::CKeywordEntries* entries = index->byKeyword.Find(keyword);
+        if (!entries) return false;
+        const size_t place = m_current->m_place;
+        if (entries->byValue) {
+            const CSiblingIndex::CValueEntries* match = entries->byValue->Find(value);
+            if (!match || match->Empty()) return false;
+            m_current = match->Nearest(place);
+            return true;
+        }
+        // Few entries: the last match at or before the current entry, else the first after it.
+        CParseNode* found = nullptr;
+        for (const auto& [p, e] : entries->Places()) {
+            if (e->m_value != value) continue;
+            if (p > place && found) break;
+            found = e;
+            if (p > place) break;
+        }
+        if (!found) return false;
+        m_current = found;
+        return true;
+    }
     for (CParseNode* e = m_current; e; e = e->m_prev) {
         if (e->m_keyword == keyword && e->m_value == value) {
             m_current = e;
@@ -257,6 +356,14 @@ bool CDxdTree::FindSibling(const std::string& keyword, const std::string& value)
 
 bool CDxdTree::FindSiblingByKeyword(const std::string& keyword)
 {
+    if (CSiblingIndex* index = IndexOf(m_current->m_list)) {
+        const CSiblingIndex::CKeywordEntries* entries = index->byKeyword.Find(keyword);
+        if (!entries) return false;
+        const auto places = entries->Places();
+        if (places.empty()) return false;
+        m_current = Nearest(places.begin(), places.end(), m_current->m_place)->second;
+        return true;
+    }
     for (CParseNode* e = m_current; e; e = e->m_prev) {
         if (e->m_keyword == keyword) {
             m_current = e;
@@ -369,13 +476,14 @@ int CDxdTree::SkipComment(int c)
 
 bool CDxdTree::IsInclude() const
 {
+    if (m_tokens[0].size() != 9 && m_tokens[0].size() != 8) return false; // no text to upper-case
     const std::string upper = ToUpperA(m_tokens[0]);
     return upper == "*INCLUDE:" || upper == "#INCLUDE";
 }
 
 bool CDxdTree::IsDefine() const
 {
-    return ToUpperA(m_tokens[0]) == "#DEFINE";
+    return m_tokens[0].size() == 7 && ToUpperA(m_tokens[0]) == "#DEFINE";
 }
 
 std::string CDxdTree::ExpandDefines(const std::string& value) const
@@ -445,7 +553,12 @@ int CDxdTree::GetChar()
         return c;
     }
     if (!m_source || m_source->position >= m_source->bytes.size()) return -1;
-    return m_source->bytes[m_source->position++];
+    const BYTE c = m_source->bytes[m_source->position++];
+    // A line ends with LF, CR LF or a lone CR.
+    if (c == '\n' || (c == '\r' && (m_source->position >= m_source->bytes.size() ||
+                                    m_source->bytes[m_source->position] != '\n')))
+        ++m_source->line;
+    return c;
 }
 
 void CDxdTree::UngetChar(int c)
@@ -596,6 +709,9 @@ CDxdTree::ECharClass CDxdTree::ClassifyChar(int c) const
 void CDxdTree::AppendChar(int c)
 {
     if (c == 0 || m_tokenIndex >= 3) return;
+    // A statement is on the line of its first byte (a brace pushed back is still on its line:
+    // the line end after it has not been read yet).
+    if (m_tokenIndex == 0 && m_tokens[0].empty() && m_source) m_statementLine = m_source->line;
     m_tokens[m_tokenIndex].push_back(static_cast<char>(c));
 }
 

@@ -13,9 +13,15 @@
 // entries into those present.
 //
 // Errors: every syntax error and every file that cannot be read throws std::invalid_argument
-// whose what() is the message: "<path> is not found", "too many close braces", "lack of close
-// brace", "<path> is not a valid compiled description: <the failed check>", and for input that
-// exceeds the parser's limits (below) a message that names the limit.
+// whose what() is the message: "<path> is not found", "<path>, line <n>: too many close
+// braces", "<path>: lack of close brace (the block opened on line <n> is still open at the end
+// of the file)" (or "opened at <other path>, line <n>" for a block of an including file), "<path>
+// is not a valid compiled description: <the failed check>", and for input that exceeds the
+// parser's limits (below) a message that names the limit. Lines count from 1; LF, CR LF and a
+// lone CR each end one.
+//
+// The work is linear in the size of the text: the entries of a long list are found through a
+// lookup table of the list rather than by walking it.
 // Nothing inside catches them; after an error the tree is half-built and must be discarded.
 //
 // Limits, so that no input can exhaust the stack or the memory: blocks nest at most
@@ -38,6 +44,7 @@
 namespace Zqpf {
 
 class CDxdImage; // a compiled description image
+struct CSiblingIndex;
 
 class CDxdTree
 {
@@ -168,9 +175,24 @@ private:
         std::u16string path;
         std::vector<BYTE> bytes;
         size_t position = 0;
+        size_t line = 1; // of the next byte
+    };
+    // Where a block that is still open began, for the message of a missing brace: the file
+    // being read then (alive until the block closes: a file ends with no block of its own open)
+    // and the line.
+    struct CBlockStart
+    {
+        const CSource* source;
+        size_t line;
     };
 
     void Reset();
+    // The file and line of the current statement, as "<path>, line <n>".
+    std::string Where() const;
+    // The lookup table of the list that starts at `head`, made when the list has grown long;
+    // null while it is short.
+    static CSiblingIndex* IndexOf(CParseNode* head);
+    static void AddToIndex(CSiblingIndex& index, CParseNode* entry);
     void ParseSource(std::unique_ptr<CSource> source);
     void HandleStatement();
     void CountFile(const std::u16string& path, size_t bytes);
@@ -188,6 +210,8 @@ private:
     int m_includeDepth = 0;
     int m_filesRead = 0;
     size_t m_bytesRead = 0;
+    std::vector<CBlockStart> m_openBlocks; // one for each block open, outermost first
+    size_t m_statementLine = 0;
 };
 
 } // namespace Zqpf

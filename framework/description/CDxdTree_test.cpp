@@ -9,9 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -138,12 +141,173 @@ TEST(CDxdTreeTest, BuildsBlocksFromBraces)
          "*F: \"x\" {\n  *O: \"a\" {\n    *N: \"n\"\n  }\n  *P: \"p\"\n}\n*G: \"g\"\n"},
         {"braces inside a quoted value are text", "*F: \"{\" {\n}\n", "*F: \"{\" {}\n"},
         {"a block without an entry belongs to no reader", "{\n*A: 1\n}\n*B: 2\n", "*B: \"2\"\n"},
-        {"a last brace right after a value is lost", "*F: x {\n*A: 1}", "error: lack of close brace"},
-        {"a close brace too many", "*A: 1\n}\n", "error: too many close braces"},
-        {"a close brace too many after a block", "*F: x {\n}\n}\n", "error: too many close braces"},
-        {"a block left open", "*F: x\n{\n*A: 1\n", "error: lack of close brace"},
-        {"only an open brace", "{", "error: lack of close brace"},
+        {"a last brace right after a value is lost", "*F: x {\n*A: 1}",
+         "error: C:\\m\\test.dxd: lack of close brace (the block opened on line 1 is still open at the end "
+         "of "
+         "the file)"},
+        {"a close brace too many", "*A: 1\n}\n", "error: C:\\m\\test.dxd, line 2: too many close braces"},
+        {"a close brace too many after a block", "*F: x {\n}\n}\n",
+         "error: C:\\m\\test.dxd, line 3: too many close braces"},
+        {"a block left open", "*F: x\n{\n*A: 1\n",
+         "error: C:\\m\\test.dxd: lack of close brace (the block opened on line 2 is still open at the end "
+         "of "
+         "the file)"},
+        {"only an open brace", "{",
+         "error: C:\\m\\test.dxd: lack of close brace (the block opened on line 1 is still open at the end "
+         "of "
+         "the file)"},
     });
+}
+
+// A brace error names the file and the line: of the brace too many, or of the innermost block
+// still open. Lines end with LF, CR LF or a lone CR; quoted text and comments count theirs.
+TEST(CDxdTreeTest, BraceErrorsNameTheirLine)
+{
+    const std::string file = "error: C:\\m\\test.dxd";
+    auto open = [&](int line) {
+        return file + ": lack of close brace (the block opened on line " + std::to_string(line) +
+               " is still open at the end of the file)";
+    };
+    auto extra = [&](int line) {
+        return file + ", line " + std::to_string(line) + ": too many close braces";
+    };
+    RunRows({
+        {"CR LF", "*A: 1\r\n*B: 2\r\n\r\n}\r\n", extra(4)},
+        {"lone CR", "*A: 1\r*B: 2\r}\r", extra(3)},
+        {"quoted text over lines", "*A: \"x\ny\nz\"\n}\n", extra(4)},
+        {"a comment line before it", "*A: 1\n*% note\n  }\n", extra(3)},
+        {"a brace pushed back", "*A: 1\n*B: 2 }\n", extra(2)},
+        {"the innermost block", "*F: a {\n*G: b\n{\n*H: c {\n}\n", open(3)},
+        {"a block reopened", "*F: a {\n}\n*F: a\n{\n*G: b\n", open(4)},
+    });
+}
+
+// The parser keeps the rules of merging however long a list grows (long lists are searched
+// through a lookup table): random descriptions with long lists, many repeated keywords and
+// values and blocks give the tree that the rules give when each list is searched entry by entry.
+TEST(CDxdTreeTest, LongListsMergeByTheSameRules)
+{
+    // The rules, over a plain model of the tree.
+    struct CRefList;
+    struct CRefEntry
+    {
+        std::string keyword, value;
+        std::unique_ptr<CRefList> block;
+    };
+    struct CRefList
+    {
+        std::vector<std::unique_ptr<CRefEntry>> entries; // [0] is the placeholder
+        CRefList* parentList = nullptr;
+        size_t parentIndex = 0;
+    };
+    struct CRef
+    {
+        CRefList root;
+        CRefList* list = &root;
+        size_t at = 0;
+        CRef() { root.entries.push_back(std::make_unique<CRefEntry>()); }
+        CRefEntry& Cur() { return *list->entries[at]; }
+        bool Find(const std::string& k, const std::string* v)
+        {
+            auto match = [&](size_t i) {
+                const CRefEntry& e = *list->entries[i];
+                return e.keyword == k && (!v || e.value == *v);
+            };
+            for (size_t i = at + 1; i-- > 0;)
+                if (match(i)) return at = i, true;
+            for (size_t i = at + 1; i < list->entries.size(); ++i)
+                if (match(i)) return at = i, true;
+            return false;
+        }
+        void Add(const std::string& k, const std::string& v)
+        {
+            static const std::set<std::string> named = {"*Feature:", "*Option:"};
+            static const std::set<std::string> layout = {"*Tab:", "*Menu:"};
+            if (named.count(k)) {
+                if (Find(k, &v)) return;
+            } else if (Find(k, nullptr)) {
+                if (!Cur().block && !layout.count(k)) {
+                    Cur().value = v;
+                    return;
+                }
+                if (Find(k, &v)) {
+                    Cur().block.reset();
+                    return;
+                }
+            }
+            auto e = std::make_unique<CRefEntry>();
+            e->keyword = k;
+            e->value = v;
+            list->entries.push_back(std::move(e));
+            at = list->entries.size() - 1;
+        }
+        void Open()
+        {
+            CRefEntry& e = Cur();
+            if (!e.block) {
+                e.block = std::make_unique<CRefList>();
+                e.block->entries.push_back(std::make_unique<CRefEntry>());
+                e.block->parentList = list;
+                e.block->parentIndex = at;
+            }
+            list = e.block.get();
+            at = list->entries.size() - 1;
+        }
+        void Close()
+        {
+            at = list->parentIndex;
+            list = list->parentList;
+        }
+        static void Dump(const CRefList& l, size_t depth, std::string& out)
+        {
+            for (size_t i = 1; i < l.entries.size(); ++i) {
+                const CRefEntry& e = *l.entries[i];
+                out.append(2 * depth, ' ') += e.keyword + " \"" + e.value + "\"";
+                if (!e.block) {
+                    out += "\n";
+                } else if (e.block->entries.size() == 1) {
+                    out += " {}\n";
+                } else {
+                    out += " {\n";
+                    Dump(*e.block, depth + 1, out);
+                    out.append(2 * depth, ' ') += "}\n";
+                }
+            }
+        }
+    };
+
+    const char* const keywords[] = {"*Feature:", "*Option:", "*Tab:", "*Menu:", "*K1:", "*K2:", "*K3:"};
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        CRef ref;
+        std::string text;
+        int depth = 0;
+        for (int op = 0; op < 3000; ++op) {
+            const unsigned r = random() % 100;
+            if (r < 12 && depth < 4) {
+                text += "{\r\n";
+                ref.Open();
+                ++depth;
+            } else if (r < 22 && depth > 0) {
+                text += "}\r\n";
+                ref.Close();
+                --depth;
+            } else {
+                const std::string k = keywords[random() % std::size(keywords)];
+                const std::string v(1, static_cast<char>('a' + random() % 12));
+                text += k + " " + v + "\r\n";
+                ref.Add(k, v);
+            }
+        }
+        for (; depth > 0; --depth) {
+            text += "}\r\n";
+            ref.Close();
+        }
+        std::string expected;
+        CRef::Dump(ref.root, 0, expected);
+        ASSERT_EQ(ParseText(text), expected);
+    }
 }
 
 TEST(CDxdTreeTest, ExpandsDefinesInValueSegments)
@@ -235,6 +399,21 @@ TEST_F(CDxdTreeFilesTest, IncludesFilesRelativeToTheIncludingFile)
     EXPECT_EQ(ParsePath(u"C:/m/sub/part.dxh"), "*B: \"SR.2\"\n*Feature: \"F\" {\n  *Name: \"n\"\n}\n");
 }
 
+// An include climbs with ".." at most to the root of its drive: the machine root holds the
+// drives, and nothing beside it can be read through a description.
+TEST_F(CDxdTreeFilesTest, IncludesStayOnTheirDrive)
+{
+    const std::string root = plvtest::Root();
+    plvtest::WriteHostFile(root + "/outside.dxh", "*Secret: host file\n");
+    const std::string machine = root + "/machine";
+    ASSERT_EQ(::setenv("PLV_ROOT", machine.c_str(), 1), 0);
+    ASSERT_TRUE(PlvCreateHostFolders(PlvMapPath(u"C:\\m")));
+    Put(u"C:\\m\\climb.dxd", "*A: 1\n*Include: ..\\..\\..\\outside.dxh\n");
+    Put(u"C:\\outside.dxh", "*OnDrive: c\n");
+    EXPECT_EQ(ParsePath(u"C:\\m\\climb.dxd"), "*A: \"1\"\n*OnDrive: \"c\"\n");
+    ::setenv("PLV_ROOT", root.c_str(), 1);
+}
+
 TEST_F(CDxdTreeFilesTest, AByteLeftPushedBackAtTheEndOfAnIncludedFileIsLost)
 {
     // The last statement of the included file ends at the end of the file with a byte pushed
@@ -276,7 +455,9 @@ TEST_F(CDxdTreeFilesTest, ReportsFilesThatCannotBeRead)
         {"a missing file", u"C:\\m\\none.dxd", "error: C:\\m\\none.dxd is not found"},
         {"a folder", u"C:\\m\\sub", "error: C:\\m\\sub is not found"},
         {"a missing include", u"C:\\m\\main.dxd", "error: C:\\m\\missing.dxh is not found"},
-        {"an include inside a block", u"C:\\m\\inblock.dxd", "error: lack of close brace"},
+        {"an include inside a block", u"C:\\m\\inblock.dxd",
+         "error: C:\\m\\sub\\ok.dxh: lack of close brace (the block opened at C:\\m\\inblock.dxd, line 1 is "
+         "still open at the end of the file)"},
         {"a file that includes itself", u"C:\\m\\self.dxd",
          "error: C:\\m\\self.dxd is included more than 16 levels deep (an include cycle?)"},
         {"two files that include each other", u"C:\\m\\ping.dxh",
@@ -343,7 +524,8 @@ TEST(CDxdTreeTest, BadInputEndsWithAClearError)
     RunRows({
         {"very deep nesting", deep, "error: blocks nested more than 128 levels deep"},
         {"only open braces", std::string(100000, '{'), "error: blocks nested more than 128 levels deep"},
-        {"only close braces", std::string(1000, '}'), "error: too many close braces"},
+        {"only close braces", std::string(1000, '}'),
+         "error: C:\\m\\test.dxd, line 1: too many close braces"},
         {"many blocks in a row", flat, ""},
     });
     // The deepest nesting allowed parses and is destroyed with the tree.

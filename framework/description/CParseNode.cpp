@@ -1,8 +1,12 @@
 #include "framework/description/CParseNode.h"
 
+#include "framework/description/sibling_index.h"
+
 #include <vector>
 
 namespace Zqpf {
+
+CParseNode::CParseNode() = default;
 
 CParseNode::~CParseNode()
 {

@@ -8,14 +8,18 @@
 // The tree's root is such an entry too: the top-level entries are the root's following siblings.
 // Only the description parser (CDxdTree) builds and links entries.
 
+#include <cstddef>
+#include <memory>
 #include <string>
 
 namespace Zqpf {
 
+struct CSiblingIndex;
+
 class CParseNode
 {
 public:
-    CParseNode() = default;
+    CParseNode();
     CParseNode(const CParseNode&) = delete;
     CParseNode& operator=(const CParseNode&) = delete;
 
@@ -45,6 +49,14 @@ private:
     CParseNode* m_next = nullptr;
     std::string m_value;
     std::string m_keyword;
+
+    // The parser's bookkeeping, so that building a list costs time linear in its length: every
+    // entry knows the first entry of its list and its place in it; the first entry of a list
+    // knows the list's last entry and, once the list is long, holds its lookup table.
+    CParseNode* m_list = this;
+    size_t m_place = 0;
+    CParseNode* m_last = this;
+    std::unique_ptr<CSiblingIndex> m_index;
 };
 
 } // namespace Zqpf

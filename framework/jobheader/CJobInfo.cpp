@@ -6,8 +6,11 @@
 #include "framework/foundation/scramble.h"
 #include "framework/foundation/strings.h"
 #include "framework/foundation/system_probes.h"
+#include "framework/foundation/text_helpers.h"
+#include "framework/jobheader/job_owner_source.h"
 #include "framework/jobheader/job_texts.h"
 #include "framework/model/IDeviceModelMgr.h"
+#include "framework/model/document_helpers.h"
 
 #include "platform/byte_reader.h"
 #include "platform/codepage.h"
@@ -172,7 +175,9 @@ DWORD ReadFlags(const Record& record)
 
 } // namespace accounting
 
-CJobInfo::CJobInfo() : m_buffer(new (std::nothrow) BYTE[kBufferSize])
+CJobInfo::CJobInfo()
+    : m_buffer(new (std::nothrow) BYTE[kBufferSize]),
+      m_jobOwnerLibrary(std::make_unique<CJobOwnerLibrarySource>()), m_jobOwnerSource(m_jobOwnerLibrary.get())
 {
     Reset();
 }
@@ -361,14 +366,14 @@ bool CJobInfo::Collect(HANDLE printer)
         user.clear();
         named = GetWinlogonDefaultUserName(user);
     }
-    if (named && !user.empty() && !IsBlankWide(user))
+    if (named && !user.empty() && !IsBlankString(user))
         SetItemW(UserName, user);
     else
         SetItemString(UserName, kUnknownUser);
 
     WCHAR computer[16] = {};
     DWORD size = 16;
-    if (GetComputerNameW(computer, &size) && size > 0 && !IsBlankWide(std::u16string_view(computer, size)))
+    if (GetComputerNameW(computer, &size) && size > 0 && !IsBlankString(std::u16string_view(computer, size)))
         SetItemW(HostName, std::u16string_view(computer, size));
     else
         SetItemString(HostName, kUnknownHost);
@@ -399,14 +404,15 @@ bool CJobInfo::CollectFromSpoolJob(HANDLE printer, DWORD jobId)
     const JOB_INFO_2W* two = job.GetInfo2();
     if (two->pDocument) {
         std::u16string document(two->pDocument);
-        RemoveApplicationPrefix(m_model, document);
+        RemoveAppNameFromDocName(m_model, document);
         if (m_utf8) {
-            CutToUnits(document, kDocumentNameUnits);
+            TruncateString(document, static_cast<int>(kDocumentNameUnits), false);
             SetItemW(DocumentName, document);
         } else {
             std::string ansi;
             if (ConvertToCodePage(document, CP_ACP, ansi, nullptr)) {
-                CutToBytes(ansi, kDocumentNameAnsiBytes, CP_ACP);
+                TruncateDbcsString(static_cast<WORD>(kDocumentNameAnsiBytes), ansi.data());
+                ansi.resize(std::strlen(ansi.c_str()));
                 SetItemData(DocumentName, ansi.c_str(), ansi.size() + 1);
             }
         }
@@ -500,11 +506,12 @@ void CJobInfo::SetJobOwnerFromDll()
 {
     if (!m_jobOwnerSource) return;
     std::string owner;
-    if (!m_jobOwnerSource->GetJobOwnerText(m_model, owner, kItems[JobOwnerFromDll].size)) return;
-    SetItemString(JobOwnerFromDll, owner);
+    if (m_jobOwnerSource->GetJobOwnerText(m_model, owner, kItems[JobOwnerFromDll].size))
+        SetItemString(JobOwnerFromDll, owner);
     std::string attribute;
-    if (m_jobOwnerSource->GetJobOwnerAttribute(owner, attribute, kItems[JobOwnerAttribute].size))
+    if (m_jobOwnerSource->GetJobOwnerAttribute(m_model, attribute, kItems[JobOwnerAttribute].size))
         SetItemString(JobOwnerAttribute, attribute);
+    m_jobOwnerSource->Release();
 }
 
 size_t CJobInfo::GetSerializedSize() const

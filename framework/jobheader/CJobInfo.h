@@ -35,8 +35,10 @@ namespace Zqpf {
 class IDeviceModelMgr;
 
 // Where the record asks for the two texts of the job-owner library (named by the model's
-// "*DHDLL:"): the job owner and its prepared JOBATTR form. The record borrows the source; with
-// none set the record behaves as with a missing library and sets neither item.
+// "*DHDLL:"): the job owner (item JobOwnerFromDll) and the library's host-address text, a
+// prepared JOBATTR text (item JobOwnerAttribute). By default the record asks the library itself
+// (CJobOwnerLibrarySource, job_owner_source.h); SetJobOwnerSource puts another source in its
+// place.
 class IJobOwnerSource
 {
 public:
@@ -44,9 +46,11 @@ public:
     // The job owner text for the settings of `model`, at most `maxBytes` bytes including its
     // NUL. False when the library gives none.
     virtual bool GetJobOwnerText(IDeviceModelMgr* model, std::string& owner, size_t maxBytes) = 0;
-    // The prepared JOBATTR text for `owner`, at most `maxBytes` bytes including its NUL. False
-    // when the library gives none.
-    virtual bool GetJobOwnerAttribute(const std::string& owner, std::string& attribute, size_t maxBytes) = 0;
+    // The host-address text, at most `maxBytes` bytes including its NUL. False when the library
+    // gives none.
+    virtual bool GetJobOwnerAttribute(IDeviceModelMgr* model, std::string& attribute, size_t maxBytes) = 0;
+    // The collection is over: what was loaded for it may go.
+    virtual void Release() {}
 };
 
 // Where the accounting record (item AccountingRecord) keeps its fields: byte offset and room in
@@ -168,7 +172,8 @@ public:
     // Texts are kept in UTF-8 when set, else in the ANSI code page. Set it before filling.
     void SetUtf8(bool utf8) { m_utf8 = utf8; }
     bool IsUtf8() const { return m_utf8; }
-    // The job-owner library's stand-in for SetJobOwnerFromDll (borrowed; null: none).
+    // The source SetJobOwnerFromDll asks in place of the job-owner library (borrowed; null:
+    // none, and neither item is set).
     void SetJobOwnerSource(IJobOwnerSource* source) { m_jobOwnerSource = source; }
 
     // Zeroes the buffer and writes the descriptors with every item unset; then the accounting
@@ -227,8 +232,9 @@ public:
     // Fills the accounting record from the options of `index` (0 "_User", 1 "_Admin") and, by
     // "AccountSpecify", the pop-up block; flags are only added.
     void CollectAccountRecord(int index);
-    // Asks the job-owner source for the job owner (item JobOwnerFromDll) and then its prepared
-    // JOBATTR text (item JobOwnerAttribute).
+    // Asks the job-owner source for the job owner (item JobOwnerFromDll) and then, whether or
+    // not that gave a text, for its host-address text (item JobOwnerAttribute); each is stored
+    // when the source gives it. Then the source releases the library.
     void SetJobOwnerFromDll();
 
     // The size Serialize needs.
@@ -265,6 +271,7 @@ private:
     std::unique_ptr<BYTE[]> m_buffer;
     std::array<std::vector<BYTE>, 4> m_dataBlocks;
     bool m_utf8 = false;
+    std::unique_ptr<IJobOwnerSource> m_jobOwnerLibrary;
     IJobOwnerSource* m_jobOwnerSource = nullptr;
 };
 

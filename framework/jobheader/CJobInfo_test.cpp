@@ -1,6 +1,8 @@
 #include "framework/jobheader/CJobInfo.h"
 
+#include "framework/foundation/outside_library.h"
 #include "framework/foundation/scramble.h"
+#include "framework/foundation/testhelpers/outside_libraries.h"
 #include "framework/foundation/testhelpers/test_printer.h"
 #include "framework/jobheader/testhelpers/table_model.h"
 
@@ -395,16 +397,16 @@ public:
         owner = "OWNER";
         return true;
     }
-    bool GetJobOwnerAttribute(const std::string& owner, std::string& attribute, size_t maxBytes) override
+    bool GetJobOwnerAttribute(IDeviceModelMgr*, std::string& attribute, size_t maxBytes) override
     {
-        asked = owner;
         attributeRoom = maxBytes;
-        attribute = "@JOAU=" + owner;
+        attribute = "@JOAU=OWNER";
         return giveAttribute;
     }
+    void Release() override { ++released; }
     bool giveAttribute = true;
-    std::string asked;
     size_t ownerRoom = 0, attributeRoom = 0;
+    int released = 0;
 };
 
 class CJobInfoCollectTest : public CJobInfoTest
@@ -463,13 +465,66 @@ TEST_F(CJobInfoCollectTest, CollectsThePrinterTheJobAndWhoPrints)
     EXPECT_EQ(info.GetItemString(CJobInfo::JobOwnerAttribute), "@JOAU=OWNER");
     EXPECT_EQ(owner.ownerRoom, 257u);
     EXPECT_EQ(owner.attributeRoom, 257u);
+    EXPECT_EQ(owner.released, 1) << "the library goes when the collection is done";
     EXPECT_EQ(info.GetItemSize(CJobInfo::EMailAddress), 0u);
 
-    // Without a job-owner library neither text is set.
+    // Without a job-owner library (the model names none) neither text is set.
     CJobInfo bare;
     Collect(bare, job);
     EXPECT_EQ(bare.GetItemSize(CJobInfo::JobOwnerFromDll), 0u);
     EXPECT_EQ(bare.GetItemSize(CJobInfo::JobOwnerAttribute), 0u);
+}
+
+// The record asks the job-owner library the model names, beside the plug-in: the owner by the
+// job-owner setting, then, whatever that gave, the host-address text.
+TEST_F(CJobInfoCollectTest, JobOwnerTextsComeFromTheJobOwnerLibrary)
+{
+    plvtest::CTestLibrary library(PlugInFolder() + u"PLVDHT.DLL");
+    ASSERT_NE(library.Get(), nullptr);
+    const auto answer = library.Proc<void (*)(int, const char*, int)>("PlvTestDHSetAnswer");
+    const auto hostAnswer = library.Proc<void (*)(int, const char*)>("PlvTestDHSetHostAddressAnswer");
+    struct Row
+    {
+        const char* name;
+        const char* library; // "*DHDLL:"; null: none
+        const char* specify; // "SpecifyJobOwnerName_User"
+        int ownerResult;
+        int hostResult;
+        int unterminated;
+        const char* owner;     // expected item 14; null: not set
+        const char* attribute; // expected item 15; null: not set
+    } rows[] = {
+        {"logon name", "PLVDHT.DLL", "LoginName", 1, 1, 0, "owner-1", "@HOST=192.0.2.7"},
+        {"typed name", "PLVDHT.DLL", "EnterName", 1, 1, 0, "owner-1", "@HOST=192.0.2.7"},
+        {"no owner setting: the host address all the same", "PLVDHT.DLL", "Other", 1, 1, 0, nullptr,
+         "@HOST=192.0.2.7"},
+        {"the library refuses both", "PLVDHT.DLL", "LoginName", 0, 0, 0, nullptr, nullptr},
+        {"the owner refused, the host address given", "PLVDHT.DLL", "LoginName", 0, 1, 0, nullptr,
+         "@HOST=192.0.2.7"},
+        {"answers that fill the buffer without an end", "PLVDHT.DLL", "LoginName", 1, 1, 1, nullptr, nullptr},
+        {"a library with a path is not loaded", "sub\\PLVDHT.DLL", "LoginName", 1, 1, 0, nullptr, nullptr},
+        {"no library named", nullptr, "LoginName", 1, 1, 0, nullptr, nullptr},
+    };
+    const DWORD job = StartJob(u"doc");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_model.globals.clear();
+        if (row.library) m_model.globals["*DHDLL:"] = row.library;
+        m_model.options = {{"SpecifyJobOwnerName_User", row.specify}, {"JobOwnerName_User", "typed"}};
+        answer(row.ownerResult, "owner-1", row.unterminated);
+        hostAnswer(row.hostResult, "@HOST=192.0.2.7");
+        CJobInfo info;
+        Collect(info, job);
+        EXPECT_EQ(info.GetItemSize(CJobInfo::JobOwnerFromDll) != 0, row.owner != nullptr);
+        if (row.owner) {
+            EXPECT_EQ(info.GetItemString(CJobInfo::JobOwnerFromDll), row.owner);
+        }
+        EXPECT_EQ(info.GetItemSize(CJobInfo::JobOwnerAttribute) != 0, row.attribute != nullptr);
+        if (row.attribute) {
+            EXPECT_EQ(info.GetItemString(CJobInfo::JobOwnerAttribute), row.attribute);
+        }
+    }
+    answer(1, "owner", 0);
 }
 
 TEST_F(CJobInfoCollectTest, ThePrintingUserByTheProcessUser)

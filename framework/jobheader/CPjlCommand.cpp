@@ -1,5 +1,6 @@
 #include "framework/jobheader/CPjlCommand.h"
 
+#include "framework/foundation/text_helpers.h"
 #include "framework/jobheader/CJobInfo.h"
 #include "framework/jobheader/job_texts.h"
 #include "framework/model/IDeviceModelMgr.h"
@@ -183,7 +184,11 @@ bool CPjlCommand::CheckLimitedStringUtf8(std::u16string& text, DWORD flags, WORD
         return false;
     }
     if ((flags & kStringCutToMaximum) && text.size() > maximum) {
-        CutToUnits(text, maximum);
+        // A maximum of 0 leaves nothing (TruncateString cuts only to a positive count).
+        if (maximum == 0)
+            text.clear();
+        else
+            TruncateString(text, maximum, false);
         if (text.empty()) {
             code = kStringEmpty;
             return false;
@@ -193,7 +198,7 @@ bool CPjlCommand::CheckLimitedStringUtf8(std::u16string& text, DWORD flags, WORD
         code = kStringBadChars;
         return false;
     }
-    if ((flags & kStringBlankIsError) && IsBlankWide(text)) {
+    if ((flags & kStringBlankIsError) && IsBlankString(text)) {
         code = kStringBadChars;
         return false;
     }
@@ -234,6 +239,13 @@ bool CPjlCommand::ReadOption(const std::string& feature, std::string& value) con
 {
     value.clear();
     return m_model && m_model->GetOptionString(feature, value) == S_OK;
+}
+
+bool CPjlCommand::ReadSetting(const std::string& feature, std::string& value) const
+{
+    if (ReadOption(feature, value) && !value.empty()) return true;
+    value.clear();
+    return false;
 }
 
 bool CPjlCommand::ReadOptionW(const std::string& feature, std::u16string& value) const

@@ -161,6 +161,9 @@ protected:
     bool GetUsableOverride(UINT id, size_t maxBytes, std::u16string& text) const;
     // The option as text; false when it cannot be read (the text is then empty).
     bool ReadOption(const std::string& feature, std::string& value) const;
+    // The option as text when it can be read and is not empty: an empty answer counts as a
+    // setting the model does not have.
+    bool ReadSetting(const std::string& feature, std::string& value) const;
     bool ReadOptionW(const std::string& feature, std::u16string& value) const;
 
     // The UTF-8 form of a limit check (lengths in UTF-16 units).

@@ -1,5 +1,6 @@
 #include "framework/jobheader/CPjlCommand_NameAccount.h"
 
+#include "framework/foundation/text_helpers.h"
 #include "framework/jobheader/job_texts.h"
 #include "framework/model/IDeviceModelMgr.h"
 #include "framework/model/device_caps.h"
@@ -8,6 +9,7 @@
 #include "platform/errors.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <list>
 
 namespace Zqpf {
@@ -32,14 +34,18 @@ void AppendNameText(CPjlCommand& item, IDeviceModelMgr* model, std::string& text
         return;
     const WORD maximum = static_cast<WORD>(std::strtoul(limits.front().c_str(), nullptr, 10));
     if (item.IsUtf8()) {
-        CutToUnits(value, maximum);
+        if (maximum == 0)
+            value.clear();
+        else
+            TruncateString(value, maximum, false);
         item.WriteAttributeW(text, code, value);
         return;
     }
     std::string ansi;
     if (!ConvertToCodePage(value, CP_ACP, ansi, nullptr)) return;
     if (ansi.size() > maximum) {
-        CutToBytes(ansi, maximum, CP_ACP);
+        TruncateDbcsString(maximum, ansi.data());
+        ansi.resize(std::strlen(ansi.c_str()));
         item.WriteAttribute(text, code, ansi);
     } else {
         item.WriteAttributeW(text, code, value);

@@ -255,6 +255,7 @@ TEST_F(CPjlCommandTest, Utf8LimitCheckByFlag)
         {"no maximum without a cut", 0, 0, 4, u"abcdefgh", true, kStringOk, u"abcdefgh"},
         {"cut", kStringCutToMaximum, 0, 4, u"abcdefgh", true, kStringOk, u"abcd"},
         {"cut to nothing", kStringCutToMaximum, 0, 1, u"\U0001F600", false, kStringEmpty, u""},
+        {"cut to a maximum of 0", kStringCutToMaximum, 0, 0, u"abc", false, kStringEmpty, u""},
         {"blank", kStringBlankIsError, 0, 4, u"\u3000", false, kStringBadChars, u"\u3000"},
         {"too short", 0, 3, 0, u"ab", false, kStringTooShort, u"ab"},
         {"too short after a cut", kStringCutToMaximum, 3, 2, u"abcd", false, kStringTooShort, u"ab"},

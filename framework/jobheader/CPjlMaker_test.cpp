@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <regex>
 #include <typeindex>
 #include <vector>
 
@@ -97,6 +98,50 @@ plvtest::CTableModel FullModel(const std::string& pdlKind)
         {"pfsst_RQ4520", "On"},
         {"EGSIName", "egsi"},
         {"CHHYName", "chhy"},
+        // Paper, trays and sheets.
+        {"BypassFeedOrientation", "Portrait"},
+        {"SeparatorOptions", "Printed"},
+        {"OHPPaperTray", "Tray2"},
+        {"BypassPaperType", "Thick1"},
+        {"PaperType", "Plain"},
+        {"InputBin", "Tray2"},
+        {"pfsst_DeviceType", "Printer"},
+        {"SubstituteTray", "Nearest"},
+        {"Separators", "Tray3"},
+        {"PaperColor", "White"},
+        {"Duplex", "DuplexLongEdge"},
+        {"SkipBlankPages", "On"},
+        // Finishing.
+        {"Finisher", "StapleFinisher"},
+        {"StapleInMenu", "Staple2"},
+        {"2Staple", "P_L_L_T"},
+        {"PunchHoleInMenu", "2Hole"},
+        {"FoldingType", "Off"},
+        {"SquareFold", "Off"},
+        {"BookletTrim", "Off"},
+        // Image options, screens, profiles and resolution.
+        {"pfsst_ImagerType", "Brak"},
+        {"ImageAdjustmentMode", "Recommended"},
+        {"GraphicsMode", "General"},
+        {"OutputColor", "Auto"},
+        {"ImageQuality", "Standard"},
+        {"ImageType", "Photo"},
+        {"Screen", "Fineness"},
+        {"GuaranteePrint", "Off"},
+        {"HalftonePrint", "On"},
+        {"GradationCorrection", "On"},
+        {"Vireolume", "Off"},
+        {"Sharpness", "Medium"},
+        // The PostScript job-information block and its extension.
+        {"OutputPSLevel", "3"},
+        {"JobType", "NormalPrint"},
+        {"Copies", "1"},
+        {"Collate", "On"},
+        {"DeviceCollate", "False"},
+        {"MultipleUp", "None"},
+        {"Orientation", "Portrait"},
+        {"MarginShiftPosition", "NoShift"},
+        {"pfsst_PJLJobInfoCommentExtention", "On"},
     };
     model.optionAttributes[{"PJLInfo", "CNAM", "*MaxLength:"}] = {"15"};
     model.optionAttributes[{"PJLInfo", "JOAU", "*MaxLength:"}] = {"32"};
@@ -118,6 +163,7 @@ protected:
         ASSERT_TRUE(m_info->SetItemString(CJobInfo::SecurePrintPasscode, "1234"));
         ASSERT_TRUE(m_info->SetItemString(CJobInfo::EMailAddress, "jo@example.invalid"));
         ASSERT_TRUE(m_info->SetItemString(CJobInfo::JobOwnerAttribute, "@JOAU=owner"));
+        ASSERT_TRUE(m_info->SetItemString(CJobInfo::DocumentName, "report.txt"));
         accounting::Record record{};
         ASSERT_TRUE(accounting::WriteText(record, accounting::kSettingsAccountId, u"A-17"));
         ASSERT_TRUE(accounting::WriteText(record, accounting::kSettingsDomainId, u"CORP"));
@@ -225,6 +271,27 @@ TEST_F(CPjlMakerTest, PostScriptHeader)
                                  "@PJL SET JOBATTR=\"@JCRQ=jo@example.invalid\"\r\n"
                                  "@PJL SET JOBATTR=\"@TABS=OFF\"\r\n"
                                  "@PJL SET JOBATTR=\"@LUNA=jo\"\r\n"
+                                 "@PJL SET JOBATTR=\"@TRMR=0\"\r\n"
+                                 "@PJL SET JOBATTR=\"@SQFD=OFF\"\r\n"
+                                 "@PJL COMMENT ZQJOBINFO VERSION=1.5.0\r\n"
+                                 "@PJL COMMENT ZQJOBINFO BEGIN\r\n"
+                                 "@PJL COMMENT ZQJOBINFO PDLTYPE=PDL[POSTSCRIPT]:VERSION[3]\r\n"
+                                 "@PJL COMMENT ZQJOBINFO JOBTYPE=PRINT\r\n"
+                                 "@PJL COMMENT ZQJOBINFO JOBCOPIES=1\r\n"
+                                 "@PJL COMMENT ZQJOBINFO PAGECOPIES=1\r\n"
+                                 "@PJL COMMENT ZQJOBINFO DUPLEXTYPE=DUPLEX\r\n"
+                                 "@PJL COMMENT ZQJOBINFO COLORMODE=COLOR\r\n"
+                                 "@PJL COMMENT ZQJOBINFO NUP=1\r\n"
+                                 "@PJL COMMENT ZQJOBINFO BOOKLETTYPE=TYPE[NOBOOKLET]\r\n"
+                                 "@PJL COMMENT ZQJOBINFO STAPLE=ON\r\n"
+                                 "@PJL COMMENT ZQJOBINFO PUNCH=ON\r\n"
+                                 "@PJL COMMENT ZQJOBINFO STAPLEEX=LEFTDUAL\r\n"
+                                 "@PJL COMMENT ZQJOBINFO SADDLESTAPLE=OFF\r\n"
+                                 "@PJL COMMENT ZQJOBINFO PUNCHEX=HOLES[TWO]:LOCATION[LEFT]\r\n"
+                                 "@PJL COMMENT ZQJOBINFO ORIENTATION=PORTRAIT\r\n"
+                                 "@PJL COMMENT ZQJOBINFO MIXEDSIZETYPE=NONE\r\n"
+                                 "@PJL COMMENT ZQJOBINFO BINDMARGIN=OFF\r\n"
+                                 "@PJL COMMENT ZQJOBINFO END\r\n"
                                  "@PJL SET JOBATTR=\"@TPIC=ON\"\r\n"
                                  "@PJL SET JOBATTR=\"@DIND=OFF\"\r\n"
                                  "@PJL SET JOBATTR=\"@DIBB=OFF\"\r\n"
@@ -234,13 +301,112 @@ TEST_F(CPjlMakerTest, PostScriptHeader)
     EXPECT_TRUE(plvtest::BytesEqual(Header(model), expected));
 }
 
+// The header of a PCL XL job, its date and time lines made fixed.
+std::string WithFixedClock(std::string header)
+{
+    static const std::regex kClock(
+        "@PJL COMMENT DATE=\\d\\d/\\d\\d/\\d{4}\n@PJL COMMENT TIME=\\d\\d:\\d\\d:\\d\\d\n");
+    return std::regex_replace(header, kClock, "@PJL COMMENT DATE=<date>\n@PJL COMMENT TIME=<time>\n",
+                              std::regex_constants::format_first_only);
+}
+
+TEST_F(CPjlMakerTest, PclXlAndKvlHeaders)
+{
+    const std::string key = EncryptString("1234");
+    // The lines both orders share, up to the paper direction.
+    const std::string shared = "@PJL SET JOBATTR=\"@LUNA=jo\"\n"
+                               "@PJL SET JOBATTR=\"@TRCH=OFF\"\n"
+                               "@PJL SET DUPLEX=ON\n"
+                               "@PJL SET BINDING=LONGEDGE\n"
+                               "@PJL SET JOBATTR=\"@SPSE=NEAR2\"\n"
+                               "@PJL SET JOBATTR=\"@MSIP=THICK\"\n"
+                               "@PJL SET JOBATTR=\"@APSP=NORMAL\"\n"
+                               "@PJL SET HOLD=STORE\n"
+                               "@PJL SET HOLDTYPE=PRIVATE\n"
+                               "@PJL SET HOLDENCRYPTKEY=\"" +
+                               key +
+                               "\"\n"
+                               "@PJL SET USERNAME=\"jo\"\n"
+                               "@PJL SET JOBATTR=\"@IEXT=STANDARD\"\n"
+                               "@PJL SET JOBATTR=\"@JCID=J-1\"\n"
+                               "@PJL SET JOBATTR=\"@JOEP=cHc=\"\n"
+                               "@PJL SET JOBATTR=\"@JOAD=CORP\"\n"
+                               "@PJL SET JOBATTR=\"@DAID=A-17\"\n"
+                               "@PJL SET JOBATTR=\"@ACID=B-9\"\n"
+                               "@PJL SET JOBATTR=\"@ACEP=YnB3\"\n"
+                               "@PJL SET JOBATTR=\"@SBKP=ON\"\n"
+                               "@PJL SET JOBATTR=\"@BANR=OFF\"\n"
+                               "@PJL SET JOBATTR=\"@JCRQ=jo@example.invalid\"\n"
+                               "@PJL SET JOBATTR=\"@NLPP=1\"\n"
+                               "@PJL SET JOBATTR=\"@JOAU=owner\"\n"
+                               "@PJL SET JOBATTR=\"@JOAU=jo\"\n"
+                               "@PJL SET JOBATTR=\"@CNAM=ws1\"\n"
+                               "@PJL SET JOBATTR=\"@SPRT=INTRAY3\"\n"
+                               "@PJL SET FINISH=ON\n"
+                               "@PJL SET STAPLE=LEFTDUAL\n"
+                               "@PJL SET PUNCH=LEFT\n"
+                               "@PJL SET JOBATTR=\"@PNHN=TWO\"\n"
+                               "@PJL SET JOBATTR=\"@FOLD=OFF\"\n"
+                               "@PJL SET JOBATTR=\"@BKLT=OFF\"\n"
+                               "@PJL SET JOBATTR=\"@TRMR=0\"\n"
+                               "@PJL SET JOBATTR=\"@SQFD=OFF\"\n"
+                               "@PJL SET JOBATTR=\"@INPT=INTRAY2\"\n";
+    const std::string resolution = "@PJL SET PAPERDIRECTION=LEF\n"
+                                   "@PJL SET RESOLUTION=600\n"
+                                   "@PJL SET BITSPERPIXEL=8\n"
+                                   "@PJL SET IMAGEADAPT=ON\n"
+                                   "@PJL SET JOBATTR=\"@DRDM=RASTER\"\n";
+    const std::string image = "@PJL SET JOBATTR=\"@TSCR=3\"\n"
+                              "@PJL SET JOBATTR=\"@GSCR=3\"\n"
+                              "@PJL SET JOBATTR=\"@ISCR=3\"\n"
+                              "@PJL SET JOBATTR=\"@TCPR=22\"\n"
+                              "@PJL SET JOBATTR=\"@GCPR=22\"\n"
+                              "@PJL SET JOBATTR=\"@ICPR=22\"\n"
+                              "@PJL SET JOBATTR=\"@TUCR=22\"\n"
+                              "@PJL SET JOBATTR=\"@GUCR=22\"\n"
+                              "@PJL SET JOBATTR=\"@IUCR=22\"\n"
+                              "@PJL SET JOBATTR=\"@TABS=OFF\"\n"
+                              "@PJL SET JOBATTR=\"@GREN=ON\"\n"
+                              "@PJL COMMENT UQZbegin\n"
+                              "@PJL COMMENT OID_ATT_DEFAULT_MEDIUM_COLOUR \"White\";\n"
+                              "@PJL COMMENT UQZend\n"
+                              "@PJL SET JOBATTR=\"@IDFT=3\"\n";
+    const std::string tail = "@PJL SET JOBATTR=\"@TPIC=ON\"\n"
+                             "@PJL SET JOBATTR=\"@DIND=OFF\"\n"
+                             "@PJL SET JOBATTR=\"@DIBB=OFF\"\n"
+                             "@PJL SET JOBATTR=\"@DIBK=OFF\"\n"
+                             "@PJL SET JOBATTR=\"@LWAD=-1\"\n";
+    const std::string head = "\x1B%-12345X@PJL SET STRINGCODESET=CP1252\n";
+
+    plvtest::CTableModel pcl = FullModel("PCL");
+    const std::string pclHeader = Header(pcl);
+    EXPECT_TRUE(plvtest::IsPjlText(pclHeader, "\n"));
+    EXPECT_TRUE(plvtest::BytesEqual(WithFixedClock(pclHeader),
+                                    head +
+                                        "@PJL COMMENT DATE=<date>\n@PJL COMMENT TIME=<time>\n"
+                                        "@PJL COMMENT DNAME=report.txt\n@PJL JOB MODE=PRINTER\n" +
+                                        shared + "@PJL SET SLIPSHEET=COPY\n@PJL SET SLIPSHEETFEEDER=TRAY2\n" +
+                                        resolution + image + tail + "@PJL ENTER LANGUAGE=PCLXL\n"));
+
+    // KVL: slip sheets by the transparency inserts (none set here), the print mode, the names.
+    plvtest::CTableModel kvl = FullModel("KVL");
+    const std::string kvlHeader = Header(kvl);
+    EXPECT_TRUE(plvtest::IsPjlText(kvlHeader, "\n"));
+    EXPECT_TRUE(plvtest::BytesEqual(kvlHeader, head + "@PJL JOB MODE=PRINTER\n" + shared + resolution +
+                                                   "@PJL SET JOBATTR=\"@EMOD=OFF\"\n" + image +
+                                                   "@PJL SET JOBATTR=\"@MSCF=ON\"\n"
+                                                   "@PJL SET JOBATTR=\"@SFNA=chhy\"\n"
+                                                   "@PJL SET JOBATTR=\"@SSNA=egsi\"\n" +
+                                                   tail + "@PJL ENTER LANGUAGE=KVL\n"));
+}
+
 TEST_F(CPjlMakerTest, HeaderIsAppendedToTheCallersText)
 {
     plvtest::CTableModel model = FullModel("PCL");
     const std::string ticket = "<?xml version=\"1.0\"?><JobTicket/>\n";
     const std::string header = Header(model, nullptr, ticket);
     ASSERT_TRUE(header.starts_with(ticket));
-    EXPECT_EQ(header.substr(ticket.size()), Header(model));
+    EXPECT_EQ(WithFixedClock(header.substr(ticket.size())), WithFixedClock(Header(model)));
     EXPECT_TRUE(plvtest::IsPjlText(header.substr(ticket.size()), "\n"));
 }
 
@@ -273,11 +439,13 @@ TEST_F(CPjlMakerTest, AnEmptyModelStillGivesAFramedHeader)
     CPjlMaker maker(&model, &info);
     std::string header;
     EXPECT_TRUE(maker.MakeHeader(header));
-    EXPECT_EQ(header, "\x1B%-12345X@PJL SET STRINGCODESET=CP1252\n"
-                      "@PJL JOB MODE=PRINTER\n"
-                      "@PJL SET JOBATTR=\"@LUNA=jo\"\n"
-                      "@PJL SET JOBATTR=\"@NLPP=1\"\n"
-                      "@PJL ENTER LANGUAGE=PCLXL\n");
+    EXPECT_EQ(WithFixedClock(header), "\x1B%-12345X@PJL SET STRINGCODESET=CP1252\n"
+                                      "@PJL COMMENT DATE=<date>\n"
+                                      "@PJL COMMENT TIME=<time>\n"
+                                      "@PJL JOB MODE=PRINTER\n"
+                                      "@PJL SET JOBATTR=\"@LUNA=jo\"\n"
+                                      "@PJL SET JOBATTR=\"@NLPP=1\"\n"
+                                      "@PJL ENTER LANGUAGE=PCLXL\n");
     EXPECT_TRUE(plvtest::IsPjlText(header, "\n"));
 
     CPjlMaker noModel(nullptr, nullptr);

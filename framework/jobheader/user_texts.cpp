@@ -3,11 +3,13 @@
 #include "framework/foundation/base64.h"
 #include "framework/foundation/scramble.h"
 #include "framework/foundation/strings.h"
+#include "framework/foundation/text_helpers.h"
 #include "framework/jobheader/job_texts.h"
 
 #include "platform/codepage.h"
 
 #include <array>
+#include <cstring>
 
 namespace Zqpf {
 
@@ -54,7 +56,8 @@ bool CheckFitBytes(std::string& text, DWORD flags, WORD minimum, WORD maximum, I
     if (flags & kStringCutToMaximum) {
         // Whole characters of the ANSI code page only, whether or not kStringKeepDbcs asks for
         // it: half a double-byte character would be a different (or no) character on the device.
-        CutToBytes(text, maximum, CP_ACP);
+        TruncateDbcsString(maximum, text.data());
+        text.resize(std::strlen(text.c_str()));
         if (text.empty()) return false;
     }
     if (maximum > 0 && text.size() > maximum) {

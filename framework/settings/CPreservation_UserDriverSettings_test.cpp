@@ -496,6 +496,8 @@ TEST(CPreservationPrinterDataTest, ADamagedPackageIsIgnoredAndTheSingleValuesRea
         {"a text without its terminator",
          [&] {
              std::vector<BYTE> b = good;
+             if (b.size() < 65)
+                 return b; // never: the package holds the whole text (an optimiser cannot see that)
              for (size_t i = 1; i < 65; ++i) b[i] = 'x'; // AccountID_Admin, after AccountMode
              return Masked(b);
          },

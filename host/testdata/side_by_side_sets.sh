@@ -6,11 +6,10 @@
 # key alone. Afterwards every value of the round must read back. Then eight processes set the
 # same two features at once. Exits 0 when nothing was lost and no save was reported as failed.
 #
-#   side_by_side_sets.sh <plvhost> <plvhost_settings_probe> <machine root>
+#   side_by_side_sets.sh <plvhost> <machine root>
 set -u
 plvhost=$1
-probe=$2
-root=$3
+root=$2
 rm -rf "$root"
 mkdir -p "$root"
 PLV_ROOT=$root
@@ -57,7 +56,7 @@ for round in 1 2 3; do
         done
         # shellcheck disable=SC2086
         ( while [ ! -e "$dir/start" ]; do sleep 0.005; done
-          exec "$probe" $args ) > "$dir/$p.out" 2>&1 &
+          exec "$plvhost" $args ) > "$dir/$p.out" 2>&1 &
         pids="$pids $!"
     done
     : > "$dir/start"
@@ -90,7 +89,7 @@ mkdir -p "$dir"
 pids=
 for n in 1 2 3 4 5 6 7 8; do
     ( while [ ! -e "$dir/start" ]; do sleep 0.005; done
-      exec "$probe" --set "SleepModeTimer=10$n" --set "DeviceAddress=10.1.0.$n" ) > "$dir/$n.out" 2>&1 &
+      exec "$plvhost" --set "SleepModeTimer=10$n" --set "DeviceAddress=10.1.0.$n" ) > "$dir/$n.out" 2>&1 &
     pids="$pids $!"
 done
 : > "$dir/start"

@@ -1,0 +1,14 @@
+#pragma once
+// How the main job names a Win32 error to its user.
+
+#include "platform/types.h"
+
+#include <string>
+
+namespace plvhost {
+
+// The system's text of a Win32 error followed by its number, as "Access is denied. (error 5)";
+// "error 1234" alone for a code that has no text.
+std::string ErrorText(DWORD error);
+
+} // namespace plvhost

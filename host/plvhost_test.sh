@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Runs of the main job side by side on one machine root, and what a later run reads.
+#   plvhost_test.sh <plvhost> <machine root to make afresh>
+# 1. Several runs at once on a fresh root (listings and a --get) all succeed, round after round:
+#    the sample printer is installed once, under the machine-wide lock, and never copied over
+#    a run that reads it.
+# 2. A further run, by a user who may not install drivers, lists the printer from the cache: it
+#    installs nothing (the driver's files keep their inode and times) and parses no description
+#    text (a parse would write the cache file again, which changes its status time; it stays as
+#    the first run left it, bytes included).
+set -euo pipefail
+host=$1
+root=$2
+rm -rf "$root"
+mkdir -p "$root"
+export PLV_ROOT=$root
+drivers="$root/c/Windows/System32/spool/drivers/x64/3"
+cache="$drivers/PLV Aurora C4530 MFP.dxdc"
+
+fail() {
+  echo "FAILED: $*"
+  for f in "$root"/out.*; do echo "--- $f"; cat "$f"; done
+  exit 1
+}
+
+for round in 1 2 3 4 5; do
+  pids=()
+  for i in 1 2 3; do
+    "$host" >"$root/out.list$i" 2>&1 &
+    pids+=($!)
+  done
+  "$host" --get Copies >"$root/out.get" 2>&1 &
+  pids+=($!)
+  for p in "${pids[@]}"; do wait "$p" || fail "round $round: a run failed"; done
+  for i in 1 2 3; do
+    grep -q '^Feature PaperSize: Paper Size$' "$root/out.list$i" || fail "round $round: a listing is incomplete"
+  done
+  grep -q '^Copies=' "$root/out.get" || fail "round $round: --get printed no value"
+done
+echo "side by side: 5 rounds of 3 listings and a --get at once, all succeeded"
+
+[ -f "$cache" ] || fail "no cache file after the first runs"
+state() { stat -c '%n %i %s %y %z' "$cache" "$drivers"/*.dxd "$drivers"/*.dxh "$drivers"/*.DLL; sha256sum "$cache"; }
+before=$(state)
+sleep 1.1 # so that any write would show in the times
+PLV_USERISADMIN=0 "$host" >"$root/out.again" 2>&1 || fail "the run without the right to install failed"
+grep -q '^Feature PaperSize: Paper Size$' "$root/out.again" || fail "the run from the cache listed too little"
+after=$(state)
+if [ "$before" != "$after" ]; then
+  diff <(echo "$before") <(echo "$after") || true
+  fail "a later run changed the cache or the driver's files"
+fi
+echo "a later run read the cache: cache file and driver files unchanged"

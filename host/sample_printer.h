@@ -1,0 +1,12 @@
+#pragma once
+// The one step every command of the main job starts with: the sample printer installed on the
+// machine of PLV_ROOT (only what is missing or differs is installed, under the installer's lock).
+
+namespace plvhost {
+
+// True when the sample printer stands installed from the build's staged model. Otherwise prints
+// "plvhost: the sample printer cannot be installed: <error text>" to standard error and answers
+// false; the caller then exits with status 1.
+bool EnsureSamplePrinter();
+
+} // namespace plvhost
