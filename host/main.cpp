@@ -11,10 +11,12 @@
 // that a job of the sample printer gets for its current settings (pjl_command.h); with --models
 // it lists the features of each device model of the sample printer (models_command.h); with
 // --features every feature of the sample printer's settings model with its current value,
-// through the device model manager (features_command.h). A description that cannot be read or
-// holds no features, or a printer that cannot be installed, prints the reason and exits 1;
-// "-h" or "--help" prints the usage and exits 0; wrong arguments print it and exit 2. Paths in
-// messages are shown as they were typed; errors of the platform show their text and number.
+// through the device model manager (features_command.h); with --caps the DeviceCapabilities
+// answers of the sample printer, from the settings model and from the stored answers
+// (caps_command.h). A description that cannot be read or holds no features, or a printer that
+// cannot be installed, prints the reason and exits 1; "-h" or "--help" prints the usage and
+// exits 0; wrong arguments print it and exit 2. Paths in messages are shown as they were typed;
+// errors of the platform show their text and number.
 #include "framework/description/CDXDAccess.h"
 #include "framework/description/CDXDSingleton.h"
 #include "framework/description/CDeviceDescription_PlugIn_bin.h"
@@ -23,6 +25,7 @@
 #include "framework/foundation/strings.h"
 #include "framework/model/CDDAttribute.h"
 
+#include "host/caps_command.h"
 #include "host/error_text.h"
 #include "host/features_command.h"
 #include "host/message_boxes.h"
@@ -176,6 +179,7 @@ constexpr const char* kUsage = "usage: plvhost [description file]\n"
                                "       plvhost --pjl [PS|PCL|KVL]\n"
                                "       plvhost --models\n"
                                "       plvhost --features\n"
+                               "       plvhost --caps\n"
                                "       plvhost -h | --help\n";
 
 // The settings options: each --set takes Feature=Value, each --get a feature. False for
@@ -219,6 +223,18 @@ int main(int argc, char** argv)
         }
         try {
             return plvhost::RunPjlCommand(kind);
+        } catch (const std::invalid_argument& e) {
+            std::fprintf(stderr, "plvhost: %s\n", e.what());
+            return 1;
+        }
+    }
+    if (argc > 1 && std::string_view(argv[1]) == "--caps") {
+        if (argc > 2) {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+        try {
+            return plvhost::RunCapsCommand();
         } catch (const std::invalid_argument& e) {
             std::fprintf(stderr, "plvhost: %s\n", e.what());
             return 1;
