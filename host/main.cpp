@@ -13,7 +13,9 @@
 // --features every feature of the sample printer's settings model with its current value,
 // through the device model manager (features_command.h); with --caps the DeviceCapabilities
 // answers of the sample printer, from the settings model and from the stored answers
-// (caps_command.h). A description that cannot be read or holds no features, or a printer that
+// (caps_command.h); with --check Feature=Option what setting that option does under the
+// description's constraint rules: the action, its reasons and the resulting changes
+// (check_command.h). A description that cannot be read or holds no features, or a printer that
 // cannot be installed, prints the reason and exits 1; "-h" or "--help" prints the usage and
 // exits 0; wrong arguments print it and exit 2. Paths in messages are shown as they were typed;
 // errors of the platform show their text and number.
@@ -23,9 +25,11 @@
 #include "framework/description/CDxdImage.h"
 #include "framework/description/CDxdTree.h"
 #include "framework/foundation/strings.h"
+#include "framework/constraints/constraint_engine.h"
 #include "framework/model/CDDAttribute.h"
 
 #include "host/caps_command.h"
+#include "host/check_command.h"
 #include "host/error_text.h"
 #include "host/features_command.h"
 #include "host/message_boxes.h"
@@ -180,6 +184,7 @@ constexpr const char* kUsage = "usage: plvhost [description file]\n"
                                "       plvhost --models\n"
                                "       plvhost --features\n"
                                "       plvhost --caps\n"
+                               "       plvhost --check Feature=Option\n"
                                "       plvhost -h | --help\n";
 
 // The settings options: each --set takes Feature=Value, each --get a feature. False for
@@ -210,6 +215,8 @@ bool ParseSettingsOptions(int argc, char** argv, std::vector<plvhost::CAssignmen
 int main(int argc, char** argv)
 {
     plvhost::PrintMessageBoxes();
+    // The plug-ins lend the settings model the constraint engine when they start.
+    Zqpf::InstallConstraintEngine();
     const std::string_view first = argc > 1 ? argv[1] : "";
     if (argc == 2 && (first == "-h" || first == "--help")) {
         std::fputs(kUsage, stdout);
@@ -235,6 +242,20 @@ int main(int argc, char** argv)
         }
         try {
             return plvhost::RunCapsCommand();
+        } catch (const std::invalid_argument& e) {
+            std::fprintf(stderr, "plvhost: %s\n", e.what());
+            return 1;
+        }
+    }
+    if (argc > 1 && std::string_view(argv[1]) == "--check") {
+        const std::string assignment = argc == 3 ? argv[2] : "";
+        const size_t equals = assignment.find('=');
+        if (argc != 3 || equals == 0 || equals == std::string::npos || equals + 1 == assignment.size()) {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+        try {
+            return plvhost::RunCheckCommand(assignment.substr(0, equals), assignment.substr(equals + 1));
         } catch (const std::invalid_argument& e) {
             std::fprintf(stderr, "plvhost: %s\n", e.what());
             return 1;

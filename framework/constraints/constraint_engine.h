@@ -14,10 +14,14 @@
 
 namespace Zqpf {
 
+class CCstDMM;
+class CDXDAccess;
 class CDeviceDescription_PlugIn;
 class IDeviceModelMgr;
 
-// Lends the model the engine's services. Safe to call more than once.
+// Lends the model the engine's services: the macro evaluator and the factory of constraint
+// handlers (ICstHandler.h) through which the device model manager makes its own. Safe to call
+// more than once.
 void InstallConstraintEngine();
 
 // Evaluates the macro reference `macro` ("@" and a macro name) for `feature` (may be empty)
@@ -29,5 +33,8 @@ void InstallConstraintEngine();
 bool EvaluateMacroReference(CDeviceDescription_PlugIn* description, IDeviceModelMgr* manager,
                             const std::string& macro, const std::string& feature,
                             std::list<std::string>* options);
+// The same over an accessor and a trial view the caller has (the handler's own).
+bool EvaluateMacroReference(CDXDAccess* access, CCstDMM* view, const std::string& macro,
+                            const std::string& feature, std::list<std::string>* options);
 
 } // namespace Zqpf

@@ -895,4 +895,26 @@ HRESULT CDeviceModelMgr::GetDeviceFontSubstitute(const std::string& font, std::l
     return S_OK;
 }
 
+// --- constraints -------------------------------------------------------------------------------
+
+ICstHandler* CDeviceModelMgr::GetCstHandler()
+{
+    if (!m_cstHandler) m_cstHandler.reset(CreateCstHandler(m_description, this));
+    return m_cstHandler.get();
+}
+
+bool CDeviceModelMgr::EvaluateConstraints()
+{
+    ICstHandler* handler = GetCstHandler();
+    if (!handler) return false;
+    handler->RefreshFeatureConstraints();
+    return true;
+}
+
+bool CDeviceModelMgr::IsFeatureEnabled(const std::string& feature)
+{
+    ICstHandler* handler = GetCstHandler();
+    return !handler || handler->GetFeatureConstraintLevel(feature.c_str()) < kCstDimOut;
+}
+
 } // namespace Zqpf

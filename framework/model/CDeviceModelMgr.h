@@ -36,6 +36,7 @@
 // IDeviceModelMgr, then the manager's own.
 
 #include "framework/model/CDeviceModelContainer.h"
+#include "framework/model/ICstHandler.h"
 #include "framework/model/IDeviceModelMgr.h"
 
 #include <list>
@@ -185,6 +186,16 @@ public:
     virtual bool ResolveAtReference(std::string& text);
     // A plain public feature (kind 2) for every keyword of the public model not yet held.
     virtual void AddPublicFeatures();
+    // The constraint rules over the current settings: makes the manager's constraint handler on
+    // first use (through the engine's factory, ICstHandler.h) and refreshes its feature levels.
+    // False when no handler can be made (no engine lent, no description).
+    virtual bool EvaluateConstraints();
+    // False when the rules dim (9) or hide (10) the feature, at the levels of the last
+    // EvaluateConstraints; true when no handler can be made.
+    virtual bool IsFeatureEnabled(const std::string& feature);
+    // The manager's constraint handler (owned by the manager), made on first use; null when none
+    // can be made.
+    virtual ICstHandler* GetCstHandler();
 
     // The models (for the feature objects and for tests).
     CDeviceModelContainer* GetModelContainer() { return &m_container; }
@@ -230,6 +241,8 @@ private:
     bool m_initialized = false;
     bool m_customized = false;
     std::list<std::u16string> m_wideNames; // display names converted from narrow answers
+    // Last, so that it goes first: the handler reads the settings through the manager.
+    std::unique_ptr<ICstHandler> m_cstHandler;
 };
 
 } // namespace Zqpf
