@@ -128,7 +128,7 @@ int RunCheckCommand(const std::string& feature, const std::string& option)
     const auto pair = [](const auto& entry) { return entry.feature + "=" + entry.option; };
     std::printf("  reasons: %s\n", Join(why.GetCauses(), pair).c_str());
     std::printf("  switch values the macros read: %s\n",
-                Join(switches.GetSwitchValues(), [](const Zqpf::CWhyCstInfo::CSwitchValue& entry) {
+                Join(switches.GetSwitchValues(), [](const Zqpf::CCstSwitchValue& entry) {
                     return entry.name + "=" + entry.value;
                 }).c_str());
     std::printf("  the rules ask for: %s\n", Join(why.GetSolutions(), pair).c_str());

@@ -13,11 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <list>
+
 namespace Zqpf {
 namespace {
 
 using Solutions = std::vector<CConstraint::CSolution>;
-using Entry = CWhyCstInfo::CEntry;
+using Entry = CCstEntry;
 
 class CConstraintTest : public ::testing::Test
 {
@@ -122,7 +124,7 @@ TEST_F(CConstraintTest, ParsesTheFieldsOfARule)
     CCstOptionsInfo listed;
     output.CollectOptions(&listed);
     ASSERT_EQ(listed.GetList().size(), 1u) << "SameAsPaperSize is never listed";
-    EXPECT_EQ(listed.GetList()[0].option, "A3");
+    EXPECT_EQ(listed.GetList().front().option, "A3");
 }
 
 TEST_F(CConstraintTest, RefusesRulesItCannotReadAndNotesUnknownActions)
@@ -171,8 +173,8 @@ TEST_F(CConstraintTest, ASetsRulesFireOnlyWhileTheOthersMatch)
         const char* feature;
         const char* option;
         INT action;
-        std::vector<Entry> solutions;
-        std::vector<Entry> causes;
+        std::list<Entry> solutions;
+        std::list<Entry> causes;
         const char* text;
     };
     const Row rows[] = {
@@ -275,13 +277,13 @@ TEST_F(CConstraintTest, ListsFeatureAndOptionLevelsAndTellsHideRules)
         Set({"LIST(B.y,NORMAL,NONE,)", "LIST(A,DIMOUT,NONE,)", "LIST(A.LIST(y,z),NOTALLOW,NONE,T)"});
     CCstFeaturesInfo features;
     dim->CollectFeatureConstraints(nullptr, 0, &features);
-    EXPECT_EQ(features.GetLevel("A"), 0) << "the option rule on A is a condition too, and A is x";
+    EXPECT_TRUE(features.GetList().empty()) << "the option rule on A is a condition too, and A is x";
     m.options["A"] = "y";
     dim->CollectFeatureConstraints(nullptr, 0, &features);
-    EXPECT_EQ(features.GetLevel("A"), kCstDimOut);
+    EXPECT_EQ(features.GetList(), (std::list<CCstFeatureLevel>{{"A", kCstDimOut}}));
     CCstOptionsInfo options;
     dim->CollectOptionConstraints(nullptr, 0, "A", &options);
-    EXPECT_EQ(options.GetList(), (std::vector<CCstOptionsInfo::COption>{{"y", 6, "T"}, {"z", 6, "T"}}));
+    EXPECT_EQ(options.GetList(), (std::list<CCstOptionLevel>{{"y", 6, "T"}, {"z", 6, "T"}}));
     m.options["B"] = "x";
     CCstOptionsInfo none;
     dim->CollectOptionConstraints(nullptr, 0, "A", &none);
@@ -309,7 +311,7 @@ TEST_F(CConstraintTest, CapturedSwitchValuesGoWithEveryRuleOfAFiringSet)
     CWhyCstInfo why;
     set->Test(nullptr, 0, "A", "y", &why);
     EXPECT_EQ(why.GetAction(), kCstNotAllow);
-    EXPECT_EQ(why.GetSwitchValues(), (std::vector<CWhyCstInfo::CSwitchValue>{{"B", "y", 0}, {"B", "y", 6}}))
+    EXPECT_EQ(why.GetSwitchValues(), (std::list<CCstSwitchValue>{{"B", "y", 0}, {"B", "y", 6}}))
         << "once for each rule of the set but the event rule, with its action";
     m_view.SetSwitchCapture(nullptr);
     CWhyCstInfo without;

@@ -5,6 +5,7 @@
 #include "framework/constraints/CMacroSwitchMap.h"
 #include "framework/constraints/constraint_engine.h"
 #include "framework/description/CDXDAccess.h"
+#include "framework/model/CConstraintAction.h"
 #include "framework/model/CCstFeaturesInfo.h"
 #include "framework/model/CCstOptionsInfo.h"
 #include "framework/model/CFinalSolutionsInfo.h"
@@ -164,7 +165,7 @@ bool CCstHandler::TrialChange(PVOID reserved1, INT reserved2, const std::string&
     if (!IsChangeAllowed(why.GetAction())) return false;
     m_view->SetTrialOption(feature, option);
     if (IsChangeAction(why.GetAction())) {
-        for (const CWhyCstInfo::CEntry& solution : why.GetSolutions())
+        for (const CCstEntry& solution : why.GetSolutions())
             if (!TrialChange(reserved1, reserved2, solution.feature, solution.option, forced, depth + 1))
                 return false;
     }
@@ -182,8 +183,8 @@ bool CCstHandler::ChangeOption(PVOID reserved1, INT reserved2, const char* featu
         result = solutions->Contains(feature, option);
         if (result) {
             m_view->RemoveTrialOption(feature);
-            const std::vector<CFinalSolutionsInfo::CSolution> pairs = solutions->GetSolutions();
-            for (const CFinalSolutionsInfo::CSolution& pair : pairs)
+            const std::list<CSolution> pairs = solutions->GetSolutions();
+            for (const CSolution& pair : pairs)
                 (void)TrialChange(reserved1, reserved2, pair.feature, pair.option, true, 0);
             for (const auto& [f, o] : m_view->GetTrialOptions()) solutions->SetSolution(f, o);
             result = solutions->Contains(feature, option);
@@ -201,7 +202,10 @@ bool CCstHandler::RefreshFeatureConstraints()
 
 INT CCstHandler::GetFeatureConstraintLevel(const char* feature)
 {
-    return feature ? m_featureConstraints->GetLevel(feature) : 0;
+    if (!feature) return 0;
+    for (const CCstFeatureLevel& record : m_featureConstraints->GetList())
+        if (record.feature == feature) return record.level;
+    return 0;
 }
 
 bool CCstHandler::EvaluateMacro(const char* macro, const char* feature, std::list<std::string>* options)
@@ -210,8 +214,8 @@ bool CCstHandler::EvaluateMacro(const char* macro, const char* feature, std::lis
     return EvaluateMacroReference(m_access.get(), m_view.get(), macro, feature, options);
 }
 
-CConstraintAction* CCstHandler::CreateConstraintAction(const char* feature, const char* option,
-                                                       CWhyCstInfo* why)
+std::unique_ptr<CConstraintAction> CCstHandler::CreateConstraintAction(const char* feature,
+                                                                       const char* option, CWhyCstInfo* why)
 {
     CheckOptionAndReset(nullptr, 0, feature, option, why);
     return nullptr;

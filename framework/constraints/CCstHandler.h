@@ -71,8 +71,8 @@ public:
     bool EvaluateMacro(const char* macro, const char* feature, std::list<std::string>* options) override;
     // Checks with reset into *why; the action objects come with the constraint actions, so no
     // object is made yet (null).
-    CConstraintAction* CreateConstraintAction(const char* feature, const char* option,
-                                              CWhyCstInfo* why) override;
+    std::unique_ptr<CConstraintAction> CreateConstraintAction(const char* feature, const char* option,
+                                                              CWhyCstInfo* why) override;
     CCstDMM* GetCstDMM() override;
     bool IsChangeAllowed(INT action) override;
 

@@ -1,5 +1,7 @@
 #include "framework/constraints/CCstHandler_Override.h"
 
+#include "framework/model/CConstraintAction.h"
+#include "framework/model/constraint_engine.h"
 #include "framework/model/cst_levels.h"
 
 namespace Zqpf {
@@ -56,7 +58,10 @@ bool CCstHandler_Override::ChangeOption(PVOID reserved1, INT reserved2, const ch
                                         const char* option, CFinalSolutionsInfo* solutions)
 {
     ICstHandler* target = GetTargetHandler();
-    return target && target->ChangeOption(reserved1, reserved2, feature, option, solutions);
+    if (!target) return false;
+    if (ICstEngine* engine = GetCstEngine())
+        return engine->ApplyChange(target, reserved1, reserved2, feature, option, solutions);
+    return target->ChangeOption(reserved1, reserved2, feature, option, solutions);
 }
 
 bool CCstHandler_Override::RefreshFeatureConstraints()
@@ -78,8 +83,8 @@ bool CCstHandler_Override::EvaluateMacro(const char* macro, const char* feature,
     return target && target->EvaluateMacro(macro, feature, options);
 }
 
-CConstraintAction* CCstHandler_Override::CreateConstraintAction(const char* feature, const char* option,
-                                                                CWhyCstInfo* why)
+std::unique_ptr<CConstraintAction>
+CCstHandler_Override::CreateConstraintAction(const char* feature, const char* option, CWhyCstInfo* why)
 {
     CheckOptionAndReset(nullptr, 0, feature, option, why);
     return nullptr;

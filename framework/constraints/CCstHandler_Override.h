@@ -28,16 +28,16 @@ public:
                                  CWhyCstInfo* why) override;
     bool CheckOptionAndReset(PVOID reserved1, INT reserved2, const char* feature, const char* option,
                              CWhyCstInfo* why) override;
-    // The wrapped handler's change (the pass over locked settings joins it with the constraint
-    // actions).
+    // The wrapped handler's change through the engine's ApplyChange (its pass over settings the
+    // administrator locked), or the wrapped handler's own change without an engine.
     bool ChangeOption(PVOID reserved1, INT reserved2, const char* feature, const char* option,
                       CFinalSolutionsInfo* solutions) override;
     bool RefreshFeatureConstraints() override;
     INT GetFeatureConstraintLevel(const char* feature) override;
     bool EvaluateMacro(const char* macro, const char* feature, std::list<std::string>* options) override;
     // Checks through this object's CheckOptionAndReset; no action object is made yet (null).
-    CConstraintAction* CreateConstraintAction(const char* feature, const char* option,
-                                              CWhyCstInfo* why) override;
+    std::unique_ptr<CConstraintAction> CreateConstraintAction(const char* feature, const char* option,
+                                                              CWhyCstInfo* why) override;
     CCstDMM* GetCstDMM() override;
     bool IsChangeAllowed(INT action) override;
 

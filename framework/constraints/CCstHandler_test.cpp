@@ -5,21 +5,24 @@
 #include "framework/constraints/testhelpers/sample_manager.h"
 #include "framework/constraints/testhelpers/table_manager.h"
 #include "framework/description/testhelpers/test_models.h"
+#include "framework/model/CConstraintAction.h"
 #include "framework/model/CCstFeaturesInfo.h"
 #include "framework/model/CCstOptionsInfo.h"
 #include "framework/model/CFinalSolutionsInfo.h"
 #include "framework/model/CWhyCstInfo.h"
+#include "framework/model/constraint_engine.h"
 #include "framework/model/cst_levels.h"
 
 #include <gtest/gtest.h>
 
+#include <list>
 #include <map>
 
 namespace Zqpf {
 namespace {
 
-using Pairs = std::vector<CFinalSolutionsInfo::CSolution>;
-using Levels = std::vector<CCstFeaturesInfo::CFeatureLevel>;
+using Pairs = std::list<CSolution>;
+using Levels = std::list<CCstFeatureLevel>;
 
 // A rule set of the description text: "*ConstraintsArray:" (or the forced keyword) with rules.
 std::string Set(const std::string& name, const std::vector<std::string>& rules, bool forced = false)
@@ -71,8 +74,7 @@ TEST_F(CCstHandlerTest, ChecksTheForcedRulesFirstAndTheNormalOnesUnlessTheyDecid
     EXPECT_TRUE(handler.CheckOption(nullptr, 0, "A", "y", &why, true));
     EXPECT_EQ(why.GetAction(), kCstNotAllow) << "the forced rule gave 0, so the normal rules ran";
     EXPECT_EQ(why.GetText(), "Normal");
-    EXPECT_EQ(why.GetCauses(), (std::vector<CWhyCstInfo::CEntry>{{"B", "x", 0}}))
-        << "with the forced rule's cause";
+    EXPECT_EQ(why.GetCauses(), (std::list<CCstEntry>{{"B", "x", 0}})) << "with the forced rule's cause";
     CWhyCstInfo shown;
     handler.CheckOptionAndReset(nullptr, 0, "A", "z", &shown);
     EXPECT_EQ(shown.GetAction(), kCstShow) << "the forced rule decided";
@@ -234,8 +236,7 @@ TEST_F(CCstHandlerTest, FeatureLevelsMergeTheForcedOnesOverTheNormalOnes)
 
     CCstOptionsInfo options;
     handler.GetOptionConstraints(nullptr, 0, "A", &options);
-    EXPECT_EQ(options.GetList(),
-              (std::vector<CCstOptionsInfo::COption>{{"x", 7, "V"}, {"y", 6, "T"}, {"z", 6, "T"}}))
+    EXPECT_EQ(options.GetList(), (std::list<CCstOptionLevel>{{"x", 7, "V"}, {"y", 6, "T"}, {"z", 6, "T"}}))
         << "a forced SHOW replaces a refusal; a weaker forced level never lifts one";
 }
 
@@ -248,7 +249,7 @@ TEST_F(CCstHandlerTest, SwitchValuesMacrosAndRebinding)
     CWhyCstInfo why;
     handler.CheckOptionWithSwitches(nullptr, 0, "A", "y", &why);
     EXPECT_EQ(why.GetAction(), kCstNotAllow);
-    EXPECT_EQ(why.GetSwitchValues(), (std::vector<CWhyCstInfo::CSwitchValue>{{"B", "x", 6}}));
+    EXPECT_EQ(why.GetSwitchValues(), (std::list<CCstSwitchValue>{{"B", "x", 6}}));
     EXPECT_EQ(handler.GetCstDMM()->GetSwitchCapture(), nullptr) << "the capture lives for the check only";
     CWhyCstInfo plain;
     handler.CheckOptionAndReset(nullptr, 0, "A", "y", &plain);
@@ -377,7 +378,13 @@ TEST_F(CCstHandlerSampleTest, TheSampleRulesCheckAndChangeOptions)
          kCstNotAllow,
          false,
          {}},
-        {"a tray that is not installed", {}, "InputBin", "Tray3", kCstNotAllow, false, {}},
+        {"a tray that is not installed",
+         {{"TrayComposition", "2Tray"}},
+         "InputBin",
+         "Tray3",
+         kCstNotAllow,
+         false,
+         {}},
         {"the tray once it is",
          {{"TrayComposition", "4Tray"}},
          "InputBin",
@@ -472,13 +479,18 @@ TEST_F(CCstHandlerSampleTest, LevelsOfTheSampleFeaturesAndOptions)
     m_handler->GetHiddenFeatures(&hidden);
     EXPECT_EQ(hidden->GetList(),
               (Levels{{"SettingName", 10}, {"DocPropFileName", 10}, {"PrinterPreference", 10}}));
+    // The administrator's configuration installs every tray; with two of them installed the
+    // other two are refused.
+    EXPECT_EQ(m_sample.Option("TrayComposition"), "4Tray");
+    CCstOptionsInfo all;
+    m_handler->GetOptionConstraints(nullptr, 0, "InputBin", &all);
+    EXPECT_TRUE(all.GetList().empty());
+    m_sample.Set("TrayComposition", "2Tray");
     CCstOptionsInfo trays;
     m_handler->GetOptionConstraints(nullptr, 0, "InputBin", &trays);
-    ASSERT_EQ(trays.GetList().size(), 2u) << "two trays are not installed";
-    EXPECT_EQ(trays.GetList()[0].option, "Tray3");
-    EXPECT_EQ(trays.GetList()[1].option, "Tray4");
-    EXPECT_EQ(trays.GetList()[1].level, kCstNotAllow);
-    EXPECT_EQ(trays.GetList()[1].text, "RESDLL.StringRes.3003");
+    EXPECT_EQ(trays.GetList(), (std::list<CCstOptionLevel>{{"Tray3", kCstNotAllow, "RESDLL.StringRes.3003"},
+                                                           {"Tray4", kCstNotAllow, "RESDLL.StringRes.3003"}}))
+        << "two trays are not installed";
 
     m_handler->RefreshFeatureConstraints();
     EXPECT_EQ(m_handler->GetFeatureConstraintLevel("StapleInMenu"), 0);
@@ -488,29 +500,26 @@ TEST_F(CCstHandlerSampleTest, LevelsOfTheSampleFeaturesAndOptions)
     EXPECT_EQ(m_handler->GetFeatureConstraintLevel("StapleInMenu"), kCstDimOut);
     CCstOptionsInfo staples;
     m_handler->GetOptionConstraints(nullptr, 0, "StapleInMenu", &staples);
-    EXPECT_EQ(staples.GetList(),
-              (std::vector<CCstOptionsInfo::COption>{{"Staple1", 6, "RESDLL.StringRes.3010"},
-                                                     {"Staple2", 6, "RESDLL.StringRes.3010"}}));
+    EXPECT_EQ(staples.GetList(), (std::list<CCstOptionLevel>{{"Staple1", 6, "RESDLL.StringRes.3010"},
+                                                             {"Staple2", 6, "RESDLL.StringRes.3010"}}));
 }
 
 TEST_F(CCstHandlerSampleTest, TheManagersConstraintPassUsesItsOwnHandler)
 {
     CDeviceModelMgr& manager = m_sample.Manager();
-    EXPECT_TRUE(manager.IsFeatureEnabled("StapleInMenu"));
+    EXPECT_TRUE(manager.IsBelowConstraintLevel("StapleInMenu"));
     m_sample.Set("Finisher", "None");
-    EXPECT_TRUE(manager.IsFeatureEnabled("StapleInMenu")) << "no pass yet since the finisher went";
-    EXPECT_TRUE(manager.EvaluateConstraints());
-    EXPECT_FALSE(manager.IsFeatureEnabled("StapleInMenu"));
-    EXPECT_FALSE(manager.IsFeatureEnabled("SettingName")) << "hidden";
-    EXPECT_TRUE(manager.IsFeatureEnabled("PunchHoleInMenu"));
-    ASSERT_NE(manager.GetCstHandler(), nullptr);
-    EXPECT_EQ(manager.GetCstHandler(), manager.GetCstHandler()) << "made once";
+    EXPECT_TRUE(manager.IsBelowConstraintLevel("StapleInMenu")) << "no pass yet since the finisher went";
+    EXPECT_TRUE(manager.EnsureConstraintHandler());
+    EXPECT_FALSE(manager.IsBelowConstraintLevel("StapleInMenu"));
+    EXPECT_FALSE(manager.IsBelowConstraintLevel("SettingName")) << "hidden";
+    EXPECT_TRUE(manager.IsBelowConstraintLevel("PunchHoleInMenu"));
 
-    // Without the engine's factory no handler is made, and every feature counts as enabled.
-    SetCstHandlerFactory(nullptr);
+    // Without the engine no handler is made, and every feature counts as enabled.
+    SetCstEngine(nullptr);
     CDeviceModelMgr alone;
-    EXPECT_FALSE(alone.EvaluateConstraints());
-    EXPECT_TRUE(alone.IsFeatureEnabled("StapleInMenu"));
+    EXPECT_FALSE(alone.EnsureConstraintHandler());
+    EXPECT_TRUE(alone.IsBelowConstraintLevel("StapleInMenu"));
 }
 
 } // namespace

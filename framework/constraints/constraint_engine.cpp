@@ -2,9 +2,11 @@
 
 #include "framework/constraints/CCstDMM.h"
 #include "framework/constraints/CCstHandler.h"
+#include "framework/constraints/CCstMessageCreator.h"
 #include "framework/constraints/CTarget_Macro.h"
 #include "framework/description/CDXDAccess.h"
 #include "framework/model/ICstHandler.h"
+#include "framework/model/constraint_engine.h"
 #include "framework/model/constraint_macros.h"
 
 namespace Zqpf {
@@ -25,17 +27,43 @@ public:
 
 CEngineMacroEvaluator g_evaluator;
 
-ICstHandler* CreateHandler(CDeviceDescription_PlugIn* description, IDeviceModelMgr* manager)
+// What the engine lends the settings model: its handlers, its change, its messages. The
+// output-bin re-choice and the pass over settings the administrator locked come with the
+// constraint actions; until then no output-bin handler is made and a change is the handler's own.
+class CEngine : public ICstEngine
 {
-    return CCstHandler::CreateInstance(description, manager).release();
-}
+public:
+    std::unique_ptr<ICstHandler> CreateHandler(CDeviceDescription_PlugIn* description,
+                                               IDeviceModelMgr* manager) override
+    {
+        if (!description || !manager) return nullptr;
+        return CCstHandler::CreateInstance(description, manager);
+    }
+    std::unique_ptr<ICstHandler> CreateOutputBinHandler(ICstHandler*, IDeviceModelMgr*) override
+    {
+        return nullptr;
+    }
+    bool ApplyChange(ICstHandler* handler, PVOID reserved1, INT reserved2, const char* feature,
+                     const char* option, CFinalSolutionsInfo* solutions) override
+    {
+        return handler && handler->ChangeOption(reserved1, reserved2, feature, option, solutions);
+    }
+    std::shared_ptr<CCstMessageCreator>
+    CreateMessageCreator(IDataMgr* facade, const std::u16string& libraries, HWND owner) override
+    {
+        if (!facade) return nullptr;
+        return std::make_shared<CCstMessageCreator>(*facade, libraries, owner);
+    }
+};
+
+CEngine g_engine;
 
 } // namespace
 
 void InstallConstraintEngine()
 {
     SetCstMacroEvaluator(&g_evaluator);
-    SetCstHandlerFactory(&CreateHandler);
+    SetCstEngine(&g_engine);
 }
 
 bool EvaluateMacroReference(CDeviceDescription_PlugIn* description, IDeviceModelMgr* manager,

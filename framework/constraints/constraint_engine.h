@@ -19,9 +19,9 @@ class CDXDAccess;
 class CDeviceDescription_PlugIn;
 class IDeviceModelMgr;
 
-// Lends the model the engine's services: the macro evaluator and the factory of constraint
-// handlers (ICstHandler.h) through which the device model manager makes its own. Safe to call
-// more than once.
+// Lends the model the engine's services: the macro evaluator and the engine of
+// framework/model/constraint_engine.h (ICstEngine), through which the device model manager makes
+// its constraint handler. Safe to call more than once.
 void InstallConstraintEngine();
 
 // Evaluates the macro reference `macro` ("@" and a macro name) for `feature` (may be empty)

@@ -68,7 +68,7 @@ bool EnabledOnWord(IDeviceModelMgr* model, const char* feature, std::string_view
 bool IsFeatureEnabled(IDeviceModelMgr* model, const std::string& feature)
 {
     auto* manager = dynamic_cast<CDeviceModelMgr*>(model);
-    return !manager || manager->IsFeatureEnabled(feature);
+    return !manager || manager->IsBelowConstraintLevel(feature.c_str());
 }
 
 void CPjlCommand_RENDERMODE::Append(std::string& text)

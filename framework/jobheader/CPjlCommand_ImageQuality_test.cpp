@@ -1,6 +1,7 @@
 #include "framework/jobheader/CPjlCommand_ImageQuality.h"
 
 #include "framework/constraints/constraint_engine.h"
+#include "framework/description/CDXDSingleton.h"
 #include "framework/description/testhelpers/test_models.h"
 #include "framework/jobheader/CPjlMaker.h"
 #include "framework/jobheader/testhelpers/item_rows.h"
@@ -238,13 +239,26 @@ TEST(CPjlCommandImageQualityTest, DimmedOrHiddenFeaturesAreWrittenOff)
     *Constraint: LIST(BitmapSmoothing, SHOW, NONE,)
 }
 )";
-    const auto description = plvtest::DescriptionFromText(text, u"C:\\m\\quality.dxd");
+    // A printer of that description: the manager takes its rules from the printer's description.
+    const std::string folder = plvtest::Root() + "/quality";
+    PlvCreateHostFolders(folder);
+    plvtest::WriteHostFile(folder + "/QUALITY.dxd", text);
+    ASSERT_TRUE(plvtest::InstallPrinterFromFolder(u"PLV Quality", u"PLV Quality", folder, {u"QUALITY.dxd"}));
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(u"PLV Quality", &printer, nullptr));
+    struct CClose
+    {
+        HANDLE printer;
+        ~CClose() { ClosePrinter(printer); }
+    } close{printer};
+    CDeviceDescription_PlugIn* description = CDXDSingleton::GetInstance()->Get(printer);
     plvtest::CTableHelperUni core;
     DEVMODEW devmode{};
     devmode.dmSize = sizeof(DEVMODEW);
     std::vector<BYTE> part(32 + 1024, 0);
     CDeviceModelMgr manager;
-    manager.SetPlugInDescription(description.get());
+    manager.SetPlugInDescription(description);
+    manager.SetContext(printer);
     manager.SetCoreHelperUni(&core);
     manager.SetPublicData(&devmode);
     manager.SetPlugInParameter(part.data());
@@ -262,7 +276,7 @@ TEST(CPjlCommandImageQualityTest, DimmedOrHiddenFeaturesAreWrittenOff)
     ASSERT_EQ(manager.SetOptionString("Quality", "Fine"), S_OK);
     EXPECT_EQ(CPjlCommand_PBLK(&manager, &info).Run(kPdlKvl), AttrLine("PBLK", "OFF"))
         << "the levels of the last pass";
-    ASSERT_TRUE(manager.EvaluateConstraints());
+    ASSERT_TRUE(manager.EnsureConstraintHandler());
     EXPECT_EQ(CPjlCommand_PBLK(&manager, &info).Run(kPdlKvl), AttrLine("PBLK", "ON"));
     EXPECT_EQ(CPjlCommand_RET(&manager, &info).Run(kPdlKvl), SetLine("RET", "ON"));
     EXPECT_EQ(CPjlCommand_IREC(&manager, &info).Run(kPdlKvl), AttrLine("IREC", "ON"));

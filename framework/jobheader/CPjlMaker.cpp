@@ -60,7 +60,7 @@ bool CPjlMaker::MakeHeader(std::string& text)
     // The items read the settings as the model holds them now; the constraint rules are run over
     // them first, so that the items that ask whether a feature is dimmed or hidden see the
     // levels of these settings. A model other than the framework's manager has no rules.
-    if (auto* manager = dynamic_cast<CDeviceModelMgr*>(m_model)) (void)manager->EvaluateConstraints();
+    if (auto* manager = dynamic_cast<CDeviceModelMgr*>(m_model)) (void)manager->EnsureConstraintHandler();
     Run<CPjlCommand_UEL>(text);
     Run<CPjlCommand_STRINGCODESET>(text);
     if (m_pdlKind == kPdlPcl) {

@@ -1,55 +1,42 @@
 #include "framework/model/CCstFeaturesInfo.h"
 
-#include "framework/model/cst_levels.h"
-
 #include <algorithm>
 
 namespace Zqpf {
 
-CCstFeaturesInfo::CCstFeaturesInfo() = default;
+namespace {
 
-CCstFeaturesInfo::~CCstFeaturesInfo() = default;
+// The level at which a merged level decides over the one it meets (see Merge).
+constexpr INT kStrongLevel = 6;
 
-const std::vector<CCstFeaturesInfo::CFeatureLevel>& CCstFeaturesInfo::GetList() const
-{
-    return m_list;
-}
+} // namespace
 
 void CCstFeaturesInfo::Add(const std::string& feature, INT level)
 {
-    for (CFeatureLevel& record : m_list) {
-        if (record.feature != feature) continue;
-        record.level = std::max(record.level, level);
-        return;
+    const auto found = std::find_if(m_list.begin(), m_list.end(), [&](const CCstFeatureLevel& record) {
+        return record.feature == feature;
+    });
+    if (found != m_list.end()) {
+        found->level = std::max(found->level, level);
+    } else {
+        m_list.push_back({feature, level});
     }
-    m_list.push_back({feature, level});
 }
 
 void CCstFeaturesInfo::Merge(const CCstFeaturesInfo& other)
 {
-    std::vector<CFeatureLevel> added;
-    for (const CFeatureLevel& theirs : other.m_list) {
-        const auto mine = std::find_if(m_list.begin(), m_list.end(),
-                                       [&](const CFeatureLevel& r) { return r.feature == theirs.feature; });
-        if (mine == m_list.end()) {
-            added.push_back(theirs);
-        } else if (theirs.level >= kCstLevelRefusing || mine->level < kCstLevelRefusing) {
-            mine->level = theirs.level;
+    std::list<CCstFeatureLevel> added;
+    for (const CCstFeatureLevel& record : other.GetList()) {
+        const auto found = std::find_if(m_list.begin(), m_list.end(), [&](const CCstFeatureLevel& mine) {
+            return mine.feature == record.feature;
+        });
+        if (found == m_list.end()) {
+            added.push_back(record);
+        } else if (record.level >= kStrongLevel || found->level < kStrongLevel) {
+            found->level = record.level;
         }
     }
-    m_list.insert(m_list.end(), added.begin(), added.end());
-}
-
-void CCstFeaturesInfo::Clear()
-{
-    m_list.clear();
-}
-
-INT CCstFeaturesInfo::GetLevel(const std::string& feature) const
-{
-    const auto found = std::find_if(m_list.begin(), m_list.end(),
-                                    [&](const CFeatureLevel& r) { return r.feature == feature; });
-    return found == m_list.end() ? 0 : found->level;
+    m_list.splice(m_list.end(), added);
 }
 
 } // namespace Zqpf

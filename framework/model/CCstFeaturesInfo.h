@@ -1,47 +1,47 @@
 #pragma once
-// CCstFeaturesInfo: the constraint levels of whole features, as the controls show them
-// (dimmed, hidden, marked).
+// CCstFeaturesInfo: the constraint levels of whole features (at most one record per feature,
+// in the order first added), as the constraint handler reports them for dimming and hiding
+// controls. A level is a rule action value.
 //
-// At most one record per feature, in the order the features were first added. A level is an
-// action value of the constraint rules (see ICstHandler.h). The caller creates the record
-// empty and has the constraint handler fill it (ICstHandler::GetFeatureConstraints); the
-// handler also keeps two of its own. Used on one thread.
+// Lives in the settings model's layer because the data-manager facade hands it through; the
+// constraint engine fills it. One thread at a time.
 
 #include "platform/types.h"
 
+#include <list>
 #include <string>
-#include <vector>
 
 namespace Zqpf {
+
+struct CCstFeatureLevel
+{
+    std::string feature;
+    INT level = 0;
+
+    friend bool operator==(const CCstFeatureLevel&, const CCstFeatureLevel&) = default;
+};
 
 class CCstFeaturesInfo
 {
 public:
-    struct CFeatureLevel
-    {
-        std::string feature;
-        INT level = 0;
+    CCstFeaturesInfo() = default;
+    virtual ~CCstFeaturesInfo() = default;
 
-        friend bool operator==(const CFeatureLevel&, const CFeatureLevel&) = default;
-    };
-
-    CCstFeaturesInfo();
-    virtual ~CCstFeaturesInfo();
-
-    virtual const std::vector<CFeatureLevel>& GetList() const;
-    // A listed feature keeps the higher of its level and this one; another is appended.
+    virtual const std::list<CCstFeatureLevel>& GetList() const { return m_list; }
+    // A listed feature keeps the larger of its level and `level`; a feature not listed is
+    // appended.
     virtual void Add(const std::string& feature, INT level);
-    // As CCstOptionsInfo::Merge: the other level replaces this one unless it is below 6 while
-    // this one is 6 or more; features only `other` lists are appended afterwards, in its order.
+    // For each record of `other` in order: a feature listed here takes the other's level when
+    // that is 6 or more, keeps its own when its own is 6 or more, and takes the other's
+    // otherwise. Features not listed here are appended afterwards, in the other's order. (The
+    // handler merges its forced rules' levels into its normal rules' this way: a forced level
+    // replaces a normal one, except that a forced level below 6 never replaces a normal one of
+    // 6 or more.)
     virtual void Merge(const CCstFeaturesInfo& other);
-    // Removes every record.
-    virtual void Clear();
-
-    // The level of `feature`; 0 when it is not listed.
-    INT GetLevel(const std::string& feature) const;
+    virtual void Clear() { m_list.clear(); }
 
 private:
-    std::vector<CFeatureLevel> m_list;
+    std::list<CCstFeatureLevel> m_list;
 };
 
 } // namespace Zqpf

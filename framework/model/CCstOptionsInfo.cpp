@@ -1,47 +1,43 @@
 #include "framework/model/CCstOptionsInfo.h"
 
-#include "framework/model/cst_levels.h"
-
 #include <algorithm>
 
 namespace Zqpf {
 
-CCstOptionsInfo::CCstOptionsInfo() = default;
+namespace {
 
-CCstOptionsInfo::~CCstOptionsInfo() = default;
+// The level at which a merged level decides over the one it meets (see Merge).
+constexpr INT kStrongLevel = 6;
 
-const std::vector<CCstOptionsInfo::COption>& CCstOptionsInfo::GetList() const
-{
-    return m_list;
-}
+} // namespace
 
 void CCstOptionsInfo::Add(const std::string& option, INT level, const std::string& text)
 {
-    for (COption& record : m_list) {
-        if (record.option != option) continue;
-        if (record.level < level) {
-            record.level = level;
-            record.text = text;
-        }
-        return;
+    const auto found = std::find_if(m_list.begin(), m_list.end(),
+                                    [&](const CCstOptionLevel& record) { return record.option == option; });
+    if (found == m_list.end()) {
+        m_list.push_back({option, level, text});
+    } else if (found->level < level) {
+        found->level = level;
+        found->text = text;
     }
-    m_list.push_back({option, level, text});
 }
 
 void CCstOptionsInfo::Merge(const CCstOptionsInfo& other)
 {
-    std::vector<COption> added;
-    for (const COption& theirs : other.m_list) {
-        const auto mine = std::find_if(m_list.begin(), m_list.end(),
-                                       [&](const COption& r) { return r.option == theirs.option; });
-        if (mine == m_list.end()) {
-            added.push_back(theirs);
-        } else if (theirs.level >= kCstLevelRefusing || mine->level < kCstLevelRefusing) {
-            mine->level = theirs.level;
-            mine->text = theirs.text;
+    std::list<CCstOptionLevel> added;
+    for (const CCstOptionLevel& record : other.GetList()) {
+        const auto found = std::find_if(m_list.begin(), m_list.end(), [&](const CCstOptionLevel& mine) {
+            return mine.option == record.option;
+        });
+        if (found == m_list.end()) {
+            added.push_back(record);
+        } else if (record.level >= kStrongLevel || found->level < kStrongLevel) {
+            found->level = record.level;
+            found->text = record.text;
         }
     }
-    m_list.insert(m_list.end(), added.begin(), added.end());
+    m_list.splice(m_list.end(), added);
 }
 
 } // namespace Zqpf

@@ -1,46 +1,44 @@
 #pragma once
-// CCstOptionsInfo: the constraint levels of the options of one feature, as the controls show
-// them (dimmed, hidden, marked), each with the message text of the rule that set it.
+// CCstOptionsInfo: the constraint levels of the options of one feature, as the constraint
+// handler reports them (at most one record per option, in the order first added). A level is
+// a rule action value; 5 (marked) on an option means that a rule hides it from the user, and
+// the message text is the one of the rule that gave the level.
 //
-// At most one record per option, in the order the options were first added. A level is an
-// action value of the constraint rules (see ICstHandler.h). The caller creates the record
-// empty, has the constraint handler fill it (ICstHandler::GetOptionConstraints) and walks the
-// list. Used on one thread.
+// Lives in the settings model's layer because the model's option checks read it; the
+// constraint engine fills it. One thread at a time.
 
 #include "platform/types.h"
 
+#include <list>
 #include <string>
-#include <vector>
 
 namespace Zqpf {
+
+struct CCstOptionLevel
+{
+    std::string option;
+    INT level = 0;
+    std::string text;
+
+    friend bool operator==(const CCstOptionLevel&, const CCstOptionLevel&) = default;
+};
 
 class CCstOptionsInfo
 {
 public:
-    struct COption
-    {
-        std::string option;
-        INT level = 0;
-        std::string text;
+    CCstOptionsInfo() = default;
+    virtual ~CCstOptionsInfo() = default;
 
-        friend bool operator==(const COption&, const COption&) = default;
-    };
-
-    CCstOptionsInfo();
-    virtual ~CCstOptionsInfo();
-
-    virtual const std::vector<COption>& GetList() const;
-    // An option listed with a lower level takes this level and text; listed with an equal or
-    // higher level it keeps its record; an option not listed is appended.
+    virtual const std::list<CCstOptionLevel>& GetList() const { return m_list; }
+    // A listed option takes the level and text when its level is lower; an equal or higher
+    // level stays. An option not listed is appended.
     virtual void Add(const std::string& option, INT level, const std::string& text);
-    // Takes the records of `other` (the forced rules' levels over this, the normal rules'): for
-    // an option listed in both, the other level and text replace this record unless the other
-    // level is below 6 while this level is 6 or more (a refusal is never lifted by a weaker
-    // forced level). Options only `other` lists are appended afterwards, in its order.
+    // Merges the other information into this one (see CCstFeaturesInfo::Merge); a record that
+    // takes the other's level takes its text too.
     virtual void Merge(const CCstOptionsInfo& other);
 
 private:
-    std::vector<COption> m_list;
+    std::list<CCstOptionLevel> m_list;
 };
 
 } // namespace Zqpf

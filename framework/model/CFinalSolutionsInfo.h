@@ -1,57 +1,55 @@
 #pragma once
-// CFinalSolutionsInfo: the result of a constraint-checked change, every (feature, option) pair
-// that setting one feature brings about once all the rules that fire have been followed.
+// CFinalSolutionsInfo: the settings that a change results in once every constraint rule that
+// fires has been followed: (feature, option) pairs, at most one per feature, in the order the
+// features were first added. The caller creates the record empty, hands it to a change of the
+// constraint handler (or fills it itself) and writes the pairs into the model.
 //
-// At most one pair per feature, in the order the features were first set; a later pair of the
-// same feature replaces the option in place. The flags are set by the pass over settings an
-// administrator locked: a locked setting blocked the change and a warning is due; the blocked
-// setting is an installable option; the pairs were replaced by a fallback that is to be
-// written although the change failed (this one is a plain member: the pass and the actions
-// that write the result read and set it directly). The caller creates the record empty, hands
-// it to the handler, reads it and destroys it. Used on one thread.
+// Beside the pairs it carries what the locked-settings pass of the engine found: a warning is
+// due (a setting the administrator locked blocked the change), the blocked setting is an
+// installable option, and `replacement`: the pairs are a fallback to be written although the
+// change failed (read and written directly by the engine's pass and actions).
 //
-// The record lives with the settings model because the model's own transfers create and read
-// it as well as the constraint engine above it.
+// Lives in the settings model's layer because the model's print preparation and option checks
+// create and read it; the constraint engine fills it. One thread at a time.
 
 #include "platform/types.h"
 
+#include <list>
 #include <string>
-#include <vector>
 
 namespace Zqpf {
+
+struct CSolution
+{
+    std::string feature;
+    std::string option;
+    INT reserved = 0; // always 0
+
+    friend bool operator==(const CSolution&, const CSolution&) = default;
+};
 
 class CFinalSolutionsInfo
 {
 public:
-    struct CSolution
-    {
-        std::string feature;
-        std::string option;
-        INT reserved = 0; // always 0
+    CFinalSolutionsInfo() = default;
+    virtual ~CFinalSolutionsInfo() = default;
 
-        friend bool operator==(const CSolution&, const CSolution&) = default;
-    };
-
-    CFinalSolutionsInfo();
-    virtual ~CFinalSolutionsInfo();
-
-    virtual const std::vector<CSolution>& GetSolutions() const;
-    // True when a pair has both this feature and this option.
+    virtual const std::list<CSolution>& GetSolutions() const { return m_solutions; }
+    // True when a pair holds both the feature and the option.
     virtual bool Contains(const std::string& feature, const std::string& option) const;
-    // Replaces the option of the feature's pair, keeping its place; else appends a pair.
+    // Replaces the option of the feature's pair in place, else appends a pair.
     virtual void SetSolution(const std::string& feature, const std::string& option);
-    // Removes every pair; the flags stay.
-    virtual void Clear();
-    virtual void SetWarning(bool warning);
-    virtual bool GetWarning() const;
-    virtual bool GetInstallableWarning() const;
-    virtual void SetInstallableWarning(bool warning);
+    // Removes every pair (the flags stay).
+    virtual void Clear() { m_solutions.clear(); }
+    virtual void SetWarning(bool warning) { m_warning = warning; }
+    virtual bool GetWarning() const { return m_warning; }
+    virtual bool GetInstallableWarning() const { return m_installableWarning; }
+    virtual void SetInstallableWarning(bool warning) { m_installableWarning = warning; }
 
-    // The pairs are a fallback to be written although the change failed.
     bool replacement = false;
 
 private:
-    std::vector<CSolution> m_solutions;
+    std::list<CSolution> m_solutions;
     bool m_warning = false;
     bool m_installableWarning = false;
 };

@@ -1,72 +1,69 @@
 #pragma once
-// CWhyCstInfo: the answer of a constraint check, why a feature may not simply take an option.
+// CWhyCstInfo: the constraint engine's answer to "what happens if this feature takes this
+// option": the strongest action of the rules that fired, why (the causes: the current options
+// of the features that made the rules fire), what the rules want changed (the solutions), the
+// message of the last rule that fired, and the switch values captured during the check.
 //
-// The constraint handler fills it while it tests an option against the description's rules:
-// the strongest action of the rules that fired (an action value, see ICstHandler.h), the
-// settings that made them fire (causes: at most one per feature, the first one kept), what the
-// rules want changed (solutions, in rule order; one feature may occur more than once), the
-// message text of the last rule that fired, and the switch values of the constraint macros the
-// check read (only for a check with switches). The caller creates the record empty, hands it
-// to one handler operation, reads it and destroys it; controls may also fill one themselves
-// before they show a message. Records are plain values, used on one thread.
-//
-// The record lives with the settings model because the model's own checks create and read it
-// as well as the constraint engine above it.
+// The caller creates the record empty, hands it to a check of the constraint handler, reads
+// it and destroys it. Actions are the rule action values (0 none, 1 silent change, 2 change,
+// 3 selection change, 4 selection, 5 marked, 6 not allowed, 7 show, 8 checked, 9 dim, 10 hide).
+// The record lives in the settings model's layer because the model's checks read it; the
+// constraint engine fills it. One thread at a time.
 
 #include "platform/types.h"
 
+#include <list>
 #include <string>
-#include <vector>
 
 namespace Zqpf {
+
+// One (feature, option) of a constraint answer with the action of the rule that named it.
+struct CCstEntry
+{
+    std::string feature;
+    std::string option;
+    INT action = 0;
+
+    friend bool operator==(const CCstEntry&, const CCstEntry&) = default;
+};
+
+// One captured switch value.
+struct CCstSwitchValue
+{
+    std::string name;
+    std::string value;
+    INT action = 0;
+
+    friend bool operator==(const CCstSwitchValue&, const CCstSwitchValue&) = default;
+};
 
 class CWhyCstInfo
 {
 public:
-    // One (feature, option, action) triple: a cause or a solution.
-    struct CEntry
-    {
-        std::string feature;
-        std::string option;
-        INT action = 0;
+    CWhyCstInfo() = default;
+    virtual ~CWhyCstInfo() = default;
 
-        friend bool operator==(const CEntry&, const CEntry&) = default;
-    };
-    // One switch value a macro read during the check, with the action of the rule that fired.
-    struct CSwitchValue
-    {
-        std::string name;
-        std::string value;
-        INT action = 0;
-
-        friend bool operator==(const CSwitchValue&, const CSwitchValue&) = default;
-    };
-
-    CWhyCstInfo();
-    virtual ~CWhyCstInfo();
-
-    // Empties the three lists, sets the action level to 0 and empties the text.
+    // Empties the three lists, sets the action to 0 and empties the text.
     virtual void Clear();
-    virtual const std::vector<CEntry>& GetCauses() const;
-    virtual const std::vector<CSwitchValue>& GetSwitchValues() const;
-    virtual const std::vector<CEntry>& GetSolutions() const;
-    virtual INT GetAction() const;
-    virtual const std::string& GetText() const;
-    virtual void SetAction(INT action);
-    virtual void SetText(const std::string& text);
-    // Appends the cause unless a cause of the same feature is already listed (the first wins).
+    virtual const std::list<CCstEntry>& GetCauses() const { return m_causes; }
+    virtual const std::list<CCstSwitchValue>& GetSwitchValues() const { return m_switchValues; }
+    virtual const std::list<CCstEntry>& GetSolutions() const { return m_solutions; }
+    virtual INT GetAction() const { return m_action; }
+    virtual const std::string& GetText() const { return m_text; }
+    virtual void SetAction(INT action) { m_action = action; }
+    virtual void SetText(const std::string& text) { m_text = text; }
+    // Appends, unless a cause of the same feature is listed already (the first one stays).
     virtual void AddCause(const std::string& feature, const std::string& option, INT action);
-    // Appends, also when the name is listed already.
     virtual void AddSwitchValue(const std::string& name, const std::string& value, INT action);
-    // Appends, also when the feature is listed already.
+    // Appends; one feature may be named more than once.
     virtual void AddSolution(const std::string& feature, const std::string& option, INT action);
 
 private:
     INT m_action = 0;
-    std::vector<CEntry> m_causes;
-    std::vector<CEntry> m_solutions;
+    std::list<CCstEntry> m_causes;
+    std::list<CCstEntry> m_solutions;
     std::string m_text;
-    std::vector<CSwitchValue> m_switchValues;
+    std::list<CCstSwitchValue> m_switchValues;
 };
 
 } // namespace Zqpf
