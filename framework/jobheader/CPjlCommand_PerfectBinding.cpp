@@ -2,12 +2,12 @@
 
 #include "framework/jobheader/option_tables.h"
 #include "framework/model/IDeviceModelMgr.h"
+#include "framework/model/paper_checks.h"
 #include "framework/model/constraint_macros.h"
 
 #include "platform/errors.h"
 
 #include <algorithm>
-#include <charconv>
 #include <iterator>
 #include <list>
 
@@ -145,13 +145,6 @@ bool Read(IDeviceModelMgr* model, const std::string& feature, std::string& value
     return model && model->GetOptionString(feature, value) == S_OK;
 }
 
-// A decimal integer, the whole text.
-bool ParseInt(std::string_view text, INT32& value)
-{
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() && !text.empty();
-}
-
 // The word of the option in the table, or the empty word for an option no row names.
 std::string_view WordOrEmpty(std::span<const OptionWord> table, std::string_view option)
 {
@@ -163,32 +156,15 @@ std::string_view WordOrEmpty(std::span<const OptionWord> table, std::string_view
 
 bool ReadPaperDimension(IDeviceModelMgr* model, const std::string& feature, PerfectBindingSize& size)
 {
-    size = {};
-    std::string option;
-    std::list<std::string> values;
-    if (!Read(model, feature, option) ||
-        model->GetOptionAttributeString(feature, option, "PaperDimension", values) != S_OK ||
-        values.size() < 2)
-        return false;
-    INT32 a = 0, b = 0;
-    if (!ParseInt(values.front(), a) || !ParseInt(*std::next(values.begin()), b)) return false;
-    a /= 100;
-    b /= 100;
-    size = {std::min(a, b), std::max(a, b)};
-    return true;
+    INT shortSide = 0, longSide = 0;
+    const bool read = model && GetPaperDimension(model, feature, shortSide, longSide);
+    size = {shortSide, longSide};
+    return read;
 }
 
 bool FullBleedMode(const PerfectBindingSize& body, const PerfectBindingSize& finishing, std::string& mode)
 {
-    mode.clear();
-    if (finishing.shortSide == body.shortSide && finishing.longSide == body.longSide) {
-        mode = "OFF";
-    } else if (finishing.shortSide < body.shortSide && finishing.longSide == body.longSide) {
-        mode = "FACE";
-    } else if (finishing.shortSide < body.shortSide && finishing.longSide < body.longSide) {
-        mode = "FULLBLEED";
-    }
-    return !mode.empty();
+    return GetFullBleedMode(body.shortSide, body.longSide, finishing.shortSide, finishing.longSide, mode);
 }
 
 bool CPjlCommand_PERFECTBINDING::IsOn(const char* feature) const
