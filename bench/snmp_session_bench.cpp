@@ -28,6 +28,7 @@
 namespace {
 
 constexpr const char* kSysName = "1.3.6.1.2.1.1.5.0";
+constexpr const char* kNetSnmpSysName = ".1.3.6.1.2.1.1.5.0";
 constexpr int kGets = 1000;
 
 // One snmpd on a free loopback port for the whole run.
@@ -126,7 +127,7 @@ void BM_NetSnmpSync_1000Gets(benchmark::State& state)
     }
     for (auto _ : state) {
         for (int i = 0; i < kGets; ++i) {
-            if (!NetSnmpGet(".1.3.6.1.2.1.1.5.0")) {
+            if (!NetSnmpGet(kNetSnmpSysName)) {
                 state.SkipWithError("a GET failed");
                 break;
             }

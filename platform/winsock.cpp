@@ -163,14 +163,15 @@ int WsaStartup(WORD versionRequested, LPWSADATA data)
     if (major == 0) return WSAVERNOTSUPPORTED;
     if (!data) return WSAEFAULT;
     const bool above = major > 2 || (major == 2 && minor > 2);
-    WSADATA d{};
-    d.wVersion = above ? kHighestVersion : versionRequested;
-    d.wHighVersion = kHighestVersion;
+    // Written in place: every operation of the callers' name services starts up first.
+    std::memset(data, 0, sizeof *data);
+    data->wVersion = above ? kHighestVersion : versionRequested;
+    data->wHighVersion = kHighestVersion;
     static constexpr char kDescription[] = "WinSock 2.0", kStatus[] = "Running";
-    static_assert(sizeof kDescription <= sizeof d.szDescription && sizeof kStatus <= sizeof d.szSystemStatus);
-    std::memcpy(d.szDescription, kDescription, sizeof kDescription);
-    std::memcpy(d.szSystemStatus, kStatus, sizeof kStatus);
-    *data = d;
+    static_assert(sizeof kDescription <= sizeof data->szDescription &&
+                  sizeof kStatus <= sizeof data->szSystemStatus);
+    std::memcpy(data->szDescription, kDescription, sizeof kDescription);
+    std::memcpy(data->szSystemStatus, kStatus, sizeof kStatus);
     CWinsockState& s = State();
     std::lock_guard guard(s.lock);
     ++s.startups;
@@ -348,7 +349,6 @@ int IsFdSet(SOCKET s, FD_SET* set)
 
 int SelectProc(int, FD_SET* readSet, FD_SET* writeSet, FD_SET* exceptSet, const TIMEVAL* timeout)
 {
-    if (!Started()) return Fail(WSANOTINITIALISED);
     FD_SET* sets[3] = {readSet, writeSet, exceptSet};
     // Each socket once, in the order of the sets; three full sets at most.
     PlvNet::PollEntry entries[PlvNet::kMaxPollEntries];
@@ -357,6 +357,7 @@ int SelectProc(int, FD_SET* readSet, FD_SET* writeSet, FD_SET* exceptSet, const 
     {
         CWinsockState& state = State();
         std::lock_guard guard(state.lock);
+        if (state.startups == 0) return Fail(WSANOTINITIALISED);
         for (int k = 0; k < 3; ++k) {
             if (!sets[k]) continue;
             if (sets[k]->fd_count > kPlvFdSetSize) return Fail(WSAEINVAL);
@@ -874,9 +875,37 @@ void RegisterWinsockBuiltins()
 
 } // namespace
 
+namespace {
+
+// The dotted form every caller passes (four decimal parts up to 255, no leading zeros, nothing
+// after them), read directly; true with the address in network order. Any other text is left
+// to the general reader, which gives the same answer for this form.
+bool ParsePlainDotted(const char* text, ULONG* out)
+{
+    BYTE bytes[4];
+    const char* p = text;
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0 && *p++ != '.') return false;
+        if (*p < '0' || *p > '9' || (*p == '0' && p[1] >= '0' && p[1] <= '9')) return false;
+        unsigned value = 0;
+        for (int digits = 0; *p >= '0' && *p <= '9'; ++digits) {
+            if (digits == 3) return false;
+            value = value * 10 + static_cast<unsigned>(*p++ - '0');
+        }
+        if (value > 255) return false;
+        bytes[i] = static_cast<BYTE>(value);
+    }
+    if (*p != 0) return false;
+    std::memcpy(out, bytes, sizeof bytes);
+    return true;
+}
+
+} // namespace
+
 ULONG PlvParseInetAddr(const char* text)
 {
     if (!text || !*text) return INADDR_NONE;
+    if (ULONG plain = 0; ParsePlainDotted(text, &plain)) return plain;
     ULONGLONG parts[4] = {};
     int count = 0;
     const char* p = text;
