@@ -339,7 +339,7 @@ int CPmcBerDecoder::ReadOid(IPmsOid* oid)
     // within the message; a refused one ends the decoding.
     const unsigned char* p = m_reader.position();
     const unsigned char* const end = p + length;
-    auto refuse = [this] { return Malformed("decode error. oid format is wrong."); };
+    auto refuse = [] { return Malformed("decode error. oid format is wrong."); };
     while (p < end) {
         uint32_t value = 0;
         for (;;) {
