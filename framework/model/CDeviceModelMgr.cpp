@@ -8,6 +8,7 @@
 #include "framework/model/CDriverCustomizeInfo.h"
 #include "framework/model/CFeature.h"
 #include "framework/model/CFeature_GpdPpd.h"
+#include "framework/model/CNqdInfo.h"
 #include "framework/model/ICstHandler.h"
 #include "framework/model/constraint_macros.h"
 #include "framework/model/feature_factory.h"
@@ -114,6 +115,7 @@ HRESULT CDeviceModelMgr::Initialize(BYTE mode, DWORD_PTR, DWORD_PTR)
 {
     m_initialized = false;
     m_mode = mode;
+    if (!m_nqdInfo) m_nqdInfo = std::make_unique<CNqdInfo>(this);
     if (!m_keywords.empty()) {
         RebindModels();
         m_initialized = true;
@@ -846,7 +848,7 @@ bool CDeviceModelMgr::IsDevmodeEmulation()
 
 CNqdInfo* CDeviceModelMgr::GetAuxObject()
 {
-    return nullptr;
+    return m_nqdInfo.get();
 }
 
 bool CDeviceModelMgr::IsCustomizeLoaded()
