@@ -19,9 +19,10 @@
 // the current settings, and the spooler forms they were matched to (papers_command.h). A
 // description; with --check Feature=Option what setting that option does under the
 // description's constraint rules: the action, its reasons and the resulting changes
-// (check_command.h). A description that cannot be read or holds no features, or a printer that
-// cannot be installed, prints the reason and exits 1; "-h" or "--help" prints the usage and
-// exits 0; wrong arguments print it and exit 2. Paths in messages are shown as they were typed;
+// (check_command.h); with --register-form FILE it sends a saved form file to the sample printer
+// as a form registration job (form_command.h). A description that cannot be read or holds no
+// features, or a printer that cannot be installed, prints the reason and exits 1; "-h" or
+// "--help" prints the usage and exits 0; wrong arguments print it and exit 2. Paths in messages are shown as they were typed;
 // errors of the platform show their text and number.
 #include "framework/constraints/constraint_engine.h"
 #include "framework/description/CDXDAccess.h"
@@ -36,6 +37,7 @@
 #include "host/check_command.h"
 #include "host/error_text.h"
 #include "host/features_command.h"
+#include "host/form_command.h"
 #include "host/layout_command.h"
 #include "host/message_boxes.h"
 #include "host/models_command.h"
@@ -195,6 +197,7 @@ constexpr const char* kUsage = "usage: plvhost [description file]\n"
                                "       plvhost --papers\n"
                                "       plvhost --check Feature=Option\n"
                                "       plvhost --check Feature=Option\n"
+                               "       plvhost --register-form FILE\n"
                                "       plvhost -h | --help\n";
 
 // The settings options: each --set takes Feature=Value, each --get a feature. False for
@@ -271,6 +274,8 @@ const CCommand kCommands[] = {
          const size_t equals = assignment.find('=');
          return plvhost::RunCheckCommand(assignment.substr(0, equals), assignment.substr(equals + 1));
      }},
+    {"--register-form", [](int argc, char** argv) { return argc == 3 && argv[2][0] != '\0'; },
+     [](int, char** argv) { return plvhost::RunRegisterFormCommand(argv[2]); }},
 };
 
 } // namespace

@@ -119,7 +119,8 @@ struct CFace
 CFace FaceOf(std::u16string fullName)
 {
     CFace face{fullName, fullName, u"Regular"};
-    for (std::u16string_view style : {u" Bold Italic", u" Bold", u" Italic", u" Oblique", u" Regular", u" Light"}) {
+    for (std::u16string_view style :
+         {u" Bold Italic", u" Bold", u" Italic", u" Oblique", u" Regular", u" Light"}) {
         if (fullName.size() > style.size() && std::u16string_view(fullName).ends_with(style)) {
             face.family = fullName.substr(0, fullName.size() - style.size());
             face.style = std::u16string(style.substr(1));
