@@ -22,8 +22,8 @@
 // (check_command.h); with --register-form FILE it sends a saved form file to the sample printer
 // as a form registration job (form_command.h). A description that cannot be read or holds no
 // features, or a printer that cannot be installed, prints the reason and exits 1; "-h" or
-// "--help" prints the usage and exits 0; wrong arguments print it and exit 2. Paths in messages are shown as they were typed;
-// errors of the platform show their text and number.
+// "--help" prints the usage and exits 0; wrong arguments print it and exit 2. Paths in messages
+// are shown as they were typed; errors of the platform show their text and number.
 #include "framework/constraints/constraint_engine.h"
 #include "framework/description/CDXDAccess.h"
 #include "framework/description/CDXDSingleton.h"
