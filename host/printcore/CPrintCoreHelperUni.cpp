@@ -2,6 +2,8 @@
 
 #include "framework/foundation/strings.h"
 
+#include "platform/msxml.h"
+
 #include <map>
 
 namespace plvcore {
@@ -146,6 +148,11 @@ HRESULT CPrintCoreHelperUni::GetFontSubstitution(LPCWSTR trueTypeFont, LPCWSTR* 
 HRESULT CPrintCoreHelperUni::SetFontSubstitution(LPCWSTR trueTypeFont, LPCWSTR deviceFont)
 {
     return GuardHelperCall([&] { return m_settings.SetFontSubstitution(trueTypeFont, deviceFont); });
+}
+
+HRESULT CPrintCoreHelperUni::CreateInstanceOfMSXMLObject(REFCLSID clsid, IUnknown* outer, DWORD, REFIID iid, void** object)
+{
+    return MsxmlCreateInstance(clsid, outer, iid, object);
 }
 
 } // namespace plvcore

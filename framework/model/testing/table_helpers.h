@@ -111,6 +111,12 @@ public:
         fonts[trueTypeFont] = deviceFont ? deviceFont : u"";
         return S_OK;
     }
+    // The table helpers make no XML objects.
+    HRESULT CreateInstanceOfMSXMLObject(REFCLSID, IUnknown*, DWORD, REFIID, void** object) override
+    {
+        if (object) *object = nullptr;
+        return E_NOTIMPL;
+    }
 
     std::map<std::string, CFeatureRow> features;
     std::vector<std::string> order;
