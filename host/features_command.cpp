@@ -1,5 +1,6 @@
 #include "host/features_command.h"
 
+#include "framework/description/CPreConfigInfo.h"
 #include "framework/foundation/strings.h"
 #include "framework/model/CDeviceModelMgr.h"
 #include "framework/model/CFeature.h"
@@ -35,6 +36,21 @@ bool IsEncrypted(CDeviceModelMgr& manager, const char* keyword)
            security.front() == "Encrypt";
 }
 
+// The administrator's presets of the driver's configuration file of the manager's printer, read
+// once (the refused ones reported then).
+const Zqpf::CPreConfigInfo& PreConfigOf(CDeviceModelMgr& manager)
+{
+    static const Zqpf::CPreConfigInfo preConfig(manager.GetContext(), nullptr);
+    static const bool reported = [] {
+        for (const Zqpf::CPreConfigInfo::CRefusedPreset& refused : preConfig.GetRefusedPresets())
+            std::fprintf(stderr, "plvhost: the driver's configuration file: %s\n",
+                         refused.Describe().c_str());
+        return true;
+    }();
+    (void)reported;
+    return preConfig;
+}
+
 void PrintFeature(CDeviceModelMgr& manager, const char* keyword)
 {
     std::string line = std::string("  ") + keyword + " = ";
@@ -56,6 +72,17 @@ void PrintFeature(CDeviceModelMgr& manager, const char* keyword)
         notes.push_back(std::string("GPD ") + plugIn->GetCoreFeatureKeyword());
     if (feature && feature->GetModelKind() == Zqpf::CFeature::kCore) notes.push_back("GPD only");
     if (feature && feature->IsFixed()) notes.push_back("fixed");
+    const Zqpf::CPreConfigInfo& preConfig = PreConfigOf(manager);
+    std::string preset;
+    if (preConfig.GetEnforcedOption(keyword, preset))
+        notes.push_back("fixed by the administrator: " + preset);
+    if (preConfig.GetDefaultOption(keyword, preset)) notes.push_back("administrator's default: " + preset);
+    if (const auto display = preConfig.GetDisplayMap().find(std::string_view(keyword));
+        display != preConfig.GetDisplayMap().end()) {
+        notes.push_back(display->second == "HIDE"     ? "hidden by the administrator"
+                        : display->second == "DIMOUT" ? "dimmed by the administrator"
+                                                      : "shown by the administrator");
+    }
     for (size_t i = 0; i < notes.size(); ++i) line += (i ? ", " : "  [") + notes[i];
     if (!notes.empty()) line += "]";
     std::printf("%s\n", line.c_str());

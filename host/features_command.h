@@ -8,8 +8,12 @@
 // (CSampleSettings, sample_settings.h). Each line shows the feature keyword, its current option, its
 // display name and where the value lives: a plug-in feature mapped onto a GPD feature names it
 // ("GPD PaperSize"), a feature only the GPD has says "GPD only", a feature fixed by the driver's
-// customisation says "fixed". The value of an encrypted feature (a password, a PIN) is never
-// shown: "(hidden)". A feature whose value cannot be read shows "(no value)".
+// customisation says "fixed". The administrator's presets of the driver's configuration file
+// show too: an enforced option as "fixed by the administrator: <option>", a preset default as
+// "administrator's default: <option>", and "hidden", "dimmed" or "shown by the administrator";
+// presets the driver refused are reported on stderr. The value of an encrypted feature (a
+// password, a PIN) is never shown: "(hidden)". A feature whose value cannot be read shows
+// "(no value)".
 
 namespace plvhost {
 

@@ -84,7 +84,8 @@ bool CSampleSettings::Open(bool administer, std::string* error)
     }
 
     m_manager = std::make_unique<Zqpf::CDeviceModelMgr>();
-    m_manager->SetPlugInDescription(Zqpf::CDXDSingleton::GetInstance()->Get(m_printer));
+    m_description = Zqpf::CDXDSingleton::GetInstance()->Get(m_printer);
+    m_manager->SetPlugInDescription(m_description);
     m_manager->SetCoreHelperUni(m_uni.get());
     m_manager->SetPublicData(dm);
     m_manager->SetPlugInParameter(part);

@@ -41,6 +41,8 @@ public:
     HANDLE Printer() const { return m_printer; }
     bool IsAdministering() const { return m_administering; }
     Zqpf::CDeviceModelMgr& Manager() { return *m_manager; }
+    // The printer's description (the description singleton's; null when it cannot be loaded).
+    Zqpf::CDeviceDescription_PlugIn* Description() const { return m_description; }
     const std::string& GpdPath() const { return m_gpdPath; }
 
 private:
@@ -49,6 +51,7 @@ private:
     std::string m_gpdPath;
     plvcore::CReleasePtr<plvcore::CPrintCoreHelperUni> m_uni;
     std::vector<BYTE> m_devmode;
+    Zqpf::CDeviceDescription_PlugIn* m_description = nullptr;
     std::unique_ptr<Zqpf::CDeviceModelMgr> m_manager;
 };
 

@@ -2,6 +2,7 @@
 
 #include "framework/model/CCustomizeState.h"
 #include "framework/model/IDeviceModelMgr.h"
+#include "framework/model/ILiteCustomizeAccess.h"
 
 #include "platform/errors.h"
 
@@ -9,23 +10,29 @@
 
 namespace Zqpf {
 
+bool CCustomizeInfo::ReadFeatureValues(const std::string& feature, const std::string& attribute,
+                                       std::list<std::string>& values) const
+{
+    if (m_model) return SUCCEEDED(m_model->GetFeatureAttributeString(feature, attribute, values));
+    if (m_lite)
+        return SUCCEEDED(m_lite->GetFeatureValue(
+            feature, attribute == "DefaultOption" ? "*DefaultOption:" : attribute, values));
+    return false;
+}
+
 bool CCustomizeInfo::GetFeatureAttribute(const std::string& feature, const std::string& attribute,
                                          std::string& value) const
 {
-    if (!m_model) return false;
     std::list<std::string> values;
-    if (FAILED(m_model->GetFeatureAttributeString(feature, attribute, values)) || values.empty())
-        return false;
+    if (!ReadFeatureValues(feature, attribute, values) || values.empty()) return false;
     value = values.front();
     return true;
 }
 
 bool CCustomizeInfo::GetCustomizeState(const std::string& feature, CCustomizeState& state) const
 {
-    if (!m_model) return false;
     std::list<std::string> words;
-    if (FAILED(m_model->GetFeatureAttributeString(feature, "*CustomizeFlag:", words)) || words.empty())
-        return false;
+    if (!ReadFeatureValues(feature, "*CustomizeFlag:", words) || words.empty()) return false;
     for (const std::string& word : words) state.ParseFlag(word);
     return true;
 }

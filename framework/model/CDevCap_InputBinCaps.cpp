@@ -1,11 +1,15 @@
 #include "framework/model/CDevCap_InputBinCaps.h"
 
+#include "framework/foundation/CDriverInfo.h"
 #include "framework/foundation/strings.h"
+#include "framework/model/CDeviceModelMgr.h"
 #include "framework/model/IDeviceModelMgr.h"
 #include "framework/model/hidden_options.h"
+#include "framework/settings/devmode_merge_policy.h"
 
 #include "platform/devcaps.h"
 #include "platform/errors.h"
+#include "platform/memory.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,9 +22,31 @@ bool CDevCap_InputBinCaps::Handles(WORD cap)
     return cap == DC_BINS || cap == DC_BINNAMES;
 }
 
-bool CDevCap_InputBinCaps::GetChangedBinPairs(std::vector<std::pair<WORD, WORD>>&)
+bool CDevCap_InputBinCaps::GetChangedBinPairs(std::vector<std::pair<WORD, WORD>>& pairs)
 {
-    return false;
+    // The manager's own table, else the one of the printer's configuration file for this answer.
+    const auto* manager = dynamic_cast<const CDeviceModelMgr*>(m_manager);
+    const CDevmodeMergePolicy* table = manager ? manager->GetMergePolicy() : nullptr;
+    CDevmodeMergePolicyPtr loaded;
+    if (!table) {
+        const HANDLE printer = m_manager->GetContext();
+        const std::u16string file = printer ? GetDependentFileByExt(printer, u".cfg") : std::u16string();
+        if (file.empty()) return false;
+        loaded.reset(LoadDevmodeMergePolicy(file.c_str()));
+        table = loaded.get();
+    }
+    DWORD count = 0;
+    CBinTranslation* items = nullptr;
+    if (GetChangedBinItems(table, &count, &items) != kPolicyOk) return false;
+    const size_t before = pairs.size();
+    for (DWORD i = 0; i < count; ++i) {
+        // Bin numbers are 16-bit: a translation beyond them names no bin.
+        const INT32 from = items[i].driverValue, to = items[i].windowsValue;
+        if (from >= 0 && from <= 0xFFFF && to >= 0 && to <= 0xFFFF)
+            pairs.emplace_back(static_cast<WORD>(from), static_cast<WORD>(to));
+    }
+    if (items) GlobalFree(items);
+    return pairs.size() > before;
 }
 
 bool CDevCap_InputBinCaps::DdmNumber(const std::string& option, WORD* number)

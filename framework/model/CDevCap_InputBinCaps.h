@@ -45,9 +45,10 @@ public:
     DWORD GetDataSize(WORD cap, DWORD count) override;
     bool IsChanged(WORD cap, INT32 target) override;
 
-    // The bin pairs {driver value, Windows value} of the driver configuration's merge policy,
-    // appended to `pairs`; false when there are none. The configuration file is not read yet:
-    // the base answers false.
+    // The bin pairs {driver value, Windows value} of the driver configuration's merge policy (the
+    // manager's, else the one of the printer's ".cfg" file, read for this answer), appended to
+    // `pairs` in the policy's order; pairs beyond 16 bits are left out. False when there are
+    // none.
     virtual bool GetChangedBinPairs(std::vector<std::pair<WORD, WORD>>& pairs);
 
     using CEntry = std::pair<WORD, std::u16string>;

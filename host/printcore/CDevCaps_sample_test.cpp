@@ -2,6 +2,7 @@
 // description and the Unidrv core's helper over the sample GPD, through the device model
 // manager.
 #include "framework/description/CDXDSingleton.h"
+#include "framework/model/CDevCap_InputBinCaps.h"
 #include "framework/model/CDevCaps.h"
 #include "framework/model/CDevCaps_Handler.h"
 #include "framework/model/CDevCaps_HandlerForDevice.h"
@@ -166,6 +167,18 @@ TEST_F(DevCapsSampleTest, EveryIndexAnswersFromTheSamplePrinter)
         ASSERT_TRUE(after.Answer(Zqpf::CDevCaps::kBoundPass, cap, nullptr, 0, 0, &result));
         EXPECT_EQ(result, 0u) << cap;
     }
+}
+
+// The paper sources of the sample's configuration file that applications name otherwise: trays 3
+// and 4 and the manual feed, as the application's sources 15, 16 and 20.
+TEST_F(DevCapsSampleTest, TheConfigurationFileGivesTheTranslatedBins)
+{
+    Zqpf::CDevCap_InputBinCaps bins(m_manager.get(), nullptr);
+    std::vector<std::pair<WORD, WORD>> pairs;
+    ASSERT_TRUE(bins.GetChangedBinPairs(pairs));
+    const std::vector<std::pair<WORD, WORD>> expected = {
+        {WORD(DMBIN_LOWER), 15}, {257, 16}, {WORD(DMBIN_MANUAL), 20}};
+    EXPECT_EQ(pairs, expected);
 }
 
 TEST_F(DevCapsSampleTest, ARefreshStoresThePrinterCopiesAndClearsTheChangeFlags)
