@@ -74,6 +74,13 @@ inline constexpr INT PRINTER_EVENT_DELETE_CONNECTION = 2;
 inline constexpr INT PRINTER_EVENT_INITIALIZE = 3;
 inline constexpr INT PRINTER_EVENT_DELETE = 4;
 
+// The namespaces of the Print Schema that PrintTicket and PrintCapabilities documents use: its
+// framework (the elements "PrintTicket", "Feature", "Option", ...) and its public keywords.
+inline constexpr const WCHAR* kPrintSchemaFrameworkNamespace =
+    u"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework";
+inline constexpr const WCHAR* kPrintSchemaKeywordsNamespace =
+    u"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords";
+
 // Answers of the PrintTicket provider.
 inline constexpr HRESULT E_VERSION_NOT_SUPPORTED = static_cast<HRESULT>(0x80040001u);
 inline constexpr HRESULT S_NO_CONFLICT = 0x00040001;
