@@ -3,8 +3,12 @@
 #include "framework/description/CDXDAccess.h"
 #include "framework/description/CDXDSingleton.h"
 #include "framework/description/CDeviceDescription_PlugIn.h"
+#include "framework/description/CPreConfigInfo.h"
 #include "framework/foundation/CDriverInfo.h"
 #include "framework/foundation/CPrinterInfo.h"
+#include "framework/model/CCustomizeInfo.h"
+#include "framework/model/CDeviceModel_PlugIn.h"
+#include "framework/model/CDriverCustomizeInfo.h"
 #include "framework/model/IDeviceModelMgr.h"
 #include "framework/settings/core_driver_kind.h"
 #include "framework/settings/private_part.h"
@@ -215,7 +219,11 @@ bool IsLetterLocale()
 
 // --- the handler ---------------------------------------------------------------------------
 
-CDevmodeHandler::CDevmodeHandler(HANDLE printer, DWORD hostKind) : m_printer(printer), m_hostKind(hostKind) {}
+CDevmodeHandler::CDevmodeHandler(HANDLE printer, DWORD hostKind) : m_printer(printer), m_hostKind(hostKind)
+{
+    m_configPath = GetDependentFileByExt(printer, u".cfg");
+    if (!m_configPath.empty()) m_mergePolicy.reset(LoadDevmodeMergePolicy(m_configPath.c_str()));
+}
 
 CDevmodeHandler::~CDevmodeHandler() = default;
 
@@ -571,7 +579,108 @@ void CDevmodeHandler::MergePaper(OEMDMPARAM* param)
 
 HRESULT CDevmodeHandler::ApplyMergePolicy(OEMDMPARAM* param)
 {
-    return param ? S_OK : E_FAIL;
+    if (!param) return E_FAIL;
+    const CDevmodeMergePolicy* policy = m_mergePolicy.get();
+    if (!policy || !policy->sectionPresent) return S_OK;
+    // The settings of the private output, read through a plug-in model of their own.
+    const CDeviceDescription_PlugIn* description = GetDescription();
+    if (!description) return E_FAIL;
+    CDeviceModel_PlugIn model(const_cast<CDeviceDescription_PlugIn*>(description), param->pOEMDMOut,
+                              m_printer);
+    model.TransferSettingsEx(m_printer, 0);
+    const char* emulation = nullptr;
+    std::string emulationText;
+    if (model.GetOption("DevmodeEmulation", &emulation) == S_OK && emulation) {
+        emulationText = emulation;
+    } else {
+        DWORD type = 0;
+        PBYTE data = nullptr;
+        DWORD size = 0;
+        if (model.GetFeatureAttribute("DevmodeEmulation", "DefaultOption", &type, &data, &size) == S_OK &&
+            type == kADT_ASCII && data)
+            emulationText.assign(reinterpret_cast<const char*>(data),
+                                 strnlen(reinterpret_cast<const char*>(data), size));
+    }
+    if (emulationText != "On") return S_OK;
+
+    DEVMODEW* out = param->pPublicDMOut;
+    if (!PLV_HAS_FIELD(out, dmMediaType)) return E_FAIL;
+    DWORD fields = 0;
+    if (MapDevmodeValues(policy, out) != kPolicyOk ||
+        ComputeFieldsMask(policy, out->dmFields, out->dmCollate, &fields) != kPolicyOk)
+        return E_FAIL;
+    out->dmFields = fields;
+
+    // Quality: a resolution merge of 0 takes the user's default DEVMODE of the printer.
+    WORD merge = 0;
+    if (GetMergeFlag(policy, kPolicyResolution, &merge) != kPolicyOk) return E_FAIL;
+    if (merge == 0) {
+        CPrinterInfo info(m_printer, 9);
+        const DEVMODEW* user = info.Update() && info.GetInfo9() ? info.GetInfo9()->pDevMode : nullptr;
+        if (!PLV_HAS_FIELD(user, dmYResolution)) return E_FAIL;
+        out->dmPrintQuality = user->dmPrintQuality;
+        out->dmYResolution = user->dmYResolution;
+    }
+
+    // Colour.
+    const WORD colorMode =
+        policy->entries.size() > size_t(kPolicyColor) ? policy->entries[kPolicyColor].mode : 0;
+    if (colorMode != 0) {
+        const DEVMODEW* in = param->pPublicDMIn;
+        const bool color = PLV_HAS_FIELD(in, dmColor) && in->dmColor == DMCOLOR_COLOR;
+        const PRINT_FEATURE_OPTION pair{"OutputColor", color ? (colorMode == 2 ? "Auto" : "Color") : "Gray"};
+        DWORD result = 0;
+        if (FAILED(model.SetOption(&pair, &result))) return E_FAIL;
+    }
+
+    // Media: the option of "BypassPaperType" whose number plus 513 is the media type.
+    if (out->dmFields & DM_MEDIATYPE) {
+        if (GetMergeFlag(policy, kPolicyMedia, &merge) != kPolicyOk) return E_FAIL;
+        if (merge != 0) {
+            const char** options = nullptr;
+            DWORD count = 0;
+            if (model.EnumOptions("BypassPaperType", &options, &count) != S_OK) return S_OK;
+            for (DWORD i = 0; i < count; ++i) {
+                DWORD type = 0;
+                PBYTE data = nullptr;
+                DWORD size = 0;
+                if (!options[i] ||
+                    model.GetOptionAttribute("BypassPaperType", options[i], "*DdmMap:", &type, &data,
+                                             &size) != S_OK ||
+                    type != kADT_ASCII || !data)
+                    continue;
+                const std::string number(reinterpret_cast<const char*>(data),
+                                         strnlen(reinterpret_cast<const char*>(data), size));
+                if (UINT64(LeadingNumber(number)) + 513 != out->dmMediaType || number.empty()) continue;
+                const PRINT_FEATURE_OPTION pair{"BypassPaperType", options[i]};
+                DWORD result = 0;
+                return SUCCEEDED(model.SetOption(&pair, &result)) ? S_OK : E_FAIL;
+            }
+        }
+    }
+    return S_OK;
+}
+
+HRESULT CDevmodeHandler::ApplyAdminDuplexDefault(DEVMODEW* publicDevmode, IPrintCoreHelper* helper)
+{
+    CPreConfigInfo preConfig(m_printer, m_configPath.empty() ? nullptr : m_configPath.c_str());
+    std::string duplex;
+    if (!preConfig.GetDefaultOption("Duplex", duplex) || duplex == "None") return S_OK;
+    const LONG core = GetCoreDriverKind();
+    if (core == kCoreDriverUnknown || !helper || !publicDevmode) return E_FAIL;
+    const bool ps = core == kCoreDriverPostScript;
+    const char* option = nullptr;
+    if (duplex == "DuplexLongEdge")
+        option = ps ? "DuplexNoTumble" : "VERTICAL";
+    else if (duplex == "DuplexShortEdge")
+        option = ps ? "DuplexTumble" : "HORIZONTAL";
+    else
+        return E_FAIL;
+    const PRINT_FEATURE_OPTION pair{"Duplex", option};
+    DWORD written = 0;
+    DWORD result = 0;
+    return helper->SetOptions(publicDevmode, DWORD(publicDevmode->dmSize) + publicDevmode->dmDriverExtra,
+                              TRUE, &pair, 1, &written, &result);
 }
 
 void CDevmodeHandler::ModifyDevmode(DEVMODEW* publicDevmode, PVOID privatePart, IPrintCoreHelper* helper)
@@ -587,10 +696,15 @@ void CDevmodeHandler::ModifyDevmode(DEVMODEW* publicDevmode, PVOID privatePart, 
             DWORD written = 0;
             DWORD result = 0;
             (void)helper->SetOptions(publicDevmode, size, TRUE, &paper, 1, &written, &result);
-            if (core == kCoreDriverPostScript) {
-                const PRINT_FEATURE_OPTION spool{"%MetafileSpooling", "False"};
-                (void)helper->SetOptions(publicDevmode, size, TRUE, &spool, 1, &written, &result);
-            }
+        }
+        (void)ApplyAdminDuplexDefault(publicDevmode, helper);
+        if (helper && core == kCoreDriverPostScript && publicDevmode) {
+            const PRINT_FEATURE_OPTION spool{"%MetafileSpooling", "False"};
+            DWORD written = 0;
+            DWORD result = 0;
+            (void)helper->SetOptions(publicDevmode,
+                                     DWORD(publicDevmode->dmSize) + publicDevmode->dmDriverExtra, TRUE,
+                                     &spool, 1, &written, &result);
         }
         if (GetCoreDriverKind() != kCoreDriverPostScript && PLV_HAS_FIELD(publicDevmode, dmICMIntent))
             publicDevmode->dmICMIntent = DMICM_SATURATE;
@@ -611,9 +725,22 @@ bool CDevmodeHandler::ApplyCustomizedDefaults(DEVMODEW*, PVOID, IPrintCoreHelper
     return false;
 }
 
-bool CDevmodeHandler::ApplyCustomizedPSDefaults(IDeviceModelMgr*)
+bool CDevmodeHandler::ApplyCustomizedPSDefaults(IDeviceModelMgr* manager)
 {
-    return true;
+    static constexpr const char* kPrinterFeatures[] = {
+        "AddEuro",         "SendCtrlDAfter", "SendCtrlDBefore",     "ConvertGraphicsTrueGray",
+        "InstalledMemory", "JobTimeOut",     "MaxFontSizeAsBitmap", "MinFontSizeAsOutline",
+        "OutputProtocol",  "UsedPSMemory",   "ConvertTextTrueGray", "WaitTimeOut"};
+    if (GetCoreDriverKind() != kCoreDriverPostScript || !manager) return true;
+    if (!CDriverCustomizeInfo(manager, m_printer).IsCustomized()) return true;
+    const CCustomizeInfo customize(manager);
+    bool last = true;
+    for (const char* feature : kPrinterFeatures) {
+        std::string option;
+        if (!customize.IsUseDefaultOption(feature) || !customize.GetDefaultOption(feature, option)) continue;
+        last = manager->SetOptionString(feature, option) == S_OK;
+    }
+    return last;
 }
 
 } // namespace Zqpf

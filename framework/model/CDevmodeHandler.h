@@ -32,6 +32,7 @@
 // no exception leaves an operation. The virtual operations keep their declaration order.
 
 #include "framework/settings/CPreservation_Devmode.h"
+#include "framework/settings/devmode_merge_policy.h"
 
 #include "platform/devmode.h"
 #include "platform/printoem.h"
@@ -145,6 +146,13 @@ public:
     // the public input merged into the public output and DM_NUP cleared there. E_FAIL when the
     // conversion fails.
     /* 5 */ virtual HRESULT MergeDevmode(OEMDMPARAM* param);
+    // The rendering plug-in's step after a merge: when the driver's configuration file has a
+    // merge policy and the settings of the private output have "DevmodeEmulation" "On", the
+    // public output's collation, paper source and media type are translated by it and its
+    // dmFields recomputed; a resolution merge of 0 takes the printer's per-user default DEVMODE's
+    // quality and resolution; a colour mode sets "OutputColor" from the public input's dmColor;
+    // a media type given with a media merge picks the matching "BypassPaperType" option. S_OK,
+    // also when there is nothing to do; E_FAIL without a request or when a step fails.
     /* 6 */ virtual HRESULT ApplyMergePolicy(OEMDMPARAM* param);
     /* 7 */ virtual void ModifyDevmode(DEVMODEW* publicDevmode, PVOID privatePart, IPrintCoreHelper* helper);
     // True when the printer's data holds a current default; otherwise the default file's part,
@@ -152,6 +160,9 @@ public:
     /* 8 */ virtual bool EnsureStoredDefault();
     /* 9 */ virtual bool ApplyCustomizedDefaults(DEVMODEW* publicDevmode, PVOID privatePart,
                                                  IPrintCoreHelper* helper);
+    // Under the PostScript core with a customised driver, every PostScript printer feature that
+    // starts from its customised default gets it through `manager`; true when the last such set
+    // succeeded or none was made (and always under another core).
     /* 10 */ virtual bool ApplyCustomizedPSDefaults(IDeviceModelMgr* manager);
     // The printer's data default read into the cache: the cached part (owned by the handler,
     // valid until the next read or build) when it is accepted, else null.
@@ -170,6 +181,10 @@ public:
     // lists its forms), in tenths of a millimetre; false when there is no such form.
     bool GetFormSize(DWORD number, LONG* shortEdge, LONG* longEdge);
     DWORD GetHostKind() const { return m_hostKind; }
+    // The path of the driver's configuration file (empty when the driver lists none) and the
+    // merge policy read from it at construction (null without one).
+    const std::u16string& ConfigPath() const { return m_configPath; }
+    const CDevmodeMergePolicy* MergePolicy() const { return m_mergePolicy.get(); }
 
 protected:
     // Writes size, signature and version (and their copies) at the start of `part`.
@@ -196,6 +211,9 @@ protected:
     CPreservation* Store();
     // The paper of the public input carried into the public output (Unidrv, see MergeDevmode).
     void MergePaper(OEMDMPARAM* param);
+    // The administrator's default of "Duplex" set in the core (ModifyDevmode, fresh part):
+    // S_OK when set or when there is none ("None" included), E_FAIL for an unknown value or core.
+    HRESULT ApplyAdminDuplexDefault(DEVMODEW* publicDevmode, IPrintCoreHelper* helper);
 
 private:
     HANDLE m_printer;
@@ -206,6 +224,8 @@ private:
     bool m_cached = false;
     std::vector<BYTE> m_cache;
     DWORD m_hostKind;
+    std::u16string m_configPath;
+    CDevmodeMergePolicyPtr m_mergePolicy;
 };
 
 } // namespace Zqpf

@@ -14,6 +14,7 @@
 #include "platform/fileapi.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "platform/reset.h"
 #include "platform/settings.h"
 #include "platform/spooler.h"
 #include "platform/testing/testing.h"
@@ -504,6 +505,108 @@ TEST_F(CDevmodeHandlerTest, ATooSmallOutputIsRefused)
     EXPECT_EQ(m_handler->BuildDefaultDevmode(&param, &Manager()), E_OUTOFMEMORY);
     EXPECT_EQ(m_handler->ConvertDevmode(&param), E_FAIL);
     EXPECT_EQ(m_handler->MergeDevmode(&param), E_FAIL);
+}
+
+// The first modify pass of a fresh part sets the core's paper by the locale flag and the
+// administrator's duplex default in the core's own option names, then takes the fresh flag; a
+// second pass changes nothing.
+TEST_F(CDevmodeHandlerTest, ModifiesAFreshPartOnce)
+{
+    struct Row
+    {
+        const char* name;
+        LONG core;
+        const char* preset; // the configuration file's "Duplex.default" (0 none, 1 long, 2 short edge)
+        std::vector<std::string> calls;
+    };
+    const Row rows[] = {
+        {"Unidrv, short edge",
+         Zqpf::kCoreDriverUnidrv,
+         "2",
+         {"SetOptions PaperSize=Letter", "SetOptions Duplex=HORIZONTAL"}},
+        {"PostScript, short edge",
+         Zqpf::kCoreDriverPostScript,
+         "2",
+         {"SetOptions PageSize=Letter", "SetOptions Duplex=DuplexTumble",
+          "SetOptions %MetafileSpooling=False"}},
+        {"Unidrv, long edge",
+         Zqpf::kCoreDriverUnidrv,
+         "1",
+         {"SetOptions PaperSize=Letter", "SetOptions Duplex=VERTICAL"}},
+        {"None leaves the core alone", Zqpf::kCoreDriverUnidrv, "0", {"SetOptions PaperSize=Letter"}},
+        {"no preset", Zqpf::kCoreDriverUnidrv, nullptr, {"SetOptions PaperSize=Letter"}},
+    };
+    const std::string config = PlvMapPath(std::u16string(plvtest::kInstalledDriverFolder) + u"AURC4530.cfg");
+    const std::string original = plvtest::ReadHostFile(config);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string text = original;
+        if (row.preset) text += std::string("\r\n[PLV_Aurora_DXDM]\r\nDuplex.default=") + row.preset + "\r\n";
+        plvtest::WriteHostFile(config, text);
+        Zqpf::SetCoreDriverKind(row.core);
+        plvtest::CTableHelperUni core;
+        std::vector<BYTE> part = MakePart(64, 0x69000000, kSampleModelId);
+        part[28] = 1;
+        part[29] = 1;
+        std::vector<BYTE> devmode(sizeof(DEVMODEW), 0);
+        DEVMODEW* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
+        dm->dmSize = sizeof(DEVMODEW);
+        CDevmodeHandler handler(m_printer.get(), CDevmodeHandler::kHostUiPlugIn);
+        handler.ModifyDevmode(dm, part.data(), &core);
+        EXPECT_EQ(core.calls, row.calls);
+        EXPECT_EQ(part[28], 0);
+        EXPECT_EQ(dm->dmICMIntent, row.core == Zqpf::kCoreDriverUnidrv ? DMICM_SATURATE : 0u);
+        core.calls.clear();
+        handler.ModifyDevmode(dm, part.data(), &core);
+        EXPECT_TRUE(core.calls.empty());
+    }
+}
+
+// The rendering plug-in's merge step: with "DevmodeEmulation" "On" in the private output, the
+// configuration file's policy translates the paper source (its 15 is the driver's tray 3, 2) and
+// recomputes the fields (collation and source merged, media not); with it "Off" nothing changes.
+TEST(CDevmodeHandlerPolicyTest, AppliesTheMergePolicyOnlyWithDevmodeEmulation)
+{
+    for (const char* emulation : {"On", "Off"}) {
+        SCOPED_TRACE(emulation);
+        Zqpf::SetCoreDriverKind(Zqpf::kCoreDriverUnidrv);
+        const std::string folder = plvtest::CopyStagedModel(plvtest::Root() + "/model-" + emulation);
+        std::string main = plvtest::ReadHostFile(folder + "/AURC4530.dxd");
+        main += std::string("\r\n*Feature: DevmodeEmulation\r\n{\r\n    *OEMDataType: OEMDM_MUST\r\n"
+                            "    *InputType: PickOne\r\n    *DefaultOption: ") +
+                emulation + "\r\n    *Option: On\r\n    *Option: Off\r\n}\r\n";
+        plvtest::WriteHostFile(folder + "/AURC4530.dxd", main);
+        const std::u16string name = std::u16string(u"PLV Policy ") + PlvUtf8ToUtf16(emulation);
+        ASSERT_TRUE(plvtest::InstallPrinterFromFolder(name, name, folder,
+                                                      plvmodels::SampleModelDependentFiles(folder)));
+        plvtest::CPrinterHandle printer;
+        ASSERT_TRUE(plvtest::OpenTestPrinter(name, true, &printer));
+        CDevmodeHandler handler(printer.get(), CDevmodeHandler::kHostRenderPlugIn);
+        ASSERT_NE(handler.MergePolicy(), nullptr);
+
+        std::vector<BYTE> part(handler.LayoutPartSize(), 0);
+        std::vector<BYTE> out(sizeof(DEVMODEW), 0);
+        DEVMODEW* dm = reinterpret_cast<DEVMODEW*>(out.data());
+        dm->dmSize = sizeof(DEVMODEW);
+        dm->dmFields = DM_MEDIATYPE;
+        dm->dmDefaultSource = 15;
+        dm->dmCollate = DMCOLLATE_TRUE;
+        OEMDMPARAM param{sizeof(OEMDMPARAM)};
+        param.hPrinter = printer.get();
+        param.pPublicDMOut = dm;
+        param.pOEMDMOut = part.data();
+        param.cbBufSize = DWORD(part.size());
+        EXPECT_EQ(handler.ApplyMergePolicy(&param), S_OK);
+        if (std::string(emulation) == "On") {
+            EXPECT_EQ(dm->dmDefaultSource, 2);
+            EXPECT_EQ(dm->dmFields, DM_COLLATE | DM_DEFAULTSOURCE | DM_PRINTQUALITY | DM_YRESOLUTION);
+        } else {
+            EXPECT_EQ(dm->dmDefaultSource, 15);
+            EXPECT_EQ(dm->dmFields, DM_MEDIATYPE);
+        }
+        EXPECT_EQ(handler.ApplyMergePolicy(nullptr), E_FAIL);
+        PlvResetProcessState(); // the next model is another description
+    }
 }
 
 } // namespace
