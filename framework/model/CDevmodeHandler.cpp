@@ -353,6 +353,9 @@ bool CDevmodeHandler::WriteDefaultFile(std::span<const BYTE> part)
 
 bool CDevmodeHandler::StoreDefault(std::span<const BYTE> part)
 {
+    // The default of every user of the printer: only a user who may change the printer writes it,
+    // in the printer's data and in the driver's folder alike.
+    if (!CAdministerHandle(m_printer).Get()) return false;
     const bool data = WriteDefaultToPrinterData(part);
     const bool file = WriteDefaultFile(part);
     return data || file;

@@ -23,8 +23,9 @@
 // components, and its size (both copies and the bytes stored) and model identifier are those the
 // description gives now; anything else is ignored and the next source is tried.
 //
-// Writes of a default: the printer's data through a handle opened with every right (a user
-// without it simply keeps none there); the default file replaced whole (written beside it, then
+// Writes of a default, only by a user who may change the printer (who can open it with every
+// right; another user's default is only cached): the printer's data through such a handle; the
+// default file replaced whole (written beside it, then
 // renamed over it, its former last-write time kept), so a reader in another process sees the old
 // part or the new one, never a mixture. Failed writes do not fail the request.
 //

@@ -241,6 +241,22 @@ TEST_F(CDevmodeHandlerTest, BuildsTheDefaultAndKeepsItInThePrinterDataAndTheFile
     EXPECT_TRUE(plvtest::BytesEqual(std::span<const BYTE>(third.ReadStoredDefault(), size), part));
 }
 
+// A user who may not change the printer builds a default for the request only: neither the
+// printer's data nor the driver's default file gets it.
+TEST_F(CDevmodeHandlerTest, StoresNoDefaultForAUserWhoMayNotChangeThePrinter)
+{
+    PlvSetSetting("UserIsAdmin", "0");
+    const std::vector<BYTE> part = BuildDefault();
+    EXPECT_EQ(At(part.data(), 24), kSampleModelId);
+    ASSERT_NE(m_handler->CachedDefault(), nullptr);
+    DWORD type = 0;
+    DWORD needed = 0;
+    EXPECT_EQ(GetPrinterDataExW(m_printer.get(), u"PrinterDriverData", u"Default OEM DevMode", &type, nullptr,
+                                0, &needed),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(plvtest::ReadHostFile(DefaultFileHostPath()), "not a part");
+}
+
 // A stored default is taken only when it is a whole current part of this model and layout.
 TEST_F(CDevmodeHandlerTest, AcceptsOnlyAStoredDefaultOfThisModelAndLayout)
 {
