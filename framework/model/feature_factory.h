@@ -3,9 +3,10 @@
 //
 // Plug-in features are made by exact keyword from one table (the first matching row wins);
 // the row also gives the NeedOptionUpdate flag. Every keyword that no row names is a plain
-// CFeature_PlugIn. A class of the table that this build does not have yet is made as a
-// CFeature_PlugIn with the row's flag (classes with their own constructor: false), so the
-// feature behaves as a plain plug-in feature until its class exists. The system features
+// CFeature_PlugIn. A class of the table that this build does not have yet (its row's `built`
+// is false) is made as a CFeature_PlugIn with the row's flag (classes with their own
+// constructor: false), so the feature behaves as a plain plug-in feature until its class
+// exists. The system features
 // ("OSType", "CPUType", "PluginType") are likewise plain CFeature objects over the plug-in
 // model until their classes exist.
 
