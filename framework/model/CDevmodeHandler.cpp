@@ -533,6 +533,21 @@ bool CDevmodeHandler::GetFormSize(DWORD number, LONG* shortEdge, LONG* longEdge)
     return true;
 }
 
+bool CDevmodeHandler::InputTakesItsPaper(const OEMDMPARAM* param)
+{
+    CPreservation* store = Store();
+    if (!store) return false;
+    const BYTE* inPart = static_cast<const BYTE*>(param->pOEMDMIn);
+    const std::span<const BYTE> in =
+        ReadablePart(inPart, RoomInDevmode(inPart, param->pPublicDMIn, GetDevmodeSize(param)));
+    // Only an own part that holds the whole value area is read.
+    if (!IsOwnPart(in) || in.size() < UINT64(kPrivatePartHeaderSize) + store->GetRequiredSize()) return false;
+    const char* text = nullptr;
+    return store->GetValue(const_cast<BYTE*>(in.data()) + kPrivatePartHeaderSize, "ChangePaperInfoHandling",
+                           &text) == S_OK &&
+           text && std::string_view(text) == "On";
+}
+
 void CDevmodeHandler::MergePaper(OEMDMPARAM* param)
 {
     const DEVMODEW* in = param->pPublicDMIn;
@@ -544,10 +559,28 @@ void CDevmodeHandler::MergePaper(OEMDMPARAM* param)
     const DWORD inFields = in->dmFields;
     const bool inNamesForm = (inFields & DM_PAPERSIZE) && in->dmPaperSize != 0;
 
-    // A custom size of the output that lies within 1 mm of the form the input names takes that
-    // form; otherwise it stays a user-defined size.
     const DWORD outFields = out->dmFields;
-    if (!(outFields & DM_PAPERLENGTH) || !(outFields & DM_PAPERWIDTH) || (outFields & DM_PAPERSIZE)) {
+    if (inNamesForm && InputTakesItsPaper(param)) {
+        // The application's paper as it is: a user-defined size with its width and length, a
+        // form with the form's edges.
+        out->dmPaperSize = in->dmPaperSize;
+        out->dmFields |= DM_PAPERSIZE;
+        LONG shortEdge = 0;
+        LONG longEdge = 0;
+        if (in->dmPaperSize == DMPAPER_USER) {
+            if (in->dmPaperWidth != 0 && in->dmPaperLength != 0) {
+                out->dmPaperWidth = in->dmPaperWidth;
+                out->dmPaperLength = in->dmPaperLength;
+                out->dmFields |= DM_PAPERLENGTH | DM_PAPERWIDTH;
+            }
+        } else if (in->dmPaperSize > 0 && GetFormSize(DWORD(in->dmPaperSize), &shortEdge, &longEdge)) {
+            out->dmPaperWidth = SHORT(shortEdge);
+            out->dmPaperLength = SHORT(longEdge);
+            out->dmFields |= DM_PAPERLENGTH | DM_PAPERWIDTH;
+        }
+    } else if (!(outFields & DM_PAPERLENGTH) || !(outFields & DM_PAPERWIDTH) || (outFields & DM_PAPERSIZE)) {
+        // A custom size of the output that lies within 1 mm of the form the input names takes
+        // that form; otherwise it stays a user-defined size.
         // Nothing to match.
     } else {
         LONG shortEdge = 0;

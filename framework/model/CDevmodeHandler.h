@@ -210,8 +210,16 @@ protected:
     // The private DEVMODE store, initialised on first need; null when the description cannot be
     // had.
     CPreservation* Store();
-    // The paper of the public input carried into the public output (Unidrv, see MergeDevmode).
+    // The paper of the public input carried into the public output (Unidrv, see MergeDevmode):
+    // when the private input asks for it (InputTakesItsPaper) the input's paper as it is (a
+    // user-defined size with its width and length, a form with the form's edges); otherwise a
+    // custom size of the output within 1 mm of the form the input names becomes that form, and
+    // any other custom size the user-defined paper.
     void MergePaper(OEMDMPARAM* param);
+    // Whether the private input has "ChangePaperInfoHandling" "On". Read only from an own part
+    // that holds the whole value area of this layout (within its bounds, see ReadablePart);
+    // false for any other.
+    bool InputTakesItsPaper(const OEMDMPARAM* param);
     // The administrator's default of "Duplex" set in the core (ModifyDevmode, fresh part):
     // S_OK when set or when there is none ("None" included), E_FAIL for an unknown value or core.
     HRESULT ApplyAdminDuplexDefault(DEVMODEW* publicDevmode, IPrintCoreHelper* helper);

@@ -578,6 +578,146 @@ TEST_F(CDevmodeHandlerTest, ModifiesAFreshPartOnce)
     }
 }
 
+// A copy of the sample model with `extra` added to its main description, installed as the
+// printer `name` and opened with every right.
+void InstallVariant(const std::u16string& name, const std::string& extra, plvtest::CPrinterHandle* printer)
+{
+    const std::string folder = plvtest::CopyStagedModel(plvtest::Root() + "/" + PlvUtf16ToUtf8(name));
+    plvtest::WriteHostFile(folder + "/AURC4530.dxd", plvtest::ReadHostFile(folder + "/AURC4530.dxd") + extra);
+    EXPECT_TRUE(
+        plvtest::InstallPrinterFromFolder(name, name, folder, plvmodels::SampleModelDependentFiles(folder)));
+    EXPECT_TRUE(plvtest::OpenTestPrinter(name, true, printer));
+}
+
+// Under Unidrv, an application's part with "ChangePaperInfoHandling" "On" keeps its own paper: a
+// form with the form's edges (form 9 is A4, 210 x 297 mm), a user-defined size with its width
+// and length (a size without them keeps the output's). "Off", or "On" in a part that does not
+// hold the whole value area, matches the output's custom size to the form instead.
+TEST(CDevmodeHandlerPaperTest, AnApplicationPartThatAsksKeepsItsPaper)
+{
+    Zqpf::SetCoreDriverKind(Zqpf::kCoreDriverUnidrv);
+    plvtest::CPrinterHandle printer;
+    InstallVariant(u"PLV Paper Handling",
+                   "\r\n*Feature: ChangePaperInfoHandling\r\n{\r\n    *OEMDataType: OEMDM_MUST\r\n"
+                   "    *InputType: PickOne\r\n    *DefaultOption: Off\r\n    *Option: Off\r\n"
+                   "    *Option: On\r\n}\r\n",
+                   &printer);
+    CDevmodeHandler handler(printer.get(), CDevmodeHandler::kHostUiPlugIn);
+    const DWORD size = handler.LayoutPartSize();
+    struct Row
+    {
+        const char* name;
+        const char* handling;
+        DWORD inSize; // the part's size fields
+        SHORT inPaper, inWidth, inLength;
+        SHORT paper, width, length;
+        DWORD fields;
+    };
+    const DWORD custom = DM_PAPERWIDTH | DM_PAPERLENGTH;
+    const Row rows[] = {
+        {"a form", "On", size, DMPAPER_A4, 0, 0, DMPAPER_A4, 2100, 2970, DM_PAPERSIZE | custom},
+        {"a user-defined size", "On", size, DMPAPER_USER, 1000, 1500, DMPAPER_USER, 1000, 1500,
+         DM_PAPERSIZE | custom},
+        {"a user-defined size without its edges", "On", size, DMPAPER_USER, 0, 0, DMPAPER_USER, 2099, 2971,
+         DM_PAPERSIZE | custom},
+        {"Off", "Off", size, DMPAPER_A5, 0, 0, DMPAPER_USER, 2099, 2971, DM_PAPERSIZE | custom},
+        {"On beyond the part", "On", 40, DMPAPER_A4, 0, 0, DMPAPER_A4, 2100, 2970, DM_PAPERSIZE},
+    };
+    Zqpf::CPreservation_Devmode store;
+    ASSERT_TRUE(store.Initialize(Zqpf::CDXDSingleton::GetInstance()->Get(printer.get()), printer.get(),
+                                 "OEMDM_MUST", nullptr, nullptr, false));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<BYTE> inPart = MakePart(size, CurrentPartVersion(), kSampleModelId, 0);
+        ASSERT_EQ(store.SetValue(inPart.data() + 32, "ChangePaperInfoHandling", row.handling), S_OK);
+        Put(inPart.data(), 0, row.inSize);
+        Put(inPart.data(), 12, row.inSize);
+        std::vector<BYTE> outPart = MakePart(size, CurrentPartVersion(), kSampleModelId, 0);
+        std::vector<BYTE> in(sizeof(DEVMODEW), 0);
+        std::vector<BYTE> out(sizeof(DEVMODEW), 0);
+        DEVMODEW* dmIn = reinterpret_cast<DEVMODEW*>(in.data());
+        DEVMODEW* dmOut = reinterpret_cast<DEVMODEW*>(out.data());
+        dmIn->dmSize = dmOut->dmSize = sizeof(DEVMODEW);
+        dmIn->dmFields = DM_PAPERSIZE;
+        dmIn->dmPaperSize = row.inPaper;
+        dmIn->dmPaperWidth = row.inWidth;
+        dmIn->dmPaperLength = row.inLength;
+        dmOut->dmFields = custom;
+        dmOut->dmPaperWidth = 2099;
+        dmOut->dmPaperLength = 2971;
+        OEMDMPARAM param{sizeof(OEMDMPARAM)};
+        param.hPrinter = printer.get();
+        param.pPublicDMIn = dmIn;
+        param.pPublicDMOut = dmOut;
+        param.pOEMDMIn = inPart.data();
+        param.pOEMDMOut = outPart.data();
+        param.cbBufSize = DWORD(outPart.size());
+        ASSERT_EQ(handler.MergeDevmode(&param), S_OK);
+        EXPECT_EQ(dmOut->dmPaperSize, row.paper);
+        EXPECT_EQ(dmOut->dmPaperWidth, row.width);
+        EXPECT_EQ(dmOut->dmPaperLength, row.length);
+        EXPECT_EQ(dmOut->dmFields, row.fields);
+    }
+}
+
+// At the printer's initialisation under the PostScript core, a customised driver sets each
+// PostScript printer feature that starts from its customised default ("DefaultOption") back to
+// it; a feature without that flag keeps its value, and so does every feature of a driver that is
+// not customised or of the Unidrv core.
+TEST(CDevmodeHandlerCustomizedTest, SetsTheCustomisedPostScriptDefaults)
+{
+    struct Row
+    {
+        const char* name;
+        LONG core;
+        bool customised;
+        const char* jobTimeOut; // after the call
+    };
+    const Row rows[] = {
+        {"PostScript, customised", Zqpf::kCoreDriverPostScript, true, "T120"},
+        {"PostScript, not customised", Zqpf::kCoreDriverPostScript, false, "T60"},
+        {"Unidrv, customised", Zqpf::kCoreDriverUnidrv, true, "T60"},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Zqpf::SetCoreDriverKind(row.core);
+        std::string extra = row.customised ? "\r\n*CustomizedDriver: True\r\n" : "\r\n";
+        for (const char* feature : {"JobTimeOut", "WaitTimeOut"}) {
+            const std::string flag = std::string(feature) == "JobTimeOut" ? "DefaultOption" : "None";
+            extra += std::string("*Feature: ") + feature +
+                     "\r\n{\r\n    *OEMDataType: OEMDM_MUST\r\n    *InputType: PickOne\r\n"
+                     "    *CustomizeFlag: " +
+                     flag + "\r\n    *DefaultOption: T120\r\n    *Option: T60\r\n    *Option: T120\r\n}\r\n";
+        }
+        plvtest::CPrinterHandle printer;
+        InstallVariant(u"PLV Customised " + PlvUtf8ToUtf16(std::to_string(++n)), extra, &printer);
+        plvtest::CTableHelperPS ps;
+        plvtest::CTableHelperUni uni;
+        Zqpf::CDeviceModelMgr manager;
+        if (row.core == Zqpf::kCoreDriverPostScript)
+            manager.SetCoreHelperPS(&ps);
+        else
+            manager.SetCoreHelperUni(&uni);
+        CDevmodeHandler handler(printer.get(), CDevmodeHandler::kHostUiPlugIn);
+        std::vector<BYTE> part = MakePart(handler.LayoutPartSize(), CurrentPartVersion(), kSampleModelId, 0);
+        manager.SetPlugInParameter(part.data());
+        manager.SetPlugInDescription(Zqpf::CDXDSingleton::GetInstance()->Get(printer.get()));
+        manager.SetContext(printer.get());
+        ASSERT_EQ(manager.Initialize(1, 0, 0), S_OK);
+        ASSERT_EQ(manager.SetOptionString("JobTimeOut", "T60"), S_OK);
+        ASSERT_EQ(manager.SetOptionString("WaitTimeOut", "T60"), S_OK);
+
+        EXPECT_TRUE(handler.ApplyCustomizedPSDefaults(&manager));
+        std::string value;
+        EXPECT_EQ(manager.GetOptionString("JobTimeOut", value), S_OK);
+        EXPECT_EQ(value, row.jobTimeOut);
+        EXPECT_EQ(manager.GetOptionString("WaitTimeOut", value), S_OK);
+        EXPECT_EQ(value, "T60");
+        PlvResetProcessState(); // the next model is another description
+    }
+}
+
 // The rendering plug-in's merge step: with "DevmodeEmulation" "On" in the private output, the
 // configuration file's policy translates the paper source (its 15 is the driver's tray 3, 2) and
 // recomputes the fields (collation and source merged, media not); with it "Off" nothing changes.
