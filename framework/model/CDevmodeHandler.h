@@ -155,10 +155,17 @@ public:
     // a media type given with a media merge picks the matching "BypassPaperType" option. S_OK,
     // also when there is nothing to do; E_FAIL without a request or when a step fails.
     /* 6 */ virtual HRESULT ApplyMergePolicy(OEMDMPARAM* param);
+    // The first pass over a fresh part (its fresh-default flag 1): the core's paper ("PaperSize",
+    // "PageSize" under PostScript) set to Letter or A4 by the part's letter-locale flag, the
+    // administrator's duplex default set in the core, and under PostScript "%MetafileSpooling"
+    // "False" in the core, otherwise dmICMIntent 1 in the public DEVMODE; then the flag is 0, so
+    // a later pass changes nothing. The customised driver's synchronisation and the TrueType
+    // default are not done yet.
     /* 7 */ virtual void ModifyDevmode(DEVMODEW* publicDevmode, PVOID privatePart, IPrintCoreHelper* helper);
     // True when the printer's data holds a current default; otherwise the default file's part,
     // when it has one, is written to the printer's data and the answer is that write's.
     /* 8 */ virtual bool EnsureStoredDefault();
+    // The rendering plug-in's customised defaults after a merge: not done yet, false.
     /* 9 */ virtual bool ApplyCustomizedDefaults(DEVMODEW* publicDevmode, PVOID privatePart,
                                                  IPrintCoreHelper* helper);
     // Under the PostScript core with a customised driver, every PostScript printer feature that

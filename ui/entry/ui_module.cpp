@@ -77,6 +77,9 @@ BOOL UiModuleEntry(HINSTANCE module, DWORD reason)
     if (reason == DLL_PROCESS_ATTACH) {
         OutputDebugStringW(u"UI Process attach.\n");
         g_module = module;
+        // The C library's character-type locale is left alone: here the plug-in shares the C
+        // library with the process that loads it, so a change would reach every thread of the
+        // host, and the plug-in's own conversions do not depend on it.
     } else if (reason == DLL_PROCESS_DETACH) {
         OutputDebugStringW(u"UI Process detach.\n");
     }
