@@ -21,6 +21,7 @@ enum class PlvHandleKind : DWORD
     File = 1,     // CreateFileW
     FindFile = 2, // FindFirstFileW; closed by FindClose, not by CloseHandle
     Token = 3,    // OpenProcessToken, OpenThreadToken
+    Thread = 6,   // CreateThread
 };
 
 // The common header of every handle object. The destructor releases what the object holds
