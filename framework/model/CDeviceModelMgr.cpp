@@ -118,6 +118,8 @@ HRESULT CDeviceModelMgr::Initialize(BYTE mode, DWORD_PTR, DWORD_PTR)
     if (!m_nqdInfo) m_nqdInfo = std::make_unique<CNqdInfo>(this);
     if (!m_keywords.empty()) {
         RebindModels();
+        // A public DEVMODE given only after the first build brings its fields now.
+        AddPublicFeatures();
         m_initialized = true;
         return S_OK;
     }

@@ -232,10 +232,10 @@ TEST_F(IOemUITest, InitialisesThePrinter)
     const char* copies = nullptr;
     EXPECT_EQ(m_ui->Manager().GetOption("Copies", &copies), S_OK);
     EXPECT_STREQ(copies, "1");
-    EXPECT_EQ(m_ui->PrinterEvent(name, PRINTER_EVENT_DELETE, 0, 0), E_NOTIMPL);
+    EXPECT_EQ(m_ui->PrinterEvent(name, PRINTER_EVENT_DELETE, 0, 0), S_OK);
     WCHAR missing[] = u"No Such Printer";
     EXPECT_EQ(m_ui->PrinterEvent(missing, PRINTER_EVENT_INITIALIZE, 0, 0), S_OK) << "nothing to do";
-    EXPECT_EQ(m_ui->DocumentPropertySheets(nullptr, 0), E_NOTIMPL);
+    EXPECT_EQ(m_ui->DocumentPropertySheets(nullptr, 0), S_OK) << "no request: no sheet";
 }
 
 } // namespace
