@@ -62,6 +62,34 @@ void CPreConfigInfo::SetConstraintTextSourceForTest(CConstraintTextSource source
     g_source = std::move(source);
 }
 
+namespace {
+
+bool Lookup(const std::map<std::string, std::string>& map, const std::string& feature, std::string& option)
+{
+    const auto found = map.find(feature);
+    if (found == map.end()) return false;
+    option = found->second;
+    return true;
+}
+
+} // namespace
+
+bool CPreConfigInfo::GetEnforcedOption(const std::string& feature, std::string& option) const
+{
+    return Lookup(m_enforced, feature, option);
+}
+
+bool CPreConfigInfo::GetDefaultOption(const std::string& feature, std::string& option) const
+{
+    return Lookup(m_defaults, feature, option);
+}
+
+bool CPreConfigInfo::IsDisplayShown(const std::string& feature) const
+{
+    const auto found = m_display.find(feature);
+    return found != m_display.end() && found->second == "SHOW";
+}
+
 std::string CPreConfigInfo::BuildConstraintText() const
 {
     return {};

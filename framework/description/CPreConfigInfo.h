@@ -12,6 +12,7 @@
 #include "platform/types.h"
 
 #include <functional>
+#include <map>
 #include <string>
 
 namespace Zqpf {
@@ -36,6 +37,13 @@ public:
     // The configuration file the object reads (empty when the driver has none).
     const std::u16string& GetConfigPath() const { return m_configPath; }
 
+    // The administrator's option of a feature: the one enforced, the default one; true and the
+    // option when the pre-configuration names one (none while it is not read).
+    bool GetEnforcedOption(const std::string& feature, std::string& option) const;
+    bool GetDefaultOption(const std::string& feature, std::string& option) const;
+    // True when the pre-configuration shows the feature (its display setting is "SHOW").
+    bool IsDisplayShown(const std::string& feature) const;
+
     // Test seam: while set, the text CreateConstraintFile writes comes from `source` (given
     // the printer and the configuration path; an empty text means none). An empty function
     // restores the object's own text. Cleared by PlvResetProcessState().
@@ -46,6 +54,11 @@ public:
 protected:
     // The description text of the pre-configuration; empty while none is read.
     virtual std::string BuildConstraintText() const;
+
+    // The pre-configuration by feature: display setting, default option, enforced option.
+    std::map<std::string, std::string> m_display;
+    std::map<std::string, std::string> m_defaults;
+    std::map<std::string, std::string> m_enforced;
 
 private:
     HANDLE m_printer;

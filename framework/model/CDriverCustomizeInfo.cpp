@@ -1,6 +1,7 @@
 #include "framework/model/CDriverCustomizeInfo.h"
 
 #include "framework/foundation/printer_data.h"
+#include "framework/model/CDMLiteAccess.h"
 #include "framework/model/IDeviceModelMgr.h"
 
 #include "platform/errors.h"
@@ -24,6 +25,13 @@ bool CDriverCustomizeInfo::Load()
             m_state = kCustomizedById;
         } else if (m_model->GetGlobalAttributeString("*CustomizedDriver:", value) == S_OK &&
                    value == "True") {
+            m_state = kCustomizedByFlag;
+        }
+    } else if (m_lite) {
+        std::string value;
+        if (m_lite->GetTopLevelValue("*PDCTID:", value) == S_OK && !value.empty()) {
+            m_state = kCustomizedById;
+        } else if (m_lite->GetTopLevelValue("*CustomizedDriver:", value) == S_OK && value == "True") {
             m_state = kCustomizedByFlag;
         }
     } else {

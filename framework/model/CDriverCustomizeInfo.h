@@ -8,12 +8,17 @@
 // root of "PrinterDriverData").
 //
 // A record is built on the stack over a settings model (or none) and a printer, both borrowed;
-// it loads its state once, at the first question. No lock; the model's thread.
+// it loads its state once, at the first question. A process that reads a DEVMODE without the
+// model builds it over its lite accessor instead, which answers the same two top-level values
+// from the description. No lock; the model's thread.
 
 #include "platform/types.h"
 
+#include <cstddef>
+
 namespace Zqpf {
 
+class CDMLiteAccess;
 class IDeviceModelMgr;
 
 class CDriverCustomizeInfo
@@ -24,11 +29,16 @@ public:
     static constexpr INT kCustomizedByFlag = 2;
 
     CDriverCustomizeInfo(IDeviceModelMgr* model, HANDLE printer) : m_model(model), m_printer(printer) {}
+    // Over a lite accessor (borrowed; null: as without a model).
+    CDriverCustomizeInfo(CDMLiteAccess* lite, HANDLE printer) : m_lite(lite), m_printer(printer) {}
+    // Without either: the stored printer-data value.
+    CDriverCustomizeInfo(std::nullptr_t, HANDLE printer) : m_printer(printer) {}
     virtual ~CDriverCustomizeInfo() = default;
 
-    // Reads the state afresh: with a model, from its global attributes "*PDCTID:" (a readable,
-    // non-empty value: state 1) and "*CustomizedDriver:" (exactly "True": state 2), else 0;
-    // without one, the stored printer-data value. True when the state was read; false (and not
+    // Reads the state afresh: with a model (or a lite accessor), from its global attributes
+    // (top-level values) "*PDCTID:" (a readable, non-empty value: state 1) and
+    // "*CustomizedDriver:" (exactly "True": state 2), else 0; without either, the stored
+    // printer-data value. True when the state was read; false (and not
     // loaded, state 0) when there is no model and no stored value.
     bool Load();
     // Whether the driver is customised (state not 0), loading first when not yet loaded.
@@ -42,7 +52,8 @@ public:
     bool IsLoaded() const { return m_loaded; }
 
 private:
-    IDeviceModelMgr* m_model;
+    IDeviceModelMgr* m_model = nullptr;
+    CDMLiteAccess* m_lite = nullptr;
     HANDLE m_printer;
     bool m_loaded = false;
     INT m_state = kNotCustomized;

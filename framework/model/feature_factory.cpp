@@ -2,9 +2,12 @@
 
 #include "framework/model/CDeviceModelContainer.h"
 #include "framework/model/CFeature_PlugIn.h"
+#include "framework/model/CFeature_Special.h"
+#include "framework/model/CFeature_System.h"
 
 #include <new>
 #include <string>
+#include <string_view>
 
 namespace Zqpf {
 
@@ -32,6 +35,15 @@ constexpr CPlugInFeatureClass OwnConstructor(const char* name)
 {
     return {name, false, true, false};
 }
+// A class this build has.
+constexpr CPlugInFeatureClass Built(const char* name, bool needOptionUpdate)
+{
+    return {name, needOptionUpdate, false, true};
+}
+constexpr CPlugInFeatureClass BuiltOwnConstructor(const char* name)
+{
+    return {name, false, true, true};
+}
 
 // In the order they are checked; the first matching row wins.
 constexpr CRow kRows[] = {
@@ -43,31 +55,31 @@ constexpr CRow kRows[] = {
     {"BookletOutputPaperSize", ECore::Any, Class("CFeature_PaperSize_Common", true)},
     {"SPPaperSize", ECore::Any, Class("CFeature_PaperSize_Common", true)},
     {"SPPaperSize2nd", ECore::Any, Class("CFeature_PaperSize_Common", true)},
-    {"AccountingSystem", ECore::Any, Class("CFeature_AccountingSystem", false)},
+    {"AccountingSystem", ECore::Any, Built("CFeature_AccountingSystem", false)},
     {"wmPreviewPaperSize", ECore::Any, Class("CFeature_wmPreviewPaperSize", true)},
-    {"wmLogfont", ECore::Any, OwnConstructor("CFeature_LogFont")},
-    {"FormFolder", ECore::Any, OwnConstructor("CFeature_FormFolder")},
-    {"SpecialPagesSummary", ECore::Any, OwnConstructor("CFeature_SpecialPageSummary")},
-    {"InputBin", ECore::Any, Class("CFeature_InputBin", false)},
-    {"WarningDisplaying", ECore::Any, Class("CFeature_WarningDisplaying", false)},
+    {"wmLogfont", ECore::Any, BuiltOwnConstructor("CFeature_LogFont")},
+    {"FormFolder", ECore::Any, BuiltOwnConstructor("CFeature_FormFolder")},
+    {"SpecialPagesSummary", ECore::Any, BuiltOwnConstructor("CFeature_SpecialPageSummary")},
+    {"InputBin", ECore::Any, Built("CFeature_InputBin", false)},
+    {"WarningDisplaying", ECore::Any, Built("CFeature_WarningDisplaying", false)},
     {"MarginsEntry1_PaperSize", ECore::Any, Class("CFeature_MarginsPaperSize", true)},
     {"MarginsEntry2_PaperSize", ECore::Any, Class("CFeature_MarginsPaperSize", true)},
     {"MarginsEntry3_PaperSize", ECore::Any, Class("CFeature_MarginsPaperSize", true)},
     {"MarginsEntry4_PaperSize", ECore::Any, Class("CFeature_MarginsPaperSize", true)},
     {"MarginsEntry5_PaperSize", ECore::Any, Class("CFeature_MarginsPaperSize", true)},
     {"MarginsEntry6_PaperSize", ECore::Any, Class("CFeature_MarginsPaperSize", true)},
-    {"DefaultSource", ECore::Any, Class("CFeature_DefaultSource", false)},
-    {"FunctionSettings", ECore::Any, Class("CFeature_FunctionSettings", false)},
-    {"TrueTypeFont", ECore::Unidrv, Class("CFeature_TrueTypeFont", false)},
-    {"TTOption", ECore::Any, Class("CFeature_TrueTypeFont", false)},
+    {"DefaultSource", ECore::Any, Built("CFeature_DefaultSource", false)},
+    {"FunctionSettings", ECore::Any, Built("CFeature_FunctionSettings", false)},
+    {"TrueTypeFont", ECore::Unidrv, Built("CFeature_TrueTypeFont", false)},
+    {"TTOption", ECore::Any, Built("CFeature_TrueTypeFont", false)},
     {"SpecifyZoomValue", ECore::Any, Class("CFeature_SpecifyZoomValue", false)},
-    {"IndependentScaling", ECore::Any, Class("CFeature_IndependentScaling", false)},
-    {"wmPreviewInColor", ECore::Any, Class("CFeature_PreviewInColor", false)},
-    {"Units", ECore::Any, OwnConstructor("CFeature_Units")},
-    {"PerfectBindingUnits", ECore::Any, OwnConstructor("CFeature_Units")},
+    {"IndependentScaling", ECore::Any, Built("CFeature_IndependentScaling", false)},
+    {"wmPreviewInColor", ECore::Any, Built("CFeature_PreviewInColor", false)},
+    {"Units", ECore::Any, BuiltOwnConstructor("CFeature_Units")},
+    {"PerfectBindingUnits", ECore::Any, BuiltOwnConstructor("CFeature_Units")},
     {"RegionalPaperSetting", ECore::Any, OwnConstructor("CFeature_RegionalPaperSetting")},
     {"SwitchPaperSize", ECore::Any, OwnConstructor("CFeature_SwitchPaperSize")},
-    {"MarginShiftPosition", ECore::Any, Class("CFeature_MarginShiftPosition", false)},
+    {"MarginShiftPosition", ECore::Any, Built("CFeature_MarginShiftPosition", false)},
     {"FinishingSize", ECore::Any, OwnConstructor("CFeature_PaperSize_PerfectBinding_FinishingSize")},
     {"BodyPaperSize", ECore::Any, Class("CFeature_PaperSize_PerfectBinding", true)},
     {"CoverPaperSize", ECore::Any, Class("CFeature_PaperSize_PerfectBinding_CoverPaperSize", true)},
@@ -102,18 +114,58 @@ std::unique_ptr<CFeature> CreatePlugInFeature(IDeviceModelMgr* owner, CDeviceMod
                                               const char* keyword, const CDxdEntryHandle& entry)
 {
     const CPlugInFeatureClass found = FindPlugInFeatureClass(keyword, container && container->IsUnidrv());
-    // No class of the table is in this build yet: each is a plain plug-in feature with its row's
-    // flag until it exists.
-    return Allocate([&] {
-        return std::make_unique<CFeature_PlugIn>(owner, container, keyword, entry, found.needOptionUpdate);
+    const bool flag = found.needOptionUpdate;
+    const std::string_view name = found.built ? found.className : "CFeature_PlugIn";
+    return Allocate([&]() -> std::unique_ptr<CFeature> {
+        if (auto special = CreateSpecialFeature(name, owner, container, keyword, entry, flag)) return special;
+        // A class of the table this build does not have yet: a plain plug-in feature with its
+        // row's flag until it exists.
+        return std::make_unique<CFeature_PlugIn>(owner, container, keyword, entry, flag);
     });
+}
+
+std::unique_ptr<CFeature> CreateSpecialFeature(std::string_view name, IDeviceModelMgr* owner,
+                                               CDeviceModelContainer* container, const char* keyword,
+                                               const CDxdEntryHandle& entry, bool flag)
+{
+    if (name == "CFeature_InputBin")
+        return std::make_unique<CFeature_InputBin>(owner, container, keyword, entry, flag);
+    if (name == "CFeature_DefaultSource")
+        return std::make_unique<CFeature_DefaultSource>(owner, container, keyword, entry, flag);
+    if (name == "CFeature_AccountingSystem")
+        return std::make_unique<CFeature_AccountingSystem>(owner, container, keyword, entry, flag);
+    if (name == "CFeature_FormFolder")
+        return std::make_unique<CFeature_FormFolder>(owner, container, keyword, entry);
+    if (name == "CFeature_LogFont")
+        return std::make_unique<CFeature_LogFont>(owner, container, keyword, entry);
+    if (name == "CFeature_SpecialPageSummary")
+        return std::make_unique<CFeature_SpecialPageSummary>(owner, container, keyword, entry);
+    if (name == "CFeature_WarningDisplaying")
+        return std::make_unique<CFeature_WarningDisplaying>(owner, container, keyword, entry, flag);
+    if (name == "CFeature_FunctionSettings")
+        return std::make_unique<CFeature_FunctionSettings>(owner, container, keyword, entry, flag);
+    if (name == "CFeature_TrueTypeFont")
+        return std::make_unique<CFeature_TrueTypeFont>(owner, container, keyword, entry, flag);
+    if (name == "CFeature_IndependentScaling")
+        return std::make_unique<CFeature_IndependentScaling>(owner, container, keyword, entry, flag);
+    if (name == "CFeature_PreviewInColor")
+        return std::make_unique<CFeature_PreviewInColor>(owner, container, keyword, entry, flag);
+    if (name == "CFeature_Units") return std::make_unique<CFeature_Units>(owner, container, keyword, entry);
+    if (name == "CFeature_MarginShiftPosition")
+        return std::make_unique<CFeature_MarginShiftPosition>(owner, container, keyword, entry, flag);
+    return nullptr;
 }
 
 std::unique_ptr<CFeature> CreateSystemFeature(IDeviceModelMgr* owner, CDeviceModelContainer* container,
                                               const char* keyword)
 {
-    return Allocate(
-        [&] { return std::make_unique<CFeature>(owner, container, keyword, CFeature::kPlugIn, false); });
+    const std::string_view name = keyword ? keyword : "";
+    return Allocate([&]() -> std::unique_ptr<CFeature> {
+        if (name == "OSType") return std::make_unique<CFeature_OSType>(owner, container);
+        if (name == "CPUType") return std::make_unique<CFeature_CPUType>(owner, container);
+        if (name == "PluginType") return std::make_unique<CFeature_PluginType>(owner, container);
+        return std::make_unique<CFeature_System>(owner, container, keyword);
+    });
 }
 
 } // namespace Zqpf
