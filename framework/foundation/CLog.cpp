@@ -308,8 +308,10 @@ float CLog::GetElapsedTime()
 {
     const std::lock_guard guard(SettingsLock());
     CSettings& s = Settings();
-    const float elapsed =
-        s.frequency == 0 ? 0.0f : static_cast<float>(s.end - s.start) / static_cast<float>(s.frequency);
+    // An exit without a pending entry measures nothing.
+    const float elapsed = s.frequency == 0 || s.start == 0 || s.end < s.start
+                              ? 0.0f
+                              : static_cast<float>(s.end - s.start) / static_cast<float>(s.frequency);
     s.start = 0;
     s.end = 0;
     return elapsed;

@@ -93,8 +93,8 @@ public:
     // Hands what is left to the sink and lets go of it.
     ~CLog() override;
 
-    // (end - start) / frequency of the time measurement in seconds, 0 when no entry line was
-    // ever written; both counts start afresh, so nested entry lines measure from the outermost.
+    // (end - start) / frequency of the time measurement in seconds, 0 when no entry line is
+    // pending; both counts start afresh, so nested entry lines measure from the outermost.
     static float GetElapsedTime();
 
     // "<PublicDevmode>" and one line per public field, each name padded to 25 characters and
