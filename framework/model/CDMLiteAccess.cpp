@@ -34,7 +34,8 @@ constexpr const char* kGpdKeywordMap = "*GPDKeywordMap:";
 constexpr const char* kPpdKeywordMap = "*PPDKeywordMap:";
 constexpr const char* kDdmMap = "*DdmMap:";
 
-// The stores of the printer-data list: class, device kind, load mode.
+// The stores of the printer-data list: class, device kind (null where none applies), whether it
+// is one of the user stores.
 struct CPrinterDataStore
 {
     const char* className;
@@ -42,7 +43,7 @@ struct CPrinterDataStore
     bool userStore;
 };
 constexpr CPrinterDataStore kPrinterDataStores[] = {
-    {"PRINTERDATA", "", false},
+    {"PRINTERDATA", nullptr, false},
     {"EXTERNAL_PRINTERDATA", "DEVICE_OPTIONS", true},
     {"EXTERNAL_PRINTERDATA", "DEVICE_COMMUNICATION", true},
 };
@@ -132,7 +133,7 @@ bool CDMLiteAccess::Initialize(bool withUserStores)
     // the description, else their own layout of it); only the base step runs, so nothing is
     // migrated or written here.
     auto devmode = std::make_unique<CReadingStore<CPreservation_Devmode>>();
-    if (!devmode->Initialize(m_description, m_printer, "OEMDM_MUST", "", "", false)) return false;
+    if (!devmode->Initialize(m_description, m_printer, "OEMDM_MUST", nullptr, nullptr, false)) return false;
     m_privateList = EntriesOf(*devmode, *m_description);
     m_devmodeStore = std::move(devmode);
 
@@ -144,7 +145,7 @@ bool CDMLiteAccess::Initialize(bool withUserStores)
                 std::string_view(kind.deviceKind) == "DEVICE_OPTIONS");
         else
             store = std::make_unique<CReadingStore<CPreservation_PrinterData_PS>>();
-        if (!store->Initialize(m_description, m_printer, kind.className, "", kind.deviceKind, false))
+        if (!store->Initialize(m_description, m_printer, kind.className, nullptr, kind.deviceKind, false))
             continue;
         std::vector<BYTE> buffer(store->GetRequiredSize() ? store->GetRequiredSize() : 1, 0);
         (void)store->AttachBuffer(buffer.data(), static_cast<DWORD>(buffer.size()));
@@ -287,8 +288,9 @@ HRESULT CDMLiteAccess::ReadCoreValue(const std::string& feature, std::string& op
     const HRESULT hr = m_coreHelper->GetOption(m_publicDevmode, DevmodeSize(), core.c_str(), &coreOption);
     if (FAILED(hr)) return hr;
     if (!coreOption) return E_FAIL;
+    // The feature's own options map the core's back, whichever list holds it.
     std::list<std::string> options;
-    if (GetOptionList(feature, options) != S_OK) return E_FAIL;
+    if (OwnOptions(feature, options) != S_OK) return E_FAIL;
     for (const std::string& own : options) {
         std::list<std::string> mapped;
         if (GetOptionValue(feature, own, CoreKeywordMap(), mapped) == S_OK && !mapped.empty() &&
@@ -416,19 +418,28 @@ HRESULT CDMLiteAccess::SetIntValue(const std::string& feature, INT value)
     return hr;
 }
 
+HRESULT CDMLiteAccess::EntryOptions(const CDxdEntryHandle& entry, std::list<std::string>& options) const
+{
+    CDeviceDescription_PlugIn::ValueList list = nullptr;
+    DWORD count = 0;
+    if (m_description->GetValuesCached(&entry, &list, &count, kOptionKeyword, false) != S_OK) return E_FAIL;
+    for (DWORD i = 0; list && i < count; ++i)
+        if (list[i]) options.emplace_back(list[i]);
+    return S_OK;
+}
+
+HRESULT CDMLiteAccess::OwnOptions(const std::string& feature, std::list<std::string>& options) const
+{
+    CDxdEntryHandle entry;
+    if (!FindFeatureEntry(feature, &entry)) return E_FAIL;
+    return EntryOptions(entry, options);
+}
+
 HRESULT CDMLiteAccess::GetOptionList(const std::string& feature, std::list<std::string>& options)
 {
     options.clear();
     if (!m_description) return E_FAIL;
-    auto ownOptions = [&](const CDxdEntryHandle& entry) {
-        CDeviceDescription_PlugIn::ValueList list = nullptr;
-        DWORD count = 0;
-        if (m_description->GetValuesCached(&entry, &list, &count, kOptionKeyword, false) != S_OK)
-            return E_FAIL;
-        for (DWORD i = 0; list && i < count; ++i)
-            if (list[i]) options.emplace_back(list[i]);
-        return S_OK;
-    };
+    auto ownOptions = [&](const CDxdEntryHandle& entry) { return EntryOptions(entry, options); };
     if (feature == "PaperSize") {
         std::list<CDxdEntryHandle> features;
         (void)m_description->FindEntries(nullptr, kFeatureKeyword, &features);

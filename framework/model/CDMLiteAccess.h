@@ -89,7 +89,9 @@ public:
     /* 2 */ virtual HRESULT GetIntValue(const std::string& feature, INT& value, DWORD reserved = 0);
     // The fixed feature's customised default; else the value of the private part, of the
     // printer's data (the stored value, else the description's default), of the public model,
-    // or of the core (its option mapped back to the feature's own). E_FAIL when none answers.
+    // or of the core (its option mapped back to the feature's own options by their keyword
+    // maps). E_FAIL when none answers, also when the core holds an option that none of the
+    // feature's own names.
     /* 3 */ virtual HRESULT GetValue(const std::string& feature, std::string& option, DWORD reserved = 0);
     // The decimal text through SetValue; when that fails and the feature is in the private
     // part, the number itself into its value (as its option number for a pick-one feature). S_OK,
@@ -137,6 +139,9 @@ public:
 private:
     const CFeatureEntry* FindIn(const std::vector<CFeatureEntry>& list, const std::string& feature) const;
     bool FindFeatureEntry(const std::string& feature, CDxdEntryHandle* entry) const;
+    // The "*Option:" values of a feature entry, or of the feature's entry, appended.
+    HRESULT EntryOptions(const CDxdEntryHandle& entry, std::list<std::string>& options) const;
+    HRESULT OwnOptions(const std::string& feature, std::list<std::string>& options) const;
     // The value area when the private-DEVMODE list fits the part (see the file comment), else null.
     BYTE* ValueArea() const;
     // The store of the printer-data list that holds `feature`, or null.
