@@ -23,10 +23,11 @@ constexpr IID kInterface = {0x0FEDCBA9, 0x8765, 0x4321, {0x10, 0x32, 0x54, 0x76,
 void Register(const std::u16string& modulePath, DWORD type = REG_SZ)
 {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE,
-                              u"Software\\Classes\\CLSID\\{12345678-9ABC-DEF0-0123-456789ABCDEF}\\InprocServer32",
-                              0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE,
+                        u"Software\\Classes\\CLSID\\{12345678-9ABC-DEF0-0123-456789ABCDEF}\\InprocServer32",
+                        0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
     ASSERT_EQ(RegSetValueExW(key, u"", 0, type, reinterpret_cast<const BYTE*>(modulePath.c_str()),
                              static_cast<DWORD>((modulePath.size() + 1) * sizeof(WCHAR))),
               ERROR_SUCCESS);
@@ -91,7 +92,8 @@ TEST(PlvComTest, EachThreadHasItsOwnApartment)
 TEST(PlvComTest, CreatesObjectsOfRegisteredServers)
 {
     void* object = reinterpret_cast<void*>(1);
-    EXPECT_EQ(CoCreateInstance(kClass, nullptr, CLSCTX_INPROC_SERVER, kInterface, &object), CO_E_NOTINITIALIZED);
+    EXPECT_EQ(CoCreateInstance(kClass, nullptr, CLSCTX_INPROC_SERVER, kInterface, &object),
+              CO_E_NOTINITIALIZED);
     EXPECT_EQ(object, nullptr);
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
 
@@ -104,7 +106,8 @@ TEST(PlvComTest, CreatesObjectsOfRegisteredServers)
     };
     const Row rows[] = {
         {"not registered", u"", CLSCTX_INPROC_SERVER, REGDB_E_CLASSNOTREG},
-        {"a module that is missing", u"C:\\Program Files\\Gone\\gone.dll", CLSCTX_INPROC_SERVER, CO_E_DLLNOTFOUND},
+        {"a module that is missing", u"C:\\Program Files\\Gone\\gone.dll", CLSCTX_INPROC_SERVER,
+         CO_E_DLLNOTFOUND},
         {"a module without the entry", BuiltModule("plvtestmod.dll"), CLSCTX_INPROC_SERVER, CO_E_ERRORINDLL},
         {"no in-process server asked for", BuiltModule("plvtestcom.dll"), 0x4 /* local server */,
          REGDB_E_CLASSNOTREG},
@@ -120,7 +123,8 @@ TEST(PlvComTest, CreatesObjectsOfRegisteredServers)
         if (made) {
             HMODULE server = GetModuleHandleW(row.server.c_str());
             ASSERT_NE(server, nullptr) << "the server stays loaded while its object lives";
-            auto alive = reinterpret_cast<int (*)()>(reinterpret_cast<void (*)()>(GetProcAddress(server, "PlvTestComAlive")));
+            auto alive = reinterpret_cast<int (*)()>(
+                reinterpret_cast<void (*)()>(GetProcAddress(server, "PlvTestComAlive")));
             EXPECT_EQ(alive(), 1);
             EXPECT_EQ(made->Release(), 0u);
             EXPECT_EQ(alive(), 0);
@@ -131,8 +135,9 @@ TEST(PlvComTest, CreatesObjectsOfRegisteredServers)
     PlvSetSetting("Env_PLVTESTDRIVE", PlvUtf16ToUtf8(server.substr(0, 2)));
     Register(u"%PLVTESTDRIVE%" + server.substr(2), REG_EXPAND_SZ);
     IUnknown* made = nullptr;
-    EXPECT_EQ(CoCreateInstance(kClass, nullptr, CLSCTX_INPROC_SERVER, kInterface, reinterpret_cast<void**>(&made)),
-              S_OK);
+    EXPECT_EQ(
+        CoCreateInstance(kClass, nullptr, CLSCTX_INPROC_SERVER, kInterface, reinterpret_cast<void**>(&made)),
+        S_OK);
     if (made) made->Release();
     CoUninitialize();
 }

@@ -15,17 +15,19 @@ TEST(PlvSystemInfoTest, TheProcessorFollowsTheMachineSetting)
         WORD architecture;
     };
     const Row rows[] = {
-        {"x86", PROCESSOR_ARCHITECTURE_INTEL}, {"amd64", PROCESSOR_ARCHITECTURE_AMD64},
-        {"ARM64", PROCESSOR_ARCHITECTURE_ARM64}, {"ARM", PROCESSOR_ARCHITECTURE_ARM},
-        {"9", PROCESSOR_ARCHITECTURE_AMD64},   {"0x6", 6},
+        {"x86", PROCESSOR_ARCHITECTURE_INTEL},     {"amd64", PROCESSOR_ARCHITECTURE_AMD64},
+        {"ARM64", PROCESSOR_ARCHITECTURE_ARM64},   {"ARM", PROCESSOR_ARCHITECTURE_ARM},
+        {"9", PROCESSOR_ARCHITECTURE_AMD64},       {"0x6", 6},
         {"sparc", PROCESSOR_ARCHITECTURE_UNKNOWN},
     };
     // Callers bind the calls by name, as on the system.
     HMODULE kernel = LoadLibraryW(u"kernel32.dll");
     ASSERT_NE(kernel, nullptr);
     using CGetInfo = void (*)(LPSYSTEM_INFO);
-    auto native = reinterpret_cast<CGetInfo>(reinterpret_cast<void (*)()>(GetProcAddress(kernel, "GetNativeSystemInfo")));
-    auto plain = reinterpret_cast<CGetInfo>(reinterpret_cast<void (*)()>(GetProcAddress(kernel, "GetSystemInfo")));
+    auto native = reinterpret_cast<CGetInfo>(
+        reinterpret_cast<void (*)()>(GetProcAddress(kernel, "GetNativeSystemInfo")));
+    auto plain =
+        reinterpret_cast<CGetInfo>(reinterpret_cast<void (*)()>(GetProcAddress(kernel, "GetSystemInfo")));
     ASSERT_NE(native, nullptr);
     ASSERT_NE(plain, nullptr);
     for (const Row& row : rows) {

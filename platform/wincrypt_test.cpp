@@ -30,8 +30,8 @@ std::string Md5(std::initializer_list<std::string_view> pieces)
     HCRYPTHASH hash = 0;
     EXPECT_TRUE(CryptCreateHash(provider, CALG_MD5, 0, 0, &hash));
     for (std::string_view piece : pieces)
-        EXPECT_TRUE(
-            CryptHashData(hash, reinterpret_cast<const BYTE*>(piece.data()), static_cast<DWORD>(piece.size()), 0));
+        EXPECT_TRUE(CryptHashData(hash, reinterpret_cast<const BYTE*>(piece.data()),
+                                  static_cast<DWORD>(piece.size()), 0));
     std::array<BYTE, 16> digest{};
     DWORD size = static_cast<DWORD>(digest.size());
     EXPECT_TRUE(CryptGetHashParam(hash, HP_HASHVAL, digest.data(), &size, 0));

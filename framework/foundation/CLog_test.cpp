@@ -99,7 +99,8 @@ TEST_F(CLogTest, TheModeComesFromTheEnablerElseFromTheConfigurationFile)
         const char* config;  // null: no configuration file
         int mode;
     };
-    const std::string accepted = "[LOG_ENABLER]\nDEST_DIR=D:\\logs\nFLAG=0x10000000\nEXPIRE_DATE=" + later + "\n";
+    const std::string accepted =
+        "[LOG_ENABLER]\nDEST_DIR=D:\\logs\nFLAG=0x10000000\nEXPIRE_DATE=" + later + "\n";
     const std::string noFlag = "[LOG_ENABLER]\nDEST_DIR=D:\\logs\nFLAG=0\nEXPIRE_DATE=" + later + "\n";
     const std::string noExpiry = "[LOG_ENABLER]\nDEST_DIR=D:\\logs\nFLAG=1\nEXPIRE_DATE=0\n";
     const std::string noFolder = "[LOG_ENABLER]\nFLAG=1\nEXPIRE_DATE=" + later + "\n";
@@ -197,7 +198,8 @@ TEST_F(CLogTest, TheTraceGoesOnlyBelowTheFixedLogFolder)
 
 TEST_F(CLogTest, ObjectsShareOneSinkThatTheLastOneCloses)
 {
-    WriteEnabler("[LOG_ENABLER]\nDEST_DIR=D:\\logs\nFLAG=5\nEXPIRE_DATE=" + std::to_string(kNow + 100) + "\n");
+    WriteEnabler("[LOG_ENABLER]\nDEST_DIR=D:\\logs\nFLAG=5\nEXPIRE_DATE=" + std::to_string(kNow + 100) +
+                 "\n");
     Configure();
     {
         auto first = std::make_unique<CLog>();
@@ -208,8 +210,9 @@ TEST_F(CLogTest, ObjectsShareOneSinkThatTheLastOneCloses)
         second << " and ended after the first went" << '\n' << std::flush;
         second << "unflushed text is handed over at the end" << '\n';
     }
-    EXPECT_EQ(Read(DefaultLog()),
-              "first\nsecond, begun and ended after the first went\nunflushed text is handed over at the end\n");
+    EXPECT_EQ(
+        Read(DefaultLog()),
+        "first\nsecond, begun and ended after the first went\nunflushed text is handed over at the end\n");
 
     // Threads side by side: every line arrives whole.
     std::filesystem::remove(DefaultLog());
@@ -245,13 +248,15 @@ TEST_F(CLogTest, EntryAndExitLinesMeasureFromTheOutermostEntry)
     CLog(CLog::kInterfaceTraceFile, FALSE) << "IOemUI::DevMode" << '\n' << std::flush;
     CLog(CLog::kInterfaceTraceFile, FALSE) << "IOemUI::GetInfo" << '\n' << std::flush;
     ::usleep(20000);
-    CLog(CLog::kInterfaceTraceFile, TRUE) << "IOemUI::DevMode " << CLog::GetElapsedTime() << '\n' << std::flush;
+    CLog(CLog::kInterfaceTraceFile, TRUE) << "IOemUI::DevMode " << CLog::GetElapsedTime() << '\n'
+                                          << std::flush;
     CLog(CLog::kInterfaceTraceFile, TRUE) << "again " << CLog::GetElapsedTime() << '\n' << std::flush;
     const std::string text = Read(InterfaceLog());
     std::smatch match;
-    ASSERT_TRUE(std::regex_match(text, match,
-                                 std::regex("IN <<IOemUI::DevMode\nIN <<IOemUI::GetInfo\n"
-                                            "OUT>>IOemUI::DevMode ([0-9]+\\.[0-9]{6})\nOUT>>again 0\\.000000\n")))
+    ASSERT_TRUE(
+        std::regex_match(text, match,
+                         std::regex("IN <<IOemUI::DevMode\nIN <<IOemUI::GetInfo\n"
+                                    "OUT>>IOemUI::DevMode ([0-9]+\\.[0-9]{6})\nOUT>>again 0\\.000000\n")))
         << text;
     EXPECT_GE(std::stod(match[1].str()), 0.019);
     // The measurement started afresh: an exit without an entry of its own measures nothing.
@@ -259,7 +264,8 @@ TEST_F(CLogTest, EntryAndExitLinesMeasureFromTheOutermostEntry)
 
 TEST_F(CLogTest, DumpsThePublicDevmodeAndItsFieldBits)
 {
-    WriteEnabler("[LOG_ENABLER]\nDEST_DIR=D:\\logs\nFLAG=3\nEXPIRE_DATE=" + std::to_string(kNow + 100) + "\n");
+    WriteEnabler("[LOG_ENABLER]\nDEST_DIR=D:\\logs\nFLAG=3\nEXPIRE_DATE=" + std::to_string(kNow + 100) +
+                 "\n");
     Configure();
     DEVMODEW dm{};
     const std::u16string device = u"PLV Aurora C4530 MFP";

@@ -42,7 +42,9 @@ std::string Tr(const std::string& bytes)
 }
 
 const std::string kTexts[] = {
-    "", "AZ az", "PLV Aurora C4530 MFP", "~!{}|\\\"'", "Grüße aus Köln", "\xE6\xA8\x99\xE6\xBA\x96 Printer", "a\tb\nc",
+    "",           "AZ az",          "PLV Aurora C4530 MFP",
+    "~!{}|\\\"'", "Grüße aus Köln", "\xE6\xA8\x99\xE6\xBA\x96 Printer",
+    "a\tb\nc",
 };
 
 TEST(LogEnablerTest, Rot47IsTrsRotationAndItsOwnInverse)
@@ -75,7 +77,8 @@ TEST(LogEnablerTest, Md5IsMd5sumsDigest)
 TEST(LogEnablerTest, TheNameIsTheMd5OfTheRotatedDriverName)
 {
     const std::string driver = "PLV Aurora C4530 MFP";
-    EXPECT_EQ(Zqpf::DeriveLogEnablerName(Zqpf::Utf8ToWString(driver)), Zqpf::Utf8ToWString(Md5sum(Tr(driver))));
+    EXPECT_EQ(Zqpf::DeriveLogEnablerName(Zqpf::Utf8ToWString(driver)),
+              Zqpf::Utf8ToWString(Md5sum(Tr(driver))));
 }
 
 class CheckLogEnablerTest : public ::testing::Test
@@ -130,9 +133,11 @@ TEST_F(CheckLogEnablerTest, DerivesAndKeepsTheNameAndReadsTheFileInTheTemporaryF
         LONG expiry;
     };
     const Row rows[] = {
-        {"hexadecimal flag", "[LOG_ENABLER]\r\nDEST_DIR=D:\\logs\r\nFLAG=0x10000000\r\nEXPIRE_DATE=1893456000\r\n",
-         u"D:\\logs", 268435456u, 1893456000},
-        {"hexadecimal expiry, decimal flag", "[LOG_ENABLER]\nFLAG=7\nEXPIRE_DATE=0x70000000\n", u"", 7u, 0x70000000},
+        {"hexadecimal flag",
+         "[LOG_ENABLER]\r\nDEST_DIR=D:\\logs\r\nFLAG=0x10000000\r\nEXPIRE_DATE=1893456000\r\n", u"D:\\logs",
+         268435456u, 1893456000},
+        {"hexadecimal expiry, decimal flag", "[LOG_ENABLER]\nFLAG=7\nEXPIRE_DATE=0x70000000\n", u"", 7u,
+         0x70000000},
         {"another section", "[OTHER]\nFLAG=7\n", u"", 0u, 0},
     };
     for (const Row& row : rows) {

@@ -223,7 +223,8 @@ protected:
     {
         CPrinterDriverSettings settings(m_description.get(), printer, nullptr);
         CLayout layout;
-        for (const CFeatureLayoutEntry& e : settings.GetStore(CPrinterDriverSettings::kDevmodeStore)->GetLayout())
+        for (const CFeatureLayoutEntry& e :
+             settings.GetStore(CPrinterDriverSettings::kDevmodeStore)->GetLayout())
             layout[m_description->GetValueByIndex(DWORD(e.featureIndex))] = {e.offset, e.ByteSize()};
         return layout;
     }
@@ -262,7 +263,8 @@ TEST_F(CDMLiteAccessTest, OffsetsEqualTheStoresWithAndWithoutTheStoredLayouts)
         // is not in the part.
         std::vector<std::string> order;
         for (const auto& e : lite->GetPrivateDevmodeList()) order.push_back(e.keyword);
-        EXPECT_EQ(order, (std::vector<std::string>{"Gamma", "Alpha", "Pin", "Beta", "DocEventCreateJobType"}));
+        EXPECT_EQ(order,
+                  (std::vector<std::string>{"Gamma", "Alpha", "Pin", "Beta", "DocEventCreateJobType"}));
         EXPECT_EQ(built.at("Pin"), (std::pair<DWORD, DWORD>{5, 16}));
 
         // With the layouts a settings store kept in the printer's data.
@@ -288,7 +290,8 @@ TEST_F(CDMLiteAccessTest, OffsetsEqualTheStoresWithAndWithoutTheStoredLayouts)
     EXPECT_EQ(LiteLayout(*Lite(m_user)), stored);
 
     // The sample printer's own description, both cores.
-    const Zqpf::CDxdTree tree(PlvWindowsPath(std::string(PLV_SOURCE_DIR) + "/models/aurora_c4530/AURC4530.dxd").c_str());
+    const Zqpf::CDxdTree tree(
+        PlvWindowsPath(std::string(PLV_SOURCE_DIR) + "/models/aurora_c4530/AURC4530.dxd").c_str());
     m_description = std::make_unique<Zqpf::CDeviceDescription_PlugIn_bin>(Zqpf::CDxdImage(tree));
     m_description->SetStamp(0x4530);
     for (LONG core : {Zqpf::kCoreDriverUnidrv, Zqpf::kCoreDriverPostScript}) {
@@ -309,7 +312,12 @@ TEST_F(CDMLiteAccessTest, ReadsAndWritesThePrivatePartAsTheStoreKeepsIt)
     ASSERT_EQ(settings.SetValue(dm, size, "Pin", "4711"), S_OK);
     // The secret is kept scrambled in the part.
     const std::string part(reinterpret_cast<const char*>(Part()), kPartSize);
-    EXPECT_EQ(part.find(std::string("4\0" "7\0" "1\0" "1\0", 8)), std::string::npos);
+    EXPECT_EQ(part.find(std::string("4\0"
+                                    "7\0"
+                                    "1\0"
+                                    "1\0",
+                                    8)),
+              std::string::npos);
 
     auto lite = Lite(m_user);
     EXPECT_EQ(Value(*lite, "Alpha"), "High");
@@ -327,11 +335,11 @@ TEST_F(CDMLiteAccessTest, ReadsAndWritesThePrivatePartAsTheStoreKeepsIt)
     };
     const Row rows[] = {
         {"DocEventCreateJobType", 1, S_OK, "1"},
-        {"Alpha", 5, S_OK, "Low"},       // a pick-one takes its option's number
+        {"Alpha", 5, S_OK, "Low"}, // a pick-one takes its option's number
         {"Gamma", 255, S_OK, "255"},
-        {"Gamma", 300, E_FAIL, "255"},   // refused, never cut to 44
+        {"Gamma", 300, E_FAIL, "255"}, // refused, never cut to 44
         {"Beta", -1, E_FAIL, "300"},
-        {"Pin", 1234, E_FAIL, "4711"},   // a text holds no integer
+        {"Pin", 1234, E_FAIL, "4711"}, // a text holds no integer
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.feature) + " " + std::to_string(row.value));
@@ -465,7 +473,8 @@ TEST_F(CDMLiteAccessTest, ACustomisedDriverFixesItsMarkedFeatures)
     *InputType: Text
     *Security: Encrypt
     *CustomizeFlag: DefaultOption
-    *CustomizedDefault: ")") + pin + R"("
+    *CustomizedDefault: ")") +
+                             pin + R"("
     *DefaultOption: ""
 }
 *Feature: Free
