@@ -15,6 +15,7 @@
 #include "host/printcore/CPrintCoreHelperUni.h"
 #include "host/printcore/devmode_buffer.h"
 #include "host/sample_printer.h"
+#include "host/trace_log.h"
 
 #include "models/sample_model.h"
 
@@ -114,6 +115,7 @@ int RunFeaturesCommand()
         return 1;
     }
     const CPrinterHandle printer(handle);
+    BeginTrace(handle, "plvhost --features");
 
     const std::string gpdPath = plvmodels::SampleModelFolder() + "/AURC4530.GPD";
     std::string error;
@@ -164,6 +166,7 @@ int RunFeaturesCommand()
         }
     }
     manager.TransferSettings(handle, kPrintingPreferences, false, false);
+    TraceDevmodes(dm, &manager);
 
     const char** keywords = nullptr;
     DWORD count = 0;
@@ -176,6 +179,7 @@ int RunFeaturesCommand()
                 Zqpf::WStringToUtf8(device).c_str(), gpdPath.c_str(), static_cast<unsigned long>(listed));
     for (DWORD i = 0; i < count; ++i)
         if (std::strcmp(keywords[i], kResourceFeature) != 0) PrintFeature(manager, keywords[i]);
+    EndTrace("plvhost --features");
     return 0;
 }
 

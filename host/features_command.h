@@ -13,7 +13,9 @@
 // display name and where the value lives: a plug-in feature mapped onto a GPD feature names it
 // ("GPD PaperSize"), a feature only the GPD has says "GPD only", a feature fixed by the driver's
 // customisation says "fixed". The value of an encrypted feature (a password, a PIN) is never
-// shown: "(hidden)". A feature whose value cannot be read shows "(no value)".
+// shown: "(hidden)". A feature whose value cannot be read shows "(no value)". While the trace log
+// is switched on (trace_log.h) the command also writes its entry and exit lines and the DEVMODE
+// dumps there.
 
 namespace plvhost {
 

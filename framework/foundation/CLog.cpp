@@ -215,7 +215,7 @@ int CLog::GetMode()
 DWORD CLog::GetTraceMask()
 {
     const std::lock_guard guard(SettingsLock());
-    return Settings().mode != kModeOff ? Settings().mask : 0;
+    return ComputeMode(Settings()) != kModeOff ? Settings().mask : 0;
 }
 
 std::string CLog::GetLogFilePath(std::string_view fileName)

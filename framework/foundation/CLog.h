@@ -104,9 +104,10 @@ public:
     // "<dmFields>" and one line per DM_ bit from 0x1 to 0x20000000: "ON" or "OFF".
     static void DumpDmFields(CLog& log, const DEVMODEW* devmode);
 
-    // The mode the last log object found, and the trace mask while that mode is not off (0
-    // otherwise).
+    // The mode the last log object found.
     static int GetMode();
+    // The trace mask of the mode a log object made now would find (0 while the trace is off),
+    // for callers that choose what to trace by its bits.
     static DWORD GetTraceMask();
     // The path, relative to the machine root, of the trace file `fileName`; empty for a name
     // that is no plain file name.
