@@ -1,26 +1,17 @@
 #include "host/features_command.h"
 
-#include "framework/description/CDXDSingleton.h"
-#include "framework/foundation/CPrinterInfo.h"
+#include "framework/description/CPreConfigInfo.h"
 #include "framework/foundation/strings.h"
 #include "framework/model/CDeviceModelMgr.h"
-#include "framework/model/CDeviceModel_PlugIn.h"
 #include "framework/model/CFeature.h"
 #include "framework/model/CFeature_PlugIn.h"
-#include "framework/settings/CFeatureOnDevmode.h"
-#include "framework/settings/CPrinterDriverSettings.h"
-#include "framework/settings/core_driver_kind.h"
-#include "framework/settings/private_part.h"
 
-#include "host/printcore/CPrintCoreHelperUni.h"
-#include "host/printcore/devmode_buffer.h"
-#include "host/sample_printer.h"
+#include "host/sample_settings.h"
 #include "host/trace_log.h"
 
 #include "models/sample_model.h"
 
 #include "platform/errors.h"
-#include "platform/spooler.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -38,43 +29,27 @@ using Zqpf::CDeviceModelMgr;
 
 // The pseudo feature that names the resource libraries; it is no setting.
 constexpr const char* kResourceFeature = "RESDLL";
-// Room for the plug-in's part of the DEVMODE: its header and the value area.
-constexpr WORD kPlugInPartSize = Zqpf::kPrivatePartHeaderSize + 4096;
-// The transfer through which the user's printing preferences load.
-constexpr INT kPrintingPreferences = 2;
-
-struct CClosePrinter
-{
-    void operator()(HANDLE printer) const
-    {
-        if (printer) ClosePrinter(printer);
-    }
-};
-using CPrinterHandle = std::unique_ptr<void, CClosePrinter>;
-
-// Copies the plug-in's part of the user's own default DEVMODE of the printer into `part` (room
-// for `room` bytes) when the spooler keeps one whose part fits; false otherwise.
-bool CopyUserPart(HANDLE printer, BYTE* part, DWORD room)
-{
-    Zqpf::CPrinterInfo info(printer, 9);
-    if (!info.Update() || !info.GetInfo9() || !info.GetInfo9()->pDevMode) return false;
-    const DEVMODEW* dm = info.GetInfo9()->pDevMode;
-    std::vector<BYTE> bytes(reinterpret_cast<const BYTE*>(dm),
-                            reinterpret_cast<const BYTE*>(dm) + size_t(dm->dmSize) + dm->dmDriverExtra);
-    DEVMODEW* copy = reinterpret_cast<DEVMODEW*>(bytes.data());
-    BYTE* user = Zqpf::GetPluginPrivatePart(copy, DWORD(bytes.size()), Zqpf::kCoreDriverUnidrv);
-    if (!user) return false;
-    const UINT64 length = UINT64(Zqpf::GetPrivatePartEnd(copy) - user);
-    if (length > room) return false;
-    std::memcpy(part, user, size_t(length));
-    return true;
-}
 
 bool IsEncrypted(CDeviceModelMgr& manager, const char* keyword)
 {
     std::list<std::string> security;
     return manager.GetFeatureAttributeString(keyword, "*Security:", security) == S_OK && !security.empty() &&
            security.front() == "Encrypt";
+}
+
+// The administrator's presets of the driver's configuration file of the manager's printer, read
+// once (the refused ones reported then).
+const Zqpf::CPreConfigInfo& PreConfigOf(CDeviceModelMgr& manager)
+{
+    static const Zqpf::CPreConfigInfo preConfig(manager.GetContext(), nullptr);
+    static const bool reported = [] {
+        for (const Zqpf::CPreConfigInfo::CRefusedPreset& refused : preConfig.GetRefusedPresets())
+            std::fprintf(stderr, "plvhost: the driver's configuration file: %s\n",
+                         refused.Describe().c_str());
+        return true;
+    }();
+    (void)reported;
+    return preConfig;
 }
 
 void PrintFeature(CDeviceModelMgr& manager, const char* keyword)
@@ -98,6 +73,17 @@ void PrintFeature(CDeviceModelMgr& manager, const char* keyword)
         notes.push_back(std::string("GPD ") + plugIn->GetCoreFeatureKeyword());
     if (feature && feature->GetModelKind() == Zqpf::CFeature::kCore) notes.push_back("GPD only");
     if (feature && feature->IsFixed()) notes.push_back("fixed");
+    const Zqpf::CPreConfigInfo& preConfig = PreConfigOf(manager);
+    std::string preset;
+    if (preConfig.GetEnforcedOption(keyword, preset))
+        notes.push_back("fixed by the administrator: " + preset);
+    if (preConfig.GetDefaultOption(keyword, preset)) notes.push_back("administrator's default: " + preset);
+    if (const auto display = preConfig.GetDisplayMap().find(std::string_view(keyword));
+        display != preConfig.GetDisplayMap().end()) {
+        notes.push_back(display->second == "HIDE"     ? "hidden by the administrator"
+                        : display->second == "DIMOUT" ? "dimmed by the administrator"
+                                                      : "shown by the administrator");
+    }
     for (size_t i = 0; i < notes.size(); ++i) line += (i ? ", " : "  [") + notes[i];
     if (!notes.empty()) line += "]";
     std::printf("%s\n", line.c_str());
@@ -107,66 +93,17 @@ void PrintFeature(CDeviceModelMgr& manager, const char* keyword)
 
 int RunFeaturesCommand()
 {
-    if (!EnsureSamplePrinter()) return 1;
-    HANDLE handle = nullptr;
-    if (!OpenPrinterW(plvmodels::kSampleModelName, &handle, nullptr)) {
-        std::fprintf(stderr, "plvhost: the sample printer cannot be opened (error %lu)\n",
-                     static_cast<unsigned long>(GetLastError()));
-        return 1;
-    }
-    const CPrinterHandle printer(handle);
-    BeginTrace(handle, "plvhost --features");
-
-    const std::string gpdPath = plvmodels::SampleModelFolder() + "/AURC4530.GPD";
+    CSampleSettings sample;
     std::string error;
-    plvcore::CReleasePtr<plvcore::CPrintCoreHelperUni> uni(
-        plvcore::CPrintCoreHelperUni::Open(gpdPath, &error));
-    if (!uni) {
-        std::fprintf(stderr, "plvhost: %s\n", error.c_str());
+    if (!sample.Open(false, &error)) {
+        if (!error.empty()) std::fprintf(stderr, "plvhost: %s\n", error.c_str());
         return 1;
     }
-
-    // The DEVMODE the core owns: the public part, the core's part, the plug-in's part.
+    CDeviceModelMgr& manager = sample.Manager();
     const std::u16string device = plvmodels::kSampleModelName;
-    std::vector<BYTE> devmode =
-        plvcore::MakeDevmodeBuffer(device, uni->Settings().PartSize(), kPlugInPartSize);
-    DEVMODEW* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
-    (void)uni->Settings().WriteDefaultPart(dm, static_cast<DWORD>(devmode.size()));
-    uni->Settings().BindCurrentDevmode(dm, static_cast<DWORD>(devmode.size()));
-    BYTE* part = devmode.data() + sizeof(DEVMODEW) + uni->Settings().PartSize();
-    const bool fresh = !CopyUserPart(handle, part, kPlugInPartSize);
-    if (fresh) {
-        const DWORD partSize = kPlugInPartSize;
-        std::memcpy(part, &partSize, sizeof(partSize));
-        std::memcpy(part + 4, &Zqpf::kPrivatePartSignature, sizeof(Zqpf::kPrivatePartSignature));
-    }
-
-    Zqpf::CDeviceDescription_PlugIn* description = Zqpf::CDXDSingleton::GetInstance()->Get(handle);
-    CDeviceModelMgr manager;
-    manager.SetPlugInDescription(description);
-    manager.SetCoreHelperUni(uni.get());
-    manager.SetPublicData(dm);
-    manager.SetPlugInParameter(part);
-    manager.SetContext(handle);
-    if (manager.Initialize(1, 0, 0) != S_OK) {
-        std::fprintf(stderr, "plvhost: the settings model of the sample printer cannot be built\n");
-        return 1;
-    }
-    if (fresh) {
-        // A new private part starts from the description's defaults, as a new DEVMODE does.
-        auto* plugIn = dynamic_cast<Zqpf::CDeviceModel_PlugIn*>(
-            manager.GetModelContainer()->GetModel(Zqpf::CDeviceModelContainer::kPlugInModel));
-        Zqpf::CPrinterDriverSettings* settings = plugIn ? plugIn->GetSettings() : nullptr;
-        if (settings) {
-            for (const auto& [keyword, item] : settings->GetStore(0)->GetItems()) {
-                std::string text;
-                if (item->GetDefaultOption(&text))
-                    (void)settings->SetValue(nullptr, 0, keyword.c_str(), text.c_str());
-            }
-        }
-    }
-    manager.TransferSettings(handle, kPrintingPreferences, false, false);
-    TraceDevmodes(dm, &manager);
+    const std::string& gpdPath = sample.GpdPath();
+    BeginTrace(sample.Printer(), "plvhost --features");
+    TraceDevmodes(manager.GetPublicData(), &manager);
 
     const char** keywords = nullptr;
     DWORD count = 0;

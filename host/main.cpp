@@ -11,10 +11,14 @@
 // that a job of the sample printer gets for its current settings (pjl_command.h); with --models
 // it lists the features of each device model of the sample printer (models_command.h); with
 // --features every feature of the sample printer's settings model with its current value,
-// through the device model manager (features_command.h). A description that cannot be read or
-// holds no features, or a printer that cannot be installed, prints the reason and exits 1;
-// "-h" or "--help" prints the usage and exits 0; wrong arguments print it and exit 2. Paths in
-// messages are shown as they were typed; errors of the platform show their text and number.
+// through the device model manager (features_command.h); with --caps the DeviceCapabilities
+// answers of the sample printer, from the settings model and from the stored answers
+// (caps_command.h); with --layout the dialog layouts of the sample printer's sheets as a tree,
+// and with --transfer KIND the values that a settings transfer of that kind changes
+// (layout_command.h). A description that cannot be read or holds no features, or a printer that
+// cannot be installed, prints the reason and exits 1; "-h" or "--help" prints the usage and
+// exits 0; wrong arguments print it and exit 2. Paths in messages are shown as they were typed;
+// errors of the platform show their text and number.
 #include "framework/description/CDXDAccess.h"
 #include "framework/description/CDXDSingleton.h"
 #include "framework/description/CDeviceDescription_PlugIn_bin.h"
@@ -23,8 +27,11 @@
 #include "framework/foundation/strings.h"
 #include "framework/model/CDDAttribute.h"
 
+#include "host/caps_command.h"
 #include "host/error_text.h"
 #include "host/features_command.h"
+#include "host/layout_command.h"
+#include "host/message_boxes.h"
 #include "host/models_command.h"
 #include "host/pjl_command.h"
 #include "host/sample_printer.h"
@@ -175,6 +182,9 @@ constexpr const char* kUsage = "usage: plvhost [description file]\n"
                                "       plvhost --pjl [PS|PCL|KVL]\n"
                                "       plvhost --models\n"
                                "       plvhost --features\n"
+                               "       plvhost --caps\n"
+                               "       plvhost --layout\n"
+                               "       plvhost --transfer KIND   (KIND 0 to 9)\n"
                                "       plvhost -h | --help\n";
 
 // The settings options: each --set takes Feature=Value, each --get a feature. False for
@@ -204,6 +214,7 @@ bool ParseSettingsOptions(int argc, char** argv, std::vector<plvhost::CAssignmen
 
 int main(int argc, char** argv)
 {
+    plvhost::PrintMessageBoxes();
     const std::string_view first = argc > 1 ? argv[1] : "";
     if (argc == 2 && (first == "-h" || first == "--help")) {
         std::fputs(kUsage, stdout);
@@ -222,6 +233,18 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    if (argc > 1 && std::string_view(argv[1]) == "--caps") {
+        if (argc > 2) {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+        try {
+            return plvhost::RunCapsCommand();
+        } catch (const std::invalid_argument& e) {
+            std::fprintf(stderr, "plvhost: %s\n", e.what());
+            return 1;
+        }
+    }
     if (argc > 1 && std::string_view(argv[1]) == "--features") {
         if (argc > 2) {
             std::fputs(kUsage, stderr);
@@ -229,6 +252,20 @@ int main(int argc, char** argv)
         }
         try {
             return plvhost::RunFeaturesCommand();
+        } catch (const std::invalid_argument& e) {
+            std::fprintf(stderr, "plvhost: %s\n", e.what());
+            return 1;
+        }
+    }
+    if (argc > 1 && (std::string_view(argv[1]) == "--layout" || std::string_view(argv[1]) == "--transfer")) {
+        const bool layout = std::string_view(argv[1]) == "--layout";
+        const std::string_view kind = argc > 2 ? argv[2] : "";
+        if (layout ? argc != 2 : (argc != 3 || kind.size() != 1 || kind[0] < '0' || kind[0] > '9')) {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+        try {
+            return layout ? plvhost::RunLayoutCommand() : plvhost::RunTransferCommand(kind[0] - '0');
         } catch (const std::invalid_argument& e) {
             std::fprintf(stderr, "plvhost: %s\n", e.what());
             return 1;

@@ -2,6 +2,8 @@
 
 #include "host/error_text.h"
 
+#include "framework/description/CPreConfigInfo.h"
+
 #include "models/sample_model.h"
 
 #include "platform/errors.h"
@@ -17,6 +19,12 @@ bool EnsureSamplePrinter()
     std::fprintf(stderr, "plvhost: the sample printer cannot be installed: %s\n",
                  ErrorText(installed).c_str());
     return false;
+}
+
+void ReportRefusedPresets(const Zqpf::CPreConfigInfo& preConfig)
+{
+    for (const Zqpf::CPreConfigInfo::CRefusedPreset& refused : preConfig.GetRefusedPresets())
+        std::fprintf(stderr, "plvhost: the driver's configuration file: %s\n", refused.Describe().c_str());
 }
 
 } // namespace plvhost

@@ -3,6 +3,7 @@
 #include "host/sample_printer.h"
 
 #include "framework/description/CDXDSingleton.h"
+#include "framework/description/CPreConfigInfo.h"
 #include "framework/foundation/CPrinterInfo.h"
 #include "framework/foundation/strings.h"
 #include "framework/settings/CFeatureOnDevmode.h"
@@ -141,6 +142,8 @@ public:
         m_printer.reset(printer);
         Zqpf::SetCoreDriverKind(Zqpf::kCoreDriverUnidrv);
         m_description = Zqpf::CDXDSingleton::GetInstance()->Get(printer);
+        m_preConfig = std::make_unique<Zqpf::CPreConfigInfo>(printer, nullptr);
+        ReportRefusedPresets(*m_preConfig);
         m_settings = MakeSettings();
         return true;
     }
@@ -181,6 +184,17 @@ public:
         if (store == CPrinterDriverSettings::kTempStore) {
             std::fprintf(stderr, "plvhost: %s is a temporary value; it is not kept after this process\n",
                          assignment.feature.c_str());
+            return false;
+        }
+        // An option the administrator enforces cannot be changed; the description's forced rules
+        // would put it back whenever the settings open or a job starts.
+        std::string enforced;
+        if (m_preConfig->GetEnforcedOption(assignment.feature, enforced) && assignment.value != enforced) {
+            std::fprintf(stderr,
+                         "plvhost: %s is fixed by the administrator to %s (the driver's configuration file "
+                         "enforces it); it cannot be set to %s\n",
+                         assignment.feature.c_str(), enforced.c_str(),
+                         Shown(*item, assignment.value).c_str());
             return false;
         }
         std::string limit;
@@ -311,6 +325,8 @@ private:
 
     CPrinterHandle m_printer;
     const Zqpf::CDeviceDescription_PlugIn* m_description = nullptr;
+    // The administrator's presets of the driver's configuration file.
+    std::unique_ptr<Zqpf::CPreConfigInfo> m_preConfig;
     // Declared before the settings store, which points into it.
     std::vector<BYTE> m_devmode;
     // The values set in the DEVMODE, in order, for SaveDevmode; those the user gave are reported.

@@ -16,10 +16,12 @@
 // setting one is reported and fails.
 //
 // Every --set runs before every --get, in the order given. Every value is checked before any is
-// set: a feature that is not stored, a temporary one, or a value that the feature cannot hold
-// whole or that its description does not allow (a number outside its range or its type's size,
-// a text longer than its room, a byte string that is not hexadecimal of at most its size, an
-// option it does not have) is reported with what the feature takes, and then nothing is set.
+// set: a feature that is not stored, a temporary one, one whose option the administrator
+// enforces in the driver's configuration file (set to another option: reported with the
+// enforced option), or a value that the feature cannot hold whole or that its description does
+// not allow (a number outside its range or its type's size, a text longer than its room, a byte
+// string that is not hexadecimal of at most its size, an option it does not have) is reported
+// with what the feature takes, and then nothing is set.
 // A --get prints "Feature=value"; the value of an encrypted feature (a password, a PIN) is
 // never printed: "Feature=(hidden)". A --set prints "Feature=Value" and where it was kept once
 // a fresh settings store reads it back there (values of the DEVMODE once the DEVMODE is kept),

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,16 +22,20 @@ namespace {
 
 constexpr const char16_t* kInstalled = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
 
-// The sample model's description files, the main file first, then the included files in the
-// order of their upper-cased names; the staged model adds its compiled string library.
-const std::vector<std::u16string> kDescriptionFiles = {u"AURC4530.dxd", u"AURDEV.dxh",   u"AURFIN.dxh",
-                                                       u"AURFOLD.dxh",  u"AURIMAGE.dxh", u"AURJOB.dxh",
-                                                       u"AURMEDIA.dxh", u"AURPAPER.dxh", u"AURPJL.dxh"};
+// The sample model's driver files: the main description first, then the included files and the
+// driver's configuration file in the order of their upper-cased names; the staged model adds its compiled
+// string library.
+const std::vector<std::u16string> kDescriptionFiles = {
+    u"AURC4530.dxd", u"AURC4530.cfg", u"AURDEV.dxh",   u"AURFIN.dxh", u"AURFOLD.dxh", u"AURIMAGE.dxh",
+    u"AURJOB.dxh",   u"AURMEDIA.dxh", u"AURPAPER.dxh", u"AURPJL.dxh", u"AURUI.dxh"};
 
 std::vector<std::u16string> StagedFiles()
 {
     std::vector<std::u16string> files = kDescriptionFiles;
-    files.push_back(u"AURSTR.DLL");
+    // In the order of the upper-cased names, as the installer lists them.
+    const auto after = std::find_if(files.begin() + 1, files.end(),
+                                    [](const std::u16string& name) { return name > u"AURSTR.DLL"; });
+    files.insert(after, u"AURSTR.DLL");
     return files;
 }
 

@@ -1,5 +1,8 @@
 #include "platform/errors.h"
 
+#include "platform/api_guard.h"
+#include "platform/format_message.h"
+
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -172,8 +175,12 @@ DWORD Win32ErrorFromErrno(int err)
 }
 
 DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD /*languageId*/, LPWSTR buffer,
-                     DWORD size, va_list* /*arguments*/)
+                     DWORD size, va_list* arguments)
 {
+    if ((flags & (FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_FROM_SYSTEM)) == FORMAT_MESSAGE_FROM_STRING)
+        return PlvGuardLastError<DWORD>(0, [&] {
+            return PlvFormatMessageFromString(flags, static_cast<LPCWSTR>(source), buffer, size, arguments);
+        });
     const DWORD known =
         FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK;
     if (!(flags & FORMAT_MESSAGE_FROM_SYSTEM) || (flags & ~known) || source || !buffer) {

@@ -127,6 +127,30 @@ DWORD Win32ErrorFromErrno(int err);
 inline constexpr DWORD FORMAT_MESSAGE_IGNORE_INSERTS = 0x00000200;
 inline constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x00001000;
 inline constexpr DWORD FORMAT_MESSAGE_MAX_WIDTH_MASK = 0x000000FF;
+// Message texts of the caller's.
+inline constexpr DWORD FORMAT_MESSAGE_ALLOCATE_BUFFER = 0x00000100;
+inline constexpr DWORD FORMAT_MESSAGE_FROM_STRING = 0x00000400;
+inline constexpr DWORD FORMAT_MESSAGE_ARGUMENT_ARRAY = 0x00002000;
+
+// With FORMAT_MESSAGE_FROM_STRING, `source` is the message text (NUL-terminated) and
+// `messageId` and `languageId` are not used. The text is copied with its escapes replaced:
+// "%1" to "%99" by the inserts, "%0" ends the text, "%%" gives '%', "%n" CR LF, "%r" CR,
+// "%t" a tab, "% ", "%." and "%!" the character; any other '%' form stays as written. An insert
+// "%n" is "%n!s!"; "%n!conversion!" takes printf's flags, width and precision ('*' takes them
+// from inserts n and n + 1 and the value from the next one), the sizes h, l, ll, w, I, I32, I64
+// and the types s (a wide text; "(null)" for a null one), c, d, i, u, x, X, o; a conversion
+// without its closing '!' or of another kind fails with ERROR_INVALID_PARAMETER. The inserts
+// are read only from an argument array (FORMAT_MESSAGE_ARGUMENT_ARRAY: `arguments` is in fact
+// a DWORD_PTR array, an insert %n reading its element n - 1, so an array that a text can
+// address holds kMessageArgumentSlots elements, platform/format_message.h); a text with
+// inserts fails with ERROR_INVALID_PARAMETER without an array, and so does a va_list (not
+// taken here) unless FORMAT_MESSAGE_IGNORE_INSERTS copies the inserts as written. Width
+// masks are not taken with a text (ERROR_INVALID_PARAMETER). A result of more than
+// kMaxFormattedMessage characters fails with ERROR_INSUFFICIENT_BUFFER, before it is made.
+// With FORMAT_MESSAGE_ALLOCATE_BUFFER, `buffer` is in fact an LPWSTR* that receives a new
+// block of at least `size` characters (LocalAlloc; the caller frees it with LocalFree), null
+// on failure; without it the text and its NUL must fit `size` characters of `buffer`
+// (ERROR_INSUFFICIENT_BUFFER otherwise).
 
 // The system's text of the Win32 error `messageId` (FORMAT_MESSAGE_FROM_SYSTEM, with or without
 // FORMAT_MESSAGE_IGNORE_INSERTS; any other flag but the width mask, or a source, fails with

@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -873,6 +874,62 @@ UINT GetTempFileNameW(LPCWSTR pathName, LPCWSTR prefixString, UINT unique, LPWST
     }
     SetLastError(ERROR_FILE_EXISTS);
     return 0;
+}
+
+HANDLE PlvCreateTempFileW(LPCWSTR pathName, LPCWSTR prefixString, LPWSTR tempFileName)
+{
+    if (!pathName || !tempFileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    std::u16string folder(pathName);
+    if (!folder.empty() && !IsSeparator(folder.back())) folder += u"\\";
+    if (!IsFolder(PlvMapPath(folder.empty() ? std::u16string(u".") : folder))) {
+        SetLastError(ERROR_DIRECTORY);
+        return INVALID_HANDLE_VALUE;
+    }
+    const std::u16string prefix = prefixString ? std::u16string(prefixString).substr(0, 3) : std::u16string();
+    // A name taken by chance is tried again with new numbers; many in a row mean someone is
+    // filling the folder, and the call gives up rather than loop.
+    constexpr int kTries = 64;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        UINT64 number = 0;
+        BYTE* bytes = reinterpret_cast<BYTE*>(&number);
+        size_t done = 0;
+        while (done < sizeof number) {
+            const ssize_t got = ::getrandom(bytes + done, sizeof number - done, 0);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                SetLastError(ERROR_CAN_NOT_COMPLETE);
+                return INVALID_HANDLE_VALUE;
+            }
+            done += static_cast<size_t>(got);
+        }
+        char hex[17];
+        std::snprintf(hex, sizeof hex, "%016llX", static_cast<unsigned long long>(number));
+        const std::u16string name = folder + prefix + PlvUtf8ToUtf16(hex) + u".TMP";
+        if (name.size() >= MAX_PATH) {
+            SetLastError(ERROR_BUFFER_OVERFLOW);
+            return INVALID_HANDLE_VALUE;
+        }
+        const std::string host = PlvMapPath(name);
+        // O_EXCL fails on any name that exists, a link included, so the file opened is the one
+        // made here; O_NOFOLLOW says the same for the last component.
+        const int fd =
+            ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+        if (fd < 0) {
+            const int err = errno;
+            if (err == EEXIST) continue;
+            SetLastError(ErrorOf(err, host));
+            return INVALID_HANDLE_VALUE;
+        }
+        std::memcpy(tempFileName, name.c_str(), (name.size() + 1) * sizeof(WCHAR));
+        HANDLE handle = PlvRegisterHandle(std::make_unique<CFileHandle>(fd, false, true));
+        SetLastError(ERROR_SUCCESS);
+        return handle;
+    }
+    SetLastError(ERROR_FILE_EXISTS);
+    return INVALID_HANDLE_VALUE;
 }
 
 namespace {

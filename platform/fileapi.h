@@ -221,6 +221,18 @@ DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer);
 // is missing). Otherwise only the name is made, with the low 16 bits of unique, and unique is
 // returned. 0 on failure (ERROR_BUFFER_OVERFLOW when the name would not fit in MAX_PATH).
 UINT GetTempFileNameW(LPCWSTR pathName, LPCWSTR prefixString, UINT unique, LPWSTR tempFileName);
+// A new temporary file made and opened in one step, for text that another process must not
+// read, swap or put in its place between its making and its use: in the folder `pathName` it
+// creates "<first three characters of prefix><16 upper-case hex digits>.TMP", whose number comes
+// from the system's random source (no other process can guess the name ahead, as it could the
+// four digits of GetTempFileNameW), exclusively (only when nothing, not even a link, has that
+// name yet) and readable and writable by its owner only. Returns the file opened for writing
+// (GENERIC_WRITE; close it with CloseHandle) and its name in `tempFileName` (at least MAX_PATH
+// characters). INVALID_HANDLE_VALUE on failure, no file made: ERROR_INVALID_PARAMETER for a
+// null folder or name buffer, ERROR_DIRECTORY when the folder is missing, ERROR_BUFFER_OVERFLOW
+// when the name would not fit in MAX_PATH, ERROR_FILE_EXISTS when 64 random names in a row were
+// taken, ERROR_CAN_NOT_COMPLETE when the random source fails, the open's error otherwise.
+HANDLE PlvCreateTempFileW(LPCWSTR pathName, LPCWSTR prefixString, LPWSTR tempFileName);
 // The absolute, normalised form of a path (separators become '\', "." and ".." are resolved;
 // nothing on the disk is consulted). A relative path is taken from the process's current
 // folder; a path that starts with one '\' lies on drive C; a host path starting with '/' gives

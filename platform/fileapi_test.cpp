@@ -595,6 +595,44 @@ TEST_F(FileApiTest, TempFileNamesAreUniqueAndMadeWhenAsked)
     EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
 }
 
+TEST_F(FileApiTest, TempFilesAreMadeExclusivelyUnderUnguessableNames)
+{
+    WCHAR name[MAX_PATH];
+    HANDLE file = PlvCreateTempFileW(u"C:\\t", u"DXDX", name);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
+    const std::u16string made = name;
+    // "C:\t\" + "DXD" + 16 hexadecimal digits + ".TMP"
+    ASSERT_EQ(made.size(), 5u + 3u + 16u + 4u);
+    EXPECT_EQ(made.substr(0, 8), u"C:\\t\\DXD");
+    EXPECT_EQ(made.substr(made.size() - 4), u".TMP");
+    for (char16_t c : made.substr(8, 16))
+        EXPECT_TRUE((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F')) << PlvUtf16ToUtf8(made);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file, "abc", 3, &written, nullptr));
+    EXPECT_EQ(written, 3u);
+    ASSERT_TRUE(CloseHandle(file));
+    EXPECT_EQ(Get(made), "abc") << "the handle writes the file that was made";
+    struct stat st;
+    ASSERT_EQ(::stat(Host(made).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "no one but its owner may read or replace it";
+
+    // Names differ from call to call, and never repeat a name in the folder.
+    HANDLE second = PlvCreateTempFileW(u"C:\\t\\", u"DXD", name);
+    ASSERT_NE(second, INVALID_HANDLE_VALUE);
+    EXPECT_NE(std::u16string(name), made);
+    CloseHandle(second);
+
+    // A missing folder, and missing arguments, make nothing.
+    EXPECT_EQ(PlvCreateTempFileW(u"C:\\t\\missing", u"DXD", name), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
+    EXPECT_EQ(PlvCreateTempFileW(nullptr, u"DXD", name), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    const std::u16string deep = u"C:\\t\\" + std::u16string(240, u'd');
+    ASSERT_TRUE(PlvCreateHostFolders(Host(deep)));
+    EXPECT_EQ(PlvCreateTempFileW(deep.c_str(), u"DXD", name), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_BUFFER_OVERFLOW);
+}
+
 TEST_F(FileApiTest, FullPathNamesAreNormalised)
 {
     WCHAR cwd[MAX_PATH * 4];

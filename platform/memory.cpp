@@ -25,3 +25,14 @@ HLOCAL LocalFree(HLOCAL block)
     std::free(block);
     return nullptr;
 }
+
+HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes)
+{
+    // Both heaps are the process's one allocator; the flags mean the same.
+    return LocalAlloc(flags, bytes);
+}
+
+HGLOBAL GlobalFree(HGLOBAL block)
+{
+    return LocalFree(block);
+}

@@ -97,9 +97,33 @@ protected:
     ~IPrintCoreHelperPS() = default;
 };
 
+// The object the UI core hands its UI plug-in with each call; the plug-in passes it back
+// unchanged to the core's UI helper.
+struct OEMUIOBJ;
+
+// How the UI helper's SetOptions treats constraints between options.
+inline constexpr DWORD SETOPTIONS_FLAG_RESOLVE_CONFLICT = 1;
+inline constexpr DWORD SETOPTIONS_FLAG_KEEP_CONFLICT = 2;
+
+// The UI core's helper, as a UI plug-in reaches it while the core's property sheets are open.
+struct IPrintCoreUI2 : IUnknown
+{
+    // Sets the options named in `featureOptions`, a multi-string of `size` bytes: pairs of
+    // narrow texts (feature keyword, option keyword), each closed by a zero, the list closed by
+    // one more zero. `object` is the core's object of the current call. `flags` is one of the
+    // SETOPTIONS_FLAG_ values; *result (may be null) receives a SETOPTIONS_RESULT_ code.
+    virtual HRESULT SetOptions(OEMUIOBJ* object, DWORD flags, LPCSTR featureOptions, DWORD size,
+                               DWORD* result) = 0;
+
+protected:
+    ~IPrintCoreUI2() = default;
+};
+
 inline constexpr IID IID_IPrintCoreHelper = {
     0xA89EC53E, 0x3905, 0x49C6, {0x9C, 0x1A, 0xC0, 0xA8, 0x81, 0x17, 0xFD, 0xB6}};
 inline constexpr IID IID_IPrintCoreHelperUni = {
     0x7E8E51D6, 0xE5EE, 0x4426, {0x81, 0x7B, 0x95, 0x8B, 0x94, 0x44, 0xEB, 0x79}};
 inline constexpr IID IID_IPrintCoreHelperPS = {
     0xC2C14F6F, 0x95D3, 0x4D63, {0x96, 0xCF, 0x6B, 0xD9, 0xE6, 0xC9, 0x07, 0xC2}};
+inline constexpr IID IID_IPrintCoreUI2 = {
+    0x085CCFCA, 0x3ADF, 0x4C9E, {0xB4, 0x91, 0xD8, 0x51, 0xA6, 0xED, 0xC9, 0x97}};

@@ -154,4 +154,15 @@ TEST(PlvLocalHeapTest, AllocatesZeroedBlocksAndRefusesMovableOnes)
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
+TEST(PlvLocalHeapTest, GlobalBlocksAreZeroedAndFixed)
+{
+    auto* p = static_cast<BYTE*>(GlobalAlloc(GPTR, 24));
+    ASSERT_NE(p, nullptr);
+    for (int i = 0; i < 24; ++i) EXPECT_EQ(p[i], 0);
+    EXPECT_EQ(GlobalFree(p), nullptr);
+    EXPECT_EQ(GlobalFree(nullptr), nullptr);
+    EXPECT_EQ(GlobalAlloc(0x0002 /* GMEM_MOVEABLE */, 16), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
 } // namespace

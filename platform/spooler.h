@@ -1,6 +1,6 @@
 #pragma once
-// The print spooler of the local machine: printers, printer drivers, ports, print jobs and the
-// printers' data, kept in the machine database (platform/db.h) so that every process sees the
+// The print spooler of the local machine: printers, printer drivers, ports, print jobs, forms and
+// the printers' data, kept in the machine database (platform/db.h) so that every process sees the
 // same spooler. Each change is one transaction.
 //
 // Where things live. Printers, drivers and ports are registry keys under HKEY_LOCAL_MACHINE, as
@@ -598,6 +598,106 @@ DWORD EnumPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPBYTE pEnumValues, 
 DWORD EnumPrinterKeyW(HANDLE hPrinter, LPCWSTR pKeyName, LPWSTR pSubkey, DWORD cbSubkey, LPDWORD pcbSubkey);
 // Deletes a data key with everything below it (an empty name: every data key of the printer).
 DWORD DeletePrinterKeyW(HANDLE hPrinter, LPCWSTR pKeyName);
+
+// --- forms ----------------------------------------------------------------------------------
+// The print server's forms database, shared by every printer and user of the machine. Sizes and
+// imageable areas are in micrometres (thousandths of a millimetre); the imageable area is a
+// rectangle measured from the sheet's top-left corner (y runs downward).
+//
+// The database lists the built-in forms of the system first: 118 forms in the order of the
+// DEVMODE paper codes, so that the form at 1-based position n is the paper of dmPaperSize n
+// ("Letter" at 1, "A4" at 9, ... "PRC Envelope #10 Rotated" at 118; the codes 48 and 49, which
+// name no paper, hold the place-keeping forms "Reserved48" and "Reserved49"). They are the
+// spooler's own table: they carry FORM_BUILTIN and cannot be changed or deleted. After them come
+// the forms added with AddFormW (user forms, FORM_USER, and forms a driver registers for its
+// printer, FORM_PRINTER), in the order they were added; a form deleted and added again moves to
+// the end. Added forms are kept as REG_BINARY values, one per form and named by it, of the key
+// HKEY_LOCAL_MACHINE\SYSTEM\CurrentControlSet\Control\Print\Forms, whose last-write time
+// therefore changes with every add, change and delete; the key is made with the machine's first
+// printer (AddPrinterW) and stays. A value there that is not a form record
+// of this spooler, or that takes a built-in form's name, is not a form.
+//
+// Names are compared without regard to ASCII case, as the registry compares them, and keep the
+// spelling they were added with. Every change is one transaction of the machine database: two
+// processes changing forms at once each see the other's committed forms, and of two adds of one
+// name exactly one succeeds.
+//
+// Handles: a printer handle (any right) or the print server's handle (OpenPrinterW with a null
+// name); the forms are the same through either. Reading needs nothing more. Adding, changing
+// and deleting need the server's administer right, which the spooler checks against the user
+// (the platform setting "UserIsAdmin"), not against the handle: ERROR_ACCESS_DENIED otherwise.
+// A monitor's handle, a closed one or one of a printer deleted since gives ERROR_INVALID_HANDLE.
+
+inline constexpr DWORD FORM_USER = 0x00000000;
+inline constexpr DWORD FORM_BUILTIN = 0x00000001;
+inline constexpr DWORD FORM_PRINTER = 0x00000002;
+// How FORM_INFO_2W names its display text.
+inline constexpr DWORD STRING_NONE = 0x00000001;
+inline constexpr DWORD STRING_MUIDLL = 0x00000002;
+inline constexpr DWORD STRING_LANGPAIR = 0x00000004;
+
+using SIZEL = SIZE;
+
+struct FORM_INFO_1W
+{
+    DWORD Flags;
+    LPWSTR pName;
+    SIZEL Size;
+    RECTL ImageableArea;
+};
+static_assert(sizeof(FORM_INFO_1W) == 40 && offsetof(FORM_INFO_1W, pName) == 8 &&
+              offsetof(FORM_INFO_1W, Size) == 16 && offsetof(FORM_INFO_1W, ImageableArea) == 24);
+
+struct FORM_INFO_2W
+{
+    DWORD Flags;
+    LPCWSTR pName;
+    SIZEL Size;
+    RECTL ImageableArea;
+    LPCSTR pKeyword;
+    DWORD StringType;
+    LPCWSTR pMuiDll;
+    DWORD dwResourceId;
+    LPCWSTR pDisplayName;
+    LANGID wLangId;
+};
+static_assert(sizeof(FORM_INFO_2W) == 88 && offsetof(FORM_INFO_2W, pKeyword) == 40 &&
+              offsetof(FORM_INFO_2W, StringType) == 48 && offsetof(FORM_INFO_2W, pMuiDll) == 56 &&
+              offsetof(FORM_INFO_2W, dwResourceId) == 64 && offsetof(FORM_INFO_2W, pDisplayName) == 72 &&
+              offsetof(FORM_INFO_2W, wLangId) == 80);
+
+using FORM_INFO_1 = FORM_INFO_1W;
+using FORM_INFO_2 = FORM_INFO_2W;
+using PFORM_INFO_1W = FORM_INFO_1W*;
+using PFORM_INFO_2W = FORM_INFO_2W*;
+
+// Every form at level 1 or 2 (ERROR_INVALID_LEVEL otherwise), in database order (see above),
+// with the size protocol of the calls above; *pcReturned is 0 whenever the call fails. At
+// level 2 a built-in form has its name in ASCII as pKeyword and as pDisplayName, StringType
+// STRING_LANGPAIR and wLangId 0x0409; an added form has what it was added with (a form added
+// at level 1: its name in UTF-8 as pKeyword, STRING_NONE, null pMuiDll and pDisplayName).
+BOOL EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbBuf, LPDWORD pcbNeeded,
+                LPDWORD pcReturned);
+// One form by name at level 1 or 2, as EnumFormsW gives it. ERROR_INVALID_FORM_NAME when there
+// is none, ERROR_INVALID_PARAMETER for a null name.
+BOOL GetFormW(HANDLE hPrinter, LPCWSTR pFormName, DWORD Level, LPBYTE pForm, DWORD cbBuf, LPDWORD pcbNeeded);
+// Adds a form from a FORM_INFO_1W or FORM_INFO_2W (level 1 or 2). Checks, in order:
+// ERROR_INVALID_LEVEL; ERROR_ACCESS_DENIED; ERROR_INVALID_PARAMETER for a missing record, a
+// missing or empty name, Flags other than FORM_USER or FORM_PRINTER, and at level 2 a missing
+// pKeyword or a StringType that is not one of the three (STRING_MUIDLL needs pMuiDll,
+// STRING_LANGPAIR pDisplayName); ERROR_INVALID_FORM_SIZE unless the size is positive and the
+// imageable area is a non-empty rectangle inside the sheet; ERROR_FILE_EXISTS when a form of
+// that name (in any case, built-in ones included) exists. Nothing is added on failure.
+BOOL AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm);
+// Changes the form named pFormName to the record's flags, size and imageable area (level 2:
+// and its keyword and display strings); the record's pName is not read, so a form keeps its
+// name and its place. The checks of AddFormW, then ERROR_INVALID_FORM_NAME for a form that does
+// not exist and ERROR_INVALID_PARAMETER for a built-in form.
+BOOL SetFormW(HANDLE hPrinter, LPCWSTR pFormName, DWORD Level, LPBYTE pForm);
+// Deletes an added form. ERROR_ACCESS_DENIED, ERROR_INVALID_PARAMETER for a null or empty name,
+// ERROR_INVALID_FORM_NAME for a form that does not exist, ERROR_INVALID_PARAMETER for a
+// built-in form.
+BOOL DeleteFormW(HANDLE hPrinter, LPCWSTR pFormName);
 
 // --- platform helpers -----------------------------------------------------------------------
 

@@ -96,6 +96,27 @@ struct CJobRecord
     std::vector<BYTE> devmode;
 };
 
+// A form of the forms database (platform/spooler.h). Sizes in micrometres.
+inline constexpr std::u16string_view kFormsPath = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Forms";
+struct CFormRecord
+{
+    std::u16string name;
+    DWORD flags = FORM_USER;
+    SIZEL size{};
+    RECTL area{};
+    std::string keyword; // narrow text without its NUL
+    DWORD stringType = STRING_NONE;
+    std::u16string muiDll;
+    DWORD resourceId = 0;
+    std::u16string displayName;
+    LANGID langId = 0;
+};
+// The stored form of an added form (the data of its value in the forms key), and back. The
+// parser takes the bytes of any value: false, *out unchanged, unless they are exactly one
+// record of the current format with a FORM_USER or FORM_PRINTER flag and a valid size.
+std::vector<BYTE> BuildFormRecord(const CFormRecord& form);
+[[nodiscard]] bool ParseFormRecord(std::span<const BYTE> bytes, CFormRecord* out);
+
 // The printers' key: *id 0 when no printer was ever added.
 [[nodiscard]] DWORD PrintersKey(CRegStore& store, bool create, RegKeyId* id);
 // The printer's key by name; ERROR_INVALID_PRINTER_NAME when there is none.

@@ -65,7 +65,8 @@ int CPmsCommunityTarget::copy_from(const IPmsSnmpTarget* other)
 {
     if (!other) return NPmcStatus::kBadArgument;
     if (other == this) return NPmcStatus::kOk;
-    if (!CopyFields(other)) return NPmcStatus::kBadArgument;
+    const int fields = CopyFields(other);
+    if (fields != NPmcStatus::kOk) return fields;
     void* part = nullptr;
     other->query_interface(NPmsTargetId::kCommunity2, &part);
     if (!part) return NPmcStatus::kBadArgument;
@@ -138,7 +139,8 @@ int CPmsUsmTarget::copy_from(const IPmsSnmpTarget* other)
 {
     if (!other) return NPmcStatus::kBadArgument;
     if (other == this) return NPmcStatus::kOk;
-    if (!CopyFields(other)) return NPmcStatus::kBadArgument;
+    const int fields = CopyFields(other);
+    if (fields != NPmcStatus::kOk) return fields;
     void* part = nullptr;
     other->query_interface(NPmsTargetId::kUsm2, &part);
     if (!part) return NPmcStatus::kBadArgument;

@@ -5,6 +5,7 @@
 #include "devcomm/snmp/CPmcSecretText.h"
 #include "devcomm/snmp/CPmcText.h"
 #include "devcomm/snmp/IPmsSnmpTarget.h"
+#include "devcomm/transport/IPmcNetworkAddress.h"
 
 // The fields every target has: the part that `query_interface` (NPmsTargetId::kCommon) yields.
 struct CPmsTargetFields
@@ -30,18 +31,36 @@ public:
     int get_retries() const override { return m_fields.retries; }
     unsigned get_max_message_size() const override { return m_fields.maxMessageSize; }
     unsigned short get_port() const override { return m_fields.port; }
+    int set_address(const IPmcNetworkAddress* address) override
+    {
+        IPmcNetworkAddress* copy = nullptr;
+        if (address) {
+            const int status = address->clone(&copy);
+            if (status != 0) return status;
+        }
+        if (m_address) m_address->release();
+        m_address = copy;
+        return 0;
+    }
+    IPmcNetworkAddress* get_address() const override { return m_address; }
 
 protected:
     TPmsTargetBase() = default;
-    ~TPmsTargetBase() = default;
-    // Copies the other's common fields; false when it has none.
-    bool CopyFields(const IPmsSnmpTarget* other)
+    ~TPmsTargetBase()
+    {
+        if (m_address) m_address->release();
+    }
+    // Copies the other's common fields and a clone of its address: 0, -2 when it has no common
+    // fields, or the clone's status (nothing changed then).
+    int CopyFields(const IPmsSnmpTarget* other)
     {
         void* fields = nullptr;
         other->query_interface(NPmsTargetId::kCommon, &fields);
-        if (!fields) return false;
+        if (!fields) return -2;
+        const int status = set_address(other->get_address());
+        if (status != 0) return status;
         m_fields = *static_cast<const CPmsTargetFields*>(fields);
-        return true;
+        return 0;
     }
     // The part `id` common to both kinds (the target and its fields), or null.
     void* CommonPart(unsigned id) const
@@ -53,6 +72,7 @@ protected:
     }
 
     CPmsTargetFields m_fields;
+    IPmcNetworkAddress* m_address = nullptr;
 };
 
 // A v1 or v2c target with its community (a secret, see IPmsCommunityTarget).

@@ -55,6 +55,7 @@ TEST(CPmsSnmpTargetTest, NewTargetsHoldTheDefaults)
         EXPECT_EQ(t->get_retries(), 0);
         EXPECT_EQ(t->get_max_message_size(), 0u);
         EXPECT_EQ(t->get_port(), 0);
+        EXPECT_EQ(t->get_address(), nullptr);
     }
     EXPECT_EQ(community->get_community(), nullptr);
     EXPECT_EQ(community->get_kind(), 0);
@@ -199,6 +200,41 @@ TEST(CPmsSnmpTargetTest, CopiesOutliveTheirSource)
     EXPECT_EQ(community->copy_from(userCopy.get()), NPmcStatus::kBadArgument);
     EXPECT_EQ(community->get_retries(), 9);
     EXPECT_EQ(community->copy_from(nullptr), NPmcStatus::kBadArgument);
+}
+
+TEST(CPmsSnmpTargetTest, AddressesAreCopiesOwnedByTheTarget)
+{
+    IPmcNetworkAddress* address = pmc_create_network_address_from_text("10.1.2.3", 161, nullptr);
+    ASSERT_NE(address, nullptr);
+    CCommunity a(pms_create_community_target(nullptr));
+    ASSERT_EQ(a->set_address(address), 0);
+    address->release(); // the target holds its own copy
+    ASSERT_NE(a->get_address(), nullptr);
+    EXPECT_STREQ(a->get_address()->get_address_text(), "10.1.2.3");
+    EXPECT_EQ(a->get_address()->get_port(), 161);
+    ASSERT_EQ(a->set_community("public"), 0);
+
+    CCommunity b(pms_create_community_target(nullptr));
+    IPmcNetworkAddress* other = pmc_create_network_address_from_text("10.9.9.9", 0, nullptr);
+    ASSERT_EQ(b->set_address(other), 0);
+    other->release();
+    ASSERT_EQ(b->set_community("public"), 0);
+    EXPECT_TRUE(a->equals(b.get())); // addresses are not compared
+
+    int status = -1;
+    CTarget copy(a->clone(&status));
+    ASSERT_EQ(status, 0);
+    ASSERT_NE(copy->get_address(), nullptr);
+    EXPECT_NE(copy->get_address(), a->get_address());
+    a.reset();
+    EXPECT_STREQ(copy->get_address()->get_address_text(), "10.1.2.3");
+    ASSERT_EQ(copy->set_address(nullptr), 0);
+    EXPECT_EQ(copy->get_address(), nullptr);
+
+    IPmcNetworkAddressList* list = pmc_create_network_address_list(&status);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(list->push_back(pmc_create_network_address_from_text("::1", 161, nullptr)), 0);
+    list->destroy(); // ends the address (ASan checks)
 }
 
 TEST(CPmsSnmpPacketTest, OwnsItsPduAndTarget)

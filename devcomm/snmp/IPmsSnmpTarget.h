@@ -4,6 +4,7 @@
 #include <cstddef>
 
 class CPmcByteString;
+class IPmcNetworkAddress;
 class IPmsSnmpTarget;
 
 // Versions of a target.
@@ -36,9 +37,8 @@ protected:
 
 // A target: the SNMP version (-1 not set, 0 v1, 1 v2c, 2 v3), the time-out of one try in
 // milliseconds (-1 not set), the number of further tries, the maximum message size and the port
-// used when the agent's address carries none, and the security part: a community
-// (IPmsCommunityTarget, v1 and v2c) or an SNMPv3 user (IPmsUsmTarget). The agent's network
-// address joins these fields together with the network addresses of the transport.
+// used when the agent's address carries none, the agent's network address, and the security
+// part: a community (IPmsCommunityTarget, v1 and v2c) or an SNMPv3 user (IPmsUsmTarget).
 //
 // Made by pms_create_snmp_target, pms_create_community_target and pms_create_usm_target, ended
 // by `destroy`. Statuses: 0, -2 bad argument, -3 memory. No lock: a target is used by one
@@ -53,8 +53,8 @@ public:
     virtual void clear() = 0;
     // A new target of the same kind and content; a failing copy's status with null.
     virtual IPmsSnmpTarget* clone(int* status) const = 0;
-    // Copies the common fields, then the other's security part of this target's kind; -2 for
-    // null or a target of the other kind (after the common fields were copied).
+    // Copies the common fields (the address as a clone), then the other's security part of this target's
+    // kind; -2 for null or a target of the other kind (after the common fields were copied).
     virtual int copy_from(const IPmsSnmpTarget* other) = 0;
     // The same kind and the same security part (community, or user name, level, protocols, pass
     // phrases and context name); the common fields and the engine id are not compared.
@@ -73,6 +73,11 @@ public:
     virtual int get_retries() const = 0;
     virtual unsigned get_max_message_size() const = 0;
     virtual unsigned short get_port() const = 0;
+    // Destroys the old address and keeps a clone of `address` (none for null); the clone's
+    // status (-2 when it cannot be made).
+    virtual int set_address(const IPmcNetworkAddress* address) = 0;
+    // The agent's address, owned by the target, or null.
+    virtual IPmcNetworkAddress* get_address() const = 0;
 
 protected:
     ~IPmsSnmpTarget() = default;

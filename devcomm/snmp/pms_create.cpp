@@ -184,3 +184,8 @@ IPmsSnmpPacketList* pms_create_snmp_packet_list(int* status)
 {
     return pmc_create_owning_list<IPmsSnmpPacket>(status);
 }
+
+IPmcNetworkAddressList* pmc_create_network_address_list(int* status)
+{
+    return pmc_create_owning_list<IPmcNetworkAddress>(status);
+}

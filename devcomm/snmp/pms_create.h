@@ -12,6 +12,7 @@
 #include "devcomm/snmp/IPmsSnmpTarget.h"
 #include "devcomm/snmp/IPmsValue.h"
 #include "devcomm/snmp/IPmsVarBind.h"
+#include "devcomm/transport/IPmcNetworkAddress.h"
 
 // A value of the tag's kind (see NPmsTag), empty or zero; fixed-size kinds hold their zero
 // bytes. -2 for any other tag.
@@ -51,3 +52,5 @@ IPmsUsmTarget* pms_create_usm_target(int* status);
 IPmsSnmpPacket* pms_create_snmp_packet(int* status);
 // An empty owning list of packets.
 IPmsSnmpPacketList* pms_create_snmp_packet_list(int* status);
+// An empty owning list of network addresses.
+IPmcNetworkAddressList* pmc_create_network_address_list(int* status);

@@ -5,6 +5,7 @@
 #include "framework/description/CPreConfigInfo.h"
 #include "framework/description/CResourceHandler.h"
 #include "framework/description/testhelpers/test_models.h"
+#include "framework/foundation/CDriverInfo.h"
 #include "framework/foundation/CDxdFileInfo.h"
 
 #include "platform/fileapi.h"
@@ -91,10 +92,12 @@ protected:
         return CDxdFileInfo(m_printer.get()).GetCacheFilePath(place);
     }
 
+    // The stamp of the files as they are now, the sample driver's configuration file with them.
     DWORD CurrentStamp() const
     {
         const CDxdFileInfo files(m_printer.get());
-        return CDXDSingleton::GetInstance()->ComputeStamp(files, u"");
+        return CDXDSingleton::GetInstance()->ComputeStamp(
+            files, Zqpf::GetDependentFileByExt(m_printer.get(), u".cfg"));
     }
 
     static DWORD StoredStamp(const std::u16string& path)
@@ -456,13 +459,23 @@ TEST_F(DXDSingletonTest, PreConfigurationJoinsTheDescriptionAndItsFileIsDeleted)
     EXPECT_THROW((void)CDXDSingleton::GetInstance()->Get(m_printer.get()), std::invalid_argument);
     EXPECT_EQ(leftovers(), 0);
 
-    // Without a pre-configuration the object makes no file.
+    // The sample driver's own presets make a file; a driver without a configuration file makes
+    // none.
     Zqpf::CPreConfigInfo::SetConstraintTextSourceForTest(nullptr);
-    Zqpf::CPreConfigInfo info(m_printer.get(), nullptr);
+    Zqpf::CPreConfigInfo sample(m_printer.get(), nullptr);
+    EXPECT_EQ(sample.GetConfigPath(), kInstalled + u"AURC4530.cfg");
+    std::u16string made;
+    ASSERT_TRUE(sample.CreateConstraintFile(made));
+    EXPECT_EQ(plvtest::ReadHostFile(HostPath(made)), sample.BuildConstraintText());
+    EXPECT_TRUE(DeleteFileW(made.c_str()));
+    ASSERT_TRUE(plvtest::InstallTestPrinter(u"No Config Driver", u"No Config Printer", {u"NOCFG.DXD"}));
+    CPrinterHandle other;
+    ASSERT_TRUE(OpenPrinterW(u"No Config Printer", other.out(), nullptr));
+    Zqpf::CPreConfigInfo info(other.get(), nullptr);
     std::u16string path = u"<before>";
     EXPECT_FALSE(info.CreateConstraintFile(path));
     EXPECT_EQ(path, u"<before>");
-    EXPECT_TRUE(info.GetConfigPath().empty()) << "the sample driver has no .cfg file";
+    EXPECT_TRUE(info.GetConfigPath().empty()) << "that driver has no .cfg file";
     EXPECT_EQ(leftovers(), 0);
 }
 

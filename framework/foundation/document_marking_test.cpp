@@ -6,6 +6,7 @@
 #include "platform/reset.h"
 #include "platform/settings.h"
 #include "platform/testing/testing.h"
+#include "platform/window.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,16 @@ bool IsLoaded()
     return GetModuleHandleW(kLibrary) != nullptr;
 }
 
-const HWND kParent = reinterpret_cast<HWND>(0x1234);
+// The owner window of the warnings: one window of the running test (each test starts without
+// windows, and handles are never reused).
+HWND Parent()
+{
+    static HWND window = nullptr;
+    if (!IsWindow(window))
+        window = CreateWindowExW(0, u"PlvTestOwner", u"Owner", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr,
+                                 nullptr, nullptr);
+    return window;
+}
 
 TEST(DocumentMarkingTest, InstalledWhenItsLibraryExists)
 {
@@ -93,11 +103,11 @@ TEST(DocumentMarkingTest, AMarkingCycleLoadsAndReleasesTheLibrary)
     std::vector<BYTE> settings(48);
     BOOL on = FALSE;
     EXPECT_EQ(QuenliaGetSizeOfSettings(handle), 48);
-    EXPECT_EQ(QuenliaDisplayUI(handle, kParent, settings.data(), 48, &on), 1);
+    EXPECT_EQ(QuenliaDisplayUI(handle, Parent(), settings.data(), 48, &on), 1);
     EXPECT_TRUE(on);
     EXPECT_EQ(settings[47], 0xAB);
     EXPECT_EQ(QuenliaSetSettings(handle, settings.data(), 48, nullptr, 2), 50);
-    EXPECT_EQ(QuenliaCheckConflict(handle, nullptr, settings.data(), 48, kParent), 1);
+    EXPECT_EQ(QuenliaCheckConflict(handle, nullptr, settings.data(), 48, Parent()), 1);
     EXPECT_EQ(QuenliaGetNumOfIDs(handle), 3);
     BYTE records[12] = {};
     EXPECT_EQ(QuenliaGetIDList(handle, records), 1);
@@ -124,12 +134,12 @@ TEST(DocumentMarkingTest, TheDialogAndTheConflictCheckWarnWhenTheyFail)
     ASSERT_NE(handle, nullptr);
     library.Proc<void (*)(int)>("PlvTestNqdSetAnswer")(-1);
     BOOL on = FALSE;
-    EXPECT_EQ(QuenliaDisplayUI(handle, kParent, nullptr, 0, &on), -1);
+    EXPECT_EQ(QuenliaDisplayUI(handle, Parent(), nullptr, 0, &on), -1);
     EXPECT_EQ(QuenliaCheckConflict(handle, nullptr, nullptr, 0, nullptr), -1) << "silent without a parent";
-    EXPECT_EQ(QuenliaCheckConflict(handle, nullptr, nullptr, 0, kParent), -1);
+    EXPECT_EQ(QuenliaCheckConflict(handle, nullptr, nullptr, 0, Parent()), -1);
     const auto boxes = PlvMessageBoxRecords();
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].owner, kParent);
+    EXPECT_EQ(boxes[0].owner, Parent());
     EXPECT_EQ(boxes[0].text, u"予期しないエラーが発生しました。\n[隠し印刷の設定]の変更は破棄されます。");
     EXPECT_EQ(boxes[0].caption, u"警告");
     EXPECT_EQ(boxes[0].type, MB_OK | MB_ICONEXCLAMATION);
@@ -145,11 +155,11 @@ TEST(DocumentMarkingTest, MissingEntriesGiveTheirFixedAnswers)
     BOOL on = FALSE;
     EXPECT_EQ(QuenliaDisplayUI(handle, nullptr, buffer, 12, &on), -1);
     EXPECT_TRUE(PlvMessageBoxRecords().empty()) << "no parent, no warning";
-    EXPECT_EQ(QuenliaDisplayUI(handle, kParent, buffer, 12, &on), -1);
+    EXPECT_EQ(QuenliaDisplayUI(handle, Parent(), buffer, 12, &on), -1);
     EXPECT_EQ(PlvMessageBoxRecords().size(), 1u);
     EXPECT_EQ(QuenliaGetSizeOfSettings(handle), -1);
     EXPECT_EQ(QuenliaSetSettings(handle, buffer, 12, nullptr, 0), 0);
-    EXPECT_EQ(QuenliaCheckConflict(handle, nullptr, buffer, 12, kParent), -1);
+    EXPECT_EQ(QuenliaCheckConflict(handle, nullptr, buffer, 12, Parent()), -1);
     EXPECT_EQ(PlvMessageBoxRecords().size(), 2u);
     EXPECT_EQ(QuenliaGetNumOfIDs(handle), -1);
     EXPECT_EQ(QuenliaGetIDList(handle, buffer), 0);
@@ -185,7 +195,7 @@ TEST(DocumentMarkingTest, NoHandleNoLibrary)
         EXPECT_EQ(QuenliaCreateHandle("Printer", "Model", "PCLXL", 3), nullptr);
         EXPECT_EQ(QuenliaGetNumOfOutputs(nullptr), -1);
         EXPECT_EQ(QuenliaReleaseHandle(nullptr), 0);
-        EXPECT_EQ(QuenliaDisplayUI(nullptr, kParent, nullptr, 0, nullptr), -1);
+        EXPECT_EQ(QuenliaDisplayUI(nullptr, Parent(), nullptr, 0, nullptr), -1);
     }
 }
 

@@ -4,7 +4,7 @@
 #include "framework/description/dm_order.h"
 #include "framework/foundation/scramble.h"
 #include "framework/foundation/strings.h"
-#include "framework/model/CCustomizeState.h"
+#include "framework/model/CCustomizeInfo.h"
 #include "framework/model/CDeviceModel_public.h"
 #include "framework/model/CDriverCustomizeInfo.h"
 #include "framework/settings/CFeatureOnDevmode.h"
@@ -227,28 +227,33 @@ DWORD CDMLiteAccess::DevmodeSize() const
 bool CDMLiteAccess::IsCustomized()
 {
     if (!m_customizedKnown) {
-        CDriverCustomizeInfo info(this, m_printer);
+        CDriverCustomizeInfo info(&m_customizeAccess, m_printer);
         m_customized = info.IsCustomized() ? 1 : 0;
         m_customizedKnown = 1;
     }
     return m_customized != 0;
 }
 
+HRESULT CDMLiteAccess::CCustomizeAccess::GetTopLevelValue(const std::string& keyword, std::string& value)
+{
+    return m_owner.GetTopLevelValue(keyword, value);
+}
+
+HRESULT CDMLiteAccess::CCustomizeAccess::GetFeatureValue(const std::string& feature,
+                                                         const std::string& keyword,
+                                                         std::list<std::string>& values)
+{
+    return m_owner.GetFeatureValue(feature, keyword, values);
+}
+
 bool CDMLiteAccess::IsNotChange(const std::string& feature)
 {
-    std::list<std::string> flag;
-    if (GetFeatureValue(feature, kCustomizeFlag, flag) != S_OK || flag.empty()) return false;
-    CCustomizeState state;
-    state.ParseFlag(flag.front());
-    return state.IsNotChange();
+    return CCustomizeInfo(&m_customizeAccess).IsNotChange(feature);
 }
 
 bool CDMLiteAccess::GetCustomizedDefault(const std::string& feature, std::string& option)
 {
-    std::list<std::string> values;
-    if (GetFeatureValue(feature, kDefaultOption, values) != S_OK || values.empty()) return false;
-    option = values.front();
-    return true;
+    return CCustomizeInfo(&m_customizeAccess).GetDefaultOption(feature, option);
 }
 
 bool CDMLiteAccess::IsRefused(const std::string& feature, const std::string& value)

@@ -32,15 +32,17 @@
 // written (E_FAIL).
 //
 // Customisation: when the driver is customised (IsCustomized: "*PDCTID:" not empty, or
-// "*CustomizedDriver:" "True", CDriverCustomizeInfo over this object) and a feature is marked
-// "NotChange", reads answer its customised default and writes of any other value are refused
-// with S_FALSE (1), writing nothing.
+// "*CustomizedDriver:" "True") and a feature is marked "NotChange", reads answer its customised
+// default and writes of any other value are refused with S_FALSE (1), writing nothing. Both are
+// asked through the customisation records (CDriverCustomizeInfo, CCustomizeInfo), which read this
+// object's GetTopLevelValue and GetFeatureValue (ILiteCustomizeAccess).
 //
 // An owner that keeps the accessor may point it at another DEVMODE between calls (SetDevmode);
 // the lists and the customisation answer stay. Texts are UTF-8. Not copyable; one thread at a
 // time. The virtual operations keep their declaration order.
 
 #include "framework/description/CDxdEntryHandle.h"
+#include "framework/model/ILiteCustomizeAccess.h"
 
 #include "platform/devmode.h"
 #include "platform/types.h"
@@ -146,6 +148,19 @@ private:
     BYTE* ValueArea() const;
     // The store of the printer-data list that holds `feature`, or null.
     CPreservation* PrinterDataStore(const std::string& feature) const;
+    // What the customisation records read of this object.
+    class CCustomizeAccess : public ILiteCustomizeAccess
+    {
+    public:
+        explicit CCustomizeAccess(CDMLiteAccess& owner) : m_owner(owner) {}
+        HRESULT GetTopLevelValue(const std::string& keyword, std::string& value) override;
+        HRESULT GetFeatureValue(const std::string& feature, const std::string& keyword,
+                                std::list<std::string>& values) override;
+
+    private:
+        CDMLiteAccess& m_owner;
+    };
+
     bool IsNotChange(const std::string& feature);
     bool GetCustomizedDefault(const std::string& feature, std::string& option);
     // True when customisation refuses to set `feature` to `value`.
@@ -167,6 +182,7 @@ private:
     std::vector<CFeatureEntry> m_publicList;
     BYTE m_customized = 0;
     BYTE m_customizedKnown = 0;
+    CCustomizeAccess m_customizeAccess{*this};
 
     // The stores whose layouts and items the lists use: the private DEVMODE's, then those of the
     // printer-data list, each with a buffer of its own (the private one reads the value area).

@@ -1,12 +1,14 @@
 #include "framework/model/CDeviceModelMgr.h"
 
 #include "framework/description/CDeviceDescription_PlugIn.h"
+#include "framework/foundation/CDriverInfo.h"
 #include "framework/foundation/strings.h"
 #include "framework/model/CDDAttribute.h"
 #include "framework/model/CDeviceModel.h"
 #include "framework/model/CDriverCustomizeInfo.h"
 #include "framework/model/CFeature.h"
 #include "framework/model/CFeature_GpdPpd.h"
+#include "framework/model/ICstHandler.h"
 #include "framework/model/constraint_macros.h"
 #include "framework/model/feature_factory.h"
 #include "framework/model/feature_text.h"
@@ -73,9 +75,13 @@ bool ReadInt32s(const BYTE* data, DWORD size, INT32* out, size_t count)
 
 CDeviceModelMgr::CDeviceModelMgr() = default;
 
-// The members go in reverse order: the feature objects first, then the name lists, then the
-// container with the models.
-CDeviceModelMgr::~CDeviceModelMgr() = default;
+// The feature objects go first, then the constraint handler, then (the members in reverse
+// order) the name lists and the container with the models.
+CDeviceModelMgr::~CDeviceModelMgr()
+{
+    m_features.clear();
+    m_constraints.reset();
+}
 
 void CDeviceModelMgr::SetCoreHelperPS(IPrintCoreHelperPS* helper)
 {
@@ -124,6 +130,10 @@ HRESULT CDeviceModelMgr::Initialize(BYTE mode, DWORD_PTR, DWORD_PTR)
     if (m_description) m_container.LoadPlugInModel(m_description, m_plugInParameter, m_context);
     m_customized = CDriverCustomizeInfo(this, m_context).IsCustomized();
     if (!BuildFeatures()) return E_FAIL;
+    if (!m_customizeFile) {
+        const std::u16string config = GetDependentFileByExt(m_context, u".cfg");
+        m_customizeFile.emplace(LoadDevmodeMergePolicy(config.empty() ? nullptr : config.c_str()));
+    }
     m_initialized = true;
     return S_OK;
 }
@@ -763,7 +773,7 @@ HRESULT CDeviceModelMgr::TransferSettings(HANDLE printer, INT kind)
     return S_OK;
 }
 
-void CDeviceModelMgr::TransferSettings(HANDLE printer, INT kind, bool stateFlag, bool)
+void CDeviceModelMgr::TransferSettings(HANDLE printer, INT kind, bool stateFlag, bool resetFlag)
 {
     constexpr INT kFavorite = 5;
     std::u16string name;
@@ -773,8 +783,9 @@ void CDeviceModelMgr::TransferSettings(HANDLE printer, INT kind, bool stateFlag,
     }
     if (CDeviceModel* plugIn = m_container.GetModel(CDeviceModelContainer::kPlugInModel))
         plugIn->TransferSettingsEx(printer, kind);
+    ApplyTransferDefaults(kind, resetFlag);
     if (stateFlag) m_stateFlag = true;
-    m_transferKind = kind;
+    SetTransferKind(kind);
 }
 
 // --- sources and plain fields ------------------------------------------------------------------
@@ -826,10 +837,11 @@ BYTE CDeviceModelMgr::GetMode()
 
 bool CDeviceModelMgr::IsDevmodeEmulation()
 {
-    // Emulation needs, beside "DevmodeEmulation" other than "Off", the merge policy of the
-    // driver's configuration file with its form-database mode 1; this manager loads no policy
-    // yet, and without one the answer is false whatever the option says.
-    return false;
+    std::string option;
+    if (GetOptionString("DevmodeEmulation", option) != S_OK) option.clear();
+    if (option == "Off") return false;
+    const CDevmodeMergePolicy* policy = GetMergePolicy();
+    return policy && policy->formdbMode == 1;
 }
 
 CNqdInfo* CDeviceModelMgr::GetAuxObject()

@@ -37,9 +37,11 @@
 
 #include "framework/model/CDeviceModelContainer.h"
 #include "framework/model/IDeviceModelMgr.h"
+#include "framework/settings/devmode_merge_policy.h"
 
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -49,6 +51,8 @@ namespace Zqpf {
 
 class CDeviceModel;
 class CFeature;
+class CFinalSolutionsInfo;
+class ICstHandler;
 
 class CDeviceModelMgr : public IDeviceModelMgr
 {
@@ -67,9 +71,10 @@ public:
     void SetPlugInDescription(CDeviceDescription_PlugIn* description) override;
     void SetPublicData(DEVMODEW* devmode) override;
     void SetPlugInParameter(PVOID privateArea) override;
-    // First call: builds the models and the features (see above); E_FAIL, not initialised,
-    // when the plug-in or the core model is missing or cannot list its features (the models
-    // and any features made stay). Later calls rebind. `mode` is kept for GetMode.
+    // First call: builds the models and the features (see above), then loads the DEVMODE merge
+    // policy of the driver's ".cfg" file (GetMergePolicy); E_FAIL, not initialised, when the
+    // plug-in or the core model is missing or cannot list its features (the models and any
+    // features made stay). Later calls rebind. `mode` is kept for GetMode.
     HRESULT Initialize(BYTE mode, DWORD_PTR reserved1, DWORD_PTR reserved2) override;
 
     HRESULT GetFeatureData(const std::string& keyword, PVOID buffer, DWORD* size) override;
@@ -143,8 +148,9 @@ public:
     // plug-in model.
     HRESULT TransferSettings(HANDLE printer, INT kind) override;
     // Loading: for kind 5 the public and core features come from the favourite named by
-    // "SettingName" first; then the plug-in model's stores load for `kind`; the state flag is
-    // set when asked; the kind is recorded (GetTransferKind).
+    // "SettingName" first; then the plug-in model's stores load for `kind`; then the resets
+    // and customisation defaults of ApplyTransferDefaults; the state flag is set when asked;
+    // the kind is recorded (GetTransferKind).
     void TransferSettings(HANDLE printer, INT kind, bool stateFlag, bool resetFlag) override;
 
     void SetContext(HANDLE printer) override;
@@ -166,8 +172,9 @@ public:
 
     INT GetTransferKind() override;
     BYTE GetMode() override;
-    // False while "DevmodeEmulation" reads "Off", and without the driver configuration's merge
-    // policy (which this manager does not load yet).
+    // True when "DevmodeEmulation" does not read exactly "Off" (a feature the model lacks reads
+    // as the empty text) and the merge policy of the driver's configuration file has the
+    // form-database mode 1; false without a policy.
     bool IsDevmodeEmulation() override;
     // The document-marking information; none is made yet.
     CNqdInfo* GetAuxObject() override;
@@ -179,6 +186,36 @@ public:
     virtual HRESULT Rebind(BYTE mode, DWORD_PTR reserved1, DWORD_PTR reserved2);
     virtual IPrintCoreHelperPS* GetCoreHelperPS();
     virtual IPrintCoreHelperUni* GetCoreHelperUni();
+
+    // Print preparation. Loads the job's settings from the printer (transfer kind 4), stops
+    // when PreRenderCheck answers non-zero, then asks ResolvePerfectBindingSizes for the final
+    // solutions of the job and applies them; false when a step fails (nothing applied then).
+    virtual bool PrepareRenderSettings();
+    // Makes the constraint handler when there is none (through the constraint engine, over the
+    // printer's description from the description singleton) and lets it evaluate its rules
+    // afresh; false when no handler can be made.
+    virtual bool EnsureConstraintHandler();
+    // Whether the level the constraint handler records for `key` is below 9 (dimmed); true
+    // when no handler exists and none can be made.
+    virtual bool IsBelowConstraintLevel(const char* key);
+    // The paper size an application's DEVMODE asked for: its dmPaperSize and its dmFields
+    // masked with DM_PAPERSIZE, recorded when the DEVMODE is merged. Both 0 until set.
+    virtual void SetValuePair(WORD paperSize, DWORD fields);
+    virtual void GetValuePair(WORD* paperSize, DWORD* fields);
+    // A check before the job's settings are prepared; 0 here, a non-zero answer of an override
+    // stops PrepareRenderSettings.
+    virtual DWORD PreRenderCheck();
+    // Re-chooses the output bin (one proposed change is set, two or more fail), repairs the
+    // perfect-binding sizes when "EnablePerfectBinding" is "True" and one of "FinishingSize",
+    // "BodyPaperSize" and "CoverPaperSize" holds an option that is not offered or is hidden
+    // (every feature of the layout group "TAB_T018_PerfectBinding" goes back to its default),
+    // and adds the handler's solutions for the pseudo-change ("Printing", "START") to
+    // *solutions. False without a description or a constraint handler, or when the output bin
+    // re-choice proposes more than one change.
+    virtual bool ResolvePerfectBindingSizes(CFinalSolutionsInfo* solutions);
+    // Sets every pair of the record, in order (the single results are not checked); true.
+    virtual bool ApplyFinalSolutions(CFinalSolutionsInfo* solutions);
+    virtual void SetTransferKind(INT kind);
     // A text beginning with "@" becomes the macro's first result (empty when it yields
     // nothing): true; false, the text unchanged, when it names no macro. Other texts stay as
     // they are: true.
@@ -186,11 +223,40 @@ public:
     // A plain public feature (kind 2) for every keyword of the public model not yet held.
     virtual void AddPublicFeatures();
 
+    // The steps after a load (TransferSettings with four arguments).
+    // Kind 7: the features of the reset table ("AccountingSystem", "wmLogfont", "FormFolder",
+    // "RegionalPaperSetting", "SwitchPaperSize") back to their defaults. Kind 8: each of them
+    // whose storage (1, 5, 5, 7, 7) holds no value for it once it is read (state 0: a default
+    // was read; 3: not loaded or not held); the feature is read first, since the stores load a
+    // value at its first read. Any other kind, when `resetFlag` is set or the kind is 1, 2
+    // or 3: the special-page papers "SPPaperSize", "SPPaperSize2nd", "wmPreviewPaperSize" and
+    // "Units" back to their defaults.
+    virtual void ResetAfterTransfer(INT kind, bool resetFlag);
+    // ResetAfterTransfer, then on a customised driver the customisation defaults: of every
+    // feature after kinds 7 and 8, of the TEMPORARY features after the others.
+    virtual void ApplyTransferDefaults(INT kind, bool resetFlag);
+    // ApplyCustomDefault for every feature object, in map order.
+    virtual void ApplyCustomDefaultsAll();
+    // ApplyCustomDefault for every feature whose "*OEMDataType:" is "TEMPORARY", except
+    // "WarningDisplaying".
+    virtual void ApplyCustomDefaultsTemporary();
+    // Resets the feature when its customisation says it starts from its default.
+    virtual void ApplyCustomDefault(const std::string& keyword);
+    // Sets the feature to its "DefaultOption" (customised, administrator or factory default);
+    // an unknown feature, or one whose default cannot be read, stays as it is.
+    virtual void ResetToDefaultOption(const char* keyword);
+
     // The models (for the feature objects and for tests).
     CDeviceModelContainer* GetModelContainer() { return &m_container; }
     // The feature object of `keyword`, or null.
     CFeature* FindFeature(const char* keyword) const;
     bool IsInitialized() const { return m_initialized; }
+    // The merge policy loaded by the first successful Initialize; null before, or when the
+    // driver has no configuration file. Owned by the manager.
+    const CDevmodeMergePolicy* GetMergePolicy() const
+    {
+        return m_customizeFile ? m_customizeFile->get() : nullptr;
+    }
 
 private:
     struct CKeywordHash
@@ -213,6 +279,8 @@ private:
                               std::list<std::string>& values);
 
     INT m_transferKind = kNoTransfer;
+    WORD m_requestedPaperSize = 0;
+    DWORD m_requestedPaperFields = 0;
     HANDLE m_context = nullptr;
     bool m_stateFlag = false;
     DEVMODEW* m_publicData = nullptr;
@@ -229,7 +297,12 @@ private:
     BYTE m_mode = 0;
     bool m_initialized = false;
     bool m_customized = false;
+    // The holder of the configuration file's merge policy: made once, by the first successful
+    // Initialize, also when the driver has no such file (then holding none).
+    std::optional<CDevmodeMergePolicyPtr> m_customizeFile;
     std::list<std::u16string> m_wideNames; // display names converted from narrow answers
+    // Made on first use through the constraint engine; deleted after the features.
+    std::unique_ptr<ICstHandler> m_constraints;
 };
 
 } // namespace Zqpf

@@ -1,6 +1,7 @@
 #include "framework/model/CDeviceModelMgr.h"
 
 #include "framework/description/testhelpers/test_models.h"
+#include "framework/model/CCustomizeInfo.h"
 #include "framework/model/CDeviceModel.h"
 #include "framework/model/CFeature.h"
 #include "framework/model/constraint_macros.h"
@@ -218,11 +219,12 @@ protected:
     }
 
     // A manager over the description text, the public DEVMODE and the core of the given kind.
-    CDeviceModelMgr& Build(bool unidrv, const std::string& text = kDescription)
+    // The stores keep the layout of the first description of a stamp.
+    CDeviceModelMgr& Build(bool unidrv, const std::string& text = kDescription, DWORD stamp = 0x4D47)
     {
         m_manager.reset();
         m_description = plvtest::DescriptionFromText(text, u"C:\\m\\manager.dxd");
-        m_description->SetStamp(0x4D47);
+        m_description->SetStamp(stamp);
         m_part.assign(32 + 1024, 0);
         m_manager = std::make_unique<CDeviceModelMgr>();
         m_manager->SetPlugInDescription(m_description.get());
@@ -642,6 +644,154 @@ TEST_F(CDeviceModelMgrTest, TransfersRecordTheirKind)
     EXPECT_EQ(manager.TransferSettings(m_printer, 2), S_OK);
     EXPECT_EQ(manager.GetTransferKind(), 2) << "a save records nothing";
     EXPECT_FALSE(manager.IsDevmodeEmulation());
+}
+
+// Features customised three ways, and one feature that says whether DEVMODE forms are emulated.
+const char* const kCustomizedFeatures = R"(
+*Feature: Fixed
+{
+    *OEMDataType: TEMPORARY
+    *InputType: PickOne
+    *CustomizeFlag: NotChange
+    *CustomizedDefault: B
+    *DefaultOption: A
+    *Option: A
+    {
+    }
+    *Option: B
+    {
+    }
+}
+*Feature: Preset
+{
+    *OEMDataType: TEMPORARY
+    *InputType: PickOne
+    *CustomizeFlag: DefaultOption
+    *CustomizedDefault: B
+    *DefaultOption: A
+    *Option: A
+    {
+    }
+    *Option: B
+    {
+    }
+}
+*Feature: Plain
+{
+    *OEMDataType: TEMPORARY
+    *InputType: PickOne
+    *CustomizeFlag: None
+    *DefaultOption: A
+    *Option: A
+    {
+    }
+    *Option: B
+    {
+    }
+}
+)";
+
+TEST_F(CDeviceModelMgrTest, CustomizationAnswersForFixedDefaultOnlyAndPlainFeatures)
+{
+    struct Row
+    {
+        const char* name;
+        const char* feature;
+        bool notChange, useDefault, fixedToB;
+        const char* defaultOption;
+    };
+    const Row customized[] = {
+        {"NotChange: fixed and default-only", "Fixed", true, true, true, "B"},
+        {"DefaultOption: default-only, not fixed", "Preset", false, true, false, "B"},
+        {"None: neither", "Plain", false, false, false, "A"},
+        {"no flag: neither", "Copies", false, false, false, "1"},
+    };
+    CDeviceModelMgr& manager =
+        Build(false, std::string("*CustomizedDriver: True\n") + kDescription + kCustomizedFeatures);
+    for (const Row& row : customized) {
+        SCOPED_TRACE(row.name);
+        Zqpf::CCustomizeInfo info(&manager);
+        EXPECT_EQ(info.IsNotChange(row.feature), row.notChange);
+        EXPECT_EQ(info.IsUseDefaultOption(row.feature), row.useDefault);
+        EXPECT_EQ(info.IsFixedToOption(row.feature, "B"), row.fixedToB);
+        EXPECT_FALSE(info.IsFixedToOption(row.feature, "A"));
+        std::string option;
+        ASSERT_TRUE(info.GetDefaultOption(row.feature, option));
+        EXPECT_EQ(option, row.defaultOption);
+    }
+    Zqpf::CCustomizeInfo info(&manager);
+    EXPECT_TRUE(info.IsDefaultSelected("Fixed", "B")) << "a fixed feature reads its customised default";
+    EXPECT_EQ(manager.SetOptionString("Fixed", "A"), E_FAIL) << "and keeps it";
+    ASSERT_EQ(manager.SetOptionString("Preset", "B"), S_OK);
+    EXPECT_TRUE(info.IsDefaultSelected("Preset", "B"));
+    ASSERT_EQ(manager.SetOptionString("Preset", "A"), S_OK);
+    EXPECT_FALSE(info.IsDefaultSelected("Preset", "B")) << "the current option differs";
+    EXPECT_FALSE(info.IsDefaultSelected("Preset", "A")) << "the customised default differs";
+
+    // On a driver that is not customised the flags count for nothing.
+    CDeviceModelMgr& plain = Build(false, std::string(kDescription) + kCustomizedFeatures);
+    Zqpf::CCustomizeInfo uncustomized(&plain);
+    for (const char* feature : {"Fixed", "Preset", "Plain"}) {
+        SCOPED_TRACE(feature);
+        EXPECT_FALSE(uncustomized.IsNotChange(feature));
+        EXPECT_FALSE(uncustomized.IsUseDefaultOption(feature));
+        std::string option;
+        ASSERT_TRUE(uncustomized.GetDefaultOption(feature, option));
+        EXPECT_EQ(option, "A");
+    }
+}
+
+TEST_F(CDeviceModelMgrTest, DevmodeEmulationNeedsTheConfigurationFilesFormMode)
+{
+    const std::string emulation =
+        "*Feature: DevmodeEmulation\n{\n*OEMDataType: TEMPORARY\n*InputType: PickOne\n"
+        "*DefaultOption: On\n*Option: On\n{\n}\n*Option: Off\n{\n}\n}\n";
+    // The sample driver's configuration file keeps the form database.
+    EXPECT_FALSE(Build(false).IsDevmodeEmulation());
+    ASSERT_NE(m_manager->GetMergePolicy(), nullptr);
+    EXPECT_EQ(m_manager->GetMergePolicy()->sectionPresent, 1u);
+
+    const std::string folder = plvtest::CopyStagedModel(plvtest::Root() + "/emulating");
+    plvtest::WriteHostFile(folder + "/AURC4530.cfg", "[DME,1]\r\nformdb.mode=1\r\n");
+    ASSERT_EQ(plvmodels::InstallSampleModel(folder), ERROR_SUCCESS);
+    m_manager.reset();
+    ClosePrinter();
+    OpenPrinter();
+    struct Row
+    {
+        const char* name;
+        std::string text;
+        const char* option; // set before asking; null: none
+        bool emulating;
+    };
+    const Row rows[] = {
+        {"the feature on", std::string(kDescription) + emulation, nullptr, true},
+        {"the feature off", std::string(kDescription) + emulation, "Off", false},
+        {"no such feature", kDescription, nullptr, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CDeviceModelMgr& manager = Build(false, row.text, row.text == kDescription ? 0x4D47 : 0x454D);
+        if (row.option) {
+            ASSERT_EQ(manager.SetOptionString("DevmodeEmulation", row.option), S_OK);
+        }
+        EXPECT_EQ(manager.IsDevmodeEmulation(), row.emulating);
+        ASSERT_NE(manager.GetMergePolicy(), nullptr);
+        EXPECT_EQ(manager.GetMergePolicy()->formdbMode, 1);
+        // A second Initialize keeps the policy loaded at the first.
+        const Zqpf::CDevmodeMergePolicy* policy = manager.GetMergePolicy();
+        ASSERT_EQ(manager.Initialize(1, 0, 0), S_OK);
+        EXPECT_EQ(manager.GetMergePolicy(), policy);
+    }
+
+    // A driver without a configuration file: no policy, no emulation.
+    ASSERT_TRUE(plvtest::InstallTestPrinter(u"Plain Driver", u"Plain Printer", {u"PLAIN.DXD"}));
+    m_manager.reset();
+    ClosePrinter();
+    ASSERT_TRUE(OpenPrinterW(u"Plain Printer", &m_printer, nullptr));
+    CDeviceModelMgr& none = Build(false);
+    EXPECT_EQ(none.GetMergePolicy(), nullptr);
+    EXPECT_FALSE(none.IsDevmodeEmulation());
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "framework/model/CDriverCustomizeInfo.h"
 
 #include "framework/foundation/printer_data.h"
-#include "framework/model/CDMLiteAccess.h"
 #include "framework/model/IDeviceModelMgr.h"
+#include "framework/model/ILiteCustomizeAccess.h"
 
 #include "platform/errors.h"
 
@@ -19,19 +19,16 @@ constexpr char16_t kStoredStateName[] = u"CustomizedDriver";
 bool CDriverCustomizeInfo::Load()
 {
     m_state = kNotCustomized;
-    if (m_model) {
+    if (m_model || m_lite) {
+        const auto read = [&](const char* keyword, std::string& value) {
+            value.clear();
+            return (m_model ? m_model->GetGlobalAttributeString(keyword, value)
+                            : m_lite->GetTopLevelValue(keyword, value)) == S_OK;
+        };
         std::string value;
-        if (m_model->GetGlobalAttributeString("*PDCTID:", value) == S_OK && !value.empty()) {
+        if (read("*PDCTID:", value) && !value.empty()) {
             m_state = kCustomizedById;
-        } else if (m_model->GetGlobalAttributeString("*CustomizedDriver:", value) == S_OK &&
-                   value == "True") {
-            m_state = kCustomizedByFlag;
-        }
-    } else if (m_lite) {
-        std::string value;
-        if (m_lite->GetTopLevelValue("*PDCTID:", value) == S_OK && !value.empty()) {
-            m_state = kCustomizedById;
-        } else if (m_lite->GetTopLevelValue("*CustomizedDriver:", value) == S_OK && value == "True") {
+        } else if (read("*CustomizedDriver:", value) && value == "True") {
             m_state = kCustomizedByFlag;
         }
     } else {

@@ -3,14 +3,13 @@
 //
 // A customised driver's description names a customisation identifier ("*PDCTID:", state 1) or
 // says "*CustomizedDriver: True" (state 2); any other description is not customised (state 0).
-// A settings model answers this from its description; a process without a model reads the
-// state that a model stored in the printer's data (the REG_DWORD "CustomizedDriver" at the
-// root of "PrinterDriverData").
+// A settings model, or the light accessor of a DEVMODE, answers this from the description; a
+// process without either reads the state that a model stored in the printer's data (the
+// REG_DWORD "CustomizedDriver" at the root of "PrinterDriverData").
 //
-// A record is built on the stack over a settings model (or none) and a printer, both borrowed;
-// it loads its state once, at the first question. A process that reads a DEVMODE without the
-// model builds it over its lite accessor instead, which answers the same two top-level values
-// from the description. No lock; the model's thread.
+// A record is built on the stack over a settings model, a light accessor or neither, and a
+// printer, all borrowed; it loads its state once, at the first question. No lock; the model's
+// thread.
 
 #include "platform/types.h"
 
@@ -18,8 +17,8 @@
 
 namespace Zqpf {
 
-class CDMLiteAccess;
 class IDeviceModelMgr;
+class ILiteCustomizeAccess;
 
 class CDriverCustomizeInfo
 {
@@ -29,17 +28,16 @@ public:
     static constexpr INT kCustomizedByFlag = 2;
 
     CDriverCustomizeInfo(IDeviceModelMgr* model, HANDLE printer) : m_model(model), m_printer(printer) {}
-    // Over a lite accessor (borrowed; null: as without a model).
-    CDriverCustomizeInfo(CDMLiteAccess* lite, HANDLE printer) : m_lite(lite), m_printer(printer) {}
-    // Without either: the stored printer-data value.
+    CDriverCustomizeInfo(ILiteCustomizeAccess* lite, HANDLE printer) : m_lite(lite), m_printer(printer) {}
+    // Neither: the stored state only.
     CDriverCustomizeInfo(std::nullptr_t, HANDLE printer) : m_printer(printer) {}
     virtual ~CDriverCustomizeInfo() = default;
 
-    // Reads the state afresh: with a model (or a lite accessor), from its global attributes
-    // (top-level values) "*PDCTID:" (a readable, non-empty value: state 1) and
-    // "*CustomizedDriver:" (exactly "True": state 2), else 0; without either, the stored
-    // printer-data value. True when the state was read; false (and not
-    // loaded, state 0) when there is no model and no stored value.
+    // Reads the state afresh: with a model or a light accessor, from the description's
+    // top-level "*PDCTID:" (a readable, non-empty value: state 1) and "*CustomizedDriver:"
+    // (exactly "True": state 2), else 0; without either, the stored printer-data value. True
+    // when the state was read; false (and not loaded, state 0) when there is neither and no
+    // stored value.
     bool Load();
     // Whether the driver is customised (state not 0), loading first when not yet loaded.
     // *loaded, when given, tells whether the state could be loaded.
@@ -53,7 +51,7 @@ public:
 
 private:
     IDeviceModelMgr* m_model = nullptr;
-    CDMLiteAccess* m_lite = nullptr;
+    ILiteCustomizeAccess* m_lite = nullptr;
     HANDLE m_printer;
     bool m_loaded = false;
     INT m_state = kNotCustomized;

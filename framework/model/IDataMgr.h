@@ -5,8 +5,8 @@
 // A facade holds four providers, none of them owned: the device model manager, the constraint
 // handler, the layout handler and the resource handler, plus the core UI helper with its OEM UI
 // object. Almost every operation forwards to one provider with the same arguments and answers
-// its result unchanged (see IDeviceModelMgr for the conventions of the model operations); the
-// facade does not check that the provider is set. Its own operations are the PostScript memory
+// its result unchanged (see IDeviceModelMgr for the conventions of the model operations); an
+// operation whose provider is not set answers as a provider that knows nothing (CDataMgr). Its own operations are the PostScript memory
 // setting "UsedPSMemory", option changes through constraint actions, image attributes whose
 // references may name a constraint macro, and the plug-in's own strings.
 //

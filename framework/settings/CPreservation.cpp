@@ -745,6 +745,15 @@ void CPreservation::MergeStoredValues(const std::vector<BYTE>& stored)
     }
 }
 
+void CPreservation::LoadUnreadValues()
+{
+    for (const auto& [keyword, item] : m_items) {
+        if (item->GetState() != CFeatureOnDevmode::kStateNotLoaded) continue;
+        const char* text = nullptr;
+        (void)GetValue(m_buffer, keyword.c_str(), &text);
+    }
+}
+
 bool CPreservation::GetFavoriteLocation(std::u16string* subKey) const
 {
     std::u16string name;

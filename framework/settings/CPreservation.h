@@ -361,6 +361,10 @@ protected:
     // whole buffer as it is stored now, unmasked and checked) into the attached buffer, and marks
     // the item read. Items whose bytes lie beyond `stored` keep theirs.
     void MergeStoredValues(const std::vector<BYTE>& stored);
+    // Loads every item whose value the buffer does not hold yet (from the store's medium, or
+    // its default), so that a store written as one block writes real values for the items this
+    // store never read, not the zeros of its fresh buffer.
+    void LoadUnreadValues();
     // The favourite sub key of the setting "SettingName" (relative to the printer's user key);
     // false when the setting is missing or empty.
     bool GetFavoriteLocation(std::u16string* subKey) const;

@@ -160,6 +160,7 @@ void CPreservation_PrinterData_PS::Save(HANDLE printer, int mode)
         m_packageTried = true;
     }
     WriteValues(mode, changedOnly);
+    LoadUnreadValues();
     (void)WritePackage();
     (void)m_portal->Save(printer);
 }

@@ -321,6 +321,7 @@ void CPreservation_UserDriverSettings::Save(HANDLE printer, int mode)
     if (printer != m_printer) m_printerDataWritable = 1;
     if (mode != kModePrinterData && mode != kModeUser && mode != kModePrinterDataAndUser) {
         CPreservation::Save(printer, mode);
+        LoadUnreadValues();
         (void)SavePackage(mode);
         return;
     }
@@ -336,6 +337,7 @@ void CPreservation_UserDriverSettings::Save(HANDLE printer, int mode)
         m_packageTried = true;
     }
     CPreservation::Save(printer, mode);
+    LoadUnreadValues();
     (void)SavePackage(mode);
     if (m_items.empty() || (mode != kModePrinterData && mode != kModePrinterDataAndUser)) return;
 

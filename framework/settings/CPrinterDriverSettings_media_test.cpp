@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,51 @@ TEST_F(CPrinterDriverSettingsMediaTest,
 // value, each changes another feature, both save. The later save writes back only what it
 // changed over what is stored by then, so a fresh store reads both changes, whichever store
 // they live in.
+// A store saved for one changed value writes the values it never read as they were: the
+// packages are written whole, and a value this store did not read must not reach its package as
+// the zeros of a fresh buffer. Each row changes a value of another store and checks every value
+// of every store outside the private DEVMODE.
+TEST_F(CPrinterDriverSettingsMediaTest, ASaveKeepsTheValuesItNeverRead)
+{
+    struct Row
+    {
+        const char* name;
+        const char* feature;
+        const char* value;
+    };
+    const Row rows[] = {
+        {"a printer-wide value", "SleepModeTimer", "42"},
+        {"an installed option", "InstalledMemory", "4096"},
+        {"a device-communication value", "DeviceAddress", "10.0.0.9"},
+        {"a value of the user's key", "NotificationEmail", "jo@example.invalid"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        HANDLE printer = m_printer.get();
+        auto read = [&](std::map<std::string, std::string>* values) {
+            std::vector<BYTE> part = plvtest::MakePrivatePart(4096);
+            auto settings = std::make_unique<CPrinterDriverSettings>(m_d.get(), printer, part.data());
+            ASSERT_TRUE(settings->LoadSettings(printer, 0));
+            for (int i = 1; i < CPrinterDriverSettings::kStoreCount; ++i)
+                for (const auto& item : settings->GetStore(i)->GetItems())
+                    (*values)[item.first] = plvtest::GetValue(*settings, item.first.c_str());
+        };
+        std::map<std::string, std::string> before, after;
+        ASSERT_NO_FATAL_FAILURE(read(&before));
+
+        std::vector<BYTE> part = plvtest::MakePrivatePart(4096);
+        auto settings = std::make_unique<CPrinterDriverSettings>(m_d.get(), printer, part.data());
+        ASSERT_TRUE(settings->LoadSettings(printer, 0));
+        ASSERT_EQ(settings->SetValue(nullptr, 0, row.feature, row.value), S_OK);
+        ASSERT_TRUE(settings->SaveSettings(printer, 0));
+        settings.reset();
+
+        ASSERT_NO_FATAL_FAILURE(read(&after));
+        before[row.feature] = row.value;
+        for (const auto& [feature, value] : before) EXPECT_EQ(after[feature], value) << feature;
+    }
+}
+
 TEST_F(CPrinterDriverSettingsMediaTest, StoresSavedOneAfterTheOtherKeepEachOthersChanges)
 {
     struct Row

@@ -1,0 +1,123 @@
+// A client for the broadcast tests that run inside network namespaces: it sends one GET of
+// sysName as a broadcast through the library's session dispatcher and prints what came back.
+//
+//   devcomm_snmp_peer broadcast <address> <port> <timeout ms>   prints "answer <address> <port>
+//       <sysName>" for each answer and then "status <n> count <answers>"
+//   devcomm_snmp_peer relay <port> <agent port>   passes every datagram on the port to the agent
+//       on 127.0.0.1 and its answer back, from an address of the host's own (snmpd answers a
+//       request sent to a broadcast address from that address, which the system refuses); prints
+//       "ready" once it listens, runs until killed
+//   devcomm_snmp_peer garbage <port>   answers every datagram on the port with bytes that are no
+//       SNMP message, until killed; prints "ready" once it listens
+
+#include "devcomm/session/SessionDispatcher.h"
+#include "devcomm/snmp/pms_create.h"
+#include "devcomm/transport/DataGramSocket.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+int Broadcast(int argc, char** argv)
+{
+    if (argc < 5) return 2;
+    IPmsCommunityTarget* target = pms_create_community_target(nullptr);
+    (void)target->set_community("public");
+    target->set_version(1);
+    target->set_timeout(std::atoi(argv[4]));
+    target->set_retries(0);
+    target->set_max_message_size(1400);
+    IPmcNetworkAddress* address =
+        pmc_create_network_address_from_text(argv[2], static_cast<USHORT>(std::atoi(argv[3])), nullptr);
+    (void)target->set_address(address);
+    address->release();
+    IPmsPdu* pdu = pms_create_pdu(nullptr);
+    pdu->set_type(0);
+    (void)pdu->add(pms_create_oid_from_text("1.3.6.1.2.1.1.5.0", nullptr), nullptr);
+    SessionDispatcher* dispatcher = pmc_create_session_dispatcher(nullptr);
+    IPmsSnmpPacketList* answers = nullptr;
+    const int status = dispatcher->send_broad_cast_sync(pdu, target, &answers);
+    size_t count = 0;
+    if (answers) {
+        count = answers->count();
+        IPmcListIterator<IPmsSnmpPacket>* it = answers->begin(nullptr);
+        for (IPmsSnmpPacket* p; (p = answers->current(it)) != nullptr; answers->advance(it)) {
+            const IPmsVarBindList* list = p->get_pdu()->get_varbind_list();
+            size_t length = 0;
+            const unsigned char* name =
+                list && list->count() ? list->at(0)->get_value()->get_bytes(&length, nullptr) : nullptr;
+            std::printf("answer %s %u %.*s\n", p->get_target()->get_address()->get_address_text(),
+                        static_cast<unsigned>(p->get_target()->get_address()->get_port()),
+                        static_cast<int>(length), name ? reinterpret_cast<const char*>(name) : "");
+        }
+        answers->end_iteration(it);
+        answers->destroy();
+    }
+    std::printf("status %d count %zu\n", status, count);
+    dispatcher->destroy();
+    pdu->destroy();
+    target->destroy();
+    return 0;
+}
+
+int Garbage(int argc, char** argv)
+{
+    if (argc < 3) return 2;
+    DataGramSocket* socket = nullptr;
+    if (pmc_create_datagram_socket(IPmcNetworkAddress::kProtocolIPv4, static_cast<USHORT>(std::atoi(argv[2])),
+                                   &socket) != 0)
+        return 1;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    static const unsigned char kJunk[] = {0x30, 0x05, 0x02, 0x01, 0x00, 0x04, 0x7F};
+    for (;;) {
+        char buffer[2048];
+        int received = 0;
+        IPmcNetworkAddress* from = nullptr;
+        if (socket->receive(buffer, sizeof buffer, 1000, &received, &from) != 0) continue;
+        (void)socket->send(kJunk, sizeof kJunk, from);
+        from->release();
+    }
+}
+
+int Relay(int argc, char** argv)
+{
+    if (argc < 4) return 2;
+    DataGramSocket* front = nullptr;
+    DataGramSocket* back = nullptr;
+    if (pmc_create_datagram_socket(IPmcNetworkAddress::kProtocolIPv4, static_cast<USHORT>(std::atoi(argv[2])),
+                                   &front) != 0 ||
+        pmc_create_datagram_socket(IPmcNetworkAddress::kProtocolIPv4, 0, &back) != 0)
+        return 1;
+    IPmcNetworkAddress* agent =
+        pmc_create_network_address_from_text("127.0.0.1", static_cast<USHORT>(std::atoi(argv[3])), nullptr);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    for (;;) {
+        char buffer[2048];
+        int received = 0;
+        IPmcNetworkAddress* from = nullptr;
+        if (front->receive(buffer, sizeof buffer, 1000, &received, &from) != 0) continue;
+        IPmcNetworkAddress* answerFrom = nullptr;
+        if (back->send(buffer, static_cast<size_t>(received), agent) == 0 &&
+            back->receive(buffer, sizeof buffer, 1000, &received, &answerFrom) == 0) {
+            (void)front->send(buffer, static_cast<size_t>(received), from);
+            answerFrom->release();
+        }
+        from->release();
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) return 2;
+    if (std::strcmp(argv[1], "broadcast") == 0) return Broadcast(argc, argv);
+    if (std::strcmp(argv[1], "garbage") == 0) return Garbage(argc, argv);
+    if (std::strcmp(argv[1], "relay") == 0) return Relay(argc, argv);
+    return 2;
+}
