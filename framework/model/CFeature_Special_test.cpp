@@ -2,6 +2,7 @@
 
 #include "framework/description/testhelpers/test_models.h"
 #include "framework/foundation/CCurrentUserRegAccess.h"
+#include "framework/foundation/CDriverInfo.h"
 #include "framework/foundation/printer_data.h"
 #include "framework/foundation/strings.h"
 #include "framework/foundation/testhelpers/outside_libraries.h"
@@ -640,6 +641,36 @@ TEST_F(CSpecialFeatureTest, DerivedDefaultsAndOptions)
     EXPECT_EQ(Option("Fixed"), "Left");
     ASSERT_EQ(m_manager->SetOptionString("MarginShiftPosition", "Right"), S_OK);
     EXPECT_EQ(Option("MarginShiftPosition"), "Right");
+}
+
+// The administrator's presets of the driver's configuration file come before the locale and
+// decide whether independent scaling is offered.
+TEST_F(CSpecialFeatureTest, TheAdministratorsPresetsComeFirst)
+{
+    const std::u16string config = Zqpf::GetDependentFileByExt(m_printer, u".cfg");
+    ASSERT_FALSE(config.empty());
+    struct Row
+    {
+        const char* name;
+        const char* presets;
+        const char* trueTypeFont;
+        const char* scaling; // after "On" was set
+    };
+    const Row rows[] = {
+        {"none", "", "UseTrueTypeFontReplacePrinterFont", "Off"},
+        {"a default", "Font_subst.default=1\nIndependentScaling.display=show\n", "UseTrueTypeFont", "On"},
+        {"an enforced option", "Font_subst.enforced=2\nIndependentScaling.display=hide\n", "UsePrinterFont",
+         "Off"},
+    };
+    PlvSetSetting("UserLocale", "fr-FR");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        plvtest::WriteHostFile(PlvMapPath(config), std::string("[PLV_Aurora_C4530_MFP]\n") + row.presets);
+        Build(true);
+        EXPECT_EQ(Default("TrueTypeFont"), row.trueTypeFont);
+        Set("IndependentScaling", "On");
+        EXPECT_EQ(Option("IndependentScaling"), row.scaling);
+    }
 }
 
 } // namespace
