@@ -15,7 +15,9 @@
 // answers of the sample printer, from the settings model and from the stored answers
 // (caps_command.h); with --layout the dialog layouts of the sample printer's sheets as a tree,
 // and with --transfer KIND the values that a settings transfer of that kind changes
-// (layout_command.h). A description that cannot be read or holds no features, or a printer that
+// (layout_command.h); with --papers the paper sizes it offers under each core, measured for
+// the current settings, and the spooler forms they were matched to (papers_command.h). A
+// description that cannot be read or holds no features, or a printer that
 // cannot be installed, prints the reason and exits 1; "-h" or "--help" prints the usage and
 // exits 0; wrong arguments print it and exit 2. Paths in messages are shown as they were typed;
 // errors of the platform show their text and number.
@@ -33,6 +35,7 @@
 #include "host/layout_command.h"
 #include "host/message_boxes.h"
 #include "host/models_command.h"
+#include "host/papers_command.h"
 #include "host/pjl_command.h"
 #include "host/sample_printer.h"
 #include "host/settings_command.h"
@@ -185,6 +188,7 @@ constexpr const char* kUsage = "usage: plvhost [description file]\n"
                                "       plvhost --caps\n"
                                "       plvhost --layout\n"
                                "       plvhost --transfer KIND   (KIND 0 to 9)\n"
+                               "       plvhost --papers\n"
                                "       plvhost -h | --help\n";
 
 // The settings options: each --set takes Feature=Value, each --get a feature. False for
@@ -240,6 +244,18 @@ int main(int argc, char** argv)
         }
         try {
             return plvhost::RunCapsCommand();
+        } catch (const std::invalid_argument& e) {
+            std::fprintf(stderr, "plvhost: %s\n", e.what());
+            return 1;
+        }
+    }
+    if (argc > 1 && std::string_view(argv[1]) == "--papers") {
+        if (argc > 2) {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+        try {
+            return plvhost::RunPapersCommand();
         } catch (const std::invalid_argument& e) {
             std::fprintf(stderr, "plvhost: %s\n", e.what());
             return 1;

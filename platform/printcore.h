@@ -42,7 +42,28 @@ enum EATTRIBUTE_DATATYPE : DWORD
     kADT_BINARY = 7,  // bytes
     kADT_SIZE = 8,    // two 32-bit values: width, height
     kADT_RECT = 9,    // four 32-bit values: left, top, right, bottom
+
+    // CUSTOMPARAM_MAX CUSTOMSIZEPARAM records.
+    kADT_CUSTOMSIZEPARAMS = 10,
 };
+
+// The PostScript core's custom page size parameters (the attribute "ParamCustomPageSize" of
+// option "CustomPageSize" of "PageSize"): one record per parameter, in the order width, height,
+// width offset, height offset, orientation. Lengths are micrometres; the orientation's values
+// are 0 to 3.
+struct CUSTOMSIZEPARAM
+{
+    LONG dwOrder; // the parameter's order in the PPD's custom page size invocation
+    LONG lMinVal;
+    LONG lMaxVal;
+};
+static_assert(sizeof(CUSTOMSIZEPARAM) == 12);
+inline constexpr DWORD CUSTOMPARAM_WIDTH = 0;
+inline constexpr DWORD CUSTOMPARAM_HEIGHT = 1;
+inline constexpr DWORD CUSTOMPARAM_WIDTHOFFSET = 2;
+inline constexpr DWORD CUSTOMPARAM_HEIGHTOFFSET = 3;
+inline constexpr DWORD CUSTOMPARAM_ORIENTATION = 4;
+inline constexpr DWORD CUSTOMPARAM_MAX = 5;
 
 // What SetOptions did about the constraints between options (its *result).
 inline constexpr DWORD SETOPTIONS_RESULT_NO_CONFLICT = 0;

@@ -98,6 +98,10 @@ DWORD CDXDSingleton::ComputeStamp(const CDxdFileInfo& files, const std::u16strin
 {
     std::vector<std::u16string> paths;
     for (UINT32 i = 0; i < files.GetCount(); ++i) paths.push_back(files.GetFileName(static_cast<INT32>(i)));
+    // The included files count too: an installation replaces only the files that changed, so
+    // an include can change while the main description keeps its time.
+    for (std::u16string& include : GetDependentFilesByExt(files.GetPrinter(), u".dxh"))
+        paths.push_back(std::move(include));
     paths.push_back(configPath);
     return ComputeDescriptionStamp(paths);
 }

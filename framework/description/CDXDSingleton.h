@@ -49,6 +49,7 @@ public:
     virtual CDeviceDescription_PlugIn* Get(HANDLE printer);
 
     // The cache stamp of the description files of `files`, in their order, followed by the
+    // included files (".dxh") the driver of the files' printer lists, in its order, and the
     // configuration file `configPath` (ComputeDescriptionStamp; an empty path counts as a
     // missing file).
     virtual DWORD ComputeStamp(const CDxdFileInfo& files, const std::u16string& configPath) const;

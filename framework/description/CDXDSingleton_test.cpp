@@ -19,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -200,35 +201,37 @@ TEST_F(DXDSingletonTest, CompiledDescriptionFileIsRead)
 
 TEST_F(DXDSingletonTest, ChangedDescriptionFileRebuildsTheCache)
 {
-    const std::string dxd = HostPath(kInstalled + u"AURC4530.dxd");
+    auto append = [](const std::string& path) {
+        plvtest::WriteHostFile(path, plvtest::ReadHostFile(path) + "*Feature: Added\r\n{\r\n}\r\n");
+    };
     struct Row
     {
         const char* name;
-        void (*change)(const std::string& dxd);
+        const char16_t* file;
+        std::function<void(const std::string& path)> change;
         bool added; // the change adds the feature "Added"
     };
     const Row rows[] = {
-        {"size changed",
-         [](const std::string& path) {
-             plvtest::WriteHostFile(path, plvtest::ReadHostFile(path) + "*Feature: Added\r\n{\r\n}\r\n");
-         },
-         true},
-        {"time changed",
+        {"size changed", u"AURC4530.dxd", append, true},
+        {"time changed", u"AURC4530.dxd",
          [](const std::string& path) {
              std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) -
                                                         std::chrono::hours(30));
          },
          false},
+        // An installation replaces only the files that changed: an include alone can change.
+        {"an included file changed", u"AURPJL.dxh", append, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        const std::string path = HostPath(kInstalled + row.file);
         NewProcess();
         (void)CDXDSingleton::GetInstance()->Get(m_printer.get());
         const DWORD before = StoredStamp(CachePath(0));
         ASSERT_EQ(before, CurrentStamp());
-        const std::uintmax_t size = std::filesystem::file_size(dxd);
-        row.change(dxd);
-        EXPECT_EQ(std::filesystem::file_size(dxd) != size, row.added);
+        const std::uintmax_t size = std::filesystem::file_size(path);
+        row.change(path);
+        EXPECT_EQ(std::filesystem::file_size(path) != size, row.added);
         NewProcess();
         Zqpf::CDeviceDescription_PlugIn* description = CDXDSingleton::GetInstance()->Get(m_printer.get());
         EXPECT_EQ(m_parses, 1) << "rebuilt";

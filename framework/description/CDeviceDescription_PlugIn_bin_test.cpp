@@ -46,6 +46,15 @@ const std::vector<std::string> kFeatures = {
     "PaperSize",
     "Orientation",
     "InputBin",
+    "CustomPageWidth",
+    "CustomPageLength",
+    "SelectedFormName",
+    "SelectedFormType",
+    "pfsst_DisplayUserSize",
+    "OutputPaperSize",
+    "SelectedOutputFormCRC",
+    "SelectedLocalFormWidth",
+    "SelectedLocalFormLength",
     "OutputBin",
     "StapleInMenu",
     "PunchHoleInMenu",
@@ -211,7 +220,8 @@ TEST_F(CDeviceDescriptionTest, FindsEntriesByKeywordValueAndPosition)
     EXPECT_STREQ(m_d->GetEntryValue(&letter), "Letter");
     EXPECT_EQ(Nth(&paper, "*Option:", 5), "Letter");
     EXPECT_EQ(Nth(&paper, "*Option:", 7), "Ledger");
-    EXPECT_EQ(Nth(&paper, "*Option:", 8), "<none>");
+    EXPECT_EQ(Nth(&paper, "*Option:", 8), "SpecifySize");
+    EXPECT_EQ(Nth(&paper, "*Option:", 9), "<none>");
     EXPECT_EQ(Nth(nullptr, "*ModelName:", 0), "PLV Aurora C4530 MFP");
     EXPECT_EQ(Nth(nullptr, "*RegSubKey:", 0), "PLV\\Aurora C4530 MFP");
     EXPECT_EQ(Nth(nullptr, "*Option:", 0), "<none>") << "options are not top-level entries";
@@ -422,7 +432,7 @@ TEST_F(CDeviceDescriptionTest, CachesValueListsPerListKeywordAndPrefix)
     // Another list has a list of its own; values are the image's strings.
     const CDxdEntryHandle paper = Feature("PaperSize");
     ASSERT_EQ(m_d->GetValuesCached(&paper, &second, &count, "*Option:", false), S_OK);
-    ASSERT_EQ(count, 8u);
+    ASSERT_EQ(count, 9u);
     CDxdEntryHandle a3;
     ASSERT_EQ(m_d->FindEntry(&paper, &a3, "*Option:", 0), S_OK);
     EXPECT_EQ(second[0], m_d->GetValueByIndex(a3.index));
@@ -430,17 +440,19 @@ TEST_F(CDeviceDescriptionTest, CachesValueListsPerListKeywordAndPrefix)
     // "*" with the prefix flag gives every value of a list, in order.
     Strings all;
     ASSERT_EQ(m_d->GetValues(&a3, &all, "*", true), S_OK);
-    EXPECT_EQ(all, (Strings{"RESDLL.StringRes.1101", "A3", "8"}));
+    EXPECT_EQ(all, (Strings{"RESDLL.StringRes.1101", "A3", "8", "A3", "8", "PAIR(14031,19843)",
+                            "PAIR(13551,19363)", "PAIR(240,240)"}));
     ASSERT_EQ(m_d->GetValues(&a3, &all, "*DdmMap:", false), S_OK);
     EXPECT_EQ(all.back(), "8") << "appended";
-    EXPECT_EQ(all.size(), 4u);
+    EXPECT_EQ(all.size(), 9u);
 
     std::unique_ptr<const char*[]> found;
-    EXPECT_EQ(m_d->FindValues(&paper, &found, "*Option:", false), 8u);
+    EXPECT_EQ(m_d->FindValues(&paper, &found, "*Option:", false), 9u);
     ASSERT_TRUE(found);
     EXPECT_STREQ(found[5], "Letter");
-    EXPECT_EQ(found[8], nullptr);
-    EXPECT_EQ(m_d->FindValues(&paper, nullptr, "*Option:", false), 8u) << "counting only";
+    EXPECT_STREQ(found[8], "SpecifySize");
+    EXPECT_EQ(found[9], nullptr);
+    EXPECT_EQ(m_d->FindValues(&paper, nullptr, "*Option:", false), 9u) << "counting only";
     found.reset();
     EXPECT_EQ(m_d->FindValues(&paper, &found, "*Nothing:", false), 0u);
     EXPECT_FALSE(found);

@@ -49,6 +49,20 @@ std::u16string GetDependentFileByExt(HANDLE printer, std::u16string_view extensi
     return found;
 }
 
+std::vector<std::u16string> GetDependentFilesByExt(HANDLE printer, std::u16string_view extension)
+{
+    CDriverInfo3 info;
+    info.Load(printer, 3);
+    const DRIVER_INFO_3W* record = info.GetInfo();
+    std::vector<std::u16string> found;
+    if (!record) return found;
+    ForEachMultiSzEntry(record->pDependentFiles, [&](std::u16string_view entry) {
+        if (HasFileExtension(entry, extension)) found.emplace_back(entry);
+        return false;
+    });
+    return found;
+}
+
 bool HasFileExtension(std::u16string_view fileName, std::u16string_view extension)
 {
     const size_t dot = fileName.rfind(u'.');

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Zqpf {
 
@@ -69,6 +70,8 @@ std::u16string GetDriverName(HANDLE printer);
 // `extension` (with its dot, e.g. u".cfg") as HasFileExtension decides, as the spooler lists it
 // (a full path); empty when the driver cannot be read, has no list or no entry matches.
 std::u16string GetDependentFileByExt(HANDLE printer, std::u16string_view extension);
+// Every entry of that list with the extension, in the driver's order; empty as above.
+std::vector<std::u16string> GetDependentFilesByExt(HANDLE printer, std::u16string_view extension);
 
 // True when `fileName` ends in `extension` (given with its dot): the part of the name from its
 // last '.' equals the extension, the ASCII letters A-Z compared without regard to case (no

@@ -38,6 +38,8 @@ public:
     virtual std::u16string GetFileName(INT32 index) const;
     // The kind of this file set: always 2.
     virtual INT32 GetKind() const;
+    // The printer the list was built for (borrowed).
+    HANDLE GetPrinter() const { return m_printer; }
     // The full path of the cache file in `place`: 0 the description folder (the first file's
     // folder, empty when there is none, so the path is then the bare cache name), 1 the user's
     // temporary folder (GetTempPathW; empty when that fails, "C:\temp\" when its answer does not

@@ -1,10 +1,12 @@
 #include "framework/model/CDefaultFolder.h"
 
+#include "framework/description/CDXDSingleton.h"
 #include "framework/description/CResourceAccess.h"
 #include "framework/description/testhelpers/test_models.h"
 #include "framework/foundation/testhelpers/outside_libraries.h"
 
 #include "platform/settings.h"
+#include "platform/spooler.h"
 #include "platform/utf.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +88,22 @@ TEST_F(DefaultFolderTest, WithoutADescriptionOnlyTheSharedFolderAndTheResourceFo
     CDefaultFolder folder(nullptr, 26105);
     EXPECT_EQ(folder.GetCommonFolder(), u"C:\\Users\\Public\\Documents");
     EXPECT_EQ(CResourceAccess::GetInstance()->GetFolder(), u"C:\\Elsewhere\\");
+}
+
+TEST_F(DefaultFolderTest, TheSampleModelNamesItsFolders)
+{
+    ASSERT_TRUE(plvtest::InstallStagedSamplePrinter());
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(plvmodels::kSampleModelName, &printer, nullptr));
+    CDeviceDescription_PlugIn* description = CDXDSingleton::GetInstance()->Get(printer);
+    for (const auto& [id, expected] : {std::pair<int, std::u16string>{26105, u"\\PLV Aurora\\Forms"},
+                                       {26106, u"\\PLV Aurora\\Favorites"},
+                                       {26107, u"\\PLV Aurora\\Fax Data"}}) {
+        SCOPED_TRACE(id);
+        CDefaultFolder folder(description, id);
+        EXPECT_EQ(folder.GetCommonFolder(), folder.GetCommonDocumentsFolder() + expected);
+    }
+    ClosePrinter(printer);
 }
 
 TEST_F(DefaultFolderTest, PersonalFolderIsTheUsersDocuments)

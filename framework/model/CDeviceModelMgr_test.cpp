@@ -43,7 +43,8 @@ public:
     std::map<std::string, std::list<std::string>> macros;
 };
 
-// A description of its own for the manager: a mapped paper size, a feature mapped onto a core
+// A description of its own for the manager: a mapped paper size (its papers matched to the
+// spooler's forms by their paper codes), a feature mapped onto a core
 // feature the cores lack, and features with the attribute forms the text queries treat apart.
 const char* const kDescription = R"(
 *ModelName: "Manager Test"
@@ -67,11 +68,13 @@ const char* const kDescription = R"(
     {
         *GPDKeywordMap: A4
         *PPDKeywordMap: A4
+        *dmPaperSize: 9
     }
     *Option: Letter
     {
         *GPDKeywordMap: LETTER
         *PPDKeywordMap: LETTER
+        *dmPaperSize: 1
     }
 }
 *Feature: Stapling
@@ -175,6 +178,9 @@ protected:
         m_ps.features["Halftone"].attributes["*Bitmap:"] = "plain";
         m_ps.features["Halftone"].attributes["DisplayName"] = "Half tone";
         m_ps.features["%CustomSize"].attributes["Note"] = "percent";
+        // The PostScript core's papers match the spooler's forms by their names.
+        m_ps.SetOptionWide("PageSize", "A4", "DisplayName", u"A4");
+        m_ps.SetOptionWide("PageSize", "LETTER", "DisplayName", u"Letter");
         const INT32 area[4] = {10, 20, 300, 400};
         m_ps.optionAttributes[{"MediaType", "Thick", "ImageableArea"}] = {kADT_RECT,
                                                                           Bytes(area, sizeof(area))};

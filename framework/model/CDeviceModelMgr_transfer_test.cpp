@@ -43,7 +43,8 @@ const char* const kResetFeatures[] = {"AccountingSystem",
                                       "Other"};
 
 // The reset features as their classes hold them: the default font as its bytes, the form folder
-// as a text, the units as one of the units (whose computed default is the description's too).
+// as a text, the units and the regional paper defaults as one of their options (whose computed
+// default is the description's too).
 std::string ResetDescription()
 {
     std::string text = "*ModelName: \"Transfer Test\"\n";
@@ -55,12 +56,18 @@ std::string ResetDescription()
         else if (name == "FormFolder")
             text += "*Feature: FormFolder\n{\n    *OEMDataType: TEMPORARY\n    *DataType: STR(260)\n"
                     "    *InputType: Text\n    *DefaultOption: \"\"\n}\n";
-        else if (name == "Units")
+        else if (name == "Units" || name == "RegionalPaperSetting" || name == "SwitchPaperSize") {
+            // The option the class computes for the user's locale (en-US) is one of the options.
+            const std::string computed = name == "Units"                  ? "Inches"
+                                         : name == "RegionalPaperSetting" ? "Inch"
+                                                                          : "Taiwan";
             text +=
-                "*Feature: Units\n{\n    *OEMDataType: TEMPORARY\n    *InputType: PickOne\n"
-                "    *DefaultOption: Inches\n    *Option: Inches\n    {\n    }\n    *Option: Changed\n    {\n"
+                "*Feature: " + std::string(name) +
+                "\n{\n    *OEMDataType: TEMPORARY\n    *InputType: PickOne\n    *DefaultOption: " + computed +
+                "\n    *Option: " + computed +
+                "\n    {\n    }\n    *Option: Changed\n    {\n"
                 "    }\n}\n";
-        else
+        } else
             text += PickOne(keyword);
     }
     return text;

@@ -10,9 +10,11 @@
 #include "framework/foundation/system_probes.h"
 #include "framework/model/CDefaultFolder.h"
 #include "framework/model/CDeviceModelContainer.h"
+#include "framework/model/CPaperInfo.h"
 #include "framework/model/IDeviceModelMgr.h"
 #include "framework/model/constraint_macros.h"
 #include "framework/model/feature_text.h"
+#include "framework/model/regional_paper.h"
 #include "framework/settings/user_registry.h"
 
 #include "platform/combase.h"
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <list>
 #include <stdexcept>
@@ -588,6 +591,92 @@ HRESULT CFeature_TrueTypeFont::DoGetFeatureAttribute(const char* name, DWORD* ty
         else
             m_default = GetLocaleDefault();
     }
+    return AnswerText(m_default.c_str(), type, data, size);
+}
+
+// ---- CFeature_SpecifyZoomValue --------------------------------------------------------------
+
+CFeature_SpecifyZoomValue::CFeature_SpecifyZoomValue(IDeviceModelMgr* owner, CDeviceModelContainer* container,
+                                                     const char* keyword, const CDxdEntryHandle& entry,
+                                                     bool needOptionUpdate)
+    : CFeature_PlugIn(owner, container, keyword, entry, needOptionUpdate)
+{
+}
+
+HRESULT CFeature_SpecifyZoomValue::FitZoom(const char** option)
+{
+    const char* paper = nullptr;
+    const char* output = nullptr;
+    if (!option || !OptionOf(m_owner, "PaperSize", &paper)) return E_FAIL;
+    const std::string source = paper;
+    if (!OptionOf(m_owner, "OutputPaperSize", &output)) return E_FAIL;
+    // Four digits at most: the zoom control takes no more.
+    const UINT zoom = std::min<UINT>(CalcFitToPaperZoom(m_owner, source, output), 9999);
+    std::snprintf(m_zoom, sizeof m_zoom, "%u", zoom);
+    *option = m_zoom;
+    return S_OK;
+}
+
+HRESULT CFeature_SpecifyZoomValue::DoGetOption(const char** option)
+{
+    if (OptionIs(m_owner, "ApplicationZoom", "Off")) return FitZoom(option);
+    return CFeature_PlugIn::DoGetOption(option);
+}
+
+HRESULT CFeature_SpecifyZoomValue::DoGetOptionFromDevmode(DEVMODEW* devmode, DWORD size, const char** option)
+{
+    if (OptionIs(m_owner, "ApplicationZoom", "Off")) return FitZoom(option);
+    return CFeature_PlugIn::DoGetOptionFromDevmode(devmode, size, option);
+}
+
+// ---- CFeature_RegionalPaperSetting, CFeature_SwitchPaperSize --------------------------------
+
+namespace {
+
+// The administrator's default or enforced option of `keyword`, else the regional table's answer
+// for the user's country, else `fallback`.
+std::string RegionalDefault(IDeviceModelMgr* owner, const char* keyword, bool regionalSetting,
+                            const char* fallback)
+{
+    const CPreConfigInfo preConfig(owner ? owner->GetContext() : nullptr, nullptr);
+    std::string option;
+    if ((preConfig.GetDefaultOption(keyword, option) || preConfig.GetEnforcedOption(keyword, option)) &&
+        !option.empty())
+        return option;
+    if (const CRegionalPaperEntry* entry = FindRegionalPaperEntry())
+        return regionalSetting ? entry->regionalSetting : entry->switchPaper;
+    return fallback;
+}
+
+} // namespace
+
+CFeature_RegionalPaperSetting::CFeature_RegionalPaperSetting(IDeviceModelMgr* owner,
+                                                             CDeviceModelContainer* container,
+                                                             const char* keyword,
+                                                             const CDxdEntryHandle& entry)
+    : CFeature_PlugIn(owner, container, keyword, entry, false)
+{
+}
+
+HRESULT CFeature_RegionalPaperSetting::DoGetFeatureAttribute(const char* name, DWORD* type, PBYTE* data,
+                                                             DWORD* size)
+{
+    if (!Is(name, "DefaultOption")) return CFeature_PlugIn::DoGetFeatureAttribute(name, type, data, size);
+    if (m_default.empty()) m_default = RegionalDefault(m_owner, "RegionalPaperSetting", true, "Legal13");
+    return AnswerText(m_default.c_str(), type, data, size);
+}
+
+CFeature_SwitchPaperSize::CFeature_SwitchPaperSize(IDeviceModelMgr* owner, CDeviceModelContainer* container,
+                                                   const char* keyword, const CDxdEntryHandle& entry)
+    : CFeature_PlugIn(owner, container, keyword, entry, false)
+{
+}
+
+HRESULT CFeature_SwitchPaperSize::DoGetFeatureAttribute(const char* name, DWORD* type, PBYTE* data,
+                                                        DWORD* size)
+{
+    if (!Is(name, "DefaultOption")) return CFeature_PlugIn::DoGetFeatureAttribute(name, type, data, size);
+    if (m_default.empty()) m_default = RegionalDefault(m_owner, "SwitchPaperSize", false, "Taiwan");
     return AnswerText(m_default.c_str(), type, data, size);
 }
 

@@ -205,6 +205,51 @@ private:
     std::string m_default;
 };
 
+// "SpecifyZoomValue": while "ApplicationZoom" is "Off", the zoom in percent that fits the paper of
+// "PaperSize" onto the paper of "OutputPaperSize" (CalcFitToPaperZoom), as decimal text of at most
+// four digits (a larger zoom shows as 9999); E_FAIL when either paper cannot be read. Otherwise
+// the plug-in form.
+class CFeature_SpecifyZoomValue : public CFeature_PlugIn
+{
+public:
+    CFeature_SpecifyZoomValue(IDeviceModelMgr* owner, CDeviceModelContainer* container, const char* keyword,
+                              const CDxdEntryHandle& entry, bool needOptionUpdate);
+    /* 17 */ HRESULT DoGetOption(const char** option) override;
+    /* 18 */ HRESULT DoGetOptionFromDevmode(DEVMODEW* devmode, DWORD size, const char** option) override;
+
+private:
+    // The fitting zoom into m_zoom.
+    HRESULT FitZoom(const char** option);
+
+    char m_zoom[16] = {};
+};
+
+// "RegionalPaperSetting" and "SwitchPaperSize", "DefaultOption": the administrator's default,
+// else the administrator's enforced option, else the user's country in the regional paper table
+// (regional_paper.h; the table's regional setting, respectively its switch paper), else
+// "Legal13", respectively "Taiwan".
+class CFeature_RegionalPaperSetting : public CFeature_PlugIn
+{
+public:
+    CFeature_RegionalPaperSetting(IDeviceModelMgr* owner, CDeviceModelContainer* container,
+                                  const char* keyword, const CDxdEntryHandle& entry);
+    /* 15 */ HRESULT DoGetFeatureAttribute(const char* name, DWORD* type, PBYTE* data, DWORD* size) override;
+
+private:
+    std::string m_default;
+};
+
+class CFeature_SwitchPaperSize : public CFeature_PlugIn
+{
+public:
+    CFeature_SwitchPaperSize(IDeviceModelMgr* owner, CDeviceModelContainer* container, const char* keyword,
+                             const CDxdEntryHandle& entry);
+    /* 15 */ HRESULT DoGetFeatureAttribute(const char* name, DWORD* type, PBYTE* data, DWORD* size) override;
+
+private:
+    std::string m_default;
+};
+
 // "IndependentScaling": the plug-in form while the administrator's pre-configuration shows the
 // feature ("SHOW"); otherwise "Off".
 class CFeature_IndependentScaling : public CFeature_PlugIn

@@ -8,7 +8,9 @@
 #include "framework/foundation/testhelpers/outside_libraries.h"
 #include "framework/model/CDeviceModelMgr.h"
 #include "framework/model/CFeature_System.h"
+#include "framework/model/CPaperInfo.h"
 #include "framework/model/constraint_macros.h"
+#include "framework/model/testing/CTableModelMgr.h"
 #include "framework/model/testing/table_helpers.h"
 #include "framework/settings/private_part.h"
 #include "framework/settings/user_registry.h"
@@ -671,6 +673,86 @@ TEST_F(CSpecialFeatureTest, TheAdministratorsPresetsComeFirst)
         Set("IndependentScaling", "On");
         EXPECT_EQ(Option("IndependentScaling"), row.scaling);
     }
+}
+
+// A manager of tables that also answers the option reads the feature objects make.
+class CPaperManager : public plvtest::CTableModelMgr
+{
+public:
+    HRESULT GetOption(const char* keyword, const char** option) override
+    {
+        const auto found = options.find(keyword);
+        if (found == options.end()) return E_FAIL;
+        *option = found->second.c_str();
+        return S_OK;
+    }
+};
+
+TEST(CSpecifyZoomValueTest, WithoutTheApplicationsZoomTheZoomFitsThePaperOntoTheOutput)
+{
+    CPaperManager model;
+    model.options = {
+        {"PDLKind", "PS"}, {"ApplicationZoom", "Off"}, {"PaperSize", "A4"}, {"OutputPaperSize", "A3"}};
+    model.AddPaper("A4", 210000, 297000, 0, 0, 210000, 297000);
+    model.AddPaper("A3", 297000, 420000, 0, 0, 297000, 420000);
+    model.AddPaper("Huge", 297000000, 420000000, 0, 0, 297000000, 420000000);
+    Zqpf::CFeature_SpecifyZoomValue feature(&model, nullptr, "SpecifyZoomValue", Zqpf::CDxdEntryHandle{},
+                                            false);
+    const char* option = nullptr;
+    ASSERT_EQ(feature.GetOption(&option), S_OK);
+    EXPECT_STREQ(option, "141") << "A4 onto A3";
+    EXPECT_EQ(std::to_string(Zqpf::CalcFitToPaperZoom(&model, "A4", "A3")), option);
+    ASSERT_EQ(feature.GetOptionFromDevmode(nullptr, 0, &option), S_OK);
+    EXPECT_STREQ(option, "141");
+    model.options["OutputPaperSize"] = "Huge";
+    ASSERT_EQ(feature.GetOption(&option), S_OK);
+    EXPECT_STREQ(option, "9999") << "at most four digits";
+    model.options.erase("OutputPaperSize");
+    EXPECT_EQ(feature.GetOption(&option), E_FAIL);
+    // With the application's zoom the plug-in form answers (here: no model behind it).
+    model.options["OutputPaperSize"] = "A3";
+    model.options["ApplicationZoom"] = "On";
+    EXPECT_EQ(feature.GetOption(&option), E_FAIL);
+}
+
+TEST_F(CSpecialFeatureTest, RegionalPaperDefaultsFollowTheCountryAndTheAdministrator)
+{
+    const std::string features = PickOne("RegionalPaperSetting", {"Legal13", "Mm", "Kai", "Legal", "Inch"}) +
+                                 PickOne("SwitchPaperSize", {"Taiwan", "GCO"}) +
+                                 PickOne("ApplicationZoom", {"On", "Off"});
+    struct Row
+    {
+        const char* locale;
+        const char* country; // overrides the locale's country; null: the locale's
+        const char* regional;
+        const char* switchPaper;
+    };
+    const Row rows[] = {
+        {"en-US", nullptr, "Inch", "Taiwan"},
+        {"ja-JP", nullptr, "Mm", "Taiwan"},
+        {"en-US", "86", "Kai", "GCO"},
+        {"en-US", "4242", "Legal13", "Taiwan"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.locale) + (row.country ? std::string(" ") + row.country : ""));
+        PlvSetSetting("UserLocale", row.locale);
+        if (row.country)
+            PlvSetSetting("Locale_ICOUNTRY", row.country);
+        else
+            PlvClearSetting("Locale_ICOUNTRY");
+        Build(true, features);
+        EXPECT_EQ(Default("RegionalPaperSetting"), row.regional);
+        EXPECT_EQ(Default("SwitchPaperSize"), row.switchPaper);
+        PlvSetSetting("Locale_ICOUNTRY", "86");
+        EXPECT_EQ(Default("RegionalPaperSetting"), row.regional) << "kept";
+    }
+    PlvClearSetting("Locale_ICOUNTRY");
+    const std::u16string config = Zqpf::GetDependentFileByExt(m_printer, u".cfg");
+    plvtest::WriteHostFile(PlvMapPath(config), "[PLV_Aurora_C4530_MFP]\nPaper_Setting.default=3\n"
+                                               "Paper_Switch_8K16K.enforced=1\n");
+    Build(true, features);
+    EXPECT_EQ(Default("RegionalPaperSetting"), "Legal");
+    EXPECT_EQ(Default("SwitchPaperSize"), "GCO");
 }
 
 } // namespace

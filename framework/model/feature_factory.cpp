@@ -1,9 +1,19 @@
 #include "framework/model/feature_factory.h"
 
 #include "framework/model/CDeviceModelContainer.h"
+#include "framework/model/CFeature_CustomSize.h"
+#include "framework/model/CFeature_MarginsPaperSize.h"
+#include "framework/model/CFeature_OutputPaperSize.h"
+#include "framework/model/CFeature_PaperSize_Common.h"
+#include "framework/model/CFeature_PaperSize_PS.h"
+#include "framework/model/CFeature_PaperSize_PerfectBinding.h"
+#include "framework/model/CFeature_PaperSize_PerfectBinding_CoverPaperSize.h"
+#include "framework/model/CFeature_PaperSize_PerfectBinding_FinishingSize.h"
+#include "framework/model/CFeature_PaperSize_Uni.h"
 #include "framework/model/CFeature_PlugIn.h"
 #include "framework/model/CFeature_Special.h"
 #include "framework/model/CFeature_System.h"
+#include "framework/model/CFeature_wmPreviewPaperSize.h"
 
 #include <new>
 #include <string>
@@ -47,42 +57,42 @@ constexpr CPlugInFeatureClass BuiltOwnConstructor(const char* name)
 
 // In the order they are checked; the first matching row wins.
 constexpr CRow kRows[] = {
-    {"PaperSize", ECore::Unidrv, Class("CFeature_PaperSize_Uni", true)},
-    {"PaperSize", ECore::PostScript, Class("CFeature_PaperSize_PS", true)},
-    {"OutputPaperSize", ECore::Any, Class("CFeature_OutputPaperSize", true)},
-    {"CustomPageWidth", ECore::Any, Class("CFeature_CustomSize", false)},
-    {"CustomPageLength", ECore::Any, Class("CFeature_CustomSize", false)},
-    {"BookletOutputPaperSize", ECore::Any, Class("CFeature_PaperSize_Common", true)},
-    {"SPPaperSize", ECore::Any, Class("CFeature_PaperSize_Common", true)},
-    {"SPPaperSize2nd", ECore::Any, Class("CFeature_PaperSize_Common", true)},
+    {"PaperSize", ECore::Unidrv, Built("CFeature_PaperSize_Uni", true)},
+    {"PaperSize", ECore::PostScript, Built("CFeature_PaperSize_PS", true)},
+    {"OutputPaperSize", ECore::Any, Built("CFeature_OutputPaperSize", true)},
+    {"CustomPageWidth", ECore::Any, Built("CFeature_CustomSize", false)},
+    {"CustomPageLength", ECore::Any, Built("CFeature_CustomSize", false)},
+    {"BookletOutputPaperSize", ECore::Any, Built("CFeature_PaperSize_Common", true)},
+    {"SPPaperSize", ECore::Any, Built("CFeature_PaperSize_Common", true)},
+    {"SPPaperSize2nd", ECore::Any, Built("CFeature_PaperSize_Common", true)},
     {"AccountingSystem", ECore::Any, Built("CFeature_AccountingSystem", false)},
-    {"wmPreviewPaperSize", ECore::Any, Class("CFeature_wmPreviewPaperSize", true)},
+    {"wmPreviewPaperSize", ECore::Any, Built("CFeature_wmPreviewPaperSize", true)},
     {"wmLogfont", ECore::Any, BuiltOwnConstructor("CFeature_LogFont")},
     {"FormFolder", ECore::Any, BuiltOwnConstructor("CFeature_FormFolder")},
     {"SpecialPagesSummary", ECore::Any, BuiltOwnConstructor("CFeature_SpecialPageSummary")},
     {"InputBin", ECore::Any, Built("CFeature_InputBin", false)},
     {"WarningDisplaying", ECore::Any, Built("CFeature_WarningDisplaying", false)},
-    {"MarginsEntry1_PaperSize", ECore::Any, Class("CFeature_MarginsPaperSize", true)},
-    {"MarginsEntry2_PaperSize", ECore::Any, Class("CFeature_MarginsPaperSize", true)},
-    {"MarginsEntry3_PaperSize", ECore::Any, Class("CFeature_MarginsPaperSize", true)},
-    {"MarginsEntry4_PaperSize", ECore::Any, Class("CFeature_MarginsPaperSize", true)},
-    {"MarginsEntry5_PaperSize", ECore::Any, Class("CFeature_MarginsPaperSize", true)},
-    {"MarginsEntry6_PaperSize", ECore::Any, Class("CFeature_MarginsPaperSize", true)},
+    {"MarginsEntry1_PaperSize", ECore::Any, Built("CFeature_MarginsPaperSize", true)},
+    {"MarginsEntry2_PaperSize", ECore::Any, Built("CFeature_MarginsPaperSize", true)},
+    {"MarginsEntry3_PaperSize", ECore::Any, Built("CFeature_MarginsPaperSize", true)},
+    {"MarginsEntry4_PaperSize", ECore::Any, Built("CFeature_MarginsPaperSize", true)},
+    {"MarginsEntry5_PaperSize", ECore::Any, Built("CFeature_MarginsPaperSize", true)},
+    {"MarginsEntry6_PaperSize", ECore::Any, Built("CFeature_MarginsPaperSize", true)},
     {"DefaultSource", ECore::Any, Built("CFeature_DefaultSource", false)},
     {"FunctionSettings", ECore::Any, Built("CFeature_FunctionSettings", false)},
     {"TrueTypeFont", ECore::Unidrv, Built("CFeature_TrueTypeFont", false)},
     {"TTOption", ECore::Any, Built("CFeature_TrueTypeFont", false)},
-    {"SpecifyZoomValue", ECore::Any, Class("CFeature_SpecifyZoomValue", false)},
+    {"SpecifyZoomValue", ECore::Any, Built("CFeature_SpecifyZoomValue", false)},
     {"IndependentScaling", ECore::Any, Built("CFeature_IndependentScaling", false)},
     {"wmPreviewInColor", ECore::Any, Built("CFeature_PreviewInColor", false)},
     {"Units", ECore::Any, BuiltOwnConstructor("CFeature_Units")},
     {"PerfectBindingUnits", ECore::Any, BuiltOwnConstructor("CFeature_Units")},
-    {"RegionalPaperSetting", ECore::Any, OwnConstructor("CFeature_RegionalPaperSetting")},
-    {"SwitchPaperSize", ECore::Any, OwnConstructor("CFeature_SwitchPaperSize")},
+    {"RegionalPaperSetting", ECore::Any, BuiltOwnConstructor("CFeature_RegionalPaperSetting")},
+    {"SwitchPaperSize", ECore::Any, BuiltOwnConstructor("CFeature_SwitchPaperSize")},
     {"MarginShiftPosition", ECore::Any, Built("CFeature_MarginShiftPosition", false)},
-    {"FinishingSize", ECore::Any, OwnConstructor("CFeature_PaperSize_PerfectBinding_FinishingSize")},
-    {"BodyPaperSize", ECore::Any, Class("CFeature_PaperSize_PerfectBinding", true)},
-    {"CoverPaperSize", ECore::Any, Class("CFeature_PaperSize_PerfectBinding_CoverPaperSize", true)},
+    {"FinishingSize", ECore::Any, BuiltOwnConstructor("CFeature_PaperSize_PerfectBinding_FinishingSize")},
+    {"BodyPaperSize", ECore::Any, Built("CFeature_PaperSize_PerfectBinding", true)},
+    {"CoverPaperSize", ECore::Any, Built("CFeature_PaperSize_PerfectBinding_CoverPaperSize", true)},
 };
 
 constexpr CPlugInFeatureClass kPlainPlugIn = {"CFeature_PlugIn", false, false, true};
@@ -117,6 +127,30 @@ std::unique_ptr<CFeature> CreatePlugInFeature(IDeviceModelMgr* owner, CDeviceMod
     const bool flag = found.needOptionUpdate;
     const std::string_view name = found.built ? found.className : "CFeature_PlugIn";
     return Allocate([&]() -> std::unique_ptr<CFeature> {
+        if (name == "CFeature_PaperSize_Uni")
+            return std::make_unique<CFeature_PaperSize_Uni>(owner, container, keyword, entry, flag);
+        if (name == "CFeature_PaperSize_PS")
+            return std::make_unique<CFeature_PaperSize_PS>(owner, container, keyword, entry, flag);
+        if (name == "CFeature_PaperSize_Common")
+            return std::make_unique<CFeature_PaperSize_Common>(owner, container, keyword, entry, flag);
+        if (name == "CFeature_OutputPaperSize")
+            return std::make_unique<CFeature_OutputPaperSize>(owner, container, keyword, entry, flag);
+        if (name == "CFeature_CustomSize")
+            return std::make_unique<CFeature_CustomSize>(owner, container, keyword, entry, flag);
+        if (name == "CFeature_MarginsPaperSize")
+            return std::make_unique<CFeature_MarginsPaperSize>(owner, container, keyword, entry, flag);
+        if (name == "CFeature_wmPreviewPaperSize")
+            return std::make_unique<CFeature_wmPreviewPaperSize>(owner, container, keyword, entry, flag);
+        if (name == "CFeature_PaperSize_PerfectBinding")
+            return std::make_unique<CFeature_PaperSize_PerfectBinding>(owner, container, keyword, entry,
+                                                                       flag);
+        if (name == "CFeature_PaperSize_PerfectBinding_CoverPaperSize")
+            return std::make_unique<CFeature_PaperSize_PerfectBinding_CoverPaperSize>(owner, container,
+                                                                                      keyword, entry, flag);
+        // The finished size is a paper feature that follows changes of the other settings.
+        if (name == "CFeature_PaperSize_PerfectBinding_FinishingSize")
+            return std::make_unique<CFeature_PaperSize_PerfectBinding_FinishingSize>(owner, container,
+                                                                                     keyword, entry, true);
         if (auto special = CreateSpecialFeature(name, owner, container, keyword, entry, flag)) return special;
         // A class of the table this build does not have yet: a plain plug-in feature with its
         // row's flag until it exists.
@@ -151,6 +185,12 @@ std::unique_ptr<CFeature> CreateSpecialFeature(std::string_view name, IDeviceMod
     if (name == "CFeature_PreviewInColor")
         return std::make_unique<CFeature_PreviewInColor>(owner, container, keyword, entry, flag);
     if (name == "CFeature_Units") return std::make_unique<CFeature_Units>(owner, container, keyword, entry);
+    if (name == "CFeature_SpecifyZoomValue")
+        return std::make_unique<CFeature_SpecifyZoomValue>(owner, container, keyword, entry, flag);
+    if (name == "CFeature_RegionalPaperSetting")
+        return std::make_unique<CFeature_RegionalPaperSetting>(owner, container, keyword, entry);
+    if (name == "CFeature_SwitchPaperSize")
+        return std::make_unique<CFeature_SwitchPaperSize>(owner, container, keyword, entry);
     if (name == "CFeature_MarginShiftPosition")
         return std::make_unique<CFeature_MarginShiftPosition>(owner, container, keyword, entry, flag);
     return nullptr;

@@ -43,11 +43,12 @@ bool PublicSizes(const BYTE* bytes, DWORD size, DWORD& publicSize, DWORD& extra)
 
 CCoreSettings::CCoreSettings(std::unique_ptr<CCoreOptionTable> table, const CCorePartLayout& layout,
                              std::vector<CFontSubstitution> substitutions,
-                             std::set<std::u16string> deviceFonts, CConflictCheck conflictCheck)
+                             std::set<std::u16string> deviceFonts, CConflictCheck conflictCheck,
+                             CValueArea values, CWriteHook writeHook)
     : m_table(std::move(table)), m_layout(layout), m_conflictCheck(std::move(conflictCheck)),
-      m_deviceFonts(std::move(deviceFonts))
+      m_values(std::move(values)), m_writeHook(std::move(writeHook)), m_deviceFonts(std::move(deviceFonts))
 {
-    const size_t bytes = m_layout.indicesAt + 2 * m_table->FeatureCount();
+    const size_t bytes = ValuesAt() + m_values.defaults.size();
     m_partSize = static_cast<WORD>((bytes + 3) / 4 * 4);
     for (CFontSubstitution& s : substitutions) m_substitutions[s.trueTypeFont] = std::move(s.deviceFont);
 
@@ -75,6 +76,8 @@ HRESULT CCoreSettings::WriteDefaultPart(DEVMODEW* devmode, DWORD size) const
     StoreDword(part + m_layout.checksumAt, m_table->Checksum());
     const CSelection defaults = m_table->Defaults();
     for (size_t f = 0; f < defaults.size(); ++f) StoreWord(part + m_layout.indicesAt + 2 * f, defaults[f]);
+    if (!m_values.defaults.empty())
+        std::memcpy(part + ValuesAt(), m_values.defaults.data(), m_values.defaults.size());
     return S_OK;
 }
 
@@ -84,29 +87,48 @@ void CCoreSettings::BindCurrentDevmode(DEVMODEW* devmode, DWORD size)
     m_boundSize = devmode ? size : 0;
 }
 
-const BYTE* CCoreSettings::FindPart(const DEVMODEW* devmode, DWORD size) const
+bool CCoreSettings::FindTarget(const DEVMODEW* devmode, DWORD size, CTarget& target) const
 {
+    // The current settings are the core's own to write.
+    BYTE* bytes = const_cast<BYTE*>(reinterpret_cast<const BYTE*>(devmode));
     if (!devmode) {
-        if (size != 0) return nullptr;
+        if (size != 0) return false;
         if (m_boundCurrent) {
-            devmode = m_boundCurrent;
+            bytes = reinterpret_cast<BYTE*>(m_boundCurrent);
             size = m_boundSize;
         } else {
-            devmode = reinterpret_cast<const DEVMODEW*>(m_ownCurrent.data());
+            bytes = const_cast<BYTE*>(m_ownCurrent.data());
             size = static_cast<DWORD>(m_ownCurrent.size());
         }
     }
-    const BYTE* bytes = reinterpret_cast<const BYTE*>(devmode);
     DWORD publicSize = 0;
     DWORD extra = 0;
-    if (!PublicSizes(bytes, size, publicSize, extra) || extra < m_partSize) return nullptr;
-    const BYTE* part = bytes + publicSize;
+    if (!PublicSizes(bytes, size, publicSize, extra) || extra < m_partSize) return false;
+    BYTE* part = bytes + publicSize;
     if (LoadDword(part) != m_layout.signature || LoadWord(part + m_layout.versionAt) != kCorePartVersion ||
         LoadWord(part + m_layout.sizeAt) != m_partSize ||
         LoadWord(part + m_layout.countAt) != m_table->FeatureCount() ||
         LoadDword(part + m_layout.checksumAt) != m_table->Checksum())
-        return nullptr;
-    return part;
+        return false;
+    if (m_values.check && !m_values.check(std::span<const BYTE>(part + ValuesAt(), m_values.defaults.size())))
+        return false;
+    target = {bytes, size, part};
+    return true;
+}
+
+const BYTE* CCoreSettings::FindPart(const DEVMODEW* devmode, DWORD size) const
+{
+    CTarget target;
+    return FindTarget(devmode, size, target) ? target.part : nullptr;
+}
+
+bool CCoreSettings::ReadValues(const DEVMODEW* devmode, DWORD size, std::vector<BYTE>& out) const
+{
+    CSelection selection;
+    const BYTE* part = FindPart(devmode, size);
+    if (!part || !Decode(part, selection)) return false;
+    out.assign(part + ValuesAt(), part + ValuesAt() + m_values.defaults.size());
+    return true;
 }
 
 bool CCoreSettings::Decode(const BYTE* part, CSelection& out) const
@@ -142,10 +164,27 @@ HRESULT CCoreSettings::SetOptions(DEVMODEW* devmode, DWORD size, BOOL resolveCon
                                   const PRINT_FEATURE_OPTION* pairs, DWORD count, DWORD* written,
                                   DWORD* result)
 {
+    return Write(devmode, size, resolveConflicts, pairs, count, written, result, nullptr);
+}
+
+HRESULT CCoreSettings::SetOptionsAndValues(DEVMODEW* devmode, DWORD size, BOOL resolveConflicts,
+                                           const PRINT_FEATURE_OPTION* pairs, DWORD count, DWORD* written,
+                                           DWORD* result, std::span<const BYTE> values)
+{
+    if (values.size() != m_values.defaults.size() || (m_values.check && !m_values.check(values)))
+        return E_INVALIDARG;
+    return Write(devmode, size, resolveConflicts, pairs, count, written, result, &values);
+}
+
+HRESULT CCoreSettings::Write(DEVMODEW* devmode, DWORD size, BOOL resolveConflicts,
+                             const PRINT_FEATURE_OPTION* pairs, DWORD count, DWORD* written, DWORD* result,
+                             const std::span<const BYTE>* values)
+{
     if (count > 0 && !pairs) return E_INVALIDARG;
-    const BYTE* found = FindPart(devmode, size);
+    CTarget target;
     CSelection selection;
-    if (!found || !Decode(found, selection)) return E_INVALIDARG;
+    if (!FindTarget(devmode, size, target) || !Decode(target.part, selection)) return E_INVALIDARG;
+    const CSelection before = selection;
     // Checked first, so that a bad pair changes nothing.
     std::vector<std::pair<size_t, WORD>> wanted;
     wanted.reserve(count);
@@ -163,18 +202,25 @@ HRESULT CCoreSettings::SetOptions(DEVMODEW* devmode, DWORD size, BOOL resolveCon
 
     bool changed = false;
     bool remaining = false;
-    if (resolveConflicts)
+    // Values alone leave the options as they are.
+    if (values && count == 0)
+        remaining = m_table->HasConflicts(selection);
+    else if (resolveConflicts)
         changed = m_table->ResolveConflicts(selection, priority, remaining);
     else
         remaining = m_table->HasConflicts(selection);
     if (m_conflictCheck && m_conflictCheck(selection)) remaining = true;
 
-    BYTE* part = const_cast<BYTE*>(found);
+    BYTE* part = target.part;
     for (size_t f = 0; f < selection.size(); ++f) StoreWord(part + m_layout.indicesAt + 2 * f, selection[f]);
+    if (values && !values->empty()) std::memcpy(part + ValuesAt(), values->data(), values->size());
     if (written) *written = count;
     if (result)
         *result = remaining ? SETOPTIONS_RESULT_CONFLICT_REMAINED
                             : (changed ? SETOPTIONS_RESULT_CONFLICT_RESOLVED : SETOPTIONS_RESULT_NO_CONFLICT);
+    if (m_writeHook)
+        m_writeHook(reinterpret_cast<DEVMODEW*>(target.devmode), target.size, before, selection,
+                    std::span<const BYTE>(part + ValuesAt(), m_values.defaults.size()));
     return S_OK;
 }
 

@@ -27,6 +27,12 @@
 // pairs given. A core may add its own conflict check (the PostScript core asks its PPD library
 // too); a conflict it reports is a remaining conflict.
 //
+// A core may keep values of its own beside the option indexes (the PostScript core its custom
+// page size): a value area of a fixed size after the indexes, laid out and checked by the core
+// (CValueArea), written with its defaults by WriteDefaultPart and together with the options by
+// SetOptions. And a core may follow each successful write (CWriteHook), as the cores keep the
+// public DEVMODE's paper fields in step with the paper option.
+//
 // Font substitution: the table starts with the file's substitutions. GetFontSubstitution
 // answers the device font, or an empty text when the font has none; the text stays valid until
 // that font's substitution changes. SetFontSubstitution takes only a device font that the
@@ -46,6 +52,7 @@
 #include <memory>
 #include <new>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -97,15 +104,28 @@ class CCoreSettings
 public:
     // True when a selection breaks a constraint that the table does not hold.
     using CConflictCheck = std::function<bool(const CSelection&)>;
+    // Called after each successful SetOptions with the DEVMODE written (the given one or the
+    // current settings; its public part and its size), the selection before and after and the
+    // value area after the write. It may change the public part, never the core's part.
+    using CWriteHook = std::function<void(DEVMODEW* devmode, DWORD size, const CSelection& before,
+                                          const CSelection& after, std::span<const BYTE> values)>;
+    // The core's own values: their size in bytes, their bytes in a new part, and the check of
+    // the bytes read from a DEVMODE (false refuses the part, as a bad option index does).
+    struct CValueArea
+    {
+        std::vector<BYTE> defaults;
+        std::function<bool(std::span<const BYTE>)> check;
+    };
 
     CCoreSettings(std::unique_ptr<CCoreOptionTable> table, const CCorePartLayout& layout,
                   std::vector<CFontSubstitution> substitutions, std::set<std::u16string> deviceFonts,
-                  CConflictCheck conflictCheck = {});
+                  CConflictCheck conflictCheck = {}, CValueArea values = {}, CWriteHook writeHook = {});
     CCoreSettings(const CCoreSettings&) = delete;
     CCoreSettings& operator=(const CCoreSettings&) = delete;
 
     const CCoreOptionTable& Table() const { return *m_table; }
-    // The size of the core's part: the header, the option indexes, rounded up to 4 bytes.
+    // The size of the core's part: the header, the option indexes, the value area, rounded up to
+    // 4 bytes.
     WORD PartSize() const { return m_partSize; }
     // Writes a part with the defaults right after the public part of `devmode`, a buffer of
     // `size` bytes whose dmSize and dmDriverExtra are set and leave room for it. E_INVALIDARG
@@ -125,18 +145,39 @@ public:
     HRESULT GetFontSubstitution(LPCWSTR trueTypeFont, LPCWSTR* deviceFont);
     HRESULT SetFontSubstitution(LPCWSTR trueTypeFont, LPCWSTR deviceFont);
 
+    // SetOptions that also replaces the value area by `values` (of the area's size; E_INVALIDARG
+    // otherwise), in the same write: nothing changes when either is refused. With no pairs the
+    // options stay as they are, conflicts and all.
+    HRESULT SetOptionsAndValues(DEVMODEW* devmode, DWORD size, BOOL resolveConflicts,
+                                const PRINT_FEATURE_OPTION* pairs, DWORD count, DWORD* written, DWORD* result,
+                                std::span<const BYTE> values);
+
     // The selection held in `devmode` (or the current settings); false when it is refused.
     bool ReadSelection(const DEVMODEW* devmode, DWORD size, CSelection& out) const;
+    // The value area held in `devmode` (or the current settings); false when it is refused.
+    bool ReadValues(const DEVMODEW* devmode, DWORD size, std::vector<BYTE>& out) const;
 
 private:
+    struct CTarget
+    {
+        BYTE* devmode = nullptr; // the whole DEVMODE (or the current settings)
+        DWORD size = 0;
+        BYTE* part = nullptr; // its core part, checked
+    };
     // The part inside the DEVMODE (or the current settings), checked; null when refused.
     const BYTE* FindPart(const DEVMODEW* devmode, DWORD size) const;
+    bool FindTarget(const DEVMODEW* devmode, DWORD size, CTarget& target) const;
     bool Decode(const BYTE* part, CSelection& out) const;
+    size_t ValuesAt() const { return m_layout.indicesAt + 2 * m_table->FeatureCount(); }
+    HRESULT Write(DEVMODEW* devmode, DWORD size, BOOL resolveConflicts, const PRINT_FEATURE_OPTION* pairs,
+                  DWORD count, DWORD* written, DWORD* result, const std::span<const BYTE>* values);
 
     std::unique_ptr<CCoreOptionTable> m_table;
     CCorePartLayout m_layout;
     WORD m_partSize = 0;
     CConflictCheck m_conflictCheck;
+    CValueArea m_values;
+    CWriteHook m_writeHook;
     std::vector<BYTE> m_ownCurrent;
     DEVMODEW* m_boundCurrent = nullptr;
     DWORD m_boundSize = 0;

@@ -109,17 +109,27 @@ TEST_F(DevCapsSampleTest, EveryIndexAnswersFromTheSamplePrinter)
         std::function<void(const std::vector<BYTE>&)> check;
     };
     const Row rows[] = {
-        // The fixed papers join when the paper-size feature answers their attributes; until then
-        // the list holds the form the DEVMODE names (A4, the ninth form of the database).
-        {DC_PAPERS, 2, 1, [](const auto& b) { EXPECT_EQ(At<WORD>(b, 0), 9); }},
-        {DC_PAPERSIZE, 8, 1,
+        // The printer's papers by their paper codes, then the custom size; their sizes as the
+        // GPD measures them, their display names from the model's strings.
+        {DC_PAPERS, 2, 9,
          [](const auto& b) {
-             EXPECT_EQ(At<INT32>(b, 0), 2100);
-             EXPECT_EQ(At<INT32>(b, 1), 2970);
+             const WORD expected[] = {8, 9, 11, 12, 13, 1, 5, 3, 256};
+             for (size_t i = 0; i < 9; ++i) EXPECT_EQ(At<WORD>(b, i), expected[i]) << i;
          }},
-        {DC_PAPERNAMES, 128, 1, [](const auto& b) { EXPECT_EQ(Slot(b, 0, 64), u"A4"); }},
-        {DC_MINEXTENT, 0, 0xFFFFFFFF, nullptr},
-        {DC_MAXEXTENT, 0, 0, nullptr},
+        {DC_PAPERSIZE, 8, 9,
+         [](const auto& b) {
+             EXPECT_EQ(At<INT32>(b, 2), 2099);
+             EXPECT_EQ(At<INT32>(b, 3), 2969);
+         }},
+        {DC_PAPERNAMES, 128, 9,
+         [](const auto& b) {
+             EXPECT_EQ(Slot(b, 1, 64), u"A4 (210 x 297 mm)");
+             EXPECT_EQ(Slot(b, 8, 64), u"Custom Size");
+         }},
+        // The smallest paper is A5, the largest width A3's and the largest length Ledger's
+        // (length x 65536 + width, tenths of a millimetre).
+        {DC_MINEXTENT, 0, 2099u * 65536 + 1479, nullptr},
+        {DC_MAXEXTENT, 0, 4318u * 65536 + 2969, nullptr},
         {DC_BINS, 2, 6,
          [](const auto& b) {
              const WORD expected[] = {7, 257, 258, 259, 260, 4};
@@ -200,7 +210,7 @@ TEST_F(DevCapsSampleTest, ARefreshStoresThePrinterCopiesAndClearsTheChangeFlags)
     ASSERT_EQ(result, 6u);
     EXPECT_EQ(Slot(names, 1, 24), u"Tray 1");
     ASSERT_TRUE(app.Answer(Zqpf::CDevCaps::kUnboundPass, DC_PAPERS, nullptr, 0, 0, &result));
-    EXPECT_EQ(result, 1u);
+    EXPECT_EQ(result, 9u);
 }
 
 TEST_F(DevCapsSampleTest, TheDeviceHandlerAnswersFromThePrintersDefaultDevmode)
@@ -210,9 +220,10 @@ TEST_F(DevCapsSampleTest, TheDeviceHandlerAnswersFromThePrintersDefaultDevmode)
         EXPECT_EQ(device.GetOwnModel(), nullptr) << "the printer has no default DEVMODE yet";
         EXPECT_EQ(device.GetManager(), m_manager.get());
     }
-    // The printer's default: A3 where the application's DEVMODE has A4.
+    // The printer's default: A6, a form the model has no paper for, where the application's
+    // DEVMODE has A4.
     std::vector<BYTE> printerDefault = m_devmode;
-    reinterpret_cast<DEVMODEW*>(printerDefault.data())->dmPaperSize = DMPAPER_A3;
+    reinterpret_cast<DEVMODEW*>(printerDefault.data())->dmPaperSize = DMPAPER_A6;
     PRINTER_INFO_8W info8{reinterpret_cast<DEVMODEW*>(printerDefault.data())};
     ASSERT_TRUE(SetPrinterW(m_printer, 8, reinterpret_cast<LPBYTE>(&info8), 0)) << GetLastError();
     ASSERT_EQ(m_manager->SetOptionString("CapsPapersChanged", "On"), S_OK);
@@ -225,8 +236,8 @@ TEST_F(DevCapsSampleTest, TheDeviceHandlerAnswersFromThePrintersDefaultDevmode)
     EXPECT_EQ(flag, "On") << "the change flags come from the creator's model";
     DWORD result = 0;
     const std::vector<BYTE> papers = Query(device, Zqpf::CDevCaps::kBoundPass, DC_PAPERS, 2, &result);
-    ASSERT_EQ(result, 1u);
-    EXPECT_EQ(At<WORD>(papers, 0), DMPAPER_A3);
+    ASSERT_EQ(result, 10u) << "the printer's papers and its default's form";
+    EXPECT_EQ(At<WORD>(papers, 9), DMPAPER_A6);
 }
 
 } // namespace

@@ -45,14 +45,15 @@ TEST(CDeviceModelMgrCoresTest, ThePostScriptCoreAnswersWhatNoFeatureObjectHolds)
         manager.SetContext(printer);
         ASSERT_EQ(manager.Initialize(1, 0, 0), S_OK);
 
-        // The sample description maps nothing onto the PPD: every PPD feature but the core's own
-        // "%" ones is listed after the plug-in features; a name both have keeps the plug-in's.
+        // The sample description maps its paper sizes onto the PPD's "PageSize" and nothing else:
+        // every other PPD feature but the core's own "%" ones is listed after the plug-in
+        // features; a name both have keeps the plug-in's.
         std::vector<std::string> names;
         ASSERT_EQ(manager.GetFeatureNames(names), S_OK);
-        const std::vector<std::string> tail(names.end() - 9, names.end());
-        EXPECT_EQ(tail,
-                  (std::vector<std::string>{"PageSize", "InputSlot", "Duplex", "Resolution", "ColorModel",
-                                            "MediaType", "Collate", "OptionalTrays", "Duplexer"}));
+        const std::vector<std::string> tail(names.end() - 8, names.end());
+        EXPECT_EQ(tail, (std::vector<std::string>{"InputSlot", "Duplex", "Resolution", "ColorModel",
+                                                  "MediaType", "Collate", "OptionalTrays", "Duplexer"}));
+        EXPECT_EQ(manager.FindFeature("PageSize"), nullptr);
         EXPECT_EQ(manager.FindFeature("Duplex")->GetModelKind(), Zqpf::CFeature::kPlugIn);
         EXPECT_EQ(manager.FindFeature("InputSlot")->GetModelKind(), Zqpf::CFeature::kCore);
         EXPECT_EQ(manager.GetFeatureType("OptionalTrays"), 2) << "an installable option is a printer feature";

@@ -1,7 +1,10 @@
 #include "host/printcore/CPrintCoreHelperPS.h"
 
+#include "host/printcore/paper_fields.h"
+
 #include "framework/foundation/strings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -56,6 +59,36 @@ LONG Micrometres(float points)
 {
     const double value = std::round(static_cast<double>(points) * 25400.0 / 72.0);
     return value > -2147483648.0 && value < 2147483647.0 ? static_cast<LONG>(value) : 0;
+}
+
+constexpr const char* kCustomSizeValue = "%CustomPageSize";
+constexpr const char* kCustomSizeOption = "CustomPageSize";
+// The choice libcups adds to "PageSize" for a PPD that allows custom page sizes.
+constexpr const char* kCupsCustomChoice = "Custom";
+constexpr const char16_t* kCustomFormName = u"Custom Page Size";
+constexpr const char* kFeedDirections[] = {"LongEdge", "ShortEdge", "LongEdgeFlip", "ShortEdgeFlip"};
+constexpr LONG kDefaultFeedDirection = 1; // "ShortEdge"
+// The custom size in the core part: width, height, width offset, height offset in hundredths
+// of a point, then the feed direction.
+constexpr size_t kCustomValueCount = 5;
+constexpr size_t kCustomValueBytes = kCustomValueCount * sizeof(LONG);
+
+LONG Hundredths(float points)
+{
+    return static_cast<LONG>(std::lround(static_cast<double>(points) * 100.0));
+}
+
+// Hundredths of a point to micrometres (rounded).
+LONG HundredthsToMicrometres(LONG hundredths)
+{
+    return static_cast<LONG>(std::llround(static_cast<double>(hundredths) * 254.0 / 72.0));
+}
+
+std::vector<LONG> LoadLongs(std::span<const BYTE> bytes)
+{
+    std::vector<LONG> values(bytes.size() / sizeof(LONG));
+    std::memcpy(values.data(), bytes.data(), values.size() * sizeof(LONG));
+    return values;
 }
 
 std::vector<BYTE> Longs(std::initializer_list<LONG> values)
@@ -135,8 +168,12 @@ bool CPrintCoreHelperPS::Build(std::string& error)
         CCoreFeature feature;
         feature.keyword = source.keyword;
         feature.displayName = source.text;
+        const bool pageSize = source.keyword == "PageSize" && m_ppd->CustomSize().supported;
         for (size_t c = 0; c < source.choices.size(); ++c) {
-            feature.options.push_back({source.choices[c].keyword, source.choices[c].text});
+            // The core names the custom page size as the PostScript core does.
+            const bool custom = pageSize && source.choices[c].keyword == kCupsCustomChoice;
+            feature.options.push_back(
+                {custom ? kCustomSizeOption : source.choices[c].keyword, source.choices[c].text});
             if (source.choices[c].keyword == source.defaultChoice)
                 feature.defaultOption = static_cast<WORD>(c);
         }
@@ -179,6 +216,28 @@ bool CPrintCoreHelperPS::Build(std::string& error)
 
     std::set<std::u16string> deviceFonts;
     for (const std::string& font : m_ppd->Fonts()) deviceFonts.insert(Zqpf::Utf8ToWString(font));
+
+    // The custom page size starts as the PPD's default page size, within the PPD's ranges.
+    CCoreSettings::CValueArea values;
+    const CPpdCustomSize& custom = m_ppd->CustomSize();
+    if (custom.supported) {
+        float width = custom.parameters[0].minimum, length = custom.parameters[1].minimum;
+        const auto pageSize = index.find("PageSize");
+        if (pageSize != index.end()) {
+            const CCoreFeature& feature = features[pageSize->second];
+            for (const CPpdPageSize& page : m_ppd->PageSizes()) {
+                if (page.name != feature.options[feature.defaultOption].keyword) continue;
+                width = std::clamp(page.width, custom.parameters[0].minimum, custom.parameters[0].maximum);
+                length = std::clamp(page.length, custom.parameters[1].minimum, custom.parameters[1].maximum);
+            }
+        }
+        const std::vector<BYTE> defaults =
+            Longs({Hundredths(width), Hundredths(length), Hundredths(custom.parameters[2].minimum),
+                   Hundredths(custom.parameters[3].minimum), kDefaultFeedDirection});
+        values.defaults = defaults;
+        values.check = [this](std::span<const BYTE> bytes) { return CheckCustomValues(bytes); };
+    }
+
     m_ppdOption = std::move(ppdOption);
     auto table = std::make_unique<CCoreOptionTable>(std::move(features), std::move(constraints));
     const CCoreOptionTable* view = table.get();
@@ -189,10 +248,15 @@ bool CPrintCoreHelperPS::Build(std::string& error)
             for (size_t f = 0; f < selection.size(); ++f) {
                 if (m_ppdOption[f] < 0) continue;
                 const CCoreFeature& feature = view->Feature(f);
-                marked.emplace_back(feature.keyword, feature.options[selection[f]].keyword);
+                const std::string& choice = feature.options[selection[f]].keyword;
+                const bool custom = feature.keyword == "PageSize" && choice == kCustomSizeOption;
+                marked.emplace_back(feature.keyword, custom ? kCupsCustomChoice : choice);
             }
             return m_ppd->CountConflicts(marked) > 0;
-        });
+        },
+        std::move(values),
+        [this](DEVMODEW* devmode, DWORD size, const CSelection& before, const CSelection& after,
+               std::span<const BYTE> bytes) { FollowPaper(devmode, size, before, after, bytes); });
     return true;
 }
 
@@ -222,7 +286,11 @@ ULONG CPrintCoreHelperPS::Release()
 
 HRESULT CPrintCoreHelperPS::GetOption(const DEVMODEW* devmode, DWORD size, LPCSTR feature, LPCSTR* option)
 {
-    return GuardHelperCall([&] { return m_settings->GetOption(devmode, size, feature, option); });
+    return GuardHelperCall([&] {
+        if (feature && std::string_view(feature) == kCustomSizeValue)
+            return GetCustomOption(devmode, size, option);
+        return m_settings->GetOption(devmode, size, feature, option);
+    });
 }
 
 HRESULT CPrintCoreHelperPS::SetOptions(DEVMODEW* devmode, DWORD size, BOOL resolveConflicts,
@@ -230,8 +298,206 @@ HRESULT CPrintCoreHelperPS::SetOptions(DEVMODEW* devmode, DWORD size, BOOL resol
                                        DWORD* result)
 {
     return GuardHelperCall([&] {
-        return m_settings->SetOptions(devmode, size, resolveConflicts, pairs, count, written, result);
+        return SetOptionsWithCustomSize(devmode, size, resolveConflicts, pairs, count, written, result);
     });
+}
+
+bool CPrintCoreHelperPS::CheckCustomValues(std::span<const BYTE> bytes) const
+{
+    if (bytes.size() != kCustomValueBytes) return false;
+    const std::vector<LONG> values = LoadLongs(bytes);
+    const CPpdCustomSize& custom = m_ppd->CustomSize();
+    for (size_t i = 0; i < 4; ++i)
+        if (values[i] < Hundredths(custom.parameters[i].minimum) ||
+            values[i] > Hundredths(custom.parameters[i].maximum))
+            return false;
+    return values[4] >= 0 && values[4] < LONG(std::size(kFeedDirections));
+}
+
+bool CPrintCoreHelperPS::EncodeCustomSize(std::string_view text, std::vector<BYTE>& out) const
+{
+    if (!m_ppd->CustomSize().supported) return false;
+    std::vector<std::string_view> words;
+    while (!text.empty()) {
+        const size_t start = text.find_first_not_of(' ');
+        if (start == std::string_view::npos) break;
+        text.remove_prefix(start);
+        const size_t end = std::min(text.find(' '), text.size());
+        words.push_back(text.substr(0, end));
+        text.remove_prefix(end);
+    }
+    if (words.size() != kCustomValueCount) return false;
+    std::vector<LONG> values(kCustomValueCount, 0);
+    for (size_t i = 0; i < 4; ++i) {
+        // A number of points with at most two decimals.
+        const std::string_view word = words[i];
+        const size_t point = word.find('.');
+        const std::string_view whole = word.substr(0, point);
+        const std::string_view fraction =
+            point == std::string_view::npos ? std::string_view() : word.substr(point + 1);
+        if (whole.empty() || whole.size() > 6 || fraction.size() > 2 ||
+            (point != std::string_view::npos && fraction.empty()))
+            return false;
+        LONG units = 0, decimals = 0;
+        const auto parsedWhole = std::from_chars(whole.data(), whole.data() + whole.size(), units);
+        if (parsedWhole.ec != std::errc() || parsedWhole.ptr != whole.data() + whole.size() || units < 0)
+            return false;
+        if (!fraction.empty()) {
+            const auto parsed = std::from_chars(fraction.data(), fraction.data() + fraction.size(), decimals);
+            if (parsed.ec != std::errc() || parsed.ptr != fraction.data() + fraction.size() || decimals < 0)
+                return false;
+            if (fraction.size() == 1) decimals *= 10;
+        }
+        values[i] = units * 100 + decimals;
+    }
+    const auto direction = std::find(std::begin(kFeedDirections), std::end(kFeedDirections), words[4]);
+    if (direction == std::end(kFeedDirections)) return false;
+    values[4] = static_cast<LONG>(direction - std::begin(kFeedDirections));
+    std::vector<BYTE> bytes(kCustomValueBytes);
+    std::memcpy(bytes.data(), values.data(), kCustomValueBytes);
+    if (!CheckCustomValues(bytes)) return false;
+    out = std::move(bytes);
+    return true;
+}
+
+std::string CPrintCoreHelperPS::DecodeCustomSize(std::span<const BYTE> bytes) const
+{
+    const std::vector<LONG> values = LoadLongs(bytes);
+    std::string text;
+    for (size_t i = 0; i < 4; ++i) {
+        text += std::to_string(values[i] / 100);
+        if (const LONG decimals = values[i] % 100; decimals != 0) {
+            text += '.';
+            text += char('0' + decimals / 10);
+            if (decimals % 10 != 0) text += char('0' + decimals % 10);
+        }
+        text += ' ';
+    }
+    return text + kFeedDirections[values[4]];
+}
+
+void CPrintCoreHelperPS::CustomSizeMicrometres(std::span<const BYTE> bytes, LONG& width, LONG& length) const
+{
+    const std::vector<LONG> values = LoadLongs(bytes);
+    width = HundredthsToMicrometres(values[0]);
+    length = HundredthsToMicrometres(values[1]);
+}
+
+HRESULT CPrintCoreHelperPS::GetCustomOption(const DEVMODEW* devmode, DWORD size, LPCSTR* option)
+{
+    if (!option || !m_ppd->CustomSize().supported) return E_INVALIDARG;
+    std::vector<BYTE> values;
+    if (!m_settings->ReadValues(devmode, size, values)) return E_INVALIDARG;
+    *option = m_texts.emplace(DecodeCustomSize(values)).first->c_str();
+    return S_OK;
+}
+
+HRESULT CPrintCoreHelperPS::SetOptionsWithCustomSize(DEVMODEW* devmode, DWORD size, BOOL resolveConflicts,
+                                                     const PRINT_FEATURE_OPTION* pairs, DWORD count,
+                                                     DWORD* written, DWORD* result)
+{
+    if (count > 0 && !pairs) return E_INVALIDARG;
+    std::vector<PRINT_FEATURE_OPTION> options;
+    const char* customSize = nullptr;
+    for (DWORD i = 0; i < count; ++i) {
+        if (pairs[i].pszFeature && std::string_view(pairs[i].pszFeature) == kCustomSizeValue) {
+            if (!pairs[i].pszOption) return E_INVALIDARG;
+            customSize = pairs[i].pszOption; // a later pair wins
+        } else {
+            options.push_back(pairs[i]);
+        }
+    }
+    if (!customSize)
+        return m_settings->SetOptions(devmode, size, resolveConflicts, pairs, count, written, result);
+    std::vector<BYTE> values;
+    if (!EncodeCustomSize(customSize, values)) return E_INVALIDARG;
+    const HRESULT answer =
+        m_settings->SetOptionsAndValues(devmode, size, resolveConflicts, options.data(),
+                                        static_cast<DWORD>(options.size()), written, result, values);
+    if (answer == S_OK && written) *written = count;
+    return answer;
+}
+
+void CPrintCoreHelperPS::FollowPaper(DEVMODEW* devmode, DWORD size, const CSelection& before,
+                                     const CSelection& after, std::span<const BYTE> values) const
+{
+    const int feature = m_settings ? m_settings->Table().FindFeature("PageSize") : -1;
+    if (feature < 0) return;
+    const size_t f = static_cast<size_t>(feature);
+    if (f >= after.size() || f >= before.size()) return;
+    const CCoreOption& choice = m_settings->Table().Feature(f).options[after[f]];
+    // Tenths of a millimetre, rounded.
+    const auto tenths = [](LONG micrometres) { return static_cast<INT32>((micrometres + 50) / 100); };
+    if (choice.keyword == kCustomSizeOption) {
+        if (values.size() != kCustomValueBytes) return;
+        LONG width = 0, length = 0;
+        CustomSizeMicrometres(values, width, length);
+        WritePublicPaper(devmode, size, kPostScriptCustomPaper, tenths(width), tenths(length),
+                         kCustomFormName);
+        return;
+    }
+    if (before[f] == after[f]) return;
+    SHORT code = DMPAPER_USER;
+    std::u16string formName =
+        Zqpf::Utf8ToWString(choice.displayName.empty() ? choice.keyword : choice.displayName);
+    if (const CStandardPaper* standard = FindStandardPaper(choice.keyword)) {
+        code = standard->code;
+        formName = standard->formName;
+    }
+    INT32 width = 0, length = 0;
+    for (const CPpdPageSize& page : m_ppd->PageSizes()) {
+        if (page.name != choice.keyword) continue;
+        width = tenths(Micrometres(page.width));
+        length = tenths(Micrometres(page.length));
+    }
+    WritePublicPaper(devmode, size, code, width, length, formName);
+}
+
+HRESULT CPrintCoreHelperPS::GetCustomSizeAttribute(const std::string& key, std::string_view name, DWORD* type,
+                                                   PBYTE* data, DWORD* size)
+{
+    const CPpdCustomSize& custom = m_ppd->CustomSize();
+    // The answers that follow the current settings are made again at every request.
+    const auto current = [&](DWORD kind, std::vector<BYTE> bytes) {
+        m_answers[key] = std::move(bytes);
+        *type = kind;
+        *data = m_answers[key].data();
+        *size = static_cast<DWORD>(m_answers[key].size());
+        return S_OK;
+    };
+    if (name == "ParamCustomPageSize") {
+        std::vector<BYTE> bytes(CUSTOMPARAM_MAX * sizeof(CUSTOMSIZEPARAM));
+        for (DWORD i = 0; i < CUSTOMPARAM_MAX; ++i) {
+            const CPpdCustomSize::CParameter& parameter = custom.parameters[i];
+            const bool length = i != CUSTOMPARAM_ORIENTATION;
+            const CUSTOMSIZEPARAM record{parameter.order,
+                                         length ? Micrometres(parameter.minimum) : LONG(parameter.minimum),
+                                         length ? Micrometres(parameter.maximum) : LONG(parameter.maximum)};
+            std::memcpy(bytes.data() + i * sizeof record, &record, sizeof record);
+        }
+        return Answer(key, kADT_CUSTOMSIZEPARAMS, std::move(bytes), type, data, size);
+    }
+    // "*HWMargins" gives left, bottom, right, top.
+    const LONG left = Micrometres(custom.margins[0]), bottom = Micrometres(custom.margins[1]);
+    const LONG right = Micrometres(custom.margins[2]), top = Micrometres(custom.margins[3]);
+    if (name == "HWMargins")
+        return Answer(key, kADT_RECT, Longs({left, top, right, bottom}), type, data, size);
+    if (name == "MaxMediaWidth" || name == "MaxMediaHeight") {
+        const DWORD value = static_cast<DWORD>(std::max<LONG>(
+            0, Micrometres(name == "MaxMediaWidth" ? custom.maxMediaWidth : custom.maxMediaHeight)));
+        std::vector<BYTE> bytes(sizeof value);
+        std::memcpy(bytes.data(), &value, sizeof value);
+        return Answer(key, kADT_DWORD, std::move(bytes), type, data, size);
+    }
+    if (name == "PaperDimension" || name == "ImageableArea") {
+        std::vector<BYTE> values;
+        if (!m_settings->ReadValues(nullptr, 0, values)) return E_INVALIDARG;
+        LONG width = 0, length = 0;
+        CustomSizeMicrometres(values, width, length);
+        if (name == "PaperDimension") return current(kADT_SIZE, Longs({width, length}));
+        return current(kADT_RECT, Longs({left, length - top, width - right, bottom}));
+    }
+    return E_INVALIDARG;
 }
 
 HRESULT CPrintCoreHelperPS::EnumFeatures(LPCSTR** features, DWORD* count)
@@ -353,6 +619,8 @@ HRESULT CPrintCoreHelperPS::DoGetOptionAttribute(LPCSTR feature, LPCSTR option, 
         return AnswerWide(key, choice.displayName.empty() ? choice.keyword : choice.displayName, type, data,
                           size);
     const std::string_view keyword = feature;
+    if (keyword == "PageSize" && choice.keyword == kCustomSizeOption)
+        return GetCustomSizeAttribute(key, name, type, data, size);
     if ((keyword == "PageSize" || keyword == "PageRegion") &&
         (name == "PaperDimension" || name == "ImageableArea")) {
         for (const CPpdPageSize& page : m_ppd->PageSizes()) {

@@ -25,11 +25,31 @@
 //   upward from the lower edge), in micrometres. A "%" feature's options have none.
 // Anything else, and unknown keywords, answer E_INVALIDARG.
 //
+// The custom page size. A PPD that allows one ("*CustomPageSize") gives "PageSize" the option
+// "CustomPageSize" (libcups's choice "Custom"). Its size is the core's value "%CustomPageSize",
+// kept in the DEVMODE's core part beside the options: the text "width height width-offset
+// height-offset direction", four numbers of points (at most two decimals) and one of
+// "LongEdge", "ShortEdge", "LongEdgeFlip", "ShortEdgeFlip"; GetOption reads it, SetOptions
+// writes it (a text that is not of that form, or whose numbers lie outside the PPD's
+// "*ParamCustomPageSize" ranges, is refused and nothing is set); it starts as the PPD's default
+// page size. It is not one of the features EnumFeatures lists. "CustomPageSize" answers
+// "ParamCustomPageSize" (kADT_CUSTOMSIZEPARAMS: CUSTOMSIZEPARAM records of width, height, the
+// offsets in micrometres and the orientation's range), "HWMargins" (kADT_RECT: the PPD's
+// hardware margins left, top, right, bottom), "MaxMediaWidth" and "MaxMediaHeight" (kADT_DWORD),
+// and "PaperDimension" and "ImageableArea" of the current settings' custom size (the area is the
+// size less the hardware margins), all in micrometres.
+//
+// When a write changes "PageSize", or writes while it is "CustomPageSize", the public DEVMODE's
+// paper fields follow it (paper_fields.h): a standard paper's code and form name (another PPD
+// page size: DMPAPER_USER and its text; the custom page size: code 32767), and its size in
+// tenths of a millimetre.
+//
 // Font substitution starts empty; the device fonts are the PPD's "*Font" entries.
 //
-// What the stand-in does not do: custom page sizes and custom option values, several choices of
-// a PickMany option at once (each is a one-choice feature), the rest of the core's "%"
-// features, persistent substitutions, and the public DEVMODE fields, which it leaves alone.
+// What the stand-in does not do: custom values of options other than the page size, several
+// choices of a PickMany option at once (each is a one-choice feature), the rest of the core's
+// "%" features, persistent substitutions, and the other public DEVMODE fields, which it leaves
+// alone.
 //
 // A COM object: Open hands out the first reference, the last Release frees it. One thread at a
 // time; no method throws.
@@ -42,8 +62,11 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace plvcore {
 
@@ -93,6 +116,23 @@ private:
     HRESULT DoGetFeatureAttribute(LPCSTR feature, LPCSTR attribute, DWORD* type, PBYTE* data, DWORD* size);
     HRESULT DoGetOptionAttribute(LPCSTR feature, LPCSTR option, LPCSTR attribute, DWORD* type, PBYTE* data,
                                  DWORD* size);
+    // The custom page size: its text as the values of the core part (false when it is not of the
+    // form above or outside the PPD's ranges), and back.
+    bool EncodeCustomSize(std::string_view text, std::vector<BYTE>& values) const;
+    std::string DecodeCustomSize(std::span<const BYTE> values) const;
+    bool CheckCustomValues(std::span<const BYTE> values) const;
+    // The size held by the values, in micrometres.
+    void CustomSizeMicrometres(std::span<const BYTE> values, LONG& width, LONG& length) const;
+    HRESULT GetCustomOption(const DEVMODEW* devmode, DWORD size, LPCSTR* option);
+    HRESULT SetOptionsWithCustomSize(DEVMODEW* devmode, DWORD size, BOOL resolveConflicts,
+                                     const PRINT_FEATURE_OPTION* pairs, DWORD count, DWORD* written,
+                                     DWORD* result);
+    HRESULT GetCustomSizeAttribute(const std::string& key, std::string_view name, DWORD* type, PBYTE* data,
+                                   DWORD* size);
+    // The write hook of the settings: the paper fields after a change of "PageSize".
+    void FollowPaper(DEVMODEW* devmode, DWORD size, const CSelection& before, const CSelection& after,
+                     std::span<const BYTE> values) const;
+
     // Keeps an answer under `key` (made once) and hands it out.
     HRESULT Answer(const std::string& key, DWORD type, std::vector<BYTE> bytes, DWORD* outType, PBYTE* data,
                    DWORD* size);
@@ -107,6 +147,7 @@ private:
     std::vector<int> m_ppdOption;
     std::unique_ptr<CCoreSettings> m_settings;
     std::map<std::string, std::vector<BYTE>> m_answers;
+    std::set<std::string, std::less<>> m_texts; // the custom size texts GetOption answered
 };
 
 } // namespace plvcore

@@ -127,7 +127,7 @@ TEST(CPrintCoreHelperPSTest, AnswersAttributesWithTheirTypes)
         {"Duplex", "DuplexTumble", "DisplayName", kADT_UNICODE, "Short Edge", {}},
         {"PageSize", "A4", "PaperDimension", kADT_SIZE, "", {209903, 297039}},
         {"PageSize", "A4", "ImageableArea", kADT_RECT, "", {4233, 292806, 205669, 4233}},
-        {"PageSize", "Tabloid", "DisplayName", kADT_UNICODE, "Ledger", {}},
+        {"PageSize", "Tabloid", "DisplayName", kADT_UNICODE, "Tabloid", {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.feature ? row.feature : "") + "/" + (row.option ? row.option : "") +
@@ -358,6 +358,170 @@ TEST(CPrintCoreHelperPSTest, AMissingOrDamagedPpdGivesTheReason)
     std::string error;
     EXPECT_EQ(CPrintCoreHelperPS::Open(plvtest::Root() + "/none.ppd", &error), nullptr);
     EXPECT_EQ(error, plvtest::Root() + "/none.ppd cannot be read");
+}
+
+} // namespace
+
+namespace {
+
+std::string CustomSize(CPrintCoreHelperPS& helper, const std::vector<BYTE>& bytes)
+{
+    LPCSTR option = nullptr;
+    if (helper.GetOption(reinterpret_cast<const DEVMODEW*>(bytes.data()), DWORD(bytes.size()),
+                         "%CustomPageSize", &option) != S_OK)
+        return "(failed)";
+    return option;
+}
+
+// The sample PPD allows custom page sizes of 283 to 842 by 420 to 1224 points.
+TEST(CPrintCoreHelperPSTest, KeepsTheCustomPageSizeInPoints)
+{
+    auto helper = Open(SamplePpd());
+    ASSERT_TRUE(helper);
+    LPCSTR* list = nullptr;
+    DWORD count = 0;
+    ASSERT_EQ(helper->EnumOptions("PageSize", &list, &count), S_OK);
+    EXPECT_EQ(List(list, count).back(), "CustomPageSize") << "libcups's choice Custom, as the core names it";
+    ASSERT_EQ(helper->EnumFeatures(&list, &count), S_OK);
+    EXPECT_EQ(std::count(list, list + count, std::string("%CustomPageSize")), 0)
+        << "a value, not a listed feature";
+
+    std::vector<BYTE> bytes = NewDevmode(*helper);
+    DEVMODEW* dm = reinterpret_cast<DEVMODEW*>(bytes.data());
+    const DWORD size = DWORD(bytes.size());
+    EXPECT_EQ(CustomSize(*helper, bytes), "595 842 0 0 ShortEdge") << "the default page size";
+
+    // 210 x 297 mm written as points: the public fields follow in tenths of a millimetre.
+    const PRINT_FEATURE_OPTION pairs[] = {{"PageSize", "CustomPageSize"},
+                                          {"%CustomPageSize", "595 842 0 0 ShortEdge"}};
+    DWORD written = 0;
+    ASSERT_EQ(helper->SetOptions(dm, size, TRUE, pairs, 2, &written, nullptr), S_OK);
+    EXPECT_EQ(written, 2u);
+    LPCSTR option = nullptr;
+    ASSERT_EQ(helper->GetOption(dm, size, "PageSize", &option), S_OK);
+    EXPECT_STREQ(option, "CustomPageSize");
+    EXPECT_EQ(dm->dmPaperSize, 32767);
+    EXPECT_EQ(dm->dmPaperWidth, 2099);
+    EXPECT_EQ(dm->dmPaperLength, 2970);
+    EXPECT_EQ(dm->dmFields & (DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH),
+              DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH);
+
+    // The size alone, with decimals.
+    const PRINT_FEATURE_OPTION size2{"%CustomPageSize", "300.5 420.25 0 0 LongEdge"};
+    ASSERT_EQ(helper->SetOptions(dm, size, TRUE, &size2, 1, nullptr, nullptr), S_OK);
+    EXPECT_EQ(CustomSize(*helper, bytes), "300.5 420.25 0 0 LongEdge");
+    EXPECT_EQ(dm->dmPaperWidth, 1060);
+
+    // Refused as a whole: the other pair of the call is not set either.
+    for (const char* text :
+         {"282 842 0 0 ShortEdge", "595 1225 0 0 ShortEdge", "595 842 1 0 ShortEdge", "595 842 0 0 Sideways",
+          "595 842 0 0", "595 842 0 0 ShortEdge x", "595.125 842 0 0 ShortEdge", "-595 842 0 0 ShortEdge",
+          "595x 842 0 0 ShortEdge", ""}) {
+        SCOPED_TRACE(text);
+        const PRINT_FEATURE_OPTION refused[] = {{"Duplex", "DuplexTumble"}, {"%CustomPageSize", text}};
+        EXPECT_EQ(helper->SetOptions(dm, size, TRUE, refused, 2, nullptr, nullptr), E_INVALIDARG);
+        ASSERT_EQ(helper->GetOption(dm, size, "Duplex", &option), S_OK);
+        EXPECT_STREQ(option, "None");
+        EXPECT_EQ(CustomSize(*helper, bytes), "300.5 420.25 0 0 LongEdge");
+    }
+
+    // A standard paper again: its code, size and form name.
+    const PRINT_FEATURE_OPTION a3{"PageSize", "A3"};
+    ASSERT_EQ(helper->SetOptions(dm, size, TRUE, &a3, 1, nullptr, nullptr), S_OK);
+    EXPECT_EQ(dm->dmPaperSize, 8);
+    EXPECT_EQ(dm->dmPaperWidth, 2970);
+    EXPECT_EQ(dm->dmPaperLength, 4202);
+    EXPECT_EQ(std::u16string(dm->dmFormName), u"A3");
+
+    // A core part whose custom size lies outside the PPD's ranges is refused like any bad part.
+    std::vector<BYTE> values;
+    ASSERT_TRUE(helper->Settings().ReadValues(dm, size, values));
+    const LONG tooWide = 100000;
+    std::vector<BYTE> damaged = bytes;
+    const size_t at =
+        std::search(damaged.begin() + sizeof(DEVMODEW), damaged.end(), values.begin(), values.end()) -
+        damaged.begin();
+    ASSERT_LT(at, damaged.size());
+    std::memcpy(damaged.data() + at, &tooWide, sizeof tooWide);
+    EXPECT_EQ(helper->GetOption(reinterpret_cast<DEVMODEW*>(damaged.data()), size, "PageSize", &option),
+              E_INVALIDARG);
+}
+
+TEST(CPrintCoreHelperPSTest, AnswersTheCustomPageSizesAttributes)
+{
+    auto helper = Open(SamplePpd());
+    ASSERT_TRUE(helper);
+    DWORD type = 0, size = 0;
+    PBYTE data = nullptr;
+    ASSERT_EQ(
+        helper->GetOptionAttribute("PageSize", "CustomPageSize", "ParamCustomPageSize", &type, &data, &size),
+        S_OK);
+    EXPECT_EQ(type, DWORD(kADT_CUSTOMSIZEPARAMS));
+    ASSERT_EQ(size, CUSTOMPARAM_MAX * sizeof(CUSTOMSIZEPARAM));
+    EXPECT_EQ(Longs(data, size),
+              (std::vector<LONG>{1, 99836, 297039, 2, 148167, 431800, 3, 0, 0, 4, 0, 0, 5, 0, 0}))
+        << "order, minimum, maximum in micrometres; the orientation as numbers";
+    ASSERT_EQ(helper->GetOptionAttribute("PageSize", "CustomPageSize", "HWMargins", &type, &data, &size),
+              S_OK);
+    EXPECT_EQ(type, DWORD(kADT_RECT));
+    EXPECT_EQ(Longs(data, size), (std::vector<LONG>{4233, 4233, 4233, 4233}));
+    ASSERT_EQ(helper->GetOptionAttribute("PageSize", "CustomPageSize", "MaxMediaHeight", &type, &data, &size),
+              S_OK);
+    EXPECT_EQ(Longs(data, size), (std::vector<LONG>{431800}));
+
+    // The current settings' custom size, and its area within the hardware margins.
+    const PRINT_FEATURE_OPTION custom{"%CustomPageSize", "400 500 0 0 ShortEdge"};
+    ASSERT_EQ(helper->SetOptions(nullptr, 0, TRUE, &custom, 1, nullptr, nullptr), S_OK);
+    ASSERT_EQ(helper->GetOptionAttribute("PageSize", "CustomPageSize", "PaperDimension", &type, &data, &size),
+              S_OK);
+    EXPECT_EQ(Longs(data, size), (std::vector<LONG>{141111, 176389}));
+    ASSERT_EQ(helper->GetOptionAttribute("PageSize", "CustomPageSize", "ImageableArea", &type, &data, &size),
+              S_OK);
+    EXPECT_EQ(Longs(data, size), (std::vector<LONG>{4233, 176389 - 4233, 141111 - 4233, 4233}));
+}
+
+TEST(CPrintCoreHelperPSTest, APpdWithoutCustomSizesHasNone)
+{
+    auto helper = Open(PLV_GENERIC_PPD);
+    ASSERT_TRUE(helper);
+    LPCSTR option = nullptr;
+    EXPECT_EQ(helper->GetOption(nullptr, 0, "%CustomPageSize", &option), E_INVALIDARG);
+    const PRINT_FEATURE_OPTION custom{"%CustomPageSize", "595 842 0 0 ShortEdge"};
+    EXPECT_EQ(helper->SetOptions(nullptr, 0, TRUE, &custom, 1, nullptr, nullptr), E_INVALIDARG);
+}
+
+} // namespace
+
+namespace {
+
+// Custom size ranges that hold no size allow no custom page size: the choice stays libcups's.
+TEST(CPrintCoreHelperPSTest, EmptyCustomSizeRangesAllowNone)
+{
+    bool ok = false;
+    const std::string sample = plvtest::ReadHostFile(SamplePpd(), &ok);
+    ASSERT_TRUE(ok);
+    for (const char* broken :
+         {"*ParamCustomPageSize Height: 2 points 420 12\n", "*ParamCustomPageSize Height: 2 points -5 1224\n",
+          "*ParamCustomPageSize Height: 2 points 420 900000\n",
+          "*ParamCustomPageSize Orientation: 5 int 0 7\n"}) {
+        SCOPED_TRACE(broken);
+        std::string text = sample;
+        const std::string_view line(broken);
+        const size_t at = text.find(std::string(line.substr(0, line.find(':') + 1)));
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, text.find('\n', at) - at + 1, broken);
+        std::string error;
+        CReleasePtr<CPrintCoreHelperPS> helper(CPrintCoreHelperPS::FromBytes(
+            std::span(reinterpret_cast<const BYTE*>(text.data()), text.size()), &error));
+        ASSERT_TRUE(helper) << error;
+        LPCSTR* list = nullptr;
+        DWORD count = 0;
+        ASSERT_EQ(helper->EnumOptions("PageSize", &list, &count), S_OK);
+        EXPECT_EQ(List(list, count).back(), "Custom");
+        LPCSTR option = nullptr;
+        EXPECT_EQ(helper->GetOption(nullptr, 0, "%CustomPageSize", &option), E_INVALIDARG);
+        EXPECT_EQ(helper->GetOption(nullptr, 0, "PageSize", &option), S_OK) << "the settings stay readable";
+    }
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "host/printcore/CPrintCoreHelperUni.h"
 
+#include "host/printcore/paper_fields.h"
+
 #include "framework/foundation/strings.h"
 
+#include <algorithm>
 #include <map>
 
 namespace plvcore {
@@ -84,8 +87,38 @@ CPrintCoreHelperUni::CPrintCoreHelperUni(CGpdFile gpd, std::unique_ptr<CCoreOpti
                                          std::vector<CFontSubstitution> substitutions,
                                          std::set<std::u16string> deviceFonts)
     : m_gpd(std::move(gpd)),
-      m_settings(std::move(table), kUnidrvCorePart, std::move(substitutions), std::move(deviceFonts))
+      m_settings(std::move(table), kUnidrvCorePart, std::move(substitutions), std::move(deviceFonts), {}, {},
+                 [this](DEVMODEW* devmode, DWORD size, const CSelection& before, const CSelection& after,
+                        std::span<const BYTE>) { FollowPaper(devmode, size, before, after); })
 {
+}
+
+void CPrintCoreHelperUni::FollowPaper(DEVMODEW* devmode, DWORD size, const CSelection& before,
+                                      const CSelection& after) const
+{
+    const int feature = m_settings.Table().FindFeature("PaperSize");
+    if (feature < 0) return;
+    const size_t f = static_cast<size_t>(feature);
+    if (f >= after.size() || f >= before.size() || before[f] == after[f]) return;
+    const CGpdOption& option = m_gpd.features[f].options[after[f]];
+    SHORT code = DMPAPER_USER;
+    std::u16string formName = Zqpf::Utf8ToWString(option.name.empty() ? option.keyword : option.name);
+    if (const CStandardPaper* standard = FindStandardPaper(option.keyword)) {
+        code = standard->code;
+        formName = standard->formName;
+    }
+    INT32 width = 0, length = 0;
+    long long unitsX = 0, unitsY = 0;
+    for (const CGpdAttribute& attribute : option.attributes) {
+        long long x = 0, y = 0;
+        if (attribute.keyword != "PageDimensions" || !GetGpdMasterUnits(m_gpd, unitsX, unitsY) ||
+            !ParseGpdPair(attribute.value, x, y))
+            continue;
+        // Master units to tenths of a millimetre: 254 tenths an inch.
+        width = static_cast<INT32>(std::min<long long>(x * 254 / unitsX, INT32_MAX));
+        length = static_cast<INT32>(std::min<long long>(y * 254 / unitsY, INT32_MAX));
+    }
+    WritePublicPaper(devmode, size, code, width, length, formName);
 }
 
 CPrintCoreHelperUni::~CPrintCoreHelperUni() = default;

@@ -5,9 +5,17 @@
 // file order, each option's constraints, the default options, the TrueType fonts the printer
 // substitutes with its own (the "*TTFS:" entries, whose device fonts are the ones
 // SetFontSubstitution takes). Options live in the Unidrv part of a DEVMODE (CCoreSettings: the
-// part's size word at offset 8). What the stand-in does not do: it evaluates no conditional
-// block of the GPD, answers no attribute (the Unidrv helper offers none), keeps substitutions
-// only while it lives, and leaves the public DEVMODE fields alone when an option changes.
+// part's size word at offset 8).
+//
+// When a write changes the option of "PaperSize", the public DEVMODE's paper fields follow it
+// (paper_fields.h): a standard paper's code and form name (another paper: DMPAPER_USER and the
+// option's name), and the option's "*PageDimensions:" converted from the GPD's "*MasterUnits:"
+// (each axis with its own units) into tenths of a millimetre. Without the master units or the
+// dimension the size fields are left alone.
+//
+// What the stand-in does not do: it evaluates no conditional block of the GPD, answers no
+// attribute (the Unidrv helper offers none), keeps substitutions only while it lives, and leaves
+// the other public DEVMODE fields alone when an option changes.
 //
 // A COM object: Open hands out the first reference, the last Release frees it. One thread at a
 // time; no method throws.
@@ -57,6 +65,8 @@ private:
                         std::vector<CFontSubstitution> substitutions, std::set<std::u16string> deviceFonts);
     ~CPrintCoreHelperUni();
     static CPrintCoreHelperUni* Create(CGpdFile gpd);
+    // The write hook of the settings: the paper fields after a change of "PaperSize".
+    void FollowPaper(DEVMODEW* devmode, DWORD size, const CSelection& before, const CSelection& after) const;
 
     std::atomic<ULONG> m_references{1};
     CGpdFile m_gpd;

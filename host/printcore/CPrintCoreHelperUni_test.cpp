@@ -225,3 +225,59 @@ TEST(CPrintCoreHelperUniTest, FavouritesKeepTheCoresOwnFeatures)
 }
 
 } // namespace
+
+namespace {
+
+WORD PaperCode(const std::vector<BYTE>& bytes)
+{
+    return reinterpret_cast<const DEVMODEW*>(bytes.data())->dmPaperSize;
+}
+
+TEST(CPrintCoreHelperUniTest, ThePublicPaperFieldsFollowThePaperSize)
+{
+    // 600 units an inch across, 1200 down: each axis converts with its own.
+    constexpr const char* kGpd =
+        "*MasterUnits: PAIR(600, 1200)\n"
+        "*Feature: PaperSize\n{\n*DefaultOption: A4\n"
+        "*Option: A4\n{\n*Name: \"A4\"\n*PageDimensions: PAIR(4961, 14031)\n}\n"
+        "*Option: LETTER\n{\n*Name: \"Letter\"\n*PageDimensions: PAIR(5100, 13200)\n}\n"
+        "*Option: POSTCARD2\n{\n*Name: \"Double Postcard\"\n*PageDimensions: PAIR(4724, 7087)\n}\n"
+        "*Option: NOSIZE\n{\n*Name: \"No Size\"\n}\n}\n"
+        "*Feature: Duplex\n{\n*Option: NONE\n{\n}\n*Option: VERTICAL\n{\n}\n}\n";
+    std::string error;
+    CReleasePtr<CPrintCoreHelperUni> helper(CPrintCoreHelperUni::FromText(kGpd, &error));
+    ASSERT_TRUE(helper) << error;
+    std::vector<BYTE> bytes = NewDevmode(*helper);
+    DEVMODEW* dm = reinterpret_cast<DEVMODEW*>(bytes.data());
+    const DWORD size = static_cast<DWORD>(bytes.size());
+    struct Row
+    {
+        const char* option;
+        WORD code;
+        SHORT width;
+        SHORT length;
+        std::u16string form;
+    } rows[] = {
+        {"LETTER", 1, 2159, 2794, u"Letter"},
+        {"POSTCARD2", DMPAPER_USER, 1999, 1500, u"Double Postcard"},
+        {"A4", 9, 2100, 2969, u"A4"},
+        {"NOSIZE", DMPAPER_USER, 2100, 2969, u"No Size"}, // the size fields keep their values
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.option);
+        const PRINT_FEATURE_OPTION pair{"PaperSize", row.option};
+        ASSERT_EQ(helper->SetOptions(dm, size, TRUE, &pair, 1, nullptr, nullptr), S_OK);
+        EXPECT_EQ(PaperCode(bytes), row.code);
+        EXPECT_EQ(dm->dmPaperWidth, row.width);
+        EXPECT_EQ(dm->dmPaperLength, row.length);
+        EXPECT_EQ(std::u16string(dm->dmFormName), row.form);
+        EXPECT_EQ(dm->dmFields & (DM_PAPERSIZE | DM_FORMNAME), DM_PAPERSIZE | DM_FORMNAME);
+    }
+    // Another feature's change leaves the paper fields alone.
+    dm->dmPaperSize = 77;
+    const PRINT_FEATURE_OPTION duplex{"Duplex", "VERTICAL"};
+    ASSERT_EQ(helper->SetOptions(dm, size, TRUE, &duplex, 1, nullptr, nullptr), S_OK);
+    EXPECT_EQ(PaperCode(bytes), 77);
+}
+
+} // namespace

@@ -1,5 +1,6 @@
 #include "host/printcore/gpd_reader.h"
 
+#include <charconv>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -436,6 +437,46 @@ bool ParseGpd(std::string_view text, CGpdFile& out, std::string& error)
     }
     CGpdParser parser;
     return parser.Parse(text, out, error);
+}
+
+bool ParseGpdPair(std::string_view value, long long& x, long long& y)
+{
+    const auto trim = [](std::string_view text) {
+        while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+        return text;
+    };
+    const auto number = [](std::string_view text, long long& out) {
+        if (text.empty()) return false;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+        return error == std::errc() && end == text.data() + text.size() && out >= 0 &&
+               out <= kGpdMaxPairValue;
+    };
+    value = trim(value);
+    constexpr std::string_view kOpen = "PAIR(";
+    if (value.substr(0, kOpen.size()) != kOpen || value.empty() || value.back() != ')') return false;
+    value = value.substr(kOpen.size(), value.size() - kOpen.size() - 1);
+    const size_t comma = value.find(',');
+    if (comma == std::string_view::npos) return false;
+    long long first = 0, second = 0;
+    if (!number(trim(value.substr(0, comma)), first) || !number(trim(value.substr(comma + 1)), second))
+        return false;
+    x = first;
+    y = second;
+    return true;
+}
+
+bool GetGpdMasterUnits(const CGpdFile& gpd, long long& x, long long& y)
+{
+    for (const CGpdAttribute& attribute : gpd.globals) {
+        if (attribute.keyword != "MasterUnits") continue;
+        long long first = 0, second = 0;
+        if (!ParseGpdPair(attribute.value, first, second) || first == 0 || second == 0) return false;
+        x = first;
+        y = second;
+        return true;
+    }
+    return false;
 }
 
 bool ReadGpdFile(const std::string& path, CGpdFile& out, std::string& error)

@@ -89,6 +89,16 @@ struct CGpdFile
 // what is wrong with the file as a whole) and `out` unchanged.
 bool ParseGpd(std::string_view text, CGpdFile& out, std::string& error);
 
+// The two numbers of a GPD pair value "PAIR(x, y)" (blanks allowed around each part): true with
+// both set; false, both unchanged, when the value is no pair of decimal numbers of at most
+// kGpdMaxPairValue.
+inline constexpr long long kGpdMaxPairValue = 100000000;
+bool ParseGpdPair(std::string_view value, long long& x, long long& y);
+
+// The GPD's "*MasterUnits:", the units per inch of its lengths (horizontal, vertical): false,
+// both unchanged, when it has none, when it is no pair, or when a value is 0.
+bool GetGpdMasterUnits(const CGpdFile& gpd, long long& x, long long& y);
+
 // Reads the GPD file at the host path `path`: as ParseGpd, and false with "cannot be read" in
 // `error` when the file cannot be opened or read, or is larger than kGpdMaxFileSize.
 bool ReadGpdFile(const std::string& path, CGpdFile& out, std::string& error);

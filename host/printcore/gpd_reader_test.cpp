@@ -54,7 +54,8 @@ TEST(GpdReaderTest, ReadsTheSampleModelsGpd)
     const CGpdFeature& paper = *Feature(gpd, "PaperSize");
     EXPECT_EQ(paper.name, "Paper Size");
     EXPECT_EQ(paper.defaultOption, "A4");
-    ASSERT_EQ(paper.options.size(), 8u);
+    ASSERT_EQ(paper.options.size(), 9u);
+    EXPECT_EQ(paper.options[8].keyword, "CUSTOMSIZE");
     EXPECT_EQ(paper.options[3].keyword, "B4");
     EXPECT_EQ(paper.options[3].name, "B4 (JIS)");
     ASSERT_FALSE(paper.options[1].attributes.empty());
@@ -226,6 +227,54 @@ TEST(GpdReaderTest, AMissingFileCannotBeRead)
     std::string error;
     EXPECT_FALSE(plvcore::ReadGpdFile(plvtest::Root() + "/none.gpd", gpd, error));
     EXPECT_EQ(error, plvtest::Root() + "/none.gpd cannot be read");
+}
+
+} // namespace
+
+namespace {
+
+TEST(GpdReaderTest, PairsAndMasterUnits)
+{
+    struct Row
+    {
+        const char* name;
+        const char* value;
+        bool answer;
+        long long x;
+        long long y;
+    } rows[] = {
+        {"a pair", "PAIR(9921, 14031)", true, 9921, 14031},
+        {"blanks around", "  PAIR( 600 ,600 ) ", true, 600, 600},
+        {"not a pair", "LIST(1, 2)", false, -1, -1},
+        {"one number", "PAIR(1200)", false, -1, -1},
+        {"a sign", "PAIR(-1, 2)", false, -1, -1},
+        {"a word", "PAIR(a, 2)", false, -1, -1},
+        {"no closing bracket", "PAIR(1, 2", false, -1, -1},
+        {"too large", "PAIR(100000001, 2)", false, -1, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        long long x = -1, y = -1;
+        EXPECT_EQ(plvcore::ParseGpdPair(row.value, x, y), row.answer);
+        EXPECT_EQ(x, row.x);
+        EXPECT_EQ(y, row.y);
+    }
+
+    const auto units = [](const char* text, long long& x, long long& y) {
+        plvcore::CGpdFile gpd;
+        std::string error;
+        EXPECT_TRUE(plvcore::ParseGpd(text, gpd, error)) << error;
+        return plvcore::GetGpdMasterUnits(gpd, x, y);
+    };
+    constexpr const char* kFeature = "*Feature: A\n{\n*Option: B\n{\n}\n}\n";
+    long long x = 0, y = 0;
+    EXPECT_TRUE(units((std::string("*MasterUnits: PAIR(1200, 600)\n") + kFeature).c_str(), x, y));
+    EXPECT_EQ(x, 1200);
+    EXPECT_EQ(y, 600);
+    x = y = -1;
+    EXPECT_FALSE(units(kFeature, x, y));
+    EXPECT_FALSE(units((std::string("*MasterUnits: PAIR(0, 600)\n") + kFeature).c_str(), x, y));
+    EXPECT_EQ(x, -1) << "a zero unit is no unit";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "host/printcore/ppd_file.h"
 
+#include <cmath>
 #include <fstream>
 
 #include <sys/mman.h>
@@ -89,6 +90,45 @@ std::unique_ptr<CPpdFile> CPpdFile::Adopt(ppd_file_s* ppd, const std::string& so
     }
     for (int i = 0; i < ppd->num_fonts; ++i)
         if (ppd->fonts[i]) file->m_fonts.emplace_back(ppd->fonts[i]);
+    if (ppd->variable_sizes) {
+        CPpdCustomSize& custom = file->m_customSize;
+        custom.supported = true;
+        for (int i = 0; i < 4; ++i) custom.margins[i] = ppd->custom_margins[i];
+        custom.maxMediaWidth = ppd->custom_max[0];
+        custom.maxMediaHeight = ppd->custom_max[1];
+        // Without "*ParamCustomPageSize" the sizes range over the media limits.
+        custom.parameters[0] = {1, ppd->custom_min[0], ppd->custom_max[0]};
+        custom.parameters[1] = {2, ppd->custom_min[1], ppd->custom_max[1]};
+        custom.parameters[2] = {3, 0, 0};
+        custom.parameters[3] = {4, 0, 0};
+        custom.parameters[4] = {5, 0, 0};
+        static constexpr const char* kNames[] = {"Width", "Height", "WidthOffset", "HeightOffset",
+                                                 "Orientation"};
+        if (ppd_coption_t* option = ppdFindCustomOption(ppd, "PageSize")) {
+            for (int i = 0; i < 5; ++i) {
+                const ppd_cparam_t* param = ppdFindCustomParam(option, kNames[i]);
+                if (!param) continue;
+                if (param->type == PPD_CUSTOM_INT)
+                    custom.parameters[i] = {param->order, float(param->minimum.custom_int),
+                                            float(param->maximum.custom_int)};
+                else if (param->type == PPD_CUSTOM_POINTS)
+                    custom.parameters[i] = {param->order, param->minimum.custom_points,
+                                            param->maximum.custom_points};
+                else if (param->type == PPD_CUSTOM_REAL)
+                    custom.parameters[i] = {param->order, param->minimum.custom_real,
+                                            param->maximum.custom_real};
+            }
+        }
+        // Ranges that hold no size (a minimum above its maximum, lengths below 0 or beyond
+        // kPpdMaxCustomPoints, an orientation outside 0 to 3) allow no custom page size.
+        for (int i = 0; i < 5; ++i) {
+            const CPpdCustomSize::CParameter& p = custom.parameters[i];
+            const float high = i == 4 ? 3.0f : kPpdMaxCustomPoints;
+            if (!(std::isfinite(p.minimum) && std::isfinite(p.maximum) && 0.0f <= p.minimum &&
+                  p.minimum <= p.maximum && p.maximum <= high))
+                custom.supported = false;
+        }
+    }
     return file;
 }
 

@@ -4,7 +4,9 @@
 // Opening reads the whole file with libcups (ppdOpenFile, or ppdOpen over bytes in memory) and
 // copies out what the PostScript core's stand-in answers from: the options in file order (the
 // order of their groups and sub-groups) with their group, their kind of choice, their default
-// and their choices, the page sizes, the constraints and the device fonts. The parsed file is
+// and their choices, the page sizes, the custom page size, the constraints and the device
+// fonts. A PPD that allows a custom page size gets the choice "Custom" of "PageSize" from
+// libcups. The parsed file is
 // kept open for the attributes (ppdFindAttr) and for the conflict check (ppdMarkOption,
 // ppdConflicts), which marks choices in it.
 //
@@ -27,6 +29,8 @@ struct ppd_file_s;
 namespace plvcore {
 
 inline constexpr size_t kPpdMaxFileSize = 16u << 20;
+// The longest side of a custom page size a PPD may allow, in points (about 35 m).
+inline constexpr float kPpdMaxCustomPoints = 100000.0f;
 
 struct CPpdChoice
 {
@@ -56,6 +60,26 @@ struct CPpdPageSize
     float top = 0;
 };
 
+// The custom page size a PPD allows ("*CustomPageSize", "*ParamCustomPageSize"), in points: the
+// range of each parameter (width, height, width offset, height offset, orientation) with its
+// order in the invocation, and the hardware margins ("*HWMargins": left, bottom, right, top). A
+// PPD whose ranges hold no size (a minimum above its maximum, a length below 0 or beyond
+// kPpdMaxCustomPoints, an orientation outside 0 to 3) allows none: `supported` is false.
+struct CPpdCustomSize
+{
+    struct CParameter
+    {
+        int order = 0;
+        float minimum = 0;
+        float maximum = 0;
+    };
+    bool supported = false;
+    CParameter parameters[5];
+    float margins[4] = {0, 0, 0, 0};
+    float maxMediaWidth = 0; // "*MaxMediaWidth", "*MaxMediaHeight"
+    float maxMediaHeight = 0;
+};
+
 // Choice `choice1` of option `option1` cannot be marked with choice `choice2` of `option2`. An
 // empty choice stands for every choice other than "None", "Off" and "False".
 struct CPpdConstraint
@@ -80,6 +104,7 @@ public:
     const std::vector<CPpdPageSize>& PageSizes() const { return m_sizes; }
     const std::vector<CPpdConstraint>& Constraints() const { return m_constraints; }
     const std::vector<std::string>& Fonts() const { return m_fonts; }
+    const CPpdCustomSize& CustomSize() const { return m_customSize; }
 
     // The value of the first main keyword `name` of the file (without its quotes); false when
     // the file has none.
@@ -97,6 +122,7 @@ private:
     std::vector<CPpdPageSize> m_sizes;
     std::vector<CPpdConstraint> m_constraints;
     std::vector<std::string> m_fonts;
+    CPpdCustomSize m_customSize;
 };
 
 } // namespace plvcore

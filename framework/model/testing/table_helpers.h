@@ -171,6 +171,17 @@ public:
         typed.bytes.push_back(0);
     }
 
+    // An option attribute as a wide text with its terminator.
+    void SetOptionWide(const std::string& feature, const std::string& option, const std::string& attribute,
+                       const std::u16string& text)
+    {
+        CTyped& typed = optionAttributes[{feature, option, attribute}];
+        typed.type = kADT_UNICODE;
+        typed.bytes.assign(reinterpret_cast<const BYTE*>(text.c_str()),
+                           reinterpret_cast<const BYTE*>(text.c_str()) +
+                               (text.size() + 1) * sizeof(char16_t));
+    }
+
     std::map<std::string, std::string> globals;
     std::map<std::tuple<std::string, std::string, std::string>, CTyped> optionAttributes;
 
