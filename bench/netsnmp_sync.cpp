@@ -7,7 +7,11 @@
 
 namespace {
 netsnmp_session* g_session = nullptr;
-}
+// The object of the GETs, read once (as the request session's PDU is built once).
+oid g_name[MAX_OID_LEN];
+size_t g_nameLength = 0;
+const char* g_nameText = nullptr;
+} // namespace
 
 bool NetSnmpOpen(unsigned short port, const std::string& community)
 {
@@ -27,11 +31,13 @@ bool NetSnmpOpen(unsigned short port, const std::string& community)
 
 bool NetSnmpGet(const char* text)
 {
-    oid name[MAX_OID_LEN];
-    size_t length = MAX_OID_LEN;
-    if (!read_objid(text, name, &length)) return false;
+    if (text != g_nameText) {
+        g_nameLength = MAX_OID_LEN;
+        if (!read_objid(text, g_name, &g_nameLength)) return false;
+        g_nameText = text;
+    }
     netsnmp_pdu* pdu = snmp_pdu_create(SNMP_MSG_GET);
-    snmp_add_null_var(pdu, name, length);
+    snmp_add_null_var(pdu, g_name, g_nameLength);
     netsnmp_pdu* response = nullptr;
     const int status = snmp_synch_response(g_session, pdu, &response);
     const bool ok = status == STAT_SUCCESS && response && response->errstat == SNMP_ERR_NOERROR;

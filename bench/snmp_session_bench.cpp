@@ -2,6 +2,7 @@
 // to the same snmpd on loopback through each, in the same run; and the memory one encode and
 // decode of a message takes, against the size of the message.
 
+#include "bench/counting_new.h"
 #include "bench/netsnmp_sync.h"
 
 #include "devcomm/logging/IPmsTranslatorRegistry.h"
@@ -24,58 +25,10 @@
 #include <string>
 #include <thread>
 
-// Counts the bytes asked of operator new while counting is on.
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<size_t> g_bytes{0};
-std::atomic<size_t> g_blocks{0};
-} // namespace
-
-void* operator new(size_t size)
-{
-    if (g_counting.load(std::memory_order_relaxed)) {
-        g_bytes += size;
-        ++g_blocks;
-    }
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t size)
-{
-    return operator new(size);
-}
-void* operator new(size_t size, const std::nothrow_t&) noexcept
-{
-    if (g_counting.load(std::memory_order_relaxed)) {
-        g_bytes += size;
-        ++g_blocks;
-    }
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](size_t size, const std::nothrow_t& tag) noexcept
-{
-    return operator new(size, tag);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, size_t) noexcept
-{
-    std::free(p);
-}
-
 namespace {
 
 constexpr const char* kSysName = "1.3.6.1.2.1.1.5.0";
+constexpr const char* kNetSnmpSysName = ".1.3.6.1.2.1.1.5.0";
 constexpr int kGets = 1000;
 
 // One snmpd on a free loopback port for the whole run.
@@ -174,7 +127,7 @@ void BM_NetSnmpSync_1000Gets(benchmark::State& state)
     }
     for (auto _ : state) {
         for (int i = 0; i < kGets; ++i) {
-            if (!NetSnmpGet(".1.3.6.1.2.1.1.5.0")) {
+            if (!NetSnmpGet(kNetSnmpSysName)) {
                 state.SkipWithError("a GET failed");
                 break;
             }

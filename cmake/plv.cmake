@@ -32,6 +32,13 @@
 #       that module find them.
 
 set(PLV_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  # GCC 12 reports -Wrestrict on the standard strings' inlined copies in optimised builds
+  # where no overlap can occur (a known false positive, GCC bug 105329): release builds of
+  # std::u16string code fail on it. Real overlaps still meet the sanitizers' memcpy check.
+  list(APPEND PLV_WARNINGS -Wno-restrict)
+endif()
 
 add_compile_options(${PLV_WARNINGS})
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

@@ -17,10 +17,13 @@
 // and with --transfer KIND the values that a settings transfer of that kind changes
 // (layout_command.h); with --papers the paper sizes it offers under each core, measured for
 // the current settings, and the spooler forms they were matched to (papers_command.h). A
-// description that cannot be read or holds no features, or a printer that
+// description; with --check Feature=Option what setting that option does under the
+// description's constraint rules: the action, its reasons and the resulting changes
+// (check_command.h). A description that cannot be read or holds no features, or a printer that
 // cannot be installed, prints the reason and exits 1; "-h" or "--help" prints the usage and
 // exits 0; wrong arguments print it and exit 2. Paths in messages are shown as they were typed;
 // errors of the platform show their text and number.
+#include "framework/constraints/constraint_engine.h"
 #include "framework/description/CDXDAccess.h"
 #include "framework/description/CDXDSingleton.h"
 #include "framework/description/CDeviceDescription_PlugIn_bin.h"
@@ -30,6 +33,7 @@
 #include "framework/model/CDDAttribute.h"
 
 #include "host/caps_command.h"
+#include "host/check_command.h"
 #include "host/error_text.h"
 #include "host/features_command.h"
 #include "host/layout_command.h"
@@ -189,6 +193,8 @@ constexpr const char* kUsage = "usage: plvhost [description file]\n"
                                "       plvhost --layout\n"
                                "       plvhost --transfer KIND   (KIND 0 to 9)\n"
                                "       plvhost --papers\n"
+                               "       plvhost --check Feature=Option\n"
+                               "       plvhost --check Feature=Option\n"
                                "       plvhost -h | --help\n";
 
 // The settings options: each --set takes Feature=Value, each --get a feature. False for
@@ -216,89 +222,92 @@ bool ParseSettingsOptions(int argc, char** argv, std::vector<plvhost::CAssignmen
 
 } // namespace
 
+namespace {
+
+// The options that stand alone: the option, whether the arguments after it are right, and what
+// it runs. The settings options and a description file are taken by main itself.
+struct CCommand
+{
+    std::string_view option;
+    bool (*argumentsOk)(int argc, char** argv);
+    int (*run)(int argc, char** argv);
+};
+
+bool NoArguments(int argc, char**)
+{
+    return argc == 2;
+}
+
+// "Feature=Option": both parts present.
+bool OneAssignment(int argc, char** argv)
+{
+    if (argc != 3) return false;
+    const std::string_view assignment = argv[2];
+    const size_t equals = assignment.find('=');
+    return equals != 0 && equals != std::string_view::npos && equals + 1 != assignment.size();
+}
+
+const CCommand kCommands[] = {
+    {"--pjl",
+     [](int argc, char** argv) {
+         const std::string_view kind = argc > 2 ? argv[2] : "";
+         return argc <= 3 && (kind.empty() || kind == "PS" || kind == "PCL" || kind == "KVL");
+     },
+     [](int argc, char** argv) { return plvhost::RunPjlCommand(argc > 2 ? argv[2] : ""); }},
+    {"--models", NoArguments, [](int, char**) { return plvhost::RunModelsCommand(); }},
+    {"--features", NoArguments, [](int, char**) { return plvhost::RunFeaturesCommand(); }},
+    {"--caps", NoArguments, [](int, char**) { return plvhost::RunCapsCommand(); }},
+    {"--papers", NoArguments, [](int, char**) { return plvhost::RunPapersCommand(); }},
+    {"--layout", NoArguments, [](int, char**) { return plvhost::RunLayoutCommand(); }},
+    {"--transfer",
+     [](int argc, char** argv) {
+         const std::string_view kind = argc > 2 ? argv[2] : "";
+         return argc == 3 && kind.size() == 1 && kind[0] >= '0' && kind[0] <= '9';
+     },
+     [](int, char** argv) { return plvhost::RunTransferCommand(argv[2][0] - '0'); }},
+    {"--check", OneAssignment,
+     [](int, char** argv) {
+         const std::string assignment = argv[2];
+         const size_t equals = assignment.find('=');
+         return plvhost::RunCheckCommand(assignment.substr(0, equals), assignment.substr(equals + 1));
+     }},
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     plvhost::PrintMessageBoxes();
+    // The plug-ins lend the settings model the constraint engine when they start.
+    Zqpf::InstallConstraintEngine();
     const std::string_view first = argc > 1 ? argv[1] : "";
     if (argc == 2 && (first == "-h" || first == "--help")) {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    if (argc > 1 && std::string_view(argv[1]) == "--pjl") {
-        const std::string kind = argc > 2 ? argv[2] : "";
-        if (argc > 3 || (!kind.empty() && kind != "PS" && kind != "PCL" && kind != "KVL")) {
+    for (const CCommand& command : kCommands) {
+        if (first != command.option) continue;
+        if (!command.argumentsOk(argc, argv)) {
             std::fputs(kUsage, stderr);
             return 2;
         }
         try {
-            return plvhost::RunPjlCommand(kind);
+            return command.run(argc, argv);
         } catch (const std::invalid_argument& e) {
             std::fprintf(stderr, "plvhost: %s\n", e.what());
             return 1;
         }
     }
-    if (argc > 1 && std::string_view(argv[1]) == "--caps") {
-        if (argc > 2) {
-            std::fputs(kUsage, stderr);
-            return 2;
-        }
-        try {
-            return plvhost::RunCapsCommand();
-        } catch (const std::invalid_argument& e) {
-            std::fprintf(stderr, "plvhost: %s\n", e.what());
-            return 1;
-        }
-    }
-    if (argc > 1 && std::string_view(argv[1]) == "--papers") {
-        if (argc > 2) {
-            std::fputs(kUsage, stderr);
-            return 2;
-        }
-        try {
-            return plvhost::RunPapersCommand();
-        } catch (const std::invalid_argument& e) {
-            std::fprintf(stderr, "plvhost: %s\n", e.what());
-            return 1;
-        }
-    }
-    if (argc > 1 && std::string_view(argv[1]) == "--features") {
-        if (argc > 2) {
-            std::fputs(kUsage, stderr);
-            return 2;
-        }
-        try {
-            return plvhost::RunFeaturesCommand();
-        } catch (const std::invalid_argument& e) {
-            std::fprintf(stderr, "plvhost: %s\n", e.what());
-            return 1;
-        }
-    }
-    if (argc > 1 && (std::string_view(argv[1]) == "--layout" || std::string_view(argv[1]) == "--transfer")) {
-        const bool layout = std::string_view(argv[1]) == "--layout";
-        const std::string_view kind = argc > 2 ? argv[2] : "";
-        if (layout ? argc != 2 : (argc != 3 || kind.size() != 1 || kind[0] < '0' || kind[0] > '9')) {
-            std::fputs(kUsage, stderr);
-            return 2;
-        }
-        try {
-            return layout ? plvhost::RunLayoutCommand() : plvhost::RunTransferCommand(kind[0] - '0');
-        } catch (const std::invalid_argument& e) {
-            std::fprintf(stderr, "plvhost: %s\n", e.what());
-            return 1;
-        }
-    }
-    const bool modelsOption = argc == 2 && first == "--models";
-    const bool settingsOptions = !modelsOption && first.substr(0, 2) == "--";
+    const bool settingsOptions = first.substr(0, 2) == "--";
     std::vector<plvhost::CAssignment> sets;
     std::vector<std::string> gets;
     // An option the job does not know is no file name ("./-x" names a file "-x").
-    const bool unknownOption = !settingsOptions && !modelsOption && first.size() > 1 && first[0] == '-';
+    const bool unknownOption = !settingsOptions && first.size() > 1 && first[0] == '-';
     if (unknownOption || (settingsOptions ? !ParseSettingsOptions(argc, argv, &sets, &gets) : argc > 2)) {
         std::fputs(kUsage, stderr);
         return 2;
     }
     try {
-        if (modelsOption) return plvhost::RunModelsCommand();
         if (settingsOptions) return plvhost::RunSettingsCommand(sets, gets);
         return argc == 2 ? ListDescriptionFile(argv[1]) : ListSamplePrinter();
     } catch (const std::invalid_argument& e) {

@@ -23,6 +23,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <string>
 
 namespace PlvNet {
 
@@ -373,6 +374,92 @@ std::string BaseName(const char* label)
     return name;
 }
 
+// A service text that the C library's resolver takes as a port number without a look-up:
+// one to five decimal digits of a value up to 65535.
+bool NumericService(const char* service, USHORT* port)
+{
+    *port = 0;
+    if (!service) return true;
+    unsigned value = 0;
+    size_t digits = 0;
+    for (const char* p = service; *p; ++p, ++digits) {
+        if (*p < '0' || *p > '9' || digits == 5) return false;
+        value = value * 10 + static_cast<unsigned>(*p - '0');
+    }
+    if (digits == 0 || value > 0xFFFF) return false;
+    *port = static_cast<USHORT>(value);
+    return true;
+}
+
+// getaddrinfo reads a numeric host text with the C library's own parsers (inet_aton for IPv4,
+// inet_pton for IPv6) before it asks any name service, and then answers that one address.
+// This does the same without the resolver's machinery for the cases whose answer is plain:
+// no scope, no whitespace (so inet_aton reads exactly what getaddrinfo's exact reading does),
+// no flag that changes the answer of a numeric text, no protocol asked, a numeric service, and
+// a family that is unspecified or the text's own. Everything else (names, scopes, mapped
+// forms) is left to the host's resolver: false.
+bool ResolveNumeric(const char* node, const char* service, int flags, Family family, SocketType type,
+                    int protocol, std::vector<ResolvedAddress>* results)
+{
+    if (!node || !*node || protocol != 0) return false;
+    if (flags & (kAiCanonName | kAiAddrConfig | kAiV4Mapped | kAiAll)) return false;
+    for (const char* p = node; *p; ++p) {
+        const char c = *p;
+        const bool allowed = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') ||
+                             c == 'x' || c == 'X' || c == '.' || c == ':';
+        if (!allowed) return false;
+    }
+    USHORT port = 0;
+    if (!NumericService(service, &port)) return false;
+    ResolvedAddress r;
+    in_addr v4{};
+    in6_addr v6{};
+    if (::inet_aton(node, &v4)) {
+        if (family != Family::Unspec && family != Family::IPv4) return false;
+        r.address.family = Family::IPv4;
+        std::memcpy(r.address.bytes, &v4, 4);
+    } else if (::inet_pton(AF_INET6, node, &v6) == 1) {
+        if (family != Family::Unspec && family != Family::IPv6) return false;
+        r.address.family = Family::IPv6;
+        std::memcpy(r.address.bytes, &v6, 16);
+    } else {
+        return false;
+    }
+    r.address.port = port;
+    // As the host's answer is read in ResolveThroughHost: one entry of the type asked (a
+    // datagram entry when none is), its protocol unless no type was asked.
+    const bool stream = type == SocketType::Stream;
+    r.type = type == SocketType::Any ? SocketType::Any : stream ? SocketType::Stream : SocketType::Datagram;
+    r.protocol = type == SocketType::Any ? 0 : stream ? IPPROTO_TCP : IPPROTO_UDP;
+    results->clear();
+    results->push_back(r);
+    return true;
+}
+
+// getnameinfo with a numeric host and a numeric service writes inet_ntop's text, the scope of
+// an IPv6 address as a number when it is not 0 (the form NameOfThroughHost gives), and the
+// port in decimal; done here without the host's function. False when a name is asked (or
+// required) for the host or the service.
+bool NameOfNumeric(const Address& address, std::string* host, std::string* service, int flags)
+{
+    if (!host && !service) return false;
+    if (host && (!(flags & kNiNumericHost) || (flags & kNiNameReqd))) return false;
+    if (service && !(flags & kNiNumericServ)) return false;
+    if (address.family != Family::IPv4 && address.family != Family::IPv6) return false;
+    if (host) {
+        char text[INET6_ADDRSTRLEN];
+        const int af = address.family == Family::IPv4 ? AF_INET : AF_INET6;
+        if (!::inet_ntop(af, address.bytes, text, sizeof text)) return false;
+        *host = text;
+        if (address.family == Family::IPv6 && address.scopeId != 0) {
+            host->push_back('%');
+            host->append(std::to_string(address.scopeId));
+        }
+    }
+    if (service) *service = std::to_string(address.port);
+    return true;
+}
+
 } // namespace
 
 int OpenSocket(Family family, SocketType type, int protocol, int* fd)
@@ -571,15 +658,17 @@ int BytesReadable(int fd, ULONG* count)
     return 0;
 }
 
-int Poll(std::vector<PollEntry>& entries, LONGLONG timeoutMicroseconds, int* ready)
+int Poll(PollEntry* entries, size_t count, LONGLONG timeoutMicroseconds, int* ready)
 {
     *ready = 0;
-    std::vector<pollfd> fds(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) {
+    if (count > kMaxPollEntries) return WSAEINVAL;
+    pollfd fds[kMaxPollEntries];
+    for (size_t i = 0; i < count; ++i) {
         fds[i].fd = entries[i].fd;
         fds[i].events =
             static_cast<short>((entries[i].wantRead ? POLLIN : 0) | (entries[i].wantWrite ? POLLOUT : 0) |
                                (entries[i].wantExcept ? POLLPRI : 0));
+        fds[i].revents = 0;
     }
     timespec deadline{};
     if (timeoutMicroseconds >= 0) {
@@ -600,12 +689,12 @@ int Poll(std::vector<PollEntry>& entries, LONGLONG timeoutMicroseconds, int* rea
             left.tv_sec = static_cast<time_t>(ns / 1000000000);
             left.tv_nsec = static_cast<long>(ns % 1000000000);
         }
-        n = ::ppoll(fds.data(), fds.size(), timeoutMicroseconds >= 0 ? &left : nullptr, nullptr);
+        n = ::ppoll(fds, count, timeoutMicroseconds >= 0 ? &left : nullptr, nullptr);
         if (n >= 0 || errno != EINTR) break;
     }
     if (n < 0) return LastError();
-    int count = 0;
-    for (size_t i = 0; i < entries.size(); ++i) {
+    int readyCount = 0;
+    for (size_t i = 0; i < count; ++i) {
         PollEntry& e = entries[i];
         const short r = fds[i].revents;
         if (r & POLLNVAL) return WSAENOTSOCK;
@@ -614,9 +703,9 @@ int Poll(std::vector<PollEntry>& entries, LONGLONG timeoutMicroseconds, int* rea
         e.readable = e.wantRead && (r & (POLLIN | POLLHUP | POLLERR));
         e.writable = e.wantWrite && (r & POLLOUT) && !(r & POLLERR);
         e.exceptional = e.wantExcept && (r & (POLLPRI | POLLERR));
-        count += e.readable + e.writable + e.exceptional;
+        readyCount += e.readable + e.writable + e.exceptional;
     }
-    *ready = count;
+    *ready = readyCount;
     return 0;
 }
 
@@ -628,8 +717,8 @@ int HostName(std::string* name)
     return 0;
 }
 
-int Resolve(const char* node, const char* service, int flags, Family family, SocketType type, int protocol,
-            std::vector<ResolvedAddress>* results)
+int ResolveThroughHost(const char* node, const char* service, int flags, Family family, SocketType type,
+                       int protocol, std::vector<ResolvedAddress>* results)
 {
     results->clear();
     addrinfo hints{};
@@ -662,7 +751,7 @@ int Resolve(const char* node, const char* service, int flags, Family family, Soc
     return 0;
 }
 
-int NameOf(const Address& address, std::string* host, std::string* service, int flags)
+int NameOfThroughHost(const Address& address, std::string* host, std::string* service, int flags)
 {
     sockaddr_storage ss;
     socklen_t length = 0;
@@ -690,6 +779,19 @@ int NameOf(const Address& address, std::string* host, std::string* service, int 
     }
     if (service) *service = serviceBuffer;
     return 0;
+}
+
+int Resolve(const char* node, const char* service, int flags, Family family, SocketType type, int protocol,
+            std::vector<ResolvedAddress>* results)
+{
+    if (ResolveNumeric(node, service, flags, family, type, protocol, results)) return 0;
+    return ResolveThroughHost(node, service, flags, family, type, protocol, results);
+}
+
+int NameOf(const Address& address, std::string* host, std::string* service, int flags)
+{
+    if (NameOfNumeric(address, host, service, flags)) return 0;
+    return NameOfThroughHost(address, host, service, flags);
 }
 
 int ServiceByName(const char* name, const char* protocol, USHORT* port, std::string* officialName,

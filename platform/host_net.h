@@ -97,15 +97,19 @@ int GetOption(int fd, Option option, void* value, size_t* length);
 int SetNonBlocking(int fd, bool nonBlocking);
 int BytesReadable(int fd, ULONG* count);
 
+// Plain data, so that a caller's array of them costs nothing to declare: value-initialise an
+// entry (PollEntry{}) before filling it.
 struct PollEntry
 {
-    int fd = -1;
-    bool wantRead = false, wantWrite = false, wantExcept = false;
-    bool readable = false, writable = false, exceptional = false;
+    int fd;
+    bool wantRead, wantWrite, wantExcept;
+    bool readable, writable, exceptional;
 };
-// Waits until one entry is ready or the time-out (microseconds; negative: none) passes;
-// *ready gets the number of entries with a readiness set.
-int Poll(std::vector<PollEntry>& entries, LONGLONG timeoutMicroseconds, int* ready);
+// Waits until one of the `count` entries is ready or the time-out (microseconds; negative:
+// none) passes; *ready gets the number of entries with a readiness set. At most
+// kMaxPollEntries entries (three full select sets); more give WSAEINVAL.
+inline constexpr size_t kMaxPollEntries = 3 * 64;
+int Poll(PollEntry* entries, size_t count, LONGLONG timeoutMicroseconds, int* ready);
 
 // The host's name.
 int HostName(std::string* name);
@@ -135,11 +139,19 @@ struct ResolvedAddress
 // getaddrinfo: node or service may be null (not both). Resolver failures are the Windows
 // name-function codes (WSAHOST_NOT_FOUND, WSANO_DATA, WSATRY_AGAIN, WSANO_RECOVERY,
 // WSATYPE_NOT_FOUND, WSAEAFNOSUPPORT, WSAESOCKTNOSUPPORT, WSAEINVAL, WSA_NOT_ENOUGH_MEMORY).
+// A plain numeric host text (no scope) with a numeric or no service is read in-process with
+// the parsers the host's resolver itself uses; the answer is the one the resolver gives.
 int Resolve(const char* node, const char* service, int flags, Family family, SocketType type, int protocol,
             std::vector<ResolvedAddress>* results);
 // getnameinfo: either out may be null. IPv6 scopes are written as numbers ("fe80::1%2"), as
-// Windows writes them.
+// Windows writes them. Numeric host and service texts are written in-process, as the host's
+// function writes them.
 int NameOf(const Address& address, std::string* host, std::string* service, int flags);
+// The same two always through the host's resolver, for the tests that hold the in-process
+// numeric answers against it.
+int ResolveThroughHost(const char* node, const char* service, int flags, Family family, SocketType type,
+                       int protocol, std::vector<ResolvedAddress>* results);
+int NameOfThroughHost(const Address& address, std::string* host, std::string* service, int flags);
 // getservbyname: the port (host order), official name and aliases of a service of a protocol
 // ("udp", "tcp" or null for any).
 int ServiceByName(const char* name, const char* protocol, USHORT* port, std::string* officialName,

@@ -163,12 +163,15 @@ int WsaStartup(WORD versionRequested, LPWSADATA data)
     if (major == 0) return WSAVERNOTSUPPORTED;
     if (!data) return WSAEFAULT;
     const bool above = major > 2 || (major == 2 && minor > 2);
-    WSADATA d{};
-    d.wVersion = above ? kHighestVersion : versionRequested;
-    d.wHighVersion = kHighestVersion;
-    std::snprintf(d.szDescription, sizeof d.szDescription, "WinSock 2.0");
-    std::snprintf(d.szSystemStatus, sizeof d.szSystemStatus, "Running");
-    *data = d;
+    // Written in place: every operation of the callers' name services starts up first.
+    std::memset(data, 0, sizeof *data);
+    data->wVersion = above ? kHighestVersion : versionRequested;
+    data->wHighVersion = kHighestVersion;
+    static constexpr char kDescription[] = "WinSock 2.0", kStatus[] = "Running";
+    static_assert(sizeof kDescription <= sizeof data->szDescription &&
+                  sizeof kStatus <= sizeof data->szSystemStatus);
+    std::memcpy(data->szDescription, kDescription, sizeof kDescription);
+    std::memcpy(data->szSystemStatus, kStatus, sizeof kStatus);
     CWinsockState& s = State();
     std::lock_guard guard(s.lock);
     ++s.startups;
@@ -346,13 +349,15 @@ int IsFdSet(SOCKET s, FD_SET* set)
 
 int SelectProc(int, FD_SET* readSet, FD_SET* writeSet, FD_SET* exceptSet, const TIMEVAL* timeout)
 {
-    if (!Started()) return Fail(WSANOTINITIALISED);
     FD_SET* sets[3] = {readSet, writeSet, exceptSet};
-    std::vector<PlvNet::PollEntry> entries;
-    std::vector<SOCKET> sockets;
+    // Each socket once, in the order of the sets; three full sets at most.
+    PlvNet::PollEntry entries[PlvNet::kMaxPollEntries];
+    SOCKET sockets[PlvNet::kMaxPollEntries];
+    size_t count = 0;
     {
         CWinsockState& state = State();
         std::lock_guard guard(state.lock);
+        if (state.startups == 0) return Fail(WSANOTINITIALISED);
         for (int k = 0; k < 3; ++k) {
             if (!sets[k]) continue;
             if (sets[k]->fd_count > kPlvFdSetSize) return Fail(WSAEINVAL);
@@ -361,11 +366,12 @@ int SelectProc(int, FD_SET* readSet, FD_SET* writeSet, FD_SET* exceptSet, const 
                 if (s > static_cast<SOCKET>(0x7FFFFFFF) || !state.sockets.count(static_cast<int>(s)))
                     return Fail(WSAENOTSOCK);
                 size_t at = 0;
-                while (at < sockets.size() && sockets[at] != s) ++at;
-                if (at == sockets.size()) {
-                    sockets.push_back(s);
-                    entries.emplace_back();
-                    entries.back().fd = static_cast<int>(s);
+                while (at < count && sockets[at] != s) ++at;
+                if (at == count) {
+                    sockets[count] = s;
+                    entries[count] = PlvNet::PollEntry{};
+                    entries[count].fd = static_cast<int>(s);
+                    ++count;
                 }
                 (k == 0   ? entries[at].wantRead
                  : k == 1 ? entries[at].wantWrite
@@ -373,19 +379,19 @@ int SelectProc(int, FD_SET* readSet, FD_SET* writeSet, FD_SET* exceptSet, const 
             }
         }
     }
-    if (entries.empty()) return Fail(WSAEINVAL);
+    if (count == 0) return Fail(WSAEINVAL);
     LONGLONG micro = -1;
     if (timeout) {
         if (timeout->tv_sec < 0 || timeout->tv_usec < 0) return Fail(WSAEINVAL);
         micro = static_cast<LONGLONG>(timeout->tv_sec) * 1000000 + timeout->tv_usec;
     }
     int ready = 0;
-    const int rc = PlvNet::Poll(entries, micro, &ready);
+    const int rc = PlvNet::Poll(entries, count, micro, &ready);
     if (rc != 0) return Fail(rc);
     for (int k = 0; k < 3; ++k) {
         if (!sets[k]) continue;
         FD_SET kept{};
-        for (size_t i = 0; i < entries.size(); ++i) {
+        for (size_t i = 0; i < count; ++i) {
             const bool on = k == 0   ? entries[i].readable
                             : k == 1 ? entries[i].writable
                                      : entries[i].exceptional;
@@ -508,9 +514,20 @@ ULONG InetAddr(const char* text)
 
 char* InetNtoa(IN_ADDR address)
 {
+    // "%u.%u.%u.%u" of the four bytes, written by hand: every received datagram's sender
+    // passes here.
     thread_local char text[16];
-    const auto* b = reinterpret_cast<const BYTE*>(&address.S_addr);
-    std::snprintf(text, sizeof text, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
+    BYTE b[4];
+    std::memcpy(b, &address.S_addr, sizeof b);
+    char* p = text;
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) *p++ = '.';
+        const unsigned v = b[i];
+        if (v >= 100) *p++ = static_cast<char>('0' + v / 100);
+        if (v >= 10) *p++ = static_cast<char>('0' + v / 10 % 10);
+        *p++ = static_cast<char>('0' + v % 10);
+    }
+    *p = 0;
     return text;
 }
 
@@ -858,9 +875,37 @@ void RegisterWinsockBuiltins()
 
 } // namespace
 
+namespace {
+
+// The dotted form every caller passes (four decimal parts up to 255, no leading zeros, nothing
+// after them), read directly; true with the address in network order. Any other text is left
+// to the general reader, which gives the same answer for this form.
+bool ParsePlainDotted(const char* text, ULONG* out)
+{
+    BYTE bytes[4];
+    const char* p = text;
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0 && *p++ != '.') return false;
+        if (*p < '0' || *p > '9' || (*p == '0' && p[1] >= '0' && p[1] <= '9')) return false;
+        unsigned value = 0;
+        for (int digits = 0; *p >= '0' && *p <= '9'; ++digits) {
+            if (digits == 3) return false;
+            value = value * 10 + static_cast<unsigned>(*p++ - '0');
+        }
+        if (value > 255) return false;
+        bytes[i] = static_cast<BYTE>(value);
+    }
+    if (*p != 0) return false;
+    std::memcpy(out, bytes, sizeof bytes);
+    return true;
+}
+
+} // namespace
+
 ULONG PlvParseInetAddr(const char* text)
 {
     if (!text || !*text) return INADDR_NONE;
+    if (ULONG plain = 0; ParsePlainDotted(text, &plain)) return plain;
     ULONGLONG parts[4] = {};
     int count = 0;
     const char* p = text;

@@ -428,4 +428,16 @@ TEST(WinsockTextTest, InetAddrForms)
     EXPECT_EQ(PlvParseInetAddr(nullptr), INADDR_NONE);
 }
 
+TEST(WinsockTextTest, InetNtoaWritesEveryByteInDecimal)
+{
+    CWs2 ws;
+    // One, two and three digits, and the edges between them, in every place.
+    for (const char* text : {"0.0.0.0", "255.255.255.255", "9.10.99.100", "100.99.10.9", "1.20.199.250",
+                             "127.0.0.1", "192.168.1.10"}) {
+        IN_ADDR address;
+        address.S_addr = ws.inet_addr(text);
+        EXPECT_STREQ(ws.inet_ntoa(address), text);
+    }
+}
+
 } // namespace

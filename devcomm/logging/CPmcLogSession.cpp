@@ -210,6 +210,9 @@ int CPmcLogSession::log(unsigned level, const char* format, ...)
 
 int CPmcLogSession::log_v(unsigned level, const char* format, va_list arguments)
 {
+    // Logging is off as delivered: a line of a level the mask leaves out returns before the
+    // lock, so that the traffic paths pay nothing for their log calls.
+    if ((level & m_mask.load(std::memory_order_relaxed)) == 0) return NPmcStatus::kOk;
     CPmcLockGuard guard(m_lock);
     if ((level & m_mask.load(std::memory_order_relaxed)) == 0) return NPmcStatus::kOk;
 

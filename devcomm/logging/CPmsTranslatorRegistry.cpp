@@ -2,8 +2,9 @@
 
 #include "devcomm/pmc_status.h"
 #include "devcomm/snmp/CPmcOwningList.h"
+#include "devcomm/snmp/CPmsSnmpPacket.h"
+#include "devcomm/snmp/IPmsPdu.h"
 #include "devcomm/snmp/pmc_ber_translator.h"
-#include "devcomm/snmp/pms_create.h"
 
 #include <cstring>
 
@@ -81,17 +82,17 @@ int CPmsTranslatorRegistry::encode_packet(IPmsSnmpPacket* packet, RawPacket* raw
     return status;
 }
 
+// The message objects of encode, decode and peek live on the stack for the one call: every
+// request and answer passes here, and the caller's PDU and target are only lent to them.
+
 int CPmsTranslatorRegistry::encode(IPmsPdu* pdu, IPmsSnmpTarget* target, RawPacket* raw, int64_t* count)
 {
-    int status = NPmcStatus::kOk;
-    IPmsSnmpPacket* packet = pms_create_snmp_packet(&status);
-    if (!packet) return status;
-    packet->set_pdu(pdu);
-    packet->set_target(target);
-    status = encode_packet(packet, raw, count);
-    (void)packet->take_pdu();
-    (void)packet->take_target();
-    packet->destroy();
+    CPmsSnmpPacket packet;
+    packet.set_pdu(pdu);
+    packet.set_target(target);
+    const int status = encode_packet(&packet, raw, count);
+    (void)packet.take_pdu();
+    (void)packet.take_target();
     return status;
 }
 
@@ -119,16 +120,13 @@ int CPmsTranslatorRegistry::decode_packet(RawPacket* raw, IPmsSnmpPacket* packet
 
 int CPmsTranslatorRegistry::decode(RawPacket* raw, IPmsPdu* pdu, IPmsSnmpTarget* target, int translate_type)
 {
-    int status = NPmcStatus::kOk;
-    IPmsSnmpPacket* packet = pms_create_snmp_packet(&status);
-    if (!packet) return status;
-    packet->set_pdu(pdu);
-    packet->set_target(target);
-    status = decode_packet(raw, packet, translate_type);
+    CPmsSnmpPacket packet;
+    packet.set_pdu(pdu);
+    packet.set_target(target);
+    const int status = decode_packet(raw, &packet, translate_type);
     // What the decoder made where the caller gave nothing goes with the message.
-    if (packet->get_pdu() == pdu) (void)packet->take_pdu();
-    if (packet->get_target() == target) (void)packet->take_target();
-    packet->destroy();
+    if (packet.get_pdu() == pdu) (void)packet.take_pdu();
+    if (packet.get_target() == target) (void)packet.take_target();
     return status;
 }
 
@@ -137,15 +135,12 @@ int CPmsTranslatorRegistry::peek(RawPacket* raw, int* error_status, int* request
     const IPmsTranslator* translator = m_selected.load();
     if (!translator) return NPmcStatus::kNotBound;
     if (!raw || !error_status || !request_id) return NPmcStatus::kBadArgument;
-    int status = NPmcStatus::kOk;
-    IPmsSnmpPacket* packet = pms_create_snmp_packet(&status);
-    if (!packet) return status;
-    status = Decode(translator, raw, packet, translate_type, true);
+    CPmsSnmpPacket packet;
+    const int status = Decode(translator, raw, &packet, translate_type, true);
     if (status == NPmcStatus::kOk) {
-        const IPmsPdu* pdu = packet->get_pdu();
+        const IPmsPdu* pdu = packet.get_pdu();
         *error_status = pdu->get_error_status();
         *request_id = pdu->get_request_id();
     }
-    packet->destroy();
     return status;
 }

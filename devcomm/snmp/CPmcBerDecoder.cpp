@@ -335,14 +335,16 @@ int CPmcBerDecoder::ReadOid(IPmsOid* oid)
     char text[kMaxOidText + 1];
     size_t used = 0;
     size_t count = 0;
-    const unsigned char* end = m_reader.position() + length;
-    while (m_reader.position() < end) {
+    // The sub-identifiers are read straight from the content, which read_header found to lie
+    // within the message; a refused one ends the decoding.
+    const unsigned char* p = m_reader.position();
+    const unsigned char* const end = p + length;
+    auto refuse = [] { return Malformed("decode error. oid format is wrong."); };
+    while (p < end) {
         uint32_t value = 0;
         for (;;) {
-            unsigned char byte = 0;
-            if (m_reader.position() >= end || m_reader.read_byte(&byte) != NPmcStatus::kOk)
-                return Malformed("decode error. oid format is wrong.");
-            if (value > (0xFFFFFFFFu >> 7)) return Malformed("decode error. oid format is wrong.");
+            if (p >= end || value > (0xFFFFFFFFu >> 7)) return refuse();
+            const unsigned char byte = *p++;
             value = (value << 7) | (byte & 0x7F);
             if (!(byte & 0x80)) break;
         }
@@ -356,7 +358,7 @@ int CPmcBerDecoder::ReadOid(IPmsOid* oid)
             arcCount = 2;
         }
         for (size_t i = 0; i < arcCount; ++i) {
-            if (count == kPmsMaxOidLength) return Malformed("decode error. oid format is wrong.");
+            if (count == kPmsMaxOidLength) return refuse();
             if (count) text[used++] = '.';
             char digits[10];
             size_t n = 0;
@@ -369,6 +371,7 @@ int CPmcBerDecoder::ReadOid(IPmsOid* oid)
             ++count;
         }
     }
+    (void)m_reader.skip(length);
     text[used] = '\0';
     return oid->set_text(text);
 }

@@ -2,56 +2,6 @@
 
 #include "devcomm/pmc_status.h"
 
-int CPmcBerReader::Fail()
-{
-    m_failed = true;
-    return NPmcStatus::kMalformed;
-}
-
-int CPmcBerReader::read_byte(unsigned char* out)
-{
-    if (m_failed || m_position >= m_end) return Fail();
-    *out = *m_position++;
-    return NPmcStatus::kOk;
-}
-
-int CPmcBerReader::peek_byte(unsigned char* out)
-{
-    if (m_failed || m_position >= m_end) return Fail();
-    *out = *m_position;
-    return NPmcStatus::kOk;
-}
-
-int CPmcBerReader::read_length(size_t* out)
-{
-    unsigned char first = 0;
-    if (read_byte(&first) != NPmcStatus::kOk) return NPmcStatus::kMalformed;
-    if (first < 0x80) {
-        *out = first;
-        return NPmcStatus::kOk;
-    }
-    const size_t count = first & 0x7F;
-    if (count == 0 || count > kMaxLengthBytes) return Fail();
-    size_t value = 0;
-    for (size_t i = 0; i < count; ++i) {
-        unsigned char byte = 0;
-        if (read_byte(&byte) != NPmcStatus::kOk) return NPmcStatus::kMalformed;
-        value = (value << 8) | byte;
-    }
-    *out = value;
-    return NPmcStatus::kOk;
-}
-
-int CPmcBerReader::read_header(unsigned char tag, size_t* length)
-{
-    unsigned char read = 0;
-    if (read_byte(&read) != NPmcStatus::kOk) return NPmcStatus::kMalformed;
-    if (read != tag) return Fail();
-    if (read_length(length) != NPmcStatus::kOk) return NPmcStatus::kMalformed;
-    if (*length > remaining()) return Fail();
-    return NPmcStatus::kOk;
-}
-
 int CPmcBerReader::read_signed(size_t n, int32_t* out)
 {
     if (m_failed || n > kMaxIntegerBytes || n > remaining()) return Fail();
@@ -100,13 +50,6 @@ int CPmcBerReader::read_unsigned64(size_t n, uint32_t* high, uint32_t* low)
     m_position += n;
     *high = h;
     *low = l;
-    return NPmcStatus::kOk;
-}
-
-int CPmcBerReader::skip(size_t n)
-{
-    if (m_failed || n > remaining()) return Fail();
-    m_position += n;
     return NPmcStatus::kOk;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The forward byte reader of the BER decoder.
 
+#include "devcomm/pmc_status.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -67,3 +69,62 @@ private:
     int m_depth = 0;
     bool m_failed = false;
 };
+
+// The reads of every field, inline: the decoder calls them for each byte of a header.
+
+inline int CPmcBerReader::Fail()
+{
+    m_failed = true;
+    return NPmcStatus::kMalformed;
+}
+
+inline int CPmcBerReader::read_byte(unsigned char* out)
+{
+    if (m_failed || m_position >= m_end) return Fail();
+    *out = *m_position++;
+    return NPmcStatus::kOk;
+}
+
+inline int CPmcBerReader::peek_byte(unsigned char* out)
+{
+    if (m_failed || m_position >= m_end) return Fail();
+    *out = *m_position;
+    return NPmcStatus::kOk;
+}
+
+inline int CPmcBerReader::read_length(size_t* out)
+{
+    unsigned char first = 0;
+    if (read_byte(&first) != NPmcStatus::kOk) return NPmcStatus::kMalformed;
+    if (first < 0x80) {
+        *out = first;
+        return NPmcStatus::kOk;
+    }
+    const size_t count = first & 0x7F;
+    if (count == 0 || count > kMaxLengthBytes) return Fail();
+    size_t value = 0;
+    for (size_t i = 0; i < count; ++i) {
+        unsigned char byte = 0;
+        if (read_byte(&byte) != NPmcStatus::kOk) return NPmcStatus::kMalformed;
+        value = (value << 8) | byte;
+    }
+    *out = value;
+    return NPmcStatus::kOk;
+}
+
+inline int CPmcBerReader::read_header(unsigned char tag, size_t* length)
+{
+    unsigned char read = 0;
+    if (read_byte(&read) != NPmcStatus::kOk) return NPmcStatus::kMalformed;
+    if (read != tag) return Fail();
+    if (read_length(length) != NPmcStatus::kOk) return NPmcStatus::kMalformed;
+    if (*length > remaining()) return Fail();
+    return NPmcStatus::kOk;
+}
+
+inline int CPmcBerReader::skip(size_t n)
+{
+    if (m_failed || n > remaining()) return Fail();
+    m_position += n;
+    return NPmcStatus::kOk;
+}

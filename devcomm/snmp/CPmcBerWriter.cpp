@@ -2,16 +2,6 @@
 
 #include <cstring>
 
-void CPmcBerWriter::put_byte(unsigned char byte)
-{
-    --m_position;
-    if (m_position < 0) {
-        m_overflow = true;
-        return;
-    }
-    m_base[m_position] = byte;
-}
-
 void CPmcBerWriter::put_bytes(const void* bytes, size_t n)
 {
     if (n == 0) return;
@@ -22,22 +12,6 @@ void CPmcBerWriter::put_bytes(const void* bytes, size_t n)
     }
     m_position -= static_cast<int64_t>(n);
     std::memcpy(m_base + m_position, bytes, n);
-}
-
-size_t CPmcBerWriter::put_length(size_t value)
-{
-    if (value < 0x80) {
-        put_byte(static_cast<unsigned char>(value));
-        return 1;
-    }
-    size_t count = 0;
-    while (value) {
-        put_byte(static_cast<unsigned char>(value & 0xFF));
-        value >>= 8;
-        ++count;
-    }
-    put_byte(static_cast<unsigned char>(0x80 + count));
-    return count + 1;
 }
 
 size_t CPmcBerWriter::put_sub_id(uint32_t value)
@@ -87,11 +61,4 @@ size_t CPmcBerWriter::put_unsigned64(uint32_t high, uint32_t low)
     if (high == 0) return put_unsigned(low);
     for (int i = 0; i < 4; ++i) put_byte(static_cast<unsigned char>((low >> (8 * i)) & 0xFF));
     return 4 + put_unsigned(high);
-}
-
-size_t CPmcBerWriter::put_header(unsigned char tag, size_t contentSize)
-{
-    const size_t lengthSize = put_length(contentSize);
-    put_byte(tag);
-    return contentSize + lengthSize + 1;
 }

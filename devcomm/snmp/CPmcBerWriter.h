@@ -47,3 +47,38 @@ private:
     int64_t m_position; // offset from m_base; negative once overflowed
     bool m_overflow = false;
 };
+
+// The writes of every header, inline: the encoder makes them for each element.
+
+inline void CPmcBerWriter::put_byte(unsigned char byte)
+{
+    --m_position;
+    if (m_position < 0) {
+        m_overflow = true;
+        return;
+    }
+    m_base[m_position] = byte;
+}
+
+inline size_t CPmcBerWriter::put_length(size_t value)
+{
+    if (value < 0x80) {
+        put_byte(static_cast<unsigned char>(value));
+        return 1;
+    }
+    size_t count = 0;
+    while (value) {
+        put_byte(static_cast<unsigned char>(value & 0xFF));
+        value >>= 8;
+        ++count;
+    }
+    put_byte(static_cast<unsigned char>(0x80 + count));
+    return count + 1;
+}
+
+inline size_t CPmcBerWriter::put_header(unsigned char tag, size_t contentSize)
+{
+    const size_t lengthSize = put_length(contentSize);
+    put_byte(tag);
+    return contentSize + lengthSize + 1;
+}

@@ -20,6 +20,10 @@ public:
     static CPmsSnmpPacket* make();
 
 private:
+    // The translator registry lends the PDU and target of one encode, decode or peek to the
+    // codec in a packet on its own stack (never ended by `destroy`).
+    friend class CPmsTranslatorRegistry;
+
     CPmsSnmpPacket() = default;
     ~CPmsSnmpPacket();
 

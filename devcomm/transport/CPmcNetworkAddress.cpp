@@ -2,7 +2,6 @@
 
 #include "devcomm/pmc_status.h"
 #include "devcomm/snmp/CPmcByteString.h"
-#include "devcomm/snmp/CPmcText.h"
 #include "devcomm/transport/NPmcNetworkUtility.h"
 
 #include "platform/winsock.h"
@@ -36,16 +35,24 @@ void CPmcNetworkAddress::release()
 
 int CPmcNetworkAddress::StoreLowered(const char* text)
 {
-    CPmcText lowered;
+    // Address texts are short: they are lowered on the stack, a longer name in a block of its
+    // own; the new text replaces the old one only once it is complete.
     const size_t length = std::strlen(text);
+    char small[256];
+    std::unique_ptr<char[]> large;
+    char* lowered = small;
+    if (length > sizeof small) {
+        large.reset(new (std::nothrow) char[length]);
+        if (!large) return NPmcStatus::kNoMemory;
+        lowered = large.get();
+    }
     for (size_t i = 0; i < length; ++i) {
         const char c = text[i];
-        lowered.append(c >= 'A' && c <= 'F' ? static_cast<char>(c + 32) : c);
+        lowered[i] = c >= 'A' && c <= 'F' ? static_cast<char>(c + 32) : c;
     }
-    if (lowered.length() != length) return NPmcStatus::kNoMemory;
     auto* made = new (std::nothrow) CPmcByteString;
     if (!made) return NPmcStatus::kNoMemory;
-    if (made->set(lowered.c_str(), lowered.length()) != NPmcStatus::kOk) {
+    if (made->set(lowered, length) != NPmcStatus::kOk) {
         made->destroy();
         return NPmcStatus::kNoMemory;
     }

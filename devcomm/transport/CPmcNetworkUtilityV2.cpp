@@ -41,6 +41,11 @@ int CPmcNetworkUtilityV2::protocol_of(const char* text, EProtocol* out)
     if (!text) return NPmcStatus::kBadArgument;
     CPmcWinsockScope scope(CPmcWinsockScope::kVersion22);
     if (scope.status() != NPmcStatus::kOk) return scope.status();
+    // The form every sender's address arrives in: getaddrinfo would read it as IPv4.
+    if (pmc_is_canonical_ipv4_text(text)) {
+        *out = IPmcNetworkAddress::kProtocolIPv4;
+        return NPmcStatus::kOk;
+    }
     BYTE network[4], node[6];
     if (pmc_parse_ipx_text(text, network, node)) {
         *out = IPmcNetworkAddress::kProtocolIPX;
@@ -60,7 +65,9 @@ int CPmcNetworkUtilityV2::to_numeric_text(const char* text, CPmcByteString** out
     EProtocol protocol = IPmcNetworkAddress::kProtocolNone;
     const int status = protocol_of(text, &protocol);
     if (status != NPmcStatus::kOk) return status;
-    if (protocol == IPmcNetworkAddress::kProtocolIPX) return pmc_new_byte_string(text, out);
+    // getaddrinfo and getnameinfo would give a canonical IPv4 text back unchanged.
+    if (protocol == IPmcNetworkAddress::kProtocolIPX || pmc_is_canonical_ipv4_text(text))
+        return pmc_new_byte_string(text, out);
     const CPmcAddrInfo found = Lookup(text, nullptr, kNumericPassive, AF_UNSPEC);
     if (!found) return NPmcStatus::kFailed;
     char host[kPmcHostBufferSize];

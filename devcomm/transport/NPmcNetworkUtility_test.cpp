@@ -115,6 +115,51 @@ TEST_F(NetworkUtilityTest, AddressTextRoundTrips)
     EXPECT_EQ(services.v2->protocol_of(nullptr, nullptr), -2);
 }
 
+template <typename T> T Bound(HMODULE module, const char* name)
+{
+    return reinterpret_cast<T>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+TEST_F(NetworkUtilityTest, TextsTheServiceReadsItselfAreWhatTheNameFunctionsGive)
+{
+    // The protocol-independent service answers canonical IPv4 texts without the resolver; for
+    // every form its answers stay those of getaddrinfo (AI_PASSIVE | AI_NUMERICHOST) and
+    // getnameinfo (NI_NUMERICHOST) asked directly.
+    HMODULE ws = LoadLibraryA("ws2_32.dll");
+    auto startup = Bound<LPFN_WSASTARTUP>(ws, "WSAStartup");
+    auto cleanup = Bound<LPFN_WSACLEANUP>(ws, "WSACleanup");
+    auto getaddrinfo = Bound<LPFN_GETADDRINFO>(ws, "getaddrinfo");
+    auto getnameinfo = Bound<LPFN_GETNAMEINFO>(ws, "getnameinfo");
+    auto freeaddrinfo = Bound<LPFN_FREEADDRINFO>(ws, "freeaddrinfo");
+    WSADATA data;
+    ASSERT_EQ(startup(0x0202, &data), 0);
+    const char* texts[] = {
+        "0.0.0.0",      "127.0.0.1", "10.1.2.3",       "192.168.100.200", "255.255.255.255",
+        "9.99.199.249", "1.2.3.04",  "01.2.3.4",       "00.0.0.0",        "1.2.3",
+        "1.2.3.4.5",    "256.0.0.1", "1.2.3.4 ",       "1..2.3",          "1.2.3.1000",
+        "0x1.2.3.4",    "::1",       "::ffff:1.2.3.4", "FE80::1%1",       "1.2.3.4%1",
+        "10.0.0.1:161", ""};
+    for (const char* text : texts) {
+        SCOPED_TRACE(std::string("'") + text + "'");
+        ADDRINFOA hints{};
+        hints.ai_flags = AI_PASSIVE | AI_NUMERICHOST;
+        hints.ai_socktype = SOCK_DGRAM;
+        ADDRINFOA* found = nullptr;
+        std::string protocol = "0 error -1", numeric = "error -1";
+        if (getaddrinfo(text, nullptr, &hints, &found) == 0) {
+            protocol = std::to_string(pmc_protocol_of_family(found->ai_family));
+            char host[NI_MAXHOST];
+            if (getnameinfo(found->ai_addr, static_cast<int>(found->ai_addrlen), host, sizeof host, nullptr,
+                            0, NI_NUMERICHOST) == 0)
+                numeric = host;
+            freeaddrinfo(found);
+        }
+        EXPECT_EQ(Protocol(*services.v2, text), protocol);
+        EXPECT_EQ(Numeric(*services.v2, text), numeric);
+    }
+    cleanup();
+}
+
 TEST_F(NetworkUtilityTest, ResolvesLocalhostAndFailsOnANameThatDoesNotResolve)
 {
     for (IPmcNetworkUtility* service : {services.v1.get(), services.v2.get()}) {

@@ -151,6 +151,27 @@ bool pmc_parse_ipv4_text(const char* text, BYTE (&out)[4])
     return true;
 }
 
+bool pmc_is_canonical_ipv4_text(const char* text)
+{
+    if (!text) return false;
+    const char* p = text;
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) {
+            if (*p != '.') return false;
+            ++p;
+        }
+        if (!IsDigit(*p)) return false;
+        if (*p == '0' && IsDigit(p[1])) return false;
+        unsigned value = 0;
+        for (int digits = 0; IsDigit(*p); ++digits) {
+            if (digits == 3) return false;
+            value = value * 10 + static_cast<unsigned>(*p++ - '0');
+        }
+        if (value > 255) return false;
+    }
+    return *p == 0;
+}
+
 bool pmc_parse_ipx_text(const char* text, BYTE (&network)[4], BYTE (&node)[6])
 {
     if (!text) return false;

@@ -40,6 +40,12 @@ int pmc_parse_ipv6_text(const char* text, BYTE (&out)[16]);
 // at most 255 (leading zeros allowed), and nothing after them. True with the four bytes.
 bool pmc_parse_ipv4_text(const char* text, BYTE (&out)[4]);
 
+// The canonical IPv4 text: exactly four decimal numbers joined by '.', each at most 255 and
+// without leading zeros ("0" itself apart), and nothing after them. Every numeric parser reads
+// such a text as those four bytes and every numeric formatter writes those bytes back as the
+// same text, so the protocol-independent service answers it without asking the resolver.
+bool pmc_is_canonical_ipv4_text(const char* text);
+
 // The IPX text "%02x%02x%02x%02x:%02x%02x%02x%02x%02x%02x": exactly 21 characters, eight hex
 // digits of the network number, ':', twelve hex digits of the node. True with the bytes.
 inline constexpr size_t kPmcIpxTextLength = 21;

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -451,7 +452,10 @@ TEST_F(DXDSingletonTest, PreConfigurationJoinsTheDescriptionAndItsFileIsDeleted)
     std::string preset;
     ASSERT_TRUE(access.GetValue(&duplex, "*DefaultOption:", 0, preset));
     EXPECT_EQ(preset, "DuplexLongEdge") << "the administrator's default replaces the model's";
-    EXPECT_EQ(TopLevel(description, "*ForcedConstraintsArray:"), "PreConfig_Duplex_display_1");
+    std::vector<std::string> forced;
+    access.GetValues(nullptr, "*ForcedConstraintsArray:", forced, false);
+    EXPECT_NE(std::find(forced.begin(), forced.end(), "PreConfig_Duplex_display_1"), forced.end())
+        << "beside the model's own forced rule sets";
     EXPECT_EQ(leftovers(), 0) << "the temporary file is deleted";
 
     // A pre-configuration text that does not parse fails the load and is deleted all the same.

@@ -412,8 +412,9 @@ TEST(CPreConfigInfoSampleTest, TheSamplePresetsJoinTheDescription)
     EXPECT_EQ(defaultOf("TrayComposition"), "4Tray");
     std::vector<std::string> forced;
     access.GetValues(nullptr, "*ForcedConstraintsArray:", forced, false);
-    EXPECT_EQ(forced, (std::vector<std::string>{"PreConfig_JobType_display_HIDE",
-                                                "PreConfig_BannerSheet_enforced_None"}));
+    EXPECT_EQ(forced, (std::vector<std::string>{"BookletTwoSided", "PreConfig_JobType_display_HIDE",
+                                                "PreConfig_BannerSheet_enforced_None"}))
+        << "after the model's own forced rule set";
     Zqpf::CDxdEntryHandle hide;
     ASSERT_TRUE(
         access.FindEntryByValue(nullptr, "*ForcedConstraintsArray:", "PreConfig_JobType_display_HIDE", hide));

@@ -13,6 +13,7 @@
 #include "framework/jobheader/CPjlCommand_PerfectBinding.h"
 #include "framework/jobheader/CPjlCommand_Resolution.h"
 #include "framework/jobheader/CPjlCommand_Screen.h"
+#include "framework/model/CDeviceModelMgr.h"
 #include "framework/model/IDeviceModelMgr.h"
 
 #include "platform/errors.h"
@@ -56,8 +57,10 @@ template <typename Item> void CPjlMaker::RunWithSheetCount(std::string& text)
 
 bool CPjlMaker::MakeHeader(std::string& text)
 {
-    // The items read the settings as the model holds them now. The constraint rules are not run
-    // first: the manager interface has no such operation, and what they would answer is not used.
+    // The items read the settings as the model holds them now; the constraint rules are run over
+    // them first, so that the items that ask whether a feature is dimmed or hidden see the
+    // levels of these settings. A model other than the framework's manager has no rules.
+    if (auto* manager = dynamic_cast<CDeviceModelMgr*>(m_model)) (void)manager->EnsureConstraintHandler();
     Run<CPjlCommand_UEL>(text);
     Run<CPjlCommand_STRINGCODESET>(text);
     if (m_pdlKind == kPdlPcl) {

@@ -267,6 +267,7 @@ TEST_F(CPjlMakerTest, PostScriptHeader)
                                  key +
                                  "\"\r\n"
                                  "@PJL SET USERNAME=\"jo\"\r\n"
+                                 "@PJL SET RENDERMODE=COLOR\r\n"
                                  "@PJL SET JOBATTR=\"@BANR=OFF\"\r\n"
                                  "@PJL SET JOBATTR=\"@JCRQ=jo@example.invalid\"\r\n"
                                  "@PJL SET JOBATTR=\"@TABS=OFF\"\r\n"
@@ -327,6 +328,7 @@ TEST_F(CPjlMakerTest, PclXlAndKvlHeaders)
                                key +
                                "\"\n"
                                "@PJL SET USERNAME=\"jo\"\n"
+                               "@PJL SET RENDERMODE=COLOR\n"
                                "@PJL SET JOBATTR=\"@IEXT=STANDARD\"\n"
                                "@PJL SET JOBATTR=\"@JCID=J-1\"\n"
                                "@PJL SET JOBATTR=\"@JOEP=cHc=\"\n"
@@ -444,6 +446,7 @@ TEST_F(CPjlMakerTest, AnEmptyModelStillGivesAFramedHeader)
                                       "@PJL COMMENT TIME=<time>\n"
                                       "@PJL JOB MODE=PRINTER\n"
                                       "@PJL SET JOBATTR=\"@LUNA=jo\"\n"
+                                      "@PJL SET RENDERMODE=GRAYSCALE\n"
                                       "@PJL SET JOBATTR=\"@NLPP=1\"\n"
                                       "@PJL ENTER LANGUAGE=PCLXL\n");
     EXPECT_TRUE(plvtest::IsPjlText(header, "\n"));

@@ -17,6 +17,8 @@ struct CCstFeatureLevel
 {
     std::string feature;
     INT level = 0;
+
+    friend bool operator==(const CCstFeatureLevel&, const CCstFeatureLevel&) = default;
 };
 
 class CCstFeaturesInfo

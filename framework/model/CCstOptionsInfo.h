@@ -19,6 +19,8 @@ struct CCstOptionLevel
     std::string option;
     INT level = 0;
     std::string text;
+
+    friend bool operator==(const CCstOptionLevel&, const CCstOptionLevel&) = default;
 };
 
 class CCstOptionsInfo

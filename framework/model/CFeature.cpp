@@ -107,7 +107,11 @@ HRESULT CFeature::GetOptionList(const char*** options, DWORD* count, DWORD)
         const char** raw = nullptr;
         DWORD rawCount = 0;
         if (EnumModelOptions(&raw, &rawCount) != S_OK) return E_FAIL;
-        if (BuildRestrictedOptionList(raw, rawCount, m_options) != S_OK) return E_FAIL;
+        // Built apart and then kept: a restricting macro may read this feature's options again
+        // while the list is being built, and that inner build must not add to this one.
+        std::vector<const char*> built;
+        if (BuildRestrictedOptionList(raw, rawCount, built) != S_OK) return E_FAIL;
+        if (m_options.empty()) m_options = std::move(built);
     }
     *options = m_options.data();
     *count = static_cast<DWORD>(m_options.size());

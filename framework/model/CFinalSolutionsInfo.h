@@ -24,6 +24,8 @@ struct CSolution
     std::string feature;
     std::string option;
     INT reserved = 0; // always 0
+
+    friend bool operator==(const CSolution&, const CSolution&) = default;
 };
 
 class CFinalSolutionsInfo

@@ -23,6 +23,8 @@ struct CCstEntry
     std::string feature;
     std::string option;
     INT action = 0;
+
+    friend bool operator==(const CCstEntry&, const CCstEntry&) = default;
 };
 
 // One captured switch value.
@@ -31,6 +33,8 @@ struct CCstSwitchValue
     std::string name;
     std::string value;
     INT action = 0;
+
+    friend bool operator==(const CCstSwitchValue&, const CCstSwitchValue&) = default;
 };
 
 class CWhyCstInfo

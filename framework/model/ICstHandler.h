@@ -24,6 +24,7 @@
 namespace Zqpf {
 
 class CConstraintAction;
+class CCstDMM; // the engine's trial view of the settings
 class CCstFeaturesInfo;
 class CCstOptionsInfo;
 class CFinalSolutionsInfo;
@@ -71,6 +72,12 @@ public:
     // owned by the caller (null only when none can be made).
     virtual std::unique_ptr<CConstraintAction> CreateConstraintAction(const char* feature, const char* option,
                                                                       CWhyCstInfo* why) = 0;
+    // 12. The handler's trial view of the settings (owned by the handler; null for a handler
+    // without one).
+    virtual CCstDMM* GetCstDMM() = 0;
+    // 13. Whether an action lets a change through: false for the refusing actions 6, 9 and 10
+    // and for any value outside the action table (an unknown action refuses).
+    virtual bool IsChangeAllowed(INT action) = 0;
 };
 
 } // namespace Zqpf

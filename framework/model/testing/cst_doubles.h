@@ -18,6 +18,7 @@
 #include "framework/model/ICstHandler.h"
 #include "framework/model/IDeviceModelMgr.h"
 #include "framework/model/constraint_engine.h"
+#include "framework/model/cst_levels.h"
 
 #include <list>
 #include <map>
@@ -137,6 +138,8 @@ public:
         CheckOptionAndReset(nullptr, 0, feature, option, why);
         return std::make_unique<CAction>(this, why->GetAction());
     }
+    Zqpf::CCstDMM* GetCstDMM() override { return nullptr; }
+    bool IsChangeAllowed(INT action) override { return Zqpf::IsCstChangeAllowed(action); }
 
     std::map<std::string, std::vector<std::pair<std::string, INT>>> optionLevels;
     bool answerOptionLevels = true;
@@ -195,6 +198,8 @@ public:
     {
         return m_target->CreateConstraintAction(feature, option, why);
     }
+    Zqpf::CCstDMM* GetCstDMM() override { return m_target->GetCstDMM(); }
+    bool IsChangeAllowed(INT action) override { return m_target->IsChangeAllowed(action); }
 
 private:
     Zqpf::ICstHandler* m_target;

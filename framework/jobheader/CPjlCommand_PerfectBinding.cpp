@@ -1,0 +1,347 @@
+#include "framework/jobheader/CPjlCommand_PerfectBinding.h"
+
+#include "framework/jobheader/option_tables.h"
+#include "framework/model/IDeviceModelMgr.h"
+#include "framework/model/paper_checks.h"
+#include "framework/model/constraint_macros.h"
+
+#include "platform/errors.h"
+
+#include <algorithm>
+#include <iterator>
+#include <list>
+
+namespace Zqpf {
+
+namespace {
+
+// The cover paper types and colours by the words the device takes for them (first match).
+constexpr OptionWord kCoverPaperTypes[] = {
+    {"None", "OFF"},
+    {"Bond", "HIGHQUALITY"},
+    {"BondBackside", "HIGHQUALITYREV"},
+    {"FineThick2", "FINETHICK2"},
+    {"Plain", "NORMAL"},
+    {"PlainS1", "NORMALS1"},
+    {"PlainBackside", "USED"},
+    {"PlainBacksideS1", "USEDS1"},
+    {"Recycled", "RECYCLE"},
+    {"RecycledS1", "RECYCLES1"},
+    {"RecycledBackside", "RECYCLEREV"},
+    {"Thin", "THIN"},
+    {"Thick1", "THICK"},
+    {"Thick1Backside", "THICKSIDE2"},
+    {"Thick1S1", "THICKS1"},
+    {"Thick1A", "THICK1A"},
+    {"Thick1ABackside", "THICK1AREV"},
+    {"Thick1B", "THICK1B"},
+    {"Thick1BBackside", "THICK1BREV"},
+    {"Thick1C", "THICK1C"},
+    {"Thick1CBackside", "THICK1CREV"},
+    {"Thick1S", "THICK1S"},
+    {"Thick1SBackside", "THICK1SREV"},
+    {"Thick2", "SUPERTHICK"},
+    {"Thick2Backside", "SUPERTHICKSIDE2"},
+    {"Thick2S1", "SUPERTHICKS1"},
+    {"Thick2A", "THICK2A"},
+    {"Thick2ABackside", "THICK2AREV"},
+    {"Thick2B", "THICK2B"},
+    {"Thick2BBackside", "THICK2BREV"},
+    {"Thick2C", "THICK2C"},
+    {"Thick2CBackside", "THICK2CREV"},
+    {"Thick2D", "THICK2D"},
+    {"Thick2DBackside", "THICK2DREV"},
+    {"Thick2S", "THICK2S"},
+    {"Thick2SBackside", "THICK2SREV"},
+    {"Thick3", "THICK3"},
+    {"Thick3Backside", "THICK3REV"},
+    {"Thick4", "THICK4"},
+    {"Thick4Backside", "THICK4REV"},
+    {"Thick_F", "THICK1FINISHER"},
+    {"Thick_FA", "THICK1FINISHERA"},
+    {"Thick_FB", "THICK1FINISHERB"},
+    {"Thick_FC", "THICK1FINISHERC"},
+    {"Thick_FS", "THICK1FINISHERS"},
+    {"OHP", "TRANSPARENCY"},
+    {"Punched", "PREPUNCHED"},
+    {"PunchedThick1", "PREPUNCHEDTHICK1"},
+    {"PunchedThick2", "PREPUNCHEDTHICK2"},
+    {"PunchedThick3", "PREPUNCHEDTHICK3"},
+    {"PunchedThick4", "PREPUNCHEDTHICK4"},
+    {"LetterHead", "LETTERHEAD"},
+    {"PrePrinted", "PREPRINTED"},
+    {"Label", "LABELPAPER"},
+    {"Label1", "LABELPAPER1"},
+    {"Label2", "LABELPAPER2"},
+    {"Label3", "LABELPAPER3"},
+    {"Tab1", "TABTHICK1"},
+    {"Tab2", "TABTHICK2"},
+    {"Tab3", "TABTHICK3"},
+    {"Tab4", "TABTHICK4"},
+    {"Coated", "COATEDPAPER"},
+    {"CoatedBackside", "COATEDPAPERREV"},
+    {"Coated1", "COATEDPAPER"},
+    {"Coated1Backside", "COATEDPAPERREV"},
+    {"Coated1A", "COATEDPAPERA"},
+    {"Coated1B", "COATEDPAPERB"},
+    {"Coated2", "COATEDPAPER2"},
+    {"Coated2Backside", "COATEDPAPER2REV"},
+    {"Coated3", "COATEDPAPER3"},
+    {"Coated3Backside", "COATEDPAPER3REV"},
+    {"Coated_F", "COATING1FINISHER"},
+    {"TackFilm", "TACKFILM"},
+    {"Envelope", "ENVELOPE"},
+    {"Hagaki", "POSTCARD"},
+    {"HagakiBackside", "POSTCARDREV"},
+    {"Glossy", "EXLUSTERPAPER"},
+    {"GlossyBackside", "EXLUSTERPAPERREV"},
+    {"Custom_PaperType01", "USER1"},
+    {"Custom_PaperType02", "USER2"},
+    {"Custom_PaperType03", "USER3"},
+    {"Custom_PaperType04", "USER4"},
+    {"Custom_PaperType05", "USER5"},
+    {"Thin_PrePrinted", "PREPRINTEDTHIN"},
+    {"Thick1_PrePrinted", "PREPRINTEDTHICK1"},
+    {"Thick2_PrePrinted", "PREPRINTEDTHICK2"},
+    {"PlainS1_PrePrinted", "PREPRINTEDS1"},
+    {"Thick1S1_PrePrinted", "PREPRINTEDTHICK1S1"},
+    {"Thick2S1_PrePrinted", "PREPRINTEDTHICK2S1"},
+    {"Other", "OTHER"},
+};
+static_assert(std::size(kCoverPaperTypes) == 90);
+constexpr OptionWord kCoverPaperColors[] = {
+    {"White", "WHITE"},      {"Blue", "BLUE"},           {"Yellow", "YELLOW"},    {"Green", "GREEN"},
+    {"Pink", "PINK"},        {"Clear", "CLEAR"},         {"Ivory", "IVORY"},      {"Gray", "GRAY"},
+    {"Buff", "BUFF"},        {"Goldenrod", "GOLDENROD"}, {"Red", "RED"},          {"Orange", "ORANGE"},
+    {"Custom01", "CUSTOM1"}, {"Custom02", "CUSTOM2"},    {"Custom03", "CUSTOM3"}, {"Custom04", "CUSTOM4"},
+    {"Custom05", "CUSTOM5"}, {"Other", "OTHER"},         {"Auto", "UNSPECIFIED"},
+};
+static_assert(std::size(kCoverPaperColors) == 19);
+constexpr OptionWord kBindingEdges[] = {{"LeftBind", "LEFT"}, {"TopBind", "TOP"}, {"RightBind", "RIGHT"}};
+constexpr OptionWord kCutMethods[] = {{"CutMinForeEdge", "FACE"}, {"CutMinThreeEdges", "FULLBLEED"}};
+constexpr OptionWord kCoverPrinting[] = {
+    {"None", "OFF"}, {"FrontOnly", "OUTSIDE"}, {"BackOnly", "INSIDE"}, {"Both", "BOTH"}};
+constexpr OptionWord kCoverTrays[] = {
+    {"Auto", "AUTO"},
+    {"Tray1", "INTRAY1"},
+    {"Tray2", "INTRAY2"},
+    {"Tray3", "INTRAY3"},
+    {"Tray3HC", "INTRAY3"},
+    {"Tray4", "INTRAY4"},
+    {"Tray4HC", "INTRAY4"},
+    {"Bypass", "INTRAY5"},
+    {"Tray6", "INTRAY6"},
+    {"Tray6A3", "INTRAY6"},
+    {"Tray6HCF2", "INTRAY6"},
+    {"Tray6A3HCF35", "INTRAY6"},
+    {"Tray6A3HCF31", "INTRAY6"},
+    {"Tray7", "INTRAY7"},
+    {"Tray7A3", "INTRAY7"},
+    {"PerfectBindingTray", "INTRAY9"},
+};
+
+bool Read(IDeviceModelMgr* model, const std::string& feature, std::string& value)
+{
+    return model && model->GetOptionString(feature, value) == S_OK;
+}
+
+// The word of the option in the table, or the empty word for an option no row names.
+std::string_view WordOrEmpty(std::span<const OptionWord> table, std::string_view option)
+{
+    std::string_view word;
+    return FindOptionWord(table, option, word) ? word : std::string_view();
+}
+
+} // namespace
+
+bool ReadPaperDimension(IDeviceModelMgr* model, const std::string& feature, PerfectBindingSize& size)
+{
+    INT shortSide = 0, longSide = 0;
+    const bool read = model && GetPaperDimension(model, feature, shortSide, longSide);
+    size = {shortSide, longSide};
+    return read;
+}
+
+bool FullBleedMode(const PerfectBindingSize& body, const PerfectBindingSize& finishing, std::string& mode)
+{
+    return GetFullBleedMode(body.shortSide, body.longSide, finishing.shortSide, finishing.longSide, mode);
+}
+
+bool CPjlCommand_PERFECTBINDING::IsOn(const char* feature) const
+{
+    return IsOptionValue(feature, "True");
+}
+
+bool CPjlCommand_PERFECTBINDING::ReadInt(const char* feature, INT& value) const
+{
+    value = 0;
+    return m_model && m_model->GetOptionInt(feature, value) == S_OK;
+}
+
+void CPjlCommand_PERFECTBINDING::Append(std::string& text)
+{
+    const JobKind kind = GetJobKind();
+    if (kind == JobKind::Fax || kind == JobKind::Form) return;
+    if (!IsOn("EnablePerfectBinding") || !LoadSettings()) return;
+    AppendBodyAttributes(text);
+    AppendCoverAttributes(text);
+    AppendShiftAttributes(text);
+}
+
+bool CPjlCommand_PERFECTBINDING::GetPaperSizeKind(const char* feature, const char* macro, std::string& kind)
+{
+    kind = "FORMALSIZE";
+    std::string size;
+    if (!Read(m_model, feature, size)) return false;
+    std::list<std::string> fixed;
+    if (!EvaluateConstraintMacro(m_model->GetPlugInDescription(), m_model, macro, "", &fixed)) return false;
+    if (std::find(fixed.begin(), fixed.end(), size) == fixed.end()) kind = "CUSTOM";
+    return true;
+}
+
+bool CPjlCommand_PERFECTBINDING::LoadSettings()
+{
+    return GetPaperSizeKind("FinishingSize", "@CM_PaperSize_Fixed_PerfectBinding_FinishingPaper",
+                            m_finishingKind) &&
+           GetPaperSizeKind("BodyPaperSize", "@CM_PaperSize_Fixed_PerfectBinding_BodyPaper", m_bodyKind) &&
+           GetPaperSizeKind("CoverPaperSize", "@CM_PaperSize_Fixed_PerfectBinding_CoverPaper", m_coverKind) &&
+           ReadPaperDimension(m_model, "FinishingSize", m_finishingSize) &&
+           ReadPaperDimension(m_model, "BodyPaperSize", m_bodySize) &&
+           ReadPaperDimension(m_model, "CoverPaperSize", m_coverSize) &&
+           Read(m_model, "CutMethod", m_cutMethod) && Read(m_model, "BindingPosition", m_bindingPosition);
+}
+
+void CPjlCommand_PERFECTBINDING::AppendBodyAttributes(std::string& text)
+{
+    WriteAttribute(text, "PBRE", WordOrEmpty(kBindingEdges, m_bindingPosition));
+    if (m_cutMethod == "Auto") {
+        std::string mode;
+        if (FullBleedMode(m_bodySize, m_finishingSize, mode)) WriteAttribute(text, "PBTC", mode);
+    } else {
+        WriteAttribute(text, "PBTC", WordOrEmpty(kCutMethods, m_cutMethod));
+    }
+    WriteAttribute(text, "PBBP", m_bodyKind);
+    WriteAttribute(text, "PBBW", std::to_string(m_bodySize.shortSide));
+    WriteAttribute(text, "PBBH", std::to_string(m_bodySize.longSide));
+    WriteAttribute(text, "PBTP", m_finishingKind);
+    WriteAttribute(text, "PBTW", std::to_string(m_finishingSize.shortSide));
+    WriteAttribute(text, "PBTH", std::to_string(m_finishingSize.longSide));
+}
+
+void CPjlCommand_PERFECTBINDING::AppendCoverPrinting(std::string& text)
+{
+    std::string option;
+    std::string_view word;
+    if (Read(m_model, "CoverPaperPrintingOptions", option) && FindOptionWord(kCoverPrinting, option, word))
+        WriteAttribute(text, "PBCI", word);
+}
+
+void CPjlCommand_PERFECTBINDING::AppendCoverTray(std::string& text)
+{
+    std::string tray;
+    if (Read(m_model, "CoverPaperTray", tray)) WriteAttribute(text, "PBCT", WordOrEmpty(kCoverTrays, tray));
+}
+
+void CPjlCommand_PERFECTBINDING::AppendCoverAttributes(std::string& text)
+{
+    AppendCoverPrinting(text);
+    WriteAttribute(text, "PBCP", m_coverKind);
+    WriteAttribute(text, "PBCH", std::to_string(m_coverSize.shortSide));
+    WriteAttribute(text, "PBCW", std::to_string(m_coverSize.longSide));
+    std::string option;
+    std::string_view word;
+    if (Read(m_model, "CoverPaperType", option) && FindOptionWord(kCoverPaperTypes, option, word))
+        WriteAttribute(text, "PBCQ", word);
+    if (Read(m_model, "CoverPaperColor", option) && FindOptionWord(kCoverPaperColors, option, word))
+        WriteAttribute(text, "PBCC", word);
+    AppendCoverTray(text);
+}
+
+void CPjlCommand_PERFECTBINDING::AppendFinishingSizeShift(std::string& text)
+{
+    std::string headTail, fore;
+    if (IsOn("EnableFinishingSizeShift") && Read(m_model, "FinishingSizeShift_HeadTail", headTail) &&
+        Read(m_model, "FinishingSizeShift_Fore", fore)) {
+        WriteAttribute(text, "PBAH", headTail);
+        WriteAttribute(text, "PBAW", fore);
+    }
+}
+
+bool CPjlCommand_PERFECTBINDING::GetImageShift(INT& xo, INT& xt, INT& yo, INT& yt)
+{
+    // Half the trim of the short side, truncated toward zero.
+    const INT margin = m_cutMethod == "Auto" ? (m_bodySize.shortSide - m_finishingSize.shortSide) / 2 : 0;
+    INT height = 0, width = 0;
+    if (IsOn("EnableImagePositionShift") &&
+        (!ReadInt("ImagePositionShift_Height", height) || !ReadInt("ImagePositionShift_Width", width)))
+        return false;
+    if (m_bindingPosition == "RightBind") {
+        xo = width + margin;
+        yo = height;
+    } else if (m_bindingPosition == "LeftBind") {
+        xo = width - margin;
+        yo = height;
+    } else {
+        xo = -(height + margin);
+        yo = width;
+    }
+    xt = -xo;
+    yt = yo;
+    return true;
+}
+
+void CPjlCommand_PERFECTBINDING::AppendTrimAngleShift(std::string& text)
+{
+    const bool right = m_bindingPosition == "RightBind";
+    std::string head, tail;
+    if (IsOn("EnableTrimAngleShift_HeadTail") && Read(m_model, "TrimAngleShift_Head", head) &&
+        Read(m_model, "TrimAngleShift_Tail", tail)) {
+        WriteAttribute(text, "PBAT", right ? tail : head);
+        WriteAttribute(text, "PBAB", right ? head : tail);
+    }
+    INT fore = 0;
+    if (IsOn("EnableTrimAngleShift_Fore") && ReadInt("TrimAngleShift_Fore", fore))
+        WriteAttribute(text, "PBAF", std::to_string(right ? -fore : fore));
+}
+
+void CPjlCommand_PERFECTBINDING::AppendTrimPositionShift(std::string& text)
+{
+    INT shift = 0;
+    if (IsOn("EnableTrimPositionShift") && ReadInt("TrimPositionShift_HeadTail", shift))
+        WriteAttribute(text, "PBAV", std::to_string(m_bindingPosition == "RightBind" ? -shift : shift));
+}
+
+void CPjlCommand_PERFECTBINDING::AppendCoverShift(std::string& text)
+{
+    INT vertical = 0, horizontal = 0;
+    if (!IsOn("EnableCoverPositionShift") || !ReadInt("CoverPositionShift_Vertical", vertical) ||
+        !ReadInt("CoverPositionShift_Horizontal", horizontal))
+        return;
+    INT x = -horizontal, y = vertical;
+    if (m_bindingPosition == "LeftBind") {
+        x = horizontal;
+        y = -vertical;
+    } else if (m_bindingPosition == "TopBind") {
+        x = -vertical;
+        y = -horizontal;
+    }
+    WriteAttribute(text, "PBAX", std::to_string(x));
+    WriteAttribute(text, "PBAY", std::to_string(y));
+}
+
+void CPjlCommand_PERFECTBINDING::AppendShiftAttributes(std::string& text)
+{
+    AppendFinishingSizeShift(text);
+    INT xo = 0, xt = 0, yo = 0, yt = 0;
+    if (GetImageShift(xo, xt, yo, yt)) {
+        WriteAttribute(text, "ISXO", std::to_string(xo));
+        WriteAttribute(text, "ISXT", std::to_string(xt));
+        WriteAttribute(text, "ISYO", std::to_string(yo));
+        WriteAttribute(text, "ISYT", std::to_string(yt));
+    }
+    AppendTrimAngleShift(text);
+    AppendTrimPositionShift(text);
+    AppendCoverShift(text);
+}
+
+} // namespace Zqpf

@@ -1,0 +1,148 @@
+#include "host/check_command.h"
+
+#include "framework/constraints/CCstDMM.h"
+#include "framework/constraints/CCstHandler.h"
+#include "framework/description/CDeviceDescription_PlugIn.h"
+#include "framework/description/CResourceHandler.h"
+#include "framework/foundation/strings.h"
+#include "framework/model/CFinalSolutionsInfo.h"
+#include "framework/model/CWhyCstInfo.h"
+#include "framework/model/cst_levels.h"
+
+#include "host/sample_settings.h"
+
+#include "models/sample_model.h"
+
+#include "platform/errors.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace plvhost {
+
+namespace {
+
+struct CActionText
+{
+    INT action;
+    const char* word;
+    const char* meaning;
+};
+constexpr CActionText kActions[] = {
+    {Zqpf::kCstNormal, "NORMAL", "allowed; no rule asks for anything"},
+    {Zqpf::kCstSilentChange, "SILENTCHANGE", "allowed; the rules' changes are made without a message"},
+    {Zqpf::kCstChange, "CHANGE", "allowed; the rules' changes are made, then reported"},
+    {Zqpf::kCstSelectionChange, "SELECTIONCHANGE", "the user is asked before the rules' changes are made"},
+    {Zqpf::kCstSelection, "SELECTION", "the user is always asked"},
+    {Zqpf::kCstMarked, "MARKED", "allowed; the option is marked"},
+    {Zqpf::kCstNotAllow, "NOTALLOW", "refused"},
+    {Zqpf::kCstShow, "SHOW", "allowed; shown with a mark"},
+    {Zqpf::kCstChecked, "CHECKED", "allowed; shown checked"},
+    {Zqpf::kCstDimOut, "DIMOUT", "refused; the control is dimmed"},
+    {Zqpf::kCstHide, "HIDE", "refused; the control is hidden"},
+    {Zqpf::kCstUnknownAction, "(unknown)", "refused: a rule has an action word the engine does not know"},
+};
+
+// The events a check may name, which are no features of the model.
+bool IsEvent(const std::string& feature, const std::string& option)
+{
+    return (feature == "AllProp" && option == "OPEN") || (feature == "Printing" && option == "START");
+}
+
+// The message of a rule as the string library gives it, with its reference; the text as it
+// stands when it is no reference the library resolves.
+std::string MessageText(Zqpf::CDeviceDescription_PlugIn* description, const std::string& text)
+{
+    constexpr std::string_view kPrefix = "RESDLL.";
+    const size_t dot = text.rfind('.');
+    UINT id = 0;
+    if (description && text.starts_with(kPrefix) && dot != std::string::npos && dot > kPrefix.size()) {
+        const auto [end, error] = std::from_chars(text.data() + dot + 1, text.data() + text.size(), id);
+        std::u16string resolved;
+        if (error == std::errc() && end == text.data() + text.size() &&
+            Zqpf::CResourceHandler(description->GetDescriptionFolder()).GetString(description, id, resolved))
+            return "\"" + Zqpf::WStringToUtf8(resolved) + "\" (" + text + ")";
+    }
+    return "\"" + text + "\"";
+}
+
+template <typename List, typename Format> std::string Join(const List& list, Format format)
+{
+    if (list.empty()) return "none";
+    std::string joined;
+    for (const auto& entry : list) joined += (joined.empty() ? "" : ", ") + format(entry);
+    return joined;
+}
+
+} // namespace
+
+int RunCheckCommand(const std::string& feature, const std::string& option)
+{
+    CSampleSettings sample;
+    std::string error;
+    if (!sample.Open(false, &error)) {
+        if (!error.empty()) std::fprintf(stderr, "plvhost: %s\n", error.c_str());
+        return 1;
+    }
+    Zqpf::CDeviceModelMgr& manager = sample.Manager();
+    Zqpf::CDeviceDescription_PlugIn* description = manager.GetPlugInDescription();
+    const auto handler = Zqpf::CCstHandler::CreateInstance(description, &manager);
+
+    if (!IsEvent(feature, option)) {
+        if (!handler->GetCstDMM()->HasFeature(feature)) {
+            std::fprintf(stderr, "plvhost: the sample printer has no feature %s\n", feature.c_str());
+            return 1;
+        }
+        std::vector<std::string> options;
+        if (manager.GetOptionNames(feature, options, 0) == S_OK && !options.empty() &&
+            std::find(options.begin(), options.end(), option) == options.end()) {
+            std::string known;
+            for (const std::string& listed : options) known += (known.empty() ? "" : ", ") + listed;
+            std::fprintf(stderr, "plvhost: %s has no option %s; its options: %s\n", feature.c_str(),
+                         option.c_str(), known.c_str());
+            return 1;
+        }
+    }
+
+    Zqpf::CWhyCstInfo why;
+    handler->CheckOptionAndReset(nullptr, 0, feature.c_str(), option.c_str(), &why);
+    Zqpf::CWhyCstInfo switches;
+    handler->CheckOptionWithSwitches(nullptr, 0, feature.c_str(), option.c_str(), &switches);
+    Zqpf::CFinalSolutionsInfo solutions;
+    const bool allowed = handler->ChangeOption(nullptr, 0, feature.c_str(), option.c_str(), &solutions);
+
+    std::string current;
+    if (manager.GetOptionString(feature, current) != S_OK) current = "(none)";
+    std::printf("Check of %s=%s on the printer \"%s\" (now %s=%s):\n", feature.c_str(), option.c_str(),
+                Zqpf::WStringToUtf8(plvmodels::kSampleModelName).c_str(), feature.c_str(), current.c_str());
+    const auto text = std::find_if(std::begin(kActions), std::end(kActions),
+                                   [&](const CActionText& entry) { return entry.action == why.GetAction(); });
+    std::printf("  action: %s (%d): %s\n", text == std::end(kActions) ? "(unknown)" : text->word,
+                static_cast<int>(why.GetAction()),
+                text == std::end(kActions) ? "refused: an action the engine does not know" : text->meaning);
+    std::printf("  message: %s\n",
+                why.GetText().empty() ? "none" : MessageText(description, why.GetText()).c_str());
+    const auto pair = [](const auto& entry) { return entry.feature + "=" + entry.option; };
+    std::printf("  reasons: %s\n", Join(why.GetCauses(), pair).c_str());
+    std::printf("  switch values the macros read: %s\n",
+                Join(switches.GetSwitchValues(), [](const Zqpf::CCstSwitchValue& entry) {
+                    return entry.name + "=" + entry.value;
+                }).c_str());
+    std::printf("  the rules ask for: %s\n", Join(why.GetSolutions(), pair).c_str());
+    if (allowed) {
+        std::printf("  resulting changes: %s\n", Join(solutions.GetSolutions(), pair).c_str());
+    } else if (!solutions.GetSolutions().empty()) {
+        std::printf("  resulting changes: none, the change is refused: a forced rule sets %s\n",
+                    Join(solutions.GetSolutions(), pair).c_str());
+    } else {
+        std::printf("  resulting changes: none, the change is refused\n");
+    }
+    for (const std::string& problem : handler->GetLoadProblems())
+        std::printf("  rule left out: %s\n", problem.c_str());
+    return 0;
+}
+
+} // namespace plvhost
