@@ -37,14 +37,6 @@ struct CRow
     CPlugInFeatureClass feature;
 };
 
-constexpr CPlugInFeatureClass Class(const char* name, bool needOptionUpdate)
-{
-    return {name, needOptionUpdate, false, false};
-}
-constexpr CPlugInFeatureClass OwnConstructor(const char* name)
-{
-    return {name, false, true, false};
-}
 // A class this build has.
 constexpr CPlugInFeatureClass Built(const char* name, bool needOptionUpdate)
 {
