@@ -1,9 +1,12 @@
 # One helper family for every target of the project.
 #
-#   plv_library(<name> [DEPS <public deps>...] [PRIVATE_DEPS <deps>...] [SOURCES <files>...])
+#   plv_library(<name> [SHARED] [DEPS <public deps>...] [PRIVATE_DEPS <deps>...] [SOURCES <files>...])
 #       A static library from every .cpp of the calling folder except tests, fuzz targets,
 #       benchmarks and main.cpp (or from SOURCES when given). The repository root is on the
 #       include path so that project headers are included by their path from the root.
+#       SHARED makes a shared object "libplv<name>.so" whose every function is exported: the
+#       platform layer, which stands for the system's own libraries and so is one per process,
+#       shared by the programs and every plug-in they load.
 #   plv_test(<library> [DEPS <deps>...] [SOURCES <files>...])
 #       One GoogleTest program <library>_test from every *_test.cpp of the folder, linked with
 #       the library and the test support (which gives every test a fresh machine root).
@@ -72,7 +75,7 @@ function(_plv_folder_sources out)
 endfunction()
 
 function(plv_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED" "" "DEPS;PRIVATE_DEPS;SOURCES" ${ARGN})
   if(ARG_SOURCES)
     set(srcs ${ARG_SOURCES})
   else()
@@ -84,10 +87,15 @@ function(plv_library name)
     file(WRITE ${stub} "")
     set(srcs ${stub})
   endif()
-  add_library(${name} STATIC ${srcs})
+  if(ARG_SHARED)
+    add_library(${name} SHARED ${srcs})
+    set_target_properties(${name} PROPERTIES OUTPUT_NAME plv${name} CXX_VISIBILITY_PRESET default)
+  else()
+    add_library(${name} STATIC ${srcs})
+    set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
-  set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
 function(plv_test library)

@@ -19,10 +19,13 @@
 // the current settings, and the spooler forms they were matched to (papers_command.h). A
 // description; with --check Feature=Option what setting that option does under the
 // description's constraint rules: the action, its reasons and the resulting changes
-// (check_command.h). A description that cannot be read or holds no features, or a printer that
-// cannot be installed, prints the reason and exits 1; "-h" or "--help" prints the usage and
-// exits 0; wrong arguments print it and exit 2. Paths in messages are shown as they were typed;
-// errors of the platform show their text and number.
+// (check_command.h); with --devmode the UI plug-in plvui, loaded by path as the core loads it,
+// sizes, defaults, converts and merges a DEVMODE of the sample printer, and with --ticket IN
+// [OUT] its PrintTicket provider edits a PrintTicket (plugin_command.h). A description that
+// cannot be read or holds no features, or a printer that cannot be installed, prints the reason
+// and exits 1; "-h" or "--help" prints the usage and exits 0; wrong arguments print it and exit
+// 2. Paths in messages are shown as they were typed; errors of the platform show their text and
+// number.
 #include "framework/constraints/constraint_engine.h"
 #include "framework/description/CDXDAccess.h"
 #include "framework/description/CDXDSingleton.h"
@@ -41,6 +44,7 @@
 #include "host/models_command.h"
 #include "host/papers_command.h"
 #include "host/pjl_command.h"
+#include "host/plugin_command.h"
 #include "host/sample_printer.h"
 #include "host/settings_command.h"
 
@@ -195,6 +199,8 @@ constexpr const char* kUsage = "usage: plvhost [description file]\n"
                                "       plvhost --papers\n"
                                "       plvhost --check Feature=Option\n"
                                "       plvhost --check Feature=Option\n"
+                               "       plvhost --devmode\n"
+                               "       plvhost --ticket IN.xml [OUT.xml]\n"
                                "       plvhost -h | --help\n";
 
 // The settings options: each --set takes Feature=Value, each --get a feature. False for
@@ -271,6 +277,9 @@ const CCommand kCommands[] = {
          const size_t equals = assignment.find('=');
          return plvhost::RunCheckCommand(assignment.substr(0, equals), assignment.substr(equals + 1));
      }},
+    {"--devmode", NoArguments, [](int, char**) { return plvhost::RunDevmodeCommand(); }},
+    {"--ticket", [](int argc, char**) { return argc == 3 || argc == 4; },
+     [](int argc, char** argv) { return plvhost::RunTicketCommand(argv[2], argc == 4 ? argv[3] : ""); }},
 };
 
 } // namespace

@@ -19,6 +19,7 @@
 // rest of the process, as the system keeps servers while objects of theirs may live.
 
 #include "platform/errors.h"
+#include "platform/objbase.h"
 #include "platform/types.h"
 #include "platform/unknwn.h"
 
@@ -33,21 +34,6 @@ inline constexpr HRESULT RPC_E_CHANGED_MODE = static_cast<HRESULT>(0x80010106u);
 inline constexpr HRESULT CO_E_NOTINITIALIZED = static_cast<HRESULT>(0x800401F0u);
 inline constexpr HRESULT CO_E_DLLNOTFOUND = static_cast<HRESULT>(0x800401F8u);
 inline constexpr HRESULT CO_E_ERRORINDLL = static_cast<HRESULT>(0x800401F9u);
-
-struct IClassFactory : IUnknown
-{
-    virtual HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) = 0;
-    virtual HRESULT LockServer(BOOL lock) = 0;
-
-protected:
-    ~IClassFactory() = default;
-};
-
-inline constexpr IID IID_IClassFactory = {
-    0x00000001, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-
-// The entry point of an in-process server.
-using PLV_DLLGETCLASSOBJECT = HRESULT (*)(REFCLSID clsid, REFIID iid, void** object);
 
 // Enters the apartment `coInit` asks for (see above). `reserved` must be null (E_INVALIDARG).
 HRESULT CoInitializeEx(LPVOID reserved, DWORD coInit);

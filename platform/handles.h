@@ -23,6 +23,7 @@ enum class PlvHandleKind : DWORD
     Token = 3,         // OpenProcessToken, OpenThreadToken
     CryptProvider = 4, // CryptAcquireContextW; closed by CryptReleaseContext
     CryptHash = 5,     // CryptCreateHash; closed by CryptDestroyHash
+    Thread = 6,        // CreateThread
 };
 
 // The common header of every handle object. The destructor releases what the object holds

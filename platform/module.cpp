@@ -290,6 +290,7 @@ void Release(Record* rec)
             rec->attached = false;
             if (PLV_DLLMAIN entry = FindDllMain(rec)) entry(rec->handle, DLL_PROCESS_DETACH, nullptr);
         }
+        PlvForgetResetHooksOf(rec->handle);
         ::dlclose(rec->dl);
         rec->dl = nullptr;
     }
@@ -385,6 +386,7 @@ HMODULE LoadElf(const std::string& canon, DWORD flags)
                 entry(handle, DLL_PROCESS_DETACH, nullptr);
                 rec = ByHandle(handle);
                 if (rec && --rec->refs <= 0) {
+                    PlvForgetResetHooksOf(handle);
                     if (rec->dl) ::dlclose(rec->dl);
                     Remove(rec);
                 }

@@ -365,4 +365,25 @@ TEST(PlvModuleTest, ResetReleasesEveryModule)
     EXPECT_EQ(GetModuleHandleW(u"plvtestmod.dll"), nullptr);
 }
 
+// The reset hooks of a shared object are dropped with it: a reset after its last FreeLibrary
+// (or after the reset's own unloading of every module) calls none of its code, which is no
+// longer mapped.
+TEST(PlvModuleTest, ForgetsTheResetHooksOfAnUnloadedObject)
+{
+    int resets = 0;
+    for (bool freeFirst : {true, false}) {
+        SCOPED_TRACE(freeFirst ? "freed, then reset" : "unloaded by the reset");
+        HMODULE object = LoadLibraryW(BuiltWindowsPath(kSharedObject).c_str());
+        ASSERT_NE(object, nullptr);
+        Proc<void (*)(int*)>(object, "PlvTestCountResets")(&resets);
+        if (freeFirst) {
+            EXPECT_TRUE(FreeLibrary(object));
+        }
+        PlvResetProcessState();
+        EXPECT_EQ(GetModuleHandleW(u"plvtestmod.dll"), nullptr);
+        PlvResetProcessState();
+    }
+    EXPECT_EQ(resets, 0);
+}
+
 } // namespace

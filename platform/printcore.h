@@ -91,6 +91,11 @@ struct IPrintCoreHelper : IUnknown
     // Substitutes `deviceFont` for the TrueType font; a null or empty device font removes the
     // substitution.
     virtual HRESULT SetFontSubstitution(LPCWSTR trueTypeFont, LPCWSTR deviceFont) = 0;
+    // A new object of the system's XML library (platform/msxml.h: a document or a namespace
+    // manager) made in the core's process for the plug-in, as MsxmlCreateInstance answers; the
+    // class context is not looked at.
+    virtual HRESULT CreateInstanceOfMSXMLObject(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid,
+                                                void** object) = 0;
 
 protected:
     ~IPrintCoreHelper() = default;

@@ -9,3 +9,8 @@
 
 void PlvAddResetHook(void (*hook)());
 void PlvResetProcessState();
+
+// Drops the hooks whose code lies in the shared object loaded at `module` (its ELF header, the
+// module's handle). The loader calls it before it unloads a shared object, whose hooks would
+// otherwise be left pointing at code that is gone.
+void PlvForgetResetHooksOf(const void* module);

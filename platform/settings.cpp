@@ -2,6 +2,9 @@
 
 #include "platform/reset.h"
 
+#include <dlfcn.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -21,9 +24,16 @@ std::map<std::string, std::string, std::less<>>& Overrides()
     return m;
 }
 
-std::vector<void (*)()>& Hooks()
+// A reset hook and the object (program or shared object) whose code it is.
+struct CResetHook
 {
-    static std::vector<void (*)()> hooks;
+    void (*hook)();
+    const void* module;
+};
+
+std::vector<CResetHook>& Hooks()
+{
+    static std::vector<CResetHook> hooks;
     return hooks;
 }
 
@@ -98,16 +108,35 @@ void PlvClearSetting(std::string_view name)
 
 void PlvAddResetHook(void (*hook)())
 {
+    Dl_info info{};
+    const void* module = ::dladdr(reinterpret_cast<void*>(hook), &info) ? info.dli_fbase : nullptr;
     std::lock_guard lock(HooksLock());
-    Hooks().push_back(hook);
+    Hooks().push_back({hook, module});
+}
+
+void PlvForgetResetHooksOf(const void* module)
+{
+    if (!module) return;
+    std::lock_guard lock(HooksLock());
+    std::erase_if(Hooks(), [module](const CResetHook& h) { return h.module == module; });
 }
 
 void PlvResetProcessState()
 {
-    std::vector<void (*)()> hooks;
+    std::vector<CResetHook> hooks;
     {
         std::lock_guard lock(HooksLock());
         hooks = Hooks();
     }
-    for (auto* h : hooks) h();
+    for (const CResetHook& h : hooks) {
+        // A hook of a shared object that an earlier hook unloaded is gone.
+        {
+            std::lock_guard lock(HooksLock());
+            const auto& now = Hooks();
+            if (std::none_of(now.begin(), now.end(),
+                             [&h](const CResetHook& other) { return other.hook == h.hook && other.module == h.module; }))
+                continue;
+        }
+        h.hook();
+    }
 }

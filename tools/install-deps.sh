@@ -13,6 +13,8 @@ packages=(
   # libcups's PPD API reads the PostScript core's PPD; cups-filters ships a generic PPD that a
   # test reads with it.
   libcups2-dev cups-filters
+  # libxml2 holds the XML documents of the PrintTicket provider; xmllint checks the tickets in tests.
+  libxml2-dev libxml2-utils
   # Network namespaces and the adapter comparisons of the socket tests.
   iproute2 jq
 )

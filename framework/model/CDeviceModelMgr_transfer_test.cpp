@@ -31,6 +31,42 @@ std::string PickOne(const std::string& keyword, const std::string& kept = "TEMPO
            " }\n}\n";
 }
 
+// The paper-size feature over the Unidrv core's "PageSize" ("A4" and "LETTER"), with "A4" the
+// default.
+const char* const kPaperSize = R"(*Feature: PaperSize
+{
+    *OEMDataType: TEMPORARY
+    *GPDKeywordMap: PageSize
+    *InputType: PickOne
+    *DefaultOption: A4
+    *Option: A4
+    {
+        *GPDKeywordMap: A4
+        *dmPaperSize: 9
+    }
+    *Option: Letter
+    {
+        *GPDKeywordMap: LETTER
+        *dmPaperSize: 1
+    }
+}
+)";
+
+// A paper feature that takes its papers from "PaperSize", as the descriptions write them.
+std::string PaperText(const std::string& keyword)
+{
+    return "*Feature: " + keyword +
+           "\n{\n    *OEMDataType: TEMPORARY\n    *DataType: STR(64)\n    *DefaultOption: A4\n}\n";
+}
+
+// The papers' own classes answer the country's paper as their default: "A4" here.
+class CountryWithA4 : public ::testing::Test
+{
+protected:
+    void SetUp() override { PlvSetSetting("Locale_ICOUNTRY", "49"); }
+    void TearDown() override { PlvClearSetting("Locale_ICOUNTRY"); }
+};
+
 const char* const kResetFeatures[] = {"AccountingSystem",
                                       "wmLogfont",
                                       "FormFolder",
@@ -42,45 +78,47 @@ const char* const kResetFeatures[] = {"AccountingSystem",
                                       "Units",
                                       "Other"};
 
-// The reset features as their classes hold them: the default font as its bytes, the form folder
-// as a text, the units and the regional paper defaults as one of their options (whose computed
-// default is the description's too).
+const std::set<std::string> kResetPapers = {"SPPaperSize", "SPPaperSize2nd", "wmPreviewPaperSize"};
+
+// The reset features as their classes hold them: the papers over "PaperSize", the default font as
+// its bytes, the form folder as a text, the units and the regional paper defaults with the option
+// their class computes for the user's locale and country (en-US, 49) among their options.
 std::string ResetDescription()
 {
-    std::string text = "*ModelName: \"Transfer Test\"\n";
+    std::string text = std::string("*ModelName: \"Transfer Test\"\n") + kPaperSize;
     for (const char* keyword : kResetFeatures) {
-        const std::string_view name = keyword;
-        if (name == "wmLogfont")
+        const std::string name = keyword;
+        if (kResetPapers.count(name))
+            text += PaperText(name);
+        else if (name == "wmLogfont")
             text += "*Feature: wmLogfont\n{\n    *OEMDataType: TEMPORARY\n    *DataType: BYTE(92)\n"
                     "    *DefaultOption: 0\n}\n";
         else if (name == "FormFolder")
             text += "*Feature: FormFolder\n{\n    *OEMDataType: TEMPORARY\n    *DataType: STR(260)\n"
                     "    *InputType: Text\n    *DefaultOption: \"\"\n}\n";
         else if (name == "Units" || name == "RegionalPaperSetting" || name == "SwitchPaperSize") {
-            // The option the class computes for the user's locale (en-US) is one of the options.
             const std::string computed = name == "Units"                  ? "Inches"
-                                         : name == "RegionalPaperSetting" ? "Inch"
+                                         : name == "RegionalPaperSetting" ? "Legal13"
                                                                           : "Taiwan";
             text +=
-                "*Feature: " + std::string(name) +
+                "*Feature: " + name +
                 "\n{\n    *OEMDataType: TEMPORARY\n    *InputType: PickOne\n    *DefaultOption: " + computed +
-                "\n    *Option: " + computed +
-                "\n    {\n    }\n    *Option: Changed\n    {\n"
-                "    }\n}\n";
+                "\n    *Option: " + computed + "\n    {\n    }\n    *Option: Changed\n    {\n    }\n}\n";
         } else
-            text += PickOne(keyword);
+            text += PickOne(name);
     }
     return text;
 }
 
-// The value each reset feature is changed to.
-std::string ChangedValue(const std::string& keyword)
-{
-    return keyword == "wmLogfont" ? "01" + std::string(182, '0') : "Changed";
-}
+using CDeviceModelMgrTransferTest = CountryWithA4;
 
-TEST(CDeviceModelMgrTransferTest, LoadsResetTheFeaturesOfTheirKind)
+TEST_F(CDeviceModelMgrTransferTest, LoadsResetTheFeaturesOfTheirKind)
 {
+    // The value each reset feature is changed to.
+    const auto changed = [&](const std::string& keyword) -> std::string {
+        if (kResetPapers.count(keyword)) return "Letter";
+        return keyword == "wmLogfont" ? "01" + std::string(182, '0') : "Changed";
+    };
     const std::set<std::string> resetTable = {"AccountingSystem", "wmLogfont", "FormFolder",
                                               "RegionalPaperSetting", "SwitchPaperSize"};
     const std::set<std::string> specialPages = {"SPPaperSize", "SPPaperSize2nd", "wmPreviewPaperSize",
@@ -120,13 +158,13 @@ TEST(CDeviceModelMgrTransferTest, LoadsResetTheFeaturesOfTheirKind)
             std::list<std::string> values;
             ASSERT_EQ(model.manager->GetFeatureAttributeString(keyword, "DefaultOption", values), S_OK);
             defaults[keyword] = values.front();
-            ASSERT_EQ(model.manager->SetOptionString(keyword, ChangedValue(keyword)), S_OK) << keyword;
+            ASSERT_EQ(model.manager->SetOptionString(keyword, changed(keyword)), S_OK) << keyword;
         }
         EXPECT_NE(defaults["FormFolder"], "") << "the folder the form folder's class makes";
+        EXPECT_EQ(defaults["SPPaperSize"], "A4") << "the country's paper";
         model.manager->TransferSettings(model.printer, row.kind, false, row.resetFlag);
         for (const char* keyword : kResetFeatures)
-            EXPECT_EQ(model.Option(keyword),
-                      row.reset.count(keyword) ? defaults[keyword] : ChangedValue(keyword))
+            EXPECT_EQ(model.Option(keyword), row.reset.count(keyword) ? defaults[keyword] : changed(keyword))
                 << keyword;
         EXPECT_EQ(model.manager->GetTransferKind(), row.kind);
         EXPECT_FALSE(model.manager->GetStateFlag());
@@ -135,7 +173,7 @@ TEST(CDeviceModelMgrTransferTest, LoadsResetTheFeaturesOfTheirKind)
     EXPECT_TRUE(model.manager->GetStateFlag());
 }
 
-TEST(CDeviceModelMgrTransferTest, KindEightKeepsAResetFeatureItsStorageLoaded)
+TEST_F(CDeviceModelMgrTransferTest, KindEightKeepsAResetFeatureItsStorageLoaded)
 {
     // "FormFolder" lives in storage 5 (outside the DEVMODE, in the printer's data for these
     // transfers), "wmLogfont" in the temporary store, which storage 5 does not hold.
@@ -154,7 +192,7 @@ TEST(CDeviceModelMgrTransferTest, KindEightKeepsAResetFeatureItsStorageLoaded)
     EXPECT_EQ(model.Option("wmLogfont"), "Default");
 }
 
-TEST(CDeviceModelMgrTransferTest, CustomisationDefaultsFollowLoadsOfACustomisedDriver)
+TEST_F(CDeviceModelMgrTransferTest, CustomisationDefaultsFollowLoadsOfACustomisedDriver)
 {
     const std::string flag = "    *CustomizeFlag: DefaultOption\n    *CustomizedDefault: Changed\n";
     // "Temporary" is kept in the temporary store, "Devmode" in the DEVMODE; neither store loads
@@ -215,7 +253,7 @@ TEST(CDeviceModelMgrTransferTest, CustomisationDefaultsFollowLoadsOfACustomisedD
     }
 }
 
-TEST(CDeviceModelMgrTransferTest, KeepsTheRequestedPaperSizeAndAnswersNoEmulationWithoutAPolicy)
+TEST_F(CDeviceModelMgrTransferTest, KeepsTheRequestedPaperSizeAndAnswersNoEmulationWithoutAPolicy)
 {
     plvtest::CTextManager model;
     ASSERT_TRUE(model.Build(
@@ -235,14 +273,15 @@ TEST(CDeviceModelMgrTransferTest, KeepsTheRequestedPaperSizeAndAnswersNoEmulatio
 }
 
 // Print preparation over a constraint engine of tables.
-class CDeviceModelMgrPrintTest : public ::testing::Test
+class CDeviceModelMgrPrintTest : public CountryWithA4
 {
 protected:
     void SetUp() override
     {
-        std::string text = PickOne("OutputBin") + PickOne("PaperSize") + PickOne("Staple");
-        for (const char* size : {"FinishingSize", "BodyPaperSize", "CoverPaperSize", "CreepWidth"})
-            text += PickOne(size);
+        CountryWithA4::SetUp();
+        std::string text = PickOne("OutputBin") + kPaperSize + PickOne("Staple");
+        for (const char* size : {"FinishingSize", "BodyPaperSize", "CoverPaperSize"}) text += PaperText(size);
+        text += PickOne("CreepWidth");
         text += "*Feature: EnablePerfectBinding\n{\n    *OEMDataType: TEMPORARY\n    *InputType: PickOne\n"
                 "    *DefaultOption: False\n    *Option: False\n    {\n    }\n    *Option: True\n    {\n    "
                 "}\n}\n";
@@ -293,18 +332,22 @@ TEST_F(CDeviceModelMgrPrintTest, TheOutputBinIsReChosenOnceAndTheFinalSolutionsA
         const char* paperSize;
     };
     const Row rows[] = {
-        {"no change proposed", {}, true, "Changed", "Changed"},
-        {"one change is set", {{"OutputBin", "Default"}}, true, "Changed", "Changed"},
-        {"two changes fail", {{"OutputBin", "Default"}, {"Staple", "Changed"}}, false, "Default", "Default"},
+        {"no change proposed", {}, true, "Changed", "Letter"},
+        {"one change is set", {{"OutputBin", "Default"}}, true, "Changed", "Letter"},
+        {"two changes fail", {{"OutputBin", "Default"}, {"Staple", "Changed"}}, false, "Default", "A4"},
     };
     plvtest::CLentCstEngine lent(&m_engine);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ASSERT_TRUE(m_model.Build(PickOne("OutputBin") + PickOne("PaperSize") + PickOne("Staple")));
+        // The paper lives in the public DEVMODE and the core's settings: both start afresh too.
+        m_model.devmode = DEVMODEW{};
+        m_model.devmode.dmSize = sizeof(DEVMODEW);
+        m_model.uni.features["PageSize"].current = "A4";
+        ASSERT_TRUE(m_model.Build(PickOne("OutputBin") + kPaperSize + PickOne("Staple")));
         m_table.calls.clear();
         m_engine.outputBinProposal = row.proposal;
         // The job's final solutions: both pairs are set.
-        m_table.changes[{"Printing", "START"}] = {{"OutputBin", "Changed"}, {"PaperSize", "Changed"}};
+        m_table.changes[{"Printing", "START"}] = {{"OutputBin", "Changed"}, {"PaperSize", "Letter"}};
         EXPECT_EQ(m_model.manager->PrepareRenderSettings(), row.prepared);
         EXPECT_EQ(m_model.manager->GetTransferKind(), 4) << "the job's settings were loaded first";
         EXPECT_EQ(m_model.Option("OutputBin"), row.outputBin);
@@ -347,19 +390,33 @@ TEST_F(CDeviceModelMgrPrintTest, AHiddenPerfectBindingSizeResetsTheWholeGroup)
         {"nothing hidden resets nothing", "True", false, false},
         {"without perfect binding nothing is checked", "False", true, false},
     };
+    struct Values
+    {
+        const char* changed;
+        const char* reset;
+        bool inGroup;
+    };
+    // A reset takes each size to its own default: the finishing and cover sizes answer the
+    // country's papers for the perfect binding.
+    const std::map<std::string, Values> sizes = {
+        {"FinishingSize", {"Letter", "A4", true}},
+        {"CoverPaperSize", {"Letter", "A3", true}},
+        {"CreepWidth", {"Changed", "Default", true}},
+        {"BodyPaperSize", {"Letter", "", false}},
+    };
     plvtest::CLentCstEngine lent(&m_engine);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         SetUp();
         ASSERT_EQ(m_model.manager->SetOptionString("EnablePerfectBinding", row.perfectBinding), S_OK);
         m_table.optionLevels.clear();
-        if (row.coverHidden) m_table.optionLevels["CoverPaperSize"] = {{"Changed", 5}};
-        for (const char* size : {"FinishingSize", "BodyPaperSize", "CoverPaperSize", "CreepWidth"})
-            ASSERT_EQ(m_model.manager->SetOptionString(size, "Changed"), S_OK);
+        if (row.coverHidden) m_table.optionLevels["CoverPaperSize"] = {{"Letter", 5}};
+        for (const auto& [size, values] : sizes)
+            ASSERT_EQ(m_model.manager->SetOptionString(size, values.changed), S_OK) << size;
         EXPECT_TRUE(m_model.manager->PrepareRenderSettings());
-        for (const char* size : {"FinishingSize", "CoverPaperSize", "CreepWidth"})
-            EXPECT_EQ(m_model.Option(size), row.reset ? "Default" : "Changed") << size;
-        EXPECT_EQ(m_model.Option("BodyPaperSize"), "Changed") << "not in the group";
+        for (const auto& [size, values] : sizes)
+            EXPECT_EQ(m_model.Option(size), row.reset && values.inGroup ? values.reset : values.changed)
+                << size;
     }
 }
 

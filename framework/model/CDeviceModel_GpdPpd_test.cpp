@@ -35,6 +35,7 @@ public:
     MOCK_METHOD(HRESULT, EnumOptions, (LPCSTR, LPCSTR**, DWORD*), (override));
     MOCK_METHOD(HRESULT, GetFontSubstitution, (LPCWSTR, LPCWSTR*), (override));
     MOCK_METHOD(HRESULT, SetFontSubstitution, (LPCWSTR, LPCWSTR), (override));
+    MOCK_METHOD(HRESULT, CreateInstanceOfMSXMLObject, (REFCLSID, IUnknown*, DWORD, REFIID, void**), (override));
 };
 
 class CMockHelperPS : public CMockHelper<IPrintCoreHelperPS>

@@ -4,6 +4,8 @@
 
 #include "framework/foundation/strings.h"
 
+#include "platform/msxml.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -518,6 +520,11 @@ HRESULT CPrintCoreHelperPS::GetFontSubstitution(LPCWSTR trueTypeFont, LPCWSTR* d
 HRESULT CPrintCoreHelperPS::SetFontSubstitution(LPCWSTR trueTypeFont, LPCWSTR deviceFont)
 {
     return GuardHelperCall([&] { return m_settings->SetFontSubstitution(trueTypeFont, deviceFont); });
+}
+
+HRESULT CPrintCoreHelperPS::CreateInstanceOfMSXMLObject(REFCLSID clsid, IUnknown* outer, DWORD, REFIID iid, void** object)
+{
+    return MsxmlCreateInstance(clsid, outer, iid, object);
 }
 
 HRESULT CPrintCoreHelperPS::Answer(const std::string& key, DWORD type, std::vector<BYTE> bytes,

@@ -96,6 +96,9 @@ public:
     HRESULT EnumOptions(LPCSTR feature, LPCSTR** options, DWORD* count) override;
     HRESULT GetFontSubstitution(LPCWSTR trueTypeFont, LPCWSTR* deviceFont) override;
     HRESULT SetFontSubstitution(LPCWSTR trueTypeFont, LPCWSTR deviceFont) override;
+    // The documents and namespace managers of the platform's XML library (MsxmlCreateInstance).
+    HRESULT CreateInstanceOfMSXMLObject(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid,
+                                        void** object) override;
 
     // IPrintCoreHelperPS.
     HRESULT GetBaseAttribute(LPCSTR attribute, DWORD* type, PBYTE* data, DWORD* size) override;

@@ -4,6 +4,8 @@
 
 #include "framework/foundation/strings.h"
 
+#include "platform/msxml.h"
+
 #include <algorithm>
 #include <map>
 
@@ -179,6 +181,11 @@ HRESULT CPrintCoreHelperUni::GetFontSubstitution(LPCWSTR trueTypeFont, LPCWSTR* 
 HRESULT CPrintCoreHelperUni::SetFontSubstitution(LPCWSTR trueTypeFont, LPCWSTR deviceFont)
 {
     return GuardHelperCall([&] { return m_settings.SetFontSubstitution(trueTypeFont, deviceFont); });
+}
+
+HRESULT CPrintCoreHelperUni::CreateInstanceOfMSXMLObject(REFCLSID clsid, IUnknown* outer, DWORD, REFIID iid, void** object)
+{
+    return MsxmlCreateInstance(clsid, outer, iid, object);
 }
 
 } // namespace plvcore

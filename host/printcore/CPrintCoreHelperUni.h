@@ -54,6 +54,9 @@ public:
     HRESULT EnumOptions(LPCSTR feature, LPCSTR** options, DWORD* count) override;
     HRESULT GetFontSubstitution(LPCWSTR trueTypeFont, LPCWSTR* deviceFont) override;
     HRESULT SetFontSubstitution(LPCWSTR trueTypeFont, LPCWSTR deviceFont) override;
+    // The documents and namespace managers of the platform's XML library (MsxmlCreateInstance).
+    HRESULT CreateInstanceOfMSXMLObject(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid,
+                                        void** object) override;
 
     // What the host needs as the owner of the DEVMODE buffers (CCoreSettings).
     CCoreSettings& Settings() { return m_settings; }

@@ -3,6 +3,7 @@
 // copy of the platform layer, as a plug-in does.
 
 #include "platform/module.h"
+#include "platform/reset.h"
 #include "platform/resources.h"
 
 #include <cstdlib>
@@ -11,7 +12,18 @@ namespace {
 int g_attachCount = 0;
 HINSTANCE g_self = nullptr;
 int* g_detachCounter = nullptr;
+int* g_resetCounter = nullptr;
+
+// A reset hook of the object's own, as the framework's parts in a plug-in register theirs: it
+// must be dropped when the object is unloaded.
+void CountReset()
+{
+    if (g_resetCounter) ++*g_resetCounter;
+}
+const bool kResetRegistered = (PlvAddResetHook(&CountReset), true);
 } // namespace
+
+PLV_EXPORT void PlvTestCountResets(int* counter) { g_resetCounter = counter; }
 
 PLV_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID)
 {

@@ -10,6 +10,7 @@
 // test's stack: AddRef and Release count nothing.
 
 #include "platform/errors.h"
+#include "platform/msxml.h"
 #include "platform/printcore.h"
 
 #include <algorithm>
@@ -110,6 +111,11 @@ public:
     {
         fonts[trueTypeFont] = deviceFont ? deviceFont : u"";
         return S_OK;
+    }
+    // The platform's XML objects, as the core makes them.
+    HRESULT CreateInstanceOfMSXMLObject(REFCLSID clsid, IUnknown* outer, DWORD, REFIID iid, void** object) override
+    {
+        return MsxmlCreateInstance(clsid, outer, iid, object);
     }
 
     std::map<std::string, CFeatureRow> features;

@@ -1,0 +1,495 @@
+#include "host/plugin_command.h"
+
+#include "framework/description/CDXDSingleton.h"
+#include "framework/settings/CFeatureOnDevmode.h"
+#include "framework/settings/CPreservation_Devmode.h"
+#include "framework/settings/private_part.h"
+
+#include "host/error_text.h"
+#include "host/printcore/CPrintCoreHelperUni.h"
+#include "host/printcore/devmode_buffer.h"
+#include "host/sample_printer.h"
+
+#include "models/sample_model.h"
+
+#include "platform/com_ptr.h"
+#include "platform/module.h"
+#include "platform/msxml.h"
+#include "platform/objbase.h"
+#include "platform/oleauto.h"
+#include "platform/paths.h"
+#include "platform/printoem.h"
+#include "platform/registry.h"
+#include "platform/settings.h"
+#include "platform/spooler.h"
+#include "platform/utf.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace plvhost {
+
+namespace {
+
+// The UI plug-in's classes (as the driver's INF names them to the core).
+constexpr CLSID kUiPlugInClass = {
+    0xABCE80D7, 0x9F46, 0x11D1, {0x88, 0x2A, 0x00, 0xC0, 0x4F, 0xB9, 0x61, 0xEC}};
+// The entry points the core calls by name, and nothing else of the module.
+constexpr const char* kEntryPoints[] = {"DllCanUnloadNow", "DllGetClassObject", "DllMain"};
+// The older version an application's DEVMODE carries in the demonstration.
+constexpr DWORD kOlderVersion = 0x62000000;
+
+using PLV_DLLCANUNLOADNOW = HRESULT (*)();
+
+void Fail(const std::string& message)
+{
+    std::fprintf(stderr, "plvhost: %s\n", message.c_str());
+}
+
+std::string Hex(DWORD value)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "0x%08X", value);
+    return text;
+}
+
+DWORD At(const BYTE* part, size_t offset)
+{
+    DWORD v = 0;
+    std::memcpy(&v, part + offset, sizeof(v));
+    return v;
+}
+
+// The UI plug-in's shared object, loaded by path as the core loads it, and its class factory.
+class CUiPlugIn
+{
+public:
+    CUiPlugIn() = default;
+    CUiPlugIn(const CUiPlugIn&) = delete;
+    CUiPlugIn& operator=(const CUiPlugIn&) = delete;
+    // Releases the factory; the module is freed when it says it may be.
+    ~CUiPlugIn()
+    {
+        m_factory.Reset();
+        if (!m_module) return;
+        auto canUnload = reinterpret_cast<PLV_DLLCANUNLOADNOW>(
+            reinterpret_cast<void (*)()>(GetProcAddress(m_module, "DllCanUnloadNow")));
+        if (canUnload && canUnload() == S_OK) FreeLibrary(m_module);
+    }
+
+    // Loads the module, checks its entry points (naming them on `report`) and takes its class
+    // factory; false with the reason on standard error.
+    bool Load(FILE* report)
+    {
+        const std::string path = PlvGetSettingOr("UiModule", PLV_UI_MODULE);
+        m_module = LoadLibraryW(PlvWindowsPath(path).c_str());
+        if (!m_module) {
+            Fail("the UI plug-in " + path + " cannot be loaded: " + ErrorText(GetLastError()));
+            return false;
+        }
+        std::string names;
+        for (const char* name : kEntryPoints) {
+            if (!GetProcAddress(m_module, name)) {
+                Fail("the UI plug-in " + path + " does not export " + name);
+                return false;
+            }
+            names += names.empty() ? name : std::string(", ") + name;
+        }
+        std::fprintf(report, "UI plug-in %s: exports %s\n", path.c_str(), names.c_str());
+        auto getClassObject = reinterpret_cast<PLV_DLLGETCLASSOBJECT>(
+            reinterpret_cast<void (*)()>(GetProcAddress(m_module, "DllGetClassObject")));
+        const HRESULT hr = getClassObject(kUiPlugInClass, IID_IClassFactory, m_factory.ReceiveVoid());
+        if (FAILED(hr) || !m_factory) {
+            Fail("the UI plug-in gives no class factory: " + Hex(DWORD(hr)));
+            return false;
+        }
+        return true;
+    }
+
+    template <typename T> CComPtr<T> Create(REFIID iid, const char* what)
+    {
+        CComPtr<T> object;
+        const HRESULT hr = m_factory->CreateInstance(nullptr, iid, object.ReceiveVoid());
+        if (FAILED(hr) || !object)
+            Fail(std::string("the UI plug-in's factory makes no ") + what + ": " + Hex(DWORD(hr)));
+        return object;
+    }
+
+private:
+    HMODULE m_module = nullptr;
+    CComPtr<IClassFactory> m_factory;
+};
+
+// The sample printer opened with every right when this user may, else with the use right.
+class CSamplePrinterHandle
+{
+public:
+    ~CSamplePrinterHandle()
+    {
+        if (m_printer) ClosePrinter(m_printer);
+    }
+    bool Open()
+    {
+        if (!EnsureSamplePrinter()) return false;
+        PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        if (OpenPrinterW(plvmodels::kSampleModelName, &m_printer, &all) ||
+            OpenPrinterW(plvmodels::kSampleModelName, &m_printer, nullptr))
+            return true;
+        Fail("the sample printer cannot be opened: " + ErrorText(GetLastError()));
+        return false;
+    }
+    HANDLE Get() const { return m_printer; }
+
+private:
+    HANDLE m_printer = nullptr;
+};
+
+// The header and the values of a private part, as the host's own store of the part reads it.
+class CPartPrinter
+{
+public:
+    bool Open(HANDLE printer)
+    {
+        try {
+            const Zqpf::CDeviceDescription_PlugIn* description =
+                Zqpf::CDXDSingleton::GetInstance()->Get(printer);
+            return m_store.Initialize(description, printer, "OEMDM_MUST", nullptr, nullptr, false);
+        } catch (const std::exception& e) {
+            Fail(std::string("the sample printer's description cannot be read: ") + e.what());
+            return false;
+        }
+    }
+
+    void Print(const char* title, const std::vector<BYTE>& part)
+    {
+        std::printf("%s: size %u, version %s (copy %s), model %s, fresh default %u, Letter locale %u\n",
+                    title, At(part.data(), 0), Hex(At(part.data(), 8)).c_str(),
+                    Hex(At(part.data(), 20)).c_str(), Hex(At(part.data(), 24)).c_str(), part[28], part[29]);
+        std::vector<BYTE> copy = part;
+        for (const auto& [keyword, item] : m_store.GetItems()) {
+            const char* text = nullptr;
+            std::string value = "(no value)";
+            if (item->IsEncrypted())
+                value = "(hidden)";
+            else if (m_store.GetValue(copy.data() + Zqpf::kPrivatePartHeaderSize, keyword.c_str(), &text) ==
+                         S_OK &&
+                     text)
+                value = text;
+            std::printf("  %s = %s\n", keyword.c_str(), value.c_str());
+        }
+    }
+
+    // Sets values in a copy of the part's value area.
+    bool Set(std::vector<BYTE>& part, const char* keyword, const char* text)
+    {
+        return m_store.SetValue(part.data() + Zqpf::kPrivatePartHeaderSize, keyword, text) == S_OK;
+    }
+
+private:
+    Zqpf::CPreservation_Devmode m_store;
+};
+
+bool HasStoredDefault(HANDLE printer)
+{
+    DWORD type = 0;
+    DWORD needed = 0;
+    const DWORD status =
+        GetPrinterDataExW(printer, u"PrinterDriverData", u"Default OEM DevMode", &type, nullptr, 0, &needed);
+    return status == ERROR_MORE_DATA || (status == ERROR_SUCCESS && needed > 0);
+}
+
+// The same part in the form of an older version, which had its values four bytes lower (no
+// model identifier).
+std::vector<BYTE> OlderForm(const std::vector<BYTE>& part, DWORD version)
+{
+    std::vector<BYTE> older(part.size() - 4);
+    const DWORD size = DWORD(older.size());
+    for (size_t at : {0u, 12u}) std::memcpy(older.data() + at, &size, 4);
+    for (size_t at : {4u, 16u}) std::memcpy(older.data() + at, &Zqpf::kPrivatePartSignature, 4);
+    for (size_t at : {8u, 20u}) std::memcpy(older.data() + at, &version, 4);
+    std::memcpy(older.data() + 24, part.data() + 28, part.size() - 28);
+    return older;
+}
+
+std::string PaperName(SHORT paper)
+{
+    switch (paper) {
+    case DMPAPER_A3:
+        return "A3";
+    case DMPAPER_A4:
+        return "A4";
+    case DMPAPER_LETTER:
+        return "Letter";
+    default:
+        return std::to_string(paper);
+    }
+}
+
+std::string Utf8Of(BSTR text)
+{
+    return PlvUtf16ToUtf8(std::u16string_view(text ? text : u"", SysStringLen(text)));
+}
+
+// The number of "Feature" children of the document element.
+int TopLevelFeatures(IXMLDOMDocument* doc)
+{
+    CComPtr<IXMLDOMElement> root;
+    CComPtr<IXMLDOMNodeList> children;
+    if (doc->get_documentElement(root.Receive()) != S_OK || root->get_childNodes(children.Receive()) != S_OK)
+        return 0;
+    LONG count = 0;
+    children->get_length(&count);
+    int features = 0;
+    for (LONG i = 0; i < count; ++i) {
+        CComPtr<IXMLDOMNode> child;
+        CBstr name;
+        if (children->get_item(i, child.Receive()) == S_OK && child->get_baseName(name.Receive()) == S_OK &&
+            Utf8Of(name.Get()) == "Feature")
+            ++features;
+    }
+    return features;
+}
+
+} // namespace
+
+int RunDevmodeCommand()
+{
+    CSamplePrinterHandle printer;
+    if (!printer.Open()) return 1;
+    std::string error;
+    plvcore::CReleasePtr<plvcore::CPrintCoreHelperUni> uni(
+        plvcore::CPrintCoreHelperUni::Open(plvmodels::SampleModelFolder() + "/AURC4530.GPD", &error));
+    if (!uni) {
+        Fail(error);
+        return 1;
+    }
+    CPartPrinter parts;
+    if (!parts.Open(printer.Get())) return 1;
+    CUiPlugIn plugIn;
+    if (!plugIn.Load(stdout)) return 1;
+    CComPtr<IPrintOemUI2> ui = plugIn.Create<IPrintOemUI2>(IID_IPrintOemUI2, "UI plug-in object");
+    if (!ui) return 1;
+
+    DWORD signature = 0;
+    DWORD version = 0;
+    DWORD needed = 0;
+    if (ui->GetInfo(OEMGI_GETSIGNATURE, &signature, 4, &needed) != S_OK ||
+        ui->GetInfo(OEMGI_GETVERSION, &version, 4, &needed) != S_OK) {
+        Fail("the UI plug-in object does not say who it is");
+        return 1;
+    }
+    std::printf("UI plug-in object: signature %s, version %s\n", Hex(signature).c_str(),
+                Hex(version).c_str());
+    if (ui->PublishDriverInterface(uni.get()) != S_OK) {
+        Fail("the UI plug-in object refuses the Unidrv core's helper");
+        return 1;
+    }
+
+    // The core's DEVMODE: the public part and the core's own part.
+    const WORD coreSize = uni->Settings().PartSize();
+    std::vector<BYTE> core = plvcore::MakeDevmodeBuffer(plvmodels::kSampleModelName, coreSize, 0);
+    DEVMODEW* coreDm = reinterpret_cast<DEVMODEW*>(core.data());
+    (void)uni->Settings().WriteDefaultPart(coreDm, DWORD(core.size()));
+
+    OEMDMPARAM size{sizeof(OEMDMPARAM)};
+    size.hPrinter = printer.Get();
+    if (ui->DevMode(OEMDM_SIZE, &size) != S_OK) {
+        Fail("OEMDM_SIZE failed");
+        return 1;
+    }
+    std::printf("OEMDM_SIZE: the private part takes %u bytes\n", size.cbBufSize);
+
+    const bool stored = HasStoredDefault(printer.Get());
+    std::vector<BYTE> defaults(size.cbBufSize, 0);
+    OEMDMPARAM request{sizeof(OEMDMPARAM)};
+    request.hPrinter = printer.Get();
+    request.pPublicDMIn = coreDm;
+    request.pOEMDMOut = defaults.data();
+    request.cbBufSize = size.cbBufSize;
+    HRESULT hr = ui->DevMode(OEMDM_DEFAULT, &request);
+    if (hr != S_OK) {
+        Fail("OEMDM_DEFAULT failed: " + Hex(DWORD(hr)));
+        return 1;
+    }
+    parts.Print(stored ? "OEMDM_DEFAULT, the printer's stored default"
+                       : "OEMDM_DEFAULT, built from the description and stored",
+                defaults);
+
+    // An application's DEVMODE of the older version, with values of its own and the paper A3.
+    std::vector<BYTE> changed = defaults;
+    if (!parts.Set(changed, "Copies", "3") || !parts.Set(changed, "MultipleUp", "4Up")) {
+        Fail("the sample printer's DEVMODE has no Copies or MultipleUp");
+        return 1;
+    }
+    const std::vector<BYTE> older = OlderForm(changed, kOlderVersion);
+    std::vector<BYTE> app =
+        plvcore::MakeDevmodeBuffer(plvmodels::kSampleModelName, coreSize, WORD(older.size()));
+    DEVMODEW* appDm = reinterpret_cast<DEVMODEW*>(app.data());
+    (void)uni->Settings().WriteDefaultPart(appDm, DWORD(app.size()));
+    appDm->dmFields |= DM_PAPERSIZE | DM_NUP;
+    appDm->dmPaperSize = DMPAPER_A3;
+    BYTE* appPart = app.data() + sizeof(DEVMODEW) + coreSize;
+    std::memcpy(appPart, older.data(), older.size());
+    std::printf("An application's DEVMODE with a private part of version %s (%zu bytes, its values 4 bytes "
+                "lower): Copies 3, MultipleUp 4Up, paper A3\n",
+                Hex(kOlderVersion).c_str(), older.size());
+
+    // The core's output DEVMODE: the application's public part, the core's part and the current
+    // default private part, which the plug-in turns into the merged one in place.
+    const auto output = [&] {
+        std::vector<BYTE> bytes =
+            plvcore::MakeDevmodeBuffer(plvmodels::kSampleModelName, coreSize, WORD(defaults.size()));
+        (void)uni->Settings().WriteDefaultPart(reinterpret_cast<DEVMODEW*>(bytes.data()),
+                                               DWORD(bytes.size()));
+        const WORD extra = reinterpret_cast<DEVMODEW*>(bytes.data())->dmDriverExtra;
+        std::memcpy(bytes.data(), app.data(), sizeof(DEVMODEW));
+        reinterpret_cast<DEVMODEW*>(bytes.data())->dmDriverExtra = extra;
+        std::memcpy(bytes.data() + sizeof(DEVMODEW) + coreSize, defaults.data(), defaults.size());
+        return bytes;
+    };
+    const auto partOf = [&](const std::vector<BYTE>& bytes) {
+        const BYTE* begin = bytes.data() + sizeof(DEVMODEW) + coreSize;
+        return std::vector<BYTE>(begin, begin + defaults.size());
+    };
+
+    std::vector<BYTE> converted = output();
+    request = OEMDMPARAM{sizeof(OEMDMPARAM)};
+    request.hPrinter = printer.Get();
+    request.pPublicDMIn = appDm;
+    request.pPublicDMOut = reinterpret_cast<DEVMODEW*>(converted.data());
+    request.pOEMDMIn = appPart;
+    request.pOEMDMOut = converted.data() + sizeof(DEVMODEW) + coreSize;
+    request.cbBufSize = size.cbBufSize;
+    hr = ui->DevMode(OEMDM_CONVERT, &request);
+    if (hr != S_OK) {
+        Fail("OEMDM_CONVERT failed: " + Hex(DWORD(hr)));
+        return 1;
+    }
+    parts.Print("OEMDM_CONVERT into the default", partOf(converted));
+
+    std::vector<BYTE> merged = output();
+    request.pPublicDMOut = reinterpret_cast<DEVMODEW*>(merged.data());
+    request.pOEMDMOut = merged.data() + sizeof(DEVMODEW) + coreSize;
+    hr = ui->DevMode(OEMDM_MERGE, &request);
+    if (hr != S_OK) {
+        Fail("OEMDM_MERGE failed: " + Hex(DWORD(hr)));
+        return 1;
+    }
+    parts.Print("OEMDM_MERGE into the default", partOf(merged));
+    const DEVMODEW* out = reinterpret_cast<const DEVMODEW*>(merged.data());
+    std::printf("  public DEVMODE out: paper %s, N-up field %s\n", PaperName(out->dmPaperSize).c_str(),
+                (out->dmFields & DM_NUP) ? "set" : "cleared");
+    return 0;
+}
+
+int RunTicketCommand(const std::string& ticketPath, const std::string& outputPath)
+{
+    bool ok = false;
+    const std::string text = [&] {
+        std::string bytes;
+        if (FILE* file = std::fopen(ticketPath.c_str(), "rb")) {
+            char buffer[65536];
+            size_t n = 0;
+            while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0) bytes.append(buffer, n);
+            ok = !std::ferror(file);
+            std::fclose(file);
+        }
+        return bytes;
+    }();
+    if (!ok) {
+        Fail("the PrintTicket " + ticketPath + " cannot be read");
+        return 1;
+    }
+    CSamplePrinterHandle printer;
+    if (!printer.Open()) return 1;
+    std::string error;
+    plvcore::CReleasePtr<plvcore::CPrintCoreHelperUni> uni(
+        plvcore::CPrintCoreHelperUni::Open(plvmodels::SampleModelFolder() + "/AURC4530.GPD", &error));
+    if (!uni) {
+        Fail(error);
+        return 1;
+    }
+
+    // The core's document of the ticket.
+    CComPtr<IXMLDOMDocument2> ticket;
+    if (FAILED(uni->CreateInstanceOfMSXMLObject(CLSID_DOMDocument60, nullptr, 0, IID_IXMLDOMDocument2,
+                                                ticket.ReceiveVoid()))) {
+        Fail("no XML document can be made");
+        return 1;
+    }
+    CBstr markup(SysAllocString(PlvUtf8ToUtf16(text).c_str()));
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    if (!markup.Get() || ticket->loadXML(markup.Get(), &loaded) != S_OK) {
+        CComPtr<IXMLDOMParseError> parseError;
+        CBstr reason;
+        LONG line = 0;
+        if (ticket->get_parseError(parseError.Receive()) == S_OK) {
+            parseError->get_reason(reason.Receive());
+            parseError->get_line(&line);
+        }
+        Fail(ticketPath + ", line " + std::to_string(line) + ": " + Utf8Of(reason.Get()));
+        return 1;
+    }
+
+    CUiPlugIn plugIn;
+    // The edited ticket alone goes to standard output when no file is named.
+    if (!plugIn.Load(outputPath.empty() ? stderr : stdout)) return 1;
+    CComPtr<IPrintOemPrintTicketProvider> provider =
+        plugIn.Create<IPrintOemPrintTicketProvider>(IID_IPrintOemPrintTicketProvider, "PrintTicket provider");
+    if (!provider) return 1;
+    DWORD options = 0;
+    INT count = 0;
+    BSTR* namespaces = nullptr;
+    if (provider->BindPrinter(printer.Get(), 1, &options, &count, &namespaces) != S_OK ||
+        provider->PublishPrintTicketHelperInterface(uni.get()) != S_OK) {
+        Fail("the PrintTicket provider refuses the sample printer or the core's helper");
+        return 1;
+    }
+    const std::string privateNamespace = count == 1 ? PlvUtf16ToUtf8(std::u16string_view(namespaces[0])) : "";
+    for (INT i = 0; i < count; ++i) SysFreeString(namespaces[i]);
+    CoTaskMemFree(namespaces);
+
+    // The DEVMODE the core made the ticket from: the public part, the core's part and a private
+    // part (the provider reads neither).
+    const WORD coreSize = uni->Settings().PartSize();
+    std::vector<BYTE> devmode =
+        plvcore::MakeDevmodeBuffer(plvmodels::kSampleModelName, coreSize, WORD(Zqpf::kPrivatePartHeaderSize));
+    BYTE* part = devmode.data() + sizeof(DEVMODEW) + coreSize;
+    const int before = TopLevelFeatures(ticket.Get());
+    if (provider->ConvertDevModeToPrintTicket(ULONG(devmode.size()),
+                                              reinterpret_cast<DEVMODEW*>(devmode.data()),
+                                              Zqpf::kPrivatePartHeaderSize, part, ticket.Get()) != S_OK) {
+        Fail("the PrintTicket provider refuses the ticket");
+        return 1;
+    }
+    const int after = TopLevelFeatures(ticket.Get());
+
+    CBstr edited;
+    if (ticket->get_xml(edited.Receive()) != S_OK) {
+        Fail("the edited ticket cannot be written out");
+        return 1;
+    }
+    const std::string result = Utf8Of(edited.Get());
+    if (outputPath.empty()) {
+        std::fwrite(result.data(), 1, result.size(), stdout);
+        return 0;
+    }
+    FILE* file = std::fopen(outputPath.c_str(), "wb");
+    const bool written = file && std::fwrite(result.data(), 1, result.size(), file) == result.size();
+    if (file && std::fclose(file) != 0) {
+        Fail("the edited ticket cannot be written to " + outputPath);
+        return 1;
+    }
+    if (!written) {
+        Fail("the edited ticket cannot be written to " + outputPath);
+        return 1;
+    }
+    std::printf("PrintTicket %s: %d of its %d features removed (the private namespace is %s); the edited "
+                "ticket is in %s\n",
+                ticketPath.c_str(), before - after, before, privateNamespace.c_str(), outputPath.c_str());
+    return 0;
+}
+
+} // namespace plvhost

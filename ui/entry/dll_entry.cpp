@@ -1,0 +1,32 @@
+// The exported entry points of the UI plug-in's shared object, and nothing else: every other
+// symbol of the object stays hidden.
+#include "ui/entry/ui_module.h"
+
+#include "platform/module.h"
+
+#include <new>
+
+PLV_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID)
+{
+    return Zqpf::UiModuleEntry(module, reason);
+}
+
+PLV_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* object)
+{
+    try {
+        return Zqpf::UiGetClassObject(clsid, iid, object);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+PLV_EXPORT HRESULT DllCanUnloadNow()
+{
+    try {
+        return Zqpf::UiCanUnloadNow();
+    } catch (...) {
+        return S_FALSE;
+    }
+}
