@@ -183,7 +183,8 @@ TEST_F(CConstraintActionsTest, EachActionValueMakesItsClass)
         SCOPED_TRACE(row.action);
         const std::unique_ptr<CConstraintAction> action = CreateConstraintActionFor(row.action);
         ASSERT_NE(action, nullptr);
-        EXPECT_EQ(typeid(*action), row.type);
+        const CConstraintAction& made = *action;
+        EXPECT_EQ(typeid(made), row.type);
         EXPECT_EQ(action->GetType(), row.action) << "the value that chose it";
     }
 }

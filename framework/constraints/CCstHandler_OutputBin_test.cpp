@@ -2,6 +2,7 @@
 
 #include "framework/constraints/CCstHandler.h"
 #include "framework/constraints/constraint_engine.h"
+#include "framework/constraints/testhelpers/sample_manager.h"
 #include "framework/constraints/testhelpers/table_manager.h"
 #include "framework/description/testhelpers/test_models.h"
 #include "framework/model/CFinalSolutionsInfo.h"
@@ -250,6 +251,28 @@ TEST_F(CCstHandlerOutputBinTest, TheEngineMakesItForTheModel)
     CFinalSolutionsInfo solutions;
     EXPECT_TRUE(made->ChangeOption(nullptr, 0, "", "", &solutions));
     EXPECT_EQ(solutions.GetSolutions(), (Pairs{{"OutputBin", "CenterTrayALT"}}));
+}
+
+} // namespace
+} // namespace Zqpf
+
+namespace Zqpf {
+namespace {
+
+// The sample printer's finishers are none of the table's: the choice is "CenterTray", an option
+// its "OutputBin" lacks, so the print preparation's write is refused and the bin stays.
+TEST(CCstHandlerOutputBinSampleTest, ABinTheModelLacksIsNotWritten)
+{
+    plvtest::CSampleModel sample;
+    ASSERT_TRUE(sample.Build());
+    const auto handler = CCstHandler::CreateInstance(sample.Description(), &sample.Manager());
+    CCstHandler_OutputBin outputBin(handler.get(), &sample.Manager());
+    sample.Set("OutputBin", "SideTray");
+    CFinalSolutionsInfo solutions;
+    EXPECT_TRUE(outputBin.ChangeOption(nullptr, 0, "", "", &solutions));
+    EXPECT_EQ(solutions.GetSolutions(), (std::list<CSolution>{{"OutputBin", "CenterTray"}}));
+    EXPECT_TRUE(sample.Manager().PrepareRenderSettings());
+    EXPECT_EQ(sample.Option("OutputBin"), "SideTray");
 }
 
 } // namespace
