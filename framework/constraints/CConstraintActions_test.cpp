@@ -3,9 +3,13 @@
 #include "framework/constraints/CCstHandler.h"
 #include "framework/constraints/CCstMessageCreator.h"
 #include "framework/constraints/CCstMessage_Conflict.h"
+#include "framework/constraints/testhelpers/sample_manager.h"
 #include "framework/constraints/testhelpers/table_manager.h"
 #include "framework/constraints/testing/CFakeDataMgr.h"
+#include "framework/description/CResourceHandler.h"
 #include "framework/description/testhelpers/test_models.h"
+#include "framework/model/CDataMgr.h"
+#include "framework/model/CLayoutHandler.h"
 #include "framework/model/CWhyCstInfo.h"
 #include "framework/model/cst_levels.h"
 
@@ -352,6 +356,56 @@ TEST_F(CConstraintActionsTest, ALockedFeatureRefusesTheChangeWithItsWarningAndAP
         EXPECT_EQ(m.writes, row.writes);
         EXPECT_EQ(m_captions, row.boxes);
     }
+}
+
+} // namespace
+} // namespace Zqpf
+
+namespace Zqpf {
+namespace {
+
+// The sample printer's changes as its sheets make them: through the data-manager facade, its
+// message creator and the string library's texts.
+TEST(CConstraintActionsSampleTest, TheFacadeCarriesOutTheSamplePrintersChanges)
+{
+    plvtest::CSampleModel sample;
+    ASSERT_TRUE(sample.Build());
+    CDeviceModelMgr& manager = sample.Manager();
+    const auto handler = CCstHandler::CreateInstance(sample.Description(), &manager);
+    CLayoutHandler layout;
+    layout.Initialize(sample.Description(), &manager);
+    CResourceHandler resources(sample.Description()->GetDescriptionFolder());
+    CDataMgr facade;
+    facade.SetDeviceModelMgr(&manager);
+    facade.SetLayoutHandler(&layout);
+    facade.SetResourceHandler(&resources);
+    facade.SetCstHandler(handler.get());
+    const HWND owner = CreateWindowExW(0, u"PlvTestSheet", u"", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr,
+                                       nullptr, nullptr);
+    std::vector<PlvMessageBoxRecord> boxes;
+    PlvSetMessageBoxHook([&](const PlvMessageBoxRecord& box) {
+        boxes.push_back(box);
+        return PlvMessageBoxAnswer{IDOK, false};
+    });
+
+    sample.Set("OutputBin", "TopTray");
+    EXPECT_TRUE(facade.ApplyOptionChangeWithOwner("StapleInMenu", "Staple1", handler.get(), owner));
+    EXPECT_EQ(sample.Option("StapleInMenu"), "Staple1");
+    EXPECT_EQ(sample.Option("OutputBin"), "FinisherTray") << "the rule's change";
+    EXPECT_TRUE(boxes.empty()) << "the sample printer has no warning display to turn on";
+
+    sample.Set("StapleInMenu", "Off");
+    sample.Set("Finisher", "None");
+    EXPECT_FALSE(facade.ApplyOptionChangeWithOwner("StapleInMenu", "Staple1", handler.get(), owner));
+    EXPECT_EQ(sample.Option("StapleInMenu"), "Off") << "refused although answered OK";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].owner, owner);
+    EXPECT_EQ(boxes[0].type, CMessage::kWarning);
+    EXPECT_FALSE(boxes[0].caption.empty());
+    EXPECT_NE(boxes[0].text.find(u"Finisher"), std::u16string::npos) << "the cause named";
+    EXPECT_FALSE(facade.ApplyOptionChangeQuietly("StapleInMenu", "Staple1", handler.get()));
+    EXPECT_EQ(boxes.size(), 1u) << "quietly: no box";
+    PlvSetMessageBoxHook({});
 }
 
 } // namespace
