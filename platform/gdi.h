@@ -23,3 +23,27 @@ int ReleaseDC(HWND window, HDC dc);
 // LOGPIXELSX and LOGPIXELSY (see above); 0 for other indexes and for a value that is not a
 // live DC.
 int GetDeviceCaps(HDC dc, int index);
+
+// A logical font as the system describes one: 92 bytes, the face name at most 31 characters and
+// a NUL.
+inline constexpr int LF_FACESIZE = 32;
+struct LOGFONTW
+{
+    LONG lfHeight;
+    LONG lfWidth;
+    LONG lfEscapement;
+    LONG lfOrientation;
+    LONG lfWeight;
+    BYTE lfItalic;
+    BYTE lfUnderline;
+    BYTE lfStrikeOut;
+    BYTE lfCharSet;
+    BYTE lfOutPrecision;
+    BYTE lfClipPrecision;
+    BYTE lfQuality;
+    BYTE lfPitchAndFamily;
+    WCHAR lfFaceName[LF_FACESIZE];
+};
+static_assert(sizeof(LOGFONTW) == 92);
+using PLOGFONTW = LOGFONTW*;
+using LPLOGFONTW = LOGFONTW*;
