@@ -1,19 +1,26 @@
 #include "host/check_command.h"
 
+#include "framework/constraints/CConstraintActions.h"
 #include "framework/constraints/CCstDMM.h"
 #include "framework/constraints/CCstHandler.h"
+#include "framework/constraints/CCstMessageCreator.h"
 #include "framework/description/CDeviceDescription_PlugIn.h"
 #include "framework/description/CResourceHandler.h"
 #include "framework/foundation/strings.h"
+#include "framework/model/CDataMgr.h"
 #include "framework/model/CFinalSolutionsInfo.h"
+#include "framework/model/CLayoutHandler.h"
 #include "framework/model/CWhyCstInfo.h"
 #include "framework/model/cst_levels.h"
 
+#include "host/message_boxes.h"
 #include "host/sample_settings.h"
 
 #include "models/sample_model.h"
 
 #include "platform/errors.h"
+#include "platform/message_box.h"
+#include "platform/utf.h"
 
 #include <algorithm>
 #include <charconv>
@@ -75,6 +82,125 @@ template <typename List, typename Format> std::string Join(const List& list, For
     std::string joined;
     for (const auto& entry : list) joined += (joined.empty() ? "" : ", ") + format(entry);
     return joined;
+}
+
+// The buttons of a box's button set, in the order it shows them.
+std::vector<int> Buttons(UINT type)
+{
+    switch (type & MB_TYPEMASK) {
+    case MB_OK:
+        return {IDOK};
+    case MB_OKCANCEL:
+        return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE:
+        return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL:
+        return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO:
+        return {IDYES, IDNO};
+    case MB_RETRYCANCEL:
+        return {IDRETRY, IDCANCEL};
+    default:
+        return {IDCANCEL, IDTRYAGAIN, IDCONTINUE};
+    }
+}
+
+// A run of the change: whether it was applied, and what the settings then hold that they did
+// not before, as "Feature=Option, ...".
+constexpr int kBoxFails = -1; // the first box fails (answers 0)
+struct CRun
+{
+    bool applied = false;
+    std::string changes;
+};
+// Carries out the change as the sheet does (the action of the check, with its messages), the
+// first box answered with `first` (0: as nobody sees it, its default button; kBoxFails: the box
+// fails) and every later one with its default button; the boxes shown go into *boxes. The
+// settings are put back afterwards.
+CRun Carry(Zqpf::CDeviceModelMgr& manager, Zqpf::CCstHandler& handler, Zqpf::CCstMessageCreator& messages,
+           const std::string& feature, const std::string& option, int first,
+           std::vector<PlvMessageBoxRecord>* boxes)
+{
+    PlvSetMessageBoxHook([&](const PlvMessageBoxRecord& box) {
+        int button = PlvDefaultMessageBoxAnswer(box.type);
+        if (boxes->empty() && first != 0) button = first == kBoxFails ? 0 : first;
+        boxes->push_back(box);
+        return PlvMessageBoxAnswer{button, false};
+    });
+    const std::unique_ptr<Zqpf::CSettingsSnapshot> before = manager.CreateSettingsSnapshot();
+    CRun run;
+    Zqpf::CWhyCstInfo why;
+    if (const std::unique_ptr<Zqpf::CConstraintAction> action =
+            handler.CreateConstraintAction(feature.c_str(), option.c_str(), &why))
+        run.applied = action->Execute(feature.c_str(), option.c_str(), &manager, &why, &handler, &messages);
+    PlvSetMessageBoxHook({});
+    const std::unique_ptr<Zqpf::CSettingsSnapshot> after = manager.CreateSettingsSnapshot();
+    for (const auto& [name, value] : *after) {
+        const auto old = before->find(name);
+        if (old == before->end() || old->second != value)
+            run.changes += (run.changes.empty() ? "" : ", ") + name + "=" + value;
+    }
+    manager.RestoreSettingsSnapshot(*before);
+    return run;
+}
+
+std::string Outcome(const CRun& run)
+{
+    if (run.applied) return "applied, " + (run.changes.empty() ? "nothing changes" : "set: " + run.changes);
+    return "refused, " + (run.changes.empty() ? "nothing changes" : "set instead: " + run.changes);
+}
+
+void PrintBox(const PlvMessageBoxRecord& box)
+{
+    std::string buttons;
+    for (int button : Buttons(box.type))
+        buttons += (buttons.empty() ? "" : ", ") + std::string(ButtonName(button));
+    std::printf("  message box \"%s\" (%s%s):\n", PlvUtf16ToUtf8(box.caption).c_str(), buttons.c_str(),
+                box.withCheck ? "; with \"Don't show again\"" : "");
+    std::string text = MessageBoxText(box);
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        std::printf("    | %s\n", text.substr(start, end - start).c_str());
+        start = end + 1;
+    }
+}
+
+// What the user sees when the sheet carries out the change, and what each answer does.
+void PrintExecution(Zqpf::CDeviceModelMgr& manager, Zqpf::CCstHandler& handler, const std::string& feature,
+                    const std::string& option)
+{
+    Zqpf::CDeviceDescription_PlugIn* description = manager.GetPlugInDescription();
+    Zqpf::CLayoutHandler layout;
+    layout.Initialize(description, &manager);
+    Zqpf::CResourceHandler resources(description->GetDescriptionFolder());
+    Zqpf::CDataMgr facade;
+    facade.SetDeviceModelMgr(&manager);
+    facade.SetLayoutHandler(&layout);
+    facade.SetResourceHandler(&resources);
+    facade.SetCstHandler(&handler);
+    std::u16string libraries;
+    (void)facade.GetDefaultResourceDLL("String", libraries);
+    Zqpf::CCstMessageCreator messages(facade, libraries, nullptr);
+
+    // This listing shows the boxes itself.
+    PlvSetMessageBoxObserver({});
+    std::vector<PlvMessageBoxRecord> boxes;
+    const CRun unseen = Carry(manager, handler, messages, feature, option, 0, &boxes);
+    if (boxes.empty()) {
+        std::printf("  message box: none\n  carried out: %s\n", Outcome(unseen).c_str());
+    } else {
+        for (const PlvMessageBoxRecord& box : boxes) PrintBox(box);
+        for (int button : Buttons(boxes.front().type)) {
+            std::vector<PlvMessageBoxRecord> shown;
+            const CRun run = Carry(manager, handler, messages, feature, option, button, &shown);
+            std::printf("  answered %s: %s\n", ButtonName(button), Outcome(run).c_str());
+        }
+        std::vector<PlvMessageBoxRecord> failed;
+        const CRun run = Carry(manager, handler, messages, feature, option, kBoxFails, &failed);
+        std::printf("  the box failing: %s\n", Outcome(run).c_str());
+    }
+    PrintMessageBoxes();
 }
 
 } // namespace
@@ -142,6 +268,7 @@ int RunCheckCommand(const std::string& feature, const std::string& option)
     }
     for (const std::string& problem : handler->GetLoadProblems())
         std::printf("  rule left out: %s\n", problem.c_str());
+    PrintExecution(manager, *handler, feature, option);
     return 0;
 }
 

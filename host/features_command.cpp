@@ -7,6 +7,7 @@
 #include "framework/model/CFeature_PlugIn.h"
 
 #include "host/sample_settings.h"
+#include "host/trace_log.h"
 
 #include "models/sample_model.h"
 
@@ -101,6 +102,8 @@ int RunFeaturesCommand()
     CDeviceModelMgr& manager = sample.Manager();
     const std::u16string device = plvmodels::kSampleModelName;
     const std::string& gpdPath = sample.GpdPath();
+    BeginTrace(sample.Printer(), "plvhost --features");
+    TraceDevmodes(manager.GetPublicData(), &manager);
 
     const char** keywords = nullptr;
     DWORD count = 0;
@@ -113,6 +116,7 @@ int RunFeaturesCommand()
                 Zqpf::WStringToUtf8(device).c_str(), gpdPath.c_str(), static_cast<unsigned long>(listed));
     for (DWORD i = 0; i < count; ++i)
         if (std::strcmp(keywords[i], kResourceFeature) != 0) PrintFeature(manager, keywords[i]);
+    EndTrace("plvhost --features");
     return 0;
 }
 

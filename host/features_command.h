@@ -14,6 +14,8 @@
 // presets the driver refused are reported on stderr. The value of an encrypted feature (a
 // password, a PIN) is never shown: "(hidden)". A feature whose value cannot be read shows
 // "(no value)".
+// While the trace log is switched on (trace_log.h) the command also writes its entry and exit
+// lines and the DEVMODE dumps there.
 
 namespace plvhost {
 

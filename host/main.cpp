@@ -16,10 +16,10 @@
 // (caps_command.h); with --layout the dialog layouts of the sample printer's sheets as a tree,
 // and with --transfer KIND the values that a settings transfer of that kind changes
 // (layout_command.h); with --papers the paper sizes it offers under each core, measured for
-// the current settings, and the spooler forms they were matched to (papers_command.h). A
-// description; with --check Feature=Option what setting that option does under the
-// description's constraint rules: the action, its reasons and the resulting changes
-// (check_command.h); with --devmode the UI plug-in plvui, loaded by path as the core loads it,
+// the current settings, and the spooler forms they were matched to (papers_command.h); with
+// --check Feature=Option what setting that option does under the description's constraint
+// rules: the action, its reasons, the resulting changes, the boxes a user would see and what
+// each answer does (check_command.h); with --devmode the UI plug-in plvui, loaded by path as the core loads it,
 // sizes, defaults, converts and merges a DEVMODE of the sample printer, and with --ticket IN
 // [OUT] its PrintTicket provider edits a PrintTicket (plugin_command.h); with --register-form
 // FILE it sends a saved form file to the sample printer as a form registration job
@@ -199,7 +199,6 @@ constexpr const char* kUsage = "usage: plvhost [description file]\n"
                                "       plvhost --layout\n"
                                "       plvhost --transfer KIND   (KIND 0 to 9)\n"
                                "       plvhost --papers\n"
-                               "       plvhost --check Feature=Option\n"
                                "       plvhost --check Feature=Option\n"
                                "       plvhost --devmode\n"
                                "       plvhost --ticket IN.xml [OUT.xml]\n"

@@ -10,6 +10,16 @@ namespace plvhost {
 
 namespace {
 
+void Print(const PlvMessageBoxRecord& box, int answer)
+{
+    std::printf("Message box \"%s\"%s:\n%s\nAnswer: %s\n", PlvUtf16ToUtf8(box.caption).c_str(),
+                box.withCheck ? " (with \"Don't show again\")" : "", MessageBoxText(box).c_str(),
+                ButtonName(answer));
+    std::fflush(stdout);
+}
+
+} // namespace
+
 const char* ButtonName(int answer)
 {
     switch (answer) {
@@ -36,9 +46,8 @@ const char* ButtonName(int answer)
     }
 }
 
-void Print(const PlvMessageBoxRecord& box, int answer)
+std::string MessageBoxText(const PlvMessageBoxRecord& box)
 {
-    // Line ends as the terminal takes them: CR LF and a lone CR become LF.
     std::string text;
     bool afterCr = false;
     for (char c : PlvUtf16ToUtf8(box.text)) {
@@ -46,12 +55,8 @@ void Print(const PlvMessageBoxRecord& box, int answer)
         afterCr = c == '\r';
     }
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    std::printf("Message box \"%s\"%s:\n%s\nAnswer: %s\n", PlvUtf16ToUtf8(box.caption).c_str(),
-                box.withCheck ? " (with \"Don't show again\")" : "", text.c_str(), ButtonName(answer));
-    std::fflush(stdout);
+    return text;
 }
-
-} // namespace
 
 void PrintMessageBoxes()
 {

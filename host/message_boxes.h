@@ -8,9 +8,19 @@
 //   <its text, line by line>
 //   Answer: <the button>
 
+#include <string>
+
+struct PlvMessageBoxRecord;
+
 namespace plvhost {
 
 // Has every later box of the process printed (see above).
 void PrintMessageBoxes();
+
+// The name of a button as the box shows it ("OK", "Yes" ...); "none (the box failed)" for 0.
+const char* ButtonName(int answer);
+// The box's text in UTF-8 with the terminal's line ends (CR LF and a lone CR become LF), without
+// the line ends at its end.
+std::string MessageBoxText(const PlvMessageBoxRecord& box);
 
 } // namespace plvhost

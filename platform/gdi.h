@@ -49,6 +49,8 @@ inline constexpr DWORD NTM_TT_OPENTYPE = 0x40000;
 inline constexpr int GM_COMPATIBLE = 1;
 inline constexpr int GM_ADVANCED = 2;
 
+// A logical font as the system describes one: 92 bytes, the face name at most 31 characters and
+// a NUL.
 struct LOGFONTW
 {
     LONG lfHeight;
@@ -67,6 +69,8 @@ struct LOGFONTW
     WCHAR lfFaceName[LF_FACESIZE];
 };
 static_assert(sizeof(LOGFONTW) == 92);
+using PLOGFONTW = LOGFONTW*;
+using LPLOGFONTW = LOGFONTW*;
 
 struct ENUMLOGFONTW
 {

@@ -22,7 +22,8 @@ CHandleTable& Table()
 
 bool ClosableByCloseHandle(PlvHandleKind kind)
 {
-    return kind != PlvHandleKind::FindFile;
+    return kind != PlvHandleKind::FindFile && kind != PlvHandleKind::CryptProvider &&
+           kind != PlvHandleKind::CryptHash;
 }
 
 // Takes the object out of the table when it is a live handle that passes the test; the caller

@@ -18,10 +18,12 @@
 
 enum class PlvHandleKind : DWORD
 {
-    File = 1,     // CreateFileW
-    FindFile = 2, // FindFirstFileW; closed by FindClose, not by CloseHandle
-    Token = 3,    // OpenProcessToken, OpenThreadToken
-    Thread = 6,   // CreateThread
+    File = 1,          // CreateFileW
+    FindFile = 2,      // FindFirstFileW; closed by FindClose, not by CloseHandle
+    Token = 3,         // OpenProcessToken, OpenThreadToken
+    CryptProvider = 4, // CryptAcquireContextW; closed by CryptReleaseContext
+    CryptHash = 5,     // CryptCreateHash; closed by CryptDestroyHash
+    Thread = 6,        // CreateThread
 };
 
 // The common header of every handle object. The destructor releases what the object holds

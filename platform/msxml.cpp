@@ -2,6 +2,8 @@
 // libxml2's headers.
 #include "platform/msxml.h"
 
+#include "platform/com_guard.h"
+
 #include "platform/utf.h"
 
 #include <libxml/parser.h>
@@ -37,18 +39,6 @@ protected:
 constexpr IID IID_IPlvXmlNodeAccess = {
     0x5F3C2A71, 0x9D4B, 0x4E2A, {0x8C, 0x61, 0x2B, 0x7E, 0x90, 0x14, 0xA3, 0x5D}};
 
-// Runs a method's body; running out of memory becomes E_OUTOFMEMORY, nothing escapes.
-template <typename Body> HRESULT Guarded(Body&& body) noexcept
-{
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_FAIL;
-    }
-}
-
 void InitLibxml()
 {
     static std::once_flag once;
@@ -64,7 +54,7 @@ std::string_view View(const xmlChar* text)
 HRESULT ToBstr(std::string_view utf8, BSTR* out)
 {
     *out = nullptr;
-    return Guarded([&]() -> HRESULT {
+    return PlvGuardHresult([&]() -> HRESULT {
         const std::u16string wide = PlvUtf8ToUtf16(utf8);
         *out = SysAllocStringLen(wide.data(), UINT(wide.size()));
         return *out ? S_OK : E_OUTOFMEMORY;
@@ -219,7 +209,7 @@ public:
 
     HRESULT get_item(LONG index, IXMLDOMNode** node) override
     {
-        return Guarded([&]() -> HRESULT {
+        return PlvGuardHresult([&]() -> HRESULT {
             if (!node) return E_POINTER;
             *node = nullptr;
             if (index < 0 || size_t(index) >= m_nodes.size()) return S_FALSE;
@@ -269,7 +259,7 @@ public:
 
     HRESULT get_nodeName(BSTR* name) override
     {
-        return Guarded([&]() -> HRESULT {
+        return PlvGuardHresult([&]() -> HRESULT {
             if (!name) return E_POINTER;
             *name = nullptr;
             xmlNodePtr node = Node();
@@ -341,7 +331,7 @@ public:
     }
     HRESULT get_childNodes(IXMLDOMNodeList** children) override
     {
-        return Guarded([&]() -> HRESULT {
+        return PlvGuardHresult([&]() -> HRESULT {
             if (!children) return E_POINTER;
             *children = nullptr;
             xmlNodePtr node = Node();
@@ -380,7 +370,7 @@ public:
     }
     HRESULT get_text(BSTR* text) override
     {
-        return Guarded([&]() -> HRESULT {
+        return PlvGuardHresult([&]() -> HRESULT {
             if (!text) return E_POINTER;
             *text = nullptr;
             xmlNodePtr node = Node();
@@ -393,7 +383,7 @@ public:
     }
     HRESULT get_xml(BSTR* markup) override
     {
-        return Guarded([&]() -> HRESULT {
+        return PlvGuardHresult([&]() -> HRESULT {
             if (!markup) return E_POINTER;
             *markup = nullptr;
             xmlNodePtr node = Node();
@@ -418,7 +408,7 @@ public:
     }
     HRESULT removeChild(IXMLDOMNode* child, IXMLDOMNode** removed) override
     {
-        return Guarded([&]() -> HRESULT {
+        return PlvGuardHresult([&]() -> HRESULT {
             if (removed) *removed = nullptr;
             xmlNodePtr node = Node();
             xmlNodePtr target = NodeOf(child);
@@ -474,7 +464,7 @@ public:
 
     HRESULT getAttribute(BSTR name, VARIANT* value) override
     {
-        return Guarded([&]() -> HRESULT {
+        return PlvGuardHresult([&]() -> HRESULT {
             if (!value) return E_POINTER;
             VariantInit(value);
             if (!name) return E_INVALIDARG;
@@ -504,7 +494,7 @@ public:
 
     HRESULT getElementsByTagName(BSTR name, IXMLDOMNodeList** elements) override
     {
-        return Guarded([&]() -> HRESULT {
+        return PlvGuardHresult([&]() -> HRESULT {
             if (!elements) return E_POINTER;
             *elements = nullptr;
             if (!name) return E_INVALIDARG;
@@ -643,7 +633,7 @@ public:
 
     HRESULT loadXML(BSTR text, VARIANT_BOOL* loaded) override
     {
-        return Guarded([&]() -> HRESULT {
+        return PlvGuardHresult([&]() -> HRESULT {
             if (loaded) *loaded = VARIANT_FALSE;
             InitLibxml();
             auto state = std::make_shared<CDocumentState>();
@@ -683,7 +673,7 @@ public:
 
     HRESULT get_parseError(IXMLDOMParseError** error) override
     {
-        return Guarded([&]() -> HRESULT {
+        return PlvGuardHresult([&]() -> HRESULT {
             if (!error) return E_POINTER;
             *error =
                 new (std::nothrow) CParseError(m_error.code, m_error.reason, m_error.line, m_error.column);
@@ -743,7 +733,7 @@ public:
     }
     HRESULT reset() override
     {
-        return Guarded([&]() -> HRESULT {
+        return PlvGuardHresult([&]() -> HRESULT {
             m_contexts.clear();
             m_contexts.push_back({{u"xml", PlvUtf8ToUtf16(kXmlNamespace)}});
             return S_OK;
@@ -751,14 +741,14 @@ public:
     }
     HRESULT pushContext() override
     {
-        return Guarded([&]() -> HRESULT {
+        return PlvGuardHresult([&]() -> HRESULT {
             m_contexts.emplace_back();
             return S_OK;
         });
     }
     HRESULT pushNodeContext(IXMLDOMNode* node, VARIANT_BOOL deep) override
     {
-        return Guarded([&]() -> HRESULT {
+        return PlvGuardHresult([&]() -> HRESULT {
             xmlNodePtr element = NodeOf(node);
             if (!element || element->type != XML_ELEMENT_NODE) return E_INVALIDARG;
             CContext context;
@@ -782,7 +772,7 @@ public:
     }
     HRESULT declarePrefix(const WCHAR* prefix, const WCHAR* uri) override
     {
-        return Guarded([&]() -> HRESULT {
+        return PlvGuardHresult([&]() -> HRESULT {
             if (!uri) return E_INVALIDARG;
             const std::u16string name = prefix ? std::u16string(prefix) : std::u16string();
             if (name == u"xml" || name == u"xmlns") return E_INVALIDARG;
@@ -805,7 +795,7 @@ public:
     }
     HRESULT getPrefix(const WCHAR* uri, LONG index, WCHAR* prefix, INT* length) override
     {
-        return Guarded([&]() -> HRESULT {
+        return PlvGuardHresult([&]() -> HRESULT {
             if (!length) return E_POINTER;
             if (!uri || index < 0) return E_INVALIDARG;
             const std::u16string_view wanted(uri);
@@ -824,7 +814,7 @@ public:
     }
     HRESULT getURI(const WCHAR* prefix, IXMLDOMNode* node, WCHAR* uri, INT* length) override
     {
-        return Guarded([&]() -> HRESULT {
+        return PlvGuardHresult([&]() -> HRESULT {
             if (!length) return E_POINTER;
             const std::u16string name = prefix ? std::u16string(prefix) : std::u16string();
             if (node) {
@@ -893,5 +883,5 @@ HRESULT CreateObject(REFCLSID clsid, IUnknown* outer, REFIID iid, void** object)
 
 HRESULT MsxmlCreateInstance(REFCLSID clsid, IUnknown* outer, REFIID iid, void** object)
 {
-    return Guarded([&]() -> HRESULT { return CreateObject(clsid, outer, iid, object); });
+    return PlvGuardHresult([&]() -> HRESULT { return CreateObject(clsid, outer, iid, object); });
 }

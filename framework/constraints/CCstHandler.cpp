@@ -1,5 +1,6 @@
 #include "framework/constraints/CCstHandler.h"
 
+#include "framework/constraints/CConstraintActions.h"
 #include "framework/constraints/CConstraintsArray.h"
 #include "framework/constraints/CCstDMM.h"
 #include "framework/constraints/CMacroSwitchMap.h"
@@ -217,8 +218,9 @@ bool CCstHandler::EvaluateMacro(const char* macro, const char* feature, std::lis
 std::unique_ptr<CConstraintAction> CCstHandler::CreateConstraintAction(const char* feature,
                                                                        const char* option, CWhyCstInfo* why)
 {
+    if (!why) return nullptr;
     CheckOptionAndReset(nullptr, 0, feature, option, why);
-    return nullptr;
+    return CreateConstraintActionFor(why->GetAction());
 }
 
 CCstDMM* CCstHandler::GetCstDMM()

@@ -69,8 +69,8 @@ public:
     bool RefreshFeatureConstraints() override;
     INT GetFeatureConstraintLevel(const char* feature) override;
     bool EvaluateMacro(const char* macro, const char* feature, std::list<std::string>* options) override;
-    // Checks with reset into *why; the action objects come with the constraint actions, so no
-    // object is made yet (null).
+    // Checks with reset into *why and answers the action for its action value
+    // (CreateConstraintActionFor, CConstraintActions.h).
     std::unique_ptr<CConstraintAction> CreateConstraintAction(const char* feature, const char* option,
                                                               CWhyCstInfo* why) override;
     CCstDMM* GetCstDMM() override;
@@ -91,6 +91,13 @@ public:
                              const std::string& option, bool forced, INT depth);
     // 21. True for the change actions, 1 to 4.
     virtual bool IsChangeAction(INT action);
+
+    // The change of `handler` (any handler: a specialised ChangeOption takes part) followed by
+    // the pass over settings the administrator locked (locked_settings.h): true when the
+    // change may be applied as *solutions now says. Without customisation data the answer is
+    // ChangeOption's.
+    static bool ApplyChange(ICstHandler* handler, PVOID reserved1, INT reserved2, const char* feature,
+                            const char* option, CFinalSolutionsInfo* solutions);
 
     // The rules the description holds that were left out, with their reasons, and the notes of
     // rules loaded with a fault (an unknown action word), set by set.

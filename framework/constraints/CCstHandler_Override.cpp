@@ -1,7 +1,8 @@
 #include "framework/constraints/CCstHandler_Override.h"
 
-#include "framework/model/CConstraintAction.h"
-#include "framework/model/constraint_engine.h"
+#include "framework/constraints/CConstraintActions.h"
+#include "framework/constraints/CCstHandler.h"
+#include "framework/model/CWhyCstInfo.h"
 #include "framework/model/cst_levels.h"
 
 namespace Zqpf {
@@ -58,10 +59,7 @@ bool CCstHandler_Override::ChangeOption(PVOID reserved1, INT reserved2, const ch
                                         const char* option, CFinalSolutionsInfo* solutions)
 {
     ICstHandler* target = GetTargetHandler();
-    if (!target) return false;
-    if (ICstEngine* engine = GetCstEngine())
-        return engine->ApplyChange(target, reserved1, reserved2, feature, option, solutions);
-    return target->ChangeOption(reserved1, reserved2, feature, option, solutions);
+    return target && CCstHandler::ApplyChange(target, reserved1, reserved2, feature, option, solutions);
 }
 
 bool CCstHandler_Override::RefreshFeatureConstraints()
@@ -86,8 +84,9 @@ bool CCstHandler_Override::EvaluateMacro(const char* macro, const char* feature,
 std::unique_ptr<CConstraintAction>
 CCstHandler_Override::CreateConstraintAction(const char* feature, const char* option, CWhyCstInfo* why)
 {
+    if (!why) return nullptr;
     CheckOptionAndReset(nullptr, 0, feature, option, why);
-    return nullptr;
+    return CreateConstraintActionFor(why->GetAction());
 }
 
 CCstDMM* CCstHandler_Override::GetCstDMM()

@@ -28,14 +28,15 @@ public:
                                  CWhyCstInfo* why) override;
     bool CheckOptionAndReset(PVOID reserved1, INT reserved2, const char* feature, const char* option,
                              CWhyCstInfo* why) override;
-    // The wrapped handler's change through the engine's ApplyChange (its pass over settings the
-    // administrator locked), or the wrapped handler's own change without an engine.
+    // The wrapped handler's change with the pass over settings the administrator locked
+    // (CCstHandler::ApplyChange).
     bool ChangeOption(PVOID reserved1, INT reserved2, const char* feature, const char* option,
                       CFinalSolutionsInfo* solutions) override;
     bool RefreshFeatureConstraints() override;
     INT GetFeatureConstraintLevel(const char* feature) override;
     bool EvaluateMacro(const char* macro, const char* feature, std::list<std::string>* options) override;
-    // Checks through this object's CheckOptionAndReset; no action object is made yet (null).
+    // Checks through this object's CheckOptionAndReset and answers the action for the action
+    // value (CreateConstraintActionFor, CConstraintActions.h).
     std::unique_ptr<CConstraintAction> CreateConstraintAction(const char* feature, const char* option,
                                                               CWhyCstInfo* why) override;
     CCstDMM* GetCstDMM() override;

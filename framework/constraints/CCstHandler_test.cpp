@@ -296,7 +296,9 @@ TEST_F(CCstHandlerTest, AnOverrideForwardsAndChecksThroughItsOwnCheck)
     EXPECT_EQ(why.GetAction(), kCstNotAllow);
     EXPECT_EQ(wrapper.checks, 1);
     CWhyCstInfo created;
-    EXPECT_EQ(wrapper.CreateConstraintAction("A", "y", &created), nullptr);
+    const std::unique_ptr<CConstraintAction> action = wrapper.CreateConstraintAction("A", "y", &created);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->GetType(), kCstNotAllow) << "the action of the wrapper's own check";
     EXPECT_EQ(created.GetAction(), kCstNotAllow);
     EXPECT_EQ(wrapper.checks, 2);
     CFinalSolutionsInfo solutions;

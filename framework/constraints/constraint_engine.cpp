@@ -2,6 +2,7 @@
 
 #include "framework/constraints/CCstDMM.h"
 #include "framework/constraints/CCstHandler.h"
+#include "framework/constraints/CCstHandler_OutputBin.h"
 #include "framework/constraints/CCstMessageCreator.h"
 #include "framework/constraints/CTarget_Macro.h"
 #include "framework/description/CDXDAccess.h"
@@ -27,9 +28,8 @@ public:
 
 CEngineMacroEvaluator g_evaluator;
 
-// What the engine lends the settings model: its handlers, its change, its messages. The
-// output-bin re-choice and the pass over settings the administrator locked come with the
-// constraint actions; until then no output-bin handler is made and a change is the handler's own.
+// What the engine lends the settings model: its handlers (the output-bin re-choice among them),
+// its change with the pass over settings the administrator locked, its messages.
 class CEngine : public ICstEngine
 {
 public:
@@ -39,14 +39,16 @@ public:
         if (!description || !manager) return nullptr;
         return CCstHandler::CreateInstance(description, manager);
     }
-    std::unique_ptr<ICstHandler> CreateOutputBinHandler(ICstHandler*, IDeviceModelMgr*) override
+    std::unique_ptr<ICstHandler> CreateOutputBinHandler(ICstHandler* handler,
+                                                        IDeviceModelMgr* manager) override
     {
-        return nullptr;
+        if (!handler || !manager) return nullptr;
+        return std::make_unique<CCstHandler_OutputBin>(handler, manager);
     }
     bool ApplyChange(ICstHandler* handler, PVOID reserved1, INT reserved2, const char* feature,
                      const char* option, CFinalSolutionsInfo* solutions) override
     {
-        return handler && handler->ChangeOption(reserved1, reserved2, feature, option, solutions);
+        return CCstHandler::ApplyChange(handler, reserved1, reserved2, feature, option, solutions);
     }
     std::shared_ptr<CCstMessageCreator>
     CreateMessageCreator(IDataMgr* facade, const std::u16string& libraries, HWND owner) override

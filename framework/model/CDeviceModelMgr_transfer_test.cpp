@@ -5,11 +5,13 @@
 #include "framework/model/constraint_macros.h"
 #include "framework/model/testing/cst_doubles.h"
 #include "framework/model/testing/text_manager.h"
+#include "framework/settings/user_registry.h"
 
 #include "platform/settings.h"
 
 #include <gtest/gtest.h>
 
+#include <list>
 #include <map>
 #include <set>
 #include <string>
@@ -78,11 +80,33 @@ const char* const kResetFeatures[] = {"AccountingSystem",
 
 const std::set<std::string> kResetPapers = {"SPPaperSize", "SPPaperSize2nd", "wmPreviewPaperSize"};
 
+// The reset features as their classes hold them: the papers over "PaperSize", the default font as
+// its bytes, the form folder as a text, the units and the regional paper defaults with the option
+// their class computes for the user's locale and country (en-US, 49) among their options.
 std::string ResetDescription()
 {
     std::string text = std::string("*ModelName: \"Transfer Test\"\n") + kPaperSize;
-    for (const char* keyword : kResetFeatures)
-        text += kResetPapers.count(keyword) ? PaperText(keyword) : PickOne(keyword);
+    for (const char* keyword : kResetFeatures) {
+        const std::string name = keyword;
+        if (kResetPapers.count(name))
+            text += PaperText(name);
+        else if (name == "wmLogfont")
+            text += "*Feature: wmLogfont\n{\n    *OEMDataType: TEMPORARY\n    *DataType: BYTE(92)\n"
+                    "    *DefaultOption: 0\n}\n";
+        else if (name == "FormFolder")
+            text += "*Feature: FormFolder\n{\n    *OEMDataType: TEMPORARY\n    *DataType: STR(260)\n"
+                    "    *InputType: Text\n    *DefaultOption: \"\"\n}\n";
+        else if (name == "Units" || name == "RegionalPaperSetting" || name == "SwitchPaperSize") {
+            const std::string computed = name == "Units"                  ? "Inches"
+                                         : name == "RegionalPaperSetting" ? "Legal13"
+                                                                          : "Taiwan";
+            text +=
+                "*Feature: " + name +
+                "\n{\n    *OEMDataType: TEMPORARY\n    *InputType: PickOne\n    *DefaultOption: " + computed +
+                "\n    *Option: " + computed + "\n    {\n    }\n    *Option: Changed\n    {\n    }\n}\n";
+        } else
+            text += PickOne(name);
+    }
     return text;
 }
 
@@ -90,11 +114,10 @@ using CDeviceModelMgrTransferTest = CountryWithA4;
 
 TEST_F(CDeviceModelMgrTransferTest, LoadsResetTheFeaturesOfTheirKind)
 {
-    const auto changed = [&](const std::string& keyword) {
-        return kResetPapers.count(keyword) ? "Letter" : "Changed";
-    };
-    const auto initial = [&](const std::string& keyword) {
-        return kResetPapers.count(keyword) ? "A4" : "Default";
+    // The value each reset feature is changed to.
+    const auto changed = [&](const std::string& keyword) -> std::string {
+        if (kResetPapers.count(keyword)) return "Letter";
+        return keyword == "wmLogfont" ? "01" + std::string(182, '0') : "Changed";
     };
     const std::set<std::string> resetTable = {"AccountingSystem", "wmLogfont", "FormFolder",
                                               "RegionalPaperSetting", "SwitchPaperSize"};
@@ -122,16 +145,26 @@ TEST_F(CDeviceModelMgrTransferTest, LoadsResetTheFeaturesOfTheirKind)
         {"kind 4 with the flag resets the special-page papers", 4, true, specialPages},
         {"kind 0 resets nothing", 0, false, {}},
     };
+    // The units' computed default is the user's locale's.
+    PlvSetSetting("UserLocale", "en-US");
     plvtest::CTextManager model;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ASSERT_TRUE(model.Build(ResetDescription()));
         EXPECT_EQ(model.manager->GetTransferKind(), Zqpf::CDeviceModelMgr::kNoTransfer);
-        for (const char* keyword : kResetFeatures)
-            ASSERT_EQ(model.manager->SetOptionString(keyword, changed(keyword)), S_OK);
+        // A reset feature goes back to its default as its class computes it.
+        std::map<std::string, std::string> defaults;
+        for (const char* keyword : kResetFeatures) {
+            std::list<std::string> values;
+            ASSERT_EQ(model.manager->GetFeatureAttributeString(keyword, "DefaultOption", values), S_OK);
+            defaults[keyword] = values.front();
+            ASSERT_EQ(model.manager->SetOptionString(keyword, changed(keyword)), S_OK) << keyword;
+        }
+        EXPECT_NE(defaults["FormFolder"], "") << "the folder the form folder's class makes";
+        EXPECT_EQ(defaults["SPPaperSize"], "A4") << "the country's paper";
         model.manager->TransferSettings(model.printer, row.kind, false, row.resetFlag);
         for (const char* keyword : kResetFeatures)
-            EXPECT_EQ(model.Option(keyword), row.reset.count(keyword) ? initial(keyword) : changed(keyword))
+            EXPECT_EQ(model.Option(keyword), row.reset.count(keyword) ? defaults[keyword] : changed(keyword))
                 << keyword;
         EXPECT_EQ(model.manager->GetTransferKind(), row.kind);
         EXPECT_FALSE(model.manager->GetStateFlag());
@@ -164,9 +197,14 @@ TEST_F(CDeviceModelMgrTransferTest, CustomisationDefaultsFollowLoadsOfACustomise
     const std::string flag = "    *CustomizeFlag: DefaultOption\n    *CustomizedDefault: Changed\n";
     // "Temporary" is kept in the temporary store, "Devmode" in the DEVMODE; neither store loads
     // anything for the kinds used here, so only the customisation defaults move them.
+    // The warning answer lives in the user's registry and reads "Show" or "NotShow": its
+    // customised default is "NotShow".
+    const std::string warning = "*Feature: WarningDisplaying\n{\n    *OEMDataType: TEMPORARY\n"
+                                "    *InputType: PickOne\n    *CustomizeFlag: DefaultOption\n"
+                                "    *CustomizedDefault: NotShow\n    *DefaultOption: Show\n"
+                                "    *Option: Show\n    {\n    }\n    *Option: NotShow\n    {\n    }\n}\n";
     const std::string features = PickOne("Temporary", "TEMPORARY", flag) +
-                                 PickOne("Devmode", "OEMDM_MUST", flag) + PickOne("Plain") +
-                                 PickOne("WarningDisplaying", "TEMPORARY", flag);
+                                 PickOne("Devmode", "OEMDM_MUST", flag) + PickOne("Plain") + warning;
     struct Row
     {
         const char* name;
@@ -181,29 +219,35 @@ TEST_F(CDeviceModelMgrTransferTest, CustomisationDefaultsFollowLoadsOfACustomise
          {{"Temporary", "Changed"},
           {"Devmode", "Default"},
           {"Plain", "Default"},
-          {"WarningDisplaying", "Default"}}},
+          {"WarningDisplaying", "Show"}}},
         {"kind 8: every feature",
          true,
          8,
          {{"Temporary", "Changed"},
           {"Devmode", "Changed"},
           {"Plain", "Default"},
-          {"WarningDisplaying", "Changed"}}},
+          {"WarningDisplaying", "NotShow"}}},
         {"not customised: none",
          false,
          8,
          {{"Temporary", "Default"},
           {"Devmode", "Default"},
           {"Plain", "Default"},
-          {"WarningDisplaying", "Default"}}},
+          {"WarningDisplaying", "Show"}}},
     };
     plvtest::CTextManager model;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ASSERT_TRUE(model.Build(std::string(row.customised ? "*CustomizedDriver: True\n" : "") + features));
         EXPECT_EQ(model.manager->IsCustomizeLoaded(), row.customised);
+        // The printer's per-user key, where the warning answer is kept.
+        std::u16string key;
+        ASSERT_TRUE(Zqpf::GetPrinterUserKey(model.printer, key));
+        ASSERT_TRUE(Zqpf::EnsurePrinterUserKey(model.printer, key));
         for (const auto& [keyword, option] : row.after)
-            ASSERT_EQ(model.manager->SetOptionString(keyword, "Default"), S_OK);
+            ASSERT_EQ(
+                model.manager->SetOptionString(keyword, keyword == "WarningDisplaying" ? "Show" : "Default"),
+                S_OK);
         model.manager->TransferSettings(model.printer, row.kind, false, false);
         for (const auto& [keyword, option] : row.after) EXPECT_EQ(model.Option(keyword), option) << keyword;
     }

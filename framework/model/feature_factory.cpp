@@ -11,6 +11,8 @@
 #include "framework/model/CFeature_PaperSize_PerfectBinding_FinishingSize.h"
 #include "framework/model/CFeature_PaperSize_Uni.h"
 #include "framework/model/CFeature_PlugIn.h"
+#include "framework/model/CFeature_Special.h"
+#include "framework/model/CFeature_System.h"
 #include "framework/model/CFeature_wmPreviewPaperSize.h"
 
 #include <new>
@@ -35,14 +37,6 @@ struct CRow
     CPlugInFeatureClass feature;
 };
 
-constexpr CPlugInFeatureClass Class(const char* name, bool needOptionUpdate)
-{
-    return {name, needOptionUpdate, false, false};
-}
-constexpr CPlugInFeatureClass OwnConstructor(const char* name)
-{
-    return {name, false, true, false};
-}
 // A class this build has.
 constexpr CPlugInFeatureClass Built(const char* name, bool needOptionUpdate)
 {
@@ -63,31 +57,31 @@ constexpr CRow kRows[] = {
     {"BookletOutputPaperSize", ECore::Any, Built("CFeature_PaperSize_Common", true)},
     {"SPPaperSize", ECore::Any, Built("CFeature_PaperSize_Common", true)},
     {"SPPaperSize2nd", ECore::Any, Built("CFeature_PaperSize_Common", true)},
-    {"AccountingSystem", ECore::Any, Class("CFeature_AccountingSystem", false)},
+    {"AccountingSystem", ECore::Any, Built("CFeature_AccountingSystem", false)},
     {"wmPreviewPaperSize", ECore::Any, Built("CFeature_wmPreviewPaperSize", true)},
-    {"wmLogfont", ECore::Any, OwnConstructor("CFeature_LogFont")},
-    {"FormFolder", ECore::Any, OwnConstructor("CFeature_FormFolder")},
-    {"SpecialPagesSummary", ECore::Any, OwnConstructor("CFeature_SpecialPageSummary")},
-    {"InputBin", ECore::Any, Class("CFeature_InputBin", false)},
-    {"WarningDisplaying", ECore::Any, Class("CFeature_WarningDisplaying", false)},
+    {"wmLogfont", ECore::Any, BuiltOwnConstructor("CFeature_LogFont")},
+    {"FormFolder", ECore::Any, BuiltOwnConstructor("CFeature_FormFolder")},
+    {"SpecialPagesSummary", ECore::Any, BuiltOwnConstructor("CFeature_SpecialPageSummary")},
+    {"InputBin", ECore::Any, Built("CFeature_InputBin", false)},
+    {"WarningDisplaying", ECore::Any, Built("CFeature_WarningDisplaying", false)},
     {"MarginsEntry1_PaperSize", ECore::Any, Built("CFeature_MarginsPaperSize", true)},
     {"MarginsEntry2_PaperSize", ECore::Any, Built("CFeature_MarginsPaperSize", true)},
     {"MarginsEntry3_PaperSize", ECore::Any, Built("CFeature_MarginsPaperSize", true)},
     {"MarginsEntry4_PaperSize", ECore::Any, Built("CFeature_MarginsPaperSize", true)},
     {"MarginsEntry5_PaperSize", ECore::Any, Built("CFeature_MarginsPaperSize", true)},
     {"MarginsEntry6_PaperSize", ECore::Any, Built("CFeature_MarginsPaperSize", true)},
-    {"DefaultSource", ECore::Any, Class("CFeature_DefaultSource", false)},
-    {"FunctionSettings", ECore::Any, Class("CFeature_FunctionSettings", false)},
-    {"TrueTypeFont", ECore::Unidrv, Class("CFeature_TrueTypeFont", false)},
-    {"TTOption", ECore::Any, Class("CFeature_TrueTypeFont", false)},
-    {"SpecifyZoomValue", ECore::Any, Class("CFeature_SpecifyZoomValue", false)},
-    {"IndependentScaling", ECore::Any, Class("CFeature_IndependentScaling", false)},
-    {"wmPreviewInColor", ECore::Any, Class("CFeature_PreviewInColor", false)},
-    {"Units", ECore::Any, OwnConstructor("CFeature_Units")},
-    {"PerfectBindingUnits", ECore::Any, OwnConstructor("CFeature_Units")},
-    {"RegionalPaperSetting", ECore::Any, OwnConstructor("CFeature_RegionalPaperSetting")},
-    {"SwitchPaperSize", ECore::Any, OwnConstructor("CFeature_SwitchPaperSize")},
-    {"MarginShiftPosition", ECore::Any, Class("CFeature_MarginShiftPosition", false)},
+    {"DefaultSource", ECore::Any, Built("CFeature_DefaultSource", false)},
+    {"FunctionSettings", ECore::Any, Built("CFeature_FunctionSettings", false)},
+    {"TrueTypeFont", ECore::Unidrv, Built("CFeature_TrueTypeFont", false)},
+    {"TTOption", ECore::Any, Built("CFeature_TrueTypeFont", false)},
+    {"SpecifyZoomValue", ECore::Any, Built("CFeature_SpecifyZoomValue", false)},
+    {"IndependentScaling", ECore::Any, Built("CFeature_IndependentScaling", false)},
+    {"wmPreviewInColor", ECore::Any, Built("CFeature_PreviewInColor", false)},
+    {"Units", ECore::Any, BuiltOwnConstructor("CFeature_Units")},
+    {"PerfectBindingUnits", ECore::Any, BuiltOwnConstructor("CFeature_Units")},
+    {"RegionalPaperSetting", ECore::Any, BuiltOwnConstructor("CFeature_RegionalPaperSetting")},
+    {"SwitchPaperSize", ECore::Any, BuiltOwnConstructor("CFeature_SwitchPaperSize")},
+    {"MarginShiftPosition", ECore::Any, Built("CFeature_MarginShiftPosition", false)},
     {"FinishingSize", ECore::Any, BuiltOwnConstructor("CFeature_PaperSize_PerfectBinding_FinishingSize")},
     {"BodyPaperSize", ECore::Any, Built("CFeature_PaperSize_PerfectBinding", true)},
     {"CoverPaperSize", ECore::Any, Built("CFeature_PaperSize_PerfectBinding_CoverPaperSize", true)},
@@ -149,17 +143,61 @@ std::unique_ptr<CFeature> CreatePlugInFeature(IDeviceModelMgr* owner, CDeviceMod
         if (name == "CFeature_PaperSize_PerfectBinding_FinishingSize")
             return std::make_unique<CFeature_PaperSize_PerfectBinding_FinishingSize>(owner, container,
                                                                                      keyword, entry, true);
+        if (auto special = CreateSpecialFeature(name, owner, container, keyword, entry, flag)) return special;
         // A class of the table this build does not have yet: a plain plug-in feature with its
         // row's flag until it exists.
         return std::make_unique<CFeature_PlugIn>(owner, container, keyword, entry, flag);
     });
 }
 
+std::unique_ptr<CFeature> CreateSpecialFeature(std::string_view name, IDeviceModelMgr* owner,
+                                               CDeviceModelContainer* container, const char* keyword,
+                                               const CDxdEntryHandle& entry, bool flag)
+{
+    if (name == "CFeature_InputBin")
+        return std::make_unique<CFeature_InputBin>(owner, container, keyword, entry, flag);
+    if (name == "CFeature_DefaultSource")
+        return std::make_unique<CFeature_DefaultSource>(owner, container, keyword, entry, flag);
+    if (name == "CFeature_AccountingSystem")
+        return std::make_unique<CFeature_AccountingSystem>(owner, container, keyword, entry, flag);
+    if (name == "CFeature_FormFolder")
+        return std::make_unique<CFeature_FormFolder>(owner, container, keyword, entry);
+    if (name == "CFeature_LogFont")
+        return std::make_unique<CFeature_LogFont>(owner, container, keyword, entry);
+    if (name == "CFeature_SpecialPageSummary")
+        return std::make_unique<CFeature_SpecialPageSummary>(owner, container, keyword, entry);
+    if (name == "CFeature_WarningDisplaying")
+        return std::make_unique<CFeature_WarningDisplaying>(owner, container, keyword, entry, flag);
+    if (name == "CFeature_FunctionSettings")
+        return std::make_unique<CFeature_FunctionSettings>(owner, container, keyword, entry, flag);
+    if (name == "CFeature_TrueTypeFont")
+        return std::make_unique<CFeature_TrueTypeFont>(owner, container, keyword, entry, flag);
+    if (name == "CFeature_IndependentScaling")
+        return std::make_unique<CFeature_IndependentScaling>(owner, container, keyword, entry, flag);
+    if (name == "CFeature_PreviewInColor")
+        return std::make_unique<CFeature_PreviewInColor>(owner, container, keyword, entry, flag);
+    if (name == "CFeature_Units") return std::make_unique<CFeature_Units>(owner, container, keyword, entry);
+    if (name == "CFeature_SpecifyZoomValue")
+        return std::make_unique<CFeature_SpecifyZoomValue>(owner, container, keyword, entry, flag);
+    if (name == "CFeature_RegionalPaperSetting")
+        return std::make_unique<CFeature_RegionalPaperSetting>(owner, container, keyword, entry);
+    if (name == "CFeature_SwitchPaperSize")
+        return std::make_unique<CFeature_SwitchPaperSize>(owner, container, keyword, entry);
+    if (name == "CFeature_MarginShiftPosition")
+        return std::make_unique<CFeature_MarginShiftPosition>(owner, container, keyword, entry, flag);
+    return nullptr;
+}
+
 std::unique_ptr<CFeature> CreateSystemFeature(IDeviceModelMgr* owner, CDeviceModelContainer* container,
                                               const char* keyword)
 {
-    return Allocate(
-        [&] { return std::make_unique<CFeature>(owner, container, keyword, CFeature::kPlugIn, false); });
+    const std::string_view name = keyword ? keyword : "";
+    return Allocate([&]() -> std::unique_ptr<CFeature> {
+        if (name == "OSType") return std::make_unique<CFeature_OSType>(owner, container);
+        if (name == "CPUType") return std::make_unique<CFeature_CPUType>(owner, container);
+        if (name == "PluginType") return std::make_unique<CFeature_PluginType>(owner, container);
+        return std::make_unique<CFeature_System>(owner, container, keyword);
+    });
 }
 
 } // namespace Zqpf

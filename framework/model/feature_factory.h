@@ -6,9 +6,8 @@
 // CFeature_PlugIn. A class of the table that this build does not have yet (its row's `built`
 // is false) is made as a CFeature_PlugIn with the row's flag (classes with their own
 // constructor: false), so the feature behaves as a plain plug-in feature until its class
-// exists. The system features
-// ("OSType", "CPUType", "PluginType") are likewise plain CFeature objects over the plug-in
-// model until their classes exist.
+// exists. The system features ("OSType", "CPUType", "PluginType") are CFeature_System objects
+// over the plug-in model (CFeature_System.h).
 
 #include "framework/description/CDxdEntryHandle.h"
 
@@ -39,6 +38,12 @@ CPlugInFeatureClass FindPlugInFeatureClass(std::string_view keyword, bool isUnid
 // memory runs out.
 std::unique_ptr<CFeature> CreatePlugInFeature(IDeviceModelMgr* owner, CDeviceModelContainer* container,
                                               const char* keyword, const CDxdEntryHandle& entry);
+
+// A new object of the special feature class `name` (CFeature_Special.h) over its entry; null for
+// a name that is not one of those classes. Throws std::bad_alloc when memory runs out.
+std::unique_ptr<CFeature> CreateSpecialFeature(std::string_view name, IDeviceModelMgr* owner,
+                                               CDeviceModelContainer* container, const char* keyword,
+                                               const CDxdEntryHandle& entry, bool needOptionUpdate);
 
 // The system features, in the order they are made.
 inline constexpr const char* kSystemFeatures[] = {"OSType", "CPUType", "PluginType"};

@@ -125,6 +125,9 @@ bool IsChangeAllowedByCustomize(IDataMgr* facade, const std::string& feature, co
 
     CFinalSolutionsInfo solutions;
     (void)facade->ApplyChange(nullptr, 0, feature.c_str(), option.c_str(), &solutions);
+    // The pass over locked settings flags a change it refused; the record then holds at most
+    // the fallback paper, which moves nothing fixed.
+    if (solutions.GetWarning()) return false;
     for (const CSolution& solution : solutions.GetSolutions())
         if (MovesFixedFeature(customize, solution.feature, solution.option)) return false;
     return true;

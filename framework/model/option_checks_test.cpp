@@ -167,6 +167,19 @@ TEST_F(OptionChecksTest, ChangesMayNotMoveAFixedFeatureOffItsOption)
     EXPECT_EQ(m_model.Option("Free"), "Default") << "the checks change nothing";
 }
 
+TEST_F(OptionChecksTest, AChangeTheLockedSettingsRefuseIsNotAllowed)
+{
+    // Refused because it would move a locked feature, the change's record holds only the
+    // fallback paper it writes instead: nothing in it moves the fixed feature, yet the change
+    // cannot stand.
+    Build(true);
+    m_table.changes[{"Free", "Changed"}] = {{"Other", "Changed"}};
+    m_table.lockRefusals.insert({"Free", "Changed"});
+    EXPECT_FALSE(Zqpf::IsChangeAllowedByCustomize(&m_facade, "Free", "Changed"));
+    m_table.lockRefusals.clear();
+    EXPECT_TRUE(Zqpf::IsChangeAllowedByCustomize(&m_facade, "Free", "Changed"));
+}
+
 TEST_F(OptionChecksTest, AnOptionIsHiddenWhenItsLevelIsFive)
 {
     Build(false);

@@ -42,6 +42,7 @@
 
 #include "host/printcore/core_options.h"
 
+#include "platform/com_guard.h"
 #include "platform/devmode.h"
 #include "platform/errors.h"
 #include "platform/printcore.h"
@@ -78,19 +79,6 @@ struct CFontSubstitution
     std::u16string trueTypeFont;
     std::u16string deviceFont;
 };
-
-// Runs `body`, answering its HRESULT; an exception never leaves: out of memory becomes
-// E_OUTOFMEMORY, anything else E_FAIL.
-template <typename Body> HRESULT GuardHelperCall(Body&& body) noexcept
-{
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        return E_FAIL;
-    }
-}
 
 // Releases a COM object when it goes out of scope.
 struct CReleaseObject

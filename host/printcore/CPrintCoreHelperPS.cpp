@@ -288,7 +288,7 @@ ULONG CPrintCoreHelperPS::Release()
 
 HRESULT CPrintCoreHelperPS::GetOption(const DEVMODEW* devmode, DWORD size, LPCSTR feature, LPCSTR* option)
 {
-    return GuardHelperCall([&] {
+    return PlvGuardHresult([&] {
         if (feature && std::string_view(feature) == kCustomSizeValue)
             return GetCustomOption(devmode, size, option);
         return m_settings->GetOption(devmode, size, feature, option);
@@ -299,7 +299,7 @@ HRESULT CPrintCoreHelperPS::SetOptions(DEVMODEW* devmode, DWORD size, BOOL resol
                                        const PRINT_FEATURE_OPTION* pairs, DWORD count, DWORD* written,
                                        DWORD* result)
 {
-    return GuardHelperCall([&] {
+    return PlvGuardHresult([&] {
         return SetOptionsWithCustomSize(devmode, size, resolveConflicts, pairs, count, written, result);
     });
 }
@@ -504,22 +504,22 @@ HRESULT CPrintCoreHelperPS::GetCustomSizeAttribute(const std::string& key, std::
 
 HRESULT CPrintCoreHelperPS::EnumFeatures(LPCSTR** features, DWORD* count)
 {
-    return GuardHelperCall([&] { return m_settings->EnumFeatures(features, count); });
+    return PlvGuardHresult([&] { return m_settings->EnumFeatures(features, count); });
 }
 
 HRESULT CPrintCoreHelperPS::EnumOptions(LPCSTR feature, LPCSTR** options, DWORD* count)
 {
-    return GuardHelperCall([&] { return m_settings->EnumOptions(feature, options, count); });
+    return PlvGuardHresult([&] { return m_settings->EnumOptions(feature, options, count); });
 }
 
 HRESULT CPrintCoreHelperPS::GetFontSubstitution(LPCWSTR trueTypeFont, LPCWSTR* deviceFont)
 {
-    return GuardHelperCall([&] { return m_settings->GetFontSubstitution(trueTypeFont, deviceFont); });
+    return PlvGuardHresult([&] { return m_settings->GetFontSubstitution(trueTypeFont, deviceFont); });
 }
 
 HRESULT CPrintCoreHelperPS::SetFontSubstitution(LPCWSTR trueTypeFont, LPCWSTR deviceFont)
 {
-    return GuardHelperCall([&] { return m_settings->SetFontSubstitution(trueTypeFont, deviceFont); });
+    return PlvGuardHresult([&] { return m_settings->SetFontSubstitution(trueTypeFont, deviceFont); });
 }
 
 HRESULT CPrintCoreHelperPS::CreateInstanceOfMSXMLObject(REFCLSID clsid, IUnknown* outer, DWORD, REFIID iid, void** object)
@@ -557,7 +557,7 @@ HRESULT CPrintCoreHelperPS::AnswerWide(const std::string& key, const std::string
 
 HRESULT CPrintCoreHelperPS::GetBaseAttribute(LPCSTR attribute, DWORD* type, PBYTE* data, DWORD* size)
 {
-    return GuardHelperCall([&]() -> HRESULT {
+    return PlvGuardHresult([&]() -> HRESULT {
         if (!attribute || !*attribute || !type || !data || !size) return E_INVALIDARG;
         std::string value;
         if (!m_ppd->FindAttribute(attribute, value)) return E_INVALIDARG;
@@ -578,7 +578,7 @@ HRESULT CPrintCoreHelperPS::GetBaseAttribute(LPCSTR attribute, DWORD* type, PBYT
 HRESULT CPrintCoreHelperPS::GetFeatureAttribute(LPCSTR feature, LPCSTR attribute, DWORD* type, PBYTE* data,
                                                 DWORD* size)
 {
-    return GuardHelperCall([&] { return DoGetFeatureAttribute(feature, attribute, type, data, size); });
+    return PlvGuardHresult([&] { return DoGetFeatureAttribute(feature, attribute, type, data, size); });
 }
 
 HRESULT CPrintCoreHelperPS::DoGetFeatureAttribute(LPCSTR feature, LPCSTR attribute, DWORD* type, PBYTE* data,
@@ -606,7 +606,7 @@ HRESULT CPrintCoreHelperPS::DoGetFeatureAttribute(LPCSTR feature, LPCSTR attribu
 HRESULT CPrintCoreHelperPS::GetOptionAttribute(LPCSTR feature, LPCSTR option, LPCSTR attribute, DWORD* type,
                                                PBYTE* data, DWORD* size)
 {
-    return GuardHelperCall(
+    return PlvGuardHresult(
         [&] { return DoGetOptionAttribute(feature, option, attribute, type, data, size); });
 }
 

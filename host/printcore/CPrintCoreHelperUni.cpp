@@ -151,36 +151,36 @@ ULONG CPrintCoreHelperUni::Release()
 
 HRESULT CPrintCoreHelperUni::GetOption(const DEVMODEW* devmode, DWORD size, LPCSTR feature, LPCSTR* option)
 {
-    return GuardHelperCall([&] { return m_settings.GetOption(devmode, size, feature, option); });
+    return PlvGuardHresult([&] { return m_settings.GetOption(devmode, size, feature, option); });
 }
 
 HRESULT CPrintCoreHelperUni::SetOptions(DEVMODEW* devmode, DWORD size, BOOL resolveConflicts,
                                         const PRINT_FEATURE_OPTION* pairs, DWORD count, DWORD* written,
                                         DWORD* result)
 {
-    return GuardHelperCall([&] {
+    return PlvGuardHresult([&] {
         return m_settings.SetOptions(devmode, size, resolveConflicts, pairs, count, written, result);
     });
 }
 
 HRESULT CPrintCoreHelperUni::EnumFeatures(LPCSTR** features, DWORD* count)
 {
-    return GuardHelperCall([&] { return m_settings.EnumFeatures(features, count); });
+    return PlvGuardHresult([&] { return m_settings.EnumFeatures(features, count); });
 }
 
 HRESULT CPrintCoreHelperUni::EnumOptions(LPCSTR feature, LPCSTR** options, DWORD* count)
 {
-    return GuardHelperCall([&] { return m_settings.EnumOptions(feature, options, count); });
+    return PlvGuardHresult([&] { return m_settings.EnumOptions(feature, options, count); });
 }
 
 HRESULT CPrintCoreHelperUni::GetFontSubstitution(LPCWSTR trueTypeFont, LPCWSTR* deviceFont)
 {
-    return GuardHelperCall([&] { return m_settings.GetFontSubstitution(trueTypeFont, deviceFont); });
+    return PlvGuardHresult([&] { return m_settings.GetFontSubstitution(trueTypeFont, deviceFont); });
 }
 
 HRESULT CPrintCoreHelperUni::SetFontSubstitution(LPCWSTR trueTypeFont, LPCWSTR deviceFont)
 {
-    return GuardHelperCall([&] { return m_settings.SetFontSubstitution(trueTypeFont, deviceFont); });
+    return PlvGuardHresult([&] { return m_settings.SetFontSubstitution(trueTypeFont, deviceFont); });
 }
 
 HRESULT CPrintCoreHelperUni::CreateInstanceOfMSXMLObject(REFCLSID clsid, IUnknown* outer, DWORD, REFIID iid, void** object)

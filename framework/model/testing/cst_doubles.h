@@ -23,6 +23,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -110,6 +111,11 @@ public:
         const auto found = changes.find({feature, option});
         if (found != changes.end())
             for (const auto& [f, o] : found->second) solutions->SetSolution(f, o);
+        // As the pass over locked settings answers a change it refuses.
+        if (lockRefusals.count({feature, option})) {
+            solutions->SetWarning(true);
+            return false;
+        }
         return true;
     }
     bool RefreshFeatureConstraints() override
@@ -145,6 +151,7 @@ public:
     bool answerOptionLevels = true;
     std::map<CFeatureOption, CCheck> checks;
     std::map<CFeatureOption, std::vector<CFeatureOption>> changes;
+    std::set<CFeatureOption> lockRefusals;
     std::map<std::string, INT> featureLevels;
     std::map<std::string, std::list<std::string>> macros;
     Zqpf::CCstFeaturesInfo hidden;

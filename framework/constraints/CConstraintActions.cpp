@@ -1,0 +1,232 @@
+#include "framework/constraints/CConstraintActions.h"
+
+#include "framework/constraints/CCstHandler.h"
+#include "framework/constraints/CCstMessage.h"
+#include "framework/constraints/CCstMessageCreator.h"
+#include "framework/constraints/CCstMessage_Conflict.h"
+#include "framework/model/CFinalSolutionsInfo.h"
+#include "framework/model/CWhyCstInfo.h"
+#include "framework/model/IDeviceModelMgr.h"
+#include "framework/model/cst_levels.h"
+#include "framework/model/device_caps.h"
+
+#include "platform/errors.h"
+
+#include <new>
+
+namespace Zqpf {
+
+namespace {
+
+CFeatureOptionPairs Pairs(const std::list<CSolution>& solutions)
+{
+    CFeatureOptionPairs pairs;
+    pairs.reserve(solutions.size());
+    for (const CSolution& solution : solutions) pairs.push_back({solution.feature, solution.option});
+    return pairs;
+}
+
+CFeatureOptionPairs Pairs(const std::list<CCstEntry>& entries)
+{
+    CFeatureOptionPairs pairs;
+    pairs.reserve(entries.size());
+    for (const CCstEntry& entry : entries) pairs.push_back({entry.feature, entry.option});
+    return pairs;
+}
+
+const std::string& MessageId(const CWhyCstInfo* why)
+{
+    static const std::string kNone;
+    return why ? why->GetText() : kNone;
+}
+
+std::unique_ptr<CCstMessage> Message(CCstMessageCreator* messages, INT kind, const std::string& id)
+{
+    return messages ? messages->CreateMessage(kind, id) : nullptr;
+}
+
+template <typename T> std::unique_ptr<CConstraintAction> New(INT action)
+{
+    return std::unique_ptr<CConstraintAction>(new (std::nothrow) T(action));
+}
+
+template <typename T> std::unique_ptr<CConstraintAction> New()
+{
+    return std::unique_ptr<CConstraintAction>(new (std::nothrow) T());
+}
+
+} // namespace
+
+std::unique_ptr<CConstraintAction> CreateConstraintActionFor(INT action)
+{
+    switch (action) {
+    case kCstNormal:
+    case kCstMarked:
+        return New<CConstraintAction_Normal>(action);
+    case kCstSilentChange:
+        return New<CConstraintAction_SilentChange>();
+    case kCstChange:
+        return New<CConstraintAction_Change>();
+    case kCstSelectionChange:
+        return New<CConstraintAction_SelectionChange>();
+    case kCstSelection:
+        return New<CConstraintAction_Selection>();
+    case kCstNotAllow:
+        return New<CConstraintAction_NotAllow>();
+    default:
+        return New<CConstraintAction_NoSolution>(action);
+    }
+}
+
+// --- the shared steps ----------------------------------------------------------------------
+
+bool CConstraintAction_Engine::SetDirectly(const char* feature, const char* option, IDeviceModelMgr* model)
+{
+    return model && feature && option && model->SetOptionString(feature, option) == S_OK;
+}
+
+bool CConstraintAction_Engine::ComputeChange(const char* feature, const char* option, IDeviceModelMgr* model,
+                                             ICstHandler* handler, CFinalSolutionsInfo* solutions)
+{
+    if (!feature || !option || !handler || !solutions) return false;
+    const bool ok = CCstHandler::ApplyChange(handler, nullptr, 0, feature, option, solutions);
+    if (!ok && solutions->replacement) ApplySolutions(model, solutions->GetSolutions());
+    return ok;
+}
+
+void CConstraintAction_Engine::ShowLockedWarning(const CFinalSolutionsInfo& solutions,
+                                                 CCstMessageCreator* messages)
+{
+    if (!solutions.GetWarning() || !messages) return;
+    const std::unique_ptr<CCstMessage> warning =
+        messages->CreateMessageByID(solutions.GetInstallableWarning() ? "WARNING_115" : "WARNING_113");
+    if (warning) (void)warning->Show();
+}
+
+// --- set directly ----------------------------------------------------------------------------
+
+bool CConstraintAction_Normal::Execute(const char* feature, const char* option, IDeviceModelMgr* model,
+                                       CWhyCstInfo*, ICstHandler*, CCstMessageCreator*)
+{
+    return SetDirectly(feature, option, model);
+}
+
+bool CConstraintAction_Normal::ExecuteQuietly(const char* feature, const char* option, IDeviceModelMgr* model,
+                                              ICstHandler*)
+{
+    return SetDirectly(feature, option, model);
+}
+
+// --- the changes -----------------------------------------------------------------------------
+
+bool CConstraintAction_ChangeBase::ExecuteQuietly(const char* feature, const char* option,
+                                                  IDeviceModelMgr* model, ICstHandler* handler)
+{
+    CFinalSolutionsInfo solutions;
+    if (!ComputeChange(feature, option, model, handler, &solutions)) return false;
+    ApplySolutions(model, solutions.GetSolutions());
+    return true;
+}
+
+bool CConstraintAction_ChangeBase::Execute(const char* feature, const char* option, IDeviceModelMgr* model,
+                                           CWhyCstInfo* why, ICstHandler* handler,
+                                           CCstMessageCreator* messages)
+{
+    CFinalSolutionsInfo solutions;
+    if (!ComputeChange(feature, option, model, handler, &solutions)) {
+        ShowLockedWarning(solutions, messages);
+        return false;
+    }
+    if (!AskOrReport(feature, option, model, why, solutions, messages)) return false;
+    ApplySolutions(model, solutions.GetSolutions());
+    return true;
+}
+
+CConstraintAction_SilentChange::CConstraintAction_SilentChange()
+    : CConstraintAction_ChangeBase(kCstSilentChange)
+{
+}
+
+bool CConstraintAction_SilentChange::AskOrReport(const char*, const char*, IDeviceModelMgr*, CWhyCstInfo*,
+                                                 const CFinalSolutionsInfo&, CCstMessageCreator*)
+{
+    return true;
+}
+
+CConstraintAction_Change::CConstraintAction_Change() : CConstraintAction_ChangeBase(kCstChange) {}
+
+// The report: the change goes through whatever the user answers.
+bool CConstraintAction_Change::AskOrReport(const char* feature, const char* option, IDeviceModelMgr* model,
+                                           CWhyCstInfo* why, const CFinalSolutionsInfo& solutions,
+                                           CCstMessageCreator* messages)
+{
+    if (!IsWarningDisplayOn(model)) return true;
+    if (const std::unique_ptr<CCstMessage> report = Message(messages, kCstChange, MessageId(why)))
+        (void)report->ConfirmChange(feature, option, Pairs(solutions.GetSolutions()));
+    return true;
+}
+
+CConstraintAction_SelectionChange::CConstraintAction_SelectionChange()
+    : CConstraintAction_ChangeBase(kCstSelectionChange)
+{
+}
+
+bool CConstraintAction_SelectionChange::AskOrReport(const char* feature, const char* option,
+                                                    IDeviceModelMgr* model, CWhyCstInfo* why,
+                                                    const CFinalSolutionsInfo& solutions,
+                                                    CCstMessageCreator* messages)
+{
+    if (!IsWarningDisplayOn(model)) return true;
+    const std::unique_ptr<CCstMessage> question = Message(messages, kCstSelectionChange, MessageId(why));
+    if (!question) return false; // a question that cannot be asked gives no consent
+    const CFeatureOptionPairs changes = Pairs(solutions.GetSolutions());
+    if (auto* confirmation = dynamic_cast<CCstMessage_08*>(question.get()))
+        return confirmation->ShowMessage(feature, option,
+                                         why ? Pairs(why->GetCauses()) : CFeatureOptionPairs{}, changes);
+    // A creator that broke its promise of the CCstMessage_08 family: its plain confirmation.
+    return question->ConfirmChange(feature, option, changes);
+}
+
+CConstraintAction_Selection::CConstraintAction_Selection() : CConstraintAction_ChangeBase(kCstSelection) {}
+
+bool CConstraintAction_Selection::AskOrReport(const char* feature, const char* option, IDeviceModelMgr*,
+                                              CWhyCstInfo* why, const CFinalSolutionsInfo& solutions,
+                                              CCstMessageCreator* messages)
+{
+    const std::unique_ptr<CCstMessage> question = Message(messages, kCstSelection, MessageId(why));
+    if (!question) return false; // a question that cannot be asked gives no consent
+    return question->ConfirmChange(feature, option, Pairs(solutions.GetSolutions()));
+}
+
+// --- the refusals ----------------------------------------------------------------------------
+
+CConstraintAction_NotAllow::CConstraintAction_NotAllow() : CConstraintAction_Engine(kCstNotAllow) {}
+
+bool CConstraintAction_NotAllow::Execute(const char* feature, const char* option, IDeviceModelMgr*,
+                                         CWhyCstInfo* why, ICstHandler*, CCstMessageCreator* messages)
+{
+    if (feature && option) {
+        if (const std::unique_ptr<CCstMessage> refusal = Message(messages, kCstNotAllow, MessageId(why)))
+            (void)refusal->ConfirmChange(feature, option,
+                                         why ? Pairs(why->GetCauses()) : CFeatureOptionPairs{});
+    }
+    return false;
+}
+
+bool CConstraintAction_NotAllow::ExecuteQuietly(const char*, const char*, IDeviceModelMgr*, ICstHandler*)
+{
+    return false;
+}
+
+bool CConstraintAction_NoSolution::Execute(const char*, const char*, IDeviceModelMgr*, CWhyCstInfo*,
+                                           ICstHandler*, CCstMessageCreator*)
+{
+    return false;
+}
+
+bool CConstraintAction_NoSolution::ExecuteQuietly(const char*, const char*, IDeviceModelMgr*, ICstHandler*)
+{
+    return false;
+}
+
+} // namespace Zqpf
