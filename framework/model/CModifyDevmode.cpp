@@ -2,8 +2,10 @@
 
 #include "framework/foundation/printer_data.h"
 #include "framework/foundation/system_probes.h"
+#include "framework/model/CDMLiteAccess.h"
 #include "framework/model/CDeviceModelMgr.h"
 #include "framework/model/IDeviceModelMgr.h"
+#include "framework/settings/core_driver_kind.h"
 
 #include "platform/errors.h"
 #include "platform/printcore.h"
@@ -36,28 +38,32 @@ bool ParseDecimal(const std::string& text, DWORD& value)
 
 } // namespace
 
-CModifyDevmode::CModifyDevmode(IDeviceModelMgr* model) : m_model(model) {}
+CModifyDevmode::CModifyDevmode(IDeviceModelMgr* model, CDMLiteAccess* lite) : m_model(model), m_lite(lite) {}
 
 CModifyDevmode::~CModifyDevmode() = default;
 
 HRESULT CModifyDevmode::GetValue(const std::string& name, std::string& value)
 {
-    return m_model ? m_model->GetOptionString(name, value) : E_FAIL;
+    if (m_model) return m_model->GetOptionString(name, value);
+    return m_lite ? m_lite->GetValue(name, value) : E_FAIL;
 }
 
 HRESULT CModifyDevmode::GetIntValue(const std::string& name, INT& value)
 {
-    return m_model ? m_model->GetOptionInt(name, value) : E_FAIL;
+    if (m_model) return m_model->GetOptionInt(name, value);
+    return m_lite ? m_lite->GetIntValue(name, value) : E_FAIL;
 }
 
 HRESULT CModifyDevmode::SetValue(const std::string& name, const std::string& value)
 {
-    return m_model ? m_model->SetOptionString(name, value) : E_FAIL;
+    if (m_model) return m_model->SetOptionString(name, value);
+    return m_lite ? m_lite->SetValue(name, value) : E_FAIL;
 }
 
 HRESULT CModifyDevmode::SetIntValue(const std::string& name, INT value)
 {
-    return m_model ? m_model->SetOptionInt(name, value) : E_FAIL;
+    if (m_model) return m_model->SetOptionInt(name, value);
+    return m_lite ? m_lite->SetIntValue(name, value) : E_FAIL;
 }
 
 std::string CModifyDevmode::Read(const std::string& name, bool* ok)
@@ -69,8 +75,9 @@ std::string CModifyDevmode::Read(const std::string& name, bool* ok)
     return value;
 }
 
-bool CModifyDevmode::SyncTrueTypeOption(const std::string& target)
+bool CModifyDevmode::SyncTrueTypeOption(const char* targetName)
 {
+    const std::string target = targetName ? targetName : "";
     std::string other;
     if (target == "TTOption")
         other = "TrueTypeFont";
@@ -95,8 +102,9 @@ bool CModifyDevmode::SyncTrueTypeOption(const std::string& target)
     return value == current || SetValue(target, value) == S_OK;
 }
 
-bool CModifyDevmode::SyncInputBin(const std::string& target)
+bool CModifyDevmode::SyncInputBin(const char* targetName)
 {
+    const std::string target = targetName ? targetName : "";
     bool ok = false;
     const std::string method = Read("PaperTraySelectionMethod", &ok);
     if (!ok) return false;
@@ -196,7 +204,9 @@ bool CModifyDevmode::UpdateCollateFields(IPrintCoreHelperPS* helper, HANDLE prin
     if (collate == "Off") return true;
     std::string spooling;
     if (helper) {
-        const DEVMODEW* devmode = m_model ? m_model->GetPublicData() : nullptr;
+        const DEVMODEW* devmode = m_model  ? m_model->GetPublicData()
+                                  : m_lite ? m_lite->GetPublicDevmode()
+                                           : nullptr;
         LPCSTR option = nullptr;
         if (devmode &&
             helper->GetOption(devmode, DWORD(devmode->dmSize) + devmode->dmDriverExtra, "%MetafileSpooling",
@@ -308,19 +318,7 @@ bool CModifyDevmode::UpdateFeaturesFromPublicDevmode(bool postScriptCore)
 
 bool CModifyDevmode::UpdatePublicDevmode(bool postScriptCore)
 {
-    bool all = true;
-    if (postScriptCore) {
-        all &= UpdateCollateFields(nullptr, nullptr);
-        all &= UpdatePaperSizeFieldsPS();
-        return all;
-    }
-    all &= SyncTrueTypeOption("TTOption");
-    all &= SyncInputBin("DefaultSource");
-    all &= UpdateICMFields();
-    all &= UpdateColorFields();
-    all &= UpdateZoomFields();
-    all &= UpdatePaperSizeFields();
-    return all;
+    return RefreshPublicDevmode(*this, postScriptCore ? kCoreDriverPostScript : kCoreDriverUnidrv);
 }
 
 bool CModifyDevmode::UpdateAfterMerge(bool postScriptCore, IPrintCoreHelperPS* helper, HANDLE printer)

@@ -14,9 +14,11 @@
 // Every step answers true on success and false when a read or write it needs fails; it changes
 // nothing further then and undoes no earlier write. Callers run the remaining steps.
 //
-// The object reads and writes through the full settings model; the DEVMODE handler's light
-// accessor of the private part is not part of this framework yet, so without a model every step
-// fails. A short-lived object on its caller's stack; one thread.
+// Its four accessors use the full settings model when one is given, else the light accessor of
+// the private part (CDMLiteAccess) that the DEVMODE handler uses; with neither every step fails.
+// A short-lived object on its caller's stack; one thread.
+
+#include "framework/model/public_devmode_refresh.h"
 
 #include "platform/types.h"
 
@@ -26,9 +28,10 @@ struct IPrintCoreHelperPS;
 
 namespace Zqpf {
 
+class CDMLiteAccess;
 class IDeviceModelMgr;
 
-class CModifyDevmode
+class CModifyDevmode : public IPublicDevmodeSteps
 {
 public:
     // The dmFields bits read and written here.
@@ -39,11 +42,12 @@ public:
     static constexpr DWORD kCollate = 0x8000;
     static constexpr DWORD kIcmMethod = 0x800000;
 
-    // `model` (borrowed, may be null) is the full settings model.
-    explicit CModifyDevmode(IDeviceModelMgr* model);
-    virtual ~CModifyDevmode();
+    // `model` (the full settings model) and `lite` (the light accessor) are borrowed; either may
+    // be null, and the model is used when both are given.
+    explicit CModifyDevmode(IDeviceModelMgr* model, CDMLiteAccess* lite = nullptr);
+    ~CModifyDevmode() override;
 
-    // The four accessors; E_FAIL without a model.
+    // The four accessors; E_FAIL with neither.
     HRESULT GetValue(const std::string& name, std::string& value);
     HRESULT GetIntValue(const std::string& name, INT& value);
     HRESULT SetValue(const std::string& name, const std::string& value);
@@ -51,29 +55,30 @@ public:
 
     // "TTOption" from "TrueTypeFont" or the other way ("Bitmap" for every TrueType choice with
     // the PCL language in a Cyrillic or Greek user locale).
-    bool SyncTrueTypeOption(const std::string& target);
+    bool SyncTrueTypeOption(const char* target) override;
     // "DefaultSource" from "InputBin" or the other way, only while "PaperTraySelectionMethod" is
     // "Application"; a public "FormSource" never becomes the driver's tray.
-    bool SyncInputBin(const std::string& target);
-    bool UpdateICMFields();
-    bool UpdateColorFields();
+    bool SyncInputBin(const char* target) override;
+    bool UpdateICMFields() override;
+    bool UpdateColorFields() override;
     bool UpdateColorFeature();
     bool IsSetByPrintTicket();
-    bool UpdateZoomFields();
-    // `helper` and `printer` may be null (see the steps).
-    bool UpdateCollateFields(IPrintCoreHelperPS* helper, HANDLE printer);
-    bool UpdatePaperSizeFields();
-    bool UpdatePaperSizeFieldsPS();
+    bool UpdateZoomFields() override;
+    // `helper` and `printer` may be null (see the steps). The spooling option of the PostScript
+    // core is asked for the public DEVMODE of the model, or of the light accessor.
+    bool UpdateCollateFields(IPrintCoreHelperPS* helper, HANDLE printer) override;
+    bool UpdatePaperSizeFields() override;
+    bool UpdatePaperSizeFieldsPS() override;
     bool UpdateCustomPageSize();
     // The "PaperSize" option whose "FormID" is `number` and whose "PaperDimension" matches the
     // public paper length and width (micrometres to tenths of a millimetre).
     bool FindPaperSizeOption(DWORD number, std::string& option);
     bool UpdateFeaturesFromPublicDevmode(bool postScriptCore);
 
-    // The callers' orders. The confirmed sheet's: under Unidrv SyncTrueTypeOption("TTOption"),
-    // SyncInputBin("DefaultSource"), UpdateICMFields, UpdateColorFields, UpdateZoomFields,
-    // UpdatePaperSizeFields; under PostScript UpdateCollateFields (no helper, no printer),
-    // UpdatePaperSizeFieldsPS.
+    // The callers' orders. The confirmed sheet's (RefreshPublicDevmode): under Unidrv
+    // SyncTrueTypeOption("TTOption"), SyncInputBin("DefaultSource"), UpdateICMFields,
+    // UpdateColorFields, UpdateZoomFields, UpdatePaperSizeFields; under PostScript
+    // UpdateCollateFields (no helper, no printer), UpdatePaperSizeFieldsPS.
     bool UpdatePublicDevmode(bool postScriptCore);
     // After a merge: under Unidrv UpdateICMFields, UpdateZoomFields; under PostScript
     // UpdateCollateFields with the core helper and the printer.
@@ -84,6 +89,7 @@ private:
     std::string Read(const std::string& name, bool* ok = nullptr);
 
     IDeviceModelMgr* m_model;
+    CDMLiteAccess* m_lite;
 };
 
 } // namespace Zqpf

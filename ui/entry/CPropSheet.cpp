@@ -1,9 +1,11 @@
 #include "ui/entry/CPropSheet.h"
 
+#include "framework/constraints/CCstHandler_OutputBin.h"
 #include "framework/foundation/CDriverInfo.h"
 #include "framework/foundation/CPrinterInfo.h"
 #include "framework/foundation/system_probes.h"
 #include "framework/model/CDevCaps_Handler.h"
+#include "framework/model/CFinalSolutionsInfo.h"
 #include "framework/model/CModifyDevmode.h"
 #include "framework/model/IDataMgr.h"
 #include "framework/settings/user_registry.h"
@@ -104,6 +106,16 @@ LONG_PTR CPropSheet::OnSetResult(PROPSHEETUI_INFO*, LPARAM lParam)
     const INT invocation = m_info.GetInvocationType(nullptr, nullptr);
     if (invocation == 2) (void)m_dataMgr->SetOptionString("PrinterPreference", "True");
     IDeviceModelMgr* model = m_dataMgr->GetDeviceModelMgr();
+    // The default output bin follows the installed finisher and the finishing options.
+    if (ICstHandler* constraints = m_dataMgr->GetCstHandler()) {
+        CCstHandler_OutputBin outputBin(constraints, model);
+        CFinalSolutionsInfo solutions;
+        (void)outputBin.ChangeOption(nullptr, 0, "", "", &solutions);
+        if (!solutions.GetSolutions().empty()) {
+            const auto& pair = solutions.GetSolutions().front();
+            (void)m_dataMgr->SetOptionString(pair.feature, pair.option);
+        }
+    }
     (void)CModifyDevmode(model).UpdatePublicDevmode(m_postScriptCore);
     (void)m_dataMgr->TransferSettings(m_info.printer, invocation);
     if ((invocation == 1 || invocation == 2) && m_info.canChange && m_refresh &&

@@ -9,8 +9,11 @@
 #include "framework/description/CResourceHandler.h"
 #include "framework/description/resource_dlls.h"
 #include "framework/foundation/CCriticalSection2.h"
+#include "framework/foundation/CDriverInfo.h"
 #include "framework/foundation/devcap_handled.h"
+#include "framework/foundation/log_enabler.h"
 #include "framework/foundation/printer_data.h"
+#include "framework/model/CDMLiteAccess.h"
 #include "framework/model/CDevCaps.h"
 #include "framework/model/CDevCaps_Handler.h"
 #include "framework/model/CDevCaps_HandlerForDevice.h"
@@ -237,6 +240,7 @@ HRESULT IOemUI::Initialize(HANDLE printer)
     // DEVMODE requests, which outlives this call.
     CDevmodeHandler handler(printer, CDevmodeHandler::kHostUiPlugIn);
     (void)handler.EnsureStoredDefault();
+    StoreLogEnablerFileName(printer);
     const BYTE* part = handler.ReadStoredDefault();
     if (part) {
         DWORD size = 0;
@@ -266,6 +270,12 @@ HRESULT IOemUI::Initialize(HANDLE printer)
     }
     RefreshCapabilityCache(printer);
     return S_OK;
+}
+
+void IOemUI::StoreLogEnablerFileName(HANDLE printer)
+{
+    const std::u16string name = DeriveLogEnablerName(GetDriverName(printer));
+    if (!name.empty()) (void)SetPrinterDataString(printer, u"", kLogEnablerNameValue, name);
 }
 
 void IOemUI::SubstituteFonts(HANDLE printer)
@@ -313,11 +323,14 @@ void IOemUI::RefreshCapabilityCache(HANDLE printer)
 void IOemUI::SynchronizeMergedDevmode(OEMDMPARAM* param)
 {
     if (!param->pPublicDMOut || !param->pOEMDMOut) return;
-    BindDescription(param->hPrinter);
-    m_manager.SetPublicData(param->pPublicDMOut);
-    m_manager.SetContext(param->hPrinter);
-    if (BindModel(param->pOEMDMOut) != S_OK) return;
-    (void)CModifyDevmode(&m_manager)
+    // The light accessor over the merge's output, as the DEVMODE handler reads a DEVMODE: the
+    // settings model stays bound as it was.
+    const CDeviceDescription_PlugIn* description =
+        m_devmodeHandler ? m_devmodeHandler->GetDescription() : nullptr;
+    if (!description) return;
+    CDMLiteAccess lite(param->hPrinter, description, param->pPublicDMOut, param->pOEMDMOut, CoreHelper());
+    if (!lite.Initialize(false)) return;
+    (void)CModifyDevmode(nullptr, &lite)
         .UpdateAfterMerge(m_postScriptCore, m_coreHelperPS.Get(), param->hPrinter);
 }
 

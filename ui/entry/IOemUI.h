@@ -151,6 +151,9 @@ private:
     // handle, which the caller keeps open for the call).
     void RefreshCapabilityCache(HANDLE printer);
     void SubstituteFonts(HANDLE printer);
+    // "LogEnablerFileName": the log enabler's base name of the printer's driver, when it can be
+    // derived.
+    void StoreLogEnablerFileName(HANDLE printer);
     HRESULT FillCollateAttribute(LPBYTE attributeInfo);
     // The public fields of a merge's output brought in line with its private part.
     void SynchronizeMergedDevmode(OEMDMPARAM* param);

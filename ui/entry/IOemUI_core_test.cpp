@@ -211,9 +211,11 @@ TEST_F(IOemUICoreTest, AnswersTheCoresCallsInItsOrder)
         {"PrinterEvent, the printer initialised",
          [&] { return ui->PrinterEvent(printerName, PRINTER_EVENT_INITIALIZE, 0, 0); }, S_OK,
          [&] {
-             std::u16string path;
-             std::vector<std::u16string> none;
              DWORD type = 0, bytes = 0;
+             EXPECT_EQ(GetPrinterDataExW(m_printer, u"PrinterDriverData", u"LogEnablerFileName", &type,
+                                         nullptr, 0, &bytes),
+                       ERROR_MORE_DATA);
+             EXPECT_EQ(bytes, 66u) << "32 hexadecimal digits and the NUL";
              EXPECT_EQ(GetPrinterDataExW(m_printer, u"PrinterDriverData", u"UserEntrySubPath", &type, nullptr,
                                          0, &bytes),
                        ERROR_MORE_DATA);
