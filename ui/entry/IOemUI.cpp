@@ -10,6 +10,7 @@
 #include "framework/description/resource_dlls.h"
 #include "framework/foundation/CCriticalSection2.h"
 #include "framework/foundation/CDriverInfo.h"
+#include "framework/foundation/CLog.h"
 #include "framework/foundation/devcap_handled.h"
 #include "framework/foundation/log_enabler.h"
 #include "framework/foundation/printer_data.h"
@@ -21,17 +22,23 @@
 #include "framework/model/CFontSubstitute.h"
 #include "framework/model/CLayoutHandler.h"
 #include "framework/model/CModifyDevmode.h"
+#include "framework/model/log_dumps.h"
 #include "framework/settings/core_driver_kind.h"
 #include "framework/settings/private_part.h"
 #include "framework/settings/user_registry.h"
 
 #include "platform/compstui.h"
 #include "platform/errors.h"
+#include "platform/fileapi.h"
+#include "platform/ini.h"
 #include "platform/spooler.h"
 #include "platform/sync.h"
 
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 
@@ -65,6 +72,123 @@ constexpr const char16_t* kJis2004Faces[] = {u"\uFF2D\uFF33 \u660E\u671D",
                                              u"MS Gothic",
                                              u"@MS Mincho",
                                              u"@MS Gothic"};
+
+// The trace switch: the log's interface-time bit, read once per process at the first DEVMODE
+// request (the log is configured then from the printer's enabler and configuration file).
+// The log is touched only when one of its switches exists: its process-wide settings live in
+// this module and would be lost each time the module is unloaded.
+std::mutex g_traceLock;
+bool g_traceKnown = false;
+std::atomic<bool> g_logSwitched{false};
+std::atomic<bool> g_trace{false};
+
+void ConfigureTrace(HANDLE printer)
+{
+    std::lock_guard<std::mutex> guard(g_traceLock);
+    if (g_traceKnown) return;
+    g_traceKnown = true;
+    std::u16string folder, enabler;
+    DWORD mask = 0;
+    LONG expiry = 0;
+    (void)CheckLogEnabler(printer, folder, mask, expiry, enabler);
+    const std::u16string config = GetDependentFileByExt(printer, u".cfg");
+    WCHAR value[32] = {};
+    if (!config.empty()) GetPrivateProfileStringW(u"Log", u"Log", u"", value, 32, config.c_str());
+    const std::u16string_view logKey(value);
+    const bool enablerExists =
+        !enabler.empty() && GetFileAttributesW(enabler.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (!enablerExists && (logKey.empty() || logKey == u"0")) return;
+    g_logSwitched = true;
+    CLog::SetConfig(folder, mask, expiry, enabler);
+    CLog::SetConfigFilePath(config);
+    g_trace = (CLog::GetTraceMask() & CLog::kTraceInterfaceTimes) != 0;
+}
+
+const char* DevModeName(DWORD mode)
+{
+    switch (mode) {
+    case OEMDM_SIZE:
+        return "Mode = OEMDM_SIZE";
+    case OEMDM_DEFAULT:
+        return "Mode = OEMDM_DEFAULT";
+    case OEMDM_CONVERT:
+        return "Mode = OEMDM_CONVERT";
+    case OEMDM_MERGE:
+        return "Mode = OEMDM_MERGE";
+    default:
+        return "Mode = UNKNOWN, default branch.";
+    }
+}
+
+std::string CapabilityName(WORD capability)
+{
+    static constexpr const char* kNames[] = {"DC_FIELDS",
+                                             "DC_PAPERS",
+                                             "DC_PAPERSIZE",
+                                             "DC_MINEXTENT",
+                                             "DC_MAXEXTENT",
+                                             "DC_BINS",
+                                             "DC_DUPLEX",
+                                             "DC_SIZE",
+                                             "DC_EXTRA",
+                                             "DC_VERSION",
+                                             "DC_DRIVER",
+                                             "DC_BINNAMES",
+                                             "DC_ENUMRESOLUTIONS",
+                                             "DC_FILEDEPENDENCIES",
+                                             "DC_TRUETYPE",
+                                             "DC_PAPERNAMES",
+                                             "DC_ORIENTATION",
+                                             "DC_COPIES",
+                                             "DC_BINADJUST",
+                                             "DC_EMF_COMPLIANT",
+                                             "DC_DATATYPE_PRODUCED",
+                                             "DC_COLLATE",
+                                             "DC_MANUFACTURER",
+                                             "DC_MODEL",
+                                             "DC_PERSONALITY",
+                                             "DC_PRINTRATE",
+                                             "DC_PRINTRATEUNIT",
+                                             "DC_PRINTERMEM",
+                                             "DC_MEDIAREADY",
+                                             "DC_STAPLE",
+                                             "DC_PRINTRATEPPM",
+                                             "DC_COLORDEVICE",
+                                             "DC_NUP",
+                                             "DC_MEDIATYPENAMES",
+                                             "DC_MEDIATYPES"};
+    static_assert(std::size(kNames) == 35);
+    return std::string("Capability = ") +
+           (capability >= 1 && capability <= std::size(kNames) ? kNames[capability - 1] : "UNKNOWN");
+}
+
+// The entry lines of a traced method: its name and what it was asked.
+void TraceEntry(const char* name, const std::string& detail)
+{
+    if (!g_trace) return;
+    CLog log(CLog::kInterfaceTraceFile, FALSE);
+    log << name << '\n';
+    if (!detail.empty()) log << detail << '\n';
+    log << std::flush;
+}
+
+// The exit lines: the result and the time since the entry.
+void TraceExit(const char* name, const std::string& result)
+{
+    if (!g_trace) return;
+    CLog log(CLog::kInterfaceTraceFile, TRUE);
+    log << result << '\n'
+        << name << " -> Calling Time is " << CLog::GetElapsedTime() * 1e6f << " microseconds.\n"
+        << std::flush;
+}
+
+// A dump marker of the trace mask's DEVMODE bits, written whether or not the switch is on.
+void TraceMarker(DWORD bit, const char* marker)
+{
+    if (!g_logSwitched || (CLog::GetTraceMask() & bit) == 0) return;
+    CLog log;
+    log << marker << '\n' << "for AR191888 : Can't output Logs." << '\n' << std::flush;
+}
 
 // Runs one method's body: no exception crosses a COM method.
 template <typename Body> HRESULT Guarded(Body&& body) noexcept
@@ -189,10 +313,25 @@ HRESULT IOemUI::BindModel(PVOID privatePart)
     return m_manager.Initialize(1, 0, 0);
 }
 
+void IOemUI::ForgetTraceSwitchForTest()
+{
+    std::lock_guard<std::mutex> guard(g_traceLock);
+    g_traceKnown = false;
+    g_logSwitched = false;
+    g_trace = false;
+}
+
 HRESULT IOemUI::DevMode(DWORD mode, POEMDMPARAM param)
 {
     CCriticalSection2Guard lock(g_devModeLock);
-    return Guarded([&] { return DoDevMode(mode, param); });
+    if (param) ConfigureTrace(param->hPrinter);
+    TraceEntry("IOemUI::DevMode", DevModeName(mode));
+    if (mode == OEMDM_CONVERT) TraceMarker(CLog::kTraceConvertStart, "<IOemUI::DevMode OEMDM_CONVERT> in");
+    const HRESULT hr = Guarded([&] { return DoDevMode(mode, param); });
+    if (mode == OEMDM_MERGE) TraceMarker(CLog::kTraceMergeEnd, "<IOemUI::DevMode OEMDM_MERGE> out");
+    TraceExit("IOemUI::DevMode",
+              hr == S_OK ? "IOemUI::DevMode RetValue = S_OK" : "IOemUI::DevMode RetValue = S_FALSE");
+    return hr;
 }
 
 HRESULT IOemUI::DoDevMode(DWORD mode, OEMDMPARAM* param)
@@ -390,7 +529,36 @@ template <typename Make> HRESULT IOemUI::PropertySheets(PROPSHEETUI_INFO* info, 
     });
 }
 
+void IOemUI::TraceSheetDevmode(const char* marker)
+{
+    if (!g_logSwitched) return;
+    const DWORD mask = CLog::GetTraceMask();
+    if ((mask & CLog::kTracePropertySheets) == 0) return;
+    CLog log;
+    log << marker << '\n';
+    const DEVMODEW* devmode = m_manager.GetPublicData();
+    if (!devmode) {
+        log << "lpDevmode = NULL" << '\n';
+    } else {
+        if (mask & CLog::kTracePublicDevmode) CLog::DumpPublicDevmode(log, devmode);
+        if (mask & CLog::kTraceDmFields) CLog::DumpDmFields(log, devmode);
+    }
+    if (mask & CLog::kTracePrivateDevmode) DumpPrivateDevmode(log, &m_manager);
+    log << std::flush;
+}
+
 HRESULT IOemUI::DocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam)
+{
+    TraceEntry("IOemUI::DocumentPropertySheets", "");
+    TraceSheetDevmode("<IOemUI::DocumentPropertySheets> in");
+    const HRESULT hr = DocumentSheets(info, lParam);
+    TraceSheetDevmode("<IOemUI::DocumentPropertySheets> out");
+    TraceExit("IOemUI::DocumentPropertySheets", hr == S_OK ? "IOemUI::DocumentPropertySheets = S_OK"
+                                                           : "IOemUI::DocumentPropertySheets = S_FALSE");
+    return hr;
+}
+
+HRESULT IOemUI::DocumentSheets(PROPSHEETUI_INFO* info, LPARAM lParam)
 {
     return PropertySheets(info, lParam, [&](const OEMUIPSPARAM& block) -> HRESULT {
         BindDescription(block.hPrinter);
@@ -430,11 +598,19 @@ HRESULT IOemUI::DevQueryPrintEx(POEMUIOBJ, DEVQUERYPRINT_INFO*, DEVMODEW*, PVOID
 HRESULT IOemUI::DeviceCapabilities(POEMUIOBJ, HANDLE printer, PWSTR, WORD capability, PVOID output,
                                    DEVMODEW* publicDevmode, PVOID privatePart, DWORD old, DWORD* result)
 {
-    if (!IsDevCapHandled(capability, m_postScriptCore)) return E_NOTIMPL;
-    const HRESULT hr = Guarded([&] {
-        return AnswerDeviceCapability(printer, capability, output, publicDevmode, privatePart, old, result);
-    });
-    return FAILED(hr) ? E_NOTIMPL : hr;
+    TraceEntry("IOemUI::DeviceCapabilities", CapabilityName(capability));
+    HRESULT hr = E_NOTIMPL;
+    if (IsDevCapHandled(capability, m_postScriptCore)) {
+        hr = Guarded([&] {
+            return AnswerDeviceCapability(printer, capability, output, publicDevmode, privatePart, old,
+                                          result);
+        });
+        if (FAILED(hr)) hr = E_NOTIMPL;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "IOemUI::DeviceCapabilities RetValue = 0X%X", unsigned(hr));
+    TraceExit("IOemUI::DeviceCapabilities", text);
+    return hr;
 }
 
 HRESULT IOemUI::AnswerDeviceCapability(HANDLE printer, WORD capability, PVOID output, DEVMODEW* publicDevmode,

@@ -14,6 +14,11 @@
 // it with the layout, constraint and resource handlers, bound on demand to the printer of a
 // request and its description.
 //
+// Tracing: the first DEVMODE request configures the process's log from the printer's log
+// enabler and configuration file; with the mask's interface-time bit the DEVMODE, sheet and
+// capability calls write their entry and exit lines to "DDI_UM_TRACE_LOG.txt", and the mask's
+// DEVMODE bits add their markers and dumps (secrets hidden) to "DEBUG_LOG.txt".
+//
 // A COM object made by the class factory with one reference; the last Release frees it. It
 // counts itself among the module's live objects. DevMode runs wholly under one process-wide
 // critical section (no two DEVMODE requests of any object in the process overlap); nothing
@@ -128,6 +133,8 @@ public:
     }
     bool IsPostScriptCore() const { return m_postScriptCore; }
     CPropSheet* Sheet() const { return m_sheet.get(); }
+    // Test seam: the next DEVMODE request reads the trace switch again.
+    static void ForgetTraceSwitchForTest();
     CDataMgr& DataManager() { return m_dataManager; }
 
 private:
@@ -158,6 +165,9 @@ private:
     // The public fields of a merge's output brought in line with its private part.
     void SynchronizeMergedDevmode(OEMDMPARAM* param);
     template <typename Make> HRESULT PropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam, Make make);
+    HRESULT DocumentSheets(PROPSHEETUI_INFO* info, LPARAM lParam);
+    // The sheet's DEVMODE dumps of the trace mask (bit 0x4000000), with `marker` first.
+    void TraceSheetDevmode(const char* marker);
 
     LONG volatile m_references = 1;
     // The core's helpers, released after every member that may hold them.
