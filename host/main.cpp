@@ -21,11 +21,12 @@
 // rules: the action, its reasons, the resulting changes, the boxes a user would see and what
 // each answer does (check_command.h); with --devmode the UI plug-in plvui, loaded by path as the core loads it,
 // sizes, defaults, converts and merges a DEVMODE of the sample printer, and with --ticket IN
-// [OUT] its PrintTicket provider edits a PrintTicket (plugin_command.h). A description that
-// cannot be read or holds no features, or a printer that cannot be installed, prints the reason
-// and exits 1; "-h" or "--help" prints the usage and exits 0; wrong arguments print it and exit
-// 2. Paths in messages are shown as they were typed; errors of the platform show their text and
-// number.
+// [OUT] its PrintTicket provider edits a PrintTicket (plugin_command.h); with --register-form
+// FILE it sends a saved form file to the sample printer as a form registration job
+// (form_command.h). A description that cannot be read or holds no features, or a printer that
+// cannot be installed, prints the reason and exits 1; "-h" or "--help" prints the usage and
+// exits 0; wrong arguments print it and exit 2. Paths in messages are shown as they were typed;
+// errors of the platform show their text and number.
 #include "framework/constraints/constraint_engine.h"
 #include "framework/description/CDXDAccess.h"
 #include "framework/description/CDXDSingleton.h"
@@ -39,6 +40,7 @@
 #include "host/check_command.h"
 #include "host/error_text.h"
 #include "host/features_command.h"
+#include "host/form_command.h"
 #include "host/layout_command.h"
 #include "host/message_boxes.h"
 #include "host/models_command.h"
@@ -200,6 +202,7 @@ constexpr const char* kUsage = "usage: plvhost [description file]\n"
                                "       plvhost --check Feature=Option\n"
                                "       plvhost --devmode\n"
                                "       plvhost --ticket IN.xml [OUT.xml]\n"
+                               "       plvhost --register-form FILE\n"
                                "       plvhost -h | --help\n";
 
 // The settings options: each --set takes Feature=Value, each --get a feature. False for
@@ -279,6 +282,8 @@ const CCommand kCommands[] = {
     {"--devmode", NoArguments, [](int, char**) { return plvhost::RunDevmodeCommand(); }},
     {"--ticket", [](int argc, char**) { return argc == 3 || argc == 4; },
      [](int argc, char** argv) { return plvhost::RunTicketCommand(argv[2], argc == 4 ? argv[3] : ""); }},
+    {"--register-form", [](int argc, char** argv) { return argc == 3 && argv[2][0] != '\0'; },
+     [](int, char** argv) { return plvhost::RunRegisterFormCommand(argv[2]); }},
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "framework/model/CDriverCustomizeInfo.h"
 #include "framework/model/CFeature.h"
 #include "framework/model/CFeature_GpdPpd.h"
+#include "framework/model/CNqdInfo.h"
 #include "framework/model/ICstHandler.h"
 #include "framework/model/constraint_macros.h"
 #include "framework/model/feature_factory.h"
@@ -114,8 +115,11 @@ HRESULT CDeviceModelMgr::Initialize(BYTE mode, DWORD_PTR, DWORD_PTR)
 {
     m_initialized = false;
     m_mode = mode;
+    if (!m_nqdInfo) m_nqdInfo = std::make_unique<CNqdInfo>(this);
     if (!m_keywords.empty()) {
         RebindModels();
+        // A public DEVMODE given only after the first build brings its fields now.
+        AddPublicFeatures();
         m_initialized = true;
         return S_OK;
     }
@@ -846,7 +850,7 @@ bool CDeviceModelMgr::IsDevmodeEmulation()
 
 CNqdInfo* CDeviceModelMgr::GetAuxObject()
 {
-    return nullptr;
+    return m_nqdInfo.get();
 }
 
 bool CDeviceModelMgr::IsCustomizeLoaded()

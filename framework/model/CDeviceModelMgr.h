@@ -176,7 +176,7 @@ public:
     // as the empty text) and the merge policy of the driver's configuration file has the
     // form-database mode 1; false without a policy.
     bool IsDevmodeEmulation() override;
-    // The document-marking information; none is made yet.
+    // The document-marking information, made by the first Initialize (null before it).
     CNqdInfo* GetAuxObject() override;
     bool IsCustomizeLoaded() override;
 
@@ -303,6 +303,8 @@ private:
     std::list<std::u16string> m_wideNames; // display names converted from narrow answers
     // Made on first use through the constraint engine; deleted after the features.
     std::unique_ptr<ICstHandler> m_constraints;
+    // The printer's document-marking block, made by the first Initialize.
+    std::unique_ptr<CNqdInfo> m_nqdInfo;
 };
 
 } // namespace Zqpf

@@ -1,18 +1,44 @@
 #include "ui/entry/IOemUI.h"
 
+#include "ui/entry/document_event.h"
 #include "ui/entry/ui_module.h"
 
+#include "framework/constraints/CCstHandler.h"
 #include "framework/description/CDXDSingleton.h"
+#include "framework/description/CDeviceDescription_PlugIn.h"
+#include "framework/description/CResourceHandler.h"
+#include "framework/description/resource_dlls.h"
 #include "framework/foundation/CCriticalSection2.h"
+#include "framework/foundation/CDriverInfo.h"
+#include "framework/foundation/CLog.h"
+#include "framework/foundation/devcap_handled.h"
+#include "framework/foundation/log_enabler.h"
+#include "framework/foundation/printer_data.h"
+#include "framework/model/CDMLiteAccess.h"
+#include "framework/model/CDevCaps.h"
+#include "framework/model/CDevCaps_Handler.h"
+#include "framework/model/CDevCaps_HandlerForDevice.h"
 #include "framework/model/CDriverCustomizeInfo.h"
+#include "framework/model/CFontSubstitute.h"
+#include "framework/model/CLayoutHandler.h"
+#include "framework/model/CModifyDevmode.h"
+#include "framework/model/log_dumps.h"
 #include "framework/settings/core_driver_kind.h"
 #include "framework/settings/private_part.h"
+#include "framework/settings/user_registry.h"
 
+#include "platform/compstui.h"
 #include "platform/errors.h"
+#include "platform/fileapi.h"
+#include "platform/ini.h"
 #include "platform/spooler.h"
 #include "platform/sync.h"
 
+#include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 
@@ -25,6 +51,144 @@ CCriticalSection2 g_devModeLock;
 
 // The transfer that loads the stored settings outside a sheet.
 constexpr INT kTransferPrinterProperties = 0;
+// The transfers of a printer's initialisation and of its upgrade, of the print-time pop-ups, and
+// the kind a manager reports before its first transfer.
+constexpr INT kTransferInitialize = 7;
+constexpr INT kTransferUpgrade = 8;
+constexpr INT kTransferPopups = 4;
+constexpr INT kNoTransferYet = 10;
+
+// The capabilities whose stored answers a refresh recomputes, in its order: DC_PAPERS, DC_BINS,
+// DC_MAXEXTENT, DC_COLLATE, DC_DUPLEX, DC_STAPLE, DC_ENUMRESOLUTIONS, DC_COLORDEVICE.
+constexpr WORD kRefreshedCapabilities[] = {2, 6, 5, 22, 7, 30, 13, 32};
+
+// The Japanese faces that a JIS2004 PostScript printer never substitutes, the vertical-writing
+// forms ("@" first) among them.
+constexpr const char16_t* kJis2004Faces[] = {u"\uFF2D\uFF33 \u660E\u671D",
+                                             u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF",
+                                             u"@\uFF2D\uFF33 \u660E\u671D",
+                                             u"@\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF",
+                                             u"MS Mincho",
+                                             u"MS Gothic",
+                                             u"@MS Mincho",
+                                             u"@MS Gothic"};
+
+// The trace switch: the log's interface-time bit, read once per process at the first DEVMODE
+// request (the log is configured then from the printer's enabler and configuration file).
+// The log is touched only when one of its switches exists: its process-wide settings live in
+// this module and would be lost each time the module is unloaded.
+std::mutex g_traceLock;
+bool g_traceKnown = false;
+std::atomic<bool> g_logSwitched{false};
+std::atomic<bool> g_trace{false};
+
+void ConfigureTrace(HANDLE printer)
+{
+    std::lock_guard<std::mutex> guard(g_traceLock);
+    if (g_traceKnown) return;
+    g_traceKnown = true;
+    std::u16string folder, enabler;
+    DWORD mask = 0;
+    LONG expiry = 0;
+    (void)CheckLogEnabler(printer, folder, mask, expiry, enabler);
+    const std::u16string config = GetDependentFileByExt(printer, u".cfg");
+    WCHAR value[32] = {};
+    if (!config.empty()) GetPrivateProfileStringW(u"Log", u"Log", u"", value, 32, config.c_str());
+    const std::u16string_view logKey(value);
+    const bool enablerExists =
+        !enabler.empty() && GetFileAttributesW(enabler.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (!enablerExists && (logKey.empty() || logKey == u"0")) return;
+    g_logSwitched = true;
+    CLog::SetConfig(folder, mask, expiry, enabler);
+    CLog::SetConfigFilePath(config);
+    g_trace = (CLog::GetTraceMask() & CLog::kTraceInterfaceTimes) != 0;
+}
+
+const char* DevModeName(DWORD mode)
+{
+    switch (mode) {
+    case OEMDM_SIZE:
+        return "Mode = OEMDM_SIZE";
+    case OEMDM_DEFAULT:
+        return "Mode = OEMDM_DEFAULT";
+    case OEMDM_CONVERT:
+        return "Mode = OEMDM_CONVERT";
+    case OEMDM_MERGE:
+        return "Mode = OEMDM_MERGE";
+    default:
+        return "Mode = UNKNOWN, default branch.";
+    }
+}
+
+std::string CapabilityName(WORD capability)
+{
+    static constexpr const char* kNames[] = {"DC_FIELDS",
+                                             "DC_PAPERS",
+                                             "DC_PAPERSIZE",
+                                             "DC_MINEXTENT",
+                                             "DC_MAXEXTENT",
+                                             "DC_BINS",
+                                             "DC_DUPLEX",
+                                             "DC_SIZE",
+                                             "DC_EXTRA",
+                                             "DC_VERSION",
+                                             "DC_DRIVER",
+                                             "DC_BINNAMES",
+                                             "DC_ENUMRESOLUTIONS",
+                                             "DC_FILEDEPENDENCIES",
+                                             "DC_TRUETYPE",
+                                             "DC_PAPERNAMES",
+                                             "DC_ORIENTATION",
+                                             "DC_COPIES",
+                                             "DC_BINADJUST",
+                                             "DC_EMF_COMPLIANT",
+                                             "DC_DATATYPE_PRODUCED",
+                                             "DC_COLLATE",
+                                             "DC_MANUFACTURER",
+                                             "DC_MODEL",
+                                             "DC_PERSONALITY",
+                                             "DC_PRINTRATE",
+                                             "DC_PRINTRATEUNIT",
+                                             "DC_PRINTERMEM",
+                                             "DC_MEDIAREADY",
+                                             "DC_STAPLE",
+                                             "DC_PRINTRATEPPM",
+                                             "DC_COLORDEVICE",
+                                             "DC_NUP",
+                                             "DC_MEDIATYPENAMES",
+                                             "DC_MEDIATYPES"};
+    static_assert(std::size(kNames) == 35);
+    return std::string("Capability = ") +
+           (capability >= 1 && capability <= std::size(kNames) ? kNames[capability - 1] : "UNKNOWN");
+}
+
+// The entry lines of a traced method: its name and what it was asked.
+void TraceEntry(const char* name, const std::string& detail)
+{
+    if (!g_trace) return;
+    CLog log(CLog::kInterfaceTraceFile, FALSE);
+    log << name << '\n';
+    if (!detail.empty()) log << detail << '\n';
+    log << std::flush;
+}
+
+// The exit lines: the result and the time since the entry.
+void TraceExit(const char* name, const std::string& result)
+{
+    if (!g_trace) return;
+    CLog log(CLog::kInterfaceTraceFile, TRUE);
+    log << result << '\n'
+        << name << " -> Calling Time is " << CLog::GetElapsedTime() * 1e6f << " microseconds.\n"
+        << std::flush;
+}
+
+// A dump marker of the trace mask's DEVMODE bits, written whether or not the switch is on.
+void TraceMarker(DWORD bit, const char* marker)
+{
+    if (!g_logSwitched || (CLog::GetTraceMask() & bit) == 0) return;
+    CLog log;
+    log << marker << '\n' << "for AR191888 : Can't output Logs." << '\n' << std::flush;
+}
 
 // Runs one method's body: no exception crosses a COM method.
 template <typename Body> HRESULT Guarded(Body&& body) noexcept
@@ -149,10 +313,25 @@ HRESULT IOemUI::BindModel(PVOID privatePart)
     return m_manager.Initialize(1, 0, 0);
 }
 
+void IOemUI::ForgetTraceSwitchForTest()
+{
+    std::lock_guard<std::mutex> guard(g_traceLock);
+    g_traceKnown = false;
+    g_logSwitched = false;
+    g_trace = false;
+}
+
 HRESULT IOemUI::DevMode(DWORD mode, POEMDMPARAM param)
 {
     CCriticalSection2Guard lock(g_devModeLock);
-    return Guarded([&] { return DoDevMode(mode, param); });
+    if (param) ConfigureTrace(param->hPrinter);
+    TraceEntry("IOemUI::DevMode", DevModeName(mode));
+    if (mode == OEMDM_CONVERT) TraceMarker(CLog::kTraceConvertStart, "<IOemUI::DevMode OEMDM_CONVERT> in");
+    const HRESULT hr = Guarded([&] { return DoDevMode(mode, param); });
+    if (mode == OEMDM_MERGE) TraceMarker(CLog::kTraceMergeEnd, "<IOemUI::DevMode OEMDM_MERGE> out");
+    TraceExit("IOemUI::DevMode",
+              hr == S_OK ? "IOemUI::DevMode RetValue = S_OK" : "IOemUI::DevMode RetValue = S_FALSE");
+    return hr;
 }
 
 HRESULT IOemUI::DoDevMode(DWORD mode, OEMDMPARAM* param)
@@ -180,7 +359,10 @@ HRESULT IOemUI::DoDevMode(DWORD mode, OEMDMPARAM* param)
         return handler.ConvertDevmode(param);
     case OEMDM_MERGE: {
         const HRESULT hr = handler.MergeDevmode(param);
-        if (hr == S_OK) handler.ModifyDevmode(param->pPublicDMOut, param->pOEMDMOut, CoreHelper());
+        if (hr == S_OK) {
+            handler.ModifyDevmode(param->pPublicDMOut, param->pOEMDMOut, CoreHelper());
+            SynchronizeMergedDevmode(param);
+        }
         const DEVMODEW* out = param->pPublicDMOut;
         if (PublicFieldFits(out, offsetof(DEVMODEW, dmPaperSize) + sizeof(SHORT)))
             m_manager.SetValuePair(WORD(out->dmPaperSize), out->dmFields & DM_PAPERSIZE);
@@ -197,6 +379,7 @@ HRESULT IOemUI::Initialize(HANDLE printer)
     // DEVMODE requests, which outlives this call.
     CDevmodeHandler handler(printer, CDevmodeHandler::kHostUiPlugIn);
     (void)handler.EnsureStoredDefault();
+    StoreLogEnablerFileName(printer);
     const BYTE* part = handler.ReadStoredDefault();
     if (part) {
         DWORD size = 0;
@@ -208,13 +391,100 @@ HRESULT IOemUI::Initialize(HANDLE printer)
     BindDescription(printer);
     m_manager.SetContext(printer);
     if (BindModel(m_initialPart.empty() ? nullptr : m_initialPart.data()) != S_OK) return S_OK;
-    if (m_postScriptCore && CDriverCustomizeInfo(&m_manager, printer).IsCustomized())
-        (void)handler.ApplyCustomizedPSDefaults(&m_manager);
+    // Every store but the DEVMODE's and the temporary one takes the description's defaults and
+    // writes them to the printer's data.
+    m_manager.TransferSettings(printer, kTransferInitialize, false, false);
+    (void)m_manager.TransferSettings(printer, kTransferInitialize);
+    CreateHandlers();
+    SubstituteFonts(printer);
+    CDriverCustomizeInfo customize(&m_manager, printer);
+    (void)customize.Store();
+    if (m_postScriptCore && customize.IsCustomized()) (void)handler.ApplyCustomizedPSDefaults(&m_manager);
+    std::u16string libraries;
+    if (GetDefaultResourceDLLFromDescription(m_manager.GetPlugInDescription(), "String", libraries)) {
+        const size_t comma = libraries.rfind(u',');
+        std::u16string last = comma == std::u16string::npos ? libraries : libraries.substr(comma + 1);
+        while (!last.empty() && last.front() == u' ') last.erase(0, 1);
+        (void)SetPrinterDataString(printer, u"", u"ResourseStringdll", last);
+    }
+    RefreshCapabilityCache(printer);
     return S_OK;
+}
+
+void IOemUI::StoreLogEnablerFileName(HANDLE printer)
+{
+    const std::u16string name = DeriveLogEnablerName(GetDriverName(printer));
+    if (!name.empty()) (void)SetPrinterDataString(printer, u"", kLogEnablerNameValue, name);
+}
+
+void IOemUI::SubstituteFonts(HANDLE printer)
+{
+    const std::unique_ptr<CFontSubstitute> fonts = CFontSubstitute::Create(&m_dataManager, printer);
+    if (!fonts) return;
+    if (!m_postScriptCore) {
+        fonts->ResetToDefaults();
+        return;
+    }
+    std::string jis;
+    if (m_manager.GetOptionString("pfsst_RQ6931_JIS2004", jis) != S_OK || jis != "On") return;
+    std::u16string none;
+    if (!m_manager.GetFeatureDisplayNameW("DontSubstiture", none)) none.clear();
+    for (const char16_t* face : kJis2004Faces) (void)fonts->SetSubstitute(face, none);
+    fonts->Save();
+}
+
+void IOemUI::CreateHandlers()
+{
+    if (!m_layout) {
+        m_layout = std::make_unique<CLayoutHandler>();
+        (void)m_layout->Initialize(m_description, &m_manager);
+    }
+    if (!m_constraints && m_description)
+        m_constraints = CCstHandler::CreateInstance(m_description, &m_manager);
+    if (!m_resources && m_description)
+        m_resources = std::make_unique<CResourceHandler>(m_description->GetDescriptionFolder());
+    m_dataManager.SetDeviceModelMgr(&m_manager);
+    m_dataManager.SetLayoutHandler(m_layout.get());
+    m_dataManager.SetCstHandler(m_constraints.get());
+    m_dataManager.SetResourceHandler(m_resources.get());
+}
+
+void IOemUI::RefreshCapabilityCache(HANDLE printer)
+{
+    // A handler of its own: the printer handle of this call closes when the call ends, so the
+    // one that answers DeviceCapabilities must not keep it.
+    CDevCaps_HandlerForDevice handler(&m_manager, m_postScriptCore, printer);
+    m_manager.TransferSettings(printer, kTransferPrinterProperties, false, false);
+    handler.Refresh(kRefreshedCapabilities, DWORD(std::size(kRefreshedCapabilities)),
+                    CDevCaps::kPrinterTarget, false);
+}
+
+void IOemUI::SynchronizeMergedDevmode(OEMDMPARAM* param)
+{
+    if (!param->pPublicDMOut || !param->pOEMDMOut) return;
+    // The light accessor over the merge's output, as the DEVMODE handler reads a DEVMODE: the
+    // settings model stays bound as it was.
+    const CDeviceDescription_PlugIn* description =
+        m_devmodeHandler ? m_devmodeHandler->GetDescription() : nullptr;
+    if (!description) return;
+    CDMLiteAccess lite(param->hPrinter, description, param->pPublicDMOut, param->pOEMDMOut, CoreHelper());
+    if (!lite.Initialize(false)) return;
+    (void)CModifyDevmode(nullptr, &lite)
+        .UpdateAfterMerge(m_postScriptCore, m_coreHelperPS.Get(), param->hPrinter);
 }
 
 HRESULT IOemUI::PrinterEvent(PWSTR printerName, INT event, DWORD, LPARAM)
 {
+    if (event == PRINTER_EVENT_DELETE || event == PRINTER_EVENT_DELETE_CONNECTION) {
+        return Guarded([&] {
+            HANDLE printer = nullptr;
+            if (printerName && OpenPrinterW(printerName, &printer, nullptr)) {
+                (void)ClearDontShowAgain(printer);
+                ClosePrinter(printer);
+            }
+            return S_OK;
+        });
+    }
     if (event != PRINTER_EVENT_INITIALIZE) return E_NOTIMPL;
     return Guarded([&] {
         PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
@@ -222,6 +492,10 @@ HRESULT IOemUI::PrinterEvent(PWSTR printerName, INT event, DWORD, LPARAM)
         if (!printerName || !OpenPrinterW(printerName, &printer, &all)) return S_OK;
         HRESULT hr = S_OK;
         try {
+            std::u16string id;
+            if (GetPrinterID(printer, &id))
+                (void)SetPrinterDataString(printer, u"", u"UserEntrySubPath",
+                                           GetDriverRegistryPath(printer) + u"\\" + id);
             hr = Initialize(printer);
         } catch (...) {
             ClosePrinter(printer);
@@ -232,19 +506,88 @@ HRESULT IOemUI::PrinterEvent(PWSTR printerName, INT event, DWORD, LPARAM)
     });
 }
 
-HRESULT IOemUI::CommonUIProp(DWORD, OEMCUIPPARAM*)
+HRESULT IOemUI::CommonUIProp(DWORD mode, OEMCUIPPARAM* param)
 {
-    return E_NOTIMPL;
+    if (mode != OEMCUIP_DOCPROP && mode != OEMCUIP_PRNPROP) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return E_FAIL;
+    }
+    if (param && !param->pOEMOptItems) param->cOEMOptItems = 0;
+    return S_OK;
 }
 
-HRESULT IOemUI::DocumentPropertySheets(PROPSHEETUI_INFO*, LPARAM)
+template <typename Make> HRESULT IOemUI::PropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam, Make make)
 {
-    return E_NOTIMPL;
+    return Guarded([&]() -> HRESULT {
+        // The first call binds and makes the sheet; a bind that fails leaves none.
+        if (!m_sheet && info) {
+            if (const auto* block = reinterpret_cast<const OEMUIPSPARAM*>(info->lParamInit))
+                (void)make(*block);
+        }
+        if (!m_sheet) return S_OK;
+        return HRESULT(PropSheetUICallback(m_sheet.get(), info, lParam));
+    });
 }
 
-HRESULT IOemUI::DevicePropertySheets(PROPSHEETUI_INFO*, LPARAM)
+void IOemUI::TraceSheetDevmode(const char* marker)
 {
-    return E_NOTIMPL;
+    if (!g_logSwitched) return;
+    const DWORD mask = CLog::GetTraceMask();
+    if ((mask & CLog::kTracePropertySheets) == 0) return;
+    CLog log;
+    log << marker << '\n';
+    const DEVMODEW* devmode = m_manager.GetPublicData();
+    if (!devmode) {
+        log << "lpDevmode = NULL" << '\n';
+    } else {
+        if (mask & CLog::kTracePublicDevmode) CLog::DumpPublicDevmode(log, devmode);
+        if (mask & CLog::kTraceDmFields) CLog::DumpDmFields(log, devmode);
+    }
+    if (mask & CLog::kTracePrivateDevmode) DumpPrivateDevmode(log, &m_manager);
+    log << std::flush;
+}
+
+HRESULT IOemUI::DocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam)
+{
+    TraceEntry("IOemUI::DocumentPropertySheets", "");
+    TraceSheetDevmode("<IOemUI::DocumentPropertySheets> in");
+    const HRESULT hr = DocumentSheets(info, lParam);
+    TraceSheetDevmode("<IOemUI::DocumentPropertySheets> out");
+    TraceExit("IOemUI::DocumentPropertySheets", hr == S_OK ? "IOemUI::DocumentPropertySheets = S_OK"
+                                                           : "IOemUI::DocumentPropertySheets = S_FALSE");
+    return hr;
+}
+
+HRESULT IOemUI::DocumentSheets(PROPSHEETUI_INFO* info, LPARAM lParam)
+{
+    return PropertySheets(info, lParam, [&](const OEMUIPSPARAM& block) -> HRESULT {
+        BindDescription(block.hPrinter);
+        m_manager.SetPublicData(block.pPublicDM);
+        m_manager.SetContext(block.hPrinter);
+        const HRESULT hr = BindModel(block.pOEMDM);
+        if (hr != S_OK) return hr;
+        CreateHandlers();
+        m_sheet = std::make_unique<CDocumentPropSheet>(
+            CSystemUIInfo(info->hComPropSheet, &block, info->pfnComPropSheet, CSystemUIInfo::kDocumentSheet),
+            &m_dataManager, m_postScriptCore, [this](HANDLE printer) { RefreshCapabilityCache(printer); });
+        return S_OK;
+    });
+}
+
+HRESULT IOemUI::DevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam)
+{
+    return PropertySheets(info, lParam, [&](const OEMUIPSPARAM& block) -> HRESULT {
+        BindDescription(block.hPrinter);
+        if (m_coreUI) m_dataManager.SetCoreUI(m_coreUI.Get(), block.poemuiobj);
+        m_manager.SetContext(block.hPrinter);
+        const HRESULT hr = BindModel(block.pOEMDM);
+        if (hr != S_OK) return hr;
+        CreateHandlers();
+        m_sheet = std::make_unique<CDevicePropSheet>(
+            CSystemUIInfo(info->hComPropSheet, &block, info->pfnComPropSheet, CSystemUIInfo::kDeviceSheet),
+            &m_dataManager, m_postScriptCore, [this](HANDLE printer) { RefreshCapabilityCache(printer); });
+        return S_OK;
+    });
 }
 
 HRESULT IOemUI::DevQueryPrintEx(POEMUIOBJ, DEVQUERYPRINT_INFO*, DEVMODEW*, PVOID)
@@ -252,13 +595,78 @@ HRESULT IOemUI::DevQueryPrintEx(POEMUIOBJ, DEVQUERYPRINT_INFO*, DEVMODEW*, PVOID
     return E_NOTIMPL;
 }
 
-HRESULT IOemUI::DeviceCapabilities(POEMUIOBJ, HANDLE, PWSTR, WORD, PVOID, DEVMODEW*, PVOID, DWORD, DWORD*)
+HRESULT IOemUI::DeviceCapabilities(POEMUIOBJ, HANDLE printer, PWSTR, WORD capability, PVOID output,
+                                   DEVMODEW* publicDevmode, PVOID privatePart, DWORD old, DWORD* result)
 {
-    return E_NOTIMPL;
+    TraceEntry("IOemUI::DeviceCapabilities", CapabilityName(capability));
+    HRESULT hr = E_NOTIMPL;
+    if (IsDevCapHandled(capability, m_postScriptCore)) {
+        hr = Guarded([&] {
+            return AnswerDeviceCapability(printer, capability, output, publicDevmode, privatePart, old,
+                                          result);
+        });
+        if (FAILED(hr)) hr = E_NOTIMPL;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "IOemUI::DeviceCapabilities RetValue = 0X%X", unsigned(hr));
+    TraceExit("IOemUI::DeviceCapabilities", text);
+    return hr;
 }
 
-HRESULT IOemUI::UpgradePrinter(DWORD, PBYTE)
+HRESULT IOemUI::AnswerDeviceCapability(HANDLE printer, WORD capability, PVOID output, DEVMODEW* publicDevmode,
+                                       PVOID privatePart, DWORD old, DWORD* result)
 {
+    // One handler per printer handle: it keeps the handle it was made for.
+    if (!m_caps || m_capsPrinter != printer) {
+        m_caps = std::make_unique<CDevCaps_Handler>(&m_manager, m_postScriptCore, printer, 1);
+        m_capsPrinter = printer;
+    }
+    CDevCaps* object = m_caps->GetDevCap(capability);
+    if (!object) return E_NOTIMPL;
+    const HRESULT pre = HRESULT(object->GetReturnCode());
+    DWORD answer = 0;
+    DWORD* out = result ? result : &answer;
+    // A list is written only as far as the count the caller sized its buffer by.
+    const auto ask = [&](INT32 pass) {
+        DWORD size = 0;
+        if (output) {
+            DWORD count = 0;
+            if (!m_caps->Answer(pass, capability, nullptr, 0, old, &count)) return false;
+            size = object->GetDataSize(capability, count);
+        }
+        return m_caps->Answer(pass, capability, output, size, old, out);
+    };
+    if (ask(CDevCaps::kUnboundPass)) return pre;
+    if (printer) {
+        BindDescription(printer);
+        m_manager.SetContext(printer);
+    }
+    if (publicDevmode) m_manager.SetPublicData(publicDevmode);
+    if (BindModel(privatePart) != S_OK) return E_NOTIMPL;
+    m_manager.TransferSettings(printer, kTransferPrinterProperties, false, false);
+    return ask(CDevCaps::kBoundPass) ? pre : E_NOTIMPL;
+}
+
+HRESULT IOemUI::UpgradePrinter(DWORD, PBYTE upgradeInfo)
+{
+    (void)Guarded([&]() -> HRESULT {
+        if (m_manager.GetTransferKind() == kNoTransferYet || !upgradeInfo) return E_NOTIMPL;
+        const auto* info = reinterpret_cast<const DRIVER_UPGRADE_INFO_1*>(upgradeInfo);
+        PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        HANDLE printer = nullptr;
+        if (!info->pPrinterName || !OpenPrinterW(info->pPrinterName, &printer, &all)) return E_NOTIMPL;
+        try {
+            m_manager.TransferSettings(printer, kTransferUpgrade, false, false);
+            (void)m_manager.TransferSettings(printer, kTransferUpgrade);
+            (void)DeletePrinterDataValue(printer, u"", u"DeviceFontTable");
+            RefreshCapabilityCache(printer);
+        } catch (...) {
+            ClosePrinter(printer);
+            throw;
+        }
+        ClosePrinter(printer);
+        return E_NOTIMPL;
+    });
     return E_NOTIMPL;
 }
 
@@ -282,19 +690,57 @@ HRESULT IOemUI::UpdateExternalFonts(HANDLE, HANDLE, PWSTR)
     return E_NOTIMPL;
 }
 
-HRESULT IOemUI::QueryJobAttributes(HANDLE, DEVMODEW*, DWORD, LPBYTE)
+HRESULT IOemUI::QueryJobAttributes(HANDLE printer, DEVMODEW* devmode, DWORD level, LPBYTE attributeInfo)
 {
-    return E_NOTIMPL;
+    auto* attributes = reinterpret_cast<ATTRIBUTE_INFO_4*>(attributeInfo);
+    if (attributes && level >= 4) {
+        attributes->dwDuplexFlags |= DONT_SEND_EXTRA_PAGES_FOR_DUPLEX;
+        attributes->dwColorOptimization = 0;
+    }
+    if (!m_postScriptCore) {
+        if (attributes && level >= 2) attributes->dwColorOptimization = 0;
+        return S_OK;
+    }
+    return Guarded([&]() -> HRESULT {
+        BindDescription(printer);
+        m_manager.SetContext(printer);
+        m_manager.SetPublicData(devmode);
+        if (BindModel(nullptr) != S_OK) return E_FAIL;
+        CreateHandlers();
+        if (!m_manager.GetStateFlag()) m_dataManager.TransferSettings(printer, kTransferPopups, true, false);
+        return FillCollateAttribute(attributeInfo);
+    });
+}
+
+HRESULT IOemUI::FillCollateAttribute(LPBYTE attributeInfo)
+{
+    std::string collate;
+    if (m_dataManager.GetOptionString("Collate", collate) != S_OK) return E_NOTIMPL;
+    if (collate != "Off") {
+        std::string hardDisk, ramDisk;
+        if (m_dataManager.GetOptionString("HardDisk", hardDisk) == S_OK &&
+            m_dataManager.GetOptionString("RamDisk", ramDisk) == S_OK && hardDisk == "False" &&
+            ramDisk == "False" && attributeInfo)
+            reinterpret_cast<ATTRIBUTE_INFO_4*>(attributeInfo)->dwDrvNumberOfCopies = 1;
+    }
+    return S_OK;
 }
 
 HRESULT IOemUI::HideStandardUI(DWORD)
 {
-    return E_NOTIMPL;
+    return S_OK;
 }
 
-HRESULT IOemUI::DocumentEvent(HANDLE, HDC, INT, ULONG, PVOID, ULONG, PVOID, PINT)
+HRESULT IOemUI::DocumentEvent(HANDLE printer, HDC dc, INT escape, ULONG inSize, PVOID in, ULONG outSize,
+                              PVOID out, PINT result)
 {
-    return E_NOTIMPL;
+    if (!result) return S_OK;
+    return Guarded([&] {
+        *result =
+            HandleDocumentEvent(printer, dc, escape, inSize, in, outSize, out, CoreHelper(),
+                                m_postScriptCore ? kDocumentEventPostScriptCore : kDocumentEventUnidrvCore);
+        return S_OK;
+    });
 }
 
 } // namespace Zqpf

@@ -3,14 +3,18 @@
 #include "ui/entry/testing/core_helpers.h"
 #include "ui/entry/ui_module.h"
 
+#include "framework/foundation/CDriverInfo.h"
+#include "framework/foundation/CLog.h"
 #include "framework/settings/core_driver_kind.h"
 #include "framework/settings/private_part.h"
 
 #include "models/sample_model.h"
 
 #include "platform/errors.h"
+#include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
+#include "platform/testing/testing.h"
 
 #include <gtest/gtest.h>
 
@@ -232,10 +236,38 @@ TEST_F(IOemUITest, InitialisesThePrinter)
     const char* copies = nullptr;
     EXPECT_EQ(m_ui->Manager().GetOption("Copies", &copies), S_OK);
     EXPECT_STREQ(copies, "1");
-    EXPECT_EQ(m_ui->PrinterEvent(name, PRINTER_EVENT_DELETE, 0, 0), E_NOTIMPL);
+    EXPECT_EQ(m_ui->PrinterEvent(name, PRINTER_EVENT_DELETE, 0, 0), S_OK);
     WCHAR missing[] = u"No Such Printer";
     EXPECT_EQ(m_ui->PrinterEvent(missing, PRINTER_EVENT_INITIALIZE, 0, 0), S_OK) << "nothing to do";
-    EXPECT_EQ(m_ui->DocumentPropertySheets(nullptr, 0), E_NOTIMPL);
+    EXPECT_EQ(m_ui->DocumentPropertySheets(nullptr, 0), S_OK) << "no request: no sheet";
+}
+
+} // namespace
+
+namespace {
+
+// The first DEVMODE request configures the trace: with the interface-time bit of the driver's
+// configuration file the DEVMODE and capability calls write their entry and exit lines.
+TEST_F(IOemUITest, TracesItsInterfaceCallsWhenTheLogAsks)
+{
+    IOemUI::ForgetTraceSwitchForTest();
+    const std::u16string config = Zqpf::GetDependentFileByExt(m_printer, u".cfg");
+    ASSERT_FALSE(config.empty());
+    const std::string host = PlvMapPath(config);
+    plvtest::WriteHostFile(host, plvtest::ReadHostFile(host) + "\r\n[Log]\r\nLog=0x10000000\r\n");
+    ASSERT_EQ(m_ui->PublishDriverInterface(&m_uni), S_OK);
+    OEMDMPARAM size = Param(nullptr);
+    ASSERT_EQ(m_ui->DevMode(OEMDM_SIZE, &size), S_OK);
+    DWORD count = 0;
+    EXPECT_EQ(m_ui->DeviceCapabilities(nullptr, m_printer, nullptr, 1, nullptr, nullptr, nullptr, 0, &count),
+              E_NOTIMPL);
+    const std::string trace = plvtest::ReadHostFile(
+        plvtest::Root() + "/" + Zqpf::CLog::GetLogFilePath(Zqpf::CLog::kInterfaceTraceFile));
+    for (const char* line :
+         {"IN <<IOemUI::DevMode\n", "Mode = OEMDM_SIZE\n", "IOemUI::DevMode RetValue = S_OK\n",
+          "IOemUI::DevMode -> Calling Time is ", "IN <<IOemUI::DeviceCapabilities\n",
+          "Capability = DC_FIELDS\n", "IOemUI::DeviceCapabilities RetValue = 0X80004001\n"})
+        EXPECT_NE(trace.find(line), std::string::npos) << line << "\n" << trace;
 }
 
 } // namespace
