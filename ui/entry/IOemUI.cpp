@@ -27,6 +27,7 @@
 #include "framework/settings/private_part.h"
 #include "framework/settings/user_registry.h"
 
+#include "platform/com_guard.h"
 #include "platform/compstui.h"
 #include "platform/errors.h"
 #include "platform/fileapi.h"
@@ -190,19 +191,6 @@ void TraceMarker(DWORD bit, const char* marker)
     log << marker << '\n' << "for AR191888 : Can't output Logs." << '\n' << std::flush;
 }
 
-// Runs one method's body: no exception crosses a COM method.
-template <typename Body> HRESULT Guarded(Body&& body) noexcept
-{
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (...) {
-        // A description that cannot be read (the parser's invalid argument), or anything else.
-        return E_FAIL;
-    }
-}
-
 bool PublicFieldFits(const DEVMODEW* devmode, size_t end)
 {
     return devmode && devmode->dmSize >= end;
@@ -327,7 +315,7 @@ HRESULT IOemUI::DevMode(DWORD mode, POEMDMPARAM param)
     if (param) ConfigureTrace(param->hPrinter);
     TraceEntry("IOemUI::DevMode", DevModeName(mode));
     if (mode == OEMDM_CONVERT) TraceMarker(CLog::kTraceConvertStart, "<IOemUI::DevMode OEMDM_CONVERT> in");
-    const HRESULT hr = Guarded([&] { return DoDevMode(mode, param); });
+    const HRESULT hr = PlvGuardHresult([&] { return DoDevMode(mode, param); });
     if (mode == OEMDM_MERGE) TraceMarker(CLog::kTraceMergeEnd, "<IOemUI::DevMode OEMDM_MERGE> out");
     TraceExit("IOemUI::DevMode",
               hr == S_OK ? "IOemUI::DevMode RetValue = S_OK" : "IOemUI::DevMode RetValue = S_FALSE");
@@ -476,7 +464,7 @@ void IOemUI::SynchronizeMergedDevmode(OEMDMPARAM* param)
 HRESULT IOemUI::PrinterEvent(PWSTR printerName, INT event, DWORD, LPARAM)
 {
     if (event == PRINTER_EVENT_DELETE || event == PRINTER_EVENT_DELETE_CONNECTION) {
-        return Guarded([&] {
+        return PlvGuardHresult([&] {
             HANDLE printer = nullptr;
             if (printerName && OpenPrinterW(printerName, &printer, nullptr)) {
                 (void)ClearDontShowAgain(printer);
@@ -486,7 +474,7 @@ HRESULT IOemUI::PrinterEvent(PWSTR printerName, INT event, DWORD, LPARAM)
         });
     }
     if (event != PRINTER_EVENT_INITIALIZE) return E_NOTIMPL;
-    return Guarded([&] {
+    return PlvGuardHresult([&] {
         PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
         HANDLE printer = nullptr;
         if (!printerName || !OpenPrinterW(printerName, &printer, &all)) return S_OK;
@@ -518,7 +506,7 @@ HRESULT IOemUI::CommonUIProp(DWORD mode, OEMCUIPPARAM* param)
 
 template <typename Make> HRESULT IOemUI::PropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam, Make make)
 {
-    return Guarded([&]() -> HRESULT {
+    return PlvGuardHresult([&]() -> HRESULT {
         // The first call binds and makes the sheet; a bind that fails leaves none.
         if (!m_sheet && info) {
             if (const auto* block = reinterpret_cast<const OEMUIPSPARAM*>(info->lParamInit))
@@ -601,7 +589,7 @@ HRESULT IOemUI::DeviceCapabilities(POEMUIOBJ, HANDLE printer, PWSTR, WORD capabi
     TraceEntry("IOemUI::DeviceCapabilities", CapabilityName(capability));
     HRESULT hr = E_NOTIMPL;
     if (IsDevCapHandled(capability, m_postScriptCore)) {
-        hr = Guarded([&] {
+        hr = PlvGuardHresult([&] {
             return AnswerDeviceCapability(printer, capability, output, publicDevmode, privatePart, old,
                                           result);
         });
@@ -649,7 +637,7 @@ HRESULT IOemUI::AnswerDeviceCapability(HANDLE printer, WORD capability, PVOID ou
 
 HRESULT IOemUI::UpgradePrinter(DWORD, PBYTE upgradeInfo)
 {
-    (void)Guarded([&]() -> HRESULT {
+    (void)PlvGuardHresult([&]() -> HRESULT {
         if (m_manager.GetTransferKind() == kNoTransferYet || !upgradeInfo) return E_NOTIMPL;
         const auto* info = reinterpret_cast<const DRIVER_UPGRADE_INFO_1*>(upgradeInfo);
         PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
@@ -701,7 +689,7 @@ HRESULT IOemUI::QueryJobAttributes(HANDLE printer, DEVMODEW* devmode, DWORD leve
         if (attributes && level >= 2) attributes->dwColorOptimization = 0;
         return S_OK;
     }
-    return Guarded([&]() -> HRESULT {
+    return PlvGuardHresult([&]() -> HRESULT {
         BindDescription(printer);
         m_manager.SetContext(printer);
         m_manager.SetPublicData(devmode);
@@ -735,7 +723,7 @@ HRESULT IOemUI::DocumentEvent(HANDLE printer, HDC dc, INT escape, ULONG inSize, 
                               PVOID out, PINT result)
 {
     if (!result) return S_OK;
-    return Guarded([&] {
+    return PlvGuardHresult([&] {
         *result =
             HandleDocumentEvent(printer, dc, escape, inSize, in, outSize, out, CoreHelper(),
                                 m_postScriptCore ? kDocumentEventPostScriptCore : kDocumentEventUnidrvCore);
