@@ -7,6 +7,7 @@
 #include "framework/model/constraint_macros.h"
 #include "framework/model/feature_factory.h"
 #include "framework/model/testing/table_helpers.h"
+#include "framework/model/testing/table_macros.h"
 #include "framework/settings/core_driver_kind.h"
 
 #include "platform/errors.h"
@@ -28,20 +29,7 @@ using Zqpf::CDeviceModelMgr;
 
 constexpr const char* kFailed = "(failed)";
 
-// The constraint engine's macros as a table.
-class CMacros : public Zqpf::ICstMacroEvaluator
-{
-public:
-    bool EvaluateConstraintMacro(Zqpf::CDeviceDescription_PlugIn*, Zqpf::IDeviceModelMgr*, const char* macro,
-                                 const char*, std::list<std::string>* options) override
-    {
-        const auto found = macros.find(macro);
-        if (found == macros.end()) return false;
-        options->insert(options->end(), found->second.begin(), found->second.end());
-        return true;
-    }
-    std::map<std::string, std::list<std::string>> macros;
-};
+using CMacros = plvtest::CTableMacros;
 
 // A description of its own for the manager: a mapped paper size (its papers matched to the
 // spooler's forms by their paper codes), a feature mapped onto a core

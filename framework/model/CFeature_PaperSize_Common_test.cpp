@@ -13,6 +13,7 @@
 #include "framework/model/constraint_macros.h"
 #include "framework/model/device_caps.h"
 #include "framework/model/testing/table_helpers.h"
+#include "framework/model/testing/table_macros.h"
 
 #include "platform/errors.h"
 #include "platform/settings.h"
@@ -31,19 +32,7 @@ namespace {
 
 using Zqpf::CDeviceModelMgr;
 
-class CMacros : public Zqpf::ICstMacroEvaluator
-{
-public:
-    bool EvaluateConstraintMacro(Zqpf::CDeviceDescription_PlugIn*, Zqpf::IDeviceModelMgr*, const char* macro,
-                                 const char*, std::list<std::string>* options) override
-    {
-        const auto found = macros.find(macro);
-        if (found == macros.end()) return false;
-        options->insert(options->end(), found->second.begin(), found->second.end());
-        return true;
-    }
-    std::map<std::string, std::list<std::string>> macros;
-};
+using CMacros = plvtest::CTableMacros;
 
 // A manager whose "PaperSize" answers from a table: its option groups by the selection bits
 // (1 fixed papers, 2 the custom size, 4 Common forms, 8 Local forms) and its papers' attributes.

@@ -11,6 +11,7 @@
 #include "framework/model/CForm.h"
 #include "framework/model/constraint_macros.h"
 #include "framework/model/testing/table_helpers.h"
+#include "framework/model/testing/table_macros.h"
 
 #include "platform/errors.h"
 #include "platform/settings.h"
@@ -30,19 +31,7 @@ namespace {
 using Zqpf::CDeviceModelMgr;
 using Zqpf::CFeature_PaperSize;
 
-class CMacros : public Zqpf::ICstMacroEvaluator
-{
-public:
-    bool EvaluateConstraintMacro(Zqpf::CDeviceDescription_PlugIn*, Zqpf::IDeviceModelMgr*, const char* macro,
-                                 const char*, std::list<std::string>* options) override
-    {
-        const auto found = macros.find(macro);
-        if (found == macros.end()) return false;
-        options->insert(options->end(), found->second.begin(), found->second.end());
-        return true;
-    }
-    std::map<std::string, std::list<std::string>> macros;
-};
+using CMacros = plvtest::CTableMacros;
 
 // A manager whose DEVMODE emulation a test switches.
 class CEmulatingMgr : public CDeviceModelMgr

@@ -12,6 +12,7 @@
 #include "framework/model/constraint_macros.h"
 #include "framework/model/testing/CTableModelMgr.h"
 #include "framework/model/testing/table_helpers.h"
+#include "framework/model/testing/table_macros.h"
 #include "framework/settings/private_part.h"
 #include "framework/settings/user_registry.h"
 
@@ -37,19 +38,7 @@ using Zqpf::CDeviceModelMgr;
 
 constexpr const char* kFailed = "(failed)";
 
-class CMacros : public Zqpf::ICstMacroEvaluator
-{
-public:
-    bool EvaluateConstraintMacro(Zqpf::CDeviceDescription_PlugIn*, Zqpf::IDeviceModelMgr*, const char* macro,
-                                 const char*, std::list<std::string>* options) override
-    {
-        const auto found = macros.find(macro);
-        if (found == macros.end()) return false;
-        options->insert(options->end(), found->second.begin(), found->second.end());
-        return true;
-    }
-    std::map<std::string, std::list<std::string>> macros;
-};
+using CMacros = plvtest::CTableMacros;
 
 // A TEMPORARY pick-one feature with the given options, the first the default.
 std::string PickOne(const std::string& name, const std::vector<std::string>& options,

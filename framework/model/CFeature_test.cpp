@@ -8,6 +8,7 @@
 #include "framework/model/constraint_macros.h"
 #include "framework/model/testing/CDeviceModelMgrStub.h"
 #include "framework/model/testing/fake_models.h"
+#include "framework/model/testing/table_macros.h"
 #include "framework/settings/core_driver_kind.h"
 
 #include "platform/errors.h"
@@ -40,23 +41,7 @@ public:
     Zqpf::CDeviceDescription_PlugIn* description = nullptr;
 };
 
-// The constraint engine's macros as a table; counts the evaluations.
-class CMacros : public Zqpf::ICstMacroEvaluator
-{
-public:
-    bool EvaluateConstraintMacro(Zqpf::CDeviceDescription_PlugIn*, Zqpf::IDeviceModelMgr*, const char* macro,
-                                 const char*, std::list<std::string>* options) override
-    {
-        ++evaluations;
-        const auto found = macros.find(macro);
-        if (found == macros.end()) return false;
-        options->insert(options->end(), found->second.begin(), found->second.end());
-        return true;
-    }
-
-    std::map<std::string, std::list<std::string>> macros;
-    int evaluations = 0;
-};
+using CMacros = plvtest::CTableMacros;
 
 std::vector<std::string> List(CFeature& feature)
 {
