@@ -252,19 +252,25 @@ int TopLevelFeatures(IXMLDOMDocument* doc)
     return features;
 }
 
+// The Unidrv core's helper over the sample model's GPD; null (the reason printed) when it
+// cannot be read.
+plvcore::CReleasePtr<plvcore::CPrintCoreHelperUni> OpenSampleCoreHelper()
+{
+    std::string error;
+    plvcore::CReleasePtr<plvcore::CPrintCoreHelperUni> uni(
+        plvcore::CPrintCoreHelperUni::Open(plvmodels::SampleModelFolder() + "/AURC4530.GPD", &error));
+    if (!uni) Fail(error);
+    return uni;
+}
+
 } // namespace
 
 int RunDevmodeCommand()
 {
     CSamplePrinterHandle printer;
     if (!printer.Open()) return 1;
-    std::string error;
-    plvcore::CReleasePtr<plvcore::CPrintCoreHelperUni> uni(
-        plvcore::CPrintCoreHelperUni::Open(plvmodels::SampleModelFolder() + "/AURC4530.GPD", &error));
-    if (!uni) {
-        Fail(error);
-        return 1;
-    }
+    plvcore::CReleasePtr<plvcore::CPrintCoreHelperUni> uni = OpenSampleCoreHelper();
+    if (!uni) return 1;
     CPartPrinter parts;
     if (!parts.Open(printer.Get())) return 1;
     CUiPlugIn plugIn;
@@ -404,13 +410,8 @@ int RunTicketCommand(const std::string& ticketPath, const std::string& outputPat
     }
     CSamplePrinterHandle printer;
     if (!printer.Open()) return 1;
-    std::string error;
-    plvcore::CReleasePtr<plvcore::CPrintCoreHelperUni> uni(
-        plvcore::CPrintCoreHelperUni::Open(plvmodels::SampleModelFolder() + "/AURC4530.GPD", &error));
-    if (!uni) {
-        Fail(error);
-        return 1;
-    }
+    plvcore::CReleasePtr<plvcore::CPrintCoreHelperUni> uni = OpenSampleCoreHelper();
+    if (!uni) return 1;
 
     // The core's document of the ticket.
     CComPtr<IXMLDOMDocument2> ticket;
