@@ -1410,6 +1410,39 @@ TEST_F(SpoolerPortTest, ARawTcpPortSendsTheJobToItsListener)
     EXPECT_TRUE(JobGone(job));
 }
 
+// While a job's bytes wait on the network, the spooler's other callers go on: another handle
+// changes the printing job and then deletes it, and the delivery that ends later brings
+// nothing back.
+TEST_F(SpoolerPortTest, AWaitingDeliveryHoldsNoTransaction)
+{
+    CListener stuck(false, 4096);
+    AddTcpPort(u"IP_stuck", stuck.port);
+    SetTimeout(2000);
+    UsePort(u"IP_stuck");
+    CPrinter printing;
+    OpenUse(&printing);
+    std::thread sender([&] { PrintDocument(printing.get(), JobBytes(24u << 20, 1)); });
+    DWORD job = 0;
+    for (int i = 0; i < 1000 && job == 0; ++i) {
+        for (const auto& [id, status] : Jobs(m_admin.get()))
+            if (status & JOB_STATUS_PRINTING) job = id;
+        if (job == 0) ::usleep(10000);
+    }
+    ASSERT_NE(job, 0u) << "the job never showed as printing";
+    JOB_INFO_1W change{};
+    change.Priority = 42;
+    change.Position = JOB_POSITION_UNSPECIFIED;
+    EXPECT_TRUE(SetJobW(m_admin.get(), job, 1, reinterpret_cast<LPBYTE>(&change), 0)) << GetLastError();
+    const JOB_INFO_2W during = Job(job);
+    EXPECT_EQ(during.Priority, 42u);
+    EXPECT_EQ(during.Status & JOB_STATUS_PRINTING, JOB_STATUS_PRINTING)
+        << "changed while the bytes still wait";
+    EXPECT_TRUE(SetJobW(m_admin.get(), job, 0, nullptr, JOB_CONTROL_DELETE));
+    sender.join();
+    EXPECT_TRUE(JobGone(job));
+    EXPECT_EQ(ReadSpool(job), "<missing>");
+}
+
 // A port nobody listens on, one that takes nothing within the time-out, and an LPR port: each
 // job stays with its error and its bytes, never as printed.
 TEST_F(SpoolerPortTest, AFailedNetworkDeliveryKeepsTheJobWithItsError)
