@@ -166,6 +166,12 @@ DWORD Win32ErrorFromErrno(int err)
         return ERROR_BROKEN_PIPE;
     case ETIMEDOUT:
         return ERROR_TIMEOUT;
+    case ECONNREFUSED:
+        return ERROR_CONNECTION_REFUSED;
+    case EHOSTUNREACH:
+        return ERROR_HOST_UNREACHABLE;
+    case ENETUNREACH:
+        return ERROR_NETWORK_UNREACHABLE;
     case ENOSYS:
     case EOPNOTSUPP:
         return ERROR_NOT_SUPPORTED;

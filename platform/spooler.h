@@ -44,8 +44,28 @@
 // EnumPrintersW) fail with RPC_S_SERVER_UNAVAILABLE; calls through handles opened before go
 // on working.
 //
-// Sending the jobs to their ports is not done here: a job stays in the queue after
-// EndDocPrinter until it is deleted.
+// Where jobs go. When a document ends (EndDocPrinter, or ClosePrinter with the document open),
+// its job is delivered at once, in the calling process, to:
+//   - the file the document named (DOC_INFO_1W pOutputFile), whatever the port;
+//   - else a local port whose name is a file path (it holds "\" or "/", e.g. "C:\out\a.prn",
+//     mapped through platform/paths.h): the file is replaced whole by the job's bytes, through
+//     a temporary file beside it that is renamed over it, so that a reader, and a second job
+//     delivered at the same time, never meet a mixture (a device or pipe at that path gets the
+//     bytes as they come). Its folder must exist;
+//   - else a Standard TCP/IP port with the raw protocol: the bytes go over one TCP connection
+//     to its "HostName" (or "IPAddress" when that is empty) and "PortNumber"; every wait
+//     (connecting, a send that cannot go on, the peer taking the last bytes) is bounded by the
+//     printer's "txTimeout" in milliseconds (45000 when 0).
+// "FILE:" without an output file (the system would ask the user for a file name, and there is
+// no one to ask) and the other local ports ("LPT1:", "COM1:" ... there are no devices behind
+// them) deliver nothing: the job stays queued as it was spooled. A delivered job leaves the
+// queue with its spool file, unless the printer has PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS: then it
+// stays with JOB_STATUS_PRINTED and all its pages printed. A failed delivery (a refused
+// connection, a time-out, a missing folder, a port of the LPR protocol, which has no client
+// here, or a port that is gone) keeps the job, and its spool file, with JOB_STATUS_ERROR and
+// never JOB_STATUS_PRINTED; EndDocPrinter still succeeds, as the document was spooled. While
+// the bytes travel the job shows JOB_STATUS_PRINTING, and no transaction of the database is
+// held. The printer is not paused or scheduled: a paused job is delivered as any other.
 //
 // Structures are laid out as on 64-bit Windows (pointers 8 bytes, UTF-16 strings). Every call
 // that fills a caller's buffer follows the system's two-call protocol: the needed size in
@@ -529,7 +549,8 @@ BOOL XcvDataW(HANDLE hXcv, LPCWSTR pszDataName, const BYTE* pInputData, DWORD cb
 // failure. The data type is the document's, else the handle's, else the printer's ("RAW"
 // when none); an unknown one gives ERROR_INVALID_DATATYPE. The job's DEVMODE is the handle's,
 // else the printer's default (as GetPrinterW level 2 gives it). Its user is the current user,
-// its machine "\\" + this computer's name. A handle holds one open document at a time:
+// its machine "\\" + this computer's name. A non-empty pOutputFile (a Windows path) is where
+// the job goes instead of the port. A handle holds one open document at a time:
 // ERROR_INVALID_PRINTER_STATE while one is open.
 DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo);
 // Pages of the open document; EndPagePrinter counts one more page. ERROR_SPL_NO_STARTDOC
@@ -540,8 +561,9 @@ BOOL EndPagePrinter(HANDLE hPrinter);
 // ERROR_SPL_NO_STARTDOC without an open document, ERROR_PRINT_CANCELLED once the job was
 // deleted.
 BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten);
-// Ends the open document: the job leaves the spooling state and stays queued with its size
-// and page count. ERROR_PRINT_CANCELLED when the job was deleted meanwhile.
+// Ends the open document: the job leaves the spooling state with its size and page count and
+// is delivered (see "Where jobs go" above). ERROR_PRINT_CANCELLED when the job was deleted
+// meanwhile; a failed delivery is no failure of the call but the job's error status.
 BOOL EndDocPrinter(HANDLE hPrinter);
 // Deletes the open document's job. ERROR_SPL_NO_STARTDOC without one.
 BOOL AbortPrinter(HANDLE hPrinter);

@@ -130,6 +130,31 @@ std::vector<BYTE> BuildFormRecord(const CFormRecord& form);
 // Every job of a printer in queue order (positions filled in).
 [[nodiscard]] DWORD LoadJobs(CRegStore& store, RegKeyId printer, std::vector<CJobRecord>* out);
 
+// Where a finished job's bytes go (spooler_ports.cpp).
+struct CJobDestination
+{
+    enum class EKind
+    {
+        Queue,  // nowhere: the job stays queued ("FILE:" without an output file, device ports)
+        File,   // a file path
+        RawTcp, // a Standard TCP/IP port with the raw protocol
+        Fail,   // a port that cannot take the job; `error` says why
+    };
+    EKind kind = EKind::Queue;
+    std::u16string file; // File: the Windows path
+    std::u16string host; // RawTcp: host name or address
+    DWORD portNumber = 0;
+    DWORD timeoutMs = 0;
+    DWORD error = ERROR_SUCCESS;
+};
+// The destination of a job of `printer`: the document's output file when it named one, else
+// the printer's port.
+[[nodiscard]] DWORD FindJobDestination(CRegStore& store, const CPrinterRecord& printer,
+                                       const std::u16string& outputFile, CJobDestination* out);
+// Sends the spool file (a host path) to the destination; the Win32 error of a failed delivery.
+// Holds no transaction: it may wait on the network up to the port's time-out.
+[[nodiscard]] DWORD DeliverJob(const CJobDestination& to, const std::string& spoolFile);
+
 // Checks and helpers.
 bool UserIsAdmin();
 // The platform setting "SpoolerRunning" (default 1): false while the spooler service is stopped.

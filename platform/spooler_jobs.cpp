@@ -152,6 +152,10 @@ bool LockPrinter(HANDLE hPrinter, CLockedPrinter* out)
     return true;
 }
 
+// Ends the open document and delivers the job to its port. The document counts as spooled once
+// its job left the spooling state, whatever the delivery then does: a delivered job leaves the
+// queue (or stays as printed on a printer that keeps printed jobs), a failed one stays with the
+// error status. No transaction is held while the bytes travel.
 DWORD EndDocument(CPrinterHandle& h)
 {
     const bool cancelled = Cancelled(h);
@@ -160,13 +164,47 @@ DWORD EndDocument(CPrinterHandle& h)
     const DWORD jobId = h.jobId;
     CloseDocument(h);
     if (cancelled) return ERROR_PRINT_CANCELLED;
-    return PlvDbTransact(EDbMode::Write, [&](CDbConnection& c) -> DWORD {
+    plvspl::CJobDestination to;
+    bool keepPrinted = false;
+    DWORD err = PlvDbTransact(EDbMode::Write, [&](CDbConnection& c) -> DWORD {
         CDbStatement up = c.Statement("UPDATE spl_jobs SET status = status & ~?2, size = ?3 WHERE id = ?1");
         up.Bind(1, jobId).Bind(2, JOB_STATUS_SPOOLING).Bind(3, size);
-        const DWORD e = up.Run();
+        DWORD e = up.Run();
         if (e != ERROR_SUCCESS) return e;
-        return c.Changes() == 0 ? ERROR_PRINT_CANCELLED : ERROR_SUCCESS;
+        if (c.Changes() == 0) return ERROR_PRINT_CANCELLED;
+        CRegStore store(c);
+        CPrinterRecord printer;
+        e = HandlePrinter(store, h, &printer);
+        if (e != ERROR_SUCCESS) return e;
+        keepPrinted = (printer.attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS) != 0;
+        std::u16string outputFile;
+        CDbStatement q = c.Statement("SELECT output_file FROM spl_jobs WHERE id = ?1");
+        q.Bind(1, jobId);
+        if (q.Step() && !q.IsNull(0)) outputFile = q.Wide(0);
+        if (q.Failed()) return q.Error();
+        e = plvspl::FindJobDestination(store, printer, outputFile, &to);
+        if (e != ERROR_SUCCESS || to.kind == plvspl::CJobDestination::EKind::Queue) return e;
+        CDbStatement printing = c.Statement("UPDATE spl_jobs SET status = status | ?2 WHERE id = ?1");
+        printing.Bind(1, jobId).Bind(2, JOB_STATUS_PRINTING);
+        return printing.Run();
     });
+    if (err != ERROR_SUCCESS || to.kind == plvspl::CJobDestination::EKind::Queue) return err;
+    const DWORD delivered = plvspl::DeliverJob(to, HostPath(SpoolFileName(jobId)));
+    const bool remove = delivered == ERROR_SUCCESS && !keepPrinted;
+    // A job deleted meanwhile is not brought back: the statements then change nothing.
+    err = PlvDbTransact(EDbMode::Write, [&](CDbConnection& c) -> DWORD {
+        if (remove) return DeleteJobRow(c, jobId);
+        CDbStatement up = c.Statement("UPDATE spl_jobs SET status = (status & ~?2) | ?3, "
+                                      "pages_printed = CASE WHEN ?4 THEN total_pages ELSE pages_printed END "
+                                      "WHERE id = ?1");
+        up.Bind(1, jobId)
+            .Bind(2, JOB_STATUS_PRINTING | JOB_STATUS_PRINTED | JOB_STATUS_ERROR)
+            .Bind(3, delivered == ERROR_SUCCESS ? JOB_STATUS_PRINTED : JOB_STATUS_ERROR)
+            .Bind(4, delivered == ERROR_SUCCESS ? 1 : 0);
+        return up.Run();
+    });
+    if (err == ERROR_SUCCESS && remove) ::unlink(HostPath(SpoolFileName(jobId)).c_str());
+    return err;
 }
 
 // Whether the current user may change a job through this handle.

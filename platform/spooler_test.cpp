@@ -13,15 +13,22 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -1093,6 +1100,391 @@ TEST_F(SpoolerTest, InstallsAtOnceSucceedAndReadersSeeWholeFiles)
     for (int status : statuses)
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
             << "an install failed with " << WEXITSTATUS(status);
+}
+
+// --- delivery to ports ------------------------------------------------------------------------
+
+// The jobs of the printer as (id, status) in queue order.
+std::vector<std::pair<DWORD, DWORD>> Jobs(HANDLE h)
+{
+    DWORD needed = 0, count = 0;
+    EnumJobsW(h, 0, 100, 1, nullptr, 0, &needed, &count);
+    std::vector<BYTE> buf(needed);
+    std::vector<std::pair<DWORD, DWORD>> out;
+    if (needed == 0 || !EnumJobsW(h, 0, 100, 1, buf.data(), needed, &needed, &count)) return out;
+    for (DWORD i = 0; i < count; ++i)
+        out.emplace_back(At<JOB_INFO_1W>(buf, i).JobId, At<JOB_INFO_1W>(buf, i).Status);
+    return out;
+}
+
+// Prints one document of `bytes` (in pieces of at most 1 MiB) and ends it; the job's id.
+DWORD PrintDocument(HANDLE h, std::string_view bytes, const char16_t* outputFile = nullptr)
+{
+    std::u16string doc = u"Delivered", output = outputFile ? outputFile : u"";
+    DOC_INFO_1W info{doc.data(), outputFile ? output.data() : nullptr, nullptr};
+    const DWORD job = StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&info));
+    EXPECT_NE(job, 0u) << GetLastError();
+    if (job == 0) return 0;
+    EXPECT_TRUE(StartPagePrinter(h));
+    for (size_t at = 0; at < bytes.size(); at += 1u << 20) EXPECT_TRUE(Write(h, bytes.substr(at, 1u << 20)));
+    EXPECT_TRUE(EndPagePrinter(h));
+    EXPECT_TRUE(EndDocPrinter(h)) << GetLastError();
+    return job;
+}
+
+class SpoolerPortTest : public SpoolerTest
+{
+protected:
+    void SetUp() override
+    {
+        SpoolerTest::SetUp();
+        OpenAdmin(&m_admin);
+    }
+
+    void AddLocalPort(const std::u16string& name)
+    {
+        CPrinter monitor;
+        PRINTER_DEFAULTSW admin{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
+        ASSERT_TRUE(OpenPrinterW(u",XcvMonitor Local Port", monitor.out(), &admin));
+        DWORD status = 0, needed = 0;
+        ASSERT_TRUE(XcvDataW(monitor.get(), u"AddPort", reinterpret_cast<const BYTE*>(name.c_str()),
+                             static_cast<DWORD>((name.size() + 1) * 2), nullptr, 0, &needed, &status));
+        ASSERT_EQ(status, ERROR_SUCCESS);
+    }
+    void AddTcpPort(const std::u16string& name, USHORT number, DWORD protocol = PROTOCOL_RAWTCP_TYPE)
+    {
+        CPrinter monitor;
+        PRINTER_DEFAULTSW admin{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
+        ASSERT_TRUE(OpenPrinterW(u",XcvMonitor Standard TCP/IP Port", monitor.out(), &admin));
+        PORT_DATA_1 record{};
+        std::memcpy(record.sztPortName, name.data(), name.size() * 2);
+        std::memcpy(record.sztHostAddress, u"127.0.0.1", 20);
+        record.dwVersion = 1;
+        record.dwProtocol = protocol;
+        record.cbSize = sizeof record;
+        record.dwPortNumber = number;
+        DWORD status = 0, needed = 0;
+        ASSERT_TRUE(XcvDataW(monitor.get(), u"AddPort", reinterpret_cast<const BYTE*>(&record), sizeof record,
+                             nullptr, 0, &needed, &status));
+        ASSERT_EQ(status, ERROR_SUCCESS);
+    }
+    // Puts the printer on `port` with PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS set or cleared.
+    void UsePort(std::u16string port, bool keepPrinted = false)
+    {
+        DWORD needed = 0;
+        GetPrinterW(m_admin.get(), 2, nullptr, 0, &needed);
+        std::vector<BYTE> buf(needed);
+        ASSERT_TRUE(GetPrinterW(m_admin.get(), 2, buf.data(), needed, &needed));
+        auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buf.data());
+        info->pPortName = port.data();
+        info->Attributes = keepPrinted ? info->Attributes | PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS
+                                       : info->Attributes & ~PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS;
+        ASSERT_TRUE(SetPrinterW(m_admin.get(), 2, buf.data(), 0)) << GetLastError();
+    }
+    void SetTimeout(DWORD ms)
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(
+            RegOpenKeyExW(
+                HKEY_LOCAL_MACHINE,
+                (std::u16string(u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\") + kPrinter).c_str(),
+                0, KEY_ALL_ACCESS, &key),
+            ERROR_SUCCESS);
+        EXPECT_EQ(RegSetValueExW(key, u"txTimeout", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&ms), 4),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+    JOB_INFO_2W Job(DWORD id)
+    {
+        DWORD needed = 0;
+        GetJobW(m_admin.get(), id, 2, nullptr, 0, &needed);
+        m_jobBuffer.assign(needed, 0);
+        JOB_INFO_2W info{};
+        EXPECT_TRUE(GetJobW(m_admin.get(), id, 2, m_jobBuffer.data(), needed, &needed)) << GetLastError();
+        std::memcpy(&info, m_jobBuffer.data(), std::min(sizeof info, m_jobBuffer.size()));
+        return info;
+    }
+    bool JobGone(DWORD id)
+    {
+        DWORD needed = 0;
+        return !GetJobW(m_admin.get(), id, 1, nullptr, 0, &needed) &&
+               GetLastError() == ERROR_INVALID_PARAMETER;
+    }
+
+    CPrinter m_admin;
+    std::vector<BYTE> m_jobBuffer;
+};
+
+// Every byte value, NULs and line ends included, and more than one piece of the copy.
+std::string JobBytes(size_t size, int seed)
+{
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 131 + static_cast<size_t>(seed)) % 256);
+    return bytes;
+}
+
+TEST_F(SpoolerPortTest, AFilePortGetsTheJobWholeAndTheJobLeavesTheQueue)
+{
+    ASSERT_TRUE(PlvCreateHostFolders(PlvMapPath(u"C:\\out")));
+    const std::u16string port = u"C:\\out\\job.prn";
+    const std::string file = PlvMapPath(port);
+    AddLocalPort(port);
+    UsePort(port);
+    plvtest::WriteHostFile(file, std::string(300000, 'o')); // an older, longer job
+    const std::string bytes = JobBytes(200000, 7);
+    const DWORD job = PrintDocument(m_admin.get(), bytes);
+    EXPECT_TRUE(plvtest::BytesEqual(plvtest::ReadHostFile(file), bytes)) << "replaced whole";
+    EXPECT_TRUE(JobGone(job));
+    EXPECT_EQ(ReadSpool(job), "<missing>");
+    EXPECT_TRUE(Jobs(m_admin.get()).empty());
+
+    // The printer keeps printed jobs: the job stays, printed, with its spool file.
+    UsePort(port, true);
+    const std::string second = JobBytes(1000, 9);
+    const DWORD kept = PrintDocument(m_admin.get(), second);
+    EXPECT_TRUE(plvtest::BytesEqual(plvtest::ReadHostFile(file), second));
+    const JOB_INFO_2W info = Job(kept);
+    EXPECT_EQ(info.Status &
+                  (JOB_STATUS_PRINTED | JOB_STATUS_PRINTING | JOB_STATUS_SPOOLING | JOB_STATUS_ERROR),
+              JOB_STATUS_PRINTED);
+    EXPECT_EQ(info.PagesPrinted, 1u);
+    EXPECT_EQ(info.Size, second.size());
+    EXPECT_TRUE(plvtest::BytesEqual(ReadSpool(kept), second));
+
+    // A job whose file cannot be made stays with its error, never as printed; the call succeeds
+    // as the document was spooled.
+    const std::u16string nowhere = u"C:\\no such folder\\job.prn";
+    AddLocalPort(nowhere);
+    UsePort(nowhere, true);
+    const DWORD failed = PrintDocument(m_admin.get(), "lost?");
+    const JOB_INFO_2W error = Job(failed);
+    EXPECT_EQ(error.Status & (JOB_STATUS_PRINTED | JOB_STATUS_PRINTING | JOB_STATUS_ERROR), JOB_STATUS_ERROR);
+    EXPECT_EQ(error.PagesPrinted, 0u);
+    EXPECT_EQ(ReadSpool(failed), "lost?");
+    UsePort(nowhere);
+    const DWORD failedAgain = PrintDocument(m_admin.get(), "lost?");
+    EXPECT_FALSE(JobGone(failedAgain)) << "a failed job stays without keep-printed-jobs too";
+    std::error_code ec;
+    EXPECT_FALSE(std::filesystem::exists(PlvMapPath(u"C:\\no such folder"), ec));
+}
+
+TEST_F(SpoolerPortTest, TheDocumentsOutputFileTakesTheJobAndFileAloneKeepsItQueued)
+{
+    ASSERT_TRUE(PlvCreateHostFolders(PlvMapPath(u"C:\\out")));
+    UsePort(u"FILE:");
+    const DWORD queued = PrintDocument(m_admin.get(), "stays");
+    EXPECT_EQ(Jobs(m_admin.get()), (std::vector<std::pair<DWORD, DWORD>>{{queued, 0}}));
+    EXPECT_EQ(ReadSpool(queued), "stays");
+    const DWORD named = PrintDocument(m_admin.get(), std::string_view("to\0file", 7), u"C:\\OUT\\named.prn");
+    EXPECT_EQ(plvtest::ReadHostFile(PlvMapPath(u"C:\\out\\named.prn")), std::string("to\0file", 7));
+    EXPECT_TRUE(JobGone(named));
+    EXPECT_EQ(Jobs(m_admin.get()).size(), 1u);
+}
+
+// Two processes print to one file port at once, many times: every look at the file finds one
+// whole job, and no temporary file is left behind.
+TEST_F(SpoolerPortTest, TwoProcessesPrintingToOneFilePortEachLeaveAWholeJob)
+{
+    ASSERT_TRUE(PlvCreateHostFolders(PlvMapPath(u"C:\\out")));
+    const std::u16string port = u"C:\\out\\shared.prn";
+    AddLocalPort(port);
+    UsePort(port);
+    m_admin.Close();
+    constexpr size_t kSize = 256 * 1024;
+    constexpr int kJobs = 12;
+    std::vector<pid_t> children;
+    for (int p = 0; p < 2; ++p) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const std::string bytes(kSize, static_cast<char>('A' + p));
+            HANDLE h = nullptr;
+            if (!OpenPrinterW(kPrinter, &h, nullptr)) ::_exit(100);
+            for (int i = 0; i < kJobs; ++i) {
+                std::u16string doc = u"side by side";
+                DOC_INFO_1W info{doc.data(), nullptr, nullptr};
+                DWORD written = 0;
+                if (StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&info)) == 0 ||
+                    !WritePrinter(h, const_cast<char*>(bytes.data()), kSize, &written) || !EndDocPrinter(h))
+                    ::_exit(static_cast<int>(std::min<DWORD>(GetLastError(), 99)));
+            }
+            ClosePrinter(h);
+            ::_exit(0);
+        }
+        children.push_back(pid);
+    }
+    const std::string file = PlvMapPath(port);
+    int mixed = 0, reads = 0;
+    std::vector<int> statuses;
+    while (statuses.size() < children.size()) {
+        bool ok = false;
+        const std::string now = plvtest::ReadHostFile(file, &ok);
+        if (ok) {
+            ++reads;
+            if (now.size() != kSize || (now != std::string(kSize, 'A') && now != std::string(kSize, 'B')))
+                ++mixed;
+        }
+        int status = 0;
+        if (::waitpid(-1, &status, WNOHANG) > 0) statuses.push_back(status);
+    }
+    for (int status : statuses)
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "a child failed with " << WEXITSTATUS(status);
+    EXPECT_EQ(mixed, 0) << "of " << reads << " reads";
+    const std::string last = plvtest::ReadHostFile(file);
+    EXPECT_TRUE(last == std::string(kSize, 'A') || last == std::string(kSize, 'B'));
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(file).parent_path())) {
+        (void)entry;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1) << "a temporary file was left";
+    CPrinter use;
+    OpenUse(&use);
+    EXPECT_TRUE(Jobs(use.get()).empty());
+}
+
+// A TCP listener of the test on 127.0.0.1: takes one connection and reads it to its end.
+class CListener
+{
+public:
+    explicit CListener(bool accept = true, int receiveBuffer = 0)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (receiveBuffer > 0)
+            ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        socklen_t size = sizeof a;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &size);
+        port = ntohs(a.sin_port);
+        EXPECT_EQ(::listen(m_fd, 4), 0);
+        if (accept) m_thread = std::thread([this] { Serve(); });
+    }
+    ~CListener()
+    {
+        if (m_thread.joinable()) m_thread.join();
+        ::close(m_fd);
+    }
+    // The bytes received, once the sender closed (or 10 s passed).
+    std::string Received()
+    {
+        if (m_thread.joinable()) m_thread.join();
+        return m_received;
+    }
+    USHORT port = 0;
+
+private:
+    void Serve()
+    {
+        pollfd p{m_fd, POLLIN, 0};
+        if (::poll(&p, 1, 10000) != 1) return;
+        const int c = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (c < 0) return;
+        char buf[65536];
+        for (;;) {
+            pollfd q{c, POLLIN, 0};
+            if (::poll(&q, 1, 10000) != 1) break;
+            const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+            if (n <= 0) break;
+            m_received.append(buf, static_cast<size_t>(n));
+        }
+        ::close(c);
+    }
+    int m_fd = -1;
+    std::thread m_thread;
+    std::string m_received;
+};
+
+TEST_F(SpoolerPortTest, ARawTcpPortSendsTheJobToItsListener)
+{
+    CListener listener;
+    AddTcpPort(u"IP_127.0.0.1", listener.port);
+    UsePort(u"IP_127.0.0.1");
+    const std::string bytes = JobBytes(3 * 1024 * 1024 + 17, 3);
+    const DWORD job = PrintDocument(m_admin.get(), bytes);
+    EXPECT_TRUE(plvtest::BytesEqual(listener.Received(), bytes));
+    EXPECT_TRUE(JobGone(job));
+}
+
+// While a job's bytes wait on the network, the spooler's other callers go on: another handle
+// changes the printing job and then deletes it, and the delivery that ends later brings
+// nothing back.
+TEST_F(SpoolerPortTest, AWaitingDeliveryHoldsNoTransaction)
+{
+    CListener stuck(false, 4096);
+    AddTcpPort(u"IP_stuck", stuck.port);
+    SetTimeout(2000);
+    UsePort(u"IP_stuck");
+    CPrinter printing;
+    OpenUse(&printing);
+    std::thread sender([&] { PrintDocument(printing.get(), JobBytes(24u << 20, 1)); });
+    DWORD job = 0;
+    for (int i = 0; i < 1000 && job == 0; ++i) {
+        for (const auto& [id, status] : Jobs(m_admin.get()))
+            if (status & JOB_STATUS_PRINTING) job = id;
+        if (job == 0) ::usleep(10000);
+    }
+    ASSERT_NE(job, 0u) << "the job never showed as printing";
+    JOB_INFO_1W change{};
+    change.Priority = 42;
+    change.Position = JOB_POSITION_UNSPECIFIED;
+    EXPECT_TRUE(SetJobW(m_admin.get(), job, 1, reinterpret_cast<LPBYTE>(&change), 0)) << GetLastError();
+    const JOB_INFO_2W during = Job(job);
+    EXPECT_EQ(during.Priority, 42u);
+    EXPECT_EQ(during.Status & JOB_STATUS_PRINTING, JOB_STATUS_PRINTING)
+        << "changed while the bytes still wait";
+    EXPECT_TRUE(SetJobW(m_admin.get(), job, 0, nullptr, JOB_CONTROL_DELETE));
+    sender.join();
+    EXPECT_TRUE(JobGone(job));
+    EXPECT_EQ(ReadSpool(job), "<missing>");
+}
+
+// A port nobody listens on, one that takes nothing within the time-out, and an LPR port: each
+// job stays with its error and its bytes, never as printed.
+TEST_F(SpoolerPortTest, AFailedNetworkDeliveryKeepsTheJobWithItsError)
+{
+    const int bound = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); // bound, never listening
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(bound, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    socklen_t size = sizeof a;
+    ::getsockname(bound, reinterpret_cast<sockaddr*>(&a), &size);
+    CListener stuck(false, 4096); // listens, never reads
+    AddTcpPort(u"IP_refused", ntohs(a.sin_port));
+    AddTcpPort(u"IP_stuck", stuck.port);
+    AddTcpPort(u"LPR_queue", stuck.port, PROTOCOL_LPR_TYPE);
+    SetTimeout(300);
+    struct Row
+    {
+        const char* name;
+        const char16_t* port;
+        size_t size;
+    };
+    const Row rows[] = {
+        {"refused", u"IP_refused", 1000},
+        {"time-out", u"IP_stuck", 24u << 20},
+        {"LPR", u"LPR_queue", 10},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        UsePort(row.port);
+        const std::string bytes = JobBytes(row.size, 5);
+        const DWORD job = PrintDocument(m_admin.get(), bytes);
+        const JOB_INFO_2W info = Job(job);
+        EXPECT_EQ(info.Status &
+                      (JOB_STATUS_PRINTED | JOB_STATUS_PRINTING | JOB_STATUS_SPOOLING | JOB_STATUS_ERROR),
+                  JOB_STATUS_ERROR);
+        EXPECT_EQ(info.PagesPrinted, 0u);
+        EXPECT_EQ(info.Size, row.size);
+        EXPECT_TRUE(ReadSpool(job) == bytes);
+    }
+    EXPECT_EQ(Jobs(m_admin.get()).size(), 3u);
+    ::close(bound);
 }
 
 } // namespace

@@ -172,11 +172,38 @@ public:
     }
 };
 
-std::string SpoolFile(DWORD jobId)
+// The file port the printer delivers its jobs to in these tests.
+constexpr char16_t kFormPort[] = u"C:\\ports\\form.prn";
+
+// What the file port last received.
+std::string PortFile()
 {
-    char name[64];
-    std::snprintf(name, sizeof name, "C:\\Windows\\System32\\spool\\PRINTERS\\%05u.SPL", jobId);
-    return plvtest::ReadHostFile(PlvMapPath(Zqpf::Utf8ToWString(name)));
+    bool ok = false;
+    const std::string bytes = plvtest::ReadHostFile(PlvMapPath(kFormPort), &ok);
+    return ok ? bytes : "<nothing delivered>";
+}
+
+// Adds the file port and puts the printer on it, keeping printed jobs so that the job can still
+// be looked at once delivered.
+void UseFilePort(HANDLE printer)
+{
+    ASSERT_TRUE(PlvCreateHostFolders(std::filesystem::path(PlvMapPath(kFormPort)).parent_path().string()));
+    HANDLE monitor = nullptr;
+    PRINTER_DEFAULTSW admin{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
+    ASSERT_TRUE(OpenPrinterW(u",XcvMonitor Local Port", &monitor, &admin));
+    DWORD status = 0, needed = 0;
+    EXPECT_TRUE(XcvDataW(monitor, u"AddPort", reinterpret_cast<const BYTE*>(kFormPort), sizeof kFormPort,
+                         nullptr, 0, &needed, &status));
+    ClosePrinter(monitor);
+    ASSERT_EQ(status, ERROR_SUCCESS);
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    ASSERT_TRUE(GetPrinterW(printer, 2, buffer.data(), needed, &needed));
+    auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
+    std::u16string port = kFormPort;
+    info->pPortName = port.data();
+    info->Attributes |= PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS;
+    ASSERT_TRUE(SetPrinterW(printer, 2, buffer.data(), 0));
 }
 
 class CRegisterFormTest : public ::testing::Test
@@ -187,6 +214,7 @@ protected:
         ASSERT_TRUE(m_sample.Build());
         PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
         ASSERT_TRUE(OpenPrinterW(plvmodels::kSampleModelName, &m_printer, &all));
+        UseFilePort(m_printer);
         m_model = std::make_unique<CFormModel>(m_printer);
         m_model->options = {{"PDLKind", "PCL"}};
         m_facade.SetDeviceModelMgr(m_model.get());
@@ -231,7 +259,7 @@ TEST_F(CRegisterFormTest, TheJobCarriesHeaderBodyAndTrailer)
         EXPECT_EQ(command.GetJobInfo().GetItemString(Zqpf::CJobInfo::PrinterName),
                   Zqpf::WStringToUtf8(plvmodels::kSampleModelName));
 
-        const std::string job = SpoolFile(command.GetJobId());
+        const std::string job = PortFile();
         const size_t enter = job.find("@PJL ENTER LANGUAGE=");
         ASSERT_NE(enter, std::string::npos);
         const size_t headerEnd = job.find('\n', enter) + 1;
@@ -253,7 +281,9 @@ TEST_F(CRegisterFormTest, TheJobCarriesHeaderBodyAndTrailer)
         info = reinterpret_cast<JOB_INFO_1W*>(buffer.data());
         EXPECT_EQ(std::u16string(info->pDocument), u"invoice");
         EXPECT_EQ(info->TotalPages, 1u) << "the page was ended";
-        EXPECT_EQ(info->Status & JOB_STATUS_SPOOLING, 0u) << "the document was ended";
+        EXPECT_EQ(info->Status & (JOB_STATUS_SPOOLING | JOB_STATUS_ERROR | JOB_STATUS_PRINTED),
+                  JOB_STATUS_PRINTED)
+            << "the document was ended and delivered";
     }
 }
 
@@ -289,6 +319,7 @@ TEST_F(CRegisterFormTest, AFailedJobIsAbortedAndReportedAsFailure)
         CUICmd_RegisterForm command(&m_facade, nullptr, path);
         EXPECT_FALSE(command.Execute());
         EXPECT_TRUE(CFormModel::QueuedJobs(m_printer).empty());
+        EXPECT_EQ(PortFile(), "<nothing delivered>");
     }
     // With the pop-up not required, the same settings let the job go.
     m_model->options = {{"PDLKind", "PCL"},
@@ -299,6 +330,7 @@ TEST_F(CRegisterFormTest, AFailedJobIsAbortedAndReportedAsFailure)
     CUICmd_RegisterForm command(&m_facade, nullptr, FormFile("form.prn", good));
     EXPECT_TRUE(command.Execute());
     EXPECT_EQ(CFormModel::QueuedJobs(m_printer).size(), 1u);
+    EXPECT_NE(PortFile().find("BODY" + kExit), std::string::npos);
 }
 
 // The sample printer's own settings model writes the header, as the user interface does.
@@ -308,7 +340,7 @@ TEST_F(CRegisterFormTest, TheSamplePrintersHeaderPassesTheGrammar)
     facade.SetDeviceModelMgr(&m_sample.Manager());
     CUICmd_RegisterForm command(&facade, nullptr, FormFile("logo.prn", "@PL>PCLXL\nPAGE" + kExit));
     ASSERT_TRUE(command.Execute());
-    const std::string job = SpoolFile(command.GetJobId());
+    const std::string job = PortFile();
     const size_t enter = job.find("@PJL ENTER LANGUAGE=");
     ASSERT_NE(enter, std::string::npos);
     const size_t headerEnd = job.find('\n', enter) + 1;
