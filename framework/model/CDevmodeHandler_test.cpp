@@ -889,16 +889,22 @@ const std::vector<std::pair<std::string, std::string>> kCustomisedEdits = {
     IntoFeature("Orientation", "    *CustomizeFlag: DefaultOption\r\n    *CustomizedDefault: Landscape\r\n"),
     IntoFeature("InputBin", "    *CustomizeFlag: NotChange\r\n    *CustomizedDefault: Tray2\r\n"),
 };
-const std::string kCustomisedExtra = "\r\n*CustomizedDriver: True\r\n"
-                                     "*Feature: PaperTraySelectionMethod\r\n{\r\n"
-                                     "    *OEMDataType: PRINTERDATA\r\n    *InputType: PickOne\r\n"
-                                     "    *DefaultOption: Application\r\n    *Option: Driver\r\n"
-                                     "    *Option: Application\r\n}\r\n"
-                                     "*Feature: DriverResolution\r\n{\r\n"
-                                     "    *OEMDataType: PRINTERDATA\r\n    *InputType: PickOne\r\n"
-                                     "    *CustomizeFlag: NotChange\r\n    *CustomizedDefault: dpi1200\r\n"
-                                     "    *DefaultOption: dpi600\r\n    *Option: dpi600\r\n"
-                                     "    *Option: dpi1200\r\n}\r\n";
+// The main description's additions of that driver, its fixed driver resolution `resolution`.
+std::string CustomisedExtra(const std::string& resolution = "dpi1200")
+{
+    return "\r\n*CustomizedDriver: True\r\n"
+           "*Feature: PaperTraySelectionMethod\r\n{\r\n"
+           "    *OEMDataType: PRINTERDATA\r\n    *InputType: PickOne\r\n"
+           "    *DefaultOption: Application\r\n    *Option: Driver\r\n"
+           "    *Option: Application\r\n}\r\n"
+           "*Feature: DriverResolution\r\n{\r\n"
+           "    *OEMDataType: PRINTERDATA\r\n    *InputType: PickOne\r\n"
+           "    *CustomizeFlag: NotChange\r\n    *CustomizedDefault: " +
+           resolution +
+           "\r\n"
+           "    *DefaultOption: dpi600\r\n    *Option: dpi600\r\n"
+           "    *Option: dpi1200\r\n    *Option: dpi450\r\n}\r\n";
+}
 
 // After a merge under Unidrv, a customised driver's defaults reach the core in its own option
 // names ("Orientation" "LANDSCAPE_CC90"); what the core has no keyword for or refuses goes to the
@@ -910,7 +916,7 @@ TEST(CDevmodeHandlerCustomizedTest, CarriesTheCustomisedDefaultsIntoTheCoreAndTh
 {
     Zqpf::SetCoreDriverKind(Zqpf::kCoreDriverUnidrv);
     plvtest::CPrinterHandle printer;
-    InstallEditedVariant(u"PLV Customised Sync", kCustomisedEdits, kCustomisedExtra, &printer);
+    InstallEditedVariant(u"PLV Customised Sync", kCustomisedEdits, CustomisedExtra(), &printer);
     CDevmodeHandler handler(printer.get(), CDevmodeHandler::kHostUiPlugIn);
     std::vector<BYTE> part = MakePart(handler.LayoutPartSize(), CurrentPartVersion(), kSampleModelId, 0);
     part[28] = 1;
@@ -918,7 +924,18 @@ TEST(CDevmodeHandlerCustomizedTest, CarriesTheCustomisedDefaultsIntoTheCoreAndTh
     dm.dmSize = sizeof(DEVMODEW);
     dm.dmFields = DM_ORIENTATION | DM_COPIES;
     dm.dmCopies = 1;
-    plvtest::CTableHelperUni core;
+    // A core that marks field bits of its own when it takes an orientation.
+    struct CMarkingCore : plvtest::CTableHelperUni
+    {
+        HRESULT SetOptions(DEVMODEW* devmode, DWORD size, BOOL resolve, const PRINT_FEATURE_OPTION* pairs,
+                           DWORD count, DWORD* written, DWORD* result) override
+        {
+            if (devmode && count == 1 && std::string(pairs[0].pszFeature) == "Orientation")
+                devmode->dmFields |= DM_PAPERSIZE | DM_DUPLEX;
+            return plvtest::CTableHelperUni::SetOptions(devmode, size, resolve, pairs, count, written,
+                                                        result);
+        }
+    } core;
     core.Add("PaperSize", {"A4", "Letter"});
     core.Add("Orientation", {"PORTRAIT", "LANDSCAPE_CC90"});
 
@@ -931,7 +948,8 @@ TEST(CDevmodeHandlerCustomizedTest, CarriesTheCustomisedDefaultsIntoTheCoreAndTh
     EXPECT_EQ(dm.dmDefaultSource, 258) << "the core refused the tray";
     EXPECT_EQ(dm.dmPrintQuality, 1200);
     EXPECT_EQ(dm.dmYResolution, 1200);
-    EXPECT_EQ(dm.dmFields & ~(DM_ICMMETHOD | DM_SCALE), DWORD(DM_ORIENTATION | DM_COPIES));
+    EXPECT_EQ(dm.dmFields & ~(DM_ICMMETHOD | DM_SCALE), DWORD(DM_ORIENTATION | DM_COPIES))
+        << "the core's changes to the field bits are put back";
     EXPECT_EQ(part[28], 0);
 
     // A later merge: only the fixed features again.
@@ -949,17 +967,32 @@ TEST(CDevmodeHandlerCustomizedTest, CarriesTheCustomisedDefaultsIntoTheCoreAndTh
 }
 
 // The rendering plug-in's step after a merge: the same later-merge defaults for a customised
-// driver (true), nothing for a driver that is not customised (false).
+// driver (true), nothing for a driver that is not customised (false). A fixed resolution whose
+// text has no number of dots makes the answer false and leaves the public resolution alone.
 TEST(CDevmodeHandlerCustomizedTest, TheRenderingPlugInAppliesTheCustomisedDefaults)
 {
-    Zqpf::SetCoreDriverKind(Zqpf::kCoreDriverUnidrv);
-    for (const bool customised : {true, false}) {
-        SCOPED_TRACE(customised ? "customised" : "not customised");
+    struct Row
+    {
+        const char* name;
+        bool customised;
+        const char* resolution; // the fixed driver resolution
+        bool result;
+        SHORT source, quality; // dmDefaultSource and dmPrintQuality afterwards
+    };
+    const Row rows[] = {
+        {"customised", true, "dpi1200", true, 258, 1200},
+        {"an unknown resolution", true, "dpi450", false, 258, 300},
+        {"not customised", false, nullptr, false, 7, 300},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Zqpf::SetCoreDriverKind(Zqpf::kCoreDriverUnidrv);
         plvtest::CPrinterHandle printer;
-        InstallEditedVariant(customised ? u"PLV Customised Render" : u"PLV Plain Render",
-                             customised ? kCustomisedEdits
-                                        : std::vector<std::pair<std::string, std::string>>{},
-                             customised ? kCustomisedExtra : "", &printer);
+        InstallEditedVariant(u"PLV Render " + PlvUtf8ToUtf16(std::to_string(++n)),
+                             row.customised ? kCustomisedEdits
+                                            : std::vector<std::pair<std::string, std::string>>{},
+                             row.customised ? CustomisedExtra(row.resolution) : "", &printer);
         CDevmodeHandler handler(printer.get(), CDevmodeHandler::kHostRenderPlugIn);
         std::vector<BYTE> part = MakePart(handler.LayoutPartSize(), CurrentPartVersion(), kSampleModelId, 0);
         DEVMODEW dm{};
@@ -967,9 +1000,9 @@ TEST(CDevmodeHandlerCustomizedTest, TheRenderingPlugInAppliesTheCustomisedDefaul
         dm.dmDefaultSource = 7;
         dm.dmPrintQuality = 300;
         plvtest::CTableHelperUni core;
-        EXPECT_EQ(handler.ApplyCustomizedDefaults(&dm, part.data(), &core), customised);
-        EXPECT_EQ(dm.dmDefaultSource, customised ? 258 : 7);
-        EXPECT_EQ(dm.dmPrintQuality, customised ? 1200 : 300);
+        EXPECT_EQ(handler.ApplyCustomizedDefaults(&dm, part.data(), &core), row.result);
+        EXPECT_EQ(dm.dmDefaultSource, row.source);
+        EXPECT_EQ(dm.dmPrintQuality, row.quality);
         PlvResetProcessState(); // the next model is another description
     }
 }
