@@ -966,6 +966,41 @@ TEST(CDevmodeHandlerCustomizedTest, CarriesTheCustomisedDefaultsIntoTheCoreAndTh
     EXPECT_EQ(dm.dmPrintQuality, 1200);
 }
 
+// Under PostScript the customised defaults reach the PPD's options: the tray as "InputSlot" (its
+// own option name where it maps to none), the pages per sheet as "%PagePerSheet" with the
+// option's number; a feature without a PPD keyword goes to the public DEVMODE (copies,
+// orientation). The core's paper and metafile spooling of a fresh DEVMODE come first.
+TEST(CDevmodeHandlerCustomizedTest, CarriesTheCustomisedDefaultsIntoThePostScriptCore)
+{
+    Zqpf::SetCoreDriverKind(Zqpf::kCoreDriverPostScript);
+    std::vector<std::pair<std::string, std::string>> edits = kCustomisedEdits;
+    edits.push_back(
+        IntoFeature("MultipleUp", "    *CustomizeFlag: NotChange\r\n    *CustomizedDefault: 4Up\r\n"));
+    plvtest::CPrinterHandle printer;
+    InstallEditedVariant(u"PLV Customised PostScript", edits, CustomisedExtra(), &printer);
+    CDevmodeHandler handler(printer.get(), CDevmodeHandler::kHostUiPlugIn);
+    std::vector<BYTE> part = MakePart(handler.LayoutPartSize(), CurrentPartVersion(), kSampleModelId, 0);
+    part[28] = 1;
+    DEVMODEW dm{};
+    dm.dmSize = sizeof(DEVMODEW);
+    plvtest::CTableHelperPS core;
+    core.Add("PageSize", {"A4", "Letter"});
+    core.Add("%MetafileSpooling", {"True", "False"});
+    core.Add("InputSlot", {"Tray1", "Tray2"});
+    core.Add("%PagePerSheet", {"1", "2", "4"});
+
+    handler.ModifyDevmode(&dm, part.data(), &core);
+    EXPECT_EQ(SetOptionsCalls(core.calls),
+              (std::vector<std::string>{"SetOptions PageSize=Letter", "SetOptions %MetafileSpooling=False",
+                                        "SetOptions InputSlot=Tray2", "SetOptions %PagePerSheet=4"}));
+    EXPECT_EQ(core.features["InputSlot"].current, "Tray2");
+    EXPECT_EQ(core.features["%PagePerSheet"].current, "4");
+    EXPECT_EQ(dm.dmCopies, 3);
+    EXPECT_EQ(dm.dmOrientation, DMORIENT_LANDSCAPE);
+    EXPECT_EQ(dm.dmDefaultSource, 0) << "no paper source step under PostScript";
+    EXPECT_EQ(part[28], 0);
+}
+
 // The rendering plug-in's step after a merge: the same later-merge defaults for a customised
 // driver (true), nothing for a driver that is not customised (false). A fixed resolution whose
 // text has no number of dots makes the answer false and leaves the public resolution alone.
