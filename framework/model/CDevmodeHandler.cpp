@@ -5,19 +5,28 @@
 #include "framework/description/CDeviceDescription_PlugIn.h"
 #include "framework/description/CPreConfigInfo.h"
 #include "framework/foundation/CDriverInfo.h"
+#include "framework/foundation/CLog.h"
 #include "framework/foundation/CPrinterInfo.h"
+#include "framework/foundation/log_enabler.h"
+#include "framework/foundation/strings.h"
+#include "framework/foundation/system_probes.h"
 #include "framework/model/CCustomizeInfo.h"
+#include "framework/model/CDMLiteAccess.h"
 #include "framework/model/CDeviceModel_PlugIn.h"
 #include "framework/model/CDriverCustomizeInfo.h"
+#include "framework/model/CModifyDevmode.h"
 #include "framework/model/IDeviceModelMgr.h"
+#include "framework/model/ILiteCustomizeAccess.h"
 #include "framework/settings/core_driver_kind.h"
 #include "framework/settings/private_part.h"
 
 #include "platform/byte_reader.h"
 #include "platform/fileapi.h"
+#include "platform/ini.h"
 #include "platform/locale.h"
 #include "platform/printcore.h"
 #include "platform/registry.h"
+#include "platform/reset.h"
 #include "platform/spooler.h"
 
 #include <algorithm>
@@ -25,10 +34,84 @@
 #include <cstdint>
 #include <cstring>
 #include <list>
+#include <mutex>
 
 namespace Zqpf {
 
 namespace {
+
+// The trace log's set-up, once per process (reset with the process state in tests).
+std::mutex g_traceLogLock;
+bool g_traceLogSetUp = false;
+bool g_traceLogConfigured = false;
+
+void ForgetTraceLogSetUp()
+{
+    const std::lock_guard guard(g_traceLogLock);
+    g_traceLogSetUp = false;
+    g_traceLogConfigured = false;
+}
+
+const bool kTraceLogResetRegistered = (PlvAddResetHook(&ForgetTraceLogSetUp), true);
+
+// The customisation records' reads of the handler's light accessor.
+class CLiteCustomizeOwner : public ILiteCustomizeAccess
+{
+public:
+    explicit CLiteCustomizeOwner(CDMLiteAccess& lite) : m_lite(lite) {}
+    HRESULT GetTopLevelValue(const std::string& keyword, std::string& value) override
+    {
+        return m_lite.GetTopLevelValue(keyword, value);
+    }
+    HRESULT GetFeatureValue(const std::string& feature, const std::string& keyword,
+                            std::list<std::string>& values) override
+    {
+        return m_lite.GetFeatureValue(feature, keyword, values);
+    }
+
+private:
+    CDMLiteAccess& m_lite;
+};
+
+// The customised defaults carried into the core: on a fresh part, then on later passes.
+constexpr const char* kFreshCustomizedFeatures[] = {
+    "PaperSize", "PaperType",    "Resolution", "Duplex", "Collate",   "Orientation", "ColorMode",
+    "InputBin",  "AppZoomValue", "TTOption",   "Copies", "ICMMethod", "ICMIntent"};
+constexpr const char* kLaterCustomizedFeatures[] = {"InputBin", "ColorMode", "TTOption", "PaperType"};
+// The PostScript document features.
+constexpr const char* kPostScriptDocumentFeatures[] = {"MetafileSpool",    "MirroringImage", "NegativeImage",
+                                                       "Orientation",      "OutputPSFormat", "OutputPSLevel",
+                                                       "PageOrder",        "MultipleUp",     "PSErrorHandler",
+                                                       "TTDownloadFormat", "ImageOrder"};
+
+// The dots per inch of a resolution option: 0 for "Auto" (nothing to set), -1 for a text
+// without a number.
+int ResolutionDpi(const std::string& option, bool postScript)
+{
+    struct Row
+    {
+        const char* option;
+        int dpi;
+    };
+    static constexpr Row kPostScript[] = {{"DPI600", 600}, {"DPI1200", 1200}};
+    static constexpr Row kUnidrv[] = {
+        {"dpi200", 200}, {"dpi300", 300}, {"dpi600", 600}, {"dpi1200", 1200}, {"Auto", 0}};
+    for (const Row& row : postScript ? std::span<const Row>(kPostScript) : std::span<const Row>(kUnidrv))
+        if (option == row.option) return row.dpi;
+    return -1;
+}
+
+// The number of a "*DdmMap:" text (decimal, or "0x" and hexadecimal digits).
+bool MapNumber(const std::string& text, UINT32* number)
+{
+    return !text.empty() && ParseUInt(text.c_str(), number);
+}
+
+// The first value of a list read through the accessor, or empty.
+std::string FirstOf(HRESULT hr, const std::list<std::string>& values)
+{
+    return hr == S_OK && !values.empty() ? values.front() : std::string();
+}
 
 DWORD LoadDword(const BYTE* p)
 {
@@ -219,9 +302,42 @@ bool IsLetterLocale()
 
 // --- the handler ---------------------------------------------------------------------------
 
+bool ConfigureTraceLog(HANDLE printer, const std::u16string& configPath)
+{
+    const std::lock_guard guard(g_traceLogLock);
+    if (g_traceLogSetUp) return g_traceLogConfigured;
+    g_traceLogSetUp = true;
+    std::u16string folder, enabler;
+    DWORD mask = 0;
+    LONG expiry = 0;
+    (void)CheckLogEnabler(printer, folder, mask, expiry, enabler);
+    const bool enablerExists =
+        !enabler.empty() && GetFileAttributesW(enabler.c_str()) != INVALID_FILE_ATTRIBUTES;
+    WCHAR value[32] = {};
+    if (!configPath.empty()) GetPrivateProfileStringW(u"Log", u"Log", u"", value, 32, configPath.c_str());
+    const std::u16string_view logKey(value);
+    if (!enablerExists && (logKey.empty() || logKey == u"0")) return false;
+    CLog::SetConfigFilePath(configPath);
+    CLog::SetConfig(folder, mask, expiry, enabler);
+    g_traceLogConfigured = true;
+    return true;
+}
+
+bool IsTraceLogConfigured()
+{
+    const std::lock_guard guard(g_traceLogLock);
+    return g_traceLogConfigured;
+}
+
+void ForgetTraceLogSetUpForTest()
+{
+    ForgetTraceLogSetUp();
+}
+
 CDevmodeHandler::CDevmodeHandler(HANDLE printer, DWORD hostKind) : m_printer(printer), m_hostKind(hostKind)
 {
     m_configPath = GetDependentFileByExt(printer, u".cfg");
+    (void)ConfigureTraceLog(printer, m_configPath);
     if (!m_configPath.empty()) m_mergePolicy.reset(LoadDevmodeMergePolicy(m_configPath.c_str()));
 }
 
@@ -719,12 +835,163 @@ HRESULT CDevmodeHandler::ApplyAdminDuplexDefault(DEVMODEW* publicDevmode, IPrint
                               TRUE, &pair, 1, &written, &result);
 }
 
+CDMLiteAccess* CDevmodeHandler::Accessor(DEVMODEW* publicDevmode, PVOID privatePart, IPrintCoreHelper* helper,
+                                         bool withUserStores)
+{
+    if (m_lite) {
+        m_lite->SetDevmode(publicDevmode, privatePart);
+        return m_lite.get();
+    }
+    const CDeviceDescription_PlugIn* description = GetDescription();
+    if (!description) return nullptr;
+    auto lite = std::make_unique<CDMLiteAccess>(m_printer, description, publicDevmode, privatePart, helper);
+    if (!lite->Initialize(withUserStores)) return nullptr;
+    m_lite = std::move(lite);
+    return m_lite.get();
+}
+
+bool CDevmodeHandler::IsCustomizedFeature(CDMLiteAccess& lite, const std::string& feature, bool fresh)
+{
+    CLiteCustomizeOwner owner(lite);
+    const CCustomizeInfo customize(&owner);
+    if (customize.IsNotChange(feature)) return true;
+    return fresh && customize.IsUseDefaultOption(feature);
+}
+
+HRESULT CDevmodeHandler::ApplyTrueTypeDefault(CDMLiteAccess& lite)
+{
+    std::string language;
+    if (lite.GetValue("PDLKind", language) != S_OK || language != "PCL") return S_OK;
+    if (lite.IsCustomized() && IsCustomizedFeature(lite, "TrueTypeFont", true)) return S_OK;
+    CPreConfigInfo preConfig(m_printer, m_configPath.empty() ? nullptr : m_configPath.c_str());
+    std::string option;
+    if (preConfig.GetEnforcedOption("TrueTypeFont", option) ||
+        preConfig.GetDefaultOption("TrueTypeFont", option))
+        return S_OK;
+    return lite.SetValue("TTOption", IsCyrillicGreekCountry() ? "Bitmap" : "SubDev");
+}
+
+bool CDevmodeHandler::SyncFeatureToCore(CDMLiteAccess& lite, const std::string& name,
+                                        IPrintCoreHelper* helper, bool fresh, bool postScriptMark)
+{
+    const bool postScript = GetCoreDriverKind() == kCoreDriverPostScript;
+    const std::string feature = !postScript && name == "InputBin" ? std::string("DefaultSource") : name;
+    if (!IsCustomizedFeature(lite, feature, fresh)) return true;
+    CLiteCustomizeOwner owner(lite);
+    std::string option;
+    if (!CCustomizeInfo(&owner).GetDefaultOption(feature, option)) return false;
+
+    // The pair in the core's own keywords.
+    const char* map = postScript ? "*PPDKeywordMap:" : "*GPDKeywordMap:";
+    std::list<std::string> values;
+    std::string coreFeature = FirstOf(lite.GetFeatureValue(feature, map, values), values);
+    values.clear();
+    std::string coreOption = FirstOf(lite.GetOptionValue(feature, option, map, values), values);
+    if (postScript) {
+        if (feature == "MultipleUp") {
+            values.clear();
+            UINT32 number = 0;
+            const std::string text =
+                FirstOf(lite.GetOptionValue(feature, option, "*DdmMap:", values), values);
+            coreFeature = "%PagePerSheet";
+            coreOption = MapNumber(text, &number) ? std::to_string(number) : std::string();
+        } else if (feature == "InputBin") {
+            coreFeature = "InputSlot";
+        }
+    }
+    if (postScript && coreOption.empty()) coreOption = option;
+
+    // A feature the core has no keyword for is not offered to it.
+    DEVMODEW* devmode = lite.GetPublicDevmode();
+    if (helper && devmode && !coreFeature.empty()) {
+        const PRINT_FEATURE_OPTION pair{coreFeature.c_str(), coreOption.c_str()};
+        DWORD written = 0;
+        DWORD result = 0;
+        if (helper->SetOptions(devmode, DWORD(devmode->dmSize) + devmode->dmDriverExtra, TRUE, &pair, 1,
+                               &written, &result) == S_OK)
+            return true;
+    }
+    // The core refused it: the feature itself takes it (a tray by its number).
+    std::string value = option;
+    if (coreFeature == "InputBin") {
+        values.clear();
+        UINT32 number = 0;
+        const std::string text = FirstOf(lite.GetOptionValue(feature, option, "*DdmMap:", values), values);
+        if (MapNumber(text, &number)) value = std::to_string(number);
+    }
+    if (feature == "PaperType" || coreFeature == "InputSlot" || postScriptMark) return false;
+    return lite.SetValue(feature, value) == S_OK;
+}
+
+bool CDevmodeHandler::SyncResolution(CDMLiteAccess& lite, bool fresh)
+{
+    const bool postScript = GetCoreDriverKind() == kCoreDriverPostScript;
+    const std::string feature = GetCoreDriverKind() == kCoreDriverUnidrv ? "DriverResolution" : "Resolution";
+    std::string option;
+    if (!IsCustomizedFeature(lite, feature, fresh) || lite.GetValue(feature, option) != S_OK) return true;
+    const int dpi = ResolutionDpi(option, postScript);
+    if (dpi < 0) return false;
+    if (dpi == 0) return true;
+    const bool quality = lite.SetIntValue("PrintQuality", dpi) == S_OK;
+    const bool y = lite.SetIntValue("YResolution", dpi) == S_OK;
+    return quality && y;
+}
+
+bool CDevmodeHandler::SyncPaperSource(CDMLiteAccess& lite, IPrintCoreHelper* helper, bool fresh)
+{
+    if (GetCoreDriverKind() != kCoreDriverUnidrv) return true;
+    std::string method;
+    if (lite.GetValue("PaperTraySelectionMethod", method) != S_OK || method != "Application") return true;
+    CLiteCustomizeOwner owner(lite);
+    const CCustomizeInfo customize(&owner);
+    std::string option;
+    if (!IsCustomizedFeature(lite, "InputBin", fresh) || !customize.GetDefaultOption("InputBin", option))
+        return true;
+    DEVMODEW* devmode = lite.GetPublicDevmode();
+    if (helper && devmode) {
+        const PRINT_FEATURE_OPTION pair{"InputBin", option.c_str()};
+        DWORD written = 0;
+        DWORD result = 0;
+        if (helper->SetOptions(devmode, DWORD(devmode->dmSize) + devmode->dmDriverExtra, TRUE, &pair, 1,
+                               &written, &result) == S_OK)
+            return true;
+    }
+    // The core refused it: the public paper source takes the tray's number.
+    std::list<std::string> values;
+    UINT32 number = 0;
+    const std::string text = FirstOf(lite.GetOptionValue("InputBin", option, "*DdmMap:", values), values);
+    if (!MapNumber(text, &number) || number > 0x7FFFFFFF) return false;
+    return lite.SetIntValue("InputBin", INT(number)) == S_OK;
+}
+
+bool CDevmodeHandler::SyncCustomizedFeatures(CDMLiteAccess& lite, IPrintCoreHelper* helper, bool fresh)
+{
+    bool all = true;
+    const std::span<const char* const> features =
+        fresh ? std::span<const char* const>(kFreshCustomizedFeatures)
+              : std::span<const char* const>(kLaterCustomizedFeatures);
+    for (const char* feature : features) all &= SyncFeatureToCore(lite, feature, helper, fresh, false);
+    const LONG core = GetCoreDriverKind();
+    if (core == kCoreDriverUnidrv) {
+        all &= SyncResolution(lite, fresh);
+        if (IsCustomizedFeature(lite, "TrueTypeFont", fresh))
+            all &= CModifyDevmode(nullptr, &lite).SyncTrueTypeOption("TTOption");
+    } else if (core == kCoreDriverPostScript) {
+        for (const char* feature : kPostScriptDocumentFeatures)
+            all &= SyncFeatureToCore(lite, feature, helper, fresh, true);
+        all &= SyncResolution(lite, fresh);
+    }
+    return all;
+}
+
 void CDevmodeHandler::ModifyDevmode(DEVMODEW* publicDevmode, PVOID privatePart, IPrintCoreHelper* helper)
 {
     BYTE* part = static_cast<BYTE*>(privatePart);
     if (!part) return;
-    if (part[kPartFreshDefaultAt] == 1) {
-        const LONG core = GetCoreDriverKind();
+    CDMLiteAccess* lite = Accessor(publicDevmode, part, helper, true);
+    const LONG core = GetCoreDriverKind();
+    const bool fresh = part[kPartFreshDefaultAt] == 1;
+    if (fresh) {
         if (helper && core != kCoreDriverUnknown && publicDevmode) {
             const PRINT_FEATURE_OPTION paper{core == kCoreDriverPostScript ? "PageSize" : "PaperSize",
                                              part[kPartLetterLocaleAt] == 1 ? "Letter" : "A4"};
@@ -734,6 +1001,7 @@ void CDevmodeHandler::ModifyDevmode(DEVMODEW* publicDevmode, PVOID privatePart, 
             (void)helper->SetOptions(publicDevmode, size, TRUE, &paper, 1, &written, &result);
         }
         (void)ApplyAdminDuplexDefault(publicDevmode, helper);
+        if (lite) (void)ApplyTrueTypeDefault(*lite);
         if (helper && core == kCoreDriverPostScript && publicDevmode) {
             const PRINT_FEATURE_OPTION spool{"%MetafileSpooling", "False"};
             DWORD written = 0;
@@ -742,8 +1010,23 @@ void CDevmodeHandler::ModifyDevmode(DEVMODEW* publicDevmode, PVOID privatePart, 
                                      DWORD(publicDevmode->dmSize) + publicDevmode->dmDriverExtra, TRUE,
                                      &spool, 1, &written, &result);
         }
-        if (GetCoreDriverKind() != kCoreDriverPostScript && PLV_HAS_FIELD(publicDevmode, dmICMIntent))
+        if (core != kCoreDriverPostScript && PLV_HAS_FIELD(publicDevmode, dmICMIntent))
             publicDevmode->dmICMIntent = DMICM_SATURATE;
+    }
+    if (lite && lite->IsCustomized()) {
+        // The core may change dmFields while it takes the customised defaults: they are put back.
+        const bool hasFields = PLV_HAS_FIELD(publicDevmode, dmFields);
+        const DWORD fields = hasFields ? publicDevmode->dmFields : 0;
+        (void)SyncCustomizedFeatures(*lite, helper, fresh);
+        if (core == kCoreDriverUnidrv) (void)SyncPaperSource(*lite, helper, fresh);
+        if (hasFields) publicDevmode->dmFields = fields;
+    }
+    if (lite && publicDevmode && core != kCoreDriverUnknown) {
+        // Under PostScript the helper given is the PostScript core's.
+        IPrintCoreHelperPS* postScript =
+            core == kCoreDriverPostScript ? static_cast<IPrintCoreHelperPS*>(helper) : nullptr;
+        (void)CModifyDevmode(nullptr, lite)
+            .UpdateAfterMerge(core == kCoreDriverPostScript, postScript, m_printer);
     }
     part[kPartFreshDefaultAt] = 0;
 }
@@ -756,9 +1039,17 @@ bool CDevmodeHandler::EnsureStoredDefault()
     return WriteDefaultToPrinterData({part, LoadDword(part + kPartSizeAt)});
 }
 
-bool CDevmodeHandler::ApplyCustomizedDefaults(DEVMODEW*, PVOID, IPrintCoreHelper*)
+bool CDevmodeHandler::ApplyCustomizedDefaults(DEVMODEW* publicDevmode, PVOID privatePart,
+                                              IPrintCoreHelper* helper)
 {
-    return false;
+    bool loaded = false;
+    const bool customized = CDriverCustomizeInfo(nullptr, m_printer).IsCustomized(&loaded);
+    if (loaded && !customized) return false;
+    CDMLiteAccess* lite = Accessor(publicDevmode, privatePart, helper, false);
+    if (!lite || !lite->IsCustomized()) return false;
+    const bool features = SyncCustomizedFeatures(*lite, helper, false);
+    const bool source = GetCoreDriverKind() != kCoreDriverUnidrv || SyncPaperSource(*lite, helper, false);
+    return features && source;
 }
 
 bool CDevmodeHandler::ApplyCustomizedPSDefaults(IDeviceModelMgr* manager)

@@ -29,6 +29,21 @@
 // renamed over it, its former last-write time kept), so a reader in another process sees the old
 // part or the new one, never a mixture. Failed writes do not fail the request.
 //
+// The trace log. The first handler of the process finds the printer's log enabler
+// (CheckLogEnabler) and reads the "Log" key of the driver's configuration file; when either
+// switch exists it hands the enabler's findings and the configuration file's path to the trace
+// log (CLog::SetConfig, CLog::SetConfigFilePath) before any log object is made. Without a switch
+// the log is not touched at all: its process-wide settings live in the module that holds this
+// handler, and are never configured for nothing.
+//
+// Synchronisation with the core (ModifyDevmode, ApplyCustomizedDefaults). The handler keeps one
+// light accessor (CDMLiteAccess) over the DEVMODE it is given, made at the first call and then
+// only pointed at each new DEVMODE. A customised driver's features are carried into the core's
+// GPD or PPD options (SetOptions over the whole DEVMODE, conflicts resolved) and, where the core
+// refuses them, into the public DEVMODE through the accessor; the public fields that follow the
+// features are then written through CModifyDevmode. Public dmFields bits that the core changes
+// while the customised defaults are carried over are put back.
+//
 // No lock of its own: the UI plug-in object serialises its DevMode calls;
 // no exception leaves an operation. The virtual operations keep their declaration order.
 
@@ -49,6 +64,7 @@ struct IPrintCoreHelper;
 
 namespace Zqpf {
 
+class CDMLiteAccess;
 class CDeviceDescription_PlugIn;
 class IDeviceModelMgr;
 
@@ -108,6 +124,13 @@ bool ReadModelId(const CDeviceDescription_PlugIn* description, DWORD* id);
 // Whether the user's default paper is Letter (LOCALE_IPAPERSIZE read as at most two characters
 // is "1").
 bool IsLetterLocale();
+// The trace log's set-up of the process (see the file comment), done by the first handler made:
+// true when a switch of the log was found then and the log configured.
+bool ConfigureTraceLog(HANDLE printer, const std::u16string& configPath);
+// Whether the first handler of the process found a switch of the trace log (false before).
+bool IsTraceLogConfigured();
+// Test seam: the next handler made sets the trace log up again.
+void ForgetTraceLogSetUpForTest();
 
 class CDevmodeHandler
 {
@@ -155,17 +178,25 @@ public:
     // a media type given with a media merge picks the matching "BypassPaperType" option. S_OK,
     // also when there is nothing to do; E_FAIL without a request or when a step fails.
     /* 6 */ virtual HRESULT ApplyMergePolicy(OEMDMPARAM* param);
-    // The first pass over a fresh part (its fresh-default flag 1): the core's paper ("PaperSize",
-    // "PageSize" under PostScript) set to Letter or A4 by the part's letter-locale flag, the
-    // administrator's duplex default set in the core, and under PostScript "%MetafileSpooling"
-    // "False" in the core, otherwise dmICMIntent 1 in the public DEVMODE; then the flag is 0, so
-    // a later pass changes nothing. The customised driver's synchronisation and the TrueType
-    // default are not done yet.
+    // After a merge, over the light accessor (made with the user stores at the first call):
+    // on a fresh part (its fresh-default flag 1) the core's paper ("PaperSize", "PageSize" under
+    // PostScript) set to Letter or A4 by the part's letter-locale flag, the administrator's
+    // duplex default set in the core, the TrueType default of a PCL model (ApplyTrueTypeDefault),
+    // and under PostScript "%MetafileSpooling" "False" in the core, otherwise dmICMIntent 1 in
+    // the public DEVMODE; on a customised driver its customised defaults carried into the core
+    // (SyncCustomizedFeatures, and the paper source under Unidrv) with dmFields put back; then
+    // the public fields that follow the features (CModifyDevmode::UpdateAfterMerge: the ICM and
+    // zoom fields under Unidrv, the collation under PostScript); last the fresh flag is 0, so a
+    // later pass does only the last two steps. Under the PostScript core `helper` must be the
+    // PostScript core's (an IPrintCoreHelperPS).
     /* 7 */ virtual void ModifyDevmode(DEVMODEW* publicDevmode, PVOID privatePart, IPrintCoreHelper* helper);
     // True when the printer's data holds a current default; otherwise the default file's part,
     // when it has one, is written to the printer's data and the answer is that write's.
     /* 8 */ virtual bool EnsureStoredDefault();
-    // The rendering plug-in's customised defaults after a merge: not done yet, false.
+    // The rendering plug-in's customised defaults after a merge: when the stored customisation
+    // state of the printer says customised or cannot be read, and the description says so too,
+    // SyncCustomizedFeatures (not fresh) and under Unidrv SyncPaperSource over the accessor
+    // (made without the user stores at the first call); their answer. False otherwise.
     /* 9 */ virtual bool ApplyCustomizedDefaults(DEVMODEW* publicDevmode, PVOID privatePart,
                                                  IPrintCoreHelper* helper);
     // Under the PostScript core with a customised driver, every PostScript printer feature that
@@ -230,6 +261,33 @@ protected:
     // The administrator's default of "Duplex" set in the core (ModifyDevmode, fresh part):
     // S_OK when set or when there is none ("None" included), E_FAIL for an unknown value or core.
     HRESULT ApplyAdminDuplexDefault(DEVMODEW* publicDevmode, IPrintCoreHelper* helper);
+    // The handler's light accessor pointed at the DEVMODE (made and initialised, with or without
+    // the user stores, at the first call); null when the description cannot be had.
+    CDMLiteAccess* Accessor(DEVMODEW* publicDevmode, PVOID privatePart, IPrintCoreHelper* helper,
+                            bool withUserStores);
+    // Whether the customisation of `feature` fixes its value: DefaultOption or NotChange on a
+    // fresh part, otherwise NotChange only.
+    bool IsCustomizedFeature(CDMLiteAccess& lite, const std::string& feature, bool fresh);
+    // A PCL model's TrueType default of a fresh DEVMODE: unless the customised driver fixes
+    // "TrueTypeFont" or the administrator gives it an enforced or default option, "TTOption" is
+    // "Bitmap" in a Cyrillic or Greek user locale (country 7, 30, 359), else "SubDev".
+    HRESULT ApplyTrueTypeDefault(CDMLiteAccess& lite);
+    // The customised defaults carried into the core: the fresh or the later-pass features,
+    // under Unidrv the resolution and the TrueType option, under PostScript the PostScript
+    // document features and the resolution. True when every step succeeded.
+    bool SyncCustomizedFeatures(CDMLiteAccess& lite, IPrintCoreHelper* helper, bool fresh);
+    // One customised feature's default set in the core by the core's keywords; when the core
+    // refuses it, set in the feature through the accessor (not for "PaperType", the PostScript
+    // "InputSlot" or a PostScript document feature, `postScriptMark`). True when not
+    // customised or set.
+    bool SyncFeatureToCore(CDMLiteAccess& lite, const std::string& feature, IPrintCoreHelper* helper,
+                           bool fresh, bool postScriptMark);
+    // The customised resolution ("DriverResolution" under Unidrv, else "Resolution") in the
+    // public dmPrintQuality and dmYResolution; false for a resolution text without a number.
+    bool SyncResolution(CDMLiteAccess& lite, bool fresh);
+    // Under Unidrv, while the application chooses the tray, the customised "InputBin" in the
+    // core, else its number in the public dmDefaultSource. True under another core.
+    bool SyncPaperSource(CDMLiteAccess& lite, IPrintCoreHelper* helper, bool fresh);
 
 private:
     HANDLE m_printer;
@@ -242,6 +300,7 @@ private:
     DWORD m_hostKind;
     std::u16string m_configPath;
     CDevmodeMergePolicyPtr m_mergePolicy;
+    std::unique_ptr<CDMLiteAccess> m_lite;
 };
 
 } // namespace Zqpf

@@ -2,6 +2,8 @@
 
 #include "framework/description/CDXDSingleton.h"
 #include "framework/description/testhelpers/test_models.h"
+#include "framework/foundation/CLog.h"
+#include "framework/foundation/log_enabler.h"
 #include "framework/foundation/testhelpers/test_printer.h"
 #include "framework/model/CDeviceModelMgr.h"
 #include "framework/model/testing/table_helpers.h"
@@ -22,10 +24,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -49,6 +53,15 @@ DWORD At(const BYTE* part, size_t offset)
 void Put(BYTE* part, size_t offset, DWORD value)
 {
     std::memcpy(part + offset, &value, sizeof(value));
+}
+
+// The SetOptions calls among a table helper's calls (its reads are left out).
+std::vector<std::string> SetOptionsCalls(const std::vector<std::string>& calls)
+{
+    std::vector<std::string> sets;
+    for (const std::string& call : calls)
+        if (call.rfind("SetOptions ", 0) == 0) sets.push_back(call);
+    return sets;
 }
 
 // A part of `size` bytes with the header fields given; the value area holds `fill`.
@@ -560,7 +573,11 @@ TEST_F(CDevmodeHandlerTest, ModifiesAFreshPartOnce)
         if (row.preset) text += std::string("\r\n[PLV_Aurora_DXDM]\r\nDuplex.default=") + row.preset + "\r\n";
         plvtest::WriteHostFile(config, text);
         Zqpf::SetCoreDriverKind(row.core);
-        plvtest::CTableHelperUni core;
+        plvtest::CTableHelperUni uni;
+        plvtest::CTableHelperPS ps;
+        const bool postScript = row.core == Zqpf::kCoreDriverPostScript;
+        IPrintCoreHelper* core = postScript ? static_cast<IPrintCoreHelper*>(&ps) : &uni;
+        std::vector<std::string>& calls = postScript ? ps.calls : uni.calls;
         std::vector<BYTE> part = MakePart(64, 0x69000000, kSampleModelId);
         part[28] = 1;
         part[29] = 1;
@@ -568,13 +585,13 @@ TEST_F(CDevmodeHandlerTest, ModifiesAFreshPartOnce)
         DEVMODEW* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
         dm->dmSize = sizeof(DEVMODEW);
         CDevmodeHandler handler(m_printer.get(), CDevmodeHandler::kHostUiPlugIn);
-        handler.ModifyDevmode(dm, part.data(), &core);
-        EXPECT_EQ(core.calls, row.calls);
+        handler.ModifyDevmode(dm, part.data(), core);
+        EXPECT_EQ(SetOptionsCalls(calls), row.calls);
         EXPECT_EQ(part[28], 0);
         EXPECT_EQ(dm->dmICMIntent, row.core == Zqpf::kCoreDriverUnidrv ? DMICM_SATURATE : 0u);
-        core.calls.clear();
-        handler.ModifyDevmode(dm, part.data(), &core);
-        EXPECT_TRUE(core.calls.empty());
+        calls.clear();
+        handler.ModifyDevmode(dm, part.data(), core);
+        EXPECT_TRUE(SetOptionsCalls(calls).empty());
     }
 }
 
@@ -762,6 +779,327 @@ TEST(CDevmodeHandlerPolicyTest, AppliesTheMergePolicyOnlyWithDevmodeEmulation)
         }
         EXPECT_EQ(handler.ApplyMergePolicy(nullptr), E_FAIL);
         PlvResetProcessState(); // the next model is another description
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A copy of the sample model installed as the driver and printer `name` and opened with every
+// right: each `edits` pair replaces its first text (which must occur once in the model's
+// description files) by its second, and `extra` is added to the main description.
+void InstallEditedVariant(const std::u16string& name,
+                          const std::vector<std::pair<std::string, std::string>>& edits,
+                          const std::string& extra, plvtest::CPrinterHandle* printer)
+{
+    const std::string folder = plvtest::CopyStagedModel(plvtest::Root() + "/" + PlvUtf16ToUtf8(name));
+    std::vector<int> found(edits.size(), 0);
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".dxd" && ext != ".dxh") continue;
+        std::string text = plvtest::ReadHostFile(entry.path().string());
+        for (size_t i = 0; i < edits.size(); ++i) {
+            const size_t at = text.find(edits[i].first);
+            if (at == std::string::npos) continue;
+            text.replace(at, edits[i].first.size(), edits[i].second);
+            ++found[i];
+        }
+        if (ext == ".dxd") text += extra;
+        plvtest::WriteHostFile(entry.path().string(), text);
+    }
+    for (size_t i = 0; i < edits.size(); ++i) EXPECT_EQ(found[i], 1) << edits[i].first;
+    EXPECT_TRUE(
+        plvtest::InstallPrinterFromFolder(name, name, folder, plvmodels::SampleModelDependentFiles(folder)));
+    EXPECT_TRUE(plvtest::OpenTestPrinter(name, true, printer));
+}
+
+// `lines` put at the start of the block of the model's feature `feature`.
+std::pair<std::string, std::string> IntoFeature(const std::string& feature, const std::string& lines)
+{
+    const std::string head = "\n*Feature: " + feature + "\r\n{\r\n";
+    return {head, head + lines};
+}
+
+// The sample model's language feature kept in the printer's data (the light accessor reads it
+// there), with `language` as its default.
+std::pair<std::string, std::string> StoredLanguage(const std::string& language)
+{
+    return {"*OEMDataType: TEMPORARY\r\n    *InputType: PickOne\r\n    *DefaultOption: PCL\r\n",
+            "*OEMDataType: PRINTERDATA\r\n    *InputType: PickOne\r\n    *DefaultOption: " + language +
+                "\r\n"};
+}
+
+// A fresh DEVMODE of a PCL model takes the TrueType option of the user's locale: bitmaps in a
+// Cyrillic or Greek locale, substituted device fonts elsewhere; an administrator's TrueType
+// preset, another language or a part that is not fresh keeps the public field as it is.
+TEST(CDevmodeHandlerTrueTypeTest, AFreshPclDevmodeTakesTheTrueTypeOptionOfTheLocale)
+{
+    struct Row
+    {
+        const char* name;
+        const char* language;
+        const char* country;
+        const char* preset; // a line of the driver's section of the configuration file, or null
+        bool fresh;
+        SHORT ttOption; // dmTTOption afterwards (0: untouched)
+    };
+    const Row rows[] = {
+        {"Greek locale", "PCL", "30", nullptr, true, DMTT_BITMAP},
+        {"Russian locale", "PCL", "7", nullptr, true, DMTT_BITMAP},
+        {"French locale", "PCL", "33", nullptr, true, DMTT_SUBDEV},
+        {"the administrator's default", "PCL", "30", "Font_subst.default=1", true, 0},
+        {"the administrator's enforced option", "PCL", "30", "Font_subst.enforced=0", true, 0},
+        {"not PCL", "PS", "30", nullptr, true, 0},
+        {"not fresh", "PCL", "30", nullptr, false, 0},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Zqpf::SetCoreDriverKind(Zqpf::kCoreDriverUnidrv);
+        PlvSetSetting("Locale_ICOUNTRY", row.country);
+        const std::u16string name = u"PLV TrueType " + PlvUtf8ToUtf16(std::to_string(++n));
+        plvtest::CPrinterHandle printer;
+        InstallEditedVariant(name, {StoredLanguage(row.language)}, "", &printer);
+        if (row.preset) {
+            const std::string config =
+                PlvMapPath(std::u16string(plvtest::kInstalledDriverFolder) + u"AURC4530.cfg");
+            std::string section = PlvUtf16ToUtf8(name);
+            std::replace(section.begin(), section.end(), ' ', '_');
+            plvtest::WriteHostFile(config, plvtest::ReadHostFile(config) + "\r\n[" + section + "]\r\n" +
+                                               row.preset + "\r\n");
+        }
+        CDevmodeHandler handler(printer.get(), CDevmodeHandler::kHostUiPlugIn);
+        std::vector<BYTE> part = MakePart(handler.LayoutPartSize(), CurrentPartVersion(), kSampleModelId, 0);
+        part[28] = row.fresh ? 1 : 0;
+        DEVMODEW dm{};
+        dm.dmSize = sizeof(DEVMODEW);
+        plvtest::CTableHelperUni core;
+        handler.ModifyDevmode(&dm, part.data(), &core);
+        EXPECT_EQ(dm.dmTTOption, row.ttOption);
+        PlvResetProcessState(); // the next model is another description
+    }
+}
+
+// The customised driver of these tests: fixed copies (3) and tray (Tray2, number 258), a
+// landscape default for fresh DEVMODEs only, the fixed driver resolution dpi1200, and the
+// application choosing the tray.
+const std::vector<std::pair<std::string, std::string>> kCustomisedEdits = {
+    IntoFeature("Copies", "    *CustomizeFlag: NotChange\r\n    *CustomizedDefault: 3\r\n"),
+    IntoFeature("Orientation", "    *CustomizeFlag: DefaultOption\r\n    *CustomizedDefault: Landscape\r\n"),
+    IntoFeature("InputBin", "    *CustomizeFlag: NotChange\r\n    *CustomizedDefault: Tray2\r\n"),
+};
+// The main description's additions of that driver, its fixed driver resolution `resolution`.
+std::string CustomisedExtra(const std::string& resolution = "dpi1200")
+{
+    return "\r\n*CustomizedDriver: True\r\n"
+           "*Feature: PaperTraySelectionMethod\r\n{\r\n"
+           "    *OEMDataType: PRINTERDATA\r\n    *InputType: PickOne\r\n"
+           "    *DefaultOption: Application\r\n    *Option: Driver\r\n"
+           "    *Option: Application\r\n}\r\n"
+           "*Feature: DriverResolution\r\n{\r\n"
+           "    *OEMDataType: PRINTERDATA\r\n    *InputType: PickOne\r\n"
+           "    *CustomizeFlag: NotChange\r\n    *CustomizedDefault: " +
+           resolution +
+           "\r\n"
+           "    *DefaultOption: dpi600\r\n    *Option: dpi600\r\n"
+           "    *Option: dpi1200\r\n    *Option: dpi450\r\n}\r\n";
+}
+
+// After a merge under Unidrv, a customised driver's defaults reach the core in its own option
+// names ("Orientation" "LANDSCAPE_CC90"); what the core has no keyword for or refuses goes to the
+// public DEVMODE (the copies, the tray by its number); the fixed resolution is the public
+// resolution. A DefaultOption default is carried only into a fresh DEVMODE, a NotChange one at
+// every merge; dmFields stays as the merge left it, apart from the fields that follow the
+// features afterwards.
+TEST(CDevmodeHandlerCustomizedTest, CarriesTheCustomisedDefaultsIntoTheCoreAndThePublicDevmode)
+{
+    Zqpf::SetCoreDriverKind(Zqpf::kCoreDriverUnidrv);
+    plvtest::CPrinterHandle printer;
+    InstallEditedVariant(u"PLV Customised Sync", kCustomisedEdits, CustomisedExtra(), &printer);
+    CDevmodeHandler handler(printer.get(), CDevmodeHandler::kHostUiPlugIn);
+    std::vector<BYTE> part = MakePart(handler.LayoutPartSize(), CurrentPartVersion(), kSampleModelId, 0);
+    part[28] = 1;
+    DEVMODEW dm{};
+    dm.dmSize = sizeof(DEVMODEW);
+    dm.dmFields = DM_ORIENTATION | DM_COPIES;
+    dm.dmCopies = 1;
+    // A core that marks field bits of its own when it takes an orientation.
+    struct CMarkingCore : plvtest::CTableHelperUni
+    {
+        HRESULT SetOptions(DEVMODEW* devmode, DWORD size, BOOL resolve, const PRINT_FEATURE_OPTION* pairs,
+                           DWORD count, DWORD* written, DWORD* result) override
+        {
+            if (devmode && count == 1 && std::string(pairs[0].pszFeature) == "Orientation")
+                devmode->dmFields |= DM_PAPERSIZE | DM_DUPLEX;
+            return plvtest::CTableHelperUni::SetOptions(devmode, size, resolve, pairs, count, written,
+                                                        result);
+        }
+    } core;
+    core.Add("PaperSize", {"A4", "Letter"});
+    core.Add("Orientation", {"PORTRAIT", "LANDSCAPE_CC90"});
+
+    handler.ModifyDevmode(&dm, part.data(), &core);
+    EXPECT_EQ(SetOptionsCalls(core.calls), (std::vector<std::string>{"SetOptions PaperSize=Letter",
+                                                                     "SetOptions Orientation=LANDSCAPE_CC90",
+                                                                     "SetOptions InputBin=Tray2"}));
+    EXPECT_EQ(core.features["Orientation"].current, "LANDSCAPE_CC90");
+    EXPECT_EQ(dm.dmCopies, 3);
+    EXPECT_EQ(dm.dmDefaultSource, 258) << "the core refused the tray";
+    EXPECT_EQ(dm.dmPrintQuality, 1200);
+    EXPECT_EQ(dm.dmYResolution, 1200);
+    EXPECT_EQ(dm.dmFields & ~(DM_ICMMETHOD | DM_SCALE), DWORD(DM_ORIENTATION | DM_COPIES))
+        << "the core's changes to the field bits are put back";
+    EXPECT_EQ(part[28], 0);
+
+    // A later merge: only the fixed features again.
+    core.calls.clear();
+    core.features["Orientation"].current = "PORTRAIT";
+    dm.dmCopies = 5;
+    dm.dmDefaultSource = 7;
+    dm.dmPrintQuality = 300;
+    handler.ModifyDevmode(&dm, part.data(), &core);
+    EXPECT_EQ(SetOptionsCalls(core.calls), (std::vector<std::string>{"SetOptions InputBin=Tray2"}));
+    EXPECT_EQ(core.features["Orientation"].current, "PORTRAIT");
+    EXPECT_EQ(dm.dmCopies, 5) << "the copies are not among the features of a later merge";
+    EXPECT_EQ(dm.dmDefaultSource, 258);
+    EXPECT_EQ(dm.dmPrintQuality, 1200);
+}
+
+// Under PostScript the customised defaults reach the PPD's options: the tray as "InputSlot" (its
+// own option name where it maps to none), the pages per sheet as "%PagePerSheet" with the
+// option's number; a feature without a PPD keyword goes to the public DEVMODE (copies,
+// orientation). The core's paper and metafile spooling of a fresh DEVMODE come first.
+TEST(CDevmodeHandlerCustomizedTest, CarriesTheCustomisedDefaultsIntoThePostScriptCore)
+{
+    Zqpf::SetCoreDriverKind(Zqpf::kCoreDriverPostScript);
+    std::vector<std::pair<std::string, std::string>> edits = kCustomisedEdits;
+    edits.push_back(
+        IntoFeature("MultipleUp", "    *CustomizeFlag: NotChange\r\n    *CustomizedDefault: 4Up\r\n"));
+    plvtest::CPrinterHandle printer;
+    InstallEditedVariant(u"PLV Customised PostScript", edits, CustomisedExtra(), &printer);
+    CDevmodeHandler handler(printer.get(), CDevmodeHandler::kHostUiPlugIn);
+    std::vector<BYTE> part = MakePart(handler.LayoutPartSize(), CurrentPartVersion(), kSampleModelId, 0);
+    part[28] = 1;
+    DEVMODEW dm{};
+    dm.dmSize = sizeof(DEVMODEW);
+    plvtest::CTableHelperPS core;
+    core.Add("PageSize", {"A4", "Letter"});
+    core.Add("%MetafileSpooling", {"True", "False"});
+    core.Add("InputSlot", {"Tray1", "Tray2"});
+    core.Add("%PagePerSheet", {"1", "2", "4"});
+
+    handler.ModifyDevmode(&dm, part.data(), &core);
+    EXPECT_EQ(SetOptionsCalls(core.calls),
+              (std::vector<std::string>{"SetOptions PageSize=Letter", "SetOptions %MetafileSpooling=False",
+                                        "SetOptions InputSlot=Tray2", "SetOptions %PagePerSheet=4"}));
+    EXPECT_EQ(core.features["InputSlot"].current, "Tray2");
+    EXPECT_EQ(core.features["%PagePerSheet"].current, "4");
+    EXPECT_EQ(dm.dmCopies, 3);
+    EXPECT_EQ(dm.dmOrientation, DMORIENT_LANDSCAPE);
+    EXPECT_EQ(dm.dmDefaultSource, 0) << "no paper source step under PostScript";
+    EXPECT_EQ(part[28], 0);
+}
+
+// The rendering plug-in's step after a merge: the same later-merge defaults for a customised
+// driver (true), nothing for a driver that is not customised (false). A fixed resolution whose
+// text has no number of dots makes the answer false and leaves the public resolution alone.
+TEST(CDevmodeHandlerCustomizedTest, TheRenderingPlugInAppliesTheCustomisedDefaults)
+{
+    struct Row
+    {
+        const char* name;
+        bool customised;
+        const char* resolution; // the fixed driver resolution
+        bool result;
+        SHORT source, quality; // dmDefaultSource and dmPrintQuality afterwards
+    };
+    const Row rows[] = {
+        {"customised", true, "dpi1200", true, 258, 1200},
+        {"an unknown resolution", true, "dpi450", false, 258, 300},
+        {"not customised", false, nullptr, false, 7, 300},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Zqpf::SetCoreDriverKind(Zqpf::kCoreDriverUnidrv);
+        plvtest::CPrinterHandle printer;
+        InstallEditedVariant(u"PLV Render " + PlvUtf8ToUtf16(std::to_string(++n)),
+                             row.customised ? kCustomisedEdits
+                                            : std::vector<std::pair<std::string, std::string>>{},
+                             row.customised ? CustomisedExtra(row.resolution) : "", &printer);
+        CDevmodeHandler handler(printer.get(), CDevmodeHandler::kHostRenderPlugIn);
+        std::vector<BYTE> part = MakePart(handler.LayoutPartSize(), CurrentPartVersion(), kSampleModelId, 0);
+        DEVMODEW dm{};
+        dm.dmSize = sizeof(DEVMODEW);
+        dm.dmDefaultSource = 7;
+        dm.dmPrintQuality = 300;
+        plvtest::CTableHelperUni core;
+        EXPECT_EQ(handler.ApplyCustomizedDefaults(&dm, part.data(), &core), row.result);
+        EXPECT_EQ(dm.dmDefaultSource, row.source);
+        EXPECT_EQ(dm.dmPrintQuality, row.quality);
+        PlvResetProcessState(); // the next model is another description
+    }
+}
+
+// The first handler of the process switches the trace log on from the printer's log enabler or
+// the "Log" key of the driver's configuration file; without either the log is left alone.
+TEST(CDevmodeHandlerTraceTest, TheLogEnablerSwitchesTheTraceOnAtConstruction)
+{
+    struct Row
+    {
+        const char* name;
+        const char* enabler; // the enabler file's text, or null
+        const char* log;     // the configuration file's [Log] Log value, or null
+        bool configured;
+        DWORD mask;
+    };
+    const Row rows[] = {
+        {"the enabler", "[LOG_ENABLER]\r\nDEST_DIR=D:\\logs\r\nFLAG=0x10000001\r\nEXPIRE_DATE=0x7FFFFFFF\r\n",
+         nullptr, true, 0x10000001},
+        {"the configuration file", nullptr, "4", true, 4},
+        {"neither", nullptr, nullptr, false, 0},
+        {"a Log of 0", nullptr, "0", false, 0},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::u16string name = u"PLV Trace " + PlvUtf8ToUtf16(std::to_string(++n));
+        plvtest::CPrinterHandle printer;
+        InstallEditedVariant(name, {}, "", &printer);
+        if (row.enabler) {
+            WCHAR temp[MAX_PATH];
+            const DWORD length = GetTempPathW(MAX_PATH, temp);
+            const std::u16string path =
+                std::u16string(temp, length) + Zqpf::DeriveLogEnablerName(name) + u".cfg";
+            plvtest::WriteHostFile(PlvMapPath(path), row.enabler);
+        }
+        if (row.log) {
+            const std::string config =
+                PlvMapPath(std::u16string(plvtest::kInstalledDriverFolder) + u"AURC4530.cfg");
+            plvtest::WriteHostFile(config,
+                                   plvtest::ReadHostFile(config) + "\r\n[Log]\r\nLog=" + row.log + "\r\n");
+        }
+        EXPECT_FALSE(Zqpf::IsTraceLogConfigured());
+        {
+            CDevmodeHandler handler(printer.get(), CDevmodeHandler::kHostUiPlugIn);
+            EXPECT_EQ(Zqpf::IsTraceLogConfigured(), row.configured);
+            if (row.configured) {
+                EXPECT_EQ(Zqpf::CLog::GetTraceMask(), row.mask);
+                Zqpf::CLog() << "traced\n" << std::flush;
+                EXPECT_EQ(plvtest::ReadHostFile(plvtest::Root() + "/" +
+                                                Zqpf::CLog::GetLogFilePath(Zqpf::CLog::kDefaultFile)),
+                          "traced\n");
+            } else {
+                EXPECT_FALSE(std::filesystem::exists(plvtest::Root() + "/" + Zqpf::CLog::kLogFolder))
+                    << "the log is not touched";
+            }
+        }
+        // A second handler does not ask again.
+        CDevmodeHandler again(printer.get(), CDevmodeHandler::kHostUiPlugIn);
+        EXPECT_EQ(Zqpf::IsTraceLogConfigured(), row.configured);
+        PlvResetProcessState(); // the next row is another process
+        std::filesystem::remove_all(plvtest::Root() + "/" + Zqpf::CLog::kLogFolder);
     }
 }
 

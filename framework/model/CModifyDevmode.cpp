@@ -1,9 +1,11 @@
 #include "framework/model/CModifyDevmode.h"
 
 #include "framework/foundation/printer_data.h"
+#include "framework/foundation/strings.h"
 #include "framework/foundation/system_probes.h"
 #include "framework/model/CDMLiteAccess.h"
 #include "framework/model/CDeviceModelMgr.h"
+#include "framework/model/CDeviceModel_public.h"
 #include "framework/model/IDeviceModelMgr.h"
 #include "framework/settings/core_driver_kind.h"
 
@@ -18,6 +20,10 @@
 namespace Zqpf {
 
 namespace {
+
+// The public model's name of dmDefaultSource, and its value for the form's source.
+constexpr const char* kPublicTray = "InputBin";
+constexpr INT kFormSourceTray = 15;
 
 constexpr char16_t kCollateCache[] = u"DriverSettings\\Capabilities\\DC_COLLATE_LOCALMACHINE";
 // The attribute type of a pair of 32-bit integers.
@@ -102,6 +108,71 @@ bool CModifyDevmode::SyncTrueTypeOption(const char* targetName)
     return value == current || SetValue(target, value) == S_OK;
 }
 
+DEVMODEW* CModifyDevmode::PublicDevmode()
+{
+    if (m_model) return m_model->GetPublicData();
+    return m_lite ? m_lite->GetPublicDevmode() : nullptr;
+}
+
+bool CModifyDevmode::ReadPublicTray(INT& tray)
+{
+    DEVMODEW* devmode = PublicDevmode();
+    if (!devmode) return false;
+    CDeviceModel_public model(devmode);
+    const char* text = nullptr;
+    INT32 number = 0;
+    if (model.GetOptionFromDevmode(devmode, 0, kPublicTray, &text) != S_OK || !text ||
+        !StrToInt(text, &number))
+        return false;
+    tray = number;
+    return true;
+}
+
+bool CModifyDevmode::WritePublicTray(INT tray)
+{
+    DEVMODEW* devmode = PublicDevmode();
+    if (!devmode) return false;
+    CDeviceModel_public model(devmode);
+    const std::string text = std::to_string(tray);
+    const PRINT_FEATURE_OPTION pair{kPublicTray, text.c_str()};
+    DWORD result = 0;
+    return model.SetOptionInDevmode(devmode, 0, &pair, &result) == S_OK;
+}
+
+bool CModifyDevmode::TrayNumber(const std::string& option, INT& number)
+{
+    std::list<std::string> values;
+    const HRESULT hr = m_model  ? m_model->GetOptionAttributeString("InputBin", option, "*DdmMap:", values)
+                       : m_lite ? m_lite->GetOptionValue("InputBin", option, "*DdmMap:", values)
+                                : E_FAIL;
+    UINT32 parsed = 0;
+    if (hr != S_OK || values.empty() || values.front().empty() ||
+        !ParseUInt(values.front().c_str(), &parsed) || parsed > 0x7FFF)
+        return false;
+    number = INT(parsed);
+    return true;
+}
+
+bool CModifyDevmode::TrayOption(INT number, std::string& option)
+{
+    std::list<std::string> options;
+    if (m_model) {
+        std::vector<std::string> names;
+        if (m_model->GetOptionNames("InputBin", names, 0) != S_OK) return false;
+        options.assign(names.begin(), names.end());
+    } else if (!m_lite || m_lite->GetOptionList("InputBin", options) != S_OK) {
+        return false;
+    }
+    for (const std::string& candidate : options) {
+        INT mapped = 0;
+        if (TrayNumber(candidate, mapped) && mapped == number) {
+            option = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool CModifyDevmode::SyncInputBin(const char* targetName)
 {
     const std::string target = targetName ? targetName : "";
@@ -109,19 +180,23 @@ bool CModifyDevmode::SyncInputBin(const char* targetName)
     const std::string method = Read("PaperTraySelectionMethod", &ok);
     if (!ok) return false;
     if (method != "Application") return true;
-    std::string other;
-    if (target == "InputBin")
-        other = "DefaultSource";
-    else if (target == "DefaultSource")
-        other = "InputBin";
-    else
-        return true;
-    bool currentOk = false, otherOk = false;
-    const std::string current = Read(target, &currentOk);
-    const std::string source = Read(other, &otherOk);
-    if (!currentOk || !otherOk) return false;
-    if (current == source || (target == "InputBin" && source == "FormSource")) return true;
-    return SetValue(target, source) == S_OK;
+    if (target != "InputBin" && target != "DefaultSource") return true;
+    // The driver's tray is the feature "InputBin"; the public one, dmDefaultSource, is the public
+    // model's field of the same name, a number: the "*DdmMap:" number of the driver's option.
+    bool driverOk = false;
+    const std::string driver = Read("InputBin", &driverOk);
+    INT tray = 0;
+    if (!driverOk || !ReadPublicTray(tray)) return false;
+    if (target == "DefaultSource") {
+        INT number = 0;
+        if (!TrayNumber(driver, number)) return false;
+        return number == tray || WritePublicTray(number);
+    }
+    // A public tray "FormSource" never becomes the driver's tray.
+    if (tray == kFormSourceTray) return true;
+    std::string option;
+    if (!TrayOption(tray, option)) return false;
+    return option == driver || SetValue("InputBin", option) == S_OK;
 }
 
 bool CModifyDevmode::UpdateICMFields()

@@ -3,9 +3,13 @@
 //
 // Some settings exist twice: as features of the device description and as fields of the public
 // DEVMODE that applications and the spooler read and write. The public fields appear in the
-// settings model as features of the public model ("TTOption", "DefaultSource", "ICMMethod",
-// "ColorMode", "DMFields", "PaperLength", "PaperWidth", "dmPaperSize"), so every field is read
-// and written like a feature. Callers:
+// settings model as features of the public model ("TTOption", "ICMMethod", "ColorMode",
+// "DMFields", "PaperLength", "PaperWidth", "dmPaperSize"), so every field is read and written
+// like a feature. The public paper source is the public model's "InputBin" (dmDefaultSource, a
+// bin number), whose name the driver's own tray feature "InputBin" shadows in both accessors:
+// SyncInputBin reads and writes it through a public model of its own over the public DEVMODE,
+// and translates between the number and the driver's option by the option's "*DdmMap:".
+// Callers:
 //   - the sheet, when it is confirmed: UpdatePublicDevmode;
 //   - the UI plug-in object, after the core merged an application's DEVMODE: UpdateAfterMerge;
 //   - the refresh of a document sheet opened by an application: UpdateFeaturesFromPublicDevmode;
@@ -20,6 +24,7 @@
 
 #include "framework/model/public_devmode_refresh.h"
 
+#include "platform/devmode.h"
 #include "platform/types.h"
 
 #include <string>
@@ -56,8 +61,11 @@ public:
     // "TTOption" from "TrueTypeFont" or the other way ("Bitmap" for every TrueType choice with
     // the PCL language in a Cyrillic or Greek user locale).
     bool SyncTrueTypeOption(const char* target) override;
-    // "DefaultSource" from "InputBin" or the other way, only while "PaperTraySelectionMethod" is
-    // "Application"; a public "FormSource" never becomes the driver's tray.
+    // The public paper source (target "DefaultSource") from the driver's "InputBin" or the other
+    // way (target "InputBin"), only while "PaperTraySelectionMethod" is "Application": the
+    // public dmDefaultSource takes the "*DdmMap:" number of the driver's option, the driver the
+    // option of the public number. A public 15 (the form's source) never becomes the driver's
+    // tray; a number no option maps to, or an option without a number, answers false.
     bool SyncInputBin(const char* target) override;
     bool UpdateICMFields() override;
     bool UpdateColorFields() override;
@@ -87,6 +95,14 @@ public:
 private:
     // `name` read as text; empty when it cannot be read (`ok` false then).
     std::string Read(const std::string& name, bool* ok = nullptr);
+    // The public DEVMODE of the model, else of the light accessor.
+    DEVMODEW* PublicDevmode();
+    // dmDefaultSource through the public model.
+    bool ReadPublicTray(INT& tray);
+    bool WritePublicTray(INT tray);
+    // The "*DdmMap:" number of the driver's "InputBin" option, and the option of a number.
+    bool TrayNumber(const std::string& option, INT& number);
+    bool TrayOption(INT number, std::string& option);
 
     IDeviceModelMgr* m_model;
     CDMLiteAccess* m_lite;

@@ -38,7 +38,14 @@ const std::string kDescription =
     Feature("HalftonePrint", "On", {"On", "Off"}) + Feature("ApplyZoomToApplication", "Off", {"On", "Off"}) +
     Feature("MetafileSpool", "True", {"True", "False"}) +
     Feature("PaperTraySelectionMethod", "Driver", {"Driver", "Application"}) +
-    Feature("IsSetByPrintTicket", "False", {"True", "False"});
+    Feature("IsSetByPrintTicket", "False", {"True", "False"}) +
+    // The driver's trays, with the public paper source number of each.
+    "*Feature: InputBin\n{\n    *OEMDataType: TEMPORARY\n    *DataType: BYTE\n    *InputType: PickOne\n"
+    "    *DefaultOption: Auto\n"
+    "    *Option: Auto\n    {\n        *DdmMap: 7\n    }\n"
+    "    *Option: Tray1\n    {\n        *DdmMap: 257\n    }\n"
+    "    *Option: Tray2\n    {\n        *DdmMap: 0x102\n    }\n"
+    "    *Option: Unnumbered\n    {\n    }\n}\n";
 
 class CModifyDevmodeTest : public ::testing::Test
 {
@@ -148,13 +155,48 @@ TEST_F(CModifyDevmodeTest, TheFieldsAreCorrectedAfterAMerge)
     EXPECT_EQ(none.GetValue("PDLKind", *std::make_unique<std::string>()), E_FAIL);
 }
 
+// While the application chooses the tray, the public paper source (dmDefaultSource, the public
+// model's "InputBin") and the driver's "InputBin" follow each other by the options' numbers; the
+// form's source (15) never becomes the driver's tray.
 TEST_F(CModifyDevmodeTest, TheTrayFollowsOnlyWhileTheApplicationChooses)
 {
-    CModifyDevmode modify(m_model.manager.get());
-    EXPECT_TRUE(modify.SyncInputBin("InputBin")) << "the driver chooses";
-    Set({{"PaperTraySelectionMethod", "Application"}});
-    EXPECT_FALSE(modify.SyncInputBin("InputBin")) << "no public DefaultSource to read";
-    EXPECT_TRUE(modify.SyncInputBin("Other"));
+    struct Row
+    {
+        const char* name;
+        const char* method;
+        const char* target;
+        std::string driver; // the driver's tray before
+        short source;       // dmDefaultSource before
+        bool result;
+        std::string driverAfter;
+        short sourceAfter;
+    };
+    const std::vector<Row> rows = {
+        {"the public source follows the driver", "Application", "DefaultSource", "Tray1", 7, true, "Tray1",
+         257},
+        {"a hexadecimal number", "Application", "DefaultSource", "Tray2", 7, true, "Tray2", 258},
+        {"already in line", "Application", "DefaultSource", "Auto", 7, true, "Auto", 7},
+        {"an option without a number", "Application", "DefaultSource", "Unnumbered", 7, false, "Unnumbered",
+         7},
+        {"the driver follows the public source", "Application", "InputBin", "Auto", 258, true, "Tray2", 258},
+        {"the form's source stays the application's", "Application", "InputBin", "Tray1", 15, true, "Tray1",
+         15},
+        {"a number of no tray", "Application", "InputBin", "Tray1", 999, false, "Tray1", 999},
+        {"the driver chooses: the public source stays", "Driver", "DefaultSource", "Tray1", 7, true, "Tray1",
+         7},
+        {"the driver chooses: the driver's tray stays", "Driver", "InputBin", "Tray1", 258, true, "Tray1",
+         258},
+        {"another target", "Application", "Other", "Tray1", 7, true, "Tray1", 7},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Set({{"PaperTraySelectionMethod", row.method}, {"InputBin", row.driver}});
+        m_model.devmode.dmDefaultSource = row.source;
+        CModifyDevmode modify(m_model.manager.get());
+        EXPECT_EQ(modify.SyncInputBin(row.target), row.result);
+        EXPECT_EQ(m_model.Option("InputBin"), row.driverAfter);
+        EXPECT_EQ(m_model.devmode.dmDefaultSource, row.sourceAfter);
+    }
 }
 
 TEST_F(CModifyDevmodeTest, ColourFromThePublicDevmode)

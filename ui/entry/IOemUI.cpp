@@ -14,14 +14,12 @@
 #include "framework/foundation/devcap_handled.h"
 #include "framework/foundation/log_enabler.h"
 #include "framework/foundation/printer_data.h"
-#include "framework/model/CDMLiteAccess.h"
 #include "framework/model/CDevCaps.h"
 #include "framework/model/CDevCaps_Handler.h"
 #include "framework/model/CDevCaps_HandlerForDevice.h"
 #include "framework/model/CDriverCustomizeInfo.h"
 #include "framework/model/CFontSubstitute.h"
 #include "framework/model/CLayoutHandler.h"
-#include "framework/model/CModifyDevmode.h"
 #include "framework/model/log_dumps.h"
 #include "framework/settings/core_driver_kind.h"
 #include "framework/settings/private_part.h"
@@ -31,7 +29,6 @@
 #include "platform/compstui.h"
 #include "platform/errors.h"
 #include "platform/fileapi.h"
-#include "platform/ini.h"
 #include "platform/spooler.h"
 #include "platform/sync.h"
 
@@ -75,33 +72,22 @@ constexpr const char16_t* kJis2004Faces[] = {u"\uFF2D\uFF33 \u660E\u671D",
                                              u"@MS Gothic"};
 
 // The trace switch: the log's interface-time bit, read once per process at the first DEVMODE
-// request (the log is configured then from the printer's enabler and configuration file).
-// The log is touched only when one of its switches exists: its process-wide settings live in
-// this module and would be lost each time the module is unloaded.
+// request, after the object's DEVMODE handler was made (the first handler of the process sets
+// the log up from the printer's enabler and configuration file). The log is touched only when
+// one of its switches exists: its process-wide settings live in this module and would be lost
+// each time the module is unloaded.
 std::mutex g_traceLock;
 bool g_traceKnown = false;
 std::atomic<bool> g_logSwitched{false};
 std::atomic<bool> g_trace{false};
 
-void ConfigureTrace(HANDLE printer)
+void ReadTraceSwitch()
 {
     std::lock_guard<std::mutex> guard(g_traceLock);
     if (g_traceKnown) return;
     g_traceKnown = true;
-    std::u16string folder, enabler;
-    DWORD mask = 0;
-    LONG expiry = 0;
-    (void)CheckLogEnabler(printer, folder, mask, expiry, enabler);
-    const std::u16string config = GetDependentFileByExt(printer, u".cfg");
-    WCHAR value[32] = {};
-    if (!config.empty()) GetPrivateProfileStringW(u"Log", u"Log", u"", value, 32, config.c_str());
-    const std::u16string_view logKey(value);
-    const bool enablerExists =
-        !enabler.empty() && GetFileAttributesW(enabler.c_str()) != INVALID_FILE_ATTRIBUTES;
-    if (!enablerExists && (logKey.empty() || logKey == u"0")) return;
+    if (!IsTraceLogConfigured()) return;
     g_logSwitched = true;
-    CLog::SetConfig(folder, mask, expiry, enabler);
-    CLog::SetConfigFilePath(config);
     g_trace = (CLog::GetTraceMask() & CLog::kTraceInterfaceTimes) != 0;
 }
 
@@ -307,12 +293,22 @@ void IOemUI::ForgetTraceSwitchForTest()
     g_traceKnown = false;
     g_logSwitched = false;
     g_trace = false;
+    ForgetTraceLogSetUpForTest();
 }
 
 HRESULT IOemUI::DevMode(DWORD mode, POEMDMPARAM param)
 {
     CCriticalSection2Guard lock(g_devModeLock);
-    if (param) ConfigureTrace(param->hPrinter);
+    if (param) {
+        // The handler is made first: the first one of the process sets the trace log up.
+        (void)Guarded([&] {
+            if (!m_devmodeHandler)
+                m_devmodeHandler =
+                    std::make_unique<CDevmodeHandler>(param->hPrinter, CDevmodeHandler::kHostUiPlugIn);
+            return S_OK;
+        });
+        ReadTraceSwitch();
+    }
     TraceEntry("IOemUI::DevMode", DevModeName(mode));
     if (mode == OEMDM_CONVERT) TraceMarker(CLog::kTraceConvertStart, "<IOemUI::DevMode OEMDM_CONVERT> in");
     const HRESULT hr = PlvGuardHresult([&] { return DoDevMode(mode, param); });
@@ -347,10 +343,7 @@ HRESULT IOemUI::DoDevMode(DWORD mode, OEMDMPARAM* param)
         return handler.ConvertDevmode(param);
     case OEMDM_MERGE: {
         const HRESULT hr = handler.MergeDevmode(param);
-        if (hr == S_OK) {
-            handler.ModifyDevmode(param->pPublicDMOut, param->pOEMDMOut, CoreHelper());
-            SynchronizeMergedDevmode(param);
-        }
+        if (hr == S_OK) handler.ModifyDevmode(param->pPublicDMOut, param->pOEMDMOut, CoreHelper());
         const DEVMODEW* out = param->pPublicDMOut;
         if (PublicFieldFits(out, offsetof(DEVMODEW, dmPaperSize) + sizeof(SHORT)))
             m_manager.SetValuePair(WORD(out->dmPaperSize), out->dmFields & DM_PAPERSIZE);
@@ -445,20 +438,6 @@ void IOemUI::RefreshCapabilityCache(HANDLE printer)
     m_manager.TransferSettings(printer, kTransferPrinterProperties, false, false);
     handler.Refresh(kRefreshedCapabilities, DWORD(std::size(kRefreshedCapabilities)),
                     CDevCaps::kPrinterTarget, false);
-}
-
-void IOemUI::SynchronizeMergedDevmode(OEMDMPARAM* param)
-{
-    if (!param->pPublicDMOut || !param->pOEMDMOut) return;
-    // The light accessor over the merge's output, as the DEVMODE handler reads a DEVMODE: the
-    // settings model stays bound as it was.
-    const CDeviceDescription_PlugIn* description =
-        m_devmodeHandler ? m_devmodeHandler->GetDescription() : nullptr;
-    if (!description) return;
-    CDMLiteAccess lite(param->hPrinter, description, param->pPublicDMOut, param->pOEMDMOut, CoreHelper());
-    if (!lite.Initialize(false)) return;
-    (void)CModifyDevmode(nullptr, &lite)
-        .UpdateAfterMerge(m_postScriptCore, m_coreHelperPS.Get(), param->hPrinter);
 }
 
 HRESULT IOemUI::PrinterEvent(PWSTR printerName, INT event, DWORD, LPARAM)

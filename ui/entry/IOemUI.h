@@ -14,7 +14,7 @@
 // it with the layout, constraint and resource handlers, bound on demand to the printer of a
 // request and its description.
 //
-// Tracing: the first DEVMODE request configures the process's log from the printer's log
+// Tracing: the first DEVMODE handler of the process configures its log from the printer's log
 // enabler and configuration file; with the mask's interface-time bit the DEVMODE, sheet and
 // capability calls write their entry and exit lines to "DDI_UM_TRACE_LOG.txt", and the mask's
 // DEVMODE bits add their markers and dumps (secrets hidden) to "DEBUG_LOG.txt".
@@ -162,8 +162,6 @@ private:
     // derived.
     void StoreLogEnablerFileName(HANDLE printer);
     HRESULT FillCollateAttribute(LPBYTE attributeInfo);
-    // The public fields of a merge's output brought in line with its private part.
-    void SynchronizeMergedDevmode(OEMDMPARAM* param);
     template <typename Make> HRESULT PropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam, Make make);
     HRESULT DocumentSheets(PROPSHEETUI_INFO* info, LPARAM lParam);
     // The sheet's DEVMODE dumps of the trace mask (bit 0x4000000), with `marker` first.
