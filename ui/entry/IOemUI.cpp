@@ -301,7 +301,7 @@ HRESULT IOemUI::DevMode(DWORD mode, POEMDMPARAM param)
     CCriticalSection2Guard lock(g_devModeLock);
     if (param) {
         // The handler is made first: the first one of the process sets the trace log up.
-        (void)Guarded([&] {
+        (void)PlvGuardHresult([&] {
             if (!m_devmodeHandler)
                 m_devmodeHandler =
                     std::make_unique<CDevmodeHandler>(param->hPrinter, CDevmodeHandler::kHostUiPlugIn);
