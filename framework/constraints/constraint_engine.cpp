@@ -6,9 +6,20 @@
 #include "framework/constraints/CCstMessageCreator.h"
 #include "framework/constraints/CTarget_Macro.h"
 #include "framework/description/CDXDAccess.h"
+#include "framework/model/CCstOptionsInfo.h"
 #include "framework/model/ICstHandler.h"
+#include "framework/model/IDeviceModelMgr.h"
 #include "framework/model/constraint_engine.h"
 #include "framework/model/constraint_macros.h"
+#include "framework/model/cst_levels.h"
+#include "framework/model/hidden_options.h"
+
+#include "platform/errors.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace Zqpf {
 
@@ -60,12 +71,52 @@ public:
 
 CEngine g_engine;
 
+// The options that the rules hide, for the model's lists (the bins an application is offered):
+// a handler of its own over the description, evaluated on the current settings.
+class CEngineHiddenOptions : public IHiddenOptionSource
+{
+public:
+    bool GetHiddenOptions(CDeviceDescription_PlugIn* description, IDeviceModelMgr* manager,
+                          const char* feature, std::vector<std::string>* options) override
+    {
+        if (!description || !manager || !feature || !options) return false;
+        try {
+            const std::unique_ptr<CCstHandler> handler = CCstHandler::CreateInstance(description, manager);
+            if (!handler) return false;
+            CCstOptionsInfo levels;
+            if (!handler->GetOptionConstraints(nullptr, 0, feature, &levels)) return false;
+            std::vector<std::string> hidden;
+            for (const CCstOptionLevel& level : levels.GetList())
+                if (level.level == kCstHide) hidden.push_back(level.option);
+            // In the feature's option order where the model lists them.
+            std::vector<std::string> order;
+            if (manager->GetOptionNames(feature, order, 0) == S_OK && !order.empty()) {
+                std::vector<std::string> ordered;
+                for (const std::string& option : order)
+                    if (std::find(hidden.begin(), hidden.end(), option) != hidden.end())
+                        ordered.push_back(option);
+                for (const std::string& option : hidden)
+                    if (std::find(ordered.begin(), ordered.end(), option) == ordered.end())
+                        ordered.push_back(option);
+                hidden = std::move(ordered);
+            }
+            options->insert(options->end(), hidden.begin(), hidden.end());
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
+};
+
+CEngineHiddenOptions g_hiddenOptions;
+
 } // namespace
 
 void InstallConstraintEngine()
 {
     SetCstMacroEvaluator(&g_evaluator);
     SetCstEngine(&g_engine);
+    SetHiddenOptionSource(&g_hiddenOptions);
 }
 
 bool EvaluateMacroReference(CDeviceDescription_PlugIn* description, IDeviceModelMgr* manager,

@@ -19,9 +19,10 @@ class CDXDAccess;
 class CDeviceDescription_PlugIn;
 class IDeviceModelMgr;
 
-// Lends the model the engine's services: the macro evaluator and the engine of
+// Lends the model the engine's services: the macro evaluator, the engine of
 // framework/model/constraint_engine.h (ICstEngine), through which the device model manager makes
-// its constraint handler. Safe to call more than once.
+// its constraint handler, and the source of the options the rules hide
+// (framework/model/hidden_options.h). Safe to call more than once.
 void InstallConstraintEngine();
 
 // Evaluates the macro reference `macro` ("@" and a macro name) for `feature` (may be empty)

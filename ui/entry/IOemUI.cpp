@@ -1,5 +1,7 @@
 #include "ui/entry/IOemUI.h"
 
+#include "framework/constraints/constraint_engine.h"
+
 #include "ui/entry/document_event.h"
 #include "ui/entry/ui_module.h"
 
@@ -187,6 +189,9 @@ bool PublicFieldFits(const DEVMODEW* devmode, size_t end)
 IOemUI::IOemUI()
 {
     UiObjectCreated();
+    // The plug-in holds its own copy of the framework: its settings models reach the constraint
+    // engine (macros, handlers, hidden options) only once this copy lends it to them.
+    InstallConstraintEngine();
 }
 
 IOemUI::~IOemUI()

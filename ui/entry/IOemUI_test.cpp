@@ -5,6 +5,8 @@
 
 #include "framework/foundation/CDriverInfo.h"
 #include "framework/foundation/CLog.h"
+#include "framework/model/constraint_engine.h"
+#include "framework/model/constraint_macros.h"
 #include "framework/settings/core_driver_kind.h"
 #include "framework/settings/private_part.h"
 
@@ -67,6 +69,15 @@ protected:
     plvtest::CCorePS m_ps;
     plvtest::CCoreUI m_coreUI;
 };
+
+TEST(IOemUIEngineTest, TheObjectLendsItsSettingsModelsTheConstraintEngine)
+{
+    ASSERT_EQ(Zqpf::GetCstEngine(), nullptr) << "a fresh process state";
+    IOemUI* ui = new IOemUI();
+    EXPECT_NE(Zqpf::GetCstEngine(), nullptr);
+    EXPECT_NE(Zqpf::GetCstMacroEvaluator(), nullptr);
+    ui->Release();
+}
 
 TEST_F(IOemUITest, AnswersItsIdentity)
 {
