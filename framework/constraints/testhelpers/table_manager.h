@@ -6,7 +6,7 @@
 // feature array lists the features with a current option or an option list.
 
 #include "framework/foundation/strings.h"
-#include "framework/model/testing/CDeviceModelMgrStub.h"
+#include "framework/model/testing/table_attributes.h"
 
 #include "platform/errors.h"
 
@@ -19,16 +19,13 @@
 
 namespace plvtest {
 
-class CTableManager : public Zqpf::CDeviceModelMgrStub
+class CTableManager : public CTableAttributesStub
 {
 public:
     std::map<std::string, std::string> options;
     std::map<std::string, std::vector<std::string>> optionLists;
     // Lists of one category mask, where they differ from the whole list.
     std::map<std::pair<std::string, DWORD>, std::vector<std::string>> maskedLists;
-    std::map<std::pair<std::string, std::string>, std::list<std::string>> featureAttributes;
-    std::map<std::tuple<std::string, std::string, std::string>, std::list<std::string>> optionAttributes;
-    std::map<std::string, std::string> globals;
     Zqpf::CDeviceDescription_PlugIn* description = nullptr;
     // Every option read, in order (feature names).
     std::vector<std::string> reads;
@@ -78,29 +75,6 @@ public:
         const auto it = optionLists.find(keyword);
         if (it == optionLists.end()) return E_FAIL;
         out.insert(out.end(), it->second.begin(), it->second.end());
-        return S_OK;
-    }
-    HRESULT GetFeatureAttributeString(const std::string& keyword, const std::string& attribute,
-                                      std::list<std::string>& out) override
-    {
-        const auto it = featureAttributes.find({keyword, attribute});
-        if (it == featureAttributes.end()) return E_FAIL;
-        out.insert(out.end(), it->second.begin(), it->second.end());
-        return S_OK;
-    }
-    HRESULT GetOptionAttributeString(const std::string& keyword, const std::string& option,
-                                     const std::string& attribute, std::list<std::string>& out) override
-    {
-        const auto it = optionAttributes.find({keyword, option, attribute});
-        if (it == optionAttributes.end()) return E_FAIL;
-        out.insert(out.end(), it->second.begin(), it->second.end());
-        return S_OK;
-    }
-    HRESULT GetGlobalAttributeString(const std::string& attribute, std::string& value) override
-    {
-        const auto it = globals.find(attribute);
-        if (it == globals.end()) return E_FAIL;
-        value = it->second;
         return S_OK;
     }
     Zqpf::CDeviceDescription_PlugIn* GetPlugInDescription() override { return description; }

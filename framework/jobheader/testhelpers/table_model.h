@@ -4,7 +4,7 @@
 // as the manager answers for a feature the description lacks.
 
 #include "framework/foundation/strings.h"
-#include "framework/model/testing/CDeviceModelMgrStub.h"
+#include "framework/model/testing/table_attributes.h"
 
 #include "platform/errors.h"
 
@@ -17,14 +17,11 @@
 
 namespace plvtest {
 
-class CTableModel : public Zqpf::CDeviceModelMgrStub
+class CTableModel : public CTableAttributesStub
 {
 public:
     std::map<std::string, std::string> options; // UTF-8 option texts
     std::map<std::string, std::vector<std::string>> optionLists;
-    std::map<std::pair<std::string, std::string>, std::list<std::string>> featureAttributes;
-    std::map<std::tuple<std::string, std::string, std::string>, std::list<std::string>> optionAttributes;
-    std::map<std::string, std::string> globals;
 
     HRESULT GetOptionString(const std::string& keyword, std::string& option) override
     {
@@ -58,29 +55,6 @@ public:
         const auto it = optionLists.find(keyword);
         if (it == optionLists.end()) return E_FAIL;
         out.insert(out.end(), it->second.begin(), it->second.end());
-        return S_OK;
-    }
-    HRESULT GetFeatureAttributeString(const std::string& keyword, const std::string& attribute,
-                                      std::list<std::string>& out) override
-    {
-        const auto it = featureAttributes.find({keyword, attribute});
-        if (it == featureAttributes.end()) return E_FAIL;
-        out.insert(out.end(), it->second.begin(), it->second.end());
-        return S_OK;
-    }
-    HRESULT GetOptionAttributeString(const std::string& keyword, const std::string& option,
-                                     const std::string& attribute, std::list<std::string>& out) override
-    {
-        const auto it = optionAttributes.find({keyword, option, attribute});
-        if (it == optionAttributes.end()) return E_FAIL;
-        out.insert(out.end(), it->second.begin(), it->second.end());
-        return S_OK;
-    }
-    HRESULT GetGlobalAttributeString(const std::string& attribute, std::string& value) override
-    {
-        const auto it = globals.find(attribute);
-        if (it == globals.end()) return E_FAIL;
-        value = it->second;
         return S_OK;
     }
 };
