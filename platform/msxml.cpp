@@ -180,6 +180,18 @@ protected:
         if (left == 0) delete self;
         return left;
     }
+    // The query of an object that answers one interface (and IUnknown) only.
+    template <typename Interface> HRESULT AnswerOne(Interface* self, REFIID own, REFIID iid, void** object)
+    {
+        if (!object) return E_POINTER;
+        if (iid == IID_IUnknown || iid == own) {
+            *object = self;
+            AddRefImpl();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
 
 private:
     std::atomic<ULONG> m_references{1};
@@ -195,14 +207,7 @@ public:
 
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
-        if (!object) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IXMLDOMNodeList) {
-            *object = static_cast<IXMLDOMNodeList*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
+        return AnswerOne<IXMLDOMNodeList>(this, IID_IXMLDOMNodeList, iid, object);
     }
     ULONG AddRef() override { return AddRefImpl(); }
     ULONG Release() override { return ReleaseImpl(this); }
@@ -552,14 +557,7 @@ public:
 
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
-        if (!object) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IXMLDOMParseError) {
-            *object = static_cast<IXMLDOMParseError*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
+        return AnswerOne<IXMLDOMParseError>(this, IID_IXMLDOMParseError, iid, object);
     }
     ULONG AddRef() override { return AddRefImpl(); }
     ULONG Release() override { return ReleaseImpl(this); }
@@ -708,14 +706,7 @@ public:
 
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
-        if (!object) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IMXNamespaceManager) {
-            *object = static_cast<IMXNamespaceManager*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
+        return AnswerOne<IMXNamespaceManager>(this, IID_IMXNamespaceManager, iid, object);
     }
     ULONG AddRef() override { return AddRefImpl(); }
     ULONG Release() override { return ReleaseImpl(this); }
