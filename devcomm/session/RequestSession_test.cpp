@@ -50,8 +50,16 @@ protected:
         ASSERT_NE(m_dispatcher, nullptr);
     }
 
-    // What a Net-SNMP tool prints for the request (standard output and errors).
+    // What a Net-SNMP tool prints for the request on its standard output: the answer alone, as
+    // its first run on a new machine prints notices of the folders it made on its errors.
     std::string Tool(const std::string& tool, const std::string& options, const std::string& names)
+    {
+        return plvtest::Output("env MIBS= " + tool + " " + options + " -Onqt -t 1 -r 0 " +
+                               m_agent.endpoint() + " " + names + " 2>/dev/null");
+    }
+
+    // Everything the tool prints, errors too, for a test that looks for the error it reports.
+    std::string ToolWithErrors(const std::string& tool, const std::string& options, const std::string& names)
     {
         return plvtest::Output("env MIBS= " + tool + " " + options + " -Onqt -t 1 -r 0 " +
                                m_agent.endpoint() + " " + names + " 2>&1");
@@ -146,7 +154,8 @@ TEST_F(RequestSessionTest, UnknownObjectInVersion1IsNoSuchName)
     ASSERT_EQ(pdu->get_error_index(), 2u);
     EXPECT_EQ(pdu->get_varbind_list()->at(0)->get_status(), 100);
     EXPECT_EQ(pdu->get_varbind_list()->at(1)->get_status(), 2);
-    const std::string tool = Tool("snmpget", "-v1 -c public", std::string(kSysName) + " " + kUnknown);
+    const std::string tool =
+        ToolWithErrors("snmpget", "-v1 -c public", std::string(kSysName) + " " + kUnknown);
     EXPECT_NE(tool.find("(noSuchName)"), std::string::npos) << tool;
     EXPECT_NE(tool.find(std::string("Failed object: .") + kUnknown), std::string::npos) << tool;
 }

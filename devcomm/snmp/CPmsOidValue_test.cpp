@@ -302,8 +302,10 @@ TEST(CPmsOidTest, TextMatchesNetSnmp)
     if (std::system("command -v snmptranslate >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "snmptranslate (Debian package snmp) is not installed";
     }
-    auto translate = [](const std::string& text) {
-        const std::string command = "snmptranslate -m '' -On '" + text + "' 2>&1";
+    // The tool's standard output alone is compared (its first run on a new machine prints
+    // notices on its errors); a refusal is looked for among its errors too.
+    auto translate = [](const std::string& text, bool errors = false) {
+        const std::string command = "snmptranslate -m '' -On '" + text + "'" + (errors ? " 2>&1" : " 2>/dev/null");
         std::string out;
         if (FILE* p = ::popen(command.c_str(), "r")) {
             char buffer[512];
@@ -327,7 +329,8 @@ TEST(CPmsOidTest, TextMatchesNetSnmp)
     for (const char* text : {"1..3", "1.3.", "1.3a"}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(pms_create_oid_from_text(text, nullptr), nullptr);
-        EXPECT_NE(translate(text).find("Unknown Object Identifier"), std::string::npos) << translate(text);
+        EXPECT_NE(translate(text, true).find("Unknown Object Identifier"), std::string::npos)
+            << translate(text, true);
     }
 }
 
