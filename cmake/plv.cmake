@@ -1,15 +1,18 @@
 # One helper family for every target of the project.
 #
-#   plv_library(<name> [SHARED] [DEPS <public deps>...] [PRIVATE_DEPS <deps>...] [SOURCES <files>...])
+#   plv_library(<name> [SHARED] [DEPS <public deps>...] [PRIVATE_DEPS <deps>...] [SOURCES <files>...]
+#               [ROOMS <sub-folders>...])
 #       A static library from every .cpp of the calling folder except tests, fuzz targets,
-#       benchmarks and main.cpp (or from SOURCES when given). The repository root is on the
+#       benchmarks and main.cpp (or from SOURCES when given); ROOMS adds the same files of
+#       those sub-folders, for a library that groups its files by concern. The repository root is on the
 #       include path so that project headers are included by their path from the root.
 #       SHARED makes a shared object "libplv<name>.so" whose every function is exported: the
 #       platform layer, which stands for the system's own libraries and so is one per process,
 #       shared by the programs and every plug-in they load.
-#   plv_test(<library> [DEPS <deps>...] [SOURCES <files>...])
-#       One GoogleTest program <library>_test from every *_test.cpp of the folder, linked with
-#       the library and the test support (which gives every test a fresh machine root).
+#   plv_test(<library> [DEPS <deps>...] [SOURCES <files>...] [ROOMS <sub-folders>...])
+#       One GoogleTest program <library>_test from every *_test.cpp of the folder (and of its
+#       ROOMS), linked with the library and the test support (which gives every test a fresh
+#       machine root).
 #   plv_program(<name> SOURCES <files>... [DEPS <deps>...])
 #   plv_fuzz(<name> SOURCES <files>... [DEPS <deps>...] [CORPUS <dirs>...] [MAX_LEN <bytes>])
 #       MAX_LEN: the largest input the target's fuzzer makes, when the command line names none
@@ -69,17 +72,21 @@ if(PLV_CCACHE)
 endif()
 
 function(_plv_folder_sources out)
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  foreach(room ${ARGN})
+    list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${room}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${room}/*.c)
+  endforeach()
+  file(GLOB srcs CONFIGURE_DEPENDS ${globs})
   list(FILTER srcs EXCLUDE REGEX "(_test|_fuzz|_bench|/main)\\.(cpp|c)$")
   set(${out} ${srcs} PARENT_SCOPE)
 endfunction()
 
 function(plv_library name)
-  cmake_parse_arguments(ARG "SHARED" "" "DEPS;PRIVATE_DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED" "" "DEPS;PRIVATE_DEPS;SOURCES;ROOMS" ${ARGN})
   if(ARG_SOURCES)
     set(srcs ${ARG_SOURCES})
   else()
-    _plv_folder_sources(srcs)
+    _plv_folder_sources(srcs ${ARG_ROOMS})
   endif()
   if(NOT srcs)
     # A folder that so far holds only headers still gives a library that others can link.
@@ -102,11 +109,15 @@ function(plv_test library)
   if(PLV_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES;ROOMS" ${ARGN})
   if(ARG_SOURCES)
     set(srcs ${ARG_SOURCES})
   else()
-    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+    set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+    foreach(room ${ARG_ROOMS})
+      list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${room}/*_test.cpp)
+    endforeach()
+    file(GLOB srcs CONFIGURE_DEPENDS ${globs})
   endif()
   if(NOT srcs)
     return()

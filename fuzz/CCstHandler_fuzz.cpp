@@ -11,10 +11,10 @@
 #include "framework/description/CDeviceDescription_PlugIn_bin.h"
 #include "framework/description/CDxdImage.h"
 #include "framework/description/CDxdTree.h"
-#include "framework/model/CCstFeaturesInfo.h"
-#include "framework/model/CCstOptionsInfo.h"
-#include "framework/model/CFinalSolutionsInfo.h"
-#include "framework/model/CWhyCstInfo.h"
+#include "framework/model/cstif/CCstFeaturesInfo.h"
+#include "framework/model/cstif/CCstOptionsInfo.h"
+#include "framework/model/cstif/CFinalSolutionsInfo.h"
+#include "framework/model/cstif/CWhyCstInfo.h"
 
 #include "fuzz/fuzz_support.h"
 

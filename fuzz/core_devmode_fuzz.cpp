@@ -5,7 +5,7 @@
 // core's helper and to the public model. Whatever the bytes, nothing reads or writes outside the
 // buffer; a core part the helper reads is one it can write, and a refused one is left unchanged.
 
-#include "framework/model/CDeviceModel_public.h"
+#include "framework/model/devmodels/CDeviceModel_public.h"
 #include "fuzz/fuzz_support.h"
 #include "host/printcore/CPrintCoreHelperPS.h"
 #include "host/printcore/CPrintCoreHelperUni.h"

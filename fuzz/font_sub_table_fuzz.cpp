@@ -2,7 +2,7 @@
 // components of the package and other processes write it. The entries read must write back to
 // a table that reads as the same entries.
 
-#include "framework/model/CFontSubstitute.h"
+#include "framework/model/fonts/CFontSubstitute.h"
 #include "fuzz/fuzz_support.h"
 
 #include <cstddef>

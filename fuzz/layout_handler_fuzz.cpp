@@ -6,7 +6,7 @@
 #include "framework/description/CDeviceDescription_PlugIn_bin.h"
 #include "framework/description/CDxdImage.h"
 #include "framework/description/CDxdTree.h"
-#include "framework/model/CLayoutHandler.h"
+#include "framework/model/layout/CLayoutHandler.h"
 #include "framework/model/testing/CDeviceModelMgrStub.h"
 
 #include <cstddef>

@@ -4,7 +4,7 @@
 // takes unchecked after the public fields. Reads and writes must stay inside the buffer.
 #include "fuzz/fuzz_support.h"
 
-#include "framework/model/CDMLiteAccess.h"
+#include "framework/model/devmode/CDMLiteAccess.h"
 #include "framework/settings/core_driver_kind.h"
 #include "framework/settings/private_part.h"
 

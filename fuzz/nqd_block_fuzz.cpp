@@ -3,7 +3,7 @@
 // chooses the check: a stored length and block (the length in the next four bytes), or the
 // file's length entry (the rest as UTF-16 units). What is accepted must agree with the limit.
 
-#include "framework/model/CNqdInfo.h"
+#include "framework/model/outside/CNqdInfo.h"
 #include "fuzz/fuzz_support.h"
 
 #include <cstddef>

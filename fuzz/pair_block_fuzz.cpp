@@ -1,6 +1,6 @@
 // The block of feature and value pairs that the renderer answers to a job query, read by
 // ParsePairBlock: the pairs must come from inside the block, and end at an empty name.
-#include "framework/model/option_checks.h"
+#include "framework/model/features/option_checks.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // paper options ("*PageDimensions:", "*PrintableOrigin:", ...) and "*MasterUnits:" come from the
 // device description, which is outside input. Every conversion stays within its types.
 
-#include "framework/model/paper_units.h"
+#include "framework/model/paper/paper_units.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // default part: the readable bytes are bounded by the part's sizes and the bytes given, the copy
 // never leaves the output buffer and never writes the output's header. Anything else, or a read
 // out of bounds, is a finding.
-#include "framework/model/CDevmodeHandler.h"
+#include "framework/model/devmode/CDevmodeHandler.h"
 #include "framework/settings/private_part.h"
 
 #include "fuzz/fuzz_support.h"

@@ -2,9 +2,9 @@
 
 #include "framework/foundation/devcap_handled.h"
 #include "framework/foundation/strings.h"
-#include "framework/model/CDevCaps.h"
-#include "framework/model/CDevCaps_Handler.h"
-#include "framework/model/CDevCaps_HandlerForDevice.h"
+#include "framework/model/devcaps/CDevCaps.h"
+#include "framework/model/devcaps/CDevCaps_Handler.h"
+#include "framework/model/devcaps/CDevCaps_HandlerForDevice.h"
 
 #include "host/sample_settings.h"
 

@@ -2,9 +2,9 @@
 
 #include "framework/description/CPreConfigInfo.h"
 #include "framework/foundation/strings.h"
-#include "framework/model/CDeviceModelMgr.h"
-#include "framework/model/CFeature.h"
-#include "framework/model/CFeature_PlugIn.h"
+#include "framework/model/manager/CDeviceModelMgr.h"
+#include "framework/model/features/CFeature.h"
+#include "framework/model/features/CFeature_PlugIn.h"
 
 #include "host/sample_settings.h"
 #include "host/trace_log.h"

@@ -6,7 +6,7 @@
 #include "framework/foundation/strings.h"
 #include "framework/jobheader/CUICmd_RegisterForm.h"
 #include "framework/jobheader/CZqFormFile.h"
-#include "framework/model/CDataMgr.h"
+#include "framework/model/manager/CDataMgr.h"
 
 #include "models/sample_model.h"
 

@@ -4,8 +4,8 @@
 #include "framework/description/CResourceHandler.h"
 #include "framework/description/layout_types.h"
 #include "framework/foundation/strings.h"
-#include "framework/model/CDataMgr.h"
-#include "framework/model/CLayoutHandler.h"
+#include "framework/model/manager/CDataMgr.h"
+#include "framework/model/layout/CLayoutHandler.h"
 
 #include "host/sample_settings.h"
 

@@ -34,7 +34,7 @@
 #include "framework/description/CDxdImage.h"
 #include "framework/description/CDxdTree.h"
 #include "framework/foundation/strings.h"
-#include "framework/model/CDDAttribute.h"
+#include "framework/model/devmodels/CDDAttribute.h"
 
 #include "host/caps_command.h"
 #include "host/check_command.h"

@@ -2,10 +2,10 @@
 
 #include "framework/description/CDXDSingleton.h"
 #include "framework/foundation/strings.h"
-#include "framework/model/CDeviceModel_Gpd.h"
-#include "framework/model/CDeviceModel_PlugIn.h"
-#include "framework/model/CDeviceModel_Ppd.h"
-#include "framework/model/CDeviceModel_public.h"
+#include "framework/model/devmodels/CDeviceModel_Gpd.h"
+#include "framework/model/devmodels/CDeviceModel_PlugIn.h"
+#include "framework/model/devmodels/CDeviceModel_Ppd.h"
+#include "framework/model/devmodels/CDeviceModel_public.h"
 #include "framework/settings/core_driver_kind.h"
 #include "framework/settings/private_part.h"
 

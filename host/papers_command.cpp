@@ -2,9 +2,9 @@
 
 #include "framework/description/CDXDSingleton.h"
 #include "framework/foundation/strings.h"
-#include "framework/model/CDeviceModelMgr.h"
-#include "framework/model/CFeature_PaperSize.h"
-#include "framework/model/CPaperInfo.h"
+#include "framework/model/manager/CDeviceModelMgr.h"
+#include "framework/model/paper/CFeature_PaperSize.h"
+#include "framework/model/paper/CPaperInfo.h"
 #include "framework/settings/core_driver_kind.h"
 #include "framework/settings/private_part.h"
 

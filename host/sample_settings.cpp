@@ -2,7 +2,7 @@
 
 #include "framework/description/CDXDSingleton.h"
 #include "framework/foundation/CPrinterInfo.h"
-#include "framework/model/CDeviceModel_PlugIn.h"
+#include "framework/model/devmodels/CDeviceModel_PlugIn.h"
 #include "framework/settings/CFeatureOnDevmode.h"
 #include "framework/settings/CPrinterDriverSettings.h"
 #include "framework/settings/core_driver_kind.h"

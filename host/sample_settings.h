@@ -10,7 +10,7 @@
 // description, the helper and that DEVMODE, and the stored settings are loaded as for the
 // user's printing preferences.
 
-#include "framework/model/CDeviceModelMgr.h"
+#include "framework/model/manager/CDeviceModelMgr.h"
 
 #include "host/printcore/CPrintCoreHelperUni.h"
 

@@ -3,7 +3,7 @@
 #include "framework/foundation/CDriverInfo.h"
 #include "framework/foundation/CLog.h"
 #include "framework/foundation/log_enabler.h"
-#include "framework/model/log_dumps.h"
+#include "framework/model/devmode/log_dumps.h"
 
 #include <mutex>
 #include <string>

@@ -4,9 +4,9 @@
 #include "framework/constraints/CMacroSwitchMap.h"
 #include "framework/constraints/CTarget_Macro.h"
 #include "framework/description/CDXDAccess.h"
-#include "framework/model/CCstOptionsInfo.h"
-#include "framework/model/CWhyCstInfo.h"
-#include "framework/model/cst_levels.h"
+#include "framework/model/cstif/CCstOptionsInfo.h"
+#include "framework/model/cstif/CWhyCstInfo.h"
+#include "framework/model/cstif/cst_levels.h"
 
 #include "platform/errors.h"
 

@@ -4,11 +4,11 @@
 #include "framework/constraints/CCstMessage.h"
 #include "framework/constraints/CCstMessageCreator.h"
 #include "framework/constraints/CCstMessage_Conflict.h"
-#include "framework/model/CFinalSolutionsInfo.h"
-#include "framework/model/CWhyCstInfo.h"
-#include "framework/model/IDeviceModelMgr.h"
-#include "framework/model/cst_levels.h"
-#include "framework/model/device_caps.h"
+#include "framework/model/cstif/CFinalSolutionsInfo.h"
+#include "framework/model/cstif/CWhyCstInfo.h"
+#include "framework/model/manager/IDeviceModelMgr.h"
+#include "framework/model/cstif/cst_levels.h"
+#include "framework/model/devcaps/device_caps.h"
 
 #include "platform/errors.h"
 

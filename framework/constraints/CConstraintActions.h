@@ -29,7 +29,7 @@
 // why-information, the handler and the message creator are borrowed (the creator may be null:
 // then nothing is shown). One thread at a time.
 
-#include "framework/model/CConstraintAction.h"
+#include "framework/model/cstif/CConstraintAction.h"
 
 #include <memory>
 

@@ -6,10 +6,10 @@
 #include "framework/constraints/testhelpers/table_manager.h"
 #include "framework/description/CDXDAccess.h"
 #include "framework/description/testhelpers/test_models.h"
-#include "framework/model/CCstFeaturesInfo.h"
-#include "framework/model/CCstOptionsInfo.h"
-#include "framework/model/CWhyCstInfo.h"
-#include "framework/model/cst_levels.h"
+#include "framework/model/cstif/CCstFeaturesInfo.h"
+#include "framework/model/cstif/CCstOptionsInfo.h"
+#include "framework/model/cstif/CWhyCstInfo.h"
+#include "framework/model/cstif/cst_levels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "framework/constraints/CCstDMM.h"
 
 #include "framework/foundation/strings.h"
-#include "framework/model/IDeviceModelMgr.h"
+#include "framework/model/manager/IDeviceModelMgr.h"
 
 #include "platform/errors.h"
 

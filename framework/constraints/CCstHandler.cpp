@@ -6,12 +6,12 @@
 #include "framework/constraints/CMacroSwitchMap.h"
 #include "framework/constraints/constraint_engine.h"
 #include "framework/description/CDXDAccess.h"
-#include "framework/model/CConstraintAction.h"
-#include "framework/model/CCstFeaturesInfo.h"
-#include "framework/model/CCstOptionsInfo.h"
-#include "framework/model/CFinalSolutionsInfo.h"
-#include "framework/model/CWhyCstInfo.h"
-#include "framework/model/cst_levels.h"
+#include "framework/model/cstif/CConstraintAction.h"
+#include "framework/model/cstif/CCstFeaturesInfo.h"
+#include "framework/model/cstif/CCstOptionsInfo.h"
+#include "framework/model/cstif/CFinalSolutionsInfo.h"
+#include "framework/model/cstif/CWhyCstInfo.h"
+#include "framework/model/cstif/cst_levels.h"
 
 #include "platform/errors.h"
 

@@ -18,7 +18,7 @@
 // must outlive it. The virtual operations keep their declaration order: those of ICstHandler,
 // then the handler's own.
 
-#include "framework/model/ICstHandler.h"
+#include "framework/model/cstif/ICstHandler.h"
 
 #include "platform/types.h"
 

@@ -1,9 +1,9 @@
 #include "framework/constraints/CCstHandler_OutputBin.h"
 
-#include "framework/model/CFinalSolutionsInfo.h"
-#include "framework/model/IDeviceModelMgr.h"
-#include "framework/model/device_caps.h"
-#include "framework/model/paper_checks.h"
+#include "framework/model/cstif/CFinalSolutionsInfo.h"
+#include "framework/model/manager/IDeviceModelMgr.h"
+#include "framework/model/devcaps/device_caps.h"
+#include "framework/model/paper/paper_checks.h"
 
 #include "platform/errors.h"
 

@@ -5,8 +5,8 @@
 #include "framework/constraints/testhelpers/sample_manager.h"
 #include "framework/constraints/testhelpers/table_manager.h"
 #include "framework/description/testhelpers/test_models.h"
-#include "framework/model/CFinalSolutionsInfo.h"
-#include "framework/model/constraint_engine.h"
+#include "framework/model/cstif/CFinalSolutionsInfo.h"
+#include "framework/model/cstif/constraint_engine.h"
 
 #include <gtest/gtest.h>
 

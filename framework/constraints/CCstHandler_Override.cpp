@@ -2,8 +2,8 @@
 
 #include "framework/constraints/CConstraintActions.h"
 #include "framework/constraints/CCstHandler.h"
-#include "framework/model/CWhyCstInfo.h"
-#include "framework/model/cst_levels.h"
+#include "framework/model/cstif/CWhyCstInfo.h"
+#include "framework/model/cstif/cst_levels.h"
 
 namespace Zqpf {
 

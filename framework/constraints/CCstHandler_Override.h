@@ -8,7 +8,7 @@
 // handler is borrowed and must outlive the wrapper. The virtual operations keep their order:
 // those of ICstHandler, then GetTargetHandler.
 
-#include "framework/model/ICstHandler.h"
+#include "framework/model/cstif/ICstHandler.h"
 
 namespace Zqpf {
 

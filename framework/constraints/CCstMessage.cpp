@@ -2,7 +2,7 @@
 
 #include "framework/foundation/strings.h"
 #include "framework/foundation/text_helpers.h"
-#include "framework/model/IDataMgr.h"
+#include "framework/model/manager/IDataMgr.h"
 
 #include "platform/errors.h"
 

@@ -3,8 +3,8 @@
 #include "framework/foundation/CCurrentUserRegAccess.h"
 #include "framework/foundation/printer_data.h"
 #include "framework/foundation/system_probes.h"
-#include "framework/model/CCustomizeInfo.h"
-#include "framework/model/IDataMgr.h"
+#include "framework/model/manager/CCustomizeInfo.h"
+#include "framework/model/manager/IDataMgr.h"
 
 #include "platform/message_box.h"
 

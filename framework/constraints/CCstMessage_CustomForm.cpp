@@ -1,7 +1,7 @@
 #include "framework/constraints/CCstMessage_CustomForm.h"
 
 #include "framework/foundation/strings.h"
-#include "framework/model/IDataMgr.h"
+#include "framework/model/manager/IDataMgr.h"
 
 #include "platform/errors.h"
 

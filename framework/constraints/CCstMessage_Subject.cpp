@@ -1,6 +1,6 @@
 #include "framework/constraints/CCstMessage_Subject.h"
 
-#include "framework/model/IDataMgr.h"
+#include "framework/model/manager/IDataMgr.h"
 
 #include "platform/errors.h"
 

@@ -1,6 +1,6 @@
 #include "framework/constraints/CMessage.h"
 
-#include "framework/model/IDataMgr.h"
+#include "framework/model/manager/IDataMgr.h"
 
 #include "platform/errors.h"
 #include "platform/format_message.h"

@@ -7,7 +7,7 @@
 #include "framework/constraints/testhelpers/table_manager.h"
 #include "framework/description/CDXDAccess.h"
 #include "framework/description/testhelpers/test_models.h"
-#include "framework/model/constraint_macros.h"
+#include "framework/model/cstif/constraint_macros.h"
 
 #include <gtest/gtest.h>
 

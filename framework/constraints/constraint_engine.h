@@ -20,9 +20,9 @@ class CDeviceDescription_PlugIn;
 class IDeviceModelMgr;
 
 // Lends the model the engine's services: the macro evaluator, the engine of
-// framework/model/constraint_engine.h (ICstEngine), through which the device model manager makes
+// framework/model/cstif/constraint_engine.h (ICstEngine), through which the device model manager makes
 // its constraint handler, and the source of the options the rules hide
-// (framework/model/hidden_options.h). Safe to call more than once.
+// (framework/model/features/hidden_options.h). Safe to call more than once.
 void InstallConstraintEngine();
 
 // Evaluates the macro reference `macro` ("@" and a macro name) for `feature` (may be empty)

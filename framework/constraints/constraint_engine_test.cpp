@@ -3,7 +3,7 @@
 
 #include "framework/constraints/testhelpers/table_manager.h"
 #include "framework/description/testhelpers/test_models.h"
-#include "framework/model/hidden_options.h"
+#include "framework/model/features/hidden_options.h"
 
 #include <gtest/gtest.h>
 

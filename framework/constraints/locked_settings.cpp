@@ -2,11 +2,11 @@
 
 #include "framework/constraints/CCstDMM.h"
 #include "framework/constraints/CCstHandler.h"
-#include "framework/model/CCstOptionsInfo.h"
-#include "framework/model/CCustomizeInfo.h"
-#include "framework/model/CFinalSolutionsInfo.h"
-#include "framework/model/CWhyCstInfo.h"
-#include "framework/model/IDeviceModelMgr.h"
+#include "framework/model/cstif/CCstOptionsInfo.h"
+#include "framework/model/manager/CCustomizeInfo.h"
+#include "framework/model/cstif/CFinalSolutionsInfo.h"
+#include "framework/model/cstif/CWhyCstInfo.h"
+#include "framework/model/manager/IDeviceModelMgr.h"
 
 #include "platform/errors.h"
 

@@ -8,8 +8,8 @@
 #include "framework/constraints/testhelpers/table_manager.h"
 #include "framework/constraints/testing/CFakeDataMgr.h"
 #include "framework/description/testhelpers/test_models.h"
-#include "framework/model/CFinalSolutionsInfo.h"
-#include "framework/model/CWhyCstInfo.h"
+#include "framework/model/cstif/CFinalSolutionsInfo.h"
+#include "framework/model/cstif/CWhyCstInfo.h"
 #include "framework/model/testing/text_manager.h"
 
 #include "platform/message_box.h"

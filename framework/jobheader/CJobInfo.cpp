@@ -9,8 +9,8 @@
 #include "framework/foundation/text_helpers.h"
 #include "framework/jobheader/job_owner_source.h"
 #include "framework/jobheader/job_texts.h"
-#include "framework/model/IDeviceModelMgr.h"
-#include "framework/model/document_helpers.h"
+#include "framework/model/manager/IDeviceModelMgr.h"
+#include "framework/model/outside/document_helpers.h"
 
 #include "platform/byte_reader.h"
 #include "platform/codepage.h"

@@ -3,7 +3,7 @@
 #include "framework/foundation/job_monitor.h"
 #include "framework/foundation/strings.h"
 #include "framework/jobheader/CJobInfo.h"
-#include "framework/model/IDeviceModelMgr.h"
+#include "framework/model/manager/IDeviceModelMgr.h"
 
 #include "platform/errors.h"
 #include "platform/sync.h"

@@ -3,7 +3,7 @@
 #include "framework/foundation/text_helpers.h"
 #include "framework/jobheader/CJobInfo.h"
 #include "framework/jobheader/job_texts.h"
-#include "framework/model/IDeviceModelMgr.h"
+#include "framework/model/manager/IDeviceModelMgr.h"
 
 #include "platform/codepage.h"
 #include "platform/errors.h"

@@ -3,7 +3,7 @@
 #include "framework/foundation/strings.h"
 #include "framework/jobheader/CPjlFinishingCodes.h"
 #include "framework/jobheader/option_tables.h"
-#include "framework/model/IDeviceModelMgr.h"
+#include "framework/model/manager/IDeviceModelMgr.h"
 
 #include "platform/errors.h"
 

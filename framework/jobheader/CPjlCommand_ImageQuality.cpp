@@ -1,7 +1,7 @@
 #include "framework/jobheader/CPjlCommand_ImageQuality.h"
 
 #include "framework/jobheader/option_tables.h"
-#include "framework/model/CDeviceModelMgr.h"
+#include "framework/model/manager/CDeviceModelMgr.h"
 
 #include "platform/errors.h"
 

@@ -5,7 +5,7 @@
 #include "framework/description/testhelpers/test_models.h"
 #include "framework/jobheader/CPjlMaker.h"
 #include "framework/jobheader/testhelpers/item_rows.h"
-#include "framework/model/CDeviceModelMgr.h"
+#include "framework/model/manager/CDeviceModelMgr.h"
 #include "framework/model/testing/table_helpers.h"
 
 #include <gtest/gtest.h>

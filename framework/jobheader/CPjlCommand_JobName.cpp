@@ -3,9 +3,9 @@
 #include "framework/foundation/strings.h"
 #include "framework/jobheader/CCheckStringCode.h"
 #include "framework/jobheader/CJobInfo.h"
-#include "framework/model/IDeviceModelMgr.h"
-#include "framework/model/constraint_macros.h"
-#include "framework/model/device_caps.h"
+#include "framework/model/manager/IDeviceModelMgr.h"
+#include "framework/model/cstif/constraint_macros.h"
+#include "framework/model/devcaps/device_caps.h"
 
 #include "platform/errors.h"
 

@@ -2,8 +2,8 @@
 
 #include "framework/foundation/text_helpers.h"
 #include "framework/jobheader/job_texts.h"
-#include "framework/model/IDeviceModelMgr.h"
-#include "framework/model/device_caps.h"
+#include "framework/model/manager/IDeviceModelMgr.h"
+#include "framework/model/devcaps/device_caps.h"
 
 #include "platform/codepage.h"
 #include "platform/errors.h"

@@ -1,8 +1,8 @@
 #include "framework/jobheader/CPjlCommand_Output.h"
 
 #include "framework/jobheader/option_tables.h"
-#include "framework/model/IDeviceModelMgr.h"
-#include "framework/model/constraint_macros.h"
+#include "framework/model/manager/IDeviceModelMgr.h"
+#include "framework/model/cstif/constraint_macros.h"
 
 #include "platform/errors.h"
 

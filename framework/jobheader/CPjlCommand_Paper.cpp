@@ -1,7 +1,7 @@
 #include "framework/jobheader/CPjlCommand_Paper.h"
 
 #include "framework/jobheader/option_tables.h"
-#include "framework/model/IDeviceModelMgr.h"
+#include "framework/model/manager/IDeviceModelMgr.h"
 
 #include "platform/errors.h"
 

@@ -1,9 +1,9 @@
 #include "framework/jobheader/CPjlCommand_PerfectBinding.h"
 
 #include "framework/jobheader/option_tables.h"
-#include "framework/model/IDeviceModelMgr.h"
-#include "framework/model/paper_checks.h"
-#include "framework/model/constraint_macros.h"
+#include "framework/model/manager/IDeviceModelMgr.h"
+#include "framework/model/paper/paper_checks.h"
+#include "framework/model/cstif/constraint_macros.h"
 
 #include "platform/errors.h"
 

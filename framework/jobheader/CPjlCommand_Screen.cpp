@@ -1,6 +1,6 @@
 #include "framework/jobheader/CPjlCommand_Screen.h"
 
-#include "framework/model/IDeviceModelMgr.h"
+#include "framework/model/manager/IDeviceModelMgr.h"
 
 #include "platform/errors.h"
 

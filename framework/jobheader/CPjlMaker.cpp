@@ -13,8 +13,8 @@
 #include "framework/jobheader/CPjlCommand_PerfectBinding.h"
 #include "framework/jobheader/CPjlCommand_Resolution.h"
 #include "framework/jobheader/CPjlCommand_Screen.h"
-#include "framework/model/CDeviceModelMgr.h"
-#include "framework/model/IDeviceModelMgr.h"
+#include "framework/model/manager/CDeviceModelMgr.h"
+#include "framework/model/manager/IDeviceModelMgr.h"
 
 #include "platform/errors.h"
 

@@ -6,9 +6,9 @@
 #include "framework/jobheader/CPjlMaker.h"
 #include "framework/jobheader/CZqFormFile.h"
 #include "framework/jobheader/accounting_checks.h"
-#include "framework/model/IDataMgr.h"
-#include "framework/model/IDeviceModelMgr.h"
-#include "framework/model/device_caps.h"
+#include "framework/model/manager/IDataMgr.h"
+#include "framework/model/manager/IDeviceModelMgr.h"
+#include "framework/model/devcaps/device_caps.h"
 
 #include "platform/errors.h"
 #include "platform/spooler.h"

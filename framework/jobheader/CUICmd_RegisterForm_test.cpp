@@ -6,7 +6,7 @@
 #include "framework/jobheader/accounting_checks.h"
 #include "framework/jobheader/testhelpers/pjl_grammar.h"
 #include "framework/jobheader/testhelpers/table_model.h"
-#include "framework/model/CDataMgr.h"
+#include "framework/model/manager/CDataMgr.h"
 
 #include "models/sample_model.h"
 

@@ -2,7 +2,7 @@
 
 #include "framework/foundation/CZqFile.h"
 #include "framework/foundation/strings.h"
-#include "framework/model/IDeviceModelMgr.h"
+#include "framework/model/manager/IDeviceModelMgr.h"
 
 #include "platform/errors.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // CJobOwnerLibrarySource: the job-information record's source of the job-owner texts over the
-// job-owner library that the description names with "*DHDLL:" (framework/model/job_owner.h).
+// job-owner library that the description names with "*DHDLL:" (framework/model/outside/job_owner.h).
 //
 // The library gives two texts: the job owner (from the logon name or from the name the user
 // typed, by "SpecifyJobOwnerName_Admin" or "SpecifyJobOwnerName_User") and its host-address
@@ -9,7 +9,7 @@
 // source). A missing keyword, library or entry gives no text and no message.
 
 #include "framework/jobheader/CJobInfo.h"
-#include "framework/model/job_owner.h"
+#include "framework/model/outside/job_owner.h"
 
 #include <string>
 

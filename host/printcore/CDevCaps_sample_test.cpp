@@ -2,11 +2,11 @@
 // description and the Unidrv core's helper over the sample GPD, through the device model
 // manager.
 #include "framework/description/CDXDSingleton.h"
-#include "framework/model/CDevCap_InputBinCaps.h"
-#include "framework/model/CDevCaps.h"
-#include "framework/model/CDevCaps_Handler.h"
-#include "framework/model/CDevCaps_HandlerForDevice.h"
-#include "framework/model/CDeviceModelMgr.h"
+#include "framework/model/devcaps/CDevCap_InputBinCaps.h"
+#include "framework/model/devcaps/CDevCaps.h"
+#include "framework/model/devcaps/CDevCaps_Handler.h"
+#include "framework/model/devcaps/CDevCaps_HandlerForDevice.h"
+#include "framework/model/manager/CDeviceModelMgr.h"
 #include "framework/settings/core_driver_kind.h"
 #include "framework/settings/private_part.h"
 

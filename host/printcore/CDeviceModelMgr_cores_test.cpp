@@ -2,8 +2,8 @@
 // description with the PostScript core's helper over the sample PPD, a peer whose answers the
 // manager does not control (libcups reads the PPD).
 #include "framework/description/CDXDSingleton.h"
-#include "framework/model/CDeviceModelMgr.h"
-#include "framework/model/CFeature.h"
+#include "framework/model/manager/CDeviceModelMgr.h"
+#include "framework/model/features/CFeature.h"
 #include "framework/settings/core_driver_kind.h"
 
 #include "host/printcore/CPrintCoreHelperPS.h"

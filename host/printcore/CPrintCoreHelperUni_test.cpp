@@ -2,7 +2,7 @@
 
 #include "host/printcore/devmode_buffer.h"
 
-#include "framework/model/CDeviceModel_Gpd.h"
+#include "framework/model/devmodels/CDeviceModel_Gpd.h"
 #include "framework/settings/testhelpers/sample_printer.h"
 
 #include "models/sample_model.h"

@@ -25,9 +25,9 @@
 // else locks. No method throws: a description that cannot be read, or memory that runs out,
 // ends the call as a failure (E_FAIL, E_OUTOFMEMORY).
 
-#include "framework/model/CDataMgr.h"
-#include "framework/model/CDeviceModelMgr.h"
-#include "framework/model/CDevmodeHandler.h"
+#include "framework/model/manager/CDataMgr.h"
+#include "framework/model/manager/CDeviceModelMgr.h"
+#include "framework/model/devmode/CDevmodeHandler.h"
 
 #include "ui/entry/CPropSheet.h"
 

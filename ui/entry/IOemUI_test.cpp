@@ -5,8 +5,8 @@
 
 #include "framework/foundation/CDriverInfo.h"
 #include "framework/foundation/CLog.h"
-#include "framework/model/constraint_engine.h"
-#include "framework/model/constraint_macros.h"
+#include "framework/model/cstif/constraint_engine.h"
+#include "framework/model/cstif/constraint_macros.h"
 #include "framework/settings/core_driver_kind.h"
 #include "framework/settings/private_part.h"
 

@@ -3,8 +3,8 @@
 // knows nothing (E_FAIL, false, 0, null, nothing appended). Tests derive from these and
 // override, or mock, only the operations the code under test calls.
 
-#include "framework/model/IDataMgr.h"
-#include "framework/model/IDeviceModelMgr.h"
+#include "framework/model/manager/IDataMgr.h"
+#include "framework/model/manager/IDeviceModelMgr.h"
 
 #include "platform/errors.h"
 

@@ -10,15 +10,15 @@
 // output-bin handlers with a set proposal, a change that is the handler's own ChangeOption, and
 // no message creator (it records what it was asked). Everything lives on the test's stack.
 
-#include "framework/model/CConstraintAction.h"
-#include "framework/model/CCstFeaturesInfo.h"
-#include "framework/model/CCstOptionsInfo.h"
-#include "framework/model/CFinalSolutionsInfo.h"
-#include "framework/model/CWhyCstInfo.h"
-#include "framework/model/ICstHandler.h"
-#include "framework/model/IDeviceModelMgr.h"
-#include "framework/model/constraint_engine.h"
-#include "framework/model/cst_levels.h"
+#include "framework/model/cstif/CConstraintAction.h"
+#include "framework/model/cstif/CCstFeaturesInfo.h"
+#include "framework/model/cstif/CCstOptionsInfo.h"
+#include "framework/model/cstif/CFinalSolutionsInfo.h"
+#include "framework/model/cstif/CWhyCstInfo.h"
+#include "framework/model/cstif/ICstHandler.h"
+#include "framework/model/manager/IDeviceModelMgr.h"
+#include "framework/model/cstif/constraint_engine.h"
+#include "framework/model/cstif/cst_levels.h"
 
 #include <list>
 #include <map>

@@ -8,8 +8,8 @@
 // `calls` as "Operation feature[=option]". Texts handed out stay valid while the model lives
 // and the table is not changed.
 
-#include "framework/model/CDeviceModel.h"
-#include "framework/model/CDeviceModelContainer.h"
+#include "framework/model/devmodels/CDeviceModel.h"
+#include "framework/model/devmodels/CDeviceModelContainer.h"
 
 #include "platform/errors.h"
 

@@ -2,7 +2,7 @@
 // Test support: the constraint engine's macros as a table (macro name to its options), counting
 // the evaluations. Lend it with Zqpf::SetCstMacroEvaluator.
 
-#include "framework/model/constraint_macros.h"
+#include "framework/model/cstif/constraint_macros.h"
 
 #include <list>
 #include <map>

@@ -11,7 +11,7 @@
 // the DEVMODE and the private part live as long as it.
 
 #include "framework/description/testhelpers/test_models.h"
-#include "framework/model/CDeviceModelMgr.h"
+#include "framework/model/manager/CDeviceModelMgr.h"
 #include "framework/model/testing/table_helpers.h"
 
 #include "platform/errors.h"
