@@ -2,13 +2,14 @@
 # Builds the Debug configuration with AddressSanitizer and UndefinedBehaviorSanitizer, runs
 # every test, then builds the fuzz targets with clang and runs them over their seed corpora
 # within one time budget for all of them together (PLV_FUZZ_SECONDS, default 240 seconds; see
-# tools/run-fuzzers.sh). Fails on the first failure.
+# tools/run-fuzzers.sh). Fails on the first failure. PLV_JOBS sets how many compilers and tests
+# run at once (default: one per core).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 bash tools/install-deps.sh
 
-jobs=$(nproc)
+jobs=${PLV_JOBS:-$(nproc)}
 fuzz_seconds=${PLV_FUZZ_SECONDS:-240}
 
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPLV_SANITIZE=ON \
