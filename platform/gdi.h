@@ -72,6 +72,29 @@ static_assert(sizeof(LOGFONTW) == 92);
 using PLOGFONTW = LOGFONTW*;
 using LPLOGFONTW = LOGFONTW*;
 
+// The same in the ANSI form: 60 bytes, the face name at most 31 bytes and a NUL.
+struct LOGFONTA
+{
+    LONG lfHeight;
+    LONG lfWidth;
+    LONG lfEscapement;
+    LONG lfOrientation;
+    LONG lfWeight;
+    BYTE lfItalic;
+    BYTE lfUnderline;
+    BYTE lfStrikeOut;
+    BYTE lfCharSet;
+    BYTE lfOutPrecision;
+    BYTE lfClipPrecision;
+    BYTE lfQuality;
+    BYTE lfPitchAndFamily;
+    CHAR lfFaceName[LF_FACESIZE];
+};
+static_assert(sizeof(LOGFONTA) == 60);
+static_assert(offsetof(LOGFONTA, lfFaceName) == 28 && offsetof(LOGFONTW, lfFaceName) == 28);
+using PLOGFONTA = LOGFONTA*;
+using LPLOGFONTA = LOGFONTA*;
+
 struct ENUMLOGFONTW
 {
     LOGFONTW elfLogFont;

@@ -829,6 +829,65 @@ IPrintCoreHelperUni* CDeviceModelMgr::GetCoreHelperUni()
     return m_helperUni;
 }
 
+// --- the settings interface: served by the settings-interface manager only ---------------------
+
+HRESULT CDeviceModelMgr::SetDdmIntValue(DEVMODEW*, DWORD, WORD, INT)
+{
+    return E_FAIL;
+}
+
+HRESULT CDeviceModelMgr::GetDdmIntValue(DEVMODEW*, DWORD, WORD, INT*)
+{
+    return E_FAIL;
+}
+
+HRESULT CDeviceModelMgr::SetDdmData(DEVMODEW*, DWORD, WORD, const char*, DWORD)
+{
+    return E_FAIL;
+}
+
+HRESULT CDeviceModelMgr::GetDdmDataNode(DEVMODEW*, DWORD, WORD, LPCWSTR*)
+{
+    return E_FAIL;
+}
+
+HRESULT CDeviceModelMgr::GetDdmData(DEVMODEW*, DWORD, WORD, char*, DWORD*)
+{
+    return E_FAIL;
+}
+
+HRESULT CDeviceModelMgr::SetDdmLogFontW(WORD, LOGFONTW)
+{
+    return E_FAIL;
+}
+
+HRESULT CDeviceModelMgr::SetDdmLogFontA(WORD, LOGFONTA)
+{
+    return E_FAIL;
+}
+
+HRESULT CDeviceModelMgr::GetDdmLogFontW(WORD, LOGFONTW*)
+{
+    return E_FAIL;
+}
+
+HRESULT CDeviceModelMgr::GetDdmLogFontA(WORD, LOGFONTA*)
+{
+    return E_FAIL;
+}
+
+void CDeviceModelMgr::GetSupportedIds(std::vector<WORD>&) {}
+
+DWORD CDeviceModelMgr::GetDdmDataType(WORD, INT*)
+{
+    return 0;
+}
+
+bool CDeviceModelMgr::GetDdmValueList(WORD, std::vector<INT>&)
+{
+    return false;
+}
+
 INT CDeviceModelMgr::GetTransferKind()
 {
     return m_transferKind;

@@ -39,6 +39,8 @@
 #include "framework/model/manager/IDeviceModelMgr.h"
 #include "framework/settings/devmode_merge_policy.h"
 
+#include "platform/gdi.h"
+
 #include <list>
 #include <memory>
 #include <optional>
@@ -186,6 +188,32 @@ public:
     virtual HRESULT Rebind(BYTE mode, DWORD_PTR reserved1, DWORD_PTR reserved2);
     virtual IPrintCoreHelperPS* GetCoreHelperPS();
     virtual IPrintCoreHelperUni* GetCoreHelperUni();
+
+    // The settings interface: settings by their 16-bit setting identifier (0 is none), read and
+    // written in `devmode` (a DEVMODE of `size` bytes; null and 0 for the model's own current
+    // settings). This manager serves no identifier: the first nine answer E_FAIL,
+    // GetSupportedIds appends nothing, GetDdmDataType answers 0 (kind untouched) and
+    // GetDdmValueList false. The settings-interface manager (CDeviceModelMgrDdm) serves them
+    // through its setting adapters.
+    virtual HRESULT SetDdmIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT value);
+    virtual HRESULT GetDdmIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT* value);
+    // An ANSI text of `length` characters (it ends at a NUL within them).
+    virtual HRESULT SetDdmData(DEVMODEW* devmode, DWORD size, WORD id, const char* text, DWORD length);
+    // A wide text owned by the answering adapter, valid and unchanged while the manager lives.
+    virtual HRESULT GetDdmDataNode(DEVMODEW* devmode, DWORD size, WORD id, LPCWSTR* text);
+    // The ANSI text into `buffer` of *length characters.
+    virtual HRESULT GetDdmData(DEVMODEW* devmode, DWORD size, WORD id, char* buffer, DWORD* length);
+    virtual HRESULT SetDdmLogFontW(WORD id, LOGFONTW font);
+    virtual HRESULT SetDdmLogFontA(WORD id, LOGFONTA font);
+    virtual HRESULT GetDdmLogFontW(WORD id, LOGFONTW* font);
+    virtual HRESULT GetDdmLogFontA(WORD id, LOGFONTA* font);
+    // Appends the identifiers served (the list is not cleared first).
+    virtual void GetSupportedIds(std::vector<WORD>& ids);
+    // The size of the identifier's value (4 for an integer, characters for a text, 60 for a
+    // LOGFONT) and its kind in *kind (0 integer, 1 text, 2 LOGFONT; *kind may be null).
+    virtual DWORD GetDdmDataType(WORD id, INT* kind);
+    // The values the identifier offers.
+    virtual bool GetDdmValueList(WORD id, std::vector<INT>& values);
 
     // Print preparation. Loads the job's settings from the printer (transfer kind 4), stops
     // when PreRenderCheck answers non-zero, then asks ResolvePerfectBindingSizes for the final
