@@ -182,7 +182,8 @@ HRESULT CDdmAdapter::ReadOption(DEVMODEW* devmode, DWORD size, const char* featu
     return hr == S_OK && !text ? E_FAIL : hr;
 }
 
-HRESULT CDdmAdapter::WriteOption(DEVMODEW* devmode, DWORD size, const char* feature, const std::string& option)
+HRESULT CDdmAdapter::WriteOption(DEVMODEW* devmode, DWORD size, const char* feature,
+                                 const std::string& option)
 {
     if (!m_manager) return E_FAIL;
     return m_manager->SetOptionsInDevmodeEx(devmode, size, feature, option.c_str());

@@ -152,7 +152,8 @@ HRESULT CDdmAdapter_SimpleMap::GetStringValue(DEVMODEW* devmode, DWORD size, WOR
     return S_OK;
 }
 
-HRESULT CDdmAdapter_SimpleMap::SetStringValue(DEVMODEW* devmode, DWORD size, WORD id, const std::u16string& value)
+HRESULT CDdmAdapter_SimpleMap::SetStringValue(DEVMODEW* devmode, DWORD size, WORD id,
+                                              const std::u16string& value)
 {
     std::string feature;
     INT kind = 0;
@@ -190,7 +191,8 @@ HRESULT CDdmAdapter_SimpleMap::GetLogFontW(WORD id, LOGFONTW* font)
     std::string feature;
     INT kind = 0;
     INT byteSize = 0;
-    if (!font || !m_manager || !Declared(id, feature, &kind, &byteSize) || kind != kDdmInputLogfont) return E_FAIL;
+    if (!font || !m_manager || !Declared(id, feature, &kind, &byteSize) || kind != kDdmInputLogfont)
+        return E_FAIL;
     LOGFONTW read{};
     DWORD bytes = static_cast<DWORD>(byteSize);
     const HRESULT hr = m_manager->GetFeatureData(feature, &read, &bytes);

@@ -54,7 +54,8 @@ HRESULT CDdmAdpt_MultiIDs::WriteTableValue(DEVMODEW* devmode, DWORD size, WORD i
     const int column = ColumnOf(id);
     if (column < 0) return E_FAIL;
     for (size_t i = 0; i < m_rowCount; ++i)
-        if (m_rows[i].values[column] == value) return WriteOption(devmode, size, m_header->feature, m_rows[i].option);
+        if (m_rows[i].values[column] == value)
+            return WriteOption(devmode, size, m_header->feature, m_rows[i].option);
     return E_FAIL;
 }
 

@@ -26,8 +26,10 @@ struct CInputKind
     const char* text;
     INT kind;
 };
-constexpr CInputKind kInputKinds[] = {
-    {"PickOne", kDdmInputPickOne}, {"Integer", kDdmInputInteger}, {"Text", kDdmInputText}, {"Logfont", kDdmInputLogfont}};
+constexpr CInputKind kInputKinds[] = {{"PickOne", kDdmInputPickOne},
+                                      {"Integer", kDdmInputInteger},
+                                      {"Text", kDdmInputText},
+                                      {"Logfont", kDdmInputLogfont}};
 
 bool InputKindOf(const std::string& text, INT* kind)
 {
@@ -61,7 +63,8 @@ void CDdmFeature::Load()
         if (id == kNotUnderPostScript && m_pdlKind == kPostScript) continue;
         std::string inputType;
         CSetting setting;
-        if (!access.GetValue(&entry, "*InputType:", 0, inputType) || !InputKindOf(inputType, &setting.inputKind))
+        if (!access.GetValue(&entry, "*InputType:", 0, inputType) ||
+            !InputKindOf(inputType, &setting.inputKind))
             continue;
         std::string dataType;
         setting.byteSize = kDefaultByteSize;
@@ -126,8 +129,10 @@ bool CDdmFeature::GetValueList(WORD id, std::vector<INT>& values)
     if (setting->inputKind != kDdmInputInteger) return false;
     std::list<std::string> minimum;
     std::list<std::string> maximum;
-    if (m_manager->GetFeatureAttributeString(setting->feature, "*MinValue:", minimum) != S_OK || minimum.empty() ||
-        m_manager->GetFeatureAttributeString(setting->feature, "*MaxValue:", maximum) != S_OK || maximum.empty())
+    if (m_manager->GetFeatureAttributeString(setting->feature, "*MinValue:", minimum) != S_OK ||
+        minimum.empty() ||
+        m_manager->GetFeatureAttributeString(setting->feature, "*MaxValue:", maximum) != S_OK ||
+        maximum.empty())
         return false;
     values.push_back(std::atoi(minimum.front().c_str()));
     values.push_back(std::atoi(maximum.front().c_str()));

@@ -23,7 +23,8 @@ template <typename Adapter> std::unique_ptr<CDdmAdapter> Table(CDeviceModelMgr* 
     return adapter;
 }
 
-template <typename Adapter> std::unique_ptr<CDdmAdapter> Make(CDeviceModelMgr* manager, INT dataType, DWORD bytes)
+template <typename Adapter>
+std::unique_ptr<CDdmAdapter> Make(CDeviceModelMgr* manager, INT dataType, DWORD bytes)
 {
     return std::make_unique<Adapter>(manager, dataType, bytes);
 }

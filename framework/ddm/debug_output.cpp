@@ -33,7 +33,8 @@ void AppendField(std::u16string& out, std::u16string text, bool leftAlign, int w
 }
 
 // One number through the C library's narrow formatter, with the spec as written.
-template <typename T> void AppendNumber(std::u16string& out, const std::string& spec, int width, int precision, T value)
+template <typename T>
+void AppendNumber(std::u16string& out, const std::string& spec, int width, int precision, T value)
 {
     char buffer[512];
     int n = 0;
@@ -45,7 +46,8 @@ template <typename T> void AppendNumber(std::u16string& out, const std::string& 
         n = std::snprintf(buffer, sizeof(buffer), spec.c_str(), precision, value);
     else
         n = std::snprintf(buffer, sizeof(buffer), spec.c_str(), value);
-    if (n > 0) out += Utf8ToWString(std::string_view(buffer, std::min<size_t>(size_t(n), sizeof(buffer) - 1)));
+    if (n > 0)
+        out += Utf8ToWString(std::string_view(buffer, std::min<size_t>(size_t(n), sizeof(buffer) - 1)));
 }
 
 std::u16string FormatWide(LPCWSTR format, va_list args)
@@ -135,9 +137,12 @@ std::u16string FormatWide(LPCWSTR format, va_list args)
                 value = isSigned ? va_arg(args, long) : static_cast<long long>(va_arg(args, unsigned long));
             else
                 value = isSigned ? va_arg(args, int) : static_cast<long long>(va_arg(args, unsigned int));
-            if (length == "h") value = isSigned ? static_cast<short>(value) : static_cast<unsigned short>(value);
-            if (length == "hh") value = isSigned ? static_cast<signed char>(value) : static_cast<unsigned char>(value);
-            if (!isSigned && length != "ll" && length != "j" && length != "l" && length != "z" && length != "t")
+            if (length == "h")
+                value = isSigned ? static_cast<short>(value) : static_cast<unsigned short>(value);
+            if (length == "hh")
+                value = isSigned ? static_cast<signed char>(value) : static_cast<unsigned char>(value);
+            if (!isSigned && length != "ll" && length != "j" && length != "l" && length != "z" &&
+                length != "t")
                 value = static_cast<unsigned int>(value);
             AppendNumber(out, spec, width, precision, value);
             break;

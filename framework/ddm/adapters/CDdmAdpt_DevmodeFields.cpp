@@ -99,7 +99,8 @@ HRESULT CDdmAdpt_PrintQuality::GetIntValue(DEVMODEW* devmode, DWORD size, WORD i
 {
     DEVMODEW* dm = PublicFields(devmode, size);
     if (id != 14 || !dm || !value) return E_FAIL;
-    *value = static_cast<INT>(static_cast<UINT32>(static_cast<INT64>(dm->dmPrintQuality) * 65536 + dm->dmYResolution));
+    *value = static_cast<INT>(
+        static_cast<UINT32>(static_cast<INT64>(dm->dmPrintQuality) * 65536 + dm->dmYResolution));
     return S_OK;
 }
 

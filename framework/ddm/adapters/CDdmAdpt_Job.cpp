@@ -26,7 +26,8 @@ void CDdmAdpt_NupType::AppendSupportedIds(std::vector<WORD>& ids)
     std::string kind;
     std::string system;
     const bool postScript = ReadModelOption("PDLKind", kind) == S_OK && kind == "PS";
-    if (!postScript || (ReadModelOption("OSType", system) == S_OK && system == "WindowsVista")) ids.push_back(264);
+    if (!postScript || (ReadModelOption("OSType", system) == S_OK && system == "WindowsVista"))
+        ids.push_back(264);
 }
 
 HRESULT CDdmAdpt_NupType::GetIntValue(DEVMODEW* devmode, DWORD size, WORD, INT* value)
@@ -48,8 +49,9 @@ HRESULT CDdmAdpt_NupType::GetIntValue(DEVMODEW* devmode, DWORD size, WORD, INT* 
 
 HRESULT CDdmAdpt_NupType::SetIntValue(DEVMODEW* devmode, DWORD size, WORD, INT value)
 {
-    static constexpr const char* kOrders[] = {"Regular_Horz",  "Regular_Horz", "Converse_Horz", "Regular_Horz",
-                                              "Regular_Vert",  "Converse_Horz", "Converse_Vert"};
+    static constexpr const char* kOrders[] = {"Regular_Horz", "Regular_Horz", "Converse_Horz",
+                                              "Regular_Horz", "Regular_Vert", "Converse_Horz",
+                                              "Converse_Vert"};
     if (value < 0 || value > 6) return E_FAIL;
     (void)WriteOption(devmode, size, "ImageOrder", kOrders[value]);
     return S_OK;
@@ -71,7 +73,7 @@ struct CJobKind
     INT kind; // 334
     INT form; // 336
 };
-constexpr CJobKind kJobKinds[] = {{"NormalPrint", 0, 0},  {"SecurePrint", 1, 0}, {"SamplePrint", 2, 0},
+constexpr CJobKind kJobKinds[] = {{"NormalPrint", 0, 0},   {"SecurePrint", 1, 0},  {"SamplePrint", 2, 0},
                                   {"SaveToMailBox", 3, 0}, {"DelayedPrint", 4, 0}, {"Fax", 5, 0},
                                   {"Form", 0, 1}};
 
@@ -86,7 +88,8 @@ void CDdmAdpt_PrintType::AppendSupportedIds(std::vector<WORD>& ids)
 HRESULT CDdmAdpt_PrintType::GetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT* value)
 {
     std::string option;
-    if (!value || (id != 334 && id != 336) || ReadOption(devmode, size, "JobType", option) != S_OK) return E_FAIL;
+    if (!value || (id != 334 && id != 336) || ReadOption(devmode, size, "JobType", option) != S_OK)
+        return E_FAIL;
     for (const CJobKind& kind : kJobKinds) {
         if (option != kind.option) continue;
         *value = id == 334 ? kind.kind : kind.form;
@@ -134,11 +137,16 @@ HRESULT CDdmAdpt_PunchHoleSetting::GetIntValue(DEVMODEW* devmode, DWORD size, WO
 {
     std::string option;
     if (!value || ReadOption(devmode, size, "PunchHoleInMenu", option) != S_OK) return E_FAIL;
-    if (option == "None" || option == "2Hole") *value = 0;
-    else if (option == "4Hole") *value = 1;
-    else if (option == "3Hole") *value = 2;
-    else if (option == "CoilPunch" || option == "CoilPunchTab") *value = 3;
-    else return E_FAIL;
+    if (option == "None" || option == "2Hole")
+        *value = 0;
+    else if (option == "4Hole")
+        *value = 1;
+    else if (option == "3Hole")
+        *value = 2;
+    else if (option == "CoilPunch" || option == "CoilPunchTab")
+        *value = 3;
+    else
+        return E_FAIL;
     return S_OK;
 }
 
@@ -285,8 +293,10 @@ HRESULT CDdmAdpt_DelayedPrintTime::GetIntValue(DEVMODEW* devmode, DWORD size, WO
     if (hr != S_OK) return hr;
     const DWORD number = StringToULong(text);
     if (!value) return S_OK;
-    if (id == 451) *value = static_cast<INT>((number >> 8) & 0xFF);
-    else if (id == 452) *value = static_cast<INT>(number & 0xFF);
+    if (id == 451)
+        *value = static_cast<INT>((number >> 8) & 0xFF);
+    else if (id == 452)
+        *value = static_cast<INT>(number & 0xFF);
     return S_OK;
 }
 
@@ -295,8 +305,10 @@ HRESULT CDdmAdpt_DelayedPrintTime::SetIntValue(DEVMODEW* devmode, DWORD size, WO
     std::string text;
     if (ReadOption(devmode, size, "DelayedPrintTime", text) != S_OK) return E_FAIL;
     DWORD number = StringToULong(text);
-    if (id == 451) number = ((DWORD(value) << 8) | (number & 0xFF)) & 0xFFFF;
-    else if (id == 452) number = (number & 0xFF00) | (DWORD(value) & 0xFF);
+    if (id == 451)
+        number = ((DWORD(value) << 8) | (number & 0xFF)) & 0xFFFF;
+    else if (id == 452)
+        number = (number & 0xFF00) | (DWORD(value) & 0xFF);
     return WriteOption(devmode, size, "DelayedPrintTime", std::to_string(number));
 }
 

@@ -102,7 +102,8 @@ bool CDdmAdpt_OutputPaperSize::GetValueList(WORD, std::vector<INT>& values)
     for (const std::string& output : outputs) {
         if (output == "SameAsPaperSize") continue;
         std::list<std::string> number;
-        if (m_manager->GetOptionAttributeString("PaperSize", output, "*DdmMap:", number) != S_OK || number.empty())
+        if (m_manager->GetOptionAttributeString("PaperSize", output, "*DdmMap:", number) != S_OK ||
+            number.empty())
             continue;
         values.push_back(static_cast<INT>(StringToULong(number.front())));
     }
@@ -159,7 +160,8 @@ bool CDdmAdpt_PaperSize_PerfectBinding::GetValueList(WORD id, std::vector<INT>& 
     if (m_manager->GetOptionNames(feature, options, 0) != S_OK) return true;
     for (const std::string& option : options) {
         std::list<std::string> number;
-        if (m_manager->GetOptionAttributeString("PaperSize", option, "*DdmMap:", number) != S_OK || number.empty())
+        if (m_manager->GetOptionAttributeString("PaperSize", option, "*DdmMap:", number) != S_OK ||
+            number.empty())
             continue;
         values.push_back(static_cast<INT>(StringToULong(number.front())));
     }

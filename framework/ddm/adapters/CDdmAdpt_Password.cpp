@@ -48,8 +48,8 @@ DWORD CDdmAdpt_Password::Capacity(WORD id)
 {
     const char* feature = FeatureOf(id);
     std::list<std::string> values;
-    if (!feature || !m_manager || m_manager->GetFeatureAttributeString(feature, "*MaxLength:", values) != S_OK ||
-        values.empty())
+    if (!feature || !m_manager ||
+        m_manager->GetFeatureAttributeString(feature, "*MaxLength:", values) != S_OK || values.empty())
         return 0;
     const long length = std::max(0L, std::min(std::strtol(values.front().c_str(), nullptr, 10), 0xFFFFL));
     return static_cast<DWORD>(4 * ((length + 2) / 3) + 1);

@@ -125,7 +125,8 @@ HRESULT CDdmAdpt_NetworkAddress::GetStringValue(DEVMODEW* devmode, DWORD size, W
     return S_OK;
 }
 
-HRESULT CDdmAdpt_NetworkAddress::SetStringValue(DEVMODEW* devmode, DWORD size, WORD, const std::u16string& value)
+HRESULT CDdmAdpt_NetworkAddress::SetStringValue(DEVMODEW* devmode, DWORD size, WORD,
+                                                const std::u16string& value)
 {
     if (value.empty()) return S_OK;
     return WriteOption(devmode, size, "NetworkAddress", WStringToUtf8(value));

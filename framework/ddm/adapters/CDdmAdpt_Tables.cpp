@@ -20,7 +20,8 @@ constexpr CDdmTableRow kWatermarkRows[] = {
     {"Foreground", {0, 0, 0}}, {"Transparency", {1, 0, 0}}, {"Background", {0, 1, 0}}};
 
 constexpr CDdmTableHeader kAccountingHeader{"AccountingSystem", {5203, 5186, 0}};
-constexpr CDdmTableRow kAccountingRows[] = {{"None", {0, 0, 0}}, {"Standard", {1, 0, 0}}, {"UseTool", {1, 1, 0}}};
+constexpr CDdmTableRow kAccountingRows[] = {
+    {"None", {0, 0, 0}}, {"Standard", {1, 0, 0}}, {"UseTool", {1, 1, 0}}};
 
 constexpr CDdmTableHeader kFoldingHeader{"FoldingType", {448, 450, 0}};
 // Each kind with an inside and an outside option has them in that order, one after the other.
@@ -35,7 +36,8 @@ constexpr CDdmTableRow kFoldingRows[] = {{"Off", {0, 0, 0}},
                                          {"ZTriFoldSingleOutside", {2, 1, 0}}};
 
 constexpr CDdmTableHeader kProfileHeader{"ProfileInputImage", {1304, 1305, 0}};
-constexpr CDdmTableRow kProfileRows[] = {{"None", {0, 0, 0}}, {"Monitor", {1, 1, 0}}, {"FileName", {1, 0, 0}}};
+constexpr CDdmTableRow kProfileRows[] = {
+    {"None", {0, 0, 0}}, {"Monitor", {1, 1, 0}}, {"FileName", {1, 0, 0}}};
 
 constexpr CDdmTableHeader kSeparatorHeader{"SeparatorOptions", {1313, 441, 0}};
 constexpr CDdmTableRow kSeparatorRows[] = {{"None", {0, 0, 0}}, {"Blank", {1, 0, 0}}, {"Printed", {1, 1, 0}}};
@@ -51,12 +53,15 @@ constexpr WORD kFoldStaple = 465;
 } // namespace
 
 const CDdmTable CDdmAdpt_OffsetCatch::kTable{&kOffsetHeader, kOffsetRows, std::size(kOffsetRows)};
-const CDdmTable CDdmAdpt_WatermarkOptions::kTable{&kWatermarkHeader, kWatermarkRows, std::size(kWatermarkRows)};
+const CDdmTable CDdmAdpt_WatermarkOptions::kTable{&kWatermarkHeader, kWatermarkRows,
+                                                  std::size(kWatermarkRows)};
 const CDdmTable CDdmAdpt_EnableJBA::kTable{&kAccountingHeader, kAccountingRows, std::size(kAccountingRows)};
 const CDdmTable CDdmAdpt_FoldingType::kTable{&kFoldingHeader, kFoldingRows, std::size(kFoldingRows)};
 const CDdmTable CDdmAdpt_ProfileInputImage::kTable{&kProfileHeader, kProfileRows, std::size(kProfileRows)};
-const CDdmTable CDdmAdpt_SeparatorOptions::kTable{&kSeparatorHeader, kSeparatorRows, std::size(kSeparatorRows)};
-const CDdmTable CDdmAdpt_CenterMargin::kTable{&kCenterMarginHeader, kCenterMarginRows, std::size(kCenterMarginRows)};
+const CDdmTable CDdmAdpt_SeparatorOptions::kTable{&kSeparatorHeader, kSeparatorRows,
+                                                  std::size(kSeparatorRows)};
+const CDdmTable CDdmAdpt_CenterMargin::kTable{&kCenterMarginHeader, kCenterMarginRows,
+                                              std::size(kCenterMarginRows)};
 
 HRESULT CDdmAdpt_OffsetCatch::SetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT value)
 {
@@ -66,7 +71,10 @@ HRESULT CDdmAdpt_OffsetCatch::SetIntValue(DEVMODEW* devmode, DWORD size, WORD id
     } else if (id == 474) {
         INT perJob = 0;
         if (ReadSetting(devmode, size, 331, &perJob) != S_OK || perJob != 0) return S_OK;
-        option = value == 0 ? "None" : value == 1 ? "OffsetPerPage" : value == 2 ? "OffsetPerCollate" : nullptr;
+        option = value == 0   ? "None"
+                 : value == 1 ? "OffsetPerPage"
+                 : value == 2 ? "OffsetPerCollate"
+                              : nullptr;
     }
     if (!option) return S_OK;
     return WriteOption(devmode, size, Feature(), option);
@@ -88,13 +96,19 @@ HRESULT CDdmAdpt_EnableJBA::SetIntValue(DEVMODEW* devmode, DWORD size, WORD id, 
     if (ReadOption(devmode, size, Feature(), current) != S_OK) return E_FAIL;
     const char* option = nullptr;
     if (id == 5203) {
-        if (value == 0) option = "None";
-        else if (value == 1) option = current == "None" ? "Standard" : nullptr;
-        else return E_FAIL;
+        if (value == 0)
+            option = "None";
+        else if (value == 1)
+            option = current == "None" ? "Standard" : nullptr;
+        else
+            return E_FAIL;
     } else if (id == 5186) {
-        if (value == 1) option = "UseTool";
-        else if (value == 0) option = current == "UseTool" ? "Standard" : nullptr;
-        else return E_FAIL;
+        if (value == 1)
+            option = "UseTool";
+        else if (value == 0)
+            option = current == "UseTool" ? "Standard" : nullptr;
+        else
+            return E_FAIL;
     } else {
         return E_FAIL;
     }
@@ -151,14 +165,20 @@ HRESULT CDdmAdpt_ProfileInputImage::SetIntValue(DEVMODEW* devmode, DWORD size, W
     if (ReadOption(devmode, size, Feature(), current) != S_OK) return E_FAIL;
     const char* option = nullptr;
     if (current == "None") {
-        if (id == 1304 && value == 1) option = "FileName";
-        else if (id == 1305 && value == 1) option = "Monitor";
+        if (id == 1304 && value == 1)
+            option = "FileName";
+        else if (id == 1305 && value == 1)
+            option = "Monitor";
     } else if (current == "FileName") {
-        if (id == 1304 && value == 0) option = "None";
-        else if (id == 1305 && value == 1) option = "Monitor";
+        if (id == 1304 && value == 0)
+            option = "None";
+        else if (id == 1305 && value == 1)
+            option = "Monitor";
     } else {
-        if (id == 1304 && value == 0) option = "None";
-        else if (id == 1305 && value == 0) option = "FileName";
+        if (id == 1304 && value == 0)
+            option = "None";
+        else if (id == 1305 && value == 0)
+            option = "FileName";
     }
     if (!option) return S_OK;
     return WriteOption(devmode, size, Feature(), option);

@@ -34,7 +34,8 @@ HRESULT CDdmAdpt_StampNameList::GetStringValue(DEVMODEW* devmode, DWORD size, WO
     return hr;
 }
 
-HRESULT CDdmAdpt_StampNameList::SetStringValue(DEVMODEW* devmode, DWORD size, WORD, const std::u16string& value)
+HRESULT CDdmAdpt_StampNameList::SetStringValue(DEVMODEW* devmode, DWORD size, WORD,
+                                               const std::u16string& value)
 {
     if (!m_manager) return E_FAIL;
     const std::string ansi = WStringToAnsi(value);
@@ -121,10 +122,14 @@ HRESULT CDdmAdpt_DefaultFontSize::GetIntValue(DEVMODEW* devmode, DWORD size, WOR
     if (!value || ReadOption(devmode, size, "FontSetupNotAppFontSize", text) != S_OK) return S_OK;
     const double tenths = std::strtod(text.c_str(), nullptr) * 10.0;
     // Cut toward zero, and held within the 32-bit range a garbage text could leave.
-    if (!(tenths == tenths)) *value = 0;
-    else if (tenths >= 2147483647.0) *value = 2147483647;
-    else if (tenths <= -2147483648.0) *value = -2147483647 - 1;
-    else *value = static_cast<INT>(tenths);
+    if (!(tenths == tenths))
+        *value = 0;
+    else if (tenths >= 2147483647.0)
+        *value = 2147483647;
+    else if (tenths <= -2147483648.0)
+        *value = -2147483647 - 1;
+    else
+        *value = static_cast<INT>(tenths);
     return S_OK;
 }
 
