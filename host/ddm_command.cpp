@@ -120,7 +120,7 @@ int ListSettings(CSampleSettings& sample, CDeviceModelMgrDdm& manager)
 {
     DEVMODEW* dm = sample.Devmode();
     const DWORD size = sample.DevmodeSize();
-    std::vector<WORD> ids;
+    std::list<WORD> ids;
     manager.GetSupportedIds(ids);
     std::string language;
     (void)manager.GetOptionString("PDLKind", language);
@@ -131,12 +131,12 @@ int ListSettings(CSampleSettings& sample, CDeviceModelMgrDdm& manager)
         manager.GetAdapters().size());
     // The list is the adapters' lists one after the other: walk both, so that each line names
     // the adapter that listed the identifier.
-    size_t next = 0;
+    auto next = ids.begin();
     for (const std::unique_ptr<CDdmAdapter>& adapter : manager.GetAdapters()) {
-        std::vector<WORD> listed;
+        std::list<WORD> listed;
         adapter->AppendSupportedIds(listed);
         for (WORD id : listed) {
-            if (next >= ids.size() || ids[next] != id) {
+            if (next == ids.end() || *next != id) {
                 std::fprintf(stderr, "plvhost: the identifier list does not follow the adapters\n");
                 return 1;
             }

@@ -72,7 +72,8 @@ static_assert(sizeof(LOGFONTW) == 92);
 using PLOGFONTW = LOGFONTW*;
 using LPLOGFONTW = LOGFONTW*;
 
-// The same in the ANSI form: 60 bytes, the face name at most 31 bytes and a NUL.
+// The same logical font with a narrow face name (in the system's ANSI code page): 60 bytes, as
+// older programs exchange it.
 struct LOGFONTA
 {
     LONG lfHeight;
@@ -91,7 +92,7 @@ struct LOGFONTA
     CHAR lfFaceName[LF_FACESIZE];
 };
 static_assert(sizeof(LOGFONTA) == 60);
-static_assert(offsetof(LOGFONTA, lfFaceName) == 28 && offsetof(LOGFONTW, lfFaceName) == 28);
+static_assert(offsetof(LOGFONTA, lfItalic) == 20 && offsetof(LOGFONTA, lfFaceName) == 28);
 using PLOGFONTA = LOGFONTA*;
 using LPLOGFONTA = LOGFONTA*;
 

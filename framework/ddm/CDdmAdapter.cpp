@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <list>
 
 namespace Zqpf {
 
@@ -48,7 +49,7 @@ CDdmAdapter::~CDdmAdapter() = default;
 
 bool CDdmAdapter::IsSupportedId(WORD id)
 {
-    std::vector<WORD> ids;
+    std::list<WORD> ids;
     AppendSupportedIds(ids);
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
@@ -142,7 +143,7 @@ DWORD CDdmAdapter::GetDataType(WORD, INT* kind)
     return m_valueSize;
 }
 
-bool CDdmAdapter::GetValueList(WORD, std::vector<INT>&)
+bool CDdmAdapter::GetValueList(WORD, std::list<INT32>&)
 {
     return false;
 }

@@ -39,6 +39,7 @@
 #include "platform/gdi.h"
 #include "platform/types.h"
 
+#include <list>
 #include <set>
 #include <string>
 #include <vector>
@@ -86,11 +87,11 @@ public:
     virtual HRESULT GetLogFontW(WORD id, LOGFONTW* font);
     virtual HRESULT GetLogFontA(WORD id, LOGFONTA* font);
     // Appends the identifiers served, in the adapter's order.
-    virtual void AppendSupportedIds(std::vector<WORD>& ids) = 0;
+    virtual void AppendSupportedIds(std::list<WORD>& ids) = 0;
     // The value's size, and its kind into *kind unless kind is null: the adapter's own here.
     virtual DWORD GetDataType(WORD id, INT* kind);
     // Appends the values the identifier offers; false (nothing appended) here.
-    virtual bool GetValueList(WORD id, std::vector<INT>& values);
+    virtual bool GetValueList(WORD id, std::list<INT32>& values);
     // The text value as wide text; E_FAIL here.
     virtual HRESULT GetStringValue(DEVMODEW* devmode, DWORD size, WORD id, std::u16string& value);
     virtual HRESULT SetStringValue(DEVMODEW* devmode, DWORD size, WORD id, const std::u16string& value);

@@ -56,7 +56,7 @@ bool CDdmAdapter_SimpleMap::Declared(WORD id, std::string& feature, INT* kind, I
     return m_declared && m_declared->GetValueInfo(id, feature, kind, byteSize);
 }
 
-void CDdmAdapter_SimpleMap::AppendSupportedIds(std::vector<WORD>& ids)
+void CDdmAdapter_SimpleMap::AppendSupportedIds(std::list<WORD>& ids)
 {
     if (m_declared) m_declared->AppendIds(ids, kDdmInputAll);
 }
@@ -71,7 +71,7 @@ bool CDdmAdapter_SimpleMap::GetValueInfo(WORD id, std::string& feature, INT* dat
     return true;
 }
 
-bool CDdmAdapter_SimpleMap::GetValueList(WORD id, std::vector<INT>& values)
+bool CDdmAdapter_SimpleMap::GetValueList(WORD id, std::list<INT32>& values)
 {
     return m_declared && m_declared->GetValueList(id, values);
 }

@@ -37,9 +37,9 @@ public:
     HRESULT SetLogFontA(WORD id, const LOGFONTA& font) override;
     HRESULT GetLogFontW(WORD id, LOGFONTW* font) override;
     HRESULT GetLogFontA(WORD id, LOGFONTA* font) override;
-    void AppendSupportedIds(std::vector<WORD>& ids) override;
+    void AppendSupportedIds(std::list<WORD>& ids) override;
     DWORD GetDataType(WORD id, INT* kind) override;
-    bool GetValueList(WORD id, std::vector<INT>& values) override;
+    bool GetValueList(WORD id, std::list<INT32>& values) override;
     HRESULT GetStringValue(DEVMODEW* devmode, DWORD size, WORD id, std::u16string& value) override;
     HRESULT SetStringValue(DEVMODEW* devmode, DWORD size, WORD id, const std::u16string& value) override;
     bool GetValueInfo(WORD id, std::string& feature, INT* dataType, DWORD* byteSize) override;

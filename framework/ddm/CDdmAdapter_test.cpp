@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <list>
 #include <string>
 
 namespace {
@@ -15,7 +16,7 @@ class CTextAdapter : public Zqpf::CDdmAdapter
 {
 public:
     explicit CTextAdapter(DWORD byteSize) : CDdmAdapter(nullptr, Zqpf::kDdmTypeString, byteSize) {}
-    void AppendSupportedIds(std::vector<WORD>& ids) override { ids.push_back(7); }
+    void AppendSupportedIds(std::list<WORD>& ids) override { ids.push_back(7); }
     HRESULT GetStringValue(DEVMODEW*, DWORD, WORD, std::u16string& value) override
     {
         ++reads;
@@ -55,7 +56,7 @@ TEST(CDdmAdapterTest, ReportsTheKindAndSizeOfItsDataType)
         struct CAdapter : Zqpf::CDdmAdapter
         {
             using CDdmAdapter::CDdmAdapter;
-            void AppendSupportedIds(std::vector<WORD>&) override {}
+            void AppendSupportedIds(std::list<WORD>&) override {}
         } adapter(nullptr, row.dataType, row.byteSize);
         INT kind = -1;
         EXPECT_EQ(adapter.GetDataType(1, &kind), row.size);
@@ -137,7 +138,7 @@ TEST(CDdmAdapterTest, TextOperationsNeedATextSetting)
     struct CInteger : Zqpf::CDdmAdapter
     {
         CInteger() : CDdmAdapter(nullptr, Zqpf::kDdmTypeInteger, 4) {}
-        void AppendSupportedIds(std::vector<WORD>& ids) override { ids.push_back(3); }
+        void AppendSupportedIds(std::list<WORD>& ids) override { ids.push_back(3); }
     } adapter;
     char buffer[8] = {};
     DWORD length = sizeof(buffer);

@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 
 #include <algorithm>
+#include <list>
 
 namespace Zqpf {
 
@@ -25,7 +26,7 @@ int CDdmAdpt_MultiIDs::ColumnOf(WORD id) const
     return -1;
 }
 
-void CDdmAdpt_MultiIDs::AppendSupportedIds(std::vector<WORD>& ids)
+void CDdmAdpt_MultiIDs::AppendSupportedIds(std::list<WORD>& ids)
 {
     if (!m_header) return;
     ids.push_back(m_header->ids[0]);
@@ -59,7 +60,7 @@ HRESULT CDdmAdpt_MultiIDs::WriteTableValue(DEVMODEW* devmode, DWORD size, WORD i
     return E_FAIL;
 }
 
-bool CDdmAdpt_MultiIDs::GetValueList(WORD id, std::vector<INT>& values)
+bool CDdmAdpt_MultiIDs::GetValueList(WORD id, std::list<INT32>& values)
 {
     if (!m_header || !m_rows) return false;
     const int column = ColumnOf(id);

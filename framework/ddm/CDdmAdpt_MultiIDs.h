@@ -19,6 +19,7 @@
 #include "framework/ddm/CDdmAdapter.h"
 
 #include <cstddef>
+#include <list>
 
 namespace Zqpf {
 
@@ -51,8 +52,8 @@ public:
     void SetTable(const CDdmTable& table);
 
     HRESULT GetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT* value) override;
-    void AppendSupportedIds(std::vector<WORD>& ids) override;
-    bool GetValueList(WORD id, std::vector<INT>& values) override;
+    void AppendSupportedIds(std::list<WORD>& ids) override;
+    bool GetValueList(WORD id, std::list<INT32>& values) override;
 
 protected:
     HRESULT WriteTableValue(DEVMODEW* devmode, DWORD size, WORD id, INT value);

@@ -85,7 +85,7 @@ const CDdmFeature::CSetting* CDdmFeature::Find(WORD id)
     return found == m_settings.end() ? nullptr : &found->second;
 }
 
-void CDdmFeature::AppendIds(std::vector<WORD>& ids, INT kind)
+void CDdmFeature::AppendIds(std::list<WORD>& ids, INT kind)
 {
     Load();
     for (const auto& [id, setting] : m_settings)
@@ -112,7 +112,7 @@ bool CDdmFeature::OptionNumber(const std::string& feature, const std::string& op
     return true;
 }
 
-bool CDdmFeature::GetValueList(WORD id, std::vector<INT>& values)
+bool CDdmFeature::GetValueList(WORD id, std::list<INT32>& values)
 {
     values.clear();
     const CSetting* setting = Find(id);

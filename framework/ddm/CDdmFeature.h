@@ -22,6 +22,7 @@
 
 #include "platform/types.h"
 
+#include <list>
 #include <map>
 #include <string>
 #include <vector>
@@ -55,12 +56,12 @@ public:
 
     // Appends, in ascending order, the identifiers of the settings of input kind `kind`
     // (kDdmInputAll: of every kind).
-    virtual void AppendIds(std::vector<WORD>& ids, INT kind);
+    virtual void AppendIds(std::list<WORD>& ids, INT kind);
     // Clears `values`, then: for a PickOne setting the numbers of its options in option order
     // (options without a number add nothing; false when the options cannot be listed); for an
     // Integer its "*MinValue:" and "*MaxValue:" (false without either). False for a text, a
     // LOGFONT and an identifier not declared.
-    virtual bool GetValueList(WORD id, std::vector<INT>& values);
+    virtual bool GetValueList(WORD id, std::list<INT32>& values);
     // The declared feature, input kind and byte size; false for an identifier not declared.
     virtual bool GetValueInfo(WORD id, std::string& feature, INT* inputKind, INT* byteSize);
     // The first option, in option order, whose number is `value`; false when none has it, the

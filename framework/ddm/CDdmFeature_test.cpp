@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -62,12 +63,12 @@ TEST_F(CDdmFeatureTest, ServesTheDeclarationsThatNameANumberAndAKnownInput)
         EXPECT_EQ(kind, row.kind);
         EXPECT_EQ(byteSize, row.byteSize);
     }
-    std::vector<WORD> ids;
+    std::list<WORD> ids;
     declared.AppendIds(ids, Zqpf::kDdmInputAll);
-    EXPECT_EQ(ids, (std::vector<WORD>{8, 12, 264, 297, 299, 304, 326, 462, 4464, 8210})) << "ascending";
+    EXPECT_EQ(ids, (std::list<WORD>{8, 12, 264, 297, 299, 304, 326, 462, 4464, 8210})) << "ascending";
     ids.assign({1});
     declared.AppendIds(ids, Zqpf::kDdmInputText);
-    EXPECT_EQ(ids, (std::vector<WORD>{1, 297, 299})) << "appended, of one kind";
+    EXPECT_EQ(ids, (std::list<WORD>{1, 297, 299})) << "appended, of one kind";
 }
 
 TEST_F(CDdmFeatureTest, TheFirstOfTwoFeaturesWithOneNumberIsServed)
@@ -94,7 +95,7 @@ TEST_F(CDdmFeatureTest, ValueListsAndNumbersOfOptions)
         const char* name;
         WORD id;
         bool listed;
-        std::vector<INT> values;
+        std::list<INT32> values;
     };
     const std::vector<Row> rows = {
         {"PickOne: the numbers in option order, an option without one adds none", 326, true, {0, 2, 3, 3}},
@@ -107,7 +108,7 @@ TEST_F(CDdmFeatureTest, ValueListsAndNumbersOfOptions)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        std::vector<INT> values{42};
+        std::list<INT32> values{42};
         EXPECT_EQ(declared.GetValueList(row.id, values), row.listed);
         EXPECT_EQ(values, row.values) << "cleared first";
     }

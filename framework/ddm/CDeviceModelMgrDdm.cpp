@@ -58,7 +58,7 @@ void CDeviceModelMgrDdm::BuildAdapters()
 void CDeviceModelMgrDdm::RegisterAdapter(std::unique_ptr<CDdmAdapter> adapter)
 {
     if (!adapter) return;
-    std::vector<WORD> ids;
+    std::list<WORD> ids;
     adapter->AppendSupportedIds(ids);
     for (WORD id : ids)
         if (id != 0) m_byId.emplace(id, adapter.get());
@@ -192,7 +192,7 @@ HRESULT CDeviceModelMgrDdm::GetDdmLogFontA(WORD id, LOGFONTA* font)
     return adapter ? adapter->GetLogFontA(id, font) : E_FAIL;
 }
 
-void CDeviceModelMgrDdm::GetSupportedIds(std::vector<WORD>& ids)
+void CDeviceModelMgrDdm::GetSupportedIds(std::list<WORD>& ids)
 {
     for (const std::unique_ptr<CDdmAdapter>& adapter : m_adapters) adapter->AppendSupportedIds(ids);
 }
@@ -203,7 +203,7 @@ DWORD CDeviceModelMgrDdm::GetDdmDataType(WORD id, INT* kind)
     return adapter ? adapter->GetDataType(id, kind) : 0;
 }
 
-bool CDeviceModelMgrDdm::GetDdmValueList(WORD id, std::vector<INT>& values)
+bool CDeviceModelMgrDdm::GetDdmValueList(WORD id, std::list<INT32>& values)
 {
     values.clear();
     CDdmAdapter* adapter = FindAdapter(id);

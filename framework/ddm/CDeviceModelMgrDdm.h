@@ -36,6 +36,7 @@
 #include "framework/ddm/CDdmAdapter.h"
 #include "framework/model/manager/CDeviceModelMgr.h"
 
+#include <list>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -64,10 +65,10 @@ public:
     HRESULT SetDdmLogFontA(WORD id, LOGFONTA font) override;
     HRESULT GetDdmLogFontW(WORD id, LOGFONTW* font) override;
     HRESULT GetDdmLogFontA(WORD id, LOGFONTA* font) override;
-    void GetSupportedIds(std::vector<WORD>& ids) override;
+    void GetSupportedIds(std::list<WORD>& ids) override;
     DWORD GetDdmDataType(WORD id, INT* kind) override;
     // Empties `values` first.
-    bool GetDdmValueList(WORD id, std::vector<INT>& values) override;
+    bool GetDdmValueList(WORD id, std::list<INT32>& values) override;
 
     // Once per manager: makes the declared settings (CDdmFeature) and runs the registry.
     virtual void BuildAdapters();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <list>
 #include <typeinfo>
 #include <vector>
 
@@ -109,21 +110,19 @@ TEST(CDeviceModelMgrDdmTest, ADeclaredSettingWinsItsIdentifierAndIsStillListedTw
     EXPECT_EQ(manager.SetDdmIntValue(nullptr, 0, 264, 5), S_OK);
     EXPECT_EQ(model.Option("Order"), "Backward");
     EXPECT_EQ(model.Option("ImageOrder"), "Regular_Horz") << "the N-up adapter did not write";
-    std::vector<INT> values{99};
+    std::list<INT32> values{99};
     EXPECT_TRUE(manager.GetDdmValueList(264, values));
-    EXPECT_EQ(values, (std::vector<INT>{0, 5}));
+    EXPECT_EQ(values, (std::list<INT32>{0, 5}));
 
     // The list appends to what it is given, adapter by adapter, duplicates kept.
-    std::vector<WORD> ids{1, 2};
+    std::list<WORD> ids{1, 2};
     manager.GetSupportedIds(ids);
-    ASSERT_GT(ids.size(), 2u);
-    EXPECT_EQ(ids[0], 1);
-    EXPECT_EQ(ids[1], 2);
-    EXPECT_EQ(ids[2], 8) << "the declared settings come first";
-    EXPECT_EQ(std::count(ids.begin() + 2, ids.end(), WORD(264)), 2) << "declared, and the N-up adapter's";
-    std::vector<WORD> listed;
+    std::list<WORD> listed{1, 2};
     for (const auto& adapter : manager.GetAdapters()) adapter->AppendSupportedIds(listed);
-    EXPECT_EQ(std::vector<WORD>(ids.begin() + 2, ids.end()), listed) << "in registration order";
+    EXPECT_EQ(ids, listed) << "after what was there, in registration order";
+    ASSERT_GT(ids.size(), 2u);
+    EXPECT_EQ(*std::next(ids.begin(), 2), 8) << "the declared settings come first";
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), WORD(264)), 2) << "declared, and the N-up adapter's";
 
     // An identifier nobody serves.
     values.assign({1, 2});
@@ -144,7 +143,7 @@ TEST(CDeviceModelMgrDdmTest, TheAdaptersAreBuiltByTheFirstTransferOnly)
     Zqpf::CDeviceModelMgrDdm& manager = model.Manager();
     INT value = 0;
     EXPECT_EQ(manager.GetDdmIntValue(nullptr, 0, 6, &value), E_FAIL) << "nothing served before";
-    std::vector<WORD> ids;
+    std::list<WORD> ids;
     manager.GetSupportedIds(ids);
     EXPECT_TRUE(ids.empty());
     EXPECT_FALSE(manager.IsBuilt());

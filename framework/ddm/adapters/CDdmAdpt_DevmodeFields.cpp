@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <list>
 
 namespace Zqpf {
 
@@ -19,7 +20,7 @@ std::u16string FieldText(const WCHAR* field, size_t capacity)
 
 // --- dmFields ---------------------------------------------------------------------------------
 
-void CDdmAdpt_DMFields::AppendSupportedIds(std::vector<WORD>& ids)
+void CDdmAdpt_DMFields::AppendSupportedIds(std::list<WORD>& ids)
 {
     ids.push_back(6);
 }
@@ -42,7 +43,7 @@ HRESULT CDdmAdpt_DMFields::SetIntValue(DEVMODEW* devmode, DWORD size, WORD, INT 
 
 // --- dmFormName -------------------------------------------------------------------------------
 
-void CDdmAdpt_FormName::AppendSupportedIds(std::vector<WORD>& ids)
+void CDdmAdpt_FormName::AppendSupportedIds(std::list<WORD>& ids)
 {
     ids.push_back(19);
 }
@@ -67,7 +68,7 @@ HRESULT CDdmAdpt_FormName::SetStringValue(DEVMODEW* devmode, DWORD size, WORD, c
 
 // --- dmPrintQuality and dmYResolution ---------------------------------------------------------
 
-void CDdmAdpt_ResolutionPQYR::AppendSupportedIds(std::vector<WORD>& ids)
+void CDdmAdpt_ResolutionPQYR::AppendSupportedIds(std::list<WORD>& ids)
 {
     ids.push_back(20);
     ids.push_back(21);
@@ -90,7 +91,7 @@ HRESULT CDdmAdpt_ResolutionPQYR::SetIntValue(DEVMODEW* devmode, DWORD size, WORD
     return S_OK;
 }
 
-void CDdmAdpt_PrintQuality::AppendSupportedIds(std::vector<WORD>& ids)
+void CDdmAdpt_PrintQuality::AppendSupportedIds(std::list<WORD>& ids)
 {
     ids.push_back(14);
 }
@@ -114,7 +115,7 @@ HRESULT CDdmAdpt_PrintQuality::SetIntValue(DEVMODEW* devmode, DWORD size, WORD i
 
 // --- dmPaperWidth and dmPaperLength -----------------------------------------------------------
 
-void CDdmAdpt_PaperWidthLength::AppendSupportedIds(std::vector<WORD>& ids)
+void CDdmAdpt_PaperWidthLength::AppendSupportedIds(std::list<WORD>& ids)
 {
     ids.push_back(10);
     ids.push_back(9);
@@ -139,7 +140,7 @@ HRESULT CDdmAdpt_PaperWidthLength::SetIntValue(DEVMODEW* devmode, DWORD size, WO
 
 // --- read-only fields -------------------------------------------------------------------------
 
-void CDdmAdpt_DMDriverVersion::AppendSupportedIds(std::vector<WORD>& ids)
+void CDdmAdpt_DMDriverVersion::AppendSupportedIds(std::list<WORD>& ids)
 {
     ids.push_back(3);
 }
@@ -157,7 +158,7 @@ HRESULT CDdmAdpt_DMDriverVersion::SetIntValue(DEVMODEW*, DWORD, WORD, INT)
     return S_OK;
 }
 
-void CDdmAdpt_DeviceName::AppendSupportedIds(std::vector<WORD>& ids)
+void CDdmAdpt_DeviceName::AppendSupportedIds(std::list<WORD>& ids)
 {
     ids.push_back(1);
 }
@@ -175,7 +176,7 @@ HRESULT CDdmAdpt_DeviceName::SetStringValue(DEVMODEW*, DWORD, WORD, const std::u
     return S_OK;
 }
 
-void CDdmAdpt_SpecVersion::AppendSupportedIds(std::vector<WORD>& ids)
+void CDdmAdpt_SpecVersion::AppendSupportedIds(std::list<WORD>& ids)
 {
     ids.push_back(2);
 }

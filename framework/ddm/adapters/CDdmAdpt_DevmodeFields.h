@@ -24,7 +24,7 @@ public:
     using CDdmAdapter::CDdmAdapter;
     HRESULT SetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT value) override;
     HRESULT GetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT* value) override;
-    void AppendSupportedIds(std::vector<WORD>& ids) override;
+    void AppendSupportedIds(std::list<WORD>& ids) override;
 };
 
 // The form name up to its terminator. The field holds 31 characters and a NUL: a longer name
@@ -35,7 +35,7 @@ public:
     using CDdmAdapter::CDdmAdapter;
     HRESULT GetStringValue(DEVMODEW* devmode, DWORD size, WORD id, std::u16string& value) override;
     HRESULT SetStringValue(DEVMODEW* devmode, DWORD size, WORD id, const std::u16string& value) override;
-    void AppendSupportedIds(std::vector<WORD>& ids) override;
+    void AppendSupportedIds(std::list<WORD>& ids) override;
 };
 
 // Reads widen the signed field; writes keep the value's low 16 bits.
@@ -45,7 +45,7 @@ public:
     using CDdmAdapter::CDdmAdapter;
     HRESULT SetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT value) override;
     HRESULT GetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT* value) override;
-    void AppendSupportedIds(std::vector<WORD>& ids) override;
+    void AppendSupportedIds(std::list<WORD>& ids) override;
 };
 
 // Both resolutions in one value; a write sets dmPrintQuality to the value's high half
@@ -56,7 +56,7 @@ public:
     using CDdmAdapter::CDdmAdapter;
     HRESULT SetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT value) override;
     HRESULT GetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT* value) override;
-    void AppendSupportedIds(std::vector<WORD>& ids) override;
+    void AppendSupportedIds(std::list<WORD>& ids) override;
 };
 
 // Reads take the field as unsigned; writes keep the value's low 16 bits.
@@ -66,7 +66,7 @@ public:
     using CDdmAdapter::CDdmAdapter;
     HRESULT SetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT value) override;
     HRESULT GetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT* value) override;
-    void AppendSupportedIds(std::vector<WORD>& ids) override;
+    void AppendSupportedIds(std::list<WORD>& ids) override;
 };
 
 class CDdmAdpt_DMDriverVersion : public CDdmAdapter
@@ -75,7 +75,7 @@ public:
     using CDdmAdapter::CDdmAdapter;
     HRESULT SetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT value) override;
     HRESULT GetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT* value) override;
-    void AppendSupportedIds(std::vector<WORD>& ids) override;
+    void AppendSupportedIds(std::list<WORD>& ids) override;
 };
 
 class CDdmAdpt_DeviceName : public CDdmAdapter
@@ -84,7 +84,7 @@ public:
     using CDdmAdapter::CDdmAdapter;
     HRESULT GetStringValue(DEVMODEW* devmode, DWORD size, WORD id, std::u16string& value) override;
     HRESULT SetStringValue(DEVMODEW* devmode, DWORD size, WORD id, const std::u16string& value) override;
-    void AppendSupportedIds(std::vector<WORD>& ids) override;
+    void AppendSupportedIds(std::list<WORD>& ids) override;
 };
 
 class CDdmAdpt_SpecVersion : public CDdmAdapter
@@ -93,7 +93,7 @@ public:
     using CDdmAdapter::CDdmAdapter;
     HRESULT SetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT value) override;
     HRESULT GetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT* value) override;
-    void AppendSupportedIds(std::vector<WORD>& ids) override;
+    void AppendSupportedIds(std::list<WORD>& ids) override;
 };
 
 } // namespace Zqpf

@@ -4,6 +4,7 @@
 
 #include "platform/errors.h"
 
+#include <list>
 #include <string>
 
 namespace Zqpf {
@@ -12,7 +13,7 @@ namespace {
 
 constexpr WORD kTabCoatPaper = 1360;
 
-void AppendValues(std::vector<INT>& values, std::initializer_list<INT> list)
+void AppendValues(std::list<INT32>& values, std::initializer_list<INT> list)
 {
     values.insert(values.end(), list);
 }
@@ -21,7 +22,7 @@ void AppendValues(std::vector<INT>& values, std::initializer_list<INT> list)
 
 // --- N-up type --------------------------------------------------------------------------------
 
-void CDdmAdpt_NupType::AppendSupportedIds(std::vector<WORD>& ids)
+void CDdmAdpt_NupType::AppendSupportedIds(std::list<WORD>& ids)
 {
     std::string kind;
     std::string system;
@@ -57,7 +58,7 @@ HRESULT CDdmAdpt_NupType::SetIntValue(DEVMODEW* devmode, DWORD size, WORD, INT v
     return S_OK;
 }
 
-bool CDdmAdpt_NupType::GetValueList(WORD, std::vector<INT>& values)
+bool CDdmAdpt_NupType::GetValueList(WORD, std::list<INT32>& values)
 {
     AppendValues(values, {0, 1, 2, 3, 4, 5, 6});
     return true;
@@ -79,7 +80,7 @@ constexpr CJobKind kJobKinds[] = {{"NormalPrint", 0, 0},   {"SecurePrint", 1, 0}
 
 } // namespace
 
-void CDdmAdpt_PrintType::AppendSupportedIds(std::vector<WORD>& ids)
+void CDdmAdpt_PrintType::AppendSupportedIds(std::list<WORD>& ids)
 {
     ids.push_back(334);
     ids.push_back(336);
@@ -115,7 +116,7 @@ HRESULT CDdmAdpt_PrintType::SetIntValue(DEVMODEW* devmode, DWORD size, WORD id, 
     return S_OK;
 }
 
-bool CDdmAdpt_PrintType::GetValueList(WORD id, std::vector<INT>& values)
+bool CDdmAdpt_PrintType::GetValueList(WORD id, std::list<INT32>& values)
 {
     if (id == 334) {
         AppendValues(values, {0, 1, 2, 3, 4});
@@ -128,7 +129,7 @@ bool CDdmAdpt_PrintType::GetValueList(WORD id, std::vector<INT>& values)
 
 // --- punching ---------------------------------------------------------------------------------
 
-void CDdmAdpt_PunchHoleSetting::AppendSupportedIds(std::vector<WORD>& ids)
+void CDdmAdpt_PunchHoleSetting::AppendSupportedIds(std::list<WORD>& ids)
 {
     ids.push_back(445);
 }
@@ -176,7 +177,7 @@ HRESULT CDdmAdpt_PunchHoleSetting::SetIntValue(DEVMODEW* devmode, DWORD size, WO
     return S_OK;
 }
 
-bool CDdmAdpt_PunchHoleSetting::GetValueList(WORD id, std::vector<INT>& values)
+bool CDdmAdpt_PunchHoleSetting::GetValueList(WORD id, std::list<INT32>& values)
 {
     if (id != 445) return false;
     AppendValues(values, {0, 2, 1});
@@ -185,7 +186,7 @@ bool CDdmAdpt_PunchHoleSetting::GetValueList(WORD id, std::vector<INT>& values)
 
 // --- finishing of mixed sizes -----------------------------------------------------------------
 
-void CDdmAdpt_MixStaple::AppendSupportedIds(std::vector<WORD>& ids)
+void CDdmAdpt_MixStaple::AppendSupportedIds(std::list<WORD>& ids)
 {
     ids.push_back(342);
 }
@@ -209,13 +210,13 @@ HRESULT CDdmAdpt_MixStaple::SetIntValue(DEVMODEW* devmode, DWORD size, WORD, INT
     return S_OK;
 }
 
-bool CDdmAdpt_MixStaple::GetValueList(WORD, std::vector<INT>& values)
+bool CDdmAdpt_MixStaple::GetValueList(WORD, std::list<INT32>& values)
 {
     AppendValues(values, {0, 1, 2});
     return true;
 }
 
-void CDdmAdpt_MixPunch::AppendSupportedIds(std::vector<WORD>& ids)
+void CDdmAdpt_MixPunch::AppendSupportedIds(std::list<WORD>& ids)
 {
     ids.push_back(343);
 }
@@ -242,7 +243,7 @@ HRESULT CDdmAdpt_MixPunch::SetIntValue(DEVMODEW*, DWORD, WORD, INT)
     return S_OK;
 }
 
-bool CDdmAdpt_MixPunch::GetValueList(WORD, std::vector<INT>& values)
+bool CDdmAdpt_MixPunch::GetValueList(WORD, std::list<INT32>& values)
 {
     AppendValues(values, {0, 1});
     return true;
@@ -250,7 +251,7 @@ bool CDdmAdpt_MixPunch::GetValueList(WORD, std::vector<INT>& values)
 
 // --- tabbed coil punching ---------------------------------------------------------------------
 
-void CDdmAdpt_UseTabCoatPaper::AppendSupportedIds(std::vector<WORD>& ids)
+void CDdmAdpt_UseTabCoatPaper::AppendSupportedIds(std::list<WORD>& ids)
 {
     ids.push_back(kTabCoatPaper);
 }
@@ -272,7 +273,7 @@ HRESULT CDdmAdpt_UseTabCoatPaper::SetIntValue(DEVMODEW* devmode, DWORD size, WOR
     return WriteOption(devmode, size, "PunchHoleInMenu", "CoilPunch");
 }
 
-bool CDdmAdpt_UseTabCoatPaper::GetValueList(WORD, std::vector<INT>& values)
+bool CDdmAdpt_UseTabCoatPaper::GetValueList(WORD, std::list<INT32>& values)
 {
     AppendValues(values, {0, 1});
     return true;
@@ -280,7 +281,7 @@ bool CDdmAdpt_UseTabCoatPaper::GetValueList(WORD, std::vector<INT>& values)
 
 // --- delayed printing -------------------------------------------------------------------------
 
-void CDdmAdpt_DelayedPrintTime::AppendSupportedIds(std::vector<WORD>& ids)
+void CDdmAdpt_DelayedPrintTime::AppendSupportedIds(std::list<WORD>& ids)
 {
     ids.push_back(451);
     ids.push_back(452);

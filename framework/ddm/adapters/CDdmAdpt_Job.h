@@ -34,8 +34,8 @@ public:
     using CDdmAdapter::CDdmAdapter;
     HRESULT SetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT value) override;
     HRESULT GetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT* value) override;
-    void AppendSupportedIds(std::vector<WORD>& ids) override;
-    bool GetValueList(WORD id, std::vector<INT>& values) override;
+    void AppendSupportedIds(std::list<WORD>& ids) override;
+    bool GetValueList(WORD id, std::list<INT32>& values) override;
 };
 
 // An option or value outside the tables fails (E_FAIL); 336 = 0 changes nothing; result
@@ -46,8 +46,8 @@ public:
     using CDdmAdapter::CDdmAdapter;
     HRESULT SetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT value) override;
     HRESULT GetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT* value) override;
-    void AppendSupportedIds(std::vector<WORD>& ids) override;
-    bool GetValueList(WORD id, std::vector<INT>& values) override;
+    void AppendSupportedIds(std::list<WORD>& ids) override;
+    bool GetValueList(WORD id, std::list<INT32>& values) override;
 };
 
 // Values offered 0, 2, 1 (3 is not offered); result dropped.
@@ -57,8 +57,8 @@ public:
     using CDdmAdapter::CDdmAdapter;
     HRESULT SetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT value) override;
     HRESULT GetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT* value) override;
-    void AppendSupportedIds(std::vector<WORD>& ids) override;
-    bool GetValueList(WORD id, std::vector<INT>& values) override;
+    void AppendSupportedIds(std::list<WORD>& ids) override;
+    bool GetValueList(WORD id, std::list<INT32>& values) override;
 };
 
 // Reads always succeed (0 when a feature cannot be read). A write of 1 or 2 staples, of any
@@ -69,8 +69,8 @@ public:
     using CDdmAdapter::CDdmAdapter;
     HRESULT SetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT value) override;
     HRESULT GetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT* value) override;
-    void AppendSupportedIds(std::vector<WORD>& ids) override;
-    bool GetValueList(WORD id, std::vector<INT>& values) override;
+    void AppendSupportedIds(std::list<WORD>& ids) override;
+    bool GetValueList(WORD id, std::list<INT32>& values) override;
 };
 
 class CDdmAdpt_MixPunch : public CDdmAdapter
@@ -79,8 +79,8 @@ public:
     using CDdmAdapter::CDdmAdapter;
     HRESULT SetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT value) override;
     HRESULT GetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT* value) override;
-    void AppendSupportedIds(std::vector<WORD>& ids) override;
-    bool GetValueList(WORD id, std::vector<INT>& values) override;
+    void AppendSupportedIds(std::list<WORD>& ids) override;
+    bool GetValueList(WORD id, std::list<INT32>& values) override;
 };
 
 // A write of 1 selects "CoilPunchTab"; of another value, "CoilPunch" while the tabs are on,
@@ -91,8 +91,8 @@ public:
     using CDdmAdapter::CDdmAdapter;
     HRESULT SetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT value) override;
     HRESULT GetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT* value) override;
-    void AppendSupportedIds(std::vector<WORD>& ids) override;
-    bool GetValueList(WORD id, std::vector<INT>& values) override;
+    void AppendSupportedIds(std::list<WORD>& ids) override;
+    bool GetValueList(WORD id, std::list<INT32>& values) override;
 };
 
 // Another identifier reads S_OK with the value untouched and writes the number unchanged.
@@ -102,7 +102,7 @@ public:
     using CDdmAdapter::CDdmAdapter;
     HRESULT SetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT value) override;
     HRESULT GetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT* value) override;
-    void AppendSupportedIds(std::vector<WORD>& ids) override;
+    void AppendSupportedIds(std::list<WORD>& ids) override;
 };
 
 } // namespace Zqpf

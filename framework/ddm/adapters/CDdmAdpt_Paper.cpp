@@ -48,7 +48,7 @@ const char* PerfectBindingFeature(WORD id)
 
 // --- the output paper -------------------------------------------------------------------------
 
-void CDdmAdpt_OutputPaperSize::AppendSupportedIds(std::vector<WORD>& ids)
+void CDdmAdpt_OutputPaperSize::AppendSupportedIds(std::list<WORD>& ids)
 {
     ids.push_back(262);
 }
@@ -94,7 +94,7 @@ HRESULT CDdmAdpt_OutputPaperSize::SetIntValue(DEVMODEW* devmode, DWORD size, WOR
     return hr;
 }
 
-bool CDdmAdpt_OutputPaperSize::GetValueList(WORD, std::vector<INT>& values)
+bool CDdmAdpt_OutputPaperSize::GetValueList(WORD, std::list<INT32>& values)
 {
     values.push_back(kSameAsPaper);
     std::vector<std::string> outputs;
@@ -124,7 +124,7 @@ HRESULT CDdmAdpt_OutputPaperSizeForNQD::SetIntValue(DEVMODEW*, DWORD, WORD, INT)
 
 // --- perfect binding --------------------------------------------------------------------------
 
-void CDdmAdpt_PaperSize_PerfectBinding::AppendSupportedIds(std::vector<WORD>& ids)
+void CDdmAdpt_PaperSize_PerfectBinding::AppendSupportedIds(std::list<WORD>& ids)
 {
     for (const CPerfectBindingSize& size : kPerfectBindingSizes) ids.push_back(size.id);
 }
@@ -152,7 +152,7 @@ HRESULT CDdmAdpt_PaperSize_PerfectBinding::SetIntValue(DEVMODEW* devmode, DWORD 
     return S_OK;
 }
 
-bool CDdmAdpt_PaperSize_PerfectBinding::GetValueList(WORD id, std::vector<INT>& values)
+bool CDdmAdpt_PaperSize_PerfectBinding::GetValueList(WORD id, std::list<INT32>& values)
 {
     const char* feature = PerfectBindingFeature(id);
     if (!feature || !m_manager) return false;
@@ -170,7 +170,7 @@ bool CDdmAdpt_PaperSize_PerfectBinding::GetValueList(WORD id, std::vector<INT>& 
 
 // --- the paper for the document-marking library -----------------------------------------------
 
-void CDdmAdpt_PaperSizeForNQD::AppendSupportedIds(std::vector<WORD>& ids)
+void CDdmAdpt_PaperSizeForNQD::AppendSupportedIds(std::list<WORD>& ids)
 {
     ids.push_back(8);
 }

@@ -35,8 +35,8 @@ public:
     using CDdmAdapter::CDdmAdapter;
     HRESULT SetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT value) override;
     HRESULT GetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT* value) override;
-    void AppendSupportedIds(std::vector<WORD>& ids) override;
-    bool GetValueList(WORD id, std::vector<INT>& values) override;
+    void AppendSupportedIds(std::list<WORD>& ids) override;
+    bool GetValueList(WORD id, std::list<INT32>& values) override;
 };
 
 // Writes the first option of the feature, in option order, with the number given (no such
@@ -50,8 +50,8 @@ public:
     using CDdmAdapter::CDdmAdapter;
     HRESULT SetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT value) override;
     HRESULT GetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT* value) override;
-    void AppendSupportedIds(std::vector<WORD>& ids) override;
-    bool GetValueList(WORD id, std::vector<INT>& values) override;
+    void AppendSupportedIds(std::list<WORD>& ids) override;
+    bool GetValueList(WORD id, std::list<INT32>& values) override;
 };
 
 // A "*DdmMap:" text of "0x" and hexadecimal digits (at most eight) or a signed decimal; any
@@ -62,7 +62,7 @@ public:
     using CDdmAdapter::CDdmAdapter;
     HRESULT SetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT value) override;
     HRESULT GetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT* value) override;
-    void AppendSupportedIds(std::vector<WORD>& ids) override;
+    void AppendSupportedIds(std::list<WORD>& ids) override;
 };
 
 class CDdmAdpt_OutputPaperSizeForNQD : public CDdmAdpt_OutputPaperSize

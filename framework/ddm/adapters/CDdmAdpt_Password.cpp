@@ -39,7 +39,7 @@ const char* CDdmAdpt_Password::FeatureOf(WORD id)
     return nullptr;
 }
 
-void CDdmAdpt_Password::AppendSupportedIds(std::vector<WORD>& ids)
+void CDdmAdpt_Password::AppendSupportedIds(std::list<WORD>& ids)
 {
     for (const CPasswordSetting& setting : kPasswords) ids.push_back(setting.id);
 }

@@ -29,7 +29,7 @@ public:
     // The feature of a password identifier, or null.
     static const char* FeatureOf(WORD id);
 
-    void AppendSupportedIds(std::vector<WORD>& ids) override;
+    void AppendSupportedIds(std::list<WORD>& ids) override;
     DWORD GetDataType(WORD id, INT* kind) override;
     HRESULT GetStringValue(DEVMODEW* devmode, DWORD size, WORD id, std::u16string& value) override;
     HRESULT SetStringValue(DEVMODEW* devmode, DWORD size, WORD id, const std::u16string& value) override;

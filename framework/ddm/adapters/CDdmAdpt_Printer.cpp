@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 
 #include <cstdlib>
+#include <list>
 
 namespace Zqpf {
 
@@ -25,7 +26,7 @@ WORD CDdmAdpt_DriverVersion::PackVersion(std::string_view text)
     return static_cast<WORD>((parts[0] & 0xF) << 12 | (parts[1] & 0x3F) << 6 | (parts[2] & 0x3F));
 }
 
-void CDdmAdpt_DriverVersion::AppendSupportedIds(std::vector<WORD>& ids)
+void CDdmAdpt_DriverVersion::AppendSupportedIds(std::list<WORD>& ids)
 {
     ids.push_back(258);
 }
@@ -42,7 +43,7 @@ HRESULT CDdmAdpt_DriverVersion::SetIntValue(DEVMODEW*, DWORD, WORD, INT)
     return S_OK;
 }
 
-void CDdmAdpt_DMStructVersion::AppendSupportedIds(std::vector<WORD>& ids)
+void CDdmAdpt_DMStructVersion::AppendSupportedIds(std::list<WORD>& ids)
 {
     ids.push_back(257);
     ids.push_back(8204);
@@ -64,7 +65,7 @@ HRESULT CDdmAdpt_DMStructVersion::SetIntValue(DEVMODEW*, DWORD, WORD, INT)
 
 // --- names ------------------------------------------------------------------------------------
 
-void CDdmAdpt_ModelName::AppendSupportedIds(std::vector<WORD>& ids)
+void CDdmAdpt_ModelName::AppendSupportedIds(std::list<WORD>& ids)
 {
     ids.push_back(259);
 }
@@ -87,7 +88,7 @@ HRESULT CDdmAdpt_ModelName::SetStringValue(DEVMODEW*, DWORD, WORD, const std::u1
 
 // --- the model identifier ---------------------------------------------------------------------
 
-void CDdmAdpt_ModelID::AppendSupportedIds(std::vector<WORD>& ids)
+void CDdmAdpt_ModelID::AppendSupportedIds(std::list<WORD>& ids)
 {
     ids.push_back(5137);
 }
@@ -108,7 +109,7 @@ HRESULT CDdmAdpt_ModelID::SetIntValue(DEVMODEW*, DWORD, WORD, INT)
 
 // --- the network address ----------------------------------------------------------------------
 
-void CDdmAdpt_NetworkAddress::AppendSupportedIds(std::vector<WORD>& ids)
+void CDdmAdpt_NetworkAddress::AppendSupportedIds(std::list<WORD>& ids)
 {
     ids.push_back(8209);
     ids.push_back(8213);
@@ -134,7 +135,7 @@ HRESULT CDdmAdpt_NetworkAddress::SetStringValue(DEVMODEW* devmode, DWORD size, W
 
 // --- colour printing --------------------------------------------------------------------------
 
-void CDdmAdpt_FewColorPrint::AppendSupportedIds(std::vector<WORD>& ids)
+void CDdmAdpt_FewColorPrint::AppendSupportedIds(std::list<WORD>& ids)
 {
     ids.push_back(5153);
     ids.push_back(5126);

@@ -17,6 +17,7 @@
 
 #include "framework/ddm/CDdmAdapter.h"
 
+#include <list>
 #include <string_view>
 
 namespace Zqpf {
@@ -29,7 +30,7 @@ public:
     static WORD PackVersion(std::string_view text);
     HRESULT SetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT value) override;
     HRESULT GetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT* value) override;
-    void AppendSupportedIds(std::vector<WORD>& ids) override;
+    void AppendSupportedIds(std::list<WORD>& ids) override;
 };
 
 class CDdmAdpt_DMStructVersion : public CDdmAdapter
@@ -38,7 +39,7 @@ public:
     using CDdmAdapter::CDdmAdapter;
     HRESULT SetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT value) override;
     HRESULT GetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT* value) override;
-    void AppendSupportedIds(std::vector<WORD>& ids) override;
+    void AppendSupportedIds(std::list<WORD>& ids) override;
 };
 
 // The name is read from the printer of the manager (GetContext) at each call; E_FAIL when the
@@ -50,7 +51,7 @@ public:
     using CDdmAdapter::CDdmAdapter;
     HRESULT GetStringValue(DEVMODEW* devmode, DWORD size, WORD id, std::u16string& value) override;
     HRESULT SetStringValue(DEVMODEW* devmode, DWORD size, WORD id, const std::u16string& value) override;
-    void AppendSupportedIds(std::vector<WORD>& ids) override;
+    void AppendSupportedIds(std::list<WORD>& ids) override;
 };
 
 // E_FAIL without the attribute and for any other identifier.
@@ -60,7 +61,7 @@ public:
     using CDdmAdapter::CDdmAdapter;
     HRESULT SetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT value) override;
     HRESULT GetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT* value) override;
-    void AppendSupportedIds(std::vector<WORD>& ids) override;
+    void AppendSupportedIds(std::list<WORD>& ids) override;
 };
 
 // A read of the identifier that does not match the address gives the empty text. A write of
@@ -72,7 +73,7 @@ public:
     using CDdmAdapter::CDdmAdapter;
     HRESULT GetStringValue(DEVMODEW* devmode, DWORD size, WORD id, std::u16string& value) override;
     HRESULT SetStringValue(DEVMODEW* devmode, DWORD size, WORD id, const std::u16string& value) override;
-    void AppendSupportedIds(std::vector<WORD>& ids) override;
+    void AppendSupportedIds(std::list<WORD>& ids) override;
 };
 
 // Always S_OK.
@@ -82,7 +83,7 @@ public:
     using CDdmAdapter::CDdmAdapter;
     HRESULT SetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT value) override;
     HRESULT GetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT* value) override;
-    void AppendSupportedIds(std::vector<WORD>& ids) override;
+    void AppendSupportedIds(std::list<WORD>& ids) override;
 };
 
 } // namespace Zqpf

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <list>
 
 namespace Zqpf {
 
@@ -19,7 +20,7 @@ constexpr WORD kStampColor = 1855;
 
 // --- stamps -----------------------------------------------------------------------------------
 
-void CDdmAdpt_StampNameList::AppendSupportedIds(std::vector<WORD>& ids)
+void CDdmAdpt_StampNameList::AppendSupportedIds(std::list<WORD>& ids)
 {
     ids.push_back(298);
 }
@@ -42,7 +43,7 @@ HRESULT CDdmAdpt_StampNameList::SetStringValue(DEVMODEW* devmode, DWORD size, WO
     return m_manager->SetDdmData(devmode, size, kStampName, ansi.c_str(), static_cast<DWORD>(ansi.size()));
 }
 
-void CDdmAdpt_StampColor::AppendSupportedIds(std::vector<WORD>& ids)
+void CDdmAdpt_StampColor::AppendSupportedIds(std::list<WORD>& ids)
 {
     ids.push_back(301);
 }
@@ -59,7 +60,7 @@ HRESULT CDdmAdpt_StampColor::SetIntValue(DEVMODEW* devmode, DWORD size, WORD, IN
 
 // --- adjusted object kinds --------------------------------------------------------------------
 
-void CDdmAdpt_AdjustObject::AppendSupportedIds(std::vector<WORD>& ids)
+void CDdmAdpt_AdjustObject::AppendSupportedIds(std::list<WORD>& ids)
 {
     ids.push_back(273);
 }
@@ -103,7 +104,7 @@ HRESULT CDdmAdpt_AdjustObject::SetIntValue(DEVMODEW*, DWORD, WORD, INT)
     return S_OK;
 }
 
-bool CDdmAdpt_AdjustObject::GetValueList(WORD, std::vector<INT>& values)
+bool CDdmAdpt_AdjustObject::GetValueList(WORD, std::list<INT32>& values)
 {
     values.insert(values.end(), {0, 1, 2});
     return true;
@@ -111,7 +112,7 @@ bool CDdmAdpt_AdjustObject::GetValueList(WORD, std::vector<INT>& values)
 
 // --- font sizes -------------------------------------------------------------------------------
 
-void CDdmAdpt_DefaultFontSize::AppendSupportedIds(std::vector<WORD>& ids)
+void CDdmAdpt_DefaultFontSize::AppendSupportedIds(std::list<WORD>& ids)
 {
     ids.push_back(385);
 }
@@ -140,7 +141,7 @@ HRESULT CDdmAdpt_DefaultFontSize::SetIntValue(DEVMODEW* devmode, DWORD size, WOR
     return WriteOption(devmode, size, "FontSetupNotAppFontSize", text);
 }
 
-void CDdmAdpt_HeaderLFHeight::AppendSupportedIds(std::vector<WORD>& ids)
+void CDdmAdpt_HeaderLFHeight::AppendSupportedIds(std::list<WORD>& ids)
 {
     ids.push_back(359);
 }

@@ -22,7 +22,7 @@ public:
     using CDdmAdapter::CDdmAdapter;
     HRESULT GetStringValue(DEVMODEW* devmode, DWORD size, WORD id, std::u16string& value) override;
     HRESULT SetStringValue(DEVMODEW* devmode, DWORD size, WORD id, const std::u16string& value) override;
-    void AppendSupportedIds(std::vector<WORD>& ids) override;
+    void AppendSupportedIds(std::list<WORD>& ids) override;
 };
 
 class CDdmAdpt_StampColor : public CDdmAdapter
@@ -31,7 +31,7 @@ public:
     using CDdmAdapter::CDdmAdapter;
     HRESULT SetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT value) override;
     HRESULT GetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT* value) override;
-    void AppendSupportedIds(std::vector<WORD>& ids) override;
+    void AppendSupportedIds(std::list<WORD>& ids) override;
 };
 
 // While setting 1314 is 1: bit 1 when any of 275, 279, 283 is not 0, bit 2 for 276, 280, 284,
@@ -43,8 +43,8 @@ public:
     using CDdmAdapter::CDdmAdapter;
     HRESULT SetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT value) override;
     HRESULT GetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT* value) override;
-    void AppendSupportedIds(std::vector<WORD>& ids) override;
-    bool GetValueList(WORD id, std::vector<INT>& values) override;
+    void AppendSupportedIds(std::list<WORD>& ids) override;
+    bool GetValueList(WORD id, std::list<INT32>& values) override;
 };
 
 // Reads cut toward zero; a failed read answers S_OK with the value untouched. A write stores
@@ -55,7 +55,7 @@ public:
     using CDdmAdapter::CDdmAdapter;
     HRESULT SetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT value) override;
     HRESULT GetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT* value) override;
-    void AppendSupportedIds(std::vector<WORD>& ids) override;
+    void AppendSupportedIds(std::list<WORD>& ids) override;
 };
 
 class CDdmAdpt_HeaderLFHeight : public CDdmAdapter
@@ -64,7 +64,7 @@ public:
     using CDdmAdapter::CDdmAdapter;
     HRESULT SetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT value) override;
     HRESULT GetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT* value) override;
-    void AppendSupportedIds(std::vector<WORD>& ids) override;
+    void AppendSupportedIds(std::list<WORD>& ids) override;
 };
 
 } // namespace Zqpf

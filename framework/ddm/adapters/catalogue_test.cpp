@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <list>
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -294,11 +295,11 @@ TEST_F(CCatalogueTest, TableAdaptersKeepTheOtherIdentifiersView)
         {"watermark transparent", watermark, 1287, {}, W, 1, S_OK, {{"WatermarkOptions", "Transparency"}}},
     });
 
-    std::vector<INT> values;
+    std::list<INT32> values;
     EXPECT_TRUE(m_model.Manager().GetDdmValueList(448, values));
-    EXPECT_EQ(values, (std::vector<INT>{0, 4, 5, 3, 2}));
+    EXPECT_EQ(values, (std::list<INT32>{0, 4, 5, 3, 2}));
     EXPECT_TRUE(m_model.Manager().GetDdmValueList(331, values));
-    EXPECT_EQ(values, (std::vector<INT>{0, 2, 1}));
+    EXPECT_EQ(values, (std::list<INT32>{0, 2, 1}));
 }
 
 TEST_F(CCatalogueTest, JobAndFinishingAdapters)
@@ -379,11 +380,11 @@ TEST_F(CCatalogueTest, JobAndFinishingAdapters)
         {"the hour", delayed, 451, {}, R, 23, S_OK, {}},
     });
 
-    std::vector<INT> values;
+    std::list<INT32> values;
     EXPECT_TRUE(m_model.Manager().GetDdmValueList(334, values));
-    EXPECT_EQ(values, (std::vector<INT>{0, 1, 2, 3, 4})) << "no fax on this printer";
+    EXPECT_EQ(values, (std::list<INT32>{0, 1, 2, 3, 4})) << "no fax on this printer";
     EXPECT_TRUE(m_model.Manager().GetDdmValueList(445, values));
-    EXPECT_EQ(values, (std::vector<INT>{0, 2, 1}));
+    EXPECT_EQ(values, (std::list<INT32>{0, 2, 1}));
 }
 
 TEST_F(CCatalogueTest, OutputPaperSizes)
@@ -436,7 +437,7 @@ TEST_F(CCatalogueTest, OutputPaperSizes)
          S_OK,
          {{"OutputPaperSize", "A4"}}},
     });
-    std::vector<INT> values;
+    std::list<INT32> values;
     EXPECT_TRUE(m_model.Manager().GetDdmValueList(262, values));
     ASSERT_FALSE(values.empty());
     EXPECT_EQ(values.front(), 267);

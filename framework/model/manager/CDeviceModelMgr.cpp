@@ -819,6 +819,11 @@ DEVMODEW* CDeviceModelMgr::GetPublicData()
     return m_publicData;
 }
 
+const CDevmodeMergePolicyPtr* CDeviceModelMgr::GetCustomizeFile()
+{
+    return m_customizeFile ? &*m_customizeFile : nullptr;
+}
+
 IPrintCoreHelperPS* CDeviceModelMgr::GetCoreHelperPS()
 {
     return m_helperPS;
@@ -829,19 +834,18 @@ IPrintCoreHelperUni* CDeviceModelMgr::GetCoreHelperUni()
     return m_helperUni;
 }
 
-// --- the settings interface: served by the settings-interface manager only ---------------------
-
-HRESULT CDeviceModelMgr::SetDdmIntValue(DEVMODEW*, DWORD, WORD, INT)
+// No setting identifier is served here; the settings-interface kind of manager serves them.
+HRESULT CDeviceModelMgr::SetDdmIntValue(DEVMODEW*, DWORD, WORD, INT32)
 {
     return E_FAIL;
 }
 
-HRESULT CDeviceModelMgr::GetDdmIntValue(DEVMODEW*, DWORD, WORD, INT*)
+HRESULT CDeviceModelMgr::GetDdmIntValue(DEVMODEW*, DWORD, WORD, INT32*)
 {
     return E_FAIL;
 }
 
-HRESULT CDeviceModelMgr::SetDdmData(DEVMODEW*, DWORD, WORD, const char*, DWORD)
+HRESULT CDeviceModelMgr::SetDdmData(DEVMODEW*, DWORD, WORD, const CHAR*, DWORD)
 {
     return E_FAIL;
 }
@@ -851,7 +855,7 @@ HRESULT CDeviceModelMgr::GetDdmDataNode(DEVMODEW*, DWORD, WORD, LPCWSTR*)
     return E_FAIL;
 }
 
-HRESULT CDeviceModelMgr::GetDdmData(DEVMODEW*, DWORD, WORD, char*, DWORD*)
+HRESULT CDeviceModelMgr::GetDdmData(DEVMODEW*, DWORD, WORD, CHAR*, DWORD*)
 {
     return E_FAIL;
 }
@@ -876,14 +880,14 @@ HRESULT CDeviceModelMgr::GetDdmLogFontA(WORD, LOGFONTA*)
     return E_FAIL;
 }
 
-void CDeviceModelMgr::GetSupportedIds(std::vector<WORD>&) {}
+void CDeviceModelMgr::GetSupportedIds(std::list<WORD>&) {}
 
 DWORD CDeviceModelMgr::GetDdmDataType(WORD, INT*)
 {
     return 0;
 }
 
-bool CDeviceModelMgr::GetDdmValueList(WORD, std::vector<INT>&)
+bool CDeviceModelMgr::GetDdmValueList(WORD, std::list<INT32>&)
 {
     return false;
 }

@@ -186,34 +186,35 @@ public:
     // Rebinds the models to the current sources; E_FAIL, not initialised, before a successful
     // build.
     virtual HRESULT Rebind(BYTE mode, DWORD_PTR reserved1, DWORD_PTR reserved2);
+    // The holder of the configuration file's merge policy: null before the first successful
+    // Initialize; afterwards a holder that holds the table, or none when the driver has no
+    // such file. Owned by the manager.
+    virtual const CDevmodeMergePolicyPtr* GetCustomizeFile();
     virtual IPrintCoreHelperPS* GetCoreHelperPS();
     virtual IPrintCoreHelperUni* GetCoreHelperUni();
 
-    // The settings interface: settings by their 16-bit setting identifier (0 is none), read and
-    // written in `devmode` (a DEVMODE of `size` bytes; null and 0 for the model's own current
-    // settings). This manager serves no identifier: the first nine answer E_FAIL,
-    // GetSupportedIds appends nothing, GetDdmDataType answers 0 (kind untouched) and
-    // GetDdmValueList false. The settings-interface manager (CDeviceModelMgrDdm) serves them
-    // through its setting adapters.
-    virtual HRESULT SetDdmIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT value);
-    virtual HRESULT GetDdmIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT* value);
-    // An ANSI text of `length` characters (it ends at a NUL within them).
-    virtual HRESULT SetDdmData(DEVMODEW* devmode, DWORD size, WORD id, const char* text, DWORD length);
-    // A wide text owned by the answering adapter, valid and unchanged while the manager lives.
+    // Settings by 16-bit setting identifier, as the settings interface and the renderer read
+    // and write them. This manager serves no identifier: the nine value operations answer
+    // E_FAIL and leave their outputs alone, GetSupportedIds appends nothing, GetDdmDataType
+    // answers size 0 (the kind untouched) and GetDdmValueList false (the list untouched). The
+    // settings-interface kind of manager overrides them. A DEVMODE of null and size 0 means the
+    // model's own current settings; texts are in the ANSI code page, `length` in characters.
+    virtual HRESULT SetDdmIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT32 value);
+    virtual HRESULT GetDdmIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT32* value);
+    virtual HRESULT SetDdmData(DEVMODEW* devmode, DWORD size, WORD id, const CHAR* text, DWORD length);
+    // The text stays owned by the answering object and valid while the manager lives.
     virtual HRESULT GetDdmDataNode(DEVMODEW* devmode, DWORD size, WORD id, LPCWSTR* text);
-    // The ANSI text into `buffer` of *length characters.
-    virtual HRESULT GetDdmData(DEVMODEW* devmode, DWORD size, WORD id, char* buffer, DWORD* length);
+    virtual HRESULT GetDdmData(DEVMODEW* devmode, DWORD size, WORD id, CHAR* buffer, DWORD* length);
     virtual HRESULT SetDdmLogFontW(WORD id, LOGFONTW font);
     virtual HRESULT SetDdmLogFontA(WORD id, LOGFONTA font);
     virtual HRESULT GetDdmLogFontW(WORD id, LOGFONTW* font);
     virtual HRESULT GetDdmLogFontA(WORD id, LOGFONTA* font);
-    // Appends the identifiers served (the list is not cleared first).
-    virtual void GetSupportedIds(std::vector<WORD>& ids);
-    // The size of the identifier's value (4 for an integer, characters for a text, 60 for a
-    // LOGFONT) and its kind in *kind (0 integer, 1 text, 2 LOGFONT; *kind may be null).
+    // Appends every identifier served, in the order of the objects that serve them.
+    virtual void GetSupportedIds(std::list<WORD>& ids);
+    // The value kind of `id` (0 integer, 1 string, 2 font; `kind` may be null) and its size.
     virtual DWORD GetDdmDataType(WORD id, INT* kind);
-    // The values the identifier offers.
-    virtual bool GetDdmValueList(WORD id, std::vector<INT>& values);
+    // The values `id` can take; false when none are known.
+    virtual bool GetDdmValueList(WORD id, std::list<INT32>& values);
 
     // Print preparation. Loads the job's settings from the printer (transfer kind 4), stops
     // when PreRenderCheck answers non-zero, then asks ResolvePerfectBindingSizes for the final
