@@ -44,7 +44,7 @@ struct CRow
     COptions after;
 };
 
-class CCatalogueTest : public ::testing::Test
+class CBuiltInAdaptersTest : public ::testing::Test
 {
 protected:
     void SetUp() override { ASSERT_TRUE(m_model.Build()); }
@@ -77,7 +77,7 @@ protected:
     plvtest::CSampleDdm m_model;
 };
 
-TEST_F(CCatalogueTest, TableAdaptersKeepTheOtherIdentifiersView)
+TEST_F(CBuiltInAdaptersTest, TableAdaptersKeepTheOtherIdentifiersView)
 {
     const auto* fold = &typeid(Zqpf::CDdmAdpt_FoldingType);
     const auto* offset = &typeid(Zqpf::CDdmAdpt_OffsetCatch);
@@ -302,7 +302,7 @@ TEST_F(CCatalogueTest, TableAdaptersKeepTheOtherIdentifiersView)
     EXPECT_EQ(values, (std::list<INT32>{0, 2, 1}));
 }
 
-TEST_F(CCatalogueTest, JobAndFinishingAdapters)
+TEST_F(CBuiltInAdaptersTest, JobAndFinishingAdapters)
 {
     const auto* nup = &typeid(Zqpf::CDdmAdpt_NupType);
     const auto* type = &typeid(Zqpf::CDdmAdpt_PrintType);
@@ -387,7 +387,7 @@ TEST_F(CCatalogueTest, JobAndFinishingAdapters)
     EXPECT_EQ(values, (std::list<INT32>{0, 2, 1}));
 }
 
-TEST_F(CCatalogueTest, OutputPaperSizes)
+TEST_F(CBuiltInAdaptersTest, OutputPaperSizes)
 {
     const auto* output = &typeid(Zqpf::CDdmAdpt_OutputPaperSize);
     const auto W = EAct::Write;
@@ -443,7 +443,7 @@ TEST_F(CCatalogueTest, OutputPaperSizes)
     EXPECT_EQ(values.front(), 267);
 }
 
-TEST_F(CCatalogueTest, TheMarkingLibrarysOutputPaperNamesFormsBy262)
+TEST_F(CBuiltInAdaptersTest, TheMarkingLibrarysOutputPaperNamesFormsBy262)
 {
     // A shared form, offered with the printer's papers.
     Zqpf::CFormInfo form;
@@ -480,7 +480,7 @@ TEST_F(CCatalogueTest, TheMarkingLibrarysOutputPaperNamesFormsBy262)
     EXPECT_EQ(paper.SetIntValue(m_model.Devmode(), m_model.Size(), 8, 9), E_FAIL);
 }
 
-TEST_F(CCatalogueTest, PublicDevmodeFields)
+TEST_F(CBuiltInAdaptersTest, PublicDevmodeFields)
 {
     Zqpf::CDeviceModelMgrDdm& manager = m_model.Manager();
     DEVMODEW* dm = m_model.Devmode();
@@ -530,7 +530,7 @@ TEST_F(CCatalogueTest, PublicDevmodeFields)
     EXPECT_EQ(value, 0) << "a PCL printer";
 }
 
-TEST_F(CCatalogueTest, NamesAndTextsFitTheirFields)
+TEST_F(CBuiltInAdaptersTest, NamesAndTextsFitTheirFields)
 {
     Zqpf::CDeviceModelMgrDdm& manager = m_model.Manager();
     DEVMODEW* dm = m_model.Devmode();
@@ -593,7 +593,7 @@ TEST_F(CCatalogueTest, NamesAndTextsFitTheirFields)
     EXPECT_EQ(m_model.Option("NetworkAddress"), "2001:db8::7") << "the empty text changes nothing";
 }
 
-TEST_F(CCatalogueTest, PasswordsAreWrittenScrambledAndNeverRead)
+TEST_F(CBuiltInAdaptersTest, PasswordsAreWrittenScrambledAndNeverRead)
 {
     Zqpf::CDeviceModelMgrDdm& manager = m_model.Manager();
     DEVMODEW* dm = m_model.Devmode();
@@ -641,7 +641,7 @@ TEST_F(CCatalogueTest, PasswordsAreWrittenScrambledAndNeverRead)
     EXPECT_EQ(m_model.Option("MailboxPassword"), "s3cret");
 }
 
-TEST_F(CCatalogueTest, FontSizesAndTheStampColour)
+TEST_F(CBuiltInAdaptersTest, FontSizesAndTheStampColour)
 {
     Zqpf::CDeviceModelMgrDdm& manager = m_model.Manager();
     DEVMODEW* dm = m_model.Devmode();
@@ -659,6 +659,24 @@ TEST_F(CCatalogueTest, FontSizesAndTheStampColour)
     EXPECT_EQ(manager.GetDdmIntValue(dm, size, 301, &value), E_FAIL) << "1855 is not served here";
     EXPECT_EQ(manager.GetDdmIntValue(dm, size, 273, &value), E_FAIL) << "1314 is not served here";
     EXPECT_EQ(manager.SetDdmIntValue(dm, size, 273, 7), S_OK) << "read only";
+}
+
+TEST_F(CBuiltInAdaptersTest, PerfectBindingSizesNeedTheirFeatures)
+{
+    // The sample printer has no perfect binding: each size fails as its feature does, and
+    // offers no values.
+    Zqpf::CDeviceModelMgrDdm& manager = m_model.Manager();
+    ASSERT_NE(dynamic_cast<Zqpf::CDdmAdpt_PaperSize_PerfectBinding*>(manager.FindAdapter(29280)), nullptr);
+    for (WORD id : {29280, 29277, 29299}) {
+        SCOPED_TRACE(id);
+        INT value = 0;
+        EXPECT_EQ(manager.GetDdmIntValue(m_model.Devmode(), m_model.Size(), id, &value), E_FAIL);
+        EXPECT_EQ(manager.SetDdmIntValue(m_model.Devmode(), m_model.Size(), id, 9), E_FAIL)
+            << "the options cannot be listed";
+        std::list<INT32> values{1};
+        EXPECT_TRUE(manager.GetDdmValueList(id, values));
+        EXPECT_TRUE(values.empty());
+    }
 }
 
 } // namespace
