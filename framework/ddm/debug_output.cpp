@@ -32,20 +32,20 @@ void AppendField(std::u16string& out, std::u16string text, bool leftAlign, int w
     if (leftAlign) out.append(pad, u' ');
 }
 
-// One number through the C library's narrow formatter, with the spec as written.
+// One number through the C library's narrow formatter, with the directive as written.
 template <typename T>
-void AppendNumber(std::u16string& out, const std::string& spec, int width, int precision, T value)
+void AppendNumber(std::u16string& out, const std::string& directive, int width, int precision, T value)
 {
     char buffer[512];
     int n = 0;
     if (width >= 0 && precision >= 0)
-        n = std::snprintf(buffer, sizeof(buffer), spec.c_str(), width, precision, value);
+        n = std::snprintf(buffer, sizeof(buffer), directive.c_str(), width, precision, value);
     else if (width >= 0)
-        n = std::snprintf(buffer, sizeof(buffer), spec.c_str(), width, value);
+        n = std::snprintf(buffer, sizeof(buffer), directive.c_str(), width, value);
     else if (precision >= 0)
-        n = std::snprintf(buffer, sizeof(buffer), spec.c_str(), precision, value);
+        n = std::snprintf(buffer, sizeof(buffer), directive.c_str(), precision, value);
     else
-        n = std::snprintf(buffer, sizeof(buffer), spec.c_str(), value);
+        n = std::snprintf(buffer, sizeof(buffer), directive.c_str(), value);
     if (n > 0)
         out += Utf8ToWString(std::string_view(buffer, std::min<size_t>(size_t(n), sizeof(buffer) - 1)));
 }
@@ -99,7 +99,7 @@ std::u16string FormatWide(LPCWSTR format, va_list args)
             break;
         }
         ++p;
-        std::string spec = "%" + flags + (width >= 0 ? "*" : "") + (precision >= 0 ? ".*" : "");
+        std::string directive = "%" + flags + (width >= 0 ? "*" : "") + (precision >= 0 ? ".*" : "");
         switch (conversion) {
         case u's':
         case u'S': {
@@ -128,8 +128,8 @@ std::u16string FormatWide(LPCWSTR format, va_list args)
         case u'x':
         case u'X': {
             const bool isSigned = conversion == u'd' || conversion == u'i';
-            spec += "ll";
-            spec += char(conversion);
+            directive += "ll";
+            directive += char(conversion);
             long long value = 0;
             if (length == "ll" || length == "j")
                 value = va_arg(args, long long);
@@ -144,7 +144,7 @@ std::u16string FormatWide(LPCWSTR format, va_list args)
             if (!isSigned && length != "ll" && length != "j" && length != "l" && length != "z" &&
                 length != "t")
                 value = static_cast<unsigned int>(value);
-            AppendNumber(out, spec, width, precision, value);
+            AppendNumber(out, directive, width, precision, value);
             break;
         }
         case u'f':
@@ -155,12 +155,12 @@ std::u16string FormatWide(LPCWSTR format, va_list args)
         case u'G':
         case u'a':
         case u'A':
-            spec += char(conversion);
-            AppendNumber(out, spec, width, precision, va_arg(args, double));
+            directive += char(conversion);
+            AppendNumber(out, directive, width, precision, va_arg(args, double));
             break;
         case u'p':
-            spec += 'p';
-            AppendNumber(out, spec, width, precision, va_arg(args, void*));
+            directive += 'p';
+            AppendNumber(out, directive, width, precision, va_arg(args, void*));
             break;
         case u'n':
             (void)va_arg(args, void*);
