@@ -126,6 +126,9 @@ RequestSession* RequestSession::make(int* status)
 RequestSession::~RequestSession()
 {
     if (m_socket) m_socket->release();
+    if (m_answerPdu) m_answerPdu->destroy();
+    if (m_answerTarget) m_answerTarget->destroy();
+    delete[] m_buffer;
 }
 
 void RequestSession::destroy()
@@ -169,8 +172,12 @@ int RequestSession::Receive(int timeoutMs, RawPacket** answer, IPmcNetworkAddres
 {
     *answer = nullptr;
     *sender = nullptr;
-    // Read into a buffer of the full size, kept as a heap block of the datagram's own size.
-    unsigned char buffer[kReceiveBuffer];
+    // Read whole into the session's buffer, kept as a heap block of the datagram's own size.
+    if (!m_buffer) {
+        m_buffer = new (std::nothrow) unsigned char[kReceiveBuffer];
+        if (!m_buffer) return NPmcStatus::kNoMemory;
+    }
+    unsigned char* const buffer = m_buffer;
     int received = 0;
     IPmcNetworkAddress* from = nullptr;
     int status = m_socket->receive(buffer, kReceiveBuffer, timeoutMs, &received, &from);
@@ -207,6 +214,36 @@ int RequestSession::check_received_raw_packet(IPmsPdu* pdu, IPmsSnmpTarget* targ
         return NPmcStatus::kNotTheAnswer;
     }
     return errorStatus == 1 ? NPmcStatus::kAnswerTooBig : NPmcStatus::kOk;
+}
+
+int RequestSession::TakeAnswer(RawPacket* answer, IPmsPdu* pdu, const IPmsSnmpTarget* target)
+{
+    int status = NPmcStatus::kOk;
+    if (!m_answerPdu) {
+        m_answerPdu = pms_create_pdu(&status);
+        if (!m_answerPdu) return status;
+    }
+    if (!m_answerTarget) {
+        m_answerTarget = pms_create_snmp_target(target->get_kind(), &status);
+        if (!m_answerTarget) return status;
+    }
+    // A failed decode leaves the session's objects half filled, never the caller's.
+    status = pms_get_translator_registry()->decode(answer, m_answerPdu, m_answerTarget, -1);
+    if (status != NPmcStatus::kOk) return status;
+    if (m_answerTarget->get_version() != target->get_version()) {
+        Log()->log(NPmcLogLevel::kDebug,
+                   "_send_and_receive(): answer of version %d to a request of %d; dropped.",
+                   m_answerTarget->get_version(), target->get_version());
+        return NPmcStatus::kMalformed;
+    }
+    pdu->set_type(m_answerPdu->get_type());
+    pdu->set_request_id(m_answerPdu->get_request_id());
+    pdu->set_error_status(m_answerPdu->get_error_status());
+    pdu->set_error_index(m_answerPdu->get_error_index());
+    IPmsVarBindList* bindings = m_answerPdu->take_varbind_list();
+    m_answerPdu->set_varbind_list(pdu->take_varbind_list());
+    pdu->set_varbind_list(bindings);
+    return NPmcStatus::kOk;
 }
 
 int RequestSession::_send_and_receive(IPmsPdu* pdu, IPmsSnmpTarget* target, int* fragments)
@@ -278,8 +315,7 @@ int RequestSession::_send_and_receive(IPmsPdu* pdu, IPmsSnmpTarget* target, int*
                         return checked;
                     }
                     if (checked == NPmcStatus::kOk) {
-                        const int decoded =
-                            pms_get_translator_registry()->decode(answer.get(), pdu, target, -1);
+                        const int decoded = TakeAnswer(answer.get(), pdu, target);
                         if (decoded != NPmcStatus::kMalformed) return decoded;
                     }
                 }
