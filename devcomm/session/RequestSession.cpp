@@ -3,6 +3,7 @@
 #include "devcomm/logging/CPmcLogHandle.h"
 #include "devcomm/logging/IPmsTranslatorRegistry.h"
 #include "devcomm/pmc_status.h"
+#include "devcomm/session/CPmcDestination.h"
 #include "devcomm/session/RawPacket.h"
 #include "devcomm/snmp/pms_create.h"
 #include "devcomm/transport/DataGramSocket.h"
@@ -59,52 +60,6 @@ using CListPtr = std::unique_ptr<IPmsVarBindList, CEnd>;
 IPmcLogSession* Log()
 {
     return g_pmcSnmpLog.get();
-}
-
-// The destination of a request, compared with the sender of each datagram. The socket reports
-// senders in numeric form, so a destination given in that form is compared by its text; any
-// other (a host name) is turned into its numeric form once, at the first datagram that needs it.
-class CDestination
-{
-public:
-    explicit CDestination(const IPmcNetworkAddress* address) : m_address(address) {}
-
-    const IPmcNetworkAddress* address() const { return m_address; }
-
-    // True when `sender` is the address and port the request went to.
-    bool IsSender(const IPmcNetworkAddress* sender)
-    {
-        if (sender->get_port() != m_address->get_port() ||
-            sender->get_protocol() != m_address->get_protocol())
-            return false;
-        if (std::strcmp(m_address->get_address_text(), sender->get_address_text()) == 0) return true;
-        if (!m_looked) {
-            m_looked = true;
-            IPmcNetworkAddress* copy = nullptr;
-            if (m_address->clone(&copy) == NPmcStatus::kOk) {
-                m_numeric.reset(copy);
-                if (m_numeric->normalize() != NPmcStatus::kOk) m_numeric.reset();
-            }
-        }
-        return m_numeric && std::strcmp(m_numeric->get_address_text(), sender->get_address_text()) == 0;
-    }
-
-private:
-    const IPmcNetworkAddress* m_address;
-    CAddressPtr m_numeric;
-    bool m_looked = false;
-};
-
-// Whether a datagram from `sender` may answer a broadcast to `destination`: every sender of
-// IPv4 and IPv6, and on IPX a sender of the destination's network (its first 8 characters),
-// unless the destination names every network ("00000000"); always from the port asked.
-bool AcceptsBroadcastAnswer(const IPmcNetworkAddress* destination, const IPmcNetworkAddress* sender)
-{
-    if (sender->get_port() != destination->get_port()) return false;
-    if (destination->get_protocol() != IPmcNetworkAddress::kProtocolIPX) return true;
-    const char* to = destination->get_address_text();
-    if (std::strncmp(to, "00000000", 8) == 0) return true;
-    return std::strlen(to) >= 8 && std::strncmp(to, sender->get_address_text(), 8) == 0;
 }
 
 // Milliseconds passed since `start` by the wrapping tick count.
@@ -277,7 +232,7 @@ int RequestSession::_send_and_receive(IPmsPdu* pdu, IPmsSnmpTarget* target, int*
     Log()->log(NPmcLogLevel::kInformation, "_send_and_receive(): timeout= %d, retries=%d", timeout, retries);
     if (retries < 0) return NPmcStatus::kNothingSent;
 
-    CDestination destination(target->get_address());
+    CPmcDestination destination(target->get_address());
     status = NPmcStatus::kTimeout;
     for (int attempt = 0; attempt < retries + 1; ++attempt) {
         Log()->log(NPmcLogLevel::kDebug, "_send_and_receive(): try %d, destination=%s", attempt,
@@ -511,7 +466,8 @@ int RequestSession::send_broad_cast_sync(IPmsPdu* pdu, IPmsSnmpTarget* target, I
             // A datagram too long for the buffer, one from elsewhere, one that answers
             // another request or does not decode is dropped: one bad answer never ends the
             // collection.
-            if (got == NPmcStatus::kOk && AcceptsBroadcastAnswer(destination, sender.get()) &&
+            if (got == NPmcStatus::kOk &&
+                pmc_accepts_broadcast_answer(destination, sender->get_address_text(), sender->get_port()) &&
                 check_received_raw_packet(pdu, target, answer.get()) == NPmcStatus::kOk) {
                 bool known = false;
                 IPmcListIterator<IPmsSnmpPacket>* it = list->begin(&status);

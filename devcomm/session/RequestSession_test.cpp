@@ -522,7 +522,8 @@ TEST(SessionDispatcherTest, PicksTheSessionByKindAndVersion)
     EXPECT_EQ(dispatcher->send_sync(pdu.get(), target.get()), NPmcStatus::kBadArgument);
     plvtest::CTargetPtr user(pms_create_usm_target(nullptr));
     user->set_version(NPmsVersion::kV3);
-    EXPECT_EQ(dispatcher->send_sync(pdu.get(), user.get()), NPmcStatus::kNotSupported);
+    // The SNMPv3 session's answer for a target without address.
+    EXPECT_EQ(dispatcher->send_sync(pdu.get(), user.get()), NPmcStatus::kBadArgument);
     EXPECT_EQ(dispatcher->send_sync(nullptr, target.get()), NPmcStatus::kBadArgument);
     EXPECT_EQ(dispatcher->send_sync(static_cast<IPmsSnmpPacket*>(nullptr)), NPmcStatus::kBadArgument);
     // A community target without address.
