@@ -10,6 +10,8 @@
 #include "devcomm/session/NetSnmpLibraryState.h"
 #include "devcomm/session/NetSnmpRequestBuilder.h"
 #include "devcomm/session/SessionDispatcher.h"
+#include "devcomm/logging/CPmcLogHandle.h"
+#include "devcomm/logging/testhelpers/CRecordingStream.h"
 #include "devcomm/session/testhelpers/snmpv3_agent.h"
 #include "devcomm/snmp/CPmcByteString.h"
 
@@ -173,6 +175,37 @@ TEST_F(V3RequestSessionTest, NoStateSurvivesAnOperation)
     }
     EXPECT_EQ(NPmcNetSnmpState::use_count(), 0);
     EXPECT_EQ(NPmcNetSnmpState::open_sessions(), 0u);
+}
+
+// With every level of the "snmp" log on, the requests of each user, answered and refused, write
+// their lines, and no pass phrase reaches one, masked or not.
+TEST_F(V3RequestSessionTest, NoSecretReachesTheLog)
+{
+    plvtest::CRecordingStream stream("secrets");
+    IPmcLogSession* log = g_pmcSnmpLog.get();
+    ASSERT_EQ(log->attach_stream(&stream), 0);
+    log->set_level_mask(0xFFFFFFFFu);
+    CV3User wrong = plvtest::kMd5Des;
+    wrong.privPhrase = "wrong-priv-phrase-3";
+    const std::vector<const CV3User*> users = {&plvtest::kShaAes, &plvtest::kMd5, &wrong};
+    for (const CV3User* user : users) {
+        plvtest::CPduPtr pdu = plvtest::Request(NPmsPduType::kGet, 0, {kSysName});
+        auto target = plvtest::V3Target(*user, "127.0.0.1", m_agent.port(), 200);
+        (void)m_session->send_sync(pdu.get(), target.get());
+    }
+    log->set_level_mask(0);
+    (void)log->attach_stream(nullptr);
+    const std::vector<std::string> lines = stream.lines();
+    EXPECT_GT(lines.size(), 10u);
+    for (const std::string& line : lines) {
+        for (const CV3User* user : users) {
+            EXPECT_EQ(line.find(user->authPhrase), std::string::npos) << line;
+            if (*user->privPhrase) {
+                EXPECT_EQ(line.find(user->privPhrase), std::string::npos) << line;
+            }
+        }
+        EXPECT_EQ(line.find("****"), std::string::npos) << line;
+    }
 }
 
 // Tries are counted at the relay: a stopped agent (everything dropped) is asked (retries + 1)
