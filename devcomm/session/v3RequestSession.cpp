@@ -104,7 +104,8 @@ int RequestCallback(int operation, netsnmp_session* session, int requestId, nets
 {
     auto* state = static_cast<CExchange*>(magic);
     if (requestId != state->requestId && pdu && pdu->command != SNMP_MSG_REPORT) return 0;
-    if (operation == NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE || (operation == NETSNMP_CALLBACK_OP_SEC_ERROR && pdu)) {
+    if (operation == NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE ||
+        (operation == NETSNMP_CALLBACK_OP_SEC_ERROR && pdu)) {
         std::string sender;
         unsigned short port = 0;
         if (!SenderOf(state->session, pdu, &sender, &port) || !state->only->IsSender(sender.c_str(), port)) {
@@ -150,8 +151,8 @@ int broadcast_callback(int operation, netsnmp_session* session, int requestId, n
 {
     CPmcTraceScope trace(g_pmcSnmpLog, "broadcast_callback");
     auto* state = static_cast<CExchange*>(magic);
-    Log()->log(NPmcLogLevel::kDebug, "broadcast_callback(): operation %d, request %d of %ld, command 0x%X", operation,
-               requestId, state->requestId, pdu ? static_cast<unsigned>(pdu->command) : 0u);
+    Log()->log(NPmcLogLevel::kDebug, "broadcast_callback(): operation %d, request %d of %ld, command 0x%X",
+               operation, requestId, state->requestId, pdu ? static_cast<unsigned>(pdu->command) : 0u);
     if (requestId != state->requestId && pdu && pdu->command != SNMP_MSG_REPORT) return 2;
     if (operation == NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE && pdu) {
         std::string sender;
@@ -207,24 +208,29 @@ void Exchange(void* session, netsnmp_pdu* request, netsnmp_callback callback, CE
     while (state->waiting) {
         int descriptors = 0;
         int block = 1;
-        fd_set set;
-        FD_ZERO(&set);
+        // A set of any size: the library's socket may lie past the fixed set's descriptors in a
+        // process that holds many.
+        netsnmp_large_fd_set set;
+        netsnmp_large_fd_set_init(&set, FD_SETSIZE);
         struct timeval timeout = {0, 0};
-        (void)snmp_sess_select_info_flags(session, &descriptors, &set, &timeout, &block,
-                                          NETSNMP_SELECT_NOALARMS);
-        const int ready = select(descriptors, &set, nullptr, nullptr, block ? nullptr : &timeout);
-        if (ready > 0) {
-            (void)snmp_sess_read(session, &set);
-        } else if (ready == 0) {
+        (void)snmp_sess_select_info2_flags(session, &descriptors, &set, &timeout, &block,
+                                           NETSNMP_SELECT_NOALARMS);
+        const int ready =
+            netsnmp_large_fd_set_select(descriptors, &set, nullptr, nullptr, block ? nullptr : &timeout);
+        const int error = errno;
+        if (ready > 0) (void)snmp_sess_read2(session, &set);
+        netsnmp_large_fd_set_cleanup(&set);
+        if (ready == 0) {
             snmp_sess_timeout(session);
-        } else if (errno != EINTR) {
-            Log()->log(NPmcLogLevel::kDebug, "exchange: select failed, errno %d, descriptors %d", errno, descriptors);
+        } else if (ready < 0 && error != EINTR) {
+            Log()->log(NPmcLogLevel::kDebug, "exchange: select failed, errno %d, descriptors %d", error,
+                       descriptors);
             state->waiting = false;
             state->status = kFailed;
             netsnmp_session* open = snmp_sess_session(session);
             if (open) {
                 open->s_snmp_errno = SNMPERR_GENERR;
-                open->s_errno = errno;
+                open->s_errno = error;
             }
         }
     }
