@@ -55,6 +55,7 @@ protected:
     plvtest::CNamespaceBridge m_net;
 };
 
+// One bridge for both cases, since making the namespaces and agents is most of the time.
 TEST_F(V3RequestSessionNamespaceTest, BroadcastAsksEveryEngineThatKnowsTheUser)
 {
     const std::string out = Broadcast("10.79.0.255", 500);
@@ -66,11 +67,7 @@ TEST_F(V3RequestSessionNamespaceTest, BroadcastAsksEveryEngineThatKnowsTheUser)
     EXPECT_EQ(plvtest::V3Tool("snmpget", plvtest::V3Options(plvtest::kShaAes), "10.79.0.2:11161",
                               "1.3.6.1.2.1.1.5.0", m_net.client()),
               ".1.3.6.1.2.1.1.5.0 \"agent-a\"\n");
-}
-
-TEST_F(V3RequestSessionNamespaceTest, NobodyAnsweringGivesAnEmptyList)
-{
-    // An address of the bridge's network where no device is.
+    // Nobody at an address of the bridge's network: 0 and an empty list.
     EXPECT_EQ(Broadcast("10.79.0.99", 300), "status 0 count 0\n");
 }
 
