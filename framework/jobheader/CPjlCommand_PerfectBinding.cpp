@@ -1,9 +1,9 @@
 #include "framework/jobheader/CPjlCommand_PerfectBinding.h"
 
 #include "framework/jobheader/option_tables.h"
+#include "framework/model/cstif/constraint_macros.h"
 #include "framework/model/manager/IDeviceModelMgr.h"
 #include "framework/model/paper/paper_checks.h"
-#include "framework/model/cstif/constraint_macros.h"
 
 #include "platform/errors.h"
 
@@ -267,22 +267,24 @@ void CPjlCommand_PERFECTBINDING::AppendFinishingSizeShift(std::string& text)
     }
 }
 
-bool CPjlCommand_PERFECTBINDING::GetImageShift(INT& xo, INT& xt, INT& yo, INT& yt)
+bool CPjlCommand_PERFECTBINDING::GetImageShift(INT64& xo, INT64& xt, INT64& yo, INT64& yt)
 {
-    // Half the trim of the short side, truncated toward zero.
-    const INT margin = m_cutMethod == "Auto" ? (m_bodySize.shortSide - m_finishingSize.shortSide) / 2 : 0;
+    // Half the trim of the short side, truncated toward zero. The shifts are settings a user
+    // types, any 32-bit value: sums and negations are taken in 64 bits, where none overflows.
+    const INT64 margin =
+        m_cutMethod == "Auto" ? (INT64{m_bodySize.shortSide} - m_finishingSize.shortSide) / 2 : 0;
     INT height = 0, width = 0;
     if (IsOn("EnableImagePositionShift") &&
         (!ReadInt("ImagePositionShift_Height", height) || !ReadInt("ImagePositionShift_Width", width)))
         return false;
     if (m_bindingPosition == "RightBind") {
-        xo = width + margin;
+        xo = INT64{width} + margin;
         yo = height;
     } else if (m_bindingPosition == "LeftBind") {
-        xo = width - margin;
+        xo = INT64{width} - margin;
         yo = height;
     } else {
-        xo = -(height + margin);
+        xo = -(INT64{height} + margin);
         yo = width;
     }
     xt = -xo;
@@ -301,14 +303,15 @@ void CPjlCommand_PERFECTBINDING::AppendTrimAngleShift(std::string& text)
     }
     INT fore = 0;
     if (IsOn("EnableTrimAngleShift_Fore") && ReadInt("TrimAngleShift_Fore", fore))
-        WriteAttribute(text, "PBAF", std::to_string(right ? -fore : fore));
+        WriteAttribute(text, "PBAF", std::to_string(right ? -INT64{fore} : INT64{fore}));
 }
 
 void CPjlCommand_PERFECTBINDING::AppendTrimPositionShift(std::string& text)
 {
     INT shift = 0;
     if (IsOn("EnableTrimPositionShift") && ReadInt("TrimPositionShift_HeadTail", shift))
-        WriteAttribute(text, "PBAV", std::to_string(m_bindingPosition == "RightBind" ? -shift : shift));
+        WriteAttribute(text, "PBAV",
+                       std::to_string(m_bindingPosition == "RightBind" ? -INT64{shift} : INT64{shift}));
 }
 
 void CPjlCommand_PERFECTBINDING::AppendCoverShift(std::string& text)
@@ -317,13 +320,13 @@ void CPjlCommand_PERFECTBINDING::AppendCoverShift(std::string& text)
     if (!IsOn("EnableCoverPositionShift") || !ReadInt("CoverPositionShift_Vertical", vertical) ||
         !ReadInt("CoverPositionShift_Horizontal", horizontal))
         return;
-    INT x = -horizontal, y = vertical;
+    INT64 x = -INT64{horizontal}, y = vertical;
     if (m_bindingPosition == "LeftBind") {
         x = horizontal;
-        y = -vertical;
+        y = -INT64{vertical};
     } else if (m_bindingPosition == "TopBind") {
-        x = -vertical;
-        y = -horizontal;
+        x = -INT64{vertical};
+        y = -INT64{horizontal};
     }
     WriteAttribute(text, "PBAX", std::to_string(x));
     WriteAttribute(text, "PBAY", std::to_string(y));
@@ -332,7 +335,7 @@ void CPjlCommand_PERFECTBINDING::AppendCoverShift(std::string& text)
 void CPjlCommand_PERFECTBINDING::AppendShiftAttributes(std::string& text)
 {
     AppendFinishingSizeShift(text);
-    INT xo = 0, xt = 0, yo = 0, yt = 0;
+    INT64 xo = 0, xt = 0, yo = 0, yt = 0;
     if (GetImageShift(xo, xt, yo, yt)) {
         WriteAttribute(text, "ISXO", std::to_string(xo));
         WriteAttribute(text, "ISXT", std::to_string(xt));
