@@ -75,7 +75,14 @@ std::u16string CStatusTexts::CodeText(INT32 code)
     return Ascii(text);
 }
 
-std::optional<std::u16string> CStatusTexts::Read(const char16_t* section, std::u16string_view key, DWORD width) const
+std::u16string CStatusTexts::Read(const char16_t* section, std::u16string_view key, DWORD width) const
+{
+    const std::u16string name(key);
+    return DecodeCp936(Stm::ToAnsi(Stm::ReadProfileText(&m_messageFile, section, name.c_str(), u"", width)));
+}
+
+std::optional<std::u16string> CStatusTexts::ReadIfPresent(const char16_t* section, std::u16string_view key,
+                                                          DWORD width) const
 {
     const std::u16string name(key);
     // Two different fallbacks tell a missing key from one that holds either of them.
@@ -90,9 +97,9 @@ std::u16string CStatusTexts::FirstText(size_t row) const
     const char16_t* key = Stm::StatusMessageKey(row);
     if (!key) return {};
     const std::u16string k(key);
-    std::u16string text = Read(kTextsSection, k, kLineWidth).value_or(u"");
+    std::u16string text = Read(kTextsSection, k, kLineWidth);
     text += u"\r\n";
-    const std::u16string codeLine = Read(kTextsSection, k + u"c2", kLineWidth).value_or(u"");
+    const std::u16string codeLine = Read(kTextsSection, k + u"c2", kLineWidth);
     text += FillCodeLine(codeLine, CodeText(Stm::StatusCodeTable[row].Code));
     return text;
 }
@@ -105,7 +112,7 @@ std::u16string CStatusTexts::SecondText(size_t row) const
     const bool indented = k == kIndentedRowKey;
     std::u16string text;
     for (int i = 1; i <= kExplanationLines; ++i) {
-        const std::u16string line = Read(kTextsSection, k + u"i" + Ascii(std::to_string(i)), kLineWidth).value_or(u"");
+        const std::u16string line = Read(kTextsSection, k + u"i" + Ascii(std::to_string(i)), kLineWidth);
         if (line.empty()) break;
         const std::u16string entry = (indented && (i == 2 || i == 3) ? u"    " : u"") + line + u"\r\n";
         if (text.size() + entry.size() > kSecondTextRoom) break;
@@ -116,7 +123,7 @@ std::u16string CStatusTexts::SecondText(size_t row) const
 
 std::u16string CStatusTexts::SuppliesPage() const
 {
-    const std::u16string page = Read(kWebsiteSection, u"current", kWebsiteWidth).value_or(u"");
+    const std::u16string page = Read(kWebsiteSection, u"current", kWebsiteWidth);
     return page.empty() ? std::u16string(kDefaultSuppliesPage) : page;
 }
 
@@ -125,7 +132,7 @@ std::u16string CStatusTexts::Localized(char16_t kind, int id, std::u16string_vie
     char number[16];
     std::snprintf(number, sizeof number, "%03d", id);
     const std::u16string key = std::u16string(1, kind) + Ascii(number);
-    return Read(kDialogSection, key, kLineWidth).value_or(std::u16string(current));
+    return ReadIfPresent(kDialogSection, key, kLineWidth).value_or(std::u16string(current));
 }
 
 std::u16string CStatusTexts::DialogCaption(int dialogId, std::u16string_view current) const
