@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (group == 112 || group == 113 || group == 114 || group == 115 || group == 410 || group == 412 ||
             group == 413 || group == 414 || group == 415 || group == 419)
             Check(e.code % 100 == 1);
-        Check(std::memchr(e.first, 0, sizeof e.first) != nullptr && std::memchr(e.second, 0, sizeof e.second) != nullptr);
+        Check(std::memchr(e.first, 0, sizeof e.first) != nullptr &&
+              std::memchr(e.second, 0, sizeof e.second) != nullptr);
         const std::string_view value = Stm::ValueText(e.second, sizeof e.second);
         Check(value.size() < sizeof e.second);
         Stm::SleepModeIndex(value);

@@ -30,7 +30,8 @@ USHORT PrinterPort()
 
 // The program's objects, made before it starts.
 CTolvyUsb g_channel(Stm::DataFilePath(Stm::kSettingsFileName), PrinterPort());
-CJTK_R8 g_queries(g_channel, Stm::DataFilePath(Stm::kSettingsFileName), Stm::DataFilePath(Stm::kMessageFileName));
+CJTK_R8 g_queries(g_channel, Stm::DataFilePath(Stm::kSettingsFileName),
+                  Stm::DataFilePath(Stm::kMessageFileName));
 CStmApp theApp(g_channel, g_queries);
 
 } // namespace

@@ -35,7 +35,7 @@ constexpr size_t kMaxNamePiece = 200;
 // What the handles of one process to one mutex share.
 struct CMutexObject
 {
-    std::string key; // "<namespace>/<encoded name>"; empty for a mutex without a name
+    std::string key;    // "<namespace>/<encoded name>"; empty for a mutex without a name
     size_t handles = 0; // guarded by the registry's lock
 
     std::mutex lock;
@@ -125,8 +125,8 @@ std::string EncodedName(std::u16string_view name)
     static const char kHex[] = "0123456789ABCDEF";
     std::string encoded;
     for (unsigned char c : PlvUtf16ToUtf8(name)) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-                           c == '-';
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                           c == '_' || c == '-';
         if (plain) {
             encoded.push_back(static_cast<char>(c));
         } else {
@@ -377,7 +377,8 @@ DWORD PlvWaitForMutex(HANDLE handle, DWORD milliseconds)
         }
         DWORD wait = pause;
         if (!forever) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left <= 0) return giveUp(WAIT_TIMEOUT);
             wait = std::min<DWORD>(pause, static_cast<DWORD>(left));
         }

@@ -174,7 +174,8 @@ TEST(MutexTest, NamesAndTheirNamespaces)
     }
     // Every object's file lies under the machine root's objects folder.
     for (const auto& entry : std::filesystem::recursive_directory_iterator(plvtest::Root()))
-        if (entry.is_regular_file() && entry.path().parent_path().string().find("/objects/") == std::string::npos)
+        if (entry.is_regular_file() &&
+            entry.path().parent_path().string().find("/objects/") == std::string::npos)
             ADD_FAILURE() << "a file outside the objects folder: " << entry.path();
 
     struct

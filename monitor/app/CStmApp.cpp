@@ -45,8 +45,8 @@ BOOL CStmApp::InitInstance()
 
     const Stm::SRunMode mode = Stm::RunModeOfArguments(m_lpCmdLine ? m_lpCmdLine : u"");
     m_mode = mode.mode;
-    const std::u16string portWord = Stm::ReadProfileText(&m_queries.SettingsFile(), Stm::kSpoolSection, u"zPort",
-                                                         u"NONE", kPortWordWidth);
+    const std::u16string portWord = Stm::ReadProfileText(&m_queries.SettingsFile(), Stm::kSpoolSection,
+                                                         u"zPort", u"NONE", kPortWordWidth);
     const Stm::STransport transport = Stm::TransportOfPortWord(portWord);
     switch (transport.kind) {
     case Stm::ETransport::Usb:
@@ -60,7 +60,8 @@ BOOL CStmApp::InitInstance()
         m_channel.SetPortNumber(1);
         break;
     }
-    if (!m_channel.IsUsable() && m_mode != Stm::ERunMode::InformationBatch) m_mode = Stm::ERunMode::StatusWindow;
+    if (!m_channel.IsUsable() && m_mode != Stm::ERunMode::InformationBatch)
+        m_mode = Stm::ERunMode::StatusWindow;
     Stm::WriteProfileInt(nullptr, Stm::kMonitorSection, u"Connect", m_channel.IsUsable() ? 1 : 0);
 
     switch (m_mode) {

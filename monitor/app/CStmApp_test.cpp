@@ -65,7 +65,8 @@ protected:
     {
         const std::string errFile = plvtest::Root() + "/plvmon.err";
         const std::string command = "PLV_MONITORPRINTERPORT=" + std::to_string(m_printer.Port()) + " '" +
-                                    std::string(PLV_MONITOR_DIR) + "/plvmon' " + arguments + " 2>'" + errFile + "'";
+                                    std::string(PLV_MONITOR_DIR) + "/plvmon' " + arguments + " 2>'" +
+                                    errFile + "'";
         const int status = std::system(command.c_str());
         if (err) *err = plvtest::ReadHostFile(errFile);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -92,13 +93,42 @@ TEST_F(MonitorAppTest, TheModeWordAndTheTransportWordChooseWhatRuns)
         {"a lower-case alert word", u"x ale", u"NONE", ERunMode::AlertWindow, "1", 1, "0", {}, "alert"},
         {"a word that starts with STM", u"STMX", u"NONE", ERunMode::StatusWindow, "1", 1, "0", {}, "status"},
         {"a word that only holds STM", u"XSTM", u"NONE", ERunMode::StatusWindow, "1", 1, "0", {}, "status"},
-        {"the command batch on a USB port", u"CMD", u"USB012", ERunMode::CommandBatch, "1", 12, "0", {"SET A;"}, ""},
-        {"a parallel port forces the status window", u"CMD", u"LPT1", ERunMode::StatusWindow, "0", 1, "0", {},
+        {"the command batch on a USB port",
+         u"CMD",
+         u"USB012",
+         ERunMode::CommandBatch,
+         "1",
+         12,
+         "0",
+         {"SET A;"},
+         ""},
+        {"a parallel port forces the status window",
+         u"CMD",
+         u"LPT1",
+         ERunMode::StatusWindow,
+         "0",
+         1,
+         "0",
+         {},
          "status"},
-        {"the information batch keeps its mode without a channel", u"INI", u"LPT1", ERunMode::InformationBatch, "0",
-         1, "0", {}, ""},
-        {"the information batch on the network", u"INI", u"NONE", ERunMode::InformationBatch, "1", 1, "0",
-         {"Version?", "Version?", "Version?", "Features?"}, ""},
+        {"the information batch keeps its mode without a channel",
+         u"INI",
+         u"LPT1",
+         ERunMode::InformationBatch,
+         "0",
+         1,
+         "0",
+         {},
+         ""},
+        {"the information batch on the network",
+         u"INI",
+         u"NONE",
+         ERunMode::InformationBatch,
+         "1",
+         1,
+         "0",
+         {"Version?", "Version?", "Version?", "Features?"},
+         ""},
         {"the job word ends at once", u"JBG", u"NONE", ERunMode::None, "1", 1, "0", {}, ""},
     };
     for (const auto& row : rows) {
@@ -115,11 +145,12 @@ TEST_F(MonitorAppTest, TheModeWordAndTheTransportWordChooseWhatRuns)
         EXPECT_EQ(WinIni(Stm::kMonitorSection, u"Connect"), row.connect);
         EXPECT_EQ(Setting(Stm::kMessageSection, u"msgCmd"), row.msgCmd);
         const auto received = m_printer.Received();
-        EXPECT_EQ(std::vector<std::string>(received.begin() + static_cast<std::ptrdiff_t>(before), received.end()),
-                  row.sent);
+        EXPECT_EQ(
+            std::vector<std::string>(received.begin() + static_cast<std::ptrdiff_t>(before), received.end()),
+            row.sent);
         if (*row.window) {
-            EXPECT_EQ(run.standardError,
-                      "plvmon: the " + std::string(row.window) + " window is not built yet; the monitor ends\n");
+            EXPECT_EQ(run.standardError, "plvmon: the " + std::string(row.window) +
+                                             " window is not built yet; the monitor ends\n");
         } else {
             EXPECT_EQ(run.standardError, "");
         }
@@ -199,6 +230,52 @@ TEST_F(MonitorAppTest, OneMonitorRunsAtATime)
     EXPECT_EQ(m_printer.Received(), std::vector<std::string>(8, "SET A;")) << "nothing came from the second";
     EXPECT_EQ(WinIni(Stm::kMonitorSection, u"StmInUse"), "0");
     EXPECT_EQ(Setting(Stm::kCommandSection, u"Result"), "1");
+}
+
+TEST_F(MonitorAppTest, TheShippedSettingsFileHoldsEveryKeyAtItsDefault)
+{
+    struct
+    {
+        const char16_t* section;
+        const char16_t* key;
+        const char* value;
+    } rows[] = {
+        {Stm::kSpoolSection, u"zPort", "NONE"},
+        {Stm::kSpoolSection, u"Printing", "0"},
+        {Stm::kMessageSection, u"msgCode", "10001"},
+        {Stm::kMessageSection, u"msgRun", "0"},
+        {Stm::kMessageSection, u"msgResult", "0"},
+        {Stm::kMessageSection, u"msgWorking", "0"},
+        {Stm::kMessageSection, u"msgSending", "0"},
+        {Stm::kMessageSection, u"msgCmd", "0"},
+        {Stm::kMessageSection, u"PortInUse", "0"},
+        {Stm::kMessageSection, u"STMreaddata", "0"},
+        {Stm::kSetSection, u"Year", "0"},
+        {Stm::kSetSection, u"Month", "0"},
+        {Stm::kSetSection, u"Day", "0"},
+        {Stm::kSetSection, u"TonerLow", "0"},
+        {Stm::kSetSection, u"PopupOrder", "0"},
+        {Stm::kDriverSection, u"MonitorTime", "3"},
+        {Stm::kDriverSection, u"TonerLow", "2"},
+        {Stm::kJobInfoSection, u"xResolution", "0"},
+        {Stm::kJobInfoSection, u"yResolution", "600"},
+        {Stm::kJobInfoSection, u"Copies", "1"},
+        {Stm::kJobInfoSection, u"ZoomOptions", "0"},
+        {Stm::kJobInfoSection, u"ZoomPaperSize", "0"},
+        {Stm::kJobInfoSection, u"PaperSize", "0"},
+        {Stm::kJobInfoSection, u"PaperSource", "0"},
+        {Stm::kJobInfoSection, u"PaperType", "0"},
+        {Stm::kCommandSection, u"Run", "0"},
+        {Stm::kCommandSection, u"MaxCount", "0"},
+        {Stm::kCommandSection, u"Cmd10", ""},
+        {Stm::kCommandSection, u"Result", "0"},
+        {Stm::kGetSection, u"FWVersion", ""},
+        {Stm::kGetSection, u"EngFWVer", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(PlvUtf16ToUtf8(row.key));
+        EXPECT_EQ(Setting(row.section, row.key), row.value);
+    }
 }
 
 } // namespace

@@ -31,8 +31,9 @@ std::u16string ReadProfileText(const std::u16string* file, const char16_t* secti
     // One character more than the width tells a longer value from one that fits.
     std::vector<WCHAR> buffer(static_cast<size_t>(width) + 2, 0);
     const std::u16string fallbackText(fallback);
-    const DWORD n = GetPrivateProfileStringW(section, key, fallbackText.c_str(), buffer.data(),
-                                             static_cast<DWORD>(buffer.size()), file ? file->c_str() : nullptr);
+    const DWORD n =
+        GetPrivateProfileStringW(section, key, fallbackText.c_str(), buffer.data(),
+                                 static_cast<DWORD>(buffer.size()), file ? file->c_str() : nullptr);
     if (tooLong) *tooLong = n > width;
     return std::u16string(buffer.data(), n > width ? width : n);
 }

@@ -26,11 +26,16 @@ SRunMode RunModeOfArguments(std::u16string_view arguments)
     for (char16_t c : arguments) line.push_back(Upper(c));
     const std::u16string_view word = std::u16string_view(line).substr(line.rfind(u' ') + 1).substr(0, 3);
     result.noWord = word.empty();
-    if (word == u"ALE") result.mode = ERunMode::AlertWindow;
-    else if (word == u"CMD") result.mode = ERunMode::CommandBatch;
-    else if (word == u"INI") result.mode = ERunMode::InformationBatch;
-    else if (word == u"DRV") result.mode = ERunMode::DriverBatch;
-    else if (word == u"JBG") result.mode = ERunMode::None;
+    if (word == u"ALE")
+        result.mode = ERunMode::AlertWindow;
+    else if (word == u"CMD")
+        result.mode = ERunMode::CommandBatch;
+    else if (word == u"INI")
+        result.mode = ERunMode::InformationBatch;
+    else if (word == u"DRV")
+        result.mode = ERunMode::DriverBatch;
+    else if (word == u"JBG")
+        result.mode = ERunMode::None;
     return result;
 }
 

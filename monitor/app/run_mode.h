@@ -8,12 +8,12 @@ namespace Stm {
 
 enum class ERunMode
 {
-    StatusWindow, // "STM", or no known word
-    AlertWindow,  // "ALE"
-    CommandBatch, // "CMD"
+    StatusWindow,     // "STM", or no known word
+    AlertWindow,      // "ALE"
+    CommandBatch,     // "CMD"
     InformationBatch, // "INI"
-    DriverBatch,  // "DRV"
-    None,         // "JBG": ends at once
+    DriverBatch,      // "DRV"
+    None,             // "JBG": ends at once
 };
 
 struct SRunMode

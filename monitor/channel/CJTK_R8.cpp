@@ -18,7 +18,8 @@ namespace {
 
 constexpr std::string_view kVersionQuery = "Version?";
 constexpr std::string_view kStatusQuery = "Status?";
-constexpr std::string_view kFactQueries[] = {"Features?", "SER.Features?", "CSICValues?", "OPCValues?", "USBInfo?"};
+constexpr std::string_view kFactQueries[] = {"Features?", "SER.Features?", "CSICValues?", "OPCValues?",
+                                             "USBInfo?"};
 // Width of the part numbers as the facts bring them.
 constexpr DWORD kPartNumberWidth = Stm::kSecondTextBytes - 1;
 
@@ -59,7 +60,8 @@ int CJTK_R8::StatusFromLibrary()
     const std::optional<ULONG> address = CTolvyUsb::PrinterAddress();
     std::array<BYTE, Stm::kStatusRecordBytes> record{};
     if (address && m_statusLibrary.GetStatus(*address, record) == 0) {
-        if (const std::optional<INT32> code = Stm::StatusCodeOfRecord(record)) m_statusLine = Stm::StatusLine(*code);
+        if (const std::optional<INT32> code = Stm::StatusCodeOfRecord(record))
+            m_statusLine = Stm::StatusLine(*code);
     }
     m_channel.Parse(std::span(reinterpret_cast<const BYTE*>(m_statusLine.data()), m_statusLine.size()));
     return m_channel.Codes().count > 0 ? 1 : 0;
@@ -104,8 +106,8 @@ int CJTK_R8::CommandBatch()
     for (int i = 1; i <= kMaxCommands && i <= maxCount; ++i) {
         const std::u16string key = u"Cmd" + Number(i);
         bool tooLong = false;
-        const std::u16string command =
-            Stm::ReadProfileText(&m_settingsFile, Stm::kCommandSection, key.c_str(), u"", kCommandWidth, &tooLong);
+        const std::u16string command = Stm::ReadProfileText(&m_settingsFile, Stm::kCommandSection,
+                                                            key.c_str(), u"", kCommandWidth, &tooLong);
         bool passed = false;
         if (!command.empty() && !tooLong) {
             const std::string datagram = Stm::ToAnsi(command) + ";";
@@ -114,7 +116,8 @@ int CJTK_R8::CommandBatch()
                 passed = m_channel.ReplyCheck(23) && replied;
             }
         }
-        if (!command.empty() && !passed) MessageBoxW(nullptr, u"Flash Writing Error", u"ERROR!", MB_OK | MB_ICONERROR);
+        if (!command.empty() && !passed)
+            MessageBoxW(nullptr, u"Flash Writing Error", u"ERROR!", MB_OK | MB_ICONERROR);
         allPassed = allPassed && passed;
         ++sent;
     }

@@ -16,7 +16,8 @@ bool CStatusLibrary::Load(const std::u16string& path)
     m_getStatus = nullptr;
     HMODULE module = LoadLibraryW(path.c_str());
     if (!module) return false;
-    auto* getStatus = reinterpret_cast<PFN_GETSTATUS>(reinterpret_cast<void (*)()>(GetProcAddress(module, "GetStatus")));
+    auto* getStatus =
+        reinterpret_cast<PFN_GETSTATUS>(reinterpret_cast<void (*)()>(GetProcAddress(module, "GetStatus")));
     if (!getStatus) {
         FreeLibrary(module);
         return false;

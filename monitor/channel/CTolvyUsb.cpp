@@ -85,8 +85,8 @@ bool CTolvyUsb::OpenSocket()
     if (api.bind(m_socket, reinterpret_cast<const SOCKADDR*>(&local), sizeof local) != 0) return fail();
     const DWORD timeout = kTimeoutMs;
     for (int option : {SO_SNDTIMEO, SO_RCVTIMEO}) {
-        if (api.setsockopt(m_socket, SOL_SOCKET, option, reinterpret_cast<const char*>(&timeout), sizeof timeout) !=
-            0)
+        if (api.setsockopt(m_socket, SOL_SOCKET, option, reinterpret_cast<const char*>(&timeout),
+                           sizeof timeout) != 0)
             return fail();
     }
     Stm::WriteProfileText(nullptr, Stm::kPrinterSection, u"Connect", u"1");

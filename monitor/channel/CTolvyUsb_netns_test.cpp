@@ -48,8 +48,8 @@ protected:
         m_made = true;
         const std::string in = "ip -n " + m_namespace + " ";
         ASSERT_TRUE(Sh(in + "link set lo up") && Sh(in + "link add va type veth peer name vb") &&
-                    Sh(in + "addr add 10.88.0.1/24 broadcast 10.88.0.255 dev va") && Sh(in + "link set va up") &&
-                    Sh(in + "link set vb up"))
+                    Sh(in + "addr add 10.88.0.1/24 broadcast 10.88.0.255 dev va") &&
+                    Sh(in + "link set va up") && Sh(in + "link set vb up"))
             << "setting up the namespace failed";
         monitortest::MakeProgramFolder(true);
         Set(Stm::kCommandSection, u"MaxCount", u"1");
@@ -72,9 +72,9 @@ protected:
         const std::string tool = plvtest::BuiltProgram("monitor/plvmon_responder");
         m_listener = ::fork();
         if (m_listener == 0) {
-            ::execlp("ip", "ip", "netns", "exec", m_namespace.c_str(), tool.c_str(), "--script", script.c_str(),
-                     "--address", "0.0.0.0", "--port", "9101", "--log", m_log.c_str(), "--port-file",
-                     portFile.c_str(), static_cast<char*>(nullptr));
+            ::execlp("ip", "ip", "netns", "exec", m_namespace.c_str(), tool.c_str(), "--script",
+                     script.c_str(), "--address", "0.0.0.0", "--port", "9101", "--log", m_log.c_str(),
+                     "--port-file", portFile.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -65,7 +65,8 @@ std::vector<ULONG> CWinsockApi::LocalBroadcastAddresses() const
         status = m_getAdaptersInfo(reinterpret_cast<PIP_ADAPTER_INFO>(buffer.data()), &size);
     }
     if (status != ERROR_SUCCESS) return broadcasts;
-    for (auto* adapter = reinterpret_cast<const IP_ADAPTER_INFO*>(buffer.data()); adapter; adapter = adapter->Next) {
+    for (auto* adapter = reinterpret_cast<const IP_ADAPTER_INFO*>(buffer.data()); adapter;
+         adapter = adapter->Next) {
         for (const IP_ADDR_STRING* a = &adapter->IpAddressList; a; a = a->Next) {
             const auto address = Stm::ParseIPv4Text(Text(a->IpAddress));
             const auto mask = Stm::ParseIPv4Text(Text(a->IpMask));

@@ -13,14 +13,30 @@ struct SFact
 };
 
 constexpr SFact kFacts[] = {
-    {200, u"SleepMode"},        {201, u"CassettePaper"},     {202, u"TonerOutError"},
-    {203, u"FeedOffset"},       {204, u"ScanOffset"},        {205, u"InstalledMemory"},
-    {206, u"AvailableMemory"},  {300, u"TonerRemain"},       {301, u"TonerPartNumber"},
-    {400, u"TotalPages"},       {401, u"JamCounts"},         {402, u"GenuineTonerCount"},
-    {403, u"NonGenuineTonerCount"}, {404, u"GenuineToner"},  {500, u"OPCRemain"},
-    {501, u"OPCPartNumber"},    {600, u"RunPaperSource"},    {601, u"RunPaperSize"},
-    {602, u"HostName"},         {700, u"UsbID"},             {701, u"CommMode"},
-    {702, u"ModelID"},          {703, u"ConFWDate"},         {704, u"EngFWVer"},
+    {200, u"SleepMode"},
+    {201, u"CassettePaper"},
+    {202, u"TonerOutError"},
+    {203, u"FeedOffset"},
+    {204, u"ScanOffset"},
+    {205, u"InstalledMemory"},
+    {206, u"AvailableMemory"},
+    {300, u"TonerRemain"},
+    {301, u"TonerPartNumber"},
+    {400, u"TotalPages"},
+    {401, u"JamCounts"},
+    {402, u"GenuineTonerCount"},
+    {403, u"NonGenuineTonerCount"},
+    {404, u"GenuineToner"},
+    {500, u"OPCRemain"},
+    {501, u"OPCPartNumber"},
+    {600, u"RunPaperSource"},
+    {601, u"RunPaperSize"},
+    {602, u"HostName"},
+    {700, u"UsbID"},
+    {701, u"CommMode"},
+    {702, u"ModelID"},
+    {703, u"ConFWDate"},
+    {704, u"EngFWVer"},
 };
 
 char Upper(char c)
@@ -41,7 +57,8 @@ long long LeadingInteger(std::string_view text)
     bool negative = false;
     if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) negative = text[pos++] == '-';
     long long value = 0;
-    for (; pos < text.size() && IsDigit(text[pos]); ++pos) value = std::min(value * 10 + (text[pos] - '0'), 1LL << 40);
+    for (; pos < text.size() && IsDigit(text[pos]); ++pos)
+        value = std::min(value * 10 + (text[pos] - '0'), 1LL << 40);
     return negative ? -value : value;
 }
 
@@ -49,7 +66,8 @@ long long LeadingInteger(std::string_view text)
 
 const char16_t* FactKey(INT32 code)
 {
-    const auto it = std::find_if(std::begin(kFacts), std::end(kFacts), [code](const SFact& f) { return f.code == code; });
+    const auto it =
+        std::find_if(std::begin(kFacts), std::end(kFacts), [code](const SFact& f) { return f.code == code; });
     return it == std::end(kFacts) ? nullptr : it->key;
 }
 

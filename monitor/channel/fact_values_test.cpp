@@ -19,9 +19,11 @@ TEST(FactValuesTest, SleepTimesAndTheirIndex)
         const char* value;
         const char* index;
     } rows[] = {
-        {"Off", "0"},  {"off", "0"},   {"0", "0"},    {"15", "2"},   {"30", "3"},      {"60", "4"},
-        {"120", "5"},  {"180", "6"},   {"240", "7"},  {"45", "1"},   {"-15", "1"},     {"15min", "2"},
-        {" 30", "3"},  {"abc", "0"},   {"", "0"},     {"99999999999999999999", "1"}, {"O15", "0"},
+        {"Off", "0"}, {"off", "0"}, {"0", "0"},   {"15", "2"},
+        {"30", "3"},  {"60", "4"},  {"120", "5"}, {"180", "6"},
+        {"240", "7"}, {"45", "1"},  {"-15", "1"}, {"15min", "2"},
+        {" 30", "3"}, {"abc", "0"}, {"", "0"},    {"99999999999999999999", "1"},
+        {"O15", "0"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.value);
@@ -36,8 +38,11 @@ TEST(FactValuesTest, OffsetsInTenthsAndLetterAnswers)
         const char* value;
         std::optional<int> tenths;
     } offsets[] = {
-        {"-1.5", -15}, {"+0.3", 3}, {" 2.0", 20}, {"-0.0", 0}, {"-9,9", -99}, {"+1.5mm", 15},
-        {"1.5", std::nullopt}, {"-1.", std::nullopt}, {"-a.5", std::nullopt}, {"-1.x", std::nullopt},
+        {"-1.5", -15},          {"+0.3", 3},
+        {" 2.0", 20},           {"-0.0", 0},
+        {"-9,9", -99},          {"+1.5mm", 15},
+        {"1.5", std::nullopt},  {"-1.", std::nullopt},
+        {"-a.5", std::nullopt}, {"-1.x", std::nullopt},
         {"", std::nullopt},
     };
     for (const auto& row : offsets) {

@@ -12,7 +12,8 @@ constexpr size_t kCodeDigits = 5;
 // "CODE=", the digits and the CR before the LF.
 constexpr size_t kCodeLineTail = kCodeTag.size() + kCodeDigits + 1;
 
-constexpr std::string_view kTrayGroups[] = {"112", "113", "114", "115", "410", "412", "413", "414", "415", "419"};
+constexpr std::string_view kTrayGroups[] = {"112", "113", "114", "115", "410",
+                                            "412", "413", "414", "415", "419"};
 
 bool IsDigit(char c)
 {

@@ -35,9 +35,12 @@ TEST(ReplyParserTest, CodeLinesAndTheirGroups)
         {"no LF after the last line", "CODE=10001\r\nCODE=41201\r", {10001}},
         {"text before the tag", "Status: CODE=10023\r\n", {10023}},
         {"31 lines keep the first 30", numbered, first30},
-        {"the paper groups take their first member", "CODE=11505\r\nCODE=11203\r\nCODE=41999\r\nCODE=41402\r\n",
+        {"the paper groups take their first member",
+         "CODE=11505\r\nCODE=11203\r\nCODE=41999\r\nCODE=41402\r\n",
          {11501, 11201, 41901, 41401}},
-        {"other groups stay", "CODE=41101\r\nCODE=11999\r\nCODE=41105\r\nCODE=11605\r\n", {41101, 11999, 41105, 11605}},
+        {"other groups stay",
+         "CODE=41101\r\nCODE=11999\r\nCODE=41105\r\nCODE=11605\r\n",
+         {41101, 11999, 41105, 11605}},
         {"an empty reply", "", {}},
     };
     for (const auto& row : rows) {
@@ -60,7 +63,8 @@ TEST(ReplyParserTest, ValueLinesFillTheTextsOfTheirCode)
                               "CODE=00200\r\nSleepMode=a first text longer than fifteen bytes\r\n"
                               "Minutes=a second text much longer than thirty-one bytes\r\n"
                               "CODE=00300\r\n" +
-                              std::string("Toner\0=10\r\n", 11) + "Remain=85\n" + "CODE=00301\r\nbare\r\nPart=";
+                              std::string("Toner\0=10\r\n", 11) + "Remain=85\n" +
+                              "CODE=00301\r\nbare\r\nPart=";
     ASSERT_EQ(Stm::ParseReply(reply, list), 1);
     ASSERT_EQ(CodesOf(list), (std::vector<INT32>{1, 200, 300, 301}));
     EXPECT_STREQ(list.entries[0].first, "FW=V1.05.03");

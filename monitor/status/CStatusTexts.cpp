@@ -64,9 +64,7 @@ std::u16string FillCodeLine(std::u16string_view format, std::u16string_view code
     return line;
 }
 
-CStatusTexts::CStatusTexts(std::u16string messageFile) : m_messageFile(std::move(messageFile))
-{
-}
+CStatusTexts::CStatusTexts(std::u16string messageFile) : m_messageFile(std::move(messageFile)) {}
 
 std::u16string CStatusTexts::CodeText(INT32 code)
 {

@@ -55,7 +55,8 @@ public:
 private:
     // The key's text read as code page 936: empty when the key is missing, or nothing then.
     std::u16string Read(const char16_t* section, std::u16string_view key, DWORD width) const;
-    std::optional<std::u16string> ReadIfPresent(const char16_t* section, std::u16string_view key, DWORD width) const;
+    std::optional<std::u16string> ReadIfPresent(const char16_t* section, std::u16string_view key,
+                                                DWORD width) const;
     std::u16string Localized(char16_t kind, int id, std::u16string_view current) const;
     BOOL Localize(HWND window, char16_t kind, int id) const;
 

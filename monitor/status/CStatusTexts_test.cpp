@@ -26,9 +26,11 @@ std::string Cp936(const std::string& utf8)
 {
     const std::u16string wide = PlvUtf8ToUtf16(utf8);
     if (wide.empty()) return {};
-    const int n = WideCharToMultiByte(936, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    const int n =
+        WideCharToMultiByte(936, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
     std::string bytes(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(936, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(), n, nullptr, nullptr);
+    WideCharToMultiByte(936, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(), n, nullptr,
+                        nullptr);
     return bytes;
 }
 
@@ -53,13 +55,14 @@ size_t Row(INT32 code)
 
 TEST_F(StatusTextsTest, TheTextsOfARowInEitherAnsiCodePage)
 {
-    WriteFile({"[FW_MSG]", "V_READY=就绪", "V_READYc2=状态代码：%s", "V_READYi1=打印机已就绪。", "V_READYi2=第二行",
-               "V_READYi4=after a gap"});
+    WriteFile({"[FW_MSG]", "V_READY=就绪", "V_READYc2=状态代码：%s", "V_READYi1=打印机已就绪。",
+               "V_READYi2=第二行", "V_READYi4=after a gap"});
     for (const char* codePage : {"1252", "936"}) {
         SCOPED_TRACE(codePage);
         PlvSetSetting("AnsiCodePage", codePage);
         EXPECT_EQ(texts.FirstText(Row(10001)), u"就绪\r\n状态代码：10001");
-        EXPECT_EQ(texts.SecondText(Row(10001)), u"打印机已就绪。\r\n第二行\r\n") << "it stops at the first empty line";
+        EXPECT_EQ(texts.SecondText(Row(10001)), u"打印机已就绪。\r\n第二行\r\n")
+            << "it stops at the first empty line";
     }
     EXPECT_EQ(texts.FirstText(96), u"");
     EXPECT_EQ(CStatusTexts::CodeText(5), u"0005");
@@ -92,8 +95,12 @@ TEST_F(StatusTextsTest, TheCodeLineIsFilledNeverFormatted)
 TEST_F(StatusTextsTest, ExplanationLinesAndTheirRoom)
 {
     const std::string hundred(100, 'x');
-    std::vector<std::string> lines = {"[FW_MSG]", "V_CONSUM_N_END=耗材即将用尽", "V_CONSUM_N_ENDi1=以下耗材即将用尽：",
-                                      "V_CONSUM_N_ENDi2=墨粉盒", "V_CONSUM_N_ENDi3=硒鼓", "V_CONSUM_N_ENDi4=请准备。"};
+    std::vector<std::string> lines = {"[FW_MSG]",
+                                      "V_CONSUM_N_END=耗材即将用尽",
+                                      "V_CONSUM_N_ENDi1=以下耗材即将用尽：",
+                                      "V_CONSUM_N_ENDi2=墨粉盒",
+                                      "V_CONSUM_N_ENDi3=硒鼓",
+                                      "V_CONSUM_N_ENDi4=请准备。"};
     for (int i = 1; i <= 9; ++i) lines.push_back("V_JAM_INSIDEi" + std::to_string(i) + "=" + hundred);
     // A line longer than a line's width, in double-byte characters.
     std::string longLine;
@@ -132,7 +139,8 @@ TEST_F(StatusTextsTest, TheWindowTextsOfTheFile)
     EXPECT_EQ(texts.ControlText(1425, u"Retry"), u"Retry");
     EXPECT_EQ(texts.SuppliesPage(), u"https://shop.example.org/");
 
-    HWND dialog = CreateWindowExW(0, u"#32770", u"Monitor", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND dialog =
+        CreateWindowExW(0, u"#32770", u"Monitor", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     HWND close = CreateWindowExW(0, u"Button", u"Close", WS_CHILD, 0, 0, 10, 10, dialog,
                                  reinterpret_cast<HMENU>(static_cast<UINT_PTR>(1427)), nullptr, nullptr);
     HWND retry = CreateWindowExW(0, u"Button", u"Retry", WS_CHILD, 0, 0, 10, 10, dialog,
@@ -168,7 +176,8 @@ TEST_F(StatusTextsTest, TheShippedMessageFileHasEveryState)
     std::map<std::u16string, std::u16string> values;
     for (const std::u16string& line : *lines) {
         const size_t eq = line.find(u'=');
-        if (eq != std::u16string::npos) values[line.substr(0, eq)] = DecodeCp936(Stm::ToAnsi(line.substr(eq + 1)));
+        if (eq != std::u16string::npos)
+            values[line.substr(0, eq)] = DecodeCp936(Stm::ToAnsi(line.substr(eq + 1)));
     }
     for (size_t row = 0; row < Stm::kStatusRowCount; ++row) {
         const std::u16string key(Stm::StatusMessageKey(row));
@@ -184,7 +193,8 @@ TEST_F(StatusTextsTest, TheShippedMessageFileHasEveryState)
     // Read through the monitor's own texts.
     plvtest::WriteHostFile(PlvMapPath(kFile), shipped);
     EXPECT_EQ(texts.FirstText(Row(10001)), u"就绪\r\n状态代码：10001");
-    EXPECT_EQ(texts.SecondText(Row(10205)), u"以下耗材即将用尽，请准备新的耗材：\r\n    墨粉盒\r\n    硒鼓\r\n");
+    EXPECT_EQ(texts.SecondText(Row(10205)),
+              u"以下耗材即将用尽，请准备新的耗材：\r\n    墨粉盒\r\n    硒鼓\r\n");
     EXPECT_EQ(texts.DialogCaption(140, u""), u"RX7300LV_NET打印机状态监视");
     EXPECT_EQ(texts.ControlText(1426, u""), u"取消打印&l");
     EXPECT_EQ(texts.SuppliesPage(), u"https://supplies.example.com/rx7300lv/");

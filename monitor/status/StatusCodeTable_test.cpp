@@ -30,15 +30,20 @@ TEST(StatusCodeTableTest, RowsKeepTheirOrderKindsAndKeys)
         std::vector<INT32> codes;
     } kinds[] = {
         {"normal", 0, {0, 0, 0, 1}, {10000, 10001, 10003, 10007, 10023, 40000}},
-        {"notice", 2, {0, 1, 1, 0},
+        {"notice",
+         2,
+         {0, 1, 1, 0},
          {88888, 10205, 10209, 10210, 10211, 10212, 10215, 10305, 10315, 10316, 11201, 11301, 11401, 11501}},
-        {"error", 1, {1, 0, 1, 0},
-         {12201, 12301, 12401, 12501, 30016, 40021, 40026, 40121, 40141, 40305, 40309, 40310, 40311,
-          40312, 40405, 40409, 40410, 40411, 40412, 40415, 41001, 41201, 41301, 41401, 41501, 41901,
-          44102, 44113, 44114, 44115, 44116, 50007, 50076, 60000, 60003, 60005, 60021, 60023, 60030,
-          60129, 60142, 60144, 60147, 60151, 60153, 60157, 60159, 60168, 60179, 60185, 60182, 65003,
-          65004, 65005, 65008, 65009, 65012, 65013, 70004, 70007, 70014, 70100, 70400, 70420}},
-        {"warning", 2, {1, 0, 1, 0},
+        {"error", 1, {1, 0, 1, 0}, {12201, 12301, 12401, 12501, 30016, 40021, 40026, 40121, 40141, 40305,
+                                    40309, 40310, 40311, 40312, 40405, 40409, 40410, 40411, 40412, 40415,
+                                    41001, 41201, 41301, 41401, 41501, 41901, 44102, 44113, 44114, 44115,
+                                    44116, 50007, 50076, 60000, 60003, 60005, 60021, 60023, 60030, 60129,
+                                    60142, 60144, 60147, 60151, 60153, 60157, 60159, 60168, 60179, 60185,
+                                    60182, 65003, 65004, 65005, 65008, 65009, 65012, 65013, 70004, 70007,
+                                    70014, 70100, 70400, 70420}},
+        {"warning",
+         2,
+         {1, 0, 1, 0},
          {62002, 62102, 62109, 62110, 62111, 62112, 62116, 62122, 62123, 62124, 62125}},
         {"communication", 1, {0, 0, 0, 1}, {50001}},
     };
@@ -50,21 +55,26 @@ TEST(StatusCodeTableTest, RowsKeepTheirOrderKindsAndKeys)
             const size_t row = Stm::FindStatusRow(code);
             ASSERT_EQ(StatusCodeTable[row].Code, code);
             EXPECT_EQ(StatusCodeTable[row].Severity, kind.severity);
-            EXPECT_EQ(std::vector<BYTE>(StatusCodeTable[row].Buttons, StatusCodeTable[row].Buttons + 4), kind.buttons);
+            EXPECT_EQ(std::vector<BYTE>(StatusCodeTable[row].Buttons, StatusCodeTable[row].Buttons + 4),
+                      kind.buttons);
             EXPECT_TRUE(seen.insert(code).second) << "a code in two rows";
         }
     }
     EXPECT_EQ(seen.size(), 96u);
-    for (size_t row = 0; row < StatusCodeTable.size(); ++row) EXPECT_EQ(StatusCodeTable[row].MessageIndex, row);
+    for (size_t row = 0; row < StatusCodeTable.size(); ++row)
+        EXPECT_EQ(StatusCodeTable[row].MessageIndex, row);
 
     // The order: the fallback first, the communication error last, and the places where the
     // kinds meet.
     const std::vector<std::pair<size_t, std::pair<INT32, std::string>>> landmarks = {
-        {0, {10000, "V_NONE"}},          {1, {88888, "V_INTERNET"}},     {2, {10001, "V_READY"}},
-        {6, {10205, "V_CONSUM_N_END"}},  {19, {12201, "V_N_TRAY_T1"}},   {23, {30016, "V_NO_MEMORY"}},
-        {24, {40000, "V_SLEEP"}},        {25, {40021, "V_COVER_OPEN"}},  {34, {40405, "V_NO_CARTRIGE"}},
-        {69, {60185, "V_SELF_DIAGNOSTIC2"}}, {70, {60182, "V_UNABLE_ZC"}}, {71, {62002, "V_PLACE_LASER"}},
-        {82, {65003, "V_N_PAPER_FEED1"}}, {94, {70420, "V_UNABLE"}},     {95, {50001, "V_COMM_ERROR"}},
+        {0, {10000, "V_NONE"}},           {1, {88888, "V_INTERNET"}},
+        {2, {10001, "V_READY"}},          {6, {10205, "V_CONSUM_N_END"}},
+        {19, {12201, "V_N_TRAY_T1"}},     {23, {30016, "V_NO_MEMORY"}},
+        {24, {40000, "V_SLEEP"}},         {25, {40021, "V_COVER_OPEN"}},
+        {34, {40405, "V_NO_CARTRIGE"}},   {69, {60185, "V_SELF_DIAGNOSTIC2"}},
+        {70, {60182, "V_UNABLE_ZC"}},     {71, {62002, "V_PLACE_LASER"}},
+        {82, {65003, "V_N_PAPER_FEED1"}}, {94, {70420, "V_UNABLE"}},
+        {95, {50001, "V_COMM_ERROR"}},
     };
     for (const auto& [row, expected] : landmarks) {
         SCOPED_TRACE(row);

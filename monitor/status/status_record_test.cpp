@@ -19,7 +19,8 @@ std::array<BYTE, Stm::kStatusRecordBytes> Record(std::initializer_list<SField> f
     std::array<BYTE, Stm::kStatusRecordBytes> record{};
     for (const SField& f : fields) {
         if (f.offset == 0 || f.offset == 120) {
-            for (int i = 0; i < 4; ++i) record[f.offset + i] = static_cast<BYTE>(static_cast<UINT32>(f.value) >> (8 * i));
+            for (int i = 0; i < 4; ++i)
+                record[f.offset + i] = static_cast<BYTE>(static_cast<UINT32>(f.value) >> (8 * i));
         } else {
             record[f.offset] = static_cast<BYTE>(f.value);
         }

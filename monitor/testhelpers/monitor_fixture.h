@@ -26,7 +26,8 @@ inline void MakeProgramFolder(bool shipped)
     for (const std::u16string& file : {kSettingsFile, kMessageFile}) {
         const std::u16string name = file.substr(file.rfind(u'\\') + 1);
         bool read = false;
-        const std::string bytes = plvtest::ReadHostFile(std::string(PLV_MONITOR_DIR "/") + PlvUtf16ToUtf8(name), &read);
+        const std::string bytes =
+            plvtest::ReadHostFile(std::string(PLV_MONITOR_DIR "/") + PlvUtf16ToUtf8(name), &read);
         ASSERT_TRUE(read) << PlvUtf16ToUtf8(name);
         plvtest::WriteHostFile(PlvMapPath(file), bytes);
     }

@@ -58,14 +58,22 @@ int main(int argc, char** argv)
         const std::string option = argv[i];
         if (i + 1 >= argc) return Usage();
         const char* value = argv[++i];
-        if (option == "--script") script = value;
-        else if (option == "--address") address = value;
-        else if (option == "--port") port = std::strtol(value, nullptr, 10);
-        else if (option == "--delay") delay = std::strtol(value, nullptr, 10);
-        else if (option == "--for") seconds = std::strtol(value, nullptr, 10);
-        else if (option == "--port-file") portFile = value;
-        else if (option == "--log") log = value;
-        else return Usage();
+        if (option == "--script")
+            script = value;
+        else if (option == "--address")
+            address = value;
+        else if (option == "--port")
+            port = std::strtol(value, nullptr, 10);
+        else if (option == "--delay")
+            delay = std::strtol(value, nullptr, 10);
+        else if (option == "--for")
+            seconds = std::strtol(value, nullptr, 10);
+        else if (option == "--port-file")
+            portFile = value;
+        else if (option == "--log")
+            log = value;
+        else
+            return Usage();
     }
     if (script.empty() || port < 0 || port > 65535 || delay < 0) return Usage();
     std::string text, error;

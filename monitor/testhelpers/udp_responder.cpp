@@ -133,7 +133,8 @@ bool CUdpResponder::LoadScript(const std::string& text, std::string* error)
         } else if (inAnswer && kind == '~' && (line.size() == 1 || line[1] == ' ')) {
             answer.decoy += rest + "\r\n";
         } else {
-            if (error) *error = "line " + std::to_string(number) + ": not a line of a responder script: " + line;
+            if (error)
+                *error = "line " + std::to_string(number) + ": not a line of a responder script: " + line;
             return false;
         }
     }
@@ -178,8 +179,8 @@ void CUdpResponder::Stop()
 
 void CUdpResponder::SendTo(SOCKET from, const std::string& text, const SOCKADDR_IN& to) const
 {
-    Sockets().sendto(from, text.data(), static_cast<int>(text.size()), 0, reinterpret_cast<const SOCKADDR*>(&to),
-                     sizeof to);
+    Sockets().sendto(from, text.data(), static_cast<int>(text.size()), 0,
+                     reinterpret_cast<const SOCKADDR*>(&to), sizeof to);
 }
 
 void CUdpResponder::Serve()
@@ -194,7 +195,8 @@ void CUdpResponder::Serve()
         char buffer[2048];
         SOCKADDR_IN from = {};
         int fromLength = sizeof from;
-        const int n = s.recvfrom(m_socket, buffer, sizeof buffer, 0, reinterpret_cast<SOCKADDR*>(&from), &fromLength);
+        const int n =
+            s.recvfrom(m_socket, buffer, sizeof buffer, 0, reinterpret_cast<SOCKADDR*>(&from), &fromLength);
         if (n < 0) continue;
         const std::string datagram(buffer, static_cast<size_t>(n));
         SAnswer answer;
@@ -244,14 +246,18 @@ std::string CUdpResponder::Escaped(const std::string& datagram)
 {
     std::string line;
     for (unsigned char c : datagram) {
-        if (c == '\r') line += "\\r";
-        else if (c == '\n') line += "\\n";
-        else if (c == '\\') line += "\\\\";
+        if (c == '\r')
+            line += "\\r";
+        else if (c == '\n')
+            line += "\\n";
+        else if (c == '\\')
+            line += "\\\\";
         else if (c < 32 || c > 126) {
             char hex[8];
             std::snprintf(hex, sizeof hex, "\\x%02X", c);
             line += hex;
-        } else line.push_back(static_cast<char>(c));
+        } else
+            line.push_back(static_cast<char>(c));
     }
     return line;
 }
