@@ -9,6 +9,7 @@
 #include "platform/fileapi.h"
 #include "platform/handles.h"
 #include "platform/mutex.h"
+#include "platform/paths.h"
 #include "platform/utf.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,12 +63,13 @@ protected:
     }
 
     // Runs the program plvmon with these arguments; its exit status, its standard error in *err.
-    int RunProgram(const std::string& arguments, std::string* err = nullptr)
+    int RunProgram(const std::string& arguments, std::string* err = nullptr,
+                   const std::string& environment = "")
     {
         const std::string errFile = plvtest::Root() + "/plvmon.err";
-        const std::string command = "PLV_MONITORPRINTERPORT=" + std::to_string(m_printer.Port()) + " '" +
-                                    std::string(PLV_MONITOR_DIR) + "/plvmon' " + arguments + " 2>'" +
-                                    errFile + "'";
+        const std::string command =
+            environment + " PLV_MONITORPRINTERPORT=" + std::to_string(m_printer.Port()) + " '" +
+            std::string(PLV_MONITOR_DIR) + "/plvmon' " + arguments + " 2>'" + errFile + "'";
         const int status = std::system(command.c_str());
         if (err) *err = plvtest::ReadHostFile(errFile);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -276,6 +279,19 @@ TEST_F(MonitorAppTest, TheShippedSettingsFileHoldsEveryKeyAtItsDefault)
         SCOPED_TRACE(PlvUtf16ToUtf8(row.key));
         EXPECT_EQ(Setting(row.section, row.key), row.value);
     }
+}
+
+TEST_F(MonitorAppTest, WithoutAProgramFolderOnlyWinIniIsWritten)
+{
+    std::string err;
+    EXPECT_EQ(RunProgram("CMD", &err, "PLV_PROGRAMFILESFOLDER="), 0);
+    EXPECT_EQ(err, "");
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(PlvMapPath(u"C:\\Windows")))
+        files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"win.ini"});
+    EXPECT_EQ(WinIni(Stm::kMonitorSection, u"StmInUse"), "0");
+    EXPECT_EQ(m_printer.ReceivedCount(), 0u) << "no command to send";
 }
 
 } // namespace

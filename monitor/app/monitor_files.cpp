@@ -28,6 +28,9 @@ std::u16string DataFilePath(std::u16string_view name)
 std::u16string ReadProfileText(const std::u16string* file, const char16_t* section, const char16_t* key,
                                std::u16string_view fallback, DWORD width, bool* tooLong)
 {
+    if (tooLong) *tooLong = false;
+    // A data file without a path (a system without a Program Files folder) reads as missing.
+    if (file && file->empty()) return std::u16string(fallback.substr(0, width));
     // One character more than the width tells a longer value from one that fits.
     std::vector<WCHAR> buffer(static_cast<size_t>(width) + 2, 0);
     const std::u16string fallbackText(fallback);
@@ -40,12 +43,14 @@ std::u16string ReadProfileText(const std::u16string* file, const char16_t* secti
 
 int ReadProfileInt(const std::u16string* file, const char16_t* section, const char16_t* key, int fallback)
 {
+    if (file && file->empty()) return fallback;
     return static_cast<int>(GetPrivateProfileIntW(section, key, fallback, file ? file->c_str() : nullptr));
 }
 
 bool WriteProfileText(const std::u16string* file, const char16_t* section, const char16_t* key,
                       std::u16string_view value)
 {
+    if (file && file->empty()) return false;
     const std::u16string text(value);
     return WritePrivateProfileStringW(section, key, text.c_str(), file ? file->c_str() : nullptr) != FALSE;
 }

@@ -37,7 +37,7 @@ std::u16string DataFilePath(std::u16string_view name);
 
 // The value of a key (null file: win.ini), read with room for `width` characters, or `fallback`
 // when the file, the section or the key is missing. A value longer than `width` is cut to it and
-// *tooLong (when given) says so.
+// *tooLong (when given) says so. A file of an empty path reads as missing and is never written.
 std::u16string ReadProfileText(const std::u16string* file, const char16_t* section, const char16_t* key,
                                std::u16string_view fallback, DWORD width, bool* tooLong = nullptr);
 // The value read as a decimal integer (as GetPrivateProfileIntW reads it), or `fallback`.

@@ -129,7 +129,11 @@ int CTolvyUsb::Receive()
 {
     m_buffer.fill(0);
     m_received = 0;
-    if (!m_usable || (!m_socketOpen && !OpenSocket())) return 0;
+    if (!m_usable || (!m_socketOpen && !OpenSocket())) {
+        m_usable = false;
+        Close();
+        return 0;
+    }
     const CWinsockApi& api = CWinsockApi::Get();
     const ULONGLONG deadline = GetTickCount64() + kTimeoutMs;
     for (ULONGLONG now = GetTickCount64(); now < deadline; now = GetTickCount64()) {
