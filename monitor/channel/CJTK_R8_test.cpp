@@ -44,7 +44,7 @@ void AnswerEveryFact(CUdpResponder& printer)
                       "CODE=00404", "Genuine", "Toner=Yes"});
     printer.SetLines("OPCValues?", {"CODE=00500", "Drum", "Remain=70", "CODE=00501", "Part", "Number=DR-7300",
                                     "CODE=00600", "Source", "Source=Tray1", "CODE=00601", "Size", "Size=A4"});
-    printer.SetLines("USBInfo?", {"CODE=00700", "USB", "ID=0EFD-0092", "CODE=00701", "Comm", "Mode=High",
+    printer.SetLines("USBInfo?", {"CODE=00700", "USB", "ID=USB-0001", "CODE=00701", "Comm", "Mode=High",
                                   "CODE=00702", "Model", "ID=RX7300LV", "CODE=00703", "Date",
                                   "Date=2024-01-01", "CODE=00704", "Engine", "Version=E1.2"});
     printer.SetLines("Status?", {"CODE=10001"});
@@ -122,7 +122,7 @@ TEST_F(QueryLayerTest, TheInformationBatchFillsTheDeviceFacts)
         {Stm::kGetSection, u"OPCRemain", "70"},
         {Stm::kGetSection, u"RunPaperSource", "Tray1"},
         {Stm::kGetSection, u"RunPaperSize", "A4"},
-        {Stm::kGetSection, u"UsbID", "0EFD-0092"},
+        {Stm::kGetSection, u"UsbID", "USB-0001"},
         {Stm::kGetSection, u"CommMode", "1"},
         {Stm::kGetSection, u"ModelID", "RX7300LV"},
         {Stm::kGetSection, u"ConFWDate", "2024-01-01"},
