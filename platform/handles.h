@@ -24,6 +24,7 @@ enum class PlvHandleKind : DWORD
     CryptProvider = 4, // CryptAcquireContextW; closed by CryptReleaseContext
     CryptHash = 5,     // CryptCreateHash; closed by CryptDestroyHash
     Thread = 6,        // CreateThread
+    FileMapping = 7,   // CreateFileMappingW
 };
 
 // The common header of every handle object. The destructor releases what the object holds
