@@ -24,12 +24,14 @@ void OwnMountNamespace()
 
 } // namespace
 
-CSmallFileSystem::CSmallFileSystem(const std::string& folder, unsigned bytes) : m_folder(folder)
+CSmallFileSystem::CSmallFileSystem(const std::string& folder, unsigned bytes, const std::string& extraOptions)
+    : m_folder(folder)
 {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     OwnMountNamespace();
-    const std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
+    std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
+    if (!extraOptions.empty()) options += "," + extraOptions;
     if (::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0) {
         m_mounted = true;
     } else {

@@ -14,7 +14,8 @@ namespace plvtest {
 class CSmallFileSystem
 {
 public:
-    CSmallFileSystem(const std::string& folder, unsigned bytes);
+    // `extraOptions` ("nr_inodes=1": no file can be made at all) are added to the mount's.
+    CSmallFileSystem(const std::string& folder, unsigned bytes, const std::string& extraOptions = {});
     ~CSmallFileSystem();
     CSmallFileSystem(const CSmallFileSystem&) = delete;
     CSmallFileSystem& operator=(const CSmallFileSystem&) = delete;

@@ -5,6 +5,8 @@
 #include "framework/model/manager/IDeviceModelMgr.h"
 #include "render/shell/COemPDEVUni.h"
 
+#include "platform/errors.h"
+
 #include "platform/registry.h"
 #include "platform/spooler.h"
 

@@ -382,3 +382,12 @@ void XLInitParamOverrides(XLPDEV* pdev, bool capture)
     }
     pdev->stateFlags |= kXLStateOverridesCaptured;
 }
+
+bool XLIsSecretParam(XLPDEV* pdev, WORD id)
+{
+    static constexpr WORD kPasswords[] = {1858, 5159, 5160, 5161, 5175, 5181, 5182, 5185};
+    for (const WORD password : kPasswords)
+        if (id == password) return true;
+    if (id >= 29185 && id <= 29192) return true;
+    return XLModelIsSecret(pdev, id);
+}

@@ -87,6 +87,11 @@ bool XLCheckParamDependency(XLPDEV* pdev, WORD id);
 // device; block 1 has one image. Constant, built at first use.
 const BYTE* XLDefaultImage(WORD block, bool monochrome);
 
+// True for a secret parameter, whose value is never written or shown: the password and PIN
+// settings of the settings interface (1858, 5159-5161, 5175, 5181, 5182, 5185, 29185-29192) and
+// every setting the settings model keeps in a feature marked "*Security: Encrypt".
+bool XLIsSecretParam(XLPDEV* pdev, WORD id);
+
 // The parameters the renderer reads, with the type in which it reads each (ids in the order
 // the renderer's tables list them; 29253, which has no entry, is read with a type its caller
 // gives and is not listed).

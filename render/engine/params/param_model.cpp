@@ -15,3 +15,8 @@ bool XLModelSetInt(XLPDEV*, WORD, DWORD)
 {
     return false;
 }
+
+bool XLModelIsSecret(XLPDEV*, WORD)
+{
+    return false;
+}

@@ -15,3 +15,5 @@ bool XLModelGetInt(XLPDEV* pdev, WORD id, DWORD* value);
 bool XLModelGetText(XLPDEV* pdev, WORD id, const WCHAR** text);
 // Stores the integer value of `id` (SetDdmIntValue).
 bool XLModelSetInt(XLPDEV* pdev, WORD id, DWORD value);
+// True when the settings model keeps `id` in a feature marked "*Security: Encrypt".
+bool XLModelIsSecret(XLPDEV* pdev, WORD id);
