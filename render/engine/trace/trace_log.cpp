@@ -261,6 +261,11 @@ void DumpFields(CTraceState& s, const char* title, const DEVMODEW* devmode)
 
 } // namespace
 
+void XLTraceResetForTest()
+{
+    ResetState();
+}
+
 int XLFindDriverCfgFile(HANDLE printer)
 {
     const std::u16string path = Zqpf::GetDependentFileByExt(printer, u".cfg");
@@ -367,6 +372,8 @@ int XLTraceElapsed(const char* text)
 
 std::string XLFormatParamLine(WORD id, XLPDEV* pdev)
 {
+    // An identifier the tables do not know has no value of its own to show.
+    if (!XLLookupParam(pdev, id, nullptr)) return {};
     WORD type = 0;
     DWORD length = 0;
     BYTE value[8] = {};
@@ -443,7 +450,8 @@ void XLTraceDevmode(DWORD eventBit, const char* title, XLPDEV* pdev)
             if (!line.empty()) WriteLine(s, line);
         }
     };
-    if (s.flags & (kXLTraceAllParams | kXLTracePublicParams)) dumpRange(1, 25);
+    // The DEVMODE dump shows its public fields, parameters 1 to 25, with the dmFields lines.
+    if (s.flags & (kXLTraceAllParams | kXLTracePublicParams | kXLTraceDevmodeFields)) dumpRange(1, 25);
     if (s.flags & (kXLTraceAllParams | kXLTracePrivateParams)) dumpRange(257, 483);
     if (s.flags & kXLTraceDevmodeFields) DumpFields(s, title, ContextDevmode(pdev));
     for (const WORD id : s.extraIds) {

@@ -10,7 +10,7 @@
 //                      or 0x-hexadecimal, 1 to 65535); at most 256 entries, duplicates dropped
 // The flags:
 //   0x1 logging on          0x2 entry and exit lines         0x4 dump of ids 1-25 and 257-483
-//   0x8 DEVMODE field dump  0x10 dump of ids 1-25            0x20 dump of ids 257-483
+//   0x8 DEVMODE dump (ids 1-25 and the dmFields lines)  0x10 dump of ids 1-25            0x20 dump of ids 257-483
 //   0x10000 dump at context creation   0x20000 at context reset   0x80000 at document start
 //   0x100000 at page start (without any of these four every dump point dumps)
 //   0x80000000 the debugger output instead of the file
@@ -91,8 +91,11 @@ void XLTraceDevmode(DWORD eventBit, const char* title, XLPDEV* pdev);
 // without a DEVMODE.
 void XLTraceDevmodeFields(const char* title, const DEVMODEW* devmode);
 // One parameter line: "[0x%04x] = [value]" in the form of its type ("???" for another type),
-// "(hidden)" for a secret; 0 when the parameter cannot be read.
+// "(hidden)" for a secret; 0 when the tables do not know the parameter or it cannot be read.
 int XLTraceParam(WORD id, XLPDEV* pdev);
+
+// Test seam: forgets the settings, the configuration file and the counts, as in a new process.
+void XLTraceResetForTest();
 
 // The text of one parameter line as XLTraceParam writes it; empty when it cannot be read.
 std::string XLFormatParamLine(WORD id, XLPDEV* pdev);
