@@ -12,7 +12,7 @@
 struct XLPDEV;
 
 namespace Zqpf {
-class IDeviceModelMgr;
+class CDeviceModelMgr;
 }
 
 class COemPDEVUni
@@ -22,9 +22,11 @@ public:
     COemPDEVUni(const COemPDEVUni&) = delete;
     COemPDEVUni& operator=(const COemPDEVUni&) = delete;
 
-    // The settings model of the device context; null when there is none (the renderer then
-    // answers from its built-in defaults).
-    Zqpf::IDeviceModelMgr* m_pDeviceModel = nullptr;
+    // The settings model of the device context, the settings-interface kind of manager
+    // (CDeviceModelMgrDdm) that serves settings by identifier; null when there is none (the
+    // renderer then answers from its built-in defaults). A manager of the plain kind serves no
+    // identifier, so the renderer answers from its defaults too.
+    Zqpf::CDeviceModelMgr* m_pDeviceModel = nullptr;
     // The renderer context that EnablePDEV made for this PDEV; null before and after.
     XLPDEV* m_pXLPDEV = nullptr;
     // The printer's spooler handle (not owned).

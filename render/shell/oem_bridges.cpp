@@ -2,7 +2,7 @@
 
 #include "framework/description/CDeviceDescription_PlugIn.h"
 #include "framework/description/resource_dlls.h"
-#include "framework/model/manager/IDeviceModelMgr.h"
+#include "framework/model/manager/CDeviceModelMgr.h"
 #include "render/shell/COemPDEVUni.h"
 
 #include "platform/errors.h"
@@ -61,7 +61,7 @@ int OemGetDeviceKeyword(COemPDEVUni* pdev, const char* keyword, DWORD size, char
 int OemGetOptionKeyword(COemPDEVUni* pdev, const char* feature, const char* key, DWORD size, char* buffer)
 {
     if (!pdev || !pdev->m_pDeviceModel || !feature || !key) return 0;
-    Zqpf::IDeviceModelMgr* model = pdev->m_pDeviceModel;
+    Zqpf::CDeviceModelMgr* model = pdev->m_pDeviceModel;
     std::string option;
     if (model->GetOptionString(feature, option) != S_OK || option.empty()) return 0;
     std::list<std::string> values;

@@ -1,7 +1,7 @@
 #include "render/engine/probes/device_probes.h"
 
 #include "framework/foundation/CLog.h"
-#include "framework/model/manager/IDeviceModelMgr.h"
+#include "framework/model/manager/CDeviceModelMgr.h"
 #include "render/engine/XLPDEV.h"
 #include "render/engine/global_memory.h"
 #include "render/engine/params/device_keys.h"

@@ -9,7 +9,7 @@
 
 #include "framework/foundation/outside_library.h"
 #include "framework/foundation/testhelpers/outside_libraries.h"
-#include "framework/model/testing/CDeviceModelMgrStub.h"
+#include "framework/model/manager/CDeviceModelMgr.h"
 
 #include "platform/registry.h"
 #include "platform/settings.h"
@@ -24,7 +24,7 @@
 namespace {
 
 // A settings model that knows a few description keywords and option attributes.
-class CKeywordModel : public Zqpf::CDeviceModelMgrStub
+class CKeywordModel : public Zqpf::CDeviceModelMgr
 {
 public:
     std::map<std::string, std::string> globals;

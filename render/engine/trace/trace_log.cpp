@@ -3,7 +3,7 @@
 #include "framework/foundation/CDriverInfo.h"
 #include "framework/foundation/CLog.h"
 #include "framework/foundation/strings.h"
-#include "framework/model/manager/IDeviceModelMgr.h"
+#include "framework/model/manager/CDeviceModelMgr.h"
 #include "render/engine/XLPDEV.h"
 #include "render/engine/params/param_engine.h"
 #include "render/shell/COemPDEVUni.h"
