@@ -1,5 +1,6 @@
 #include "host/renderer_command.h"
 
+#include "framework/ddm/CDeviceModelMgrDdm.h"
 #include "framework/foundation/strings.h"
 #include "framework/model/manager/CDeviceModelMgr.h"
 #include "render/engine/XLPDEV.h"
@@ -21,6 +22,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace plvhost {
@@ -250,9 +252,11 @@ void PrintFonts(XLDeviceData& data)
 
 int RunParamsCommand(const std::vector<unsigned>& ids)
 {
+    // The settings-interface manager over the user's printing preferences, as EnablePDEV builds
+    // it for the PDEV.
     CSampleSettings sample;
     std::string error;
-    if (!sample.Open(false, &error)) {
+    if (!sample.Open(false, &error, std::make_unique<Zqpf::CDeviceModelMgrDdm>())) {
         if (!error.empty()) std::fprintf(stderr, "plvhost: %s\n", error.c_str());
         return 1;
     }
