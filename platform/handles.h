@@ -25,6 +25,7 @@ enum class PlvHandleKind : DWORD
     CryptHash = 5,     // CryptCreateHash; closed by CryptDestroyHash
     Thread = 6,        // CreateThread
     Mutex = 7,         // CreateMutexW, OpenMutexW
+    FileMapping = 8,   // CreateFileMappingW
 };
 
 // The common header of every handle object. The destructor releases what the object holds
