@@ -63,7 +63,7 @@ if(PLV_FUZZ)
     message(FATAL_ERROR "PLV_FUZZ needs clang")
   endif()
   # A fuzzer's report needs the file and line of every frame, not the types and variables of
-  # full debug information, which would cost a tenth of the fuzz build's compile time.
+  # full debug information, which would cost about a tenth of the fuzz build's compile time.
   string(REGEX REPLACE "(^| )-g( |$)" "\\1-gline-tables-only\\2" CMAKE_CXX_FLAGS_RELWITHDEBINFO
          "${CMAKE_CXX_FLAGS_RELWITHDEBINFO}")
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
@@ -127,8 +127,8 @@ endfunction()
 # joins the group that the hash of its path names, out of a fixed number of groups, so a file
 # added later never moves the others: two files can only clash (same name in an anonymous
 # namespace, a macro) when one of them is new, and its author sees it. ALONE files are
-# compiled by themselves (those that need the system's socket headers, which the platform's
-# own winsock names would shadow).
+# compiled by themselves: those that read the system's socket headers or Net-SNMP's, whose
+# names the platform's own headers declare again.
 function(_plv_unity_groups target)
   cmake_parse_arguments(ARG "" "" "ALONE" ${ARGN})
   if(NOT PLV_UNITY)
