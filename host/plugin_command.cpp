@@ -9,6 +9,7 @@
 #include "host/printcore/CPrintCoreHelperUni.h"
 #include "host/printcore/devmode_buffer.h"
 #include "host/sample_printer.h"
+#include "host/ui_plugin.h"
 
 #include "models/sample_model.h"
 
@@ -33,15 +34,8 @@ namespace plvhost {
 
 namespace {
 
-// The UI plug-in's classes (as the driver's INF names them to the core).
-constexpr CLSID kUiPlugInClass = {
-    0xABCE80D7, 0x9F46, 0x11D1, {0x88, 0x2A, 0x00, 0xC0, 0x4F, 0xB9, 0x61, 0xEC}};
-// The entry points the core calls by name, and nothing else of the module.
-constexpr const char* kEntryPoints[] = {"DllCanUnloadNow", "DllGetClassObject", "DllMain"};
 // The older version an application's DEVMODE carries in the demonstration.
 constexpr DWORD kOlderVersion = 0x62000000;
-
-using PLV_DLLCANUNLOADNOW = HRESULT (*)();
 
 void Fail(const std::string& message)
 {
@@ -61,66 +55,6 @@ DWORD At(const BYTE* part, size_t offset)
     std::memcpy(&v, part + offset, sizeof(v));
     return v;
 }
-
-// The UI plug-in's shared object, loaded by path as the core loads it, and its class factory.
-class CUiPlugIn
-{
-public:
-    CUiPlugIn() = default;
-    CUiPlugIn(const CUiPlugIn&) = delete;
-    CUiPlugIn& operator=(const CUiPlugIn&) = delete;
-    // Releases the factory; the module is freed when it says it may be.
-    ~CUiPlugIn()
-    {
-        m_factory.Reset();
-        if (!m_module) return;
-        auto canUnload = reinterpret_cast<PLV_DLLCANUNLOADNOW>(
-            reinterpret_cast<void (*)()>(GetProcAddress(m_module, "DllCanUnloadNow")));
-        if (canUnload && canUnload() == S_OK) FreeLibrary(m_module);
-    }
-
-    // Loads the module, checks its entry points (naming them on `report`) and takes its class
-    // factory; false with the reason on standard error.
-    bool Load(FILE* report)
-    {
-        const std::string path = PlvGetSettingOr("UiModule", PLV_UI_MODULE);
-        m_module = LoadLibraryW(PlvWindowsPath(path).c_str());
-        if (!m_module) {
-            Fail("the UI plug-in " + path + " cannot be loaded: " + ErrorText(GetLastError()));
-            return false;
-        }
-        std::string names;
-        for (const char* name : kEntryPoints) {
-            if (!GetProcAddress(m_module, name)) {
-                Fail("the UI plug-in " + path + " does not export " + name);
-                return false;
-            }
-            names += names.empty() ? name : std::string(", ") + name;
-        }
-        std::fprintf(report, "UI plug-in %s: exports %s\n", path.c_str(), names.c_str());
-        auto getClassObject = reinterpret_cast<PLV_DLLGETCLASSOBJECT>(
-            reinterpret_cast<void (*)()>(GetProcAddress(m_module, "DllGetClassObject")));
-        const HRESULT hr = getClassObject(kUiPlugInClass, IID_IClassFactory, m_factory.ReceiveVoid());
-        if (FAILED(hr) || !m_factory) {
-            Fail("the UI plug-in gives no class factory: " + Hex(DWORD(hr)));
-            return false;
-        }
-        return true;
-    }
-
-    template <typename T> CComPtr<T> Create(REFIID iid, const char* what)
-    {
-        CComPtr<T> object;
-        const HRESULT hr = m_factory->CreateInstance(nullptr, iid, object.ReceiveVoid());
-        if (FAILED(hr) || !object)
-            Fail(std::string("the UI plug-in's factory makes no ") + what + ": " + Hex(DWORD(hr)));
-        return object;
-    }
-
-private:
-    HMODULE m_module = nullptr;
-    CComPtr<IClassFactory> m_factory;
-};
 
 // The sample printer opened with every right when this user may, else with the use right.
 class CSamplePrinterHandle

@@ -22,8 +22,9 @@ struct CSessions
 
 CSessions& Sessions()
 {
-    static auto* sessions = new CSessions;
-    return *sessions;
+    // Destroyed when the plug-in's module goes: a session left over then goes with it.
+    static CSessions sessions;
+    return sessions;
 }
 
 const bool kRegistered = (PlvAddResetHook([] {

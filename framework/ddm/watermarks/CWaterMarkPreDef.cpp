@@ -37,7 +37,7 @@ constexpr CValueKey kDefaults[] = {
 
 const std::unordered_map<std::string_view, INT>& Constants()
 {
-    static const auto* table = new std::unordered_map<std::string_view, INT>{
+    static const std::unordered_map<std::string_view, INT> table{
         {"FW_DONTCARE", 0}, {"FW_THIN", 100}, {"FW_EXTRALIGHT", 200}, {"FW_ULTRALIGHT", 200},
         {"FW_LIGHT", 300}, {"FW_NORMAL", 400}, {"FW_REGULAR", 400}, {"FW_MEDIUM", 500},
         {"FW_SEMIBOLD", 600}, {"FW_DEMIBOLD", 600}, {"FW_BOLD", 700}, {"FW_EXTRABOLD", 800},
@@ -61,7 +61,7 @@ const std::unordered_map<std::string_view, INT>& Constants()
         {"FF_DONTCARE", 0}, {"FF_ROMAN", 16}, {"FF_SWISS", 32}, {"FF_MODERN", 48}, {"FF_SCRIPT", 64},
         {"FF_DECORATIVE", 80},
     };
-    return *table;
+    return table;
 }
 
 // The leading signed decimal number of `text`; 0 without digits.
@@ -72,8 +72,9 @@ INT LeadingNumber(const std::string& text)
 
 std::unique_ptr<CWaterMarkPreDef>& Instance()
 {
-    static auto* instance = new std::unique_ptr<CWaterMarkPreDef>;
-    return *instance;
+    // Destroyed when the module that holds it goes.
+    static std::unique_ptr<CWaterMarkPreDef> instance;
+    return instance;
 }
 
 const bool kRegistered = (PlvAddResetHook([] { Instance().reset(); }), true);

@@ -31,8 +31,9 @@ bool IsIntegerSetting(const char* name)
 
 std::unique_ptr<CWaterMarkUserDef>& Instance()
 {
-    static auto* instance = new std::unique_ptr<CWaterMarkUserDef>;
-    return *instance;
+    // Destroyed when the module that holds it goes.
+    static std::unique_ptr<CWaterMarkUserDef> instance;
+    return instance;
 }
 
 const bool kRegistered = (PlvAddResetHook([] { Instance().reset(); }), true);
