@@ -96,11 +96,4 @@ INT HandleDocumentEvent(HANDLE printer, HDC dc, INT escape, ULONG inSize, PVOID 
     }
 }
 
-size_t CountDdmSessions()
-{
-    CSessions& s = Sessions();
-    CCriticalSection2Guard guard(s.lock);
-    return s.byDc.size();
-}
-
 } // namespace Zqpf

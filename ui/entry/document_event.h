@@ -21,8 +21,6 @@
 
 #include "platform/types.h"
 
-#include <cstddef>
-
 struct IPrintCoreHelper;
 
 namespace Zqpf {
@@ -34,8 +32,5 @@ inline constexpr INT kDocumentEventUnidrvCore = 3;
 // The DrvDocumentEvent answer for the event (DOCUMENTEVENT_SUCCESS, _FAILURE or _UNSUPPORTED).
 INT HandleDocumentEvent(HANDLE printer, HDC dc, INT escape, ULONG inSize, PVOID in, ULONG outSize, PVOID out,
                         IPrintCoreHelper* helper, INT core);
-
-// The number of device contexts that hold a settings session (for tests).
-size_t CountDdmSessions();
 
 } // namespace Zqpf

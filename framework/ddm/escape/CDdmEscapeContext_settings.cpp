@@ -30,12 +30,12 @@ namespace {
 
 // Settings with rules of their own when a table is set.
 constexpr WORD kPaperSizeId = 8;           // written again after every other entry
-constexpr WORD kScreenId = 270;            // a user screen (4 to 9) ...
-constexpr WORD kCustomScreenSwitchId = 9490; // ... taken as the custom screen when this is 1
-constexpr WORD kCustomScreenNumberSetting = 29259; // the custom screen's number (interface 8240)
+constexpr WORD kColorId = 270;                // the output colour; 4 to 9 are two-colour hues ...
+constexpr WORD kDualColorSwitchId = 9490;     // ... taken as the hue number when this is 1
+constexpr WORD kDualColorHueSetting = 29259;  // the hue number (interface 8240)
 constexpr WORD kEdgeId = 803, kEdgeSetting = 4355;       // written under Unidrv only when changed
 constexpr WORD kFineLineId = 1428, kFineLineSetting = 8210;
-constexpr INT kUserScreenFirst = 4, kUserScreenLast = 9;
+constexpr INT kFirstHue = 4, kLastHue = 9;
 
 // The settings of the stamp list and of the extra values.
 constexpr WORD kStampListIds[] = {297, 299, 300, 301, 302, 303, 304, 455, 456};
@@ -123,13 +123,13 @@ INT32 CDdmEscapeContext::SetSettingTable(std::span<const BYTE> data, bool postSc
     DEVMODEW* devmode = Devmode();
     const DWORD size = m_devmodeSize;
 
-    INT32 currentScreen = 0, currentEdge = 0, currentFineLine = 0;
-    (void)m_model->GetDdmIntValue(devmode, size, kScreenId, &currentScreen);
+    INT32 currentColor = 0, currentEdge = 0, currentFineLine = 0;
+    (void)m_model->GetDdmIntValue(devmode, size, kColorId, &currentColor);
     if (!postScript) {
         (void)m_model->GetDdmIntValue(devmode, size, kEdgeSetting, &currentEdge);
         (void)m_model->GetDdmIntValue(devmode, size, kFineLineSetting, &currentFineLine);
     }
-    std::optional<INT32> paperSize, userScreen, customScreenSwitch;
+    std::optional<INT32> paperSize, hue, dualColor;
     for (WORD i = 0; i < count; ++i) {
         const UINT64 entry = kDdmTableHeaderSize + UINT64(kDdmTableEntrySize) * i;
         const WORD id = GetU16(data, entry);
@@ -143,9 +143,9 @@ INT32 CDdmEscapeContext::SetSettingTable(std::span<const BYTE> data, bool postSc
             const INT32 value = static_cast<INT32>(GetU32(values, offset));
             if (!postScript && id == kEdgeId && value == currentEdge) continue;
             if (!postScript && id == kFineLineId && value == currentFineLine) continue;
-            if (id == kScreenId && value != currentScreen && value >= kUserScreenFirst && value <= kUserScreenLast)
-                userScreen = value;
-            if (id == kCustomScreenSwitchId) customScreenSwitch = value;
+            if (id == kColorId && value != currentColor && value >= kFirstHue && value <= kLastHue)
+                hue = value;
+            if (id == kDualColorSwitchId) dualColor = value;
             (void)m_model->SetDdmIntValue(devmode, size, setting, value);
             if (id == kPaperSizeId) paperSize = value;
         } else if (type == DDM_TYPE_STRING) {
@@ -160,11 +160,11 @@ INT32 CDdmEscapeContext::SetSettingTable(std::span<const BYTE> data, bool postSc
         }
     }
     if (paperSize) (void)m_model->SetDdmIntValue(devmode, size, TranslateDdmId(kPaperSizeId), *paperSize);
-    if (userScreen) {
-        if (customScreenSwitch && *customScreenSwitch == 1)
-            (void)m_model->SetDdmIntValue(devmode, size, kCustomScreenNumberSetting, *userScreen - kUserScreenFirst);
+    if (hue) {
+        if (dualColor && *dualColor == 1)
+            (void)m_model->SetDdmIntValue(devmode, size, kDualColorHueSetting, *hue - kFirstHue);
         else
-            (void)m_model->SetDdmIntValue(devmode, size, kScreenId, currentScreen);
+            (void)m_model->SetDdmIntValue(devmode, size, kColorId, currentColor);
     }
     return DDMESC_OK;
 }
