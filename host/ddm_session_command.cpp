@@ -23,6 +23,7 @@
 #include "platform/printoem.h"
 #include "platform/spooler.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -333,6 +334,25 @@ std::vector<std::string> SplitNames(const std::vector<BYTE>& data)
     return names;
 }
 
+// The pairs of a font table: a face name and its device font name (which may be empty: no
+// device font), up to the empty face name.
+std::vector<std::pair<std::string, std::string>> SplitPairs(const std::vector<BYTE>& data)
+{
+    std::vector<std::pair<std::string, std::string>> pairs;
+    const auto next = [&](size_t* at, std::string* text) {
+        const size_t end = std::find(data.begin() + std::ptrdiff_t(*at), data.end(), BYTE(0)) - data.begin();
+        if (end >= data.size()) return false;
+        text->assign(reinterpret_cast<const char*>(data.data()) + *at, end - *at);
+        *at = end + 1;
+        return true;
+    };
+    size_t at = 0;
+    std::string face, device;
+    while (at < data.size() && next(&at, &face) && !face.empty() && next(&at, &device))
+        pairs.emplace_back(face, device);
+    return pairs;
+}
+
 class CRunner
 {
 public:
@@ -469,10 +489,11 @@ private:
         }
         const CReply reply = m_session.Fetch(DDMESC_FONTTABLE);
         if (reply.result != DDMESC_OK) return Report("font table", reply) && false;
-        const std::vector<std::string> names = SplitNames(reply.data);
-        std::printf("Font table: %zu pairs\n", names.size() / 2);
-        for (size_t i = 0; i + 1 < names.size(); i += 2)
-            std::printf("  %s -> %s\n", AnsiToUtf8(names[i]).c_str(), AnsiToUtf8(names[i + 1]).c_str());
+        const auto table = SplitPairs(reply.data);
+        std::printf("Font table: %zu pairs\n", table.size());
+        for (const auto& [face, device] : table)
+            std::printf("  %s -> %s\n", AnsiToUtf8(face).c_str(),
+                        device.empty() ? "(no device font)" : AnsiToUtf8(device).c_str());
         return ok;
     }
 

@@ -278,6 +278,9 @@ bool CDdmEscapeContext::LoadFontTable()
     facade.SetDeviceModelMgr(m_model.get());
     std::unique_ptr<CFontSubstitute> fonts = CFontSubstitute::Create(&facade, m_printer);
     if (!fonts) return false;
+    // The object starts empty: the stored table is read first, or a save would store only the
+    // pairs this session named.
+    fonts->Load();
     FontSubstitutionTable table;
     fonts->GetTable(table);
     m_fontTable.clear();
