@@ -518,6 +518,7 @@ TEST_F(DdmEscapeTest, ServesTheWatermarks)
     ASSERT_EQ(SendEntry(6, 1, "DRAFT"), 1);
     ASSERT_EQ(SendEntry(6, 2, "MINE"), 1);
     EXPECT_EQ(SendEntry(6, 3, "MINE"), 1) << "access only";
+    EXPECT_EQ(SendEntry(6, 8, "MINE"), -10) << "no action bit";
     EXPECT_EQ(NamesOf(Fetch(5)), (std::vector<std::string>{"CONFIDENTIAL", "DRAFT", "MINE"}));
     HANDLE printer = nullptr;
     ASSERT_TRUE(OpenPrinterW(plvmodels::kSampleModelName, &printer, nullptr));
