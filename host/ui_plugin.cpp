@@ -18,18 +18,6 @@ constexpr const char* kEntryPoints[] = {"DllCanUnloadNow", "DllGetClassObject", 
 
 using PLV_DLLCANUNLOADNOW = HRESULT (*)();
 
-void Fail(const std::string& message)
-{
-    std::fprintf(stderr, "plvhost: %s\n", message.c_str());
-}
-
-std::string Hex(DWORD value)
-{
-    char text[16];
-    std::snprintf(text, sizeof(text), "0x%08X", value);
-    return text;
-}
-
 } // namespace
 
 CUiPlugIn::~CUiPlugIn()
@@ -43,7 +31,7 @@ CUiPlugIn::~CUiPlugIn()
 
 void CUiPlugIn::ReportNoObject(const char* what, HRESULT hr)
 {
-    Fail(std::string("the UI plug-in's factory makes no ") + what + ": " + Hex(DWORD(hr)));
+    ReportFailure(std::string("the UI plug-in's factory makes no ") + what + ": " + HexText(DWORD(hr)));
 }
 
 bool CUiPlugIn::Load(FILE* report)
@@ -51,13 +39,13 @@ bool CUiPlugIn::Load(FILE* report)
     const std::string path = PlvGetSettingOr("UiModule", PLV_UI_MODULE);
     m_module = LoadLibraryW(PlvWindowsPath(path).c_str());
     if (!m_module) {
-        Fail("the UI plug-in " + path + " cannot be loaded: " + ErrorText(GetLastError()));
+        ReportFailure("the UI plug-in " + path + " cannot be loaded: " + ErrorText(GetLastError()));
         return false;
     }
     std::string names;
     for (const char* name : kEntryPoints) {
         if (!GetProcAddress(m_module, name)) {
-            Fail("the UI plug-in " + path + " does not export " + name);
+            ReportFailure("the UI plug-in " + path + " does not export " + name);
             return false;
         }
         names += names.empty() ? name : std::string(", ") + name;
@@ -67,7 +55,7 @@ bool CUiPlugIn::Load(FILE* report)
         reinterpret_cast<void (*)()>(GetProcAddress(m_module, "DllGetClassObject")));
     const HRESULT hr = getClassObject(kUiPlugInClass, IID_IClassFactory, m_factory.ReceiveVoid());
     if (FAILED(hr) || !m_factory) {
-        Fail("the UI plug-in gives no class factory: " + Hex(DWORD(hr)));
+        ReportFailure("the UI plug-in gives no class factory: " + HexText(DWORD(hr)));
         return false;
     }
     return true;

@@ -35,32 +35,33 @@ const bool kRegistered = (PlvAddResetHook([] {
                           }),
                           true);
 
-std::shared_ptr<CDdmEscapeContext> FindSession(HDC dc)
-{
-    CSessions& s = Sessions();
-    CCriticalSection2Guard guard(s.lock);
-    const auto found = s.byDc.find(dc);
-    return found == s.byDc.end() ? nullptr : found->second;
-}
-
 INT OnEscape(HANDLE printer, HDC dc, ULONG inSize, PVOID in, IPrintCoreHelper* helper, INT core)
 {
     if (!dc || !in || inSize < sizeof(DOCEVENT_ESCAPE)) return DOCUMENTEVENT_UNSUPPORTED;
     const auto* event = static_cast<const DOCEVENT_ESCAPE*>(in);
     if (event->cjInput < 0 || (event->cjInput > 0 && !event->pvInData)) return DOCUMENTEVENT_UNSUPPORTED;
     const DWORD packetSize = static_cast<DWORD>(event->cjInput);
-    if (std::shared_ptr<CDdmEscapeContext> session = FindSession(dc))
-        return CDdmEscapeContext::Dispatch(session.get(), helper, event->iEscape, event->pvInData, packetSize,
-                                           core == kDocumentEventPostScriptCore)
-                   ? DOCUMENTEVENT_SUCCESS
-                   : DOCUMENTEVENT_UNSUPPORTED;
-    std::shared_ptr<CDdmEscapeContext> made =
-        CDdmEscapeContext::Create(printer, helper, event->iEscape, event->pvInData, packetSize);
-    if (!made) return DOCUMENTEVENT_UNSUPPORTED;
-    CSessions& s = Sessions();
-    CCriticalSection2Guard guard(s.lock);
-    s.byDc[dc] = std::move(made);
-    return DOCUMENTEVENT_SUCCESS;
+    std::shared_ptr<CDdmEscapeContext> session;
+    {
+        // The look-up and the making of a session are one step, so that two threads sending
+        // the first packets of one device context make one session: the later open finds it
+        // and is a second open. Making one only reads the packet's header.
+        CSessions& s = Sessions();
+        CCriticalSection2Guard guard(s.lock);
+        const auto found = s.byDc.find(dc);
+        if (found == s.byDc.end()) {
+            std::shared_ptr<CDdmEscapeContext> made =
+                CDdmEscapeContext::Create(printer, helper, event->iEscape, event->pvInData, packetSize);
+            if (!made) return DOCUMENTEVENT_UNSUPPORTED;
+            s.byDc.emplace(dc, std::move(made));
+            return DOCUMENTEVENT_SUCCESS;
+        }
+        session = found->second;
+    }
+    return CDdmEscapeContext::Dispatch(session.get(), helper, event->iEscape, event->pvInData, packetSize,
+                                       core == kDocumentEventPostScriptCore)
+               ? DOCUMENTEVENT_SUCCESS
+               : DOCUMENTEVENT_UNSUPPORTED;
 }
 
 INT OnDeleteDc(HDC dc)

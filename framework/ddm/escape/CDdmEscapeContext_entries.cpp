@@ -34,6 +34,16 @@ struct CMarginSide
 constexpr CMarginSide kPortrait[] = {{"_Left", 0}, {"_Top", 1}, {"_Bottom", 3}, {"_Right", 2}};
 constexpr CMarginSide kTurned[] = {{"_Bottom", 0}, {"_Left", 1}, {"_Right", 3}, {"_Top", 2}};
 
+// The sides in the order of the DEVMODE's orientation; none when it cannot be read.
+std::span<const CMarginSide> MarginSides(CDeviceModelMgrDdm* model, DEVMODEW* devmode, DWORD size)
+{
+    const char* orientation = nullptr;
+    if (!model || model->GetOptionFromDevmode(devmode, size, "Orientation", &orientation) != S_OK || !orientation)
+        return {};
+    if (std::string_view(orientation) == "Portrait") return kPortrait;
+    return kTurned;
+}
+
 bool IsPaperEntry(const std::string& name, std::string* base)
 {
     const size_t at = name.find(kPaperEntryMark);
@@ -158,12 +168,9 @@ INT32 CDdmEscapeContext::DeleteMarginEntry(const std::string& name)
 
 INT32 CDdmEscapeContext::LoadMarginValues(const std::string& base)
 {
-    const char* orientation = nullptr;
-    if (!m_model || m_model->GetOptionFromDevmode(Devmode(), m_devmodeSize, "Orientation", &orientation) != S_OK ||
-        !orientation)
-        return DDMESC_ERR_FAILED;
-    const bool portrait = std::string_view(orientation) == "Portrait";
-    for (const CMarginSide& side : portrait ? std::span<const CMarginSide>(kPortrait) : std::span<const CMarginSide>(kTurned)) {
+    const std::span<const CMarginSide> sides = MarginSides(m_model.get(), Devmode(), m_devmodeSize);
+    if (sides.empty()) return DDMESC_ERR_FAILED;
+    for (const CMarginSide& side : sides) {
         INT value = 0;
         if (m_model->GetOptionInt(base + side.suffix, value) != S_OK) return DDMESC_ERR_FAILED;
         m_extraValues[side.extra] = static_cast<SHORT>(value);
@@ -173,14 +180,10 @@ INT32 CDdmEscapeContext::LoadMarginValues(const std::string& base)
 
 INT32 CDdmEscapeContext::StoreMarginValues(const std::string& base)
 {
-    const char* orientation = nullptr;
-    if (!m_model || m_model->GetOptionFromDevmode(Devmode(), m_devmodeSize, "Orientation", &orientation) != S_OK ||
-        !orientation)
-        return DDMESC_ERR_FAILED;
-    const bool portrait = std::string_view(orientation) == "Portrait";
-    for (const CMarginSide& side : portrait ? std::span<const CMarginSide>(kPortrait) : std::span<const CMarginSide>(kTurned)) {
+    const std::span<const CMarginSide> sides = MarginSides(m_model.get(), Devmode(), m_devmodeSize);
+    if (sides.empty()) return DDMESC_ERR_FAILED;
+    for (const CMarginSide& side : sides)
         if (m_model->SetOptionInt(base + side.suffix, m_extraValues[side.extra]) != S_OK) return DDMESC_ERR_FAILED;
-    }
     return DDMESC_OK;
 }
 
