@@ -3,6 +3,8 @@
 #include "platform/errors.h"
 #include "platform/utf.h"
 
+#include <cstdio>
+
 namespace plvhost {
 
 std::string ErrorText(DWORD error)
@@ -14,6 +16,18 @@ std::string ErrorText(DWORD error)
     const std::string number = "error " + std::to_string(error);
     if (n == 0) return number;
     return PlvUtf16ToUtf8(std::u16string_view(text, n)) + " (" + number + ")";
+}
+
+std::string HexText(DWORD value)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "0x%08X", value);
+    return text;
+}
+
+void ReportFailure(const std::string& message)
+{
+    std::fprintf(stderr, "plvhost: %s\n", message.c_str());
 }
 
 } // namespace plvhost

@@ -2,6 +2,7 @@
 
 #include "platform/api_guard.h"
 #include "platform/errors.h"
+#include "platform/printer_dc.h"
 #include "platform/registry.h"
 #include "platform/reset.h"
 #include "platform/settings.h"
@@ -229,6 +230,7 @@ HDC CreateICW(LPCWSTR, LPCWSTR device, LPCWSTR, const void*)
 
 BOOL DeleteDC(HDC dc)
 {
+    if (PlvIsPrinterDC(dc)) return PlvDeletePrinterDC(dc);
     CDeviceContexts& d = Dcs();
     std::lock_guard<std::mutex> guard(d.lock);
     if (d.ics.erase(dc) == 0) return FALSE;

@@ -152,7 +152,8 @@ int EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW proc, LPARAM lParam)
 // An information context of the printer `device` (the driver, output and DEVMODE are not
 // used). Null with ERROR_INVALID_PRINTER_NAME when no such printer is installed.
 HDC CreateICW(LPCWSTR driver, LPCWSTR device, LPCWSTR output, const void* devmode);
-// Frees an information context; FALSE for a value that is not one.
+// Frees an information context, or a printer DC (printer_dc.h, with its deletion event);
+// FALSE for a value that is neither.
 BOOL DeleteDC(HDC dc);
 // The DC's graphics mode (GM_COMPATIBLE or GM_ADVANCED); returns the previous one, 0 for a
 // bad mode or a value that is no live DC.
