@@ -73,7 +73,10 @@ BOOL OEMStartDoc(SURFOBJ* surface, const WCHAR* documentName, DWORD jobId)
         ok = ok && XLDrvStartDoc(context, documentName, 0) == 0;
     }
     XLInitParamOverrides(context, true);
-    context->stateFlags &= ~(kXLStateNoSession | kXLStateInPage);
+    // A context that continues a job keeps the mark that its job's end is still to be written:
+    // clearing it would leave the job without its end.
+    const bool continued = (context->stateFlags & kXLStateFromReset) != 0;
+    context->stateFlags &= ~(continued ? kXLStateInPage : (kXLStateNoSession | kXLStateInPage));
     if (!ok) context->stateFlags |= kXLStatePageFailed;
     (void)XLTraceOut("DrvStartDoc RetValue = %d", ok ? TRUE : FALSE);
     return ok ? TRUE : FALSE;

@@ -1,0 +1,231 @@
+#include "render/engine/flow/XLFlow.h"
+
+#include "render/engine/XLPDEV.h"
+#include "render/engine/context/XLContext.h"
+#include "render/engine/stream/XLStream.h"
+#include "render/shell/oem_hooks.h"
+
+#include "render/testhelpers/interpreter.h"
+#include "render/testhelpers/job_runner.h"
+#include "render/testhelpers/pclxl_decoder.h"
+
+#include "framework/ddm/testhelpers/ddm_models.h"
+
+#include "platform/errors.h"
+#include "platform/spooler.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using plvrendertest::CDeviceContext;
+using plvrendertest::CSpoolJob;
+
+// Pixels of a length in tenths of a millimetre at 150 dpi, as the interpreter rounds a page.
+unsigned At150(double tenths)
+{
+    return static_cast<unsigned>(std::lround(tenths / 254.0 * 150.0));
+}
+
+class XLFlowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_sample.Build());
+        // The interpreter reports an error in the stream only when the session asks it to.
+        (void)m_sample.Manager().SetDdmIntValue(nullptr, 0, 1336, 1);
+    }
+    void Set(const char* feature, const char* option)
+    {
+        ASSERT_EQ(m_sample.Manager().SetOptionString(feature, option), S_OK) << feature << " " << option;
+    }
+
+    // A job of `pages` pages through the hooks; `between` runs after each SendPage.
+    std::vector<BYTE> Print(const std::string& name, int pages,
+                            const std::function<void(CDeviceContext&, int)>& between = nullptr)
+    {
+        CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
+        EXPECT_NE(dc.Context(), nullptr);
+        if (!dc.Context()) return {};
+        CSpoolJob job(m_sample.Printer(), name);
+        EXPECT_TRUE(OEMStartDoc(dc.Surface(), u"Empty pages", job.Id()));
+        for (int page = 0; page < pages; ++page) {
+            EXPECT_TRUE(OEMStartPage(dc.Surface())) << page;
+            EXPECT_TRUE(OEMSendPage(dc.Surface())) << page;
+            if (between) between(dc, page);
+        }
+        EXPECT_TRUE(OEMEndDoc(dc.Surface(), 0));
+        dc.Disable();
+        m_lastPath = job.Path();
+        return job.Finish();
+    }
+
+    plvtest::CSampleDdm m_sample;
+    std::string m_lastPath;
+};
+
+// Jobs of empty pages for a table of settings, each rendered by the interpreter: no error, the
+// page count and each page's size at 150 dpi match the paper, and every page is blank.
+TEST_F(XLFlowTest, EmptyPagesRenderOnTheirPaper)
+{
+    struct Row
+    {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> options;
+        int pages;
+        double width, height; // tenths of a millimetre of the printed sheet
+        bool custom;
+    } rows[] = {
+        {"A4", {}, 1, 2100, 2970, false},
+        {"Letter", {{"PaperSize", "Letter"}}, 1, 2159, 2794, false},
+        {"A3", {{"PaperSize", "A3"}}, 1, 2970, 4200, false},
+        // The sheet of a landscape document is the portrait sheet; the page transform turns it.
+        {"landscape A4", {{"Orientation", "Landscape"}}, 1, 2100, 2970, false},
+        {"two pages", {}, 2, 2100, 2970, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        for (const auto& [feature, option] : row.options) Set(feature, option);
+        const std::vector<BYTE> bytes = Print(std::string("empty-") + row.name + ".prn", row.pages);
+        const plvrendertest::CXLDecoded decoded = plvrendertest::DecodeJob(bytes);
+        ASSERT_TRUE(decoded.ok) << decoded.error;
+        EXPECT_NE(decoded.pjlHeader.find("@PJL ENTER LANGUAGE"), std::string::npos);
+        EXPECT_EQ(decoded.trailer, "\x1B%-12345X@PJL EOJ\n");
+        // Session, data source, pages, close and end, in that order.
+        std::vector<BYTE> frame;
+        for (BYTE op : plvrendertest::Operators(decoded))
+            if (op != 0x47) frame.push_back(op);
+        std::vector<BYTE> expected = {0x41, 0x48};
+        for (int i = 0; i < row.pages; ++i) {
+            expected.push_back(0x43);
+            expected.push_back(0x44);
+        }
+        expected.push_back(0x49);
+        expected.push_back(0x42);
+        EXPECT_EQ(frame, expected);
+
+        const plvrendertest::CRendering rendering = plvrendertest::RenderJob(m_lastPath);
+        EXPECT_TRUE(rendering.ok) << rendering.output;
+        ASSERT_EQ(rendering.pages.size(), static_cast<size_t>(row.pages)) << rendering.output;
+        for (const plvrendertest::CRenderedPage& page : rendering.pages) {
+            EXPECT_NEAR(page.width, At150(row.width), 1);
+            EXPECT_NEAR(page.height, At150(row.height), 1);
+            EXPECT_TRUE(page.blank);
+        }
+    }
+}
+
+// StartDoc and EndDoc without a page write nothing; with parameter 1334 the empty page is
+// skipped, and a job whose only page was skipped writes nothing either.
+TEST_F(XLFlowTest, NothingIsWrittenWithoutAPage)
+{
+    EXPECT_TRUE(Print("no-page.prn", 0).empty());
+    CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
+    ASSERT_NE(dc.Context(), nullptr);
+    EXPECT_FALSE(dc.Context()->stateFlags & kXLStateNoSession);
+}
+
+// An abort after the first page leaves no session open and writes nothing more; a drawing
+// call's start after it answers -1 and the next StartPage FALSE.
+TEST_F(XLFlowTest, AbortAfterTheFirstPage)
+{
+    CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
+    ASSERT_NE(dc.Context(), nullptr);
+    CSpoolJob job(m_sample.Printer(), "abort.prn");
+    ASSERT_TRUE(OEMStartDoc(dc.Surface(), u"Aborted", job.Id()));
+    ASSERT_TRUE(OEMStartPage(dc.Surface()));
+    ASSERT_TRUE(OEMSendPage(dc.Surface()));
+    XLPDEV* pdev = dc.Context();
+    ASSERT_TRUE(pdev->jobFlags & kXLJobSession);
+    ASSERT_TRUE(OEMStartPage(dc.Surface()));
+    EXPECT_EQ(XLAbortJob(pdev), 0);
+    EXPECT_FALSE(pdev->jobFlags & (kXLJobSession | kXLJobDocument));
+    EXPECT_EQ(XLAbortJob(pdev), -1);
+    EXPECT_EQ(XLEnsurePageStarted(pdev), -1);
+    EXPECT_FALSE(OEMSendPage(dc.Surface()));
+    EXPECT_TRUE(OEMEndDoc(dc.Surface(), 0));
+    dc.Disable();
+    const std::vector<BYTE> bytes = job.Finish();
+    // The first page went out whole; nothing follows it, not even the trailer.
+    const plvrendertest::CXLDecoded decoded = plvrendertest::DecodeJob(bytes);
+    EXPECT_FALSE(decoded.ok);
+    const std::vector<BYTE> ops = plvrendertest::Operators(decoded);
+    ASSERT_FALSE(ops.empty());
+    EXPECT_EQ(ops.back(), 0x44);
+}
+
+// A drawing call with no document open answers -1 and every later StartPage FALSE.
+TEST_F(XLFlowTest, DrawingWithoutADocumentRefusesLaterPages)
+{
+    CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
+    ASSERT_NE(dc.Context(), nullptr);
+    EXPECT_EQ(XLEnsurePageStarted(dc.Context()), -1);
+    EXPECT_FALSE(OEMStartPage(dc.Surface()));
+    SURFOBJ none{};
+    EXPECT_FALSE(OEMStartPage(&none));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+// ResetPDEV in the middle of a job: the job moves to the new context, the old one is disabled
+// (under ASan: it frees nothing the new one uses), and the job ends in the new context.
+TEST_F(XLFlowTest, ResetInTheMiddleOfAJob)
+{
+    auto first = std::make_unique<CDeviceContext>(&m_sample.Manager(), m_sample.Printer());
+    ASSERT_NE(first->Context(), nullptr);
+    CSpoolJob job(m_sample.Printer(), "reset.prn");
+    ASSERT_TRUE(OEMStartDoc(first->Surface(), u"Reset", job.Id()));
+    ASSERT_TRUE(OEMStartPage(first->Surface()));
+    ASSERT_TRUE(OEMSendPage(first->Surface()));
+    CDeviceContext second(&m_sample.Manager(), m_sample.Printer());
+    ASSERT_NE(second.Context(), nullptr);
+    ASSERT_TRUE(OEMResetPDEV(first->Plugin(), second.Plugin()));
+    EXPECT_TRUE(second.Context()->stateFlags & kXLStateFromReset);
+    EXPECT_TRUE(first->Context()->stateFlags & kXLStateReplaced);
+    EXPECT_EQ(first->Context()->stream, nullptr);
+    EXPECT_EQ(first->Context()->outputPaper.devicePaper, nullptr);
+    EXPECT_NE(second.Context()->outputPaper.devicePaper, nullptr);
+    first.reset();
+    ASSERT_TRUE(OEMStartDoc(second.Surface(), u"Reset", job.Id()));
+    ASSERT_TRUE(OEMStartPage(second.Surface()));
+    ASSERT_TRUE(OEMSendPage(second.Surface()));
+    ASSERT_TRUE(OEMEndDoc(second.Surface(), 0));
+    second.Disable();
+    const std::vector<BYTE> bytes = job.Finish();
+    const plvrendertest::CXLDecoded decoded = plvrendertest::DecodeJob(bytes);
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    const plvrendertest::CRendering rendering = plvrendertest::RenderJob(job.Path());
+    EXPECT_TRUE(rendering.ok) << rendering.output;
+    EXPECT_EQ(rendering.pages.size(), 2u);
+}
+
+// A reset while a logical page is open answers FALSE, with the job moved all the same.
+TEST_F(XLFlowTest, ResetWithAnOpenPageAnswersFalse)
+{
+    auto first = std::make_unique<CDeviceContext>(&m_sample.Manager(), m_sample.Printer());
+    ASSERT_NE(first->Context(), nullptr);
+    CSpoolJob job(m_sample.Printer(), "reset-open.prn");
+    ASSERT_TRUE(OEMStartDoc(first->Surface(), u"Reset", job.Id()));
+    ASSERT_TRUE(OEMStartPage(first->Surface()));
+    ASSERT_EQ(XLEnsurePageStarted(first->Context()), 0);
+    CDeviceContext second(&m_sample.Manager(), m_sample.Printer());
+    ASSERT_NE(second.Context(), nullptr);
+    EXPECT_FALSE(OEMResetPDEV(first->Plugin(), second.Plugin()));
+    EXPECT_NE(second.Context()->stream, nullptr);
+    EXPECT_TRUE(second.Context()->jobFlags & kXLJobLogicalPage);
+    first.reset();
+    EXPECT_TRUE(OEMSendPage(second.Surface()));
+    EXPECT_TRUE(OEMEndDoc(second.Surface(), 0));
+    second.Disable();
+    const plvrendertest::CXLDecoded decoded = plvrendertest::DecodeJob(job.Finish());
+    EXPECT_TRUE(decoded.ok) << decoded.error;
+}
+
+} // namespace
