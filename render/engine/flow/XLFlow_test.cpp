@@ -39,8 +39,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_sample.Build());
-        // The interpreter reports an error in the stream only when the session asks it to.
-        (void)m_sample.Manager().SetDdmIntValue(nullptr, 0, 1336, 1);
+
     }
     void Set(const char* feature, const char* option)
     {
@@ -99,6 +98,12 @@ TEST_F(XLFlowTest, EmptyPagesRenderOnTheirPaper)
         ASSERT_TRUE(decoded.ok) << decoded.error;
         EXPECT_NE(decoded.pjlHeader.find("@PJL ENTER LANGUAGE"), std::string::npos);
         EXPECT_EQ(decoded.trailer, "\x1B%-12345X@PJL EOJ\n");
+        // BeginSession: the resolution, inches, and the error report of parameter 1336 (off on
+        // the sample printer, so the decoder checks the stream's structure besides).
+        const auto session = plvrendertest::AttributesBefore(decoded, 0);
+        ASSERT_EQ(session.size(), 3u);
+        EXPECT_EQ(session[0].second.numbers, (std::vector<double>{600, 600}));
+        EXPECT_EQ(session[2].first, 0x8F);
         // Session, data source, pages, close and end, in that order.
         std::vector<BYTE> frame;
         for (BYTE op : plvrendertest::Operators(decoded))
