@@ -50,6 +50,7 @@
 #include "host/papers_command.h"
 #include "host/pjl_command.h"
 #include "host/plugin_command.h"
+#include "host/print_command.h"
 #include "host/renderer_command.h"
 #include "host/sample_printer.h"
 #include "host/settings_command.h"
@@ -212,6 +213,7 @@ constexpr const char* kUsage = "usage: plvhost [description file]\n"
                                "       plvhost --ddm [ID=VALUE]...\n"
                                "       plvhost --params [ID ...]\n"
                                "       plvhost --devdata\n"
+                               "       plvhost --print FILE.emf [FILE.emf ...] -o JOB\n"
                                "       plvhost -h | --help\n";
 
 // The settings options: each --set takes Feature=Value, each --get a feature. False for
@@ -327,6 +329,13 @@ const CCommand kCommands[] = {
          return plvhost::RunParamsCommand(ids);
      }},
     {"--devdata", NoArguments, [](int, char**) { return plvhost::RunDevdataCommand(); }},
+    {"--print",
+     [](int argc, char** argv) {
+         return argc >= 5 && std::string_view(argv[argc - 2]) == "-o" && argv[argc - 1][0] != '\0';
+     },
+     [](int argc, char** argv) {
+         return plvhost::RunPrintCommand(std::vector<std::string>(argv + 2, argv + argc - 2), argv[argc - 1]);
+     }},
 };
 
 } // namespace
