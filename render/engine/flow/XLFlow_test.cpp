@@ -2,6 +2,7 @@
 
 #include "render/engine/XLPDEV.h"
 #include "render/engine/context/XLContext.h"
+#include "render/engine/paper/XLPaperGeometry.h"
 #include "render/engine/stream/XLStream.h"
 #include "render/shell/oem_hooks.h"
 
@@ -46,13 +47,15 @@ protected:
         ASSERT_EQ(m_sample.Manager().SetOptionString(feature, option), S_OK) << feature << " " << option;
     }
 
-    // A job of `pages` pages through the hooks; `between` runs after each SendPage.
+    // A job of `pages` pages through the hooks; `between` runs with -1 before StartDoc and with
+    // the page's number after each SendPage.
     std::vector<BYTE> Print(const std::string& name, int pages,
                             const std::function<void(CDeviceContext&, int)>& between = nullptr)
     {
         CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
         EXPECT_NE(dc.Context(), nullptr);
         if (!dc.Context()) return {};
+        if (between) between(dc, -1);
         CSpoolJob job(m_sample.Printer(), name);
         EXPECT_TRUE(OEMStartDoc(dc.Surface(), u"Empty pages", job.Id()));
         for (int page = 0; page < pages; ++page) {
@@ -136,6 +139,49 @@ TEST_F(XLFlowTest, NothingIsWrittenWithoutAPage)
     CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
     ASSERT_NE(dc.Context(), nullptr);
     EXPECT_FALSE(dc.Context()->stateFlags & kXLStateNoSession);
+}
+
+// Parameter 1334 ("SkipBlankPages") skips the empty page: a job of empty pages writes nothing.
+TEST_F(XLFlowTest, SkippedBlankPages)
+{
+    Set("SkipBlankPages", "On");
+    EXPECT_TRUE(Print("skipped.prn", 2).empty());
+}
+
+// A sheet of the user's own size (the custom-size entry, code 262) is sent as CustomMediaSize in
+// millimetres, and the interpreter makes the page that size. (The sample's test core offers no
+// custom size to choose, so the context's output paper is laid out as one directly.)
+TEST_F(XLFlowTest, CustomSizePage)
+{
+    const auto custom = [](CDeviceContext& dc, int page) {
+        if (page >= 0) return;
+        XLPDEV* pdev = dc.Context();
+        XLFreePaperEntry(&pdev->outputPaper);
+        ASSERT_TRUE(XLSetCustomPaper(pdev, 1500, 2500, nullptr, &pdev->outputPaper));
+    };
+    const plvrendertest::CXLDecoded decoded = plvrendertest::DecodeJob(Print("custom.prn", 1, custom));
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    const std::vector<BYTE> ops = plvrendertest::Operators(decoded);
+    size_t beginPage = 0;
+    while (beginPage < ops.size() && ops[beginPage] != 0x43) ++beginPage;
+    ASSERT_LT(beginPage, ops.size());
+    bool sized = false;
+    for (const auto& [attr, value] : plvrendertest::AttributesBefore(decoded, beginPage)) {
+        EXPECT_NE(attr, 37) << "no MediaSize beside the custom size";
+        if (attr == 47) {
+            sized = true;
+            ASSERT_EQ(value.numbers.size(), 2u);
+            EXPECT_NEAR(value.numbers[0], 150.0, 0.1);
+            EXPECT_NEAR(value.numbers[1], 250.0, 0.1);
+        }
+    }
+    EXPECT_TRUE(sized);
+    const plvrendertest::CRendering rendering = plvrendertest::RenderJob(m_lastPath);
+    EXPECT_TRUE(rendering.ok) << rendering.output;
+    ASSERT_EQ(rendering.pages.size(), 1u);
+    EXPECT_NEAR(rendering.pages[0].width, At150(1500), 1);
+    EXPECT_NEAR(rendering.pages[0].height, At150(2500), 1);
+    EXPECT_TRUE(rendering.pages[0].blank);
 }
 
 // An abort after the first page leaves no session open and writes nothing more; a drawing
