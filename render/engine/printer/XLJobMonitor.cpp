@@ -2,9 +2,13 @@
 
 #include "render/engine/XLPDEV.h"
 #include "render/engine/params/param_engine.h"
+#include "render/engine/global_memory.h"
 #include "render/engine/probes/locks.h"
+#include "render/engine/probes/resource_module.h"
+#include "render/engine/text_conversions.h"
 #include "render/shell/oem_bridges.h"
 
+#include "framework/ddm/identifier_translation.h"
 #include "framework/foundation/document_marking.h"
 #include "framework/foundation/job_monitor.h"
 
@@ -166,4 +170,89 @@ int XLReadOneShotFile(XLPDEV* pdev, char* first, char* second)
     const auto* base = reinterpret_cast<const WCHAR*>(XLGetParam(pdev, 1799, kXLTypeText));
     if (!base || !base[0]) return 0;
     return XLReadOneShotPath(PlvMapPath(std::u16string(base) + u".vzj"), first, second);
+}
+
+int XLMarkingOpen(const WCHAR* printerName, const WCHAR* modelName, void*, XLMarkingHolder** holder)
+{
+    if (!printerName || !modelName || !holder) return kXLMarkingBadArgument;
+    *holder = nullptr;
+    DWORD version = 0;
+    if (!XLReadResourceNumber(&version)) return kXLMarkingNoVersion;
+    CXLBufferPtr<char> printer(XLWideToAnsiDup(0, printerName));
+    CXLBufferPtr<char> model(XLWideToAnsiDup(0, modelName));
+    if (!printer || !model) return kXLMarkingTextFailed;
+    // Of the languages "VORLA" and "PCLXL", only the page stream's own is enabled.
+    HANDLE handle = Zqpf::QuenliaCreateHandle(printer.get(), model.get(), "PCLXL", version);
+    if (!handle) return kXLMarkingRefused;
+    auto* made = static_cast<XLMarkingHolder*>(XLAllocZero(sizeof(XLMarkingHolder)));
+    if (!made) {
+        Zqpf::QuenliaReleaseHandle(handle);
+        return kXLMarkingNoMemory;
+    }
+    made->handle = handle;
+    *holder = made;
+    return kXLMarkingOk;
+}
+
+void XLMarkingClose(XLMarkingHolder* holder)
+{
+    if (!holder) return;
+    if (holder->handle) Zqpf::QuenliaReleaseHandle(holder->handle);
+    XLFreeBuffer(holder);
+}
+
+int XLMarkingBuildSettings(XLMarkingHolder* holder, XLPDEV* pdev, void*, void*, std::vector<XLMarkingEntry>* out)
+{
+    if (!holder || !holder->handle || !pdev || !out) return kXLMarkingBadArgument;
+    const int count = Zqpf::QuenliaGetNumOfIDs(holder->handle);
+    if (count < 0) return kXLMarkingRefused;
+    if (count == 0) return kXLMarkingEmpty;
+    if (count > 4096) return kXLMarkingRefused;
+    std::vector<XLMarkingEntry> entries(static_cast<size_t>(count));
+    for (XLMarkingEntry& e : entries) e.size = sizeof(XLMarkingEntry);
+    if (Zqpf::QuenliaGetIDList(holder->handle, entries.data()) == 0) return kXLMarkingRefused;
+    for (XLMarkingEntry& e : entries) {
+        const WORD id = Zqpf::TranslateDdmId(e.id);
+        if (id == 0) return kXLMarkingUnknownId;
+        WORD type = kXLTypeLong;
+        DWORD length = 4;
+        BYTE value[8] = {};
+        if (XLReadParam(id, pdev, &type, &length, value) != kXLParamOk) return kXLMarkingUnreadable;
+        std::memcpy(&e.value, value, 4);
+        e.size = sizeof(XLMarkingEntry);
+    }
+    *out = std::move(entries);
+    return kXLMarkingOk;
+}
+
+void XLFillMarkingJobInfo(BYTE* block, UINT64 seconds, const char* const texts[4])
+{
+    std::memset(block, 0, kXLMarkingJobInfoSize);
+    PutU32(block, kXLMarkingJobInfoSize);
+    std::memcpy(block + 8, &seconds, 8);
+    XLCopyAnsiField(reinterpret_cast<char*>(block + 16), 16, texts[0]);
+    XLCopyAnsiField(reinterpret_cast<char*>(block + 32), 256, texts[1]);
+    XLCopyAnsiField(reinterpret_cast<char*>(block + 288), 260, texts[2]);
+    XLCopyAnsiField(reinterpret_cast<char*>(block + 548), 260, texts[3]);
+}
+
+int XLMarkingSetJobInfo(HANDLE handle, const WCHAR* const texts[4])
+{
+    if (!handle || !texts) return kXLMarkingRefused;
+    std::string ansi[4];
+    const char* pointers[4];
+    for (int i = 0; i < 4; ++i) {
+        if (texts[i]) {
+            CXLBufferPtr<char> converted(XLWideToAnsiDup(0, texts[i]));
+            if (!converted) return kXLMarkingRefused;
+            ansi[i] = converted.get();
+        }
+        pointers[i] = ansi[i].c_str();
+    }
+    BYTE block[kXLMarkingJobInfoSize];
+    {
+        const CXLLockGuard lock(kXLLockMarking);
+        XLFillMarkingJobInfo(block, static_cast<UINT64>(std::time(nullptr)), pointers);
+    }
+    return Zqpf::QuenliaSetJobInfo(handle, block) > 0 ? kXLMarkingOk : kXLMarkingRefused;
 }

@@ -11,6 +11,7 @@
 #include "platform/types.h"
 
 #include <string>
+#include <vector>
 
 struct XLPDEV;
 
@@ -62,6 +63,48 @@ WORD XLJobMonitorKind(DWORD jobType, DWORD parameter1800, DWORD parameter336);
 // 1 when the description key "*CapSupport_ENABLE_NQD_INTERACTION:" is exactly "True", the
 // plug-in is installed and its registry lists `modelName`; else 0.
 int XLCanUseMarkingPlugin(XLPDEV* pdev, const char* modelName);
+
+// The marking plug-in's handle holder (freed by the job layer, after XLMarkingClose).
+struct XLMarkingHolder
+{
+    HANDLE handle;
+};
+// Marking results.
+inline constexpr int kXLMarkingOk = 1;
+inline constexpr int kXLMarkingBadArgument = -1;
+inline constexpr int kXLMarkingUnknownId = -4;
+inline constexpr int kXLMarkingNoMemory = -5;
+inline constexpr int kXLMarkingUnreadable = -6;
+inline constexpr int kXLMarkingTextFailed = -7;
+inline constexpr int kXLMarkingNoVersion = -8;
+inline constexpr int kXLMarkingEmpty = -100;
+inline constexpr int kXLMarkingRefused = -101;
+
+// One setting the plug-in asks for: entry size (12), value, setting identifier.
+struct XLMarkingEntry
+{
+    DWORD size;
+    DWORD value;
+    WORD id;
+    WORD padding;
+};
+static_assert(sizeof(XLMarkingEntry) == 12);
+
+// The job-information block handed to the plug-in (808 bytes).
+inline constexpr size_t kXLMarkingJobInfoSize = 808;
+
+// Opens a plug-in handle for the page stream's language ("PCLXL", the language version from
+// string 8308 of the resource library) into *holder (a new holder, the caller's).
+int XLMarkingOpen(const WCHAR* printerName, const WCHAR* modelName, void* spare, XLMarkingHolder** holder);
+// Releases the handle and frees the holder.
+void XLMarkingClose(XLMarkingHolder* holder);
+// The values of the settings the plug-in asks for, each read as a 32-bit value of the renderer
+// parameter its interface identifier translates to.
+int XLMarkingBuildSettings(XLMarkingHolder* holder, XLPDEV* pdev, void*, void*, std::vector<XLMarkingEntry>* out);
+// Fills the 808-byte job-information block with the time and the four job texts (at most 15,
+// 255, 259 and 259 bytes) and hands it to the plug-in; 1, or -101.
+int XLMarkingSetJobInfo(HANDLE handle, const WCHAR* const texts[4]);
+void XLFillMarkingJobInfo(BYTE* block, UINT64 seconds, const char* const texts[4]);
 
 // The one-shot file: the path of parameter 1799 followed by ".vzj", 64 bytes of two texts of at
 // most 31 bytes. Another user could put any file of that name in place, so it is read only

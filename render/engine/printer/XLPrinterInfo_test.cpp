@@ -5,8 +5,13 @@
 
 #include "render/testhelpers/job_runner.h"
 
+#include "framework/ddm/identifier_translation.h"
 #include "framework/ddm/testhelpers/ddm_models.h"
+#include "framework/foundation/testhelpers/outside_libraries.h"
 
+#include "framework/foundation/job_monitor.h"
+
+#include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
 
@@ -136,6 +141,47 @@ TEST(XLJobMonitorTest, DelayKindAndLimits)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(a + 272)), "C.J");
 }
 
+// A registration with the framework's stand-in of the job monitor: record B then record A as it
+// receives them, and the joined identifier handed back.
+TEST(XLJobMonitorTest, RegistersWithTheJobMonitor)
+{
+    const std::u16string monitor = u"C:\\Program Files\\DocMon\\docmon.exe";
+    const std::u16string library = u"C:\\Program Files\\DocMon\\wybapi.dll";
+    const std::u16string key = u"SOFTWARE\\Ordell\\Stelwick\\Client\\DocMon";
+    PlvCreateHostFolders(std::filesystem::path(PlvMapPath(monitor)).parent_path().string());
+    std::ofstream(PlvMapPath(monitor)) << "monitor";
+    ASSERT_TRUE(plvtest::InstallBuiltFile("modules/wyb_full.dll", library));
+    plvtest::SetMachineString(key, u"", monitor);
+    plvtest::SetMachineString(key, u"WybApi", library);
+
+    const XLJobDescriptor d{0, 1, 3, "IP_10.0.0.9", "report.pdf", "Tray 1", "PLV Aurora C4530 MFP", "alice", "",
+                            nullptr, nullptr, 0, 0};
+    HANDLE handle = nullptr;
+    char id[64] = {};
+    ASSERT_EQ(XLJobMonitorOpen(&handle, id, &d), kXLMonitorRegistered);
+    EXPECT_STREQ(id, "CLIENT-1.JOB-1");
+    ASSERT_NE(handle, nullptr);
+    plvtest::CTestLibrary stand(library);
+    std::vector<BYTE> got(2000);
+    long long first = 0;
+    int extended = 0;
+    const size_t size = stand.Proc<size_t (*)(BYTE*, size_t, long long*, int*)>("PlvTestWybData")(
+        got.data(), got.size(), &first, &extended);
+    ASSERT_EQ(size, kXLMonitorRecordBSize + kXLMonitorRecordASize);
+    EXPECT_EQ(extended, 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(got.data() + 16)), "IP_10.0.0.9");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(got.data() + 532)), "alice");
+    const BYTE* a = got.data() + kXLMonitorRecordBSize;
+    DWORD kind = 0, staple = 0;
+    std::memcpy(&kind, a + 4, 4);
+    std::memcpy(&staple, a + 660, 4);
+    EXPECT_EQ(kind, 3u);
+    EXPECT_EQ(staple, 1u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(a + 272)), "CLIENT-1.JOB-1");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(a + 732)), "Tray 1");
+    Zqpf::JobMonitorUninitialize(handle);
+}
+
 // "*CapSupport_ENABLE_NQD_INTERACTION:" must be exactly "True": the sample says "False", and a
 // context without a description says nothing.
 TEST(XLJobMonitorTest, MarkingPluginNeedsExactlyTrue)
@@ -145,6 +191,44 @@ TEST(XLJobMonitorTest, MarkingPluginNeedsExactlyTrue)
     plvrendertest::CDeviceContext dc(&sample.Manager(), sample.Printer());
     ASSERT_NE(dc.Context(), nullptr);
     EXPECT_EQ(XLCanUseMarkingPlugin(dc.Context(), "PLV Aurora C4530 MFP"), 0);
+}
+
+// The marking plug-in over the framework's stand-in library: the handle for the page stream's
+// language and version, the settings it asks for, the job information it receives.
+TEST(XLJobMonitorTest, MarkingPluginCalls)
+{
+    plvtest::CSampleDdm sample;
+    ASSERT_TRUE(sample.Build());
+    plvrendertest::CDeviceContext dc(&sample.Manager(), sample.Printer()); // holds the string library
+    ASSERT_NE(dc.Context(), nullptr);
+    const std::u16string library = u"C:\\Program Files\\Quenlia\\zqnqddrv.dll";
+    XLMarkingHolder* holder = nullptr;
+    EXPECT_EQ(XLMarkingOpen(u"PLV Aurora C4530 MFP", u"PLV Aurora C4530 MFP", nullptr, &holder), kXLMarkingRefused);
+    ASSERT_TRUE(plvtest::InstallBuiltFile("modules/nqd_full.dll", library));
+    plvtest::SetMachineString(u"SOFTWARE\\Tamsa Ordell\\Quenlia Basic", u"DRVIFInstallPath", library);
+    ASSERT_EQ(XLMarkingOpen(u"PLV Aurora C4530 MFP", u"Aurora", nullptr, &holder), kXLMarkingOk);
+    ASSERT_NE(holder, nullptr);
+    {
+        plvtest::CTestLibrary stand(library);
+        EXPECT_EQ(std::string(stand.Proc<const char* (*)()>("PlvTestNqdCreated")()),
+                  "PLV Aurora C4530 MFP|Aurora|PCLXL|4530");
+    }
+    // The stand-in asks for one identifier, 0x1111.
+    std::vector<XLMarkingEntry> entries;
+    const int built = XLMarkingBuildSettings(holder, dc.Context(), nullptr, nullptr, &entries);
+    EXPECT_EQ(built, Zqpf::TranslateDdmId(0x1111) ? kXLMarkingOk : kXLMarkingUnknownId);
+    const WCHAR* texts[4] = {u"0123456789abcdefXYZ", u"user", nullptr, u"document"};
+    EXPECT_EQ(XLMarkingSetJobInfo(holder->handle, texts), kXLMarkingOk);
+    XLMarkingClose(holder);
+
+    BYTE block[kXLMarkingJobInfoSize];
+    const char* ansi[4] = {"0123456789abcdefXYZ", "u", "", "d"};
+    XLFillMarkingJobInfo(block, 1234, ansi);
+    DWORD size = 0;
+    std::memcpy(&size, block, 4);
+    EXPECT_EQ(size, 808u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(block + 16)), "0123456789abcde"); // 15 bytes
+    EXPECT_EQ(block[548], 'd');
 }
 
 // The one-shot file is read once, only when it is the user's own regular file in a folder that
