@@ -4,15 +4,19 @@
 #include "render/engine/context/XLContext.h"
 #include "render/engine/paper/XLPaperGeometry.h"
 #include "render/engine/stream/XLStream.h"
+#include "render/engine/trace/trace_log.h"
 #include "render/shell/oem_hooks.h"
 
 #include "render/testhelpers/interpreter.h"
 #include "render/testhelpers/job_runner.h"
 #include "render/testhelpers/pclxl_decoder.h"
+#include "render/testhelpers/test_printers.h"
 
 #include "framework/ddm/testhelpers/ddm_models.h"
 
 #include "platform/errors.h"
+#include "platform/paths.h"
+#include "platform/testing/testing.h"
 #include "platform/spooler.h"
 
 #include <gtest/gtest.h>
@@ -211,6 +215,26 @@ TEST_F(XLFlowTest, AbortAfterTheFirstPage)
     const std::vector<BYTE> ops = plvrendertest::Operators(decoded);
     ASSERT_FALSE(ops.empty());
     EXPECT_EQ(ops.back(), 0x44);
+}
+
+// With the configuration file's [LOG] switched on for DEVMODE dumps, the context's creation, the
+// document start and each page start dump the DEVMODE into the renderer's trace.
+TEST_F(XLFlowTest, DevmodeDumpsInTheTrace)
+{
+    const std::string config = PlvMapPath(plvrendertest::SampleDriverFile(u".cfg"));
+    plvtest::WriteHostFile(config, "[LOG]\r\nLog=0x190009\r\n");
+    XLTraceResetForTest();
+    (void)Print("traced.prn", 2);
+    XLTraceResetForTest();
+    const std::string log = plvtest::ReadHostFile(plvtest::Root() + "/log/DEBUG_LOG/WIN2000/DDI_UM_TRACE_LOG.txt");
+    auto count = [&](const std::string& what) {
+        size_t n = 0;
+        for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("<OUTPUT DEVMODE>"), 1u);
+    EXPECT_EQ(count("<INPUT  DEVMODE>"), 3u); // the document start and two page starts
+    EXPECT_GE(count(std::string(69, '-')), 8u); // each dump between its two dash lines
 }
 
 // A drawing call with no document open answers -1 and every later StartPage FALSE.
