@@ -15,6 +15,9 @@ XLPDEV* OEMEnablePDEV(COemPDEVUni* pdev, DEVMODEW* devmode, ULONG patternCount, 
                       GDIINFO* gdiInfo, ULONG devSize, DEVINFO* devInfo, HANDLE engine, const WCHAR* printerName)
 {
     if (!pdev) return nullptr;
+    // The trace settings come from the driver's configuration file: read them before the first
+    // trace line, which would otherwise settle them as off.
+    XLFindDriverCfgFile(pdev->m_hPrinter);
     (void)XLTraceIn("DrvEnablePDEV");
     XLPDEV* context = XLDrvEnablePDEV(devmode, nullptr, patternCount, patterns, gdiSize, gdiInfo, devSize, devInfo,
                                       engine, printerName, pdev->m_hPrinter, pdev);
