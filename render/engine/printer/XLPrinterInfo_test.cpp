@@ -3,7 +3,9 @@
 
 #include "render/engine/XLPDEV.h"
 
+#include "render/engine/global_memory.h"
 #include "render/testhelpers/job_runner.h"
+#include "render/testhelpers/test_printers.h"
 
 #include "framework/ddm/identifier_translation.h"
 #include "framework/ddm/testhelpers/ddm_models.h"
@@ -87,6 +89,27 @@ TEST(XLFontSubTableTest, PrinterDataThenDeviceData)
     pdev.deviceData = nullptr;
     EXPECT_EQ(XLGetFontSubTable(&pdev), nullptr); // no device data to fall back on either
     ClosePrinter(admin);
+}
+
+// The driver's directory runs to the backslash before the driver file's ".DLL" (any case); a
+// driver path without one gives none.
+TEST(XLPrinterInfoTest, DriverDirectory)
+{
+    plvrendertest::InstallPrinterWithFiles(u"With DLL", {u"plvrend.Dll", u"AURC4530.cfg"});
+    plvrendertest::InstallPrinterWithFiles(u"Without DLL", {u"plvrend.so"});
+    plvrendertest::CPrinter with(u"With DLL"), without(u"Without DLL");
+    WCHAR* directory = XLGetDriverDirectory(with.Get());
+    ASSERT_NE(directory, nullptr);
+    const std::u16string text(directory);
+    XLFreeBuffer(directory);
+    EXPECT_EQ(text.back(), u'\\');
+    EXPECT_EQ(text.find(u"plvrend"), std::u16string::npos);
+    EXPECT_EQ(XLGetDriverDirectory(without.Get()), nullptr);
+    PRINTER_INFO_5W* info = XLGetPrinterInfo5(with.Get());
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(std::u16string(info->pPrinterName), u"With DLL");
+    EXPECT_EQ(std::u16string(info->pPortName), u"FILE:");
+    XLFreeBuffer(info);
 }
 
 // Delays of a job for 08:30, the job kinds and the text limits of a registration.
