@@ -35,8 +35,8 @@ bool WalkEmf(std::span<const BYTE> bytes, CEmfSummary* summary, std::string* err
     const DWORD fileBytes = U32(bytes, 48);
     const DWORD recordCount = U32(bytes, 52);
     if (fileBytes != bytes.size()) return Fail(error, "its header gives a size other than the file's");
-    const auto frameLeft = static_cast<LONG>(U32(bytes, 24)), frameTop = static_cast<LONG>(U32(bytes, 28));
-    const auto frameRight = static_cast<LONG>(U32(bytes, 32)), frameBottom = static_cast<LONG>(U32(bytes, 36));
+    const LONGLONG frameLeft = static_cast<INT32>(U32(bytes, 24)), frameTop = static_cast<INT32>(U32(bytes, 28));
+    const LONGLONG frameRight = static_cast<INT32>(U32(bytes, 32)), frameBottom = static_cast<INT32>(U32(bytes, 36));
     s.frameWidth = frameRight - frameLeft;
     s.frameHeight = frameBottom - frameTop;
     size_t at = 0;

@@ -20,8 +20,10 @@ struct CEmfSummary
 {
     DWORD records = 0;        // records walked, the header and the end record included
     DWORD drawingRecords = 0; // records other than the header and the end record
-    LONG frameWidth = 0;      // the picture frame in hundredths of a millimetre
-    LONG frameHeight = 0;
+    // The picture frame in hundredths of a millimetre (the header's corners are any 32-bit
+    // values, so their difference needs more).
+    LONGLONG frameWidth = 0;
+    LONGLONG frameHeight = 0;
 };
 
 // True with the summary filled when `bytes` is a whole metafile; false with the reason in
