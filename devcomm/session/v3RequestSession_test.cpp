@@ -31,9 +31,9 @@ using plvtest::Bytes;
 using plvtest::CRelay;
 using plvtest::CV3User;
 
-constexpr const char* kV3SysName = "1.3.6.1.2.1.1.5.0";
-constexpr const char* kV3SysLocation = "1.3.6.1.2.1.1.6.0";
-constexpr const char* kV3PrinterName = "1.3.6.1.2.1.43.5.1.1.16.1";
+using plvtest::kPrinterName;
+using plvtest::kSysLocation;
+using plvtest::kSysName;
 
 struct CEndSession
 {
@@ -83,7 +83,7 @@ TEST_F(V3RequestSessionTest, EveryUserAndLevelMatchesTheTools)
             std::vector<const char*> names;
         };
         const Row rows[] = {
-            {NPmsPduType::kGet, "snmpget", {kV3SysName, kV3SysLocation, kV3PrinterName}},
+            {NPmsPduType::kGet, "snmpget", {kSysName, kSysLocation, kPrinterName}},
             {NPmsPduType::kGetNext, "snmpgetnext", {"1.3.6.1.2.1.1.5", "1.3.6.1.2.1.43.5.1.1.16"}},
         };
         for (const Row& row : rows) {
@@ -122,13 +122,13 @@ TEST_F(V3RequestSessionTest, SetCarriesEveryByte)
         set->set_type(NPmsPduType::kSet);
         IPmsValue* value = pms_create_value(NPmsTag::kOctetString, nullptr);
         ASSERT_EQ(value->set_bytes(bytes, sizeof bytes), 0);
-        ASSERT_EQ(set->add(plvtest::Oid(kV3PrinterName), value), 0);
+        ASSERT_EQ(set->add(plvtest::Oid(kPrinterName), value), 0);
         auto target = plvtest::V3Target(*user, "127.0.0.1", m_agent.port());
         ASSERT_EQ(m_session->send_sync(set.get(), target.get()), 0);
         EXPECT_EQ(set->get_error_status(), 0);
         const std::string tool =
-            plvtest::V3Tool("snmpget", plvtest::V3Options(*user) + " -Ox", m_agent.endpoint(), kV3PrinterName);
-        EXPECT_EQ(tool, std::string(".") + kV3PrinterName + " \"61 00 62 FF 00 63 \"\n");
+            plvtest::V3Tool("snmpget", plvtest::V3Options(*user) + " -Ox", m_agent.endpoint(), kPrinterName);
+        EXPECT_EQ(tool, std::string(".") + kPrinterName + " \"61 00 62 FF 00 63 \"\n");
     }
 }
 
@@ -146,7 +146,7 @@ TEST_F(V3RequestSessionTest, RefusedSecurityGivesItsStatusAndNoValues)
     above.privPhrase = "some-priv-phrase";
     for (const CV3User* user : {&wrong, &unknown, &above}) {
         SCOPED_TRACE(user->name);
-        plvtest::CPduPtr pdu = plvtest::Request(NPmsPduType::kGet, 0, {kV3SysName});
+        plvtest::CPduPtr pdu = plvtest::Request(NPmsPduType::kGet, 0, {kSysName});
         auto target = plvtest::V3Target(*user, "127.0.0.1", m_agent.port());
         EXPECT_EQ(m_session->send_sync(pdu.get(), target.get()), NPmcStatus::kSecurity);
         EXPECT_EQ(pdu->get_type(), NPmsPduType::kGet);
@@ -160,7 +160,7 @@ TEST_F(V3RequestSessionTest, RefusedSecurityGivesItsStatusAndNoValues)
 TEST_F(V3RequestSessionTest, NoStateSurvivesAnOperation)
 {
     auto target = plvtest::V3Target(plvtest::kShaAes, "127.0.0.1", m_agent.port());
-    plvtest::CPduPtr pdu = plvtest::Request(NPmsPduType::kGet, 0, {kV3SysName});
+    plvtest::CPduPtr pdu = plvtest::Request(NPmsPduType::kGet, 0, {kSysName});
     ASSERT_EQ(m_session->send_sync(pdu.get(), target.get()), 0);
     void* part = nullptr;
     target->query_interface(NPmsTargetId::kUsm, &part);
@@ -169,7 +169,7 @@ TEST_F(V3RequestSessionTest, NoStateSurvivesAnOperation)
     for (const char* phrase : {"not-the-auth-phrase", ""}) {
         SCOPED_TRACE(phrase);
         ASSERT_EQ(usm->set_auth_pass_phrase(phrase), 0);
-        plvtest::CPduPtr again = plvtest::Request(NPmsPduType::kGet, 0, {kV3SysName});
+        plvtest::CPduPtr again = plvtest::Request(NPmsPduType::kGet, 0, {kSysName});
         EXPECT_NE(m_session->send_sync(again.get(), target.get()), 0);
         EXPECT_EQ(again->get_type(), NPmsPduType::kGet);
     }
@@ -189,7 +189,7 @@ TEST_F(V3RequestSessionTest, NoSecretReachesTheLog)
     wrong.privPhrase = "wrong-priv-phrase-3";
     const std::vector<const CV3User*> users = {&plvtest::kShaAes, &plvtest::kMd5, &wrong};
     for (const CV3User* user : users) {
-        plvtest::CPduPtr pdu = plvtest::Request(NPmsPduType::kGet, 0, {kV3SysName});
+        plvtest::CPduPtr pdu = plvtest::Request(NPmsPduType::kGet, 0, {kSysName});
         auto target = plvtest::V3Target(*user, "127.0.0.1", m_agent.port(), 200);
         (void)m_session->send_sync(pdu.get(), target.get());
     }
@@ -227,7 +227,7 @@ TEST_F(V3RequestSessionTest, TimeOutsAndRetriesByTheDatagramsSent)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         CRelay relay(m_agent.port(), [](int, const Bytes&) { return CRelay::EAction::kDrop; });
-        plvtest::CPduPtr pdu = plvtest::Request(NPmsPduType::kGet, 0, {kV3SysName});
+        plvtest::CPduPtr pdu = plvtest::Request(NPmsPduType::kGet, 0, {kSysName});
         auto target = plvtest::V3Target(plvtest::kShaAes, "127.0.0.1", relay.port(), 150, row.retries);
         EXPECT_EQ(m_session->send_sync(pdu.get(), target.get()), row.status);
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
@@ -238,7 +238,7 @@ TEST_F(V3RequestSessionTest, TimeOutsAndRetriesByTheDatagramsSent)
 
 TEST_F(V3RequestSessionTest, RequestsTheSessionDoesNotServe)
 {
-    plvtest::CPduPtr pdu = plvtest::Request(NPmsPduType::kGet, 0, {kV3SysName});
+    plvtest::CPduPtr pdu = plvtest::Request(NPmsPduType::kGet, 0, {kSysName});
     auto community = plvtest::AgentTarget("127.0.0.1", m_agent.port(), "public", NPmsVersion::kV2c);
     EXPECT_EQ(m_session->send_sync(pdu.get(), community.get()), NPmcStatus::kNotSupported);
     auto v2 = plvtest::V3Target(plvtest::kShaAes, "127.0.0.1", m_agent.port());
@@ -262,10 +262,10 @@ TEST_F(V3RequestSessionTest, RequestsTheSessionDoesNotServe)
 TEST_F(V3RequestSessionTest, TheDispatcherServesUserBasedTargets)
 {
     SessionDispatcher* dispatcher = pmc_create_session_dispatcher(nullptr);
-    plvtest::CPduPtr pdu = plvtest::Request(NPmsPduType::kGet, 0, {kV3SysName});
+    plvtest::CPduPtr pdu = plvtest::Request(NPmsPduType::kGet, 0, {kSysName});
     auto target = plvtest::V3Target(plvtest::kMd5Des, "127.0.0.1", m_agent.port());
     EXPECT_EQ(dispatcher->send_sync(pdu.get(), target.get()), 0);
-    EXPECT_EQ(plvtest::AnswerText(pdu.get()), Tool("snmpget", plvtest::kMd5Des, kV3SysName));
+    EXPECT_EQ(plvtest::AnswerText(pdu.get()), Tool("snmpget", plvtest::kMd5Des, kSysName));
     dispatcher->destroy();
 }
 
@@ -287,11 +287,11 @@ TEST_F(V3RequestSessionTest, AnAnswerFromAnotherSenderIsNotTaken)
         ++forged;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     });
-    plvtest::CPduPtr pdu = plvtest::Request(NPmsPduType::kGet, 0, {kV3SysName});
+    plvtest::CPduPtr pdu = plvtest::Request(NPmsPduType::kGet, 0, {kSysName});
     auto target = plvtest::V3Target(plvtest::kNoAuth, "127.0.0.1", relay.port(), 500);
     ASSERT_EQ(m_session->send_sync(pdu.get(), target.get()), 0);
     EXPECT_EQ(forged, 1);
-    EXPECT_EQ(plvtest::AnswerText(pdu.get()), std::string(".") + kV3SysName + " \"plv-v3-agent\"\n");
+    EXPECT_EQ(plvtest::AnswerText(pdu.get()), std::string(".") + kSysName + " \"plv-v3-agent\"\n");
 }
 
 // Two threads, each with its own agent and user, ask at once; every answer is right, and when
@@ -303,7 +303,7 @@ TEST_F(V3RequestSessionTest, ThreadsSideBySide)
     // A first operation, so that what the library keeps for the process (its provider, its
     // once-made tables) is counted before.
     {
-        plvtest::CPduPtr pdu = plvtest::Request(NPmsPduType::kGet, 0, {kV3SysName});
+        plvtest::CPduPtr pdu = plvtest::Request(NPmsPduType::kGet, 0, {kSysName});
         auto target = plvtest::V3Target(plvtest::kShaAes, "127.0.0.1", m_agent.port());
         ASSERT_EQ(m_session->send_sync(pdu.get(), target.get()), 0);
     }
@@ -312,16 +312,16 @@ TEST_F(V3RequestSessionTest, ThreadsSideBySide)
     auto run = [&wrong](const CV3User& user, USHORT port, const std::string& expected) {
         CSessionPtr session(v3RequestSession::make(nullptr));
         for (int i = 0; i < 15; ++i) {
-            plvtest::CPduPtr pdu = plvtest::Request(NPmsPduType::kGet, 0, {kV3SysName});
+            plvtest::CPduPtr pdu = plvtest::Request(NPmsPduType::kGet, 0, {kSysName});
             auto target = plvtest::V3Target(user, "127.0.0.1", port);
             if (session->send_sync(pdu.get(), target.get()) != 0 ||
                 plvtest::AnswerText(pdu.get()) != expected)
                 ++wrong;
         }
     };
-    std::thread a(run, plvtest::kShaAes, m_agent.port(), std::string(".") + kV3SysName + " \"plv-v3-agent\"\n");
+    std::thread a(run, plvtest::kShaAes, m_agent.port(), std::string(".") + kSysName + " \"plv-v3-agent\"\n");
     std::thread b(run, plvtest::kMd5Des, second.port(),
-                  std::string(".") + kV3SysName + " \"plv-second-agent\"\n");
+                  std::string(".") + kSysName + " \"plv-second-agent\"\n");
     a.join();
     b.join();
     EXPECT_EQ(wrong.load(), 0);
@@ -355,7 +355,7 @@ TEST_F(V3RequestSessionTest, EngineDiscovery)
             std::string(reinterpret_cast<const char*>(engine->data()), engine->length()).find("plvengine01"),
             std::string::npos);
     }
-    plvtest::CPduPtr pdu = plvtest::Request(NPmsPduType::kGet, 0, {kV3SysName});
+    plvtest::CPduPtr pdu = plvtest::Request(NPmsPduType::kGet, 0, {kSysName});
     IPmsSnmpPacketList* answers = nullptr;
     ASSERT_EQ(m_session->send_broad_cast_sync(pdu.get(), target.get(), &answers), 0);
     ASSERT_NE(answers, nullptr);

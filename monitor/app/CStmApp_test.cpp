@@ -14,11 +14,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -212,27 +216,53 @@ TEST_F(MonitorAppTest, TheProgramRunsItsBatches)
 
 TEST_F(MonitorAppTest, OneMonitorRunsAtATime)
 {
-    // The first monitor's commands take a while: each answer comes after 300 ms.
+    // The first monitor is a real process of the built program. Once it has sent its first
+    // command it holds the single-instance mutex; it is then stopped, so that it is certainly still
+    // running (however loaded the machine) while the second one starts.
     m_printer.SetDelay(300);
     Set(Stm::kCommandSection, u"MaxCount", u"8");
     for (const char16_t* key : {u"Cmd1", u"Cmd2", u"Cmd3", u"Cmd4", u"Cmd5", u"Cmd6", u"Cmd7", u"Cmd8"})
         Set(Stm::kCommandSection, key, u"SET A");
-    const std::string command = "PLV_MONITORPRINTERPORT=" + std::to_string(m_printer.Port()) + " '" +
-                                std::string(PLV_MONITOR_DIR) + "/plvmon' CMD";
-    std::FILE* first = popen(command.c_str(), "r");
-    ASSERT_NE(first, nullptr);
+    const std::string program = std::string(PLV_MONITOR_DIR) + "/plvmon";
+    // Everything the child needs is made before the fork: between fork and exec it only calls
+    // what is safe in a copy of a process that has other threads.
+    const std::string port = "PLV_MONITORPRINTERPORT=" + std::to_string(m_printer.Port());
+    std::vector<char*> environment;
+    for (char** entry = environ; *entry; ++entry)
+        if (std::strncmp(*entry, "PLV_MONITORPRINTERPORT=", 23) != 0) environment.push_back(*entry);
+    environment.push_back(const_cast<char*>(port.c_str()));
+    environment.push_back(nullptr);
+    char* const arguments[] = {const_cast<char*>("plvmon"), const_cast<char*>("CMD"), nullptr};
+    const pid_t first = fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        const int quiet = open("/dev/null", O_WRONLY);
+        if (quiet >= 0) dup2(quiet, STDERR_FILENO);
+        execve(program.c_str(), arguments, environment.data());
+        _exit(127);
+    }
     ASSERT_TRUE(m_printer.WaitForReceived(1, 10000)) << "the first monitor runs";
+    ASSERT_EQ(kill(first, SIGSTOP), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(first, &status, WUNTRACED), first);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the first monitor ended before the second could start";
+    const size_t sentByTheFirst = m_printer.ReceivedCount();
 
     std::string err;
     EXPECT_EQ(RunProgram("CMD", &err), 0);
     EXPECT_EQ(err, "");
-    EXPECT_EQ(WinIni(Stm::kMonitorSection, u"StmInUse"), "1") << "the first one still runs";
-    EXPECT_LT(m_printer.ReceivedCount(), 8u) << "and the second did not wait for it";
+    EXPECT_EQ(WinIni(Stm::kMonitorSection, u"StmInUse"), "1") << "the first one's key stays";
+    EXPECT_EQ(Setting(Stm::kCommandSection, u"Run"), "1") << "the first one's batch is still running";
+    EXPECT_EQ(m_printer.ReceivedCount(), sentByTheFirst) << "nothing came from the second";
 
-    EXPECT_EQ(pclose(first), 0);
-    EXPECT_EQ(m_printer.Received(), std::vector<std::string>(8, "SET A;")) << "nothing came from the second";
+    ASSERT_EQ(kill(first, SIGCONT), 0);
+    ASSERT_EQ(waitpid(first, &status, 0), first);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // The command that was waiting for its answer while the first was stopped may have timed out,
+    // so only the end of the batch is certain, not its result.
+    EXPECT_EQ(Setting(Stm::kCommandSection, u"Run"), "0");
     EXPECT_EQ(WinIni(Stm::kMonitorSection, u"StmInUse"), "0");
-    EXPECT_EQ(Setting(Stm::kCommandSection, u"Result"), "1");
+    for (const std::string& datagram : m_printer.Received()) EXPECT_EQ(datagram, "SET A;");
 }
 
 TEST_F(MonitorAppTest, TheShippedSettingsFileHoldsEveryKeyAtItsDefault)
