@@ -53,6 +53,7 @@
 #include "host/papers_command.h"
 #include "host/pjl_command.h"
 #include "host/plugin_command.h"
+#include "host/print_command.h"
 #include "host/renderer_command.h"
 #include "host/sample_printer.h"
 #include "host/settings_command.h"
@@ -220,6 +221,7 @@ constexpr const char* kUsage = "usage: plvhost [description file]\n"
                                "                  | extra [L,T,R,B] | support | watermarks | margins\n"
                                "                  | watermark access|apply|delete NAME\n"
                                "                  | margin access|apply|delete NAME | save\n"
+                               "       plvhost --print FILE.emf [FILE.emf ...] -o JOB\n"
                                "       plvhost -h | --help\n";
 
 // The settings options: each --set takes Feature=Value, each --get a feature. False for
@@ -339,6 +341,13 @@ const CCommand kCommands[] = {
      [](int argc, char** argv) { return plvhost::IsDdmSessionUsage(std::vector<std::string>(argv + 2, argv + argc)); },
      [](int argc, char** argv) {
          return plvhost::RunDdmSessionCommand(std::vector<std::string>(argv + 2, argv + argc));
+     }},
+    {"--print",
+     [](int argc, char** argv) {
+         return argc >= 5 && std::string_view(argv[argc - 2]) == "-o" && argv[argc - 1][0] != '\0';
+     },
+     [](int argc, char** argv) {
+         return plvhost::RunPrintCommand(std::vector<std::string>(argv + 2, argv + argc - 2), argv[argc - 1]);
      }},
 };
 

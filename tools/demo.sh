@@ -8,10 +8,13 @@
 # build folder is build/release, or PLV_DEMO_BUILD_DIR when that is set. A failed build shows
 # the end of its log.
 set -euo pipefail
+# Paths on the command line are the user's: the host runs in the folder the user ran this from.
+user_dir=$(pwd)
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 build=${PLV_DEMO_BUILD_DIR:-build/release}
 mkdir -p "$build"
+build=$(cd "$build" && pwd)
 
 exec 9>"$build/.demo.lock"
 if ! flock -n 9; then
@@ -33,4 +36,5 @@ if ! { { [ -f "$build/build.ninja" ] ||
 fi
 flock -u 9
 exec 9>&-
+cd "$user_dir"
 exec "$build/host/plvhost" "$@"
