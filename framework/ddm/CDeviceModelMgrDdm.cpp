@@ -2,13 +2,17 @@
 
 #include "framework/ddm/CDdmAdapter_SimpleMap.h"
 #include "framework/ddm/CDdmFeature.h"
+#include "framework/ddm/adapters/CDdmAdpt_DeviceOptions.h"
 #include "framework/ddm/adapters/CDdmAdpt_DevmodeFields.h"
+#include "framework/ddm/adapters/CDdmAdpt_Finishing.h"
 #include "framework/ddm/adapters/CDdmAdpt_Job.h"
 #include "framework/ddm/adapters/CDdmAdpt_Paper.h"
 #include "framework/ddm/adapters/CDdmAdpt_Password.h"
 #include "framework/ddm/adapters/CDdmAdpt_Printer.h"
 #include "framework/ddm/adapters/CDdmAdpt_Tables.h"
 #include "framework/ddm/adapters/CDdmAdpt_Texts.h"
+
+#include "framework/foundation/strings.h"
 
 #include "platform/errors.h"
 
@@ -79,6 +83,10 @@ CDdmAdapter* CDeviceModelMgrDdm::FindAdapter(WORD id) const
 void CDeviceModelMgrDdm::CreateAdapters()
 {
     CDeviceModelMgr* const self = this;
+    // The model group: "*ModelID:" without its low four bits (0 without the attribute).
+    std::string modelId;
+    const DWORD group = GetGlobalAttributeString("*ModelID:", modelId) == S_OK ? StringToULong(modelId) & 0xFFF0 : 0;
+
     RegisterAdapter(std::make_unique<CDdmAdapter_SimpleMap>(self, m_declared.get()));
     RegisterAdapter(Table<CDdmAdpt_OffsetCatch>(self));
     RegisterAdapter(Table<CDdmAdpt_WatermarkOptions>(self));
@@ -106,11 +114,18 @@ void CDeviceModelMgrDdm::CreateAdapters()
     RegisterAdapter(Make<CDdmAdpt_UseTabCoatPaper>(self, kDdmTypeInteger, 0));
     RegisterAdapter(Make<CDdmAdpt_DeviceName>(self, kDdmTypeString, 64));
     RegisterAdapter(Make<CDdmAdpt_SpecVersion>(self, kDdmTypeInteger, 0));
-    // Here: the punch, staple and margin edges, the mailbox number, the write-only passwords,
-    // the bidirectional link, toner saving, colour temperature, gamma correction, the tray
-    // module (by the model group of "*ModelID:"), the paper in the trays, the fixed densities,
-    // the custom paper sizes and names, the stamp scale, the page composition and the
-    // orientation of mixed pages.
+    RegisterAdapter(Make<CDdmAdpt_PunchEdge>(self, kDdmTypeChoice, 0));
+    RegisterAdapter(Make<CDdmAdpt_StapleEdge>(self, kDdmTypeChoice, 0));
+    RegisterAdapter(Make<CDdmAdpt_MarginEdge>(self, kDdmTypeChoice, 0));
+    RegisterAdapter(Make<CDdmAdpt_KnowledgeBoxNo>(self, kDdmTypeString, 10));
+    // Here: the write-only passwords, the bidirectional link, toner saving, colour temperature
+    // and gamma correction.
+    if (IsTrayModuleGroup(group))
+        RegisterAdapter(Make<CDdmAdpt_TrayModuleSelect_Kisyu>(self, kDdmTypeChoice, 0));
+    else
+        RegisterAdapter(Make<CDdmAdpt_TrayModuleSelect>(self, kDdmTypeChoice, 0));
+    // Here: the paper in the trays, the fixed densities, the custom paper sizes and names, the
+    // stamp scale, the page composition and the orientation of mixed pages.
     RegisterAdapter(Make<CDdmAdpt_PaperSize_PerfectBinding>(self, kDdmTypeChoice, 0));
 
     // By the printer language; an unreadable "PDLKind" counts as a language other than "PS".
@@ -125,7 +140,8 @@ void CDeviceModelMgrDdm::CreateAdapters()
         RegisterAdapter(Make<CDdmAdpt_AdjustObject>(self, kDdmTypeChoice, 0));
         RegisterAdapter(Make<CDdmAdpt_DefaultFontSize>(self, kDdmTypeInteger, 0));
         RegisterAdapter(Make<CDdmAdpt_HeaderLFHeight>(self, kDdmTypeInteger, 0));
-        // Here: the installed memory and the gradation enhancement.
+        RegisterAdapter(Make<CDdmAdpt_MemorySelect>(self, kDdmTypeChoice, 0));
+        // Here: the gradation enhancement.
     }
     if (postScript || kind == "PCL") {
         RegisterAdapter(Table<CDdmAdpt_SeparatorOptions>(self));

@@ -1,6 +1,7 @@
 #include "framework/ddm/CDeviceModelMgrDdm.h"
 
 #include "framework/ddm/CDdmAdapter_SimpleMap.h"
+#include "framework/ddm/adapters/CDdmAdpt_DeviceOptions.h"
 #include "framework/ddm/adapters/CDdmAdpt_Job.h"
 #include "framework/ddm/adapters/CDdmAdpt_Paper.h"
 #include "framework/ddm/adapters/CDdmAdpt_Printer.h"
@@ -76,12 +77,15 @@ TEST(CDeviceModelMgrDdmTest, TheModelIdentifierIsTheDescriptionsAttribute)
         DWORD stamp;
         HRESULT answer;
         INT value;
+        const std::type_info* trayModule;
     };
+    const auto* fixedSet = &typeid(Zqpf::CDdmAdpt_TrayModuleSelect_Kisyu);
+    const auto* positions = &typeid(Zqpf::CDdmAdpt_TrayModuleSelect);
     const Row rows[] = {
-        {"0x7C5", 0x4453, S_OK, 0x7C5},
-        {"0x7E0", 0x4454, S_OK, 0x7E0},
-        {"2016", 0x4455, S_OK, 2016},
-        {"", 0x4456, E_FAIL, -1},
+        {"0x7C5", 0x4453, S_OK, 0x7C5, fixedSet},
+        {"0x7E0", 0x4454, S_OK, 0x7E0, positions},
+        {"1968", 0x4455, S_OK, 1968, fixedSet},
+        {"", 0x4456, E_FAIL, -1, positions},
     };
     std::vector<std::string> firstRegistry;
     for (const Row& row : rows) {
@@ -91,10 +95,12 @@ TEST(CDeviceModelMgrDdmTest, TheModelIdentifierIsTheDescriptionsAttribute)
         INT value = -1;
         EXPECT_EQ(model.Manager().GetDdmIntValue(nullptr, 0, 5137, &value), row.answer);
         EXPECT_EQ(value, row.value);
-        // The registry is the same whatever the model group, a missing one too (the tray-module
-        // rows are the only ones it chooses between).
+        EXPECT_EQ(ServedBy(model.Manager(), 4357), row.trayModule);
+        // The registry is the same whatever the model group, a missing one too, but for the
+        // tray-module adapter it chooses by the group.
         std::vector<std::string> registry;
-        for (const auto& adapter : model.Manager().GetAdapters()) registry.push_back(typeid(*adapter).name());
+        for (const auto& adapter : model.Manager().GetAdapters())
+            if (adapter.get() != model.Manager().FindAdapter(4357)) registry.push_back(typeid(*adapter).name());
         if (firstRegistry.empty()) firstRegistry = registry;
         EXPECT_EQ(registry, firstRegistry);
     }
