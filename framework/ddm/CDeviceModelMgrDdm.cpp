@@ -5,12 +5,14 @@
 #include "framework/ddm/adapters/CDdmAdpt_DeviceOptions.h"
 #include "framework/ddm/adapters/CDdmAdpt_DevmodeFields.h"
 #include "framework/ddm/adapters/CDdmAdpt_Finishing.h"
+#include "framework/ddm/adapters/CDdmAdpt_Forms.h"
 #include "framework/ddm/adapters/CDdmAdpt_Job.h"
 #include "framework/ddm/adapters/CDdmAdpt_Paper.h"
 #include "framework/ddm/adapters/CDdmAdpt_Password.h"
 #include "framework/ddm/adapters/CDdmAdpt_Printer.h"
 #include "framework/ddm/adapters/CDdmAdpt_Tables.h"
 #include "framework/ddm/adapters/CDdmAdpt_Texts.h"
+#include "framework/ddm/adapters/CDdmAdpt_Trays.h"
 
 #include "framework/foundation/strings.h"
 
@@ -124,8 +126,11 @@ void CDeviceModelMgrDdm::CreateAdapters()
         RegisterAdapter(Make<CDdmAdpt_TrayModuleSelect_Kisyu>(self, kDdmTypeChoice, 0));
     else
         RegisterAdapter(Make<CDdmAdpt_TrayModuleSelect>(self, kDdmTypeChoice, 0));
-    // Here: the paper in the trays, the fixed densities, the custom paper sizes and names, the
-    // stamp scale, the page composition and the orientation of mixed pages.
+    RegisterAdapter(Make<CDdmAdpt_PaperInDevice>(self, kDdmTypeChoice, 0));
+    // Here: the fixed densities.
+    RegisterAdapter(Make<CDdmAdpt_CustomPaperSize>(self, kDdmTypeInteger, 4));
+    RegisterAdapter(Make<CDdmAdpt_CustomPaperName>(self, kDdmTypeString, 64));
+    // Here: the stamp scale, the page composition and the orientation of mixed pages.
     RegisterAdapter(Make<CDdmAdpt_PaperSize_PerfectBinding>(self, kDdmTypeChoice, 0));
 
     // By the printer language; an unreadable "PDLKind" counts as a language other than "PS".
@@ -147,7 +152,11 @@ void CDeviceModelMgrDdm::CreateAdapters()
         RegisterAdapter(Table<CDdmAdpt_SeparatorOptions>(self));
         RegisterAdapter(Table<CDdmAdpt_CenterMargin>(self));
     }
-    // Here: under "PS" the PostScript output paper and the negative image; under "KVL" the
+    if (postScript) {
+        RegisterAdapter(Make<CDdmAdpt_OutputPaperSize_PS>(self, kDdmTypeChoice, 0));
+        // Here: the negative image.
+    }
+    // Here: under "KVL" the
     // colour-management mode; under any language but "PS" the required-settings fallback, kept
     // only when it serves an identifier.
 }

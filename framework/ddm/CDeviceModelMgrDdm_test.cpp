@@ -39,9 +39,7 @@ TEST(CDeviceModelMgrDdmTest, ThePrinterLanguageChoosesTheAdaptersOfItsRows)
         {"PCL", 0x4450, 1313, &typeid(Zqpf::CDdmAdpt_SeparatorOptions)},
         {"PCL", 0x4450, 1291, &typeid(Zqpf::CDdmAdpt_CenterMargin)},
         {"PCL", 0x4450, 293, nullptr},
-        // Under PostScript the output paper is the PostScript adapter's, which comes with the
-        // paper adapters: until then nobody serves it.
-        {"PS", 0x4451, 262, nullptr},
+        {"PS", 0x4451, 262, &typeid(Zqpf::CDdmAdpt_OutputPaperSize_PS)},
         {"PS", 0x4451, 1304, nullptr},
         {"PS", 0x4451, 5153, nullptr},
         {"PS", 0x4451, 1313, &typeid(Zqpf::CDdmAdpt_SeparatorOptions)},

@@ -26,17 +26,12 @@ const auto* const kTray = &typeid(Zqpf::CDdmAdpt_TrayModuleSelect);
 const auto* const kTrayKisyu = &typeid(Zqpf::CDdmAdpt_TrayModuleSelect_Kisyu);
 const auto* const kMemory = &typeid(Zqpf::CDdmAdpt_MemorySelect);
 
-// The catalogue fixture with its marks filled: printer language, model identifier, no
-// high-capacity feeder, the required settings left undeclared, a colour imager.
-std::string CatalogueText(const std::string& pdlKind, const std::string& modelId,
-                          const std::string& hcfTray = "", const std::string& required = "",
-                          const std::string& imager = "Color")
+std::string CatalogueText(const std::string& pdlKind, const std::string& modelId)
 {
-    return plvtest::DdmFixtureFile("catalogue_b.dxd", {{"MODELID", modelId.empty() ? "" : "*ModelID: " + modelId},
-                                                       {"PDLKIND", pdlKind},
-                                                       {"HCFTRAY", hcfTray},
-                                                       {"IMAGER", imager},
-                                                       {"REQUIRED", required}});
+    plvtest::CCatalogueB with;
+    with.pdlKind = pdlKind;
+    with.modelId = modelId;
+    return plvtest::CatalogueBText(with);
 }
 
 TEST(CatalogueB1Test, StaplePunchAndMarginOnTheSamplePrinter)

@@ -239,3 +239,28 @@ inline std::string DdmFixtureText(const std::string& pdlKind, const std::string&
 }
 
 } // namespace plvtest
+
+namespace plvtest {
+
+// What testdata/catalogue_b.dxd is filled with: the printer language, the "*ModelID:" ("" none),
+// the high-capacity feeder feature ("" none), the imager type and the declarations of the
+// required settings ("" none).
+struct CCatalogueB
+{
+    std::string pdlKind = "PCL";
+    std::string modelId = "0x0C40";
+    std::string hcfTray;
+    std::string imager = "Color";
+    std::string required;
+};
+
+inline std::string CatalogueBText(const CCatalogueB& with)
+{
+    return DdmFixtureFile("catalogue_b.dxd", {{"MODELID", with.modelId.empty() ? "" : "*ModelID: " + with.modelId},
+                                              {"PDLKIND", with.pdlKind},
+                                              {"HCFTRAY", with.hcfTray},
+                                              {"IMAGER", with.imager},
+                                              {"REQUIRED", with.required}});
+}
+
+} // namespace plvtest
