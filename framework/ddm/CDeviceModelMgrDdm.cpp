@@ -6,10 +6,12 @@
 #include "framework/ddm/adapters/CDdmAdpt_DevmodeFields.h"
 #include "framework/ddm/adapters/CDdmAdpt_Finishing.h"
 #include "framework/ddm/adapters/CDdmAdpt_Forms.h"
+#include "framework/ddm/adapters/CDdmAdpt_Image.h"
 #include "framework/ddm/adapters/CDdmAdpt_Job.h"
 #include "framework/ddm/adapters/CDdmAdpt_Paper.h"
 #include "framework/ddm/adapters/CDdmAdpt_Password.h"
 #include "framework/ddm/adapters/CDdmAdpt_Printer.h"
+#include "framework/ddm/adapters/CDdmAdpt_RequisiteFeatures.h"
 #include "framework/ddm/adapters/CDdmAdpt_Tables.h"
 #include "framework/ddm/adapters/CDdmAdpt_Texts.h"
 #include "framework/ddm/adapters/CDdmAdpt_Trays.h"
@@ -78,10 +80,7 @@ CDdmAdapter* CDeviceModelMgrDdm::FindAdapter(WORD id) const
 }
 
 // The order decides which adapter wins an identifier that two list: the description's settings
-// first, then the built-in adapters. The rows that the finishing, mailbox, tray, paper-in-tray,
-// density, custom-paper, stamp-scale, page-composition, memory, gradation, PostScript output
-// paper, negative-image, colour-management and required-settings adapters take are kept in
-// their places below; until those adapters stand the registry passes over them.
+// first, then the built-in adapters; the plug-ins rely on the same order for the same model.
 void CDeviceModelMgrDdm::CreateAdapters()
 {
     CDeviceModelMgr* const self = this;
@@ -120,17 +119,22 @@ void CDeviceModelMgrDdm::CreateAdapters()
     RegisterAdapter(Make<CDdmAdpt_StapleEdge>(self, kDdmTypeChoice, 0));
     RegisterAdapter(Make<CDdmAdpt_MarginEdge>(self, kDdmTypeChoice, 0));
     RegisterAdapter(Make<CDdmAdpt_KnowledgeBoxNo>(self, kDdmTypeString, 10));
-    // Here: the write-only passwords, the bidirectional link, toner saving, colour temperature
-    // and gamma correction.
+    RegisterAdapter(std::make_unique<CDdmAdpt_PasswordWithEncrypting>(self));
+    RegisterAdapter(Make<CDdmAdpt_ConfigEnableBidi>(self, kDdmTypeChoice, 0));
+    RegisterAdapter(Make<CDdmAdpt_TonerSave>(self, kDdmTypeChoice, 0));
+    RegisterAdapter(Make<CDdmAdpt_ColorTemperature>(self, kDdmTypeChoice, 0));
+    RegisterAdapter(Make<CDdmAdpt_GammaCorrection>(self, kDdmTypeChoice, 0));
     if (IsTrayModuleGroup(group))
         RegisterAdapter(Make<CDdmAdpt_TrayModuleSelect_Kisyu>(self, kDdmTypeChoice, 0));
     else
         RegisterAdapter(Make<CDdmAdpt_TrayModuleSelect>(self, kDdmTypeChoice, 0));
     RegisterAdapter(Make<CDdmAdpt_PaperInDevice>(self, kDdmTypeChoice, 0));
-    // Here: the fixed densities.
+    RegisterAdapter(Make<CDdmAdpt_FixedQuality>(self, kDdmTypeInteger, 4));
     RegisterAdapter(Make<CDdmAdpt_CustomPaperSize>(self, kDdmTypeInteger, 4));
     RegisterAdapter(Make<CDdmAdpt_CustomPaperName>(self, kDdmTypeString, 64));
-    // Here: the stamp scale, the page composition and the orientation of mixed pages.
+    RegisterAdapter(Make<CDdmAdpt_StampScale>(self, kDdmTypeInteger, 2));
+    RegisterAdapter(Make<CDdmAdpt_PageComposeType>(self, kDdmTypeChoice, 0));
+    RegisterAdapter(Make<CDdmAdpt_MixPageOrientation>(self, kDdmTypeChoice, 0));
     RegisterAdapter(Make<CDdmAdpt_PaperSize_PerfectBinding>(self, kDdmTypeChoice, 0));
 
     // By the printer language; an unreadable "PDLKind" counts as a language other than "PS".
@@ -146,7 +150,7 @@ void CDeviceModelMgrDdm::CreateAdapters()
         RegisterAdapter(Make<CDdmAdpt_DefaultFontSize>(self, kDdmTypeInteger, 0));
         RegisterAdapter(Make<CDdmAdpt_HeaderLFHeight>(self, kDdmTypeInteger, 0));
         RegisterAdapter(Make<CDdmAdpt_MemorySelect>(self, kDdmTypeChoice, 0));
-        // Here: the gradation enhancement.
+        RegisterAdapter(Make<CDdmAdpt_GradationEnhance>(self, kDdmTypeChoice, 0));
     }
     if (postScript || kind == "PCL") {
         RegisterAdapter(Table<CDdmAdpt_SeparatorOptions>(self));
@@ -154,11 +158,14 @@ void CDeviceModelMgrDdm::CreateAdapters()
     }
     if (postScript) {
         RegisterAdapter(Make<CDdmAdpt_OutputPaperSize_PS>(self, kDdmTypeChoice, 0));
-        // Here: the negative image.
+        RegisterAdapter(Make<CDdmAdpt_NegativeImage>(self, kDdmTypeChoice, 0));
     }
-    // Here: under "KVL" the
-    // colour-management mode; under any language but "PS" the required-settings fallback, kept
-    // only when it serves an identifier.
+    if (kind == "KVL") RegisterAdapter(Make<CDdmAdpt_ICMMode>(self, kDdmTypeChoice, 0));
+    // The fallback of the required settings, only for those the description leaves undeclared.
+    if (!postScript) {
+        auto requisite = std::make_unique<CDdmAdpt_RequisiteFeatures>(self, kDdmTypeChoice, 2);
+        if (requisite->HasSupportedIds()) RegisterAdapter(std::move(requisite));
+    }
 }
 
 // --- settings by identifier -------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "framework/ddm/CDdmAdapter_SimpleMap.h"
 #include "framework/ddm/adapters/CDdmAdpt_DeviceOptions.h"
+#include "framework/ddm/adapters/CDdmAdpt_Image.h"
 #include "framework/ddm/adapters/CDdmAdpt_Job.h"
 #include "framework/ddm/adapters/CDdmAdpt_Paper.h"
 #include "framework/ddm/adapters/CDdmAdpt_Printer.h"
@@ -50,8 +51,7 @@ TEST(CDeviceModelMgrDdmTest, ThePrinterLanguageChoosesTheAdaptersOfItsRows)
         {"KVL", 0x4452, 5153, &typeid(Zqpf::CDdmAdpt_FewColorPrint)},
         {"KVL", 0x4452, 1313, nullptr},
         {"KVL", 0x4452, 1291, nullptr},
-        // 293 is the colour-management adapter's under KVL, which comes with the image adapters.
-        {"KVL", 0x4452, 293, nullptr},
+        {"KVL", 0x4452, 293, &typeid(Zqpf::CDdmAdpt_ICMMode)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.pdlKind) + " " + std::to_string(row.id));
