@@ -168,3 +168,87 @@ TEST(CDeviceModelMgrDdmTest, TheAdaptersAreBuiltByTheFirstTransferOnly)
 }
 
 } // namespace
+
+namespace {
+
+// The registry in full: every row in its place for each printer language, and an identifier two
+// adapters list goes to the first of them.
+TEST(CDeviceModelMgrDdmTest, TheRegistryKeepsItsOrderForEachLanguage)
+{
+    const std::vector<std::string> common = {
+        "CDdmAdapter_SimpleMap", "CDdmAdpt_OffsetCatch", "CDdmAdpt_WatermarkOptions", "CDdmAdpt_EnableJBA",
+        "CDdmAdpt_NupType", "CDdmAdpt_DMFields", "CDdmAdpt_FormName", "CDdmAdpt_PunchHoleSetting",
+        "CDdmAdpt_FoldingType", "CDdmAdpt_ResolutionPQYR", "CDdmAdpt_PrintQuality", "CDdmAdpt_PaperWidthLength",
+        "CDdmAdpt_DriverVersion", "CDdmAdpt_DMDriverVersion", "CDdmAdpt_DMStructVersion", "CDdmAdpt_ModelName",
+        "CDdmAdpt_StampNameList", "CDdmAdpt_StampColor", "CDdmAdpt_MixStaple", "CDdmAdpt_MixPunch",
+        "CDdmAdpt_Password", "CDdmAdpt_NetworkAddress", "CDdmAdpt_ModelID", "CDdmAdpt_DelayedPrintTime",
+        "CDdmAdpt_UseTabCoatPaper", "CDdmAdpt_DeviceName", "CDdmAdpt_SpecVersion", "CDdmAdpt_PunchEdge",
+        "CDdmAdpt_StapleEdge", "CDdmAdpt_MarginEdge", "CDdmAdpt_KnowledgeBoxNo", "CDdmAdpt_PasswordWithEncrypting",
+        "CDdmAdpt_ConfigEnableBidi", "CDdmAdpt_TonerSave", "CDdmAdpt_ColorTemperature", "CDdmAdpt_GammaCorrection",
+        "CDdmAdpt_TrayModuleSelect_Kisyu", "CDdmAdpt_PaperInDevice", "CDdmAdpt_FixedQuality",
+        "CDdmAdpt_CustomPaperSize", "CDdmAdpt_CustomPaperName", "CDdmAdpt_StampScale", "CDdmAdpt_PageComposeType",
+        "CDdmAdpt_MixPageOrientation", "CDdmAdpt_PaperSize_PerfectBinding"};
+    const std::vector<std::string> notPostScript = {
+        "CDdmAdpt_OutputPaperSize", "CDdmAdpt_ProfileInputImage", "CDdmAdpt_FewColorPrint", "CDdmAdpt_PrintType",
+        "CDdmAdpt_AdjustObject", "CDdmAdpt_DefaultFontSize", "CDdmAdpt_HeaderLFHeight", "CDdmAdpt_MemorySelect",
+        "CDdmAdpt_GradationEnhance"};
+    const std::vector<std::string> separators = {"CDdmAdpt_SeparatorOptions", "CDdmAdpt_CenterMargin"};
+    const auto join = [](std::vector<std::vector<std::string>> parts) {
+        std::vector<std::string> all;
+        for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    struct Row
+    {
+        const char* pdlKind;
+        std::vector<std::string> adapters;
+    };
+    const Row rows[] = {
+        {"PCL", join({common, notPostScript, separators, {"CDdmAdpt_RequisiteFeatures"}})},
+        {"PS", join({common, separators, {"CDdmAdpt_OutputPaperSize_PS", "CDdmAdpt_NegativeImage"}})},
+        {"KVL", join({common, notPostScript, {"CDdmAdpt_ICMMode", "CDdmAdpt_RequisiteFeatures"}})},
+    };
+    DWORD stamp = 0x4E10;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pdlKind);
+        plvtest::CCatalogueB with;
+        with.pdlKind = row.pdlKind;
+        with.modelId = "0x7B3";
+        with.imager = "Mono";
+        plvtest::CFixtureDdm model;
+        ASSERT_TRUE(model.Build(plvtest::CatalogueBText(with), stamp++));
+        Zqpf::CDeviceModelMgrDdm& manager = model.Manager();
+        std::vector<std::string> registry;
+        for (const auto& adapter : manager.GetAdapters()) {
+            std::string name = typeid(*adapter).name();
+            // The class name without its mangling: the part after the namespace and its length.
+            const size_t at = name.find("CDdm");
+            registry.push_back(name.substr(at, name.size() - at - 1));
+        }
+        EXPECT_EQ(registry, row.adapters);
+
+        // The listing follows the registry adapter by adapter; each identifier is served by the
+        // first adapter that lists it.
+        std::list<WORD> ids;
+        manager.GetSupportedIds(ids);
+        std::list<WORD> expected;
+        for (const auto& adapter : manager.GetAdapters()) {
+            std::list<WORD> own;
+            adapter->AppendSupportedIds(own);
+            for (WORD id : own) {
+                const bool earlier = std::find(expected.begin(), expected.end(), id) != expected.end();
+                if (!earlier) {
+                    EXPECT_EQ(manager.FindAdapter(id), adapter.get()) << id;
+                }
+            }
+            expected.splice(expected.end(), own);
+        }
+        EXPECT_EQ(ids, expected);
+    }
+    // 326 is served by the description's "Stapling" in the other fixture, 8 by "PaperSize" here.
+    plvtest::CFixtureDdm declared;
+    ASSERT_TRUE(declared.Build(plvtest::DdmFixtureText("PCL", "0x7C5"), stamp++));
+    EXPECT_NE(dynamic_cast<Zqpf::CDdmAdapter_SimpleMap*>(declared.Manager().FindAdapter(326)), nullptr);
+}
+
+} // namespace
