@@ -111,32 +111,8 @@ void CDeviceModelMgrDdm::CreateAdapters()
     // By the printer language; an unreadable "PDLKind" counts as a language other than "PS".
     std::string kind;
     (void)GetOptionString("PDLKind", kind);
-    const bool postScript = kind == "PS";
-    if (!postScript) {
-        RegisterAdapter(CreateAdapter<CDdmAdpt_OutputPaperSize>(self));
-        RegisterAdapter(CreateAdapter<CDdmAdpt_ProfileInputImage>(self));
-        RegisterAdapter(CreateAdapter<CDdmAdpt_FewColorPrint>(self));
-        RegisterAdapter(CreateAdapter<CDdmAdpt_PrintType>(self));
-        RegisterAdapter(CreateAdapter<CDdmAdpt_AdjustObject>(self));
-        RegisterAdapter(CreateAdapter<CDdmAdpt_DefaultFontSize>(self));
-        RegisterAdapter(CreateAdapter<CDdmAdpt_HeaderLFHeight>(self));
-        RegisterAdapter(CreateAdapter<CDdmAdpt_MemorySelect>(self));
-        RegisterAdapter(CreateAdapter<CDdmAdpt_GradationEnhance>(self));
-    }
-    if (postScript || kind == "PCL") {
-        RegisterAdapter(CreateAdapter<CDdmAdpt_SeparatorOptions>(self));
-        RegisterAdapter(CreateAdapter<CDdmAdpt_CenterMargin>(self));
-    }
-    if (postScript) {
-        RegisterAdapter(CreateAdapter<CDdmAdpt_OutputPaperSize_PS>(self));
-        RegisterAdapter(CreateAdapter<CDdmAdpt_NegativeImage>(self));
-    }
-    if (kind == "KVL") RegisterAdapter(CreateAdapter<CDdmAdpt_ICMMode>(self));
-    // The fallback of the required settings, only for those the description leaves undeclared.
-    if (!postScript) {
-        auto requisite = CreateAdapter<CDdmAdpt_RequisiteFeatures>(self);
-        if (requisite->HasSupportedIds()) RegisterAdapter(std::move(requisite));
-    }
+    CreateLanguageAdapters(self, kind, true,
+                           [this](std::unique_ptr<CDdmAdapter> adapter) { RegisterAdapter(std::move(adapter)); });
 }
 
 // --- settings by identifier -------------------------------------------------------------------

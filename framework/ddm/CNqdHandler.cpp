@@ -198,30 +198,8 @@ void CNqdHandler::BuildAdapterList()
 
     std::string kind;
     (void)m_model->GetOptionString("PDLKind", kind);
-    const bool postScript = kind == "PS";
-    if (!postScript) {
-        AddAdapter(CreateAdapter<CDdmAdpt_ProfileInputImage>(model));
-        AddAdapter(CreateAdapter<CDdmAdpt_FewColorPrint>(model));
-        AddAdapter(CreateAdapter<CDdmAdpt_PrintType>(model));
-        AddAdapter(CreateAdapter<CDdmAdpt_AdjustObject>(model));
-        AddAdapter(CreateAdapter<CDdmAdpt_DefaultFontSize>(model));
-        AddAdapter(CreateAdapter<CDdmAdpt_HeaderLFHeight>(model));
-        AddAdapter(CreateAdapter<CDdmAdpt_MemorySelect>(model));
-        AddAdapter(CreateAdapter<CDdmAdpt_GradationEnhance>(model));
-    }
-    if (postScript || kind == "PCL") {
-        AddAdapter(CreateAdapter<CDdmAdpt_SeparatorOptions>(model));
-        AddAdapter(CreateAdapter<CDdmAdpt_CenterMargin>(model));
-    }
-    if (postScript) {
-        AddAdapter(CreateAdapter<CDdmAdpt_OutputPaperSize_PS>(model));
-        AddAdapter(CreateAdapter<CDdmAdpt_NegativeImage>(model));
-    }
-    if (kind == "KVL") AddAdapter(CreateAdapter<CDdmAdpt_ICMMode>(model));
-    if (!postScript) {
-        auto requisite = CreateAdapter<CDdmAdpt_RequisiteFeatures>(model);
-        if (requisite->HasSupportedIds()) AddAdapter(std::move(requisite));
-    }
+    CreateLanguageAdapters(model, kind, false,
+                           [this](std::unique_ptr<CDdmAdapter> adapter) { AddAdapter(std::move(adapter)); });
 }
 
 int CNqdHandler::DisplaySettingsUI(HWND owner)

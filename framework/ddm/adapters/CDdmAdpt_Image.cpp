@@ -35,22 +35,6 @@ const CDensity* DensityOf(WORD id)
 constexpr INT kStepCodes[] = {1, 2, 4, 8, 16, 32, 64};
 constexpr const char* kSteps[] = {"-3", "-2", "-1", "0", "1", "2", "3"};
 
-// The option of a value 0, 1, 2 ... among `options`; false beyond them.
-template <size_t N> bool OptionAt(const char* const (&options)[N], INT value, const char** option)
-{
-    if (value < 0 || static_cast<size_t>(value) >= N) return false;
-    *option = options[value];
-    return true;
-}
-
-// The position of `option` among `options`, or -1.
-template <size_t N> INT PositionOf(const char* const (&options)[N], const std::string& option)
-{
-    for (size_t i = 0; i < N; ++i)
-        if (option == options[i]) return static_cast<INT>(i);
-    return -1;
-}
-
 constexpr const char* kTemperatures[] = {"5000K", "6500K", "9300K"};
 constexpr const char* kGammas[] = {"Lightest", "Light", "Standard", "Dark", "Darkest"};
 
@@ -98,95 +82,61 @@ bool CDdmAdpt_FixedQuality::GetValueList(WORD id, std::list<INT32>& values)
 
 // --- colour temperature and gamma -------------------------------------------------------------
 
-namespace {
-
-// The feature of the printer language: `postScript` under "PS", else `other`; false when
-// "PDLKind" cannot be read.
-bool LanguageFeature(HRESULT read, const std::string& kind, const char* postScript, const char* other,
-                     const char** feature)
+CDdmAdpt_LanguageOption::CDdmAdpt_LanguageOption(CDeviceModelMgr* manager, INT dataType, DWORD byteSize,
+                                                 const CChoice& choice)
+    : CDdmAdapter(manager, dataType, byteSize), m_choice(choice)
 {
-    if (read != S_OK) return false;
-    *feature = kind == "PS" ? postScript : other;
-    return true;
 }
 
-} // namespace
-
-void CDdmAdpt_ColorTemperature::AppendSupportedIds(std::list<WORD>& ids)
+CDdmAdpt_ColorTemperature::CDdmAdpt_ColorTemperature(CDeviceModelMgr* manager, INT dataType, DWORD byteSize)
+    : CDdmAdpt_LanguageOption(manager, dataType, byteSize,
+                              {287, "RGBColorTemperature", "ProColorTemperature", kTemperatures,
+                               std::size(kTemperatures)})
 {
-    ids.push_back(287);
 }
 
-HRESULT CDdmAdpt_ColorTemperature::GetIntValue(DEVMODEW* devmode, DWORD size, WORD, INT* value)
+CDdmAdpt_GammaCorrection::CDdmAdpt_GammaCorrection(CDeviceModelMgr* manager, INT dataType, DWORD byteSize)
+    : CDdmAdpt_LanguageOption(manager, dataType, byteSize,
+                              {288, "RGBGammaCorrection", "ProGammaCorrection", kGammas, std::size(kGammas)})
+{
+}
+
+const char* CDdmAdpt_LanguageOption::Feature(DEVMODEW* devmode, DWORD size)
 {
     std::string kind;
-    const char* feature = nullptr;
+    if (ReadOption(devmode, size, "PDLKind", kind) != S_OK) return nullptr;
+    return kind == "PS" ? m_choice.postScript : m_choice.other;
+}
+
+void CDdmAdpt_LanguageOption::AppendSupportedIds(std::list<WORD>& ids)
+{
+    ids.push_back(m_choice.id);
+}
+
+HRESULT CDdmAdpt_LanguageOption::GetIntValue(DEVMODEW* devmode, DWORD size, WORD, INT* value)
+{
+    const char* feature = Feature(devmode, size);
     std::string option;
-    if (!value ||
-        !LanguageFeature(ReadOption(devmode, size, "PDLKind", kind), kind, "RGBColorTemperature",
-                         "ProColorTemperature", &feature) ||
-        ReadOption(devmode, size, feature, option) != S_OK)
-        return E_FAIL;
-    const INT position = PositionOf(kTemperatures, option);
-    if (position < 0) return E_FAIL;
-    *value = position;
-    return S_OK;
+    if (!value || !feature || ReadOption(devmode, size, feature, option) != S_OK) return E_FAIL;
+    for (size_t i = 0; i < m_choice.count; ++i)
+        if (option == m_choice.options[i]) {
+            *value = static_cast<INT>(i);
+            return S_OK;
+        }
+    return E_FAIL;
 }
 
-HRESULT CDdmAdpt_ColorTemperature::SetIntValue(DEVMODEW* devmode, DWORD size, WORD, INT value)
+HRESULT CDdmAdpt_LanguageOption::SetIntValue(DEVMODEW* devmode, DWORD size, WORD, INT value)
 {
-    std::string kind;
-    const char* feature = nullptr;
-    const char* option = nullptr;
-    if (!OptionAt(kTemperatures, value, &option) ||
-        !LanguageFeature(ReadOption(devmode, size, "PDLKind", kind), kind, "RGBColorTemperature",
-                         "ProColorTemperature", &feature))
-        return E_FAIL;
-    return WriteOption(devmode, size, feature, option);
+    if (value < 0 || static_cast<size_t>(value) >= m_choice.count) return E_FAIL;
+    const char* feature = Feature(devmode, size);
+    if (!feature) return E_FAIL;
+    return WriteOption(devmode, size, feature, m_choice.options[value]);
 }
 
-bool CDdmAdpt_ColorTemperature::GetValueList(WORD, std::list<INT32>& values)
+bool CDdmAdpt_LanguageOption::GetValueList(WORD, std::list<INT32>& values)
 {
-    values.insert(values.end(), {0, 1, 2});
-    return true;
-}
-
-void CDdmAdpt_GammaCorrection::AppendSupportedIds(std::list<WORD>& ids)
-{
-    ids.push_back(288);
-}
-
-HRESULT CDdmAdpt_GammaCorrection::GetIntValue(DEVMODEW* devmode, DWORD size, WORD, INT* value)
-{
-    std::string kind;
-    const char* feature = nullptr;
-    std::string option;
-    if (!value ||
-        !LanguageFeature(ReadOption(devmode, size, "PDLKind", kind), kind, "RGBGammaCorrection",
-                         "ProGammaCorrection", &feature) ||
-        ReadOption(devmode, size, feature, option) != S_OK)
-        return E_FAIL;
-    const INT position = PositionOf(kGammas, option);
-    if (position < 0) return E_FAIL;
-    *value = position;
-    return S_OK;
-}
-
-HRESULT CDdmAdpt_GammaCorrection::SetIntValue(DEVMODEW* devmode, DWORD size, WORD, INT value)
-{
-    std::string kind;
-    const char* feature = nullptr;
-    const char* option = nullptr;
-    if (!OptionAt(kGammas, value, &option) ||
-        !LanguageFeature(ReadOption(devmode, size, "PDLKind", kind), kind, "RGBGammaCorrection",
-                         "ProGammaCorrection", &feature))
-        return E_FAIL;
-    return WriteOption(devmode, size, feature, option);
-}
-
-bool CDdmAdpt_GammaCorrection::GetValueList(WORD, std::list<INT32>& values)
-{
-    values.insert(values.end(), {0, 1, 2, 3, 4});
+    for (size_t i = 0; i < m_choice.count; ++i) values.push_back(static_cast<INT32>(i));
     return true;
 }
 

@@ -38,26 +38,42 @@ public:
     bool GetValueList(WORD id, std::list<INT32>& values) override;
 };
 
-// Another option, a value outside 0 to 2 or an unreadable "PDLKind": E_FAIL.
-class CDdmAdpt_ColorTemperature : public CDdmAdapter
+// One of a fixed list of options, by its position, of the feature the printer language chooses
+// (one for "PS", one for the others). Another option, a position outside the list or an
+// unreadable "PDLKind": E_FAIL. Values: the positions.
+class CDdmAdpt_LanguageOption : public CDdmAdapter
 {
 public:
-    using CDdmAdapter::CDdmAdapter;
+    struct CChoice
+    {
+        WORD id;
+        const char* postScript; // the feature under "PS"
+        const char* other;      // under any other language
+        const char* const* options;
+        size_t count;
+    };
+    CDdmAdpt_LanguageOption(CDeviceModelMgr* manager, INT dataType, DWORD byteSize, const CChoice& choice);
     HRESULT SetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT value) override;
     HRESULT GetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT* value) override;
     void AppendSupportedIds(std::list<WORD>& ids) override;
     bool GetValueList(WORD id, std::list<INT32>& values) override;
+
+private:
+    // The feature of the DEVMODE's language; null when "PDLKind" cannot be read.
+    const char* Feature(DEVMODEW* devmode, DWORD size);
+    CChoice m_choice;
 };
 
-// Another option, a value outside 0 to 4 or an unreadable "PDLKind": E_FAIL.
-class CDdmAdpt_GammaCorrection : public CDdmAdapter
+class CDdmAdpt_ColorTemperature : public CDdmAdpt_LanguageOption
 {
 public:
-    using CDdmAdapter::CDdmAdapter;
-    HRESULT SetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT value) override;
-    HRESULT GetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT* value) override;
-    void AppendSupportedIds(std::list<WORD>& ids) override;
-    bool GetValueList(WORD id, std::list<INT32>& values) override;
+    CDdmAdpt_ColorTemperature(CDeviceModelMgr* manager, INT dataType, DWORD byteSize);
+};
+
+class CDdmAdpt_GammaCorrection : public CDdmAdpt_LanguageOption
+{
+public:
+    CDdmAdpt_GammaCorrection(CDeviceModelMgr* manager, INT dataType, DWORD byteSize);
 };
 
 // Get: an unreadable "GraphicsMode", or "ImageAdjustmentMode" under "Expert", fails; options not

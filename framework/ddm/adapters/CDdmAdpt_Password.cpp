@@ -92,11 +92,6 @@ HRESULT CDdmAdpt_Password::SetStringValue(DEVMODEW* devmode, DWORD size, WORD id
 
 // --- the driver's own password settings -------------------------------------------------------
 
-CDdmAdpt_PasswordWithEncrypting::CDdmAdpt_PasswordWithEncrypting(CDeviceModelMgr* manager)
-    : CDdmAdapter(manager, kDdmTypeOwn, 0)
-{
-}
-
 const char* CDdmAdpt_PasswordWithEncrypting::FeatureOf(WORD id)
 {
     if (id < kFirstPlainPassword || id >= kFirstPlainPassword + std::size(kPasswords)) return nullptr;
@@ -112,26 +107,6 @@ DWORD CDdmAdpt_PasswordWithEncrypting::Capacity(WORD id)
 {
     const long length = MaxLength(m_manager, FeatureOf(id));
     return length < 0 ? 0 : static_cast<DWORD>(length + 1);
-}
-
-DWORD CDdmAdpt_PasswordWithEncrypting::GetDataType(WORD id, INT* kind)
-{
-    if (kind) *kind = kDdmKindString;
-    return Capacity(id);
-}
-
-bool CDdmAdpt_PasswordWithEncrypting::GetValueInfo(WORD id, std::string& feature, INT* dataType, DWORD* byteSize)
-{
-    feature.clear();
-    if (dataType) *dataType = kDdmTypeString;
-    if (byteSize) *byteSize = 2 * Capacity(id);
-    return true;
-}
-
-HRESULT CDdmAdpt_PasswordWithEncrypting::GetStringValue(DEVMODEW*, DWORD, WORD, std::u16string& value)
-{
-    value.clear();
-    return S_OK;
 }
 
 HRESULT CDdmAdpt_PasswordWithEncrypting::SetStringValue(DEVMODEW* devmode, DWORD size, WORD id,

@@ -40,30 +40,26 @@ public:
     HRESULT SetStringValue(DEVMODEW* devmode, DWORD size, WORD id, const std::u16string& value) override;
     bool GetValueInfo(WORD id, std::string& feature, INT* dataType, DWORD* byteSize) override;
 
-private:
+protected:
     // The capacity in characters (see above).
-    DWORD Capacity(WORD id);
+    virtual DWORD Capacity(WORD id);
 };
 
-// Data type 4; the value is a text of "*MaxLength:" + 1 characters (0 without the attribute). A
-// write of the empty text changes nothing (a password is not cleared this way) and answers S_OK;
-// another text is the feature's new option, with the write's answer. An identifier outside the
-// list: E_FAIL.
-class CDdmAdpt_PasswordWithEncrypting : public CDdmAdapter
+// The value is a text of "*MaxLength:" + 1 characters (0 without the attribute). A write of the
+// empty text changes nothing (a password is not cleared this way) and answers S_OK; another text
+// is the feature's new option, with the write's answer. An identifier outside the list: E_FAIL.
+class CDdmAdpt_PasswordWithEncrypting : public CDdmAdpt_Password
 {
 public:
-    explicit CDdmAdpt_PasswordWithEncrypting(CDeviceModelMgr* manager);
+    using CDdmAdpt_Password::CDdmAdpt_Password;
     // The feature of a password identifier, or null.
     static const char* FeatureOf(WORD id);
 
     void AppendSupportedIds(std::list<WORD>& ids) override;
-    DWORD GetDataType(WORD id, INT* kind) override;
-    HRESULT GetStringValue(DEVMODEW* devmode, DWORD size, WORD id, std::u16string& value) override;
     HRESULT SetStringValue(DEVMODEW* devmode, DWORD size, WORD id, const std::u16string& value) override;
-    bool GetValueInfo(WORD id, std::string& feature, INT* dataType, DWORD* byteSize) override;
 
-private:
-    DWORD Capacity(WORD id);
+protected:
+    DWORD Capacity(WORD id) override;
 };
 
 } // namespace Zqpf

@@ -20,6 +20,7 @@
 #include "framework/ddm/adapters/CDdmAdpt_Trays.h"
 
 #include <memory>
+#include <string>
 #include <type_traits>
 
 namespace Zqpf {
@@ -102,6 +103,43 @@ template <typename Adapter> std::unique_ptr<Adapter> CreateAdapter(CDeviceModelM
         return std::make_unique<Adapter>(manager);
     } else {
         return std::make_unique<Adapter>(manager, CAdapterShape<Adapter>::kType, CAdapterShape<Adapter>::kBytes);
+    }
+}
+
+// The adapters that the printer language `kind` (the option of "PDLKind"; empty when it cannot
+// be read, which counts as a language other than "PS") chooses, in their order, each handed to
+// `add`: for any language but "PS" the output paper (when `withOutputPaper`: the document-marking
+// list has its own), input profile, colour printing, print type, adjusted objects, font sizes,
+// memory and gradation; for "PS" and "PCL" the separators and the centre margin; for "PS" the
+// PostScript output paper and the negative image; for "KVL" the colour management; for any
+// language but "PS" the required settings' fallback, only while it serves an identifier.
+template <typename Add>
+void CreateLanguageAdapters(CDeviceModelMgr* manager, const std::string& kind, bool withOutputPaper, Add&& add)
+{
+    const bool postScript = kind == "PS";
+    if (!postScript) {
+        if (withOutputPaper) add(CreateAdapter<CDdmAdpt_OutputPaperSize>(manager));
+        add(CreateAdapter<CDdmAdpt_ProfileInputImage>(manager));
+        add(CreateAdapter<CDdmAdpt_FewColorPrint>(manager));
+        add(CreateAdapter<CDdmAdpt_PrintType>(manager));
+        add(CreateAdapter<CDdmAdpt_AdjustObject>(manager));
+        add(CreateAdapter<CDdmAdpt_DefaultFontSize>(manager));
+        add(CreateAdapter<CDdmAdpt_HeaderLFHeight>(manager));
+        add(CreateAdapter<CDdmAdpt_MemorySelect>(manager));
+        add(CreateAdapter<CDdmAdpt_GradationEnhance>(manager));
+    }
+    if (postScript || kind == "PCL") {
+        add(CreateAdapter<CDdmAdpt_SeparatorOptions>(manager));
+        add(CreateAdapter<CDdmAdpt_CenterMargin>(manager));
+    }
+    if (postScript) {
+        add(CreateAdapter<CDdmAdpt_OutputPaperSize_PS>(manager));
+        add(CreateAdapter<CDdmAdpt_NegativeImage>(manager));
+    }
+    if (kind == "KVL") add(CreateAdapter<CDdmAdpt_ICMMode>(manager));
+    if (!postScript) {
+        auto requisite = CreateAdapter<CDdmAdpt_RequisiteFeatures>(manager);
+        if (requisite->HasSupportedIds()) add(std::move(requisite));
     }
 }
 
