@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+namespace nqd_handler_test {
 namespace {
 
 constexpr char16_t kKey[] = u"SOFTWARE\\Tamsa Ordell\\Quenlia Basic";
@@ -338,3 +339,4 @@ TEST(CNqdHandlerListTest, TheAdapterListFollowsTheModelAndTheLanguage)
 }
 
 } // namespace
+} // namespace nqd_handler_test

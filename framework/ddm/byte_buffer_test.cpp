@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+namespace byte_buffer_test {
 namespace {
 
 using Zqpf::CByteBuffer;
@@ -84,3 +85,4 @@ TEST(ByteBufferTest, RefusesGrowthBeyond32Bits)
 }
 
 } // namespace
+} // namespace byte_buffer_test

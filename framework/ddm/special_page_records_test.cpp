@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
+namespace special_pages_test {
 namespace {
 
 using Zqpf::SpecialPageRecord;
@@ -144,3 +145,4 @@ TEST(SpecialPageRecordsTest, EveryCutOfAListIsRefused)
 }
 
 } // namespace
+} // namespace special_pages_test

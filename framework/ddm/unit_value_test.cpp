@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+namespace unit_value_test {
 namespace {
 
 using Zqpf::CUnitValue;
@@ -104,3 +105,4 @@ TEST(UnitValueTest, RefusesUnknownKindsAndLengthsBeyond32Bits)
 }
 
 } // namespace
+} // namespace unit_value_test

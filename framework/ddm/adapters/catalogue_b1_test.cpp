@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+namespace catalogue_b1_test {
 namespace {
 
 using plvtest::EAct;
@@ -188,3 +189,4 @@ TEST(CatalogueB1Test, MemoryIsThePositionOfItsOption)
 }
 
 } // namespace
+} // namespace catalogue_b1_test

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+namespace catalogue_b2_test {
 namespace {
 
 using plvtest::EAct;
@@ -287,3 +288,4 @@ TEST(CatalogueB2SampleTest, TypesColoursAndSidesOfTheTrays)
 }
 
 } // namespace
+} // namespace catalogue_b2_test

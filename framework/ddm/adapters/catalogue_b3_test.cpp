@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+namespace catalogue_b3_test {
 namespace {
 
 using plvtest::EAct;
@@ -328,3 +329,4 @@ TEST(CatalogueB3SampleTest, TheSamplePrintersImageSettings)
 }
 
 } // namespace
+} // namespace catalogue_b3_test
