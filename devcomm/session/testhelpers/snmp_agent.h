@@ -71,8 +71,9 @@ public:
 
     // Starts the agent with communities "public" (read) and "private" (write) and the given
     // configuration lines, on 127.0.0.1 (of the namespace, when one is named) and `port` (0: a
-    // free one).
-    bool Start(const std::string& config = AgentObjects(), const std::string& netns = "", USHORT port = 0)
+    // free one); `options` are further options of snmpd's command line.
+    bool Start(const std::string& config = AgentObjects(), const std::string& netns = "", USHORT port = 0,
+               const std::string& options = "")
     {
         if (!Sh("command -v snmpd")) return false;
         static std::atomic<int> counter{0};
@@ -90,7 +91,7 @@ public:
             const std::string listen = "udp:127.0.0.1:";
             std::filesystem::remove(m_dir + "/pid");
             std::system((prefix + "timeout 120 env MIBS= SNMP_PERSISTENT_DIR=" + m_dir +
-                         "/persist snmpd -f -C -c " + m_dir + "/snmpd.conf -Lf " + m_dir + "/log -p " +
+                         "/persist snmpd -f -C " + options + " -c " + m_dir + "/snmpd.conf -Lf " + m_dir + "/log -p " +
                          m_dir + "/pid " + listen + std::to_string(m_port) + " >/dev/null 2>&1 &")
                             .c_str());
             m_netns = netns;
