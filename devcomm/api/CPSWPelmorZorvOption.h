@@ -30,10 +30,12 @@ public:
     LONG get_option(const char* key, bool* value, int index) const override;
     ~CPSWPelmorZorvOption() override;
 
-private:
-    // Reads the printer's sysObjectID into the object and checks the model.
+protected:
+    // Reads the printer's sysObjectID into the object and checks the model. (Protected, not
+    // private, so that a test's subclass can run it against an agent on a port of its own.)
     LONG is_supported_device() const;
 
+private:
     // Written by the const model check: the text is what the printer said, not the object's
     // state of values.
     mutable char m_sysObjectId[kSysObjectIdSize];
