@@ -118,10 +118,7 @@ TEST(CPSWPluginUSMDefaultTest, MergesTheRecordWithTheDefaults)
 
 TEST(CPSWPluginUSMDefaultTest, ReadsTheRecordAndTheSettingsAsOutsideInput)
 {
-    plvtest::CRecordingStream stream("psw");
-    IPmcLogSession* log = pmc_get_log_session("PSW");
-    ASSERT_EQ(log->attach_stream(&stream), 0);
-    log->set_level_mask(NPmcLogLevel::kError);
+    plvtest::CRecordedLog log("PSW", NPmcLogLevel::kError);
     // A default longer than its field is not cut: it is not used.
     PlvSetSetting(CPSWPluginUSMDefault::kUserNameSetting, "plvmd5des");
     PlvSetSetting(CPSWPluginUSMDefault::kAuthPassPhraseSetting, std::string(64, 'a') + "-secret");
@@ -143,11 +140,7 @@ TEST(CPSWPluginUSMDefaultTest, ReadsTheRecordAndTheSettingsAsOutsideInput)
     EXPECT_STREQ(plugin.get_context_name(), "");
     EXPECT_STREQ(plugin.get_auth_pass_phrase(), "given-phrase");
     EXPECT_EQ(plugin.get_security_level(), 1);
-    log->set_level_mask(0);
-
-    const std::vector<std::string> lines = stream.lines();
-    std::string all;
-    for (const std::string& line : lines) all += line + "\n";
+    const std::string all = log.take();
     EXPECT_NE(all.find("the setting CommSnmpV3AuthPassPhrase is longer than 63 characters; not used."),
               std::string::npos)
         << all;
@@ -159,6 +152,9 @@ TEST(CPSWPluginUSMDefaultTest, ReadsTheRecordAndTheSettingsAsOutsideInput)
     // No text of a setting or of the record reaches the log.
     for (const char* secret : {"-secret", "ssss", "uuuu", "cccc", "pppp", "plvmd5des", "given-phrase"})
         EXPECT_EQ(all.find(secret), std::string::npos) << secret;
+    PlvClearSetting(CPSWPluginUSMDefault::kUserNameSetting);
+    PlvClearSetting(CPSWPluginUSMDefault::kAuthPassPhraseSetting);
+    PlvClearSetting(CPSWPluginUSMDefault::kPrivPassPhraseSetting);
 }
 
 } // namespace
