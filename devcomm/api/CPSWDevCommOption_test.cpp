@@ -589,6 +589,39 @@ TEST_F(CPSWDevCommOptionTest, FailingReadersAreLoggedInTheirFamily)
     }
 }
 
+TEST_F(CPSWDevCommOptionTest, CommunityOfEveryReader)
+{
+    plvtest::CRecordedLog log("PSW", NPmcLogLevel::kError);
+    CRelay relay(m_agent.port(), nullptr);
+    CBoundOption option;
+    {
+        SCOPED_TRACE("a community the agent does not know goes unanswered");
+        option.SetCommunityStr("plv-unknown");
+        EXPECT_EQ(option.Bind(relay.port(), &m_plugin), -203);
+    }
+    {
+        SCOPED_TRACE("a community longer than 255 characters is refused, and no request is made");
+        const std::string secret = "private" + std::string(249, 'x');
+        option.SetCommunityStr(secret.c_str());
+        const int before = relay.requests();
+        EXPECT_EQ(option.Bind(relay.port(), &m_plugin), -2);
+        EXPECT_EQ(option.refresh_options(), -2);
+        EXPECT_EQ(relay.requests(), before);
+        const std::string written = log.take();
+        EXPECT_NE(written.find("the community is too long"), std::string::npos) << written;
+        EXPECT_EQ(written.find("xxxx"), std::string::npos) << written;
+    }
+    {
+        SCOPED_TRACE("255 characters fit; the agent's own community then binds");
+        option.SetCommunityStr(std::string(255, 'c').c_str());
+        EXPECT_EQ(option.Bind(relay.port(), &m_plugin), -203);
+        option.SetCommunityStr("private");
+        EXPECT_EQ(option.Bind(relay.port(), &m_plugin), 0);
+        EXPECT_EQ(option.refresh_options(), 0);
+        EXPECT_EQ(Answer(option, "SysName"), "plv-printer");
+    }
+}
+
 TEST_F(CPSWDevCommOptionTest, RefreshesOverSnmpV3WithTheDefaultUser)
 {
     PlvSetSetting(CPSWPluginUSMDefault::kUserNameSetting, plvtest::kMd5Des.name);
@@ -615,6 +648,16 @@ TEST_F(CPSWDevCommOptionTest, RefreshesOverSnmpV3WithTheDefaultUser)
     PlvClearSetting(CPSWPluginUSMDefault::kUserNameSetting);
     PlvClearSetting(CPSWPluginUSMDefault::kAuthPassPhraseSetting);
     PlvClearSetting(CPSWPluginUSMDefault::kPrivPassPhraseSetting);
+
+    // With no default user configured and none in the record, no user is sent at all: the
+    // agent refuses the request.
+    CPSWPluginUSMDefault unconfigured;
+    record.user_name[0] = '\0';
+    unconfigured.set_settings(2, &record);
+    ASSERT_STREQ(unconfigured.get_user_name(), "");
+    CBoundOption nobody;
+    EXPECT_NE(nobody.Bind(m_agent.port(), &unconfigured), 0);
+    EXPECT_FALSE(nobody.is_supported_OID("1"));
 }
 
 TEST(CPSWPelmorZorvOptionTest, AcceptsOnlyTheTwoModels)
