@@ -17,11 +17,7 @@
 namespace {
 
 const char* const kFormats[] = {
-    "Printer Controller v%d.%d.%d - Processor",
-    "Max Impression = %d",
-    "%d.%d",
-    " %d , %d %d",
-    "%d",
+    "Printer Controller v%d.%d.%d - Processor", "Max Impression = %d", "%d.%d", " %d , %d %d", "%d",
 };
 
 // sscanf's "%d" is defined only for numbers that fit: a run of at most nine digits always does.

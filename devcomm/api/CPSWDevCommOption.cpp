@@ -32,23 +32,23 @@ struct CMediumSize
 
 // Searched from the first row: the first size within reach decides.
 constexpr CMediumSize kMediumSizes[] = {
-    {215900, 279400, 1},      {215900, 355600, 2},      {254000, 330200, 3},      {228600, 304800, 4},
-    {104775, 241300, 5},      {177800, 228600, 6},      {228600, 279400, 7},      {254000, 355600, 8},
-    {152400, 228600, 10},     {254000, 381000, 11},     {431800, 558800, 15},     {558800, 863600, 16},
-    {863600, 1117600, 17},    {841000, 1189000, 21},    {594000, 841000, 22},     {420000, 594000, 23},
-    {297000, 420000, 24},     {210000, 297000, 25},     {148000, 210000, 26},     {105000, 148000, 27},
-    {74000, 105000, 28},      {52000, 74000, 29},       {37000, 52000, 30},       {26000, 37000, 31},
-    {1000000, 1414000, 41},   {707000, 1000000, 42},    {500000, 707000, 43},     {353000, 500000, 44},
-    {250000, 353000, 45},     {176000, 250000, 46},     {125000, 176000, 47},     {88000, 125000, 48},
-    {62000, 88000, 49},       {44000, 62000, 50},       {31000, 44000, 51},       {917000, 1297000, 61},
-    {648000, 917000, 62},     {458000, 648000, 63},     {324000, 458000, 64},     {229000, 324000, 65},
-    {162000, 229000, 66},     {114000, 162000, 67},     {81000, 114000, 68},      {57000, 81000, 69},
-    {110000, 220000, 70},     {1030000, 1456000, 81},   {728000, 1030000, 82},    {515000, 728000, 83},
-    {364000, 515000, 84},     {257000, 364000, 85},     {182000, 257000, 86},     {128000, 182000, 87},
-    {91000, 128000, 88},      {64000, 91000, 89},       {45000, 64000, 90},       {32000, 45000, 91},
-    {279400, 431800, 10001},  {215900, 330200, 10002},  {100000, 148000, 10003},  {267000, 388000, 10005},
-    {194000, 267000, 10006},  {140000, 215900, 10007},  {203200, 254000, 10008},  {304800, 457200, 10009},
-    {304800, 482600, 10010},  {320000, 457200, 10011},  {320000, 450000, 10012},  {120000, 235000, 10013},
+    {215900, 279400, 1},     {215900, 355600, 2},     {254000, 330200, 3},     {228600, 304800, 4},
+    {104775, 241300, 5},     {177800, 228600, 6},     {228600, 279400, 7},     {254000, 355600, 8},
+    {152400, 228600, 10},    {254000, 381000, 11},    {431800, 558800, 15},    {558800, 863600, 16},
+    {863600, 1117600, 17},   {841000, 1189000, 21},   {594000, 841000, 22},    {420000, 594000, 23},
+    {297000, 420000, 24},    {210000, 297000, 25},    {148000, 210000, 26},    {105000, 148000, 27},
+    {74000, 105000, 28},     {52000, 74000, 29},      {37000, 52000, 30},      {26000, 37000, 31},
+    {1000000, 1414000, 41},  {707000, 1000000, 42},   {500000, 707000, 43},    {353000, 500000, 44},
+    {250000, 353000, 45},    {176000, 250000, 46},    {125000, 176000, 47},    {88000, 125000, 48},
+    {62000, 88000, 49},      {44000, 62000, 50},      {31000, 44000, 51},      {917000, 1297000, 61},
+    {648000, 917000, 62},    {458000, 648000, 63},    {324000, 458000, 64},    {229000, 324000, 65},
+    {162000, 229000, 66},    {114000, 162000, 67},    {81000, 114000, 68},     {57000, 81000, 69},
+    {110000, 220000, 70},    {1030000, 1456000, 81},  {728000, 1030000, 82},   {515000, 728000, 83},
+    {364000, 515000, 84},    {257000, 364000, 85},    {182000, 257000, 86},    {128000, 182000, 87},
+    {91000, 128000, 88},     {64000, 91000, 89},      {45000, 64000, 90},      {32000, 45000, 91},
+    {279400, 431800, 10001}, {215900, 330200, 10002}, {100000, 148000, 10003}, {267000, 388000, 10005},
+    {194000, 267000, 10006}, {140000, 215900, 10007}, {203200, 254000, 10008}, {304800, 457200, 10009},
+    {304800, 482600, 10010}, {320000, 457200, 10011}, {320000, 450000, 10012}, {120000, 235000, 10013},
 };
 static_assert(sizeof kMediumSizes / sizeof kMediumSizes[0] == 68);
 
@@ -87,8 +87,8 @@ struct CPSWOptionKeys
         return index < 0 || index >= count ? NPmcStatus::kOutOfRange : NPmcStatus::kOk;
     }
 
-    template <class T, size_t N> static LONG Answer(const O& o, const CKey<T> (&table)[N], const char* key, T* value,
-                                                    int index)
+    template <class T, size_t N>
+    static LONG Answer(const O& o, const CKey<T> (&table)[N], const char* key, T* value, int index)
     {
         const CKey<T>* entry = Find(table, key);
         if (!entry) return NPmcStatus::kNotSupported;
@@ -148,13 +148,15 @@ struct CPSWOptionKeys
             {"FAXMaxSpeedDial", EIndex::kNone, [](const O& o, int) { return o.m_faxMaxSpeedDial; }},
             {"FAXType", EIndex::kNone, [](const O& o, int) { return o.m_faxType; }},
             {"NumberOfInputTray", EIndex::kNone, [](const O& o, int) { return o.m_inputTrayCount; }},
-            {"InputTrayIndex", EIndex::kInputTray, [](const O& o, int i) { return o.m_inputTrays[i].sequence; }},
+            {"InputTrayIndex", EIndex::kInputTray,
+             [](const O& o, int i) { return o.m_inputTrays[i].sequence; }},
             {"InputTrayType", EIndex::kInputTray, [](const O& o, int i) { return o.m_inputTrays[i].type; }},
             {"InputTrayMaxCapacityInSheets", EIndex::kInputTray,
              [](const O& o, int i) { return o.m_inputTrays[i].maxCapacity; }},
             {"InputTrayCurrentLevelInPercent", EIndex::kInputTray,
              [](const O& o, int i) { return o.m_inputTrays[i].levelPercent; }},
-            {"InputTrayMediaSize", EIndex::kInputTray, [](const O& o, int i) { return o.m_inputTrays[i].mediaSize; }},
+            {"InputTrayMediaSize", EIndex::kInputTray,
+             [](const O& o, int i) { return o.m_inputTrays[i].mediaSize; }},
             {"InputTrayMediaDirection", EIndex::kInputTray,
              [](const O& o, int i) { return o.m_inputTrays[i].direction; }},
             {"InputTrayMediaDimFeedDirChosen", EIndex::kInputTray,
@@ -167,13 +169,18 @@ struct CPSWOptionKeys
             {"PrinterRomVersionRevision", EIndex::kNone, [](const O& o, int) { return o.m_romRevision; }},
             {"PaperSizeGroupSetting", EIndex::kNone, [](const O& o, int) { return o.m_paperSizeGroup; }},
             {"PaperSize8KSetting", EIndex::kNone, [](const O& o, int) { return o.m_paperSize8K; }},
-            {"FinisherBookletImpression", EIndex::kNone, [](const O& o, int) { return o.m_bookletImpressions; }},
+            {"FinisherBookletImpression", EIndex::kNone,
+             [](const O& o, int) { return o.m_bookletImpressions; }},
             {"FinisherType", EIndex::kNone,
-             [](const O& o, int) { return Has(o, 184) ? LONG{10} : Has(o, 188) ? LONG{13} : LONG{0}; }},
-            {"PrintLimitedColorSetting", EIndex::kNone, [](const O& o, int) { return o.m_printLimitedColor; }},
+             [](const O& o, int) { return Has(o, 184)   ? LONG{10}
+                                          : Has(o, 188) ? LONG{13}
+                                                        : LONG{0}; }},
+            {"PrintLimitedColorSetting", EIndex::kNone,
+             [](const O& o, int) { return o.m_printLimitedColor; }},
             {"UserPromptSetting", EIndex::kNone, [](const O& o, int) { return o.m_userPrompt; }},
             {"MinPasswordLength", EIndex::kNone, [](const O& o, int) { return o.m_minPasswordLength; }},
-            {"SvcMonSIPFAXMaxAddressNum", EIndex::kNone, [](const O& o, int) { return o.m_sipFaxMaxAddresses; }},
+            {"SvcMonSIPFAXMaxAddressNum", EIndex::kNone,
+             [](const O& o, int) { return o.m_sipFaxMaxAddresses; }},
             {"SvcMonFAXMaxAddressNum", EIndex::kNone, [](const O& o, int) { return o.m_faxMaxAddresses; }},
             {"FAXSIPStatus", EIndex::kNone,
              [](const O& o, int) {
@@ -194,9 +201,11 @@ struct CPSWOptionKeys
     static LONG Text(const O& o, const char* key, const char** value, int index)
     {
         static const CKey<const char*> kKeys[] = {
-            {"PrinterRomVersion", EIndex::kNone, [](const O& o, int) -> const char* { return o.m_romVersion; }},
+            {"PrinterRomVersion", EIndex::kNone,
+             [](const O& o, int) -> const char* { return o.m_romVersion; }},
             {"SysName", EIndex::kNone, [](const O& o, int) -> const char* { return o.m_sysName; }},
-            {"NetWareSAPUnitName", EIndex::kNone, [](const O& o, int) -> const char* { return o.m_netWareUnitName; }},
+            {"NetWareSAPUnitName", EIndex::kNone,
+             [](const O& o, int) -> const char* { return o.m_netWareUnitName; }},
             {"InputTrayName", EIndex::kInputTray,
              [](const O& o, int i) -> const char* { return o.m_inputTrays[i].name; }},
             {"InputTrayDescription", EIndex::kInputTray,
@@ -249,14 +258,14 @@ void CPSWDevCommOption::SetCommunityStr(const char* community)
     m_communityRefused = false;
 }
 
-LONG CPSWDevCommOption::Init(IPmcNetworkAddress::EProtocol protocol, const char* address, IPSWPluginUSM* plugin,
-                             ULONG timeout, ULONG retries, ULONG max_size)
+LONG CPSWDevCommOption::Init(IPmcNetworkAddress::EProtocol protocol, const char* address,
+                             IPSWPluginUSM* plugin, ULONG timeout, ULONG retries, ULONG max_size)
 {
     if (!address || !plugin) return NPmcStatus::kBadArgument;
     const size_t length = strnlen(address, kAddressSize);
     if (length >= kAddressSize) {
-        pmc_log("PSW", NPmcLogLevel::kError, "[CPSWDevCommOption::Init] the address is longer than %zu characters.",
-                kAddressSize - 1);
+        pmc_log("PSW", NPmcLogLevel::kError,
+                "[CPSWDevCommOption::Init] the address is longer than %zu characters.", kAddressSize - 1);
         return NPmcStatus::kBadArgument;
     }
     std::memset(m_address, 0, sizeof m_address);
@@ -282,7 +291,8 @@ LONG CPSWDevCommOption::Init(IPmcNetworkAddress::EProtocol protocol, const char*
     return NPmcStatus::kOk;
 }
 
-LONG CPSWDevCommOption::OpenClient(const char* where, bool fail, bool checkProtocol, IPmcGetData** client) const
+LONG CPSWDevCommOption::OpenClient(const char* where, bool fail, bool checkProtocol,
+                                   IPmcGetData** client) const
 {
     *client = nullptr;
     if (m_communityRefused) {
@@ -309,7 +319,8 @@ LONG CPSWDevCommOption::OpenClient(const char* where, bool fail, bool checkProto
     if (status == NPmcStatus::kOk)
         status = made->init(m_address, m_protocol, m_port, m_version, &m_v3, m_timeout, m_retries, m_maxSize);
     if (status != NPmcStatus::kOk) {
-        pmc_log("PSW", NPmcLogLevel::kError, "[%s] pGetData->init()%s %d", where, fail ? " Fail" : "", status);
+        pmc_log("PSW", NPmcLogLevel::kError, "[%s] pGetData->init()%s %d", where, fail ? " Fail" : "",
+                status);
         made->destroy();
         return status;
     }
@@ -373,7 +384,8 @@ LONG CPSWDevCommOption::parse_version_value()
     INT32 numbers[3] = {};
     const std::string_view text(m_romVersion, strnlen(m_romVersion, sizeof m_romVersion));
     if (NPmsTextScan::scan_decimals(text, "Printer Controller v%d.%d.%d - Processor", numbers, 3) != 3) {
-        pmc_log("PSW", NPmcLogLevel::kError, "[CPSWDevCommOption::parse_version_value] invalid PrinterROMVersion format %d",
+        pmc_log("PSW", NPmcLogLevel::kError,
+                "[CPSWDevCommOption::parse_version_value] invalid PrinterROMVersion format %d",
                 NPmcStatus::kFailed);
         return NPmcStatus::kFailed;
     }
@@ -383,7 +395,8 @@ LONG CPSWDevCommOption::parse_version_value()
     return NPmcStatus::kOk;
 }
 
-void CPSWDevCommOption::MediaDimensionToMediumSize(LONG unit, LONG feed, LONG crossFeed, LONG* size, LONG* direction)
+void CPSWDevCommOption::MediaDimensionToMediumSize(LONG unit, LONG feed, LONG crossFeed, LONG* size,
+                                                   LONG* direction)
 {
     if (unit != kUnitMicrometres || feed < 0 || crossFeed < 0 || !size || !direction) return;
     const int64_t shorter = feed < crossFeed ? feed : crossFeed;
@@ -399,7 +412,8 @@ void CPSWDevCommOption::MediaDimensionToMediumSize(LONG unit, LONG feed, LONG cr
     }
 }
 
-void CPSWDevCommOption::ConvertMediumLevel(LONG unit, LONG maxCapacity, LONG level, LONG* maxOut, LONG* percentOut)
+void CPSWDevCommOption::ConvertMediumLevel(LONG unit, LONG maxCapacity, LONG level, LONG* maxOut,
+                                           LONG* percentOut)
 {
     if (unit != kUnitSheets || !maxOut || !percentOut) return;
     *maxOut = maxCapacity;

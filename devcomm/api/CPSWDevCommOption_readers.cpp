@@ -146,7 +146,8 @@ private:
     LONG Logged(const char* step, int status)
     {
         if (status != NPmcStatus::kOk)
-            pmc_log("PSW", NPmcLogLevel::kError, "[%s] %s%s %d", m_where, step, m_familyA ? " Fail" : "", status);
+            pmc_log("PSW", NPmcLogLevel::kError, "[%s] %s%s %d", m_where, step, m_familyA ? " Fail" : "",
+                    status);
         return status;
     }
 
@@ -159,16 +160,16 @@ private:
 } // namespace
 
 // Opens the reader of the function `where` or returns the failing step's status.
-#define PSW_OPEN_READER(reader, where, familyA)                                                                  \
-    IPmcGetData* reader##Client = nullptr;                                                                      \
-    if (const LONG opened = OpenClient(where, familyA, false, &reader##Client); opened != NPmcStatus::kOk)      \
-        return opened;                                                                                          \
+#define PSW_OPEN_READER(reader, where, familyA)                                                              \
+    IPmcGetData* reader##Client = nullptr;                                                                   \
+    if (const LONG opened = OpenClient(where, familyA, false, &reader##Client); opened != NPmcStatus::kOk)   \
+        return opened;                                                                                       \
     CReader reader(reader##Client, where, familyA)
 
 // Returns the status of a failing step.
-#define PSW_TRY(step)                                                                                           \
-    do {                                                                                                        \
-        if (const LONG tried = (step); tried != NPmcStatus::kOk) return tried;                                 \
+#define PSW_TRY(step)                                                                                        \
+    do {                                                                                                     \
+        if (const LONG tried = (step); tried != NPmcStatus::kOk) return tried;                               \
     } while (0)
 
 LONG CPSWDevCommOption::refresh_options()
@@ -178,12 +179,18 @@ LONG CPSWDevCommOption::refresh_options()
     // The order matters: the fax and detail-setting readers look at the device table, the
     // booklet reader at the finisher parts.
     static constexpr Reader kReaders[] = {
-        &CPSWDevCommOption::refresh_system_attributes,   &CPSWDevCommOption::refresh_hrdevice_table,
-        &CPSWDevCommOption::refresh_input_tray_table,    &CPSWDevCommOption::refresh_output_tray_table,
-        &CPSWDevCommOption::refresh_memory_size,         &CPSWDevCommOption::refresh_prt_media_table,
-        &CPSWDevCommOption::refresh_zqPropHrDevice_table, &CPSWDevCommOption::refresh_netware_attributes,
-        &CPSWDevCommOption::refresh_fax_attributes,      &CPSWDevCommOption::refresh_qvn_hrdev_detail_setting,
-        &CPSWDevCommOption::refresh_fin_device_status,   &CPSWDevCommOption::refresh_finisher_booklet_info,
+        &CPSWDevCommOption::refresh_system_attributes,
+        &CPSWDevCommOption::refresh_hrdevice_table,
+        &CPSWDevCommOption::refresh_input_tray_table,
+        &CPSWDevCommOption::refresh_output_tray_table,
+        &CPSWDevCommOption::refresh_memory_size,
+        &CPSWDevCommOption::refresh_prt_media_table,
+        &CPSWDevCommOption::refresh_zqPropHrDevice_table,
+        &CPSWDevCommOption::refresh_netware_attributes,
+        &CPSWDevCommOption::refresh_fax_attributes,
+        &CPSWDevCommOption::refresh_qvn_hrdev_detail_setting,
+        &CPSWDevCommOption::refresh_fin_device_status,
+        &CPSWDevCommOption::refresh_finisher_booklet_info,
         &CPSWDevCommOption::refresh_embedded_fax_service_status,
     };
     for (Reader reader : kReaders) PSW_TRY((this->*reader)());
@@ -252,7 +259,8 @@ LONG CPSWDevCommOption::refresh_input_tray_table()
         tray.sequence = ++sequence;
         tray.mediaSize = 10000;
         tray.direction = 1;
-        MediaDimensionToMediumSize(dimUnit, tray.dimFeed, tray.dimCrossFeed, &tray.mediaSize, &tray.direction);
+        MediaDimensionToMediumSize(dimUnit, tray.dimFeed, tray.dimCrossFeed, &tray.mediaSize,
+                                   &tray.direction);
         tray.maxCapacity = -1;
         tray.levelPercent = -1;
         ConvertMediumLevel(capacityUnit, capacity, level, &tray.maxCapacity, &tray.levelPercent);

@@ -70,11 +70,25 @@ struct COutputTray
 struct CPrinter
 {
     std::vector<CDevice> devices = {
-        {1, "Sample laser printer", 2}, {10, kRom, 2},           {11, "Hard disk", 2},    {102, "Scanner", 2},
-        {103, "Copier", 2},             {104, "Fax", 2},         {107, "HCF", 2},         {113, "Side tray", 2},
-        {133, "HCF 2", 2},              {135, "Tandem tray", 2}, {136, "HCF A3", 2},      {141, "SIP fax", 3},
-        {163, "PF32", 2},               {167, "PF35", 2},        {168, "Center tray 2", 2}, {169, "PF31", 2},
-        {171, "Offset catch tray", 2},  {184, "Finisher", 2},    {188, "Finisher B", 2},
+        {1, "Sample laser printer", 2},
+        {10, kRom, 2},
+        {11, "Hard disk", 2},
+        {102, "Scanner", 2},
+        {103, "Copier", 2},
+        {104, "Fax", 2},
+        {107, "HCF", 2},
+        {113, "Side tray", 2},
+        {133, "HCF 2", 2},
+        {135, "Tandem tray", 2},
+        {136, "HCF A3", 2},
+        {141, "SIP fax", 3},
+        {163, "PF32", 2},
+        {167, "PF35", 2},
+        {168, "Center tray 2", 2},
+        {169, "PF31", 2},
+        {171, "Offset catch tray", 2},
+        {184, "Finisher", 2},
+        {188, "Finisher B", 2},
     };
     std::vector<CInputTray> inputTrays = {
         {4, 4, 297000, 210000, 8, 250, 125, "Tray 1", "Upper cassette", "stationery"},
@@ -129,7 +143,8 @@ struct CPrinter
         }
         if (!memoryKb.empty()) line("1.3.6.1.2.1.25.2.2.0", "integer", memoryKb);
         for (size_t i = 0; i < mediaPaths.size(); ++i)
-            line("1.3.6.1.2.1.43.13.4.1.9.1." + number(static_cast<int>(i + 1)), "integer", number(mediaPaths[i]));
+            line("1.3.6.1.2.1.43.13.4.1.9.1." + number(static_cast<int>(i + 1)), "integer",
+                 number(mediaPaths[i]));
         for (size_t i = 0; i < propDevices.size(); ++i)
             line("1.3.6.1.4.1.297.2.9999.25.3.2.1.1." + number(static_cast<int>(i + 1)), "integer",
                  number(propDevices[i]));
@@ -299,12 +314,13 @@ TEST_F(CPSWDevCommOptionTest, RefreshAnswersEveryKeyOfThePrinter)
 
     // What the readers stored is what the tools read from the same agent.
     EXPECT_EQ(m_agent.Tool("snmpget", "1.3.6.1.2.1.1.5.0 1.3.6.1.4.1.253.8.64.4.2.1.7.10.19159104"),
-              ".1.3.6.1.2.1.1.5.0 \"" + Answer(option, "SysName") + "\"\n.1.3.6.1.4.1.253.8.64.4.2.1.7.10.19159104 \"" +
-                  Answer(option, "NetWareSAPUnitName") + "\"\n");
+              ".1.3.6.1.2.1.1.5.0 \"" + Answer(option, "SysName") +
+                  "\"\n.1.3.6.1.4.1.253.8.64.4.2.1.7.10.19159104 \"" + Answer(option, "NetWareSAPUnitName") +
+                  "\"\n");
     std::string names;
     for (int i = 0; i < 3; ++i)
-        names += ".1.3.6.1.2.1.43.8.2.1.13.1." + std::to_string(i + 1) + " \"" + Answer(option, "InputTrayName", i) +
-                 "\"\n";
+        names += ".1.3.6.1.2.1.43.8.2.1.13.1." + std::to_string(i + 1) + " \"" +
+                 Answer(option, "InputTrayName", i) + "\"\n";
     EXPECT_EQ(m_agent.Tool("snmpwalk", "1.3.6.1.2.1.43.8.2.1.13"), names);
     const std::string devices = m_agent.Tool("snmpwalk", "1.3.6.1.2.1.25.3.2.1.5");
     EXPECT_EQ(std::count(devices.begin(), devices.end(), '\n'), 19) << devices;
@@ -341,11 +357,16 @@ TEST_F(CPSWDevCommOptionTest, RefreshAnswersEveryKeyOfThePrinter)
     ExpectKeys(assigned, kFullPrinterKeys);
     m_agent.SetTable("");
     EXPECT_EQ(option.refresh_options(), 0);
-    ExpectKeys(option, {{"Scanner", 0, "false"}, {"NumberOfInputTray", 0, "0"}, {"SysName", 0, "plv-printer"},
-                        {"PrinterRomVersion", 0, ""}, {"NetWareSAPUnitName", 0, ""},
+    ExpectKeys(option, {{"Scanner", 0, "false"},
+                        {"NumberOfInputTray", 0, "0"},
+                        {"SysName", 0, "plv-printer"},
+                        {"PrinterRomVersion", 0, ""},
+                        {"NetWareSAPUnitName", 0, ""},
                         // What the get-data client reads from the agent's "no such name".
                         {"MemorySizeInKByte", 0, "-1"},
-                        {"InputTrayName", 0, "status -11"}, {"FinisherType", 0, "0"}, {"CardifExtPDIInfo1", 0, "0"}});
+                        {"InputTrayName", 0, "status -11"},
+                        {"FinisherType", 0, "0"},
+                        {"CardifExtPDIInfo1", 0, "0"}});
     ExpectKeys(copy, {{"Scanner", 0, "true"}, {"NumberOfInputTray", 0, "3"}});
 }
 
@@ -360,18 +381,25 @@ TEST_F(CPSWDevCommOptionTest, PrintersGiveTheirKeys)
     };
     const std::string longName(100, 'n');
     const Row rows[] = {
-        {"1023 kilobytes are 0 megabytes", [](CPrinter& p) { p.memoryKb = "1023"; }, 0,
+        {"1023 kilobytes are 0 megabytes",
+         [](CPrinter& p) { p.memoryKb = "1023"; },
+         0,
          {{"MemorySizeInKByte", 0, "1023"}, {"MemorySizeInMByte", 0, "0"}}},
-        {"a memory size is stored as read", [](CPrinter& p) { p.memoryKb = "-5"; }, 0,
+        {"a memory size is stored as read",
+         [](CPrinter& p) { p.memoryKb = "-5"; },
+         0,
          {{"MemorySizeInKByte", 0, "-5"}, {"MemorySizeInMByte", 0, "0"}}},
         {"device row 188 without 184",
-         [](CPrinter& p) { p.devices.erase(p.devices.end() - 2); }, 0,
+         [](CPrinter& p) { p.devices.erase(p.devices.end() - 2); },
+         0,
          {{"FinisherType", 0, "13"}, {"Finisher", 0, "true"}, {"OutTrayCenter2", 0, "false"}}},
         {"device row 168 without a finisher",
-         [](CPrinter& p) { p.devices.erase(p.devices.end() - 2, p.devices.end()); }, 0,
+         [](CPrinter& p) { p.devices.erase(p.devices.end() - 2, p.devices.end()); },
+         0,
          {{"FinisherType", 0, "0"}, {"Finisher", 0, "false"}, {"OutTrayCenter2", 0, "true"}}},
         {"finisher part 6 alone; instance 10.8 and a name without an instance set nothing",
-         [](CPrinter& p) { p.finisherRows = {"1", "1.6", "10.8", "1.20", "1.06", "2.10"}; }, 0,
+         [](CPrinter& p) { p.finisherRows = {"1", "1.6", "10.8", "1.20", "1.06", "2.10"}; },
+         0,
          {{"FinisherPunch", 0, "true"},
           {"FinisherPunchHole4", 0, "true"},
           {"FinisherPunchHole2", 0, "false"},
@@ -394,10 +422,13 @@ TEST_F(CPSWDevCommOptionTest, PrintersGiveTheirKeys)
           {"InputTrayMediaDirection", 1, "1"},
           {"InputTrayMediaDimFeedDirChosen", 1, "212001"}}},
         {"a booklet text in another form, and a number out of range",
-         [](CPrinter& p) { p.booklet = "Max Impression: 50"; }, 0,
+         [](CPrinter& p) { p.booklet = "Max Impression: 50"; },
+         0,
          {{"FinisherBooklet", 0, "true"}, {"FinisherBookletImpression", 0, "0"}}},
         {"a booklet number too large for 32 bits",
-         [](CPrinter& p) { p.booklet = "Max Impression = 4294967346"; }, 0, {{"FinisherBookletImpression", 0, "0"}}},
+         [](CPrinter& p) { p.booklet = "Max Impression = 4294967346"; },
+         0,
+         {{"FinisherBookletImpression", 0, "0"}}},
         {"texts longer than their fields are cut",
          [&](CPrinter& p) {
              p.inputTrays[0].name = longName;
@@ -414,10 +445,14 @@ TEST_F(CPSWDevCommOptionTest, PrintersGiveTheirKeys)
              for (int i = 0; i < 60; ++i) p.devices.push_back({50 + i, "Unit " + std::to_string(i), 2});
          },
          0,
-         {{"Scanner", 0, "false"}, {"Copier", 0, "false"}, {"FAXUnit", 0, "false"}, {"FAXType", 0, "0"},
+         {{"Scanner", 0, "false"},
+          {"Copier", 0, "false"},
+          {"FAXUnit", 0, "false"},
+          {"FAXType", 0, "0"},
           {"PrinterRomVersion", 0, ""}}},
         {"a ROM version in another form: -1 after the whole device table",
-         [](CPrinter& p) { p.devices[1].description = "Printer Controller 2.10.7"; }, -1,
+         [](CPrinter& p) { p.devices[1].description = "Printer Controller 2.10.7"; },
+         -1,
          {{"PrinterRomVersion", 0, "Printer Controller 2.10.7"},
           {"PrinterRomVersionMajor", 0, "0"},
           {"Finisher", 0, "true"},
@@ -426,10 +461,14 @@ TEST_F(CPSWDevCommOptionTest, PrintersGiveTheirKeys)
           {"NumberOfInputTray", 0, "0"},
           {"MemorySizeInKByte", 0, "0"}}},
         {"a ROM version number out of range",
-         [](CPrinter& p) { p.devices[1].description = "Printer Controller v2.99999999999.7 - Processor"; }, -1,
-         {{"PrinterRomVersionMajor", 0, "0"}, {"PrinterRomVersionMinor", 0, "0"}, {"OutTraySide", 0, "true"}}},
+         [](CPrinter& p) { p.devices[1].description = "Printer Controller v2.99999999999.7 - Processor"; },
+         -1,
+         {{"PrinterRomVersionMajor", 0, "0"},
+          {"PrinterRomVersionMinor", 0, "0"},
+          {"OutTraySide", 0, "true"}}},
         {"no device row 104: no fax values, the fax type not asked",
-         [](CPrinter& p) { p.devices.erase(p.devices.begin() + 5); }, 0,
+         [](CPrinter& p) { p.devices.erase(p.devices.begin() + 5); },
+         0,
          {{"FAXUnit", 0, "false"},
           {"FAXLineSwitchKit", 0, "false"},
           {"FAXMaxSpeedDial", 0, "0"},
@@ -498,8 +537,9 @@ TEST_F(CPSWDevCommOptionTest, ReadersAskOnlyWhatThePrinterHas)
         SCOPED_TRACE("a printer with a fax unit and a booklet maker");
         m_agent.ClearRequests();
         ASSERT_EQ(option.refresh_options(), 0);
-        EXPECT_EQ(asked(faxValues), (std::vector<std::string>{"." + faxValues + "13124141", "." + faxValues + "13124142",
-                                                              "." + faxValues + "13124143"}));
+        EXPECT_EQ(asked(faxValues),
+                  (std::vector<std::string>{"." + faxValues + "13124141", "." + faxValues + "13124142",
+                                            "." + faxValues + "13124143"}));
         EXPECT_EQ(asked(details).size(), 6u);
         EXPECT_EQ(asked(booklet).size(), 1u);
     }
@@ -546,30 +586,43 @@ TEST_F(CPSWDevCommOptionTest, FailingReadersAreLoggedInTheirFamily)
         const char* name;
         const char* dropped; // requests naming objects under it go unanswered
         LONG status;
-        const char* line;    // the line the failure writes, or null for none
+        const char* line; // the line the failure writes, or null for none
         std::vector<CKey> keys;
     };
     const Row rows[] = {
-        {"the device table, whose texts end in \" Fail\"", "1.3.6.1.2.1.25.3.2.1.1", -203,
+        {"the device table, whose texts end in \" Fail\"",
+         "1.3.6.1.2.1.25.3.2.1.1",
+         -203,
          "[CPSWDevCommOption::refresh_hrdevice_table] pGetData->get_data() Fail -203",
          {{"SysName", 0, "plv-printer"}, {"Scanner", 0, "false"}, {"MemorySizeInKByte", 0, "0"}}},
-        {"the vendor's device table, whose texts do not", "1.3.6.1.4.1.297.2.9999.25", -203,
+        {"the vendor's device table, whose texts do not",
+         "1.3.6.1.4.1.297.2.9999.25",
+         -203,
          "[CPSWDevCommOption::refresh_zqPropHrDevice_table] pGetData->get_data() -203",
          {{"DuplexModule", 0, "true"}, {"InTrayExistSTM", 0, "false"}, {"NetWareSAPUnitName", 0, ""}}},
-        {"the embedded fax service, not logged", "1.3.6.1.4.1.253.8.74.5", -203, nullptr,
+        {"the embedded fax service, not logged",
+         "1.3.6.1.4.1.253.8.74.5",
+         -203,
+         nullptr,
          {{"FinisherBookletImpression", 0, "50"}, {"SvcMonSIPFAXMaxAddressNum", 0, "0"}}},
-        {"the service limits, whose failure does not end the refresh", "1.3.6.1.4.1.253.8.74.6", 0,
+        {"the service limits, whose failure does not end the refresh",
+         "1.3.6.1.4.1.253.8.74.6",
+         0,
          "[CPSWDevCommOption::refresh_qvn_svc_mon_service_detail_setting] pGetData->get_data() -203",
          {{"SvcMonSIPFAXMaxAddressNum", 0, "0"}, {"CardifExtPDIInfo1", 0, "7"}}},
-        {"the model check", "1.3.6.1.2.1.1.2", -203,
-         "[CPSWPelmorZorvOption::is_supported_device] pGetData->get_data() -203", {}},
+        {"the model check",
+         "1.3.6.1.2.1.1.2",
+         -203,
+         "[CPSWPelmorZorvOption::is_supported_device] pGetData->get_data() -203",
+         {}},
     };
     plvtest::CRecordedLog log("PSW", NPmcLogLevel::kError);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const Bytes dropped = OidContents(row.dropped);
         CRelay relay(m_agent.port(), [&](int, const Bytes& request) {
-            return std::search(request.begin(), request.end(), dropped.begin(), dropped.end()) != request.end()
+            return std::search(request.begin(), request.end(), dropped.begin(), dropped.end()) !=
+                           request.end()
                        ? CRelay::EAction::kDrop
                        : CRelay::EAction::kForward;
         });
@@ -668,11 +721,9 @@ TEST(CPSWPelmorZorvOptionTest, AcceptsOnlyTheTwoModels)
         LONG status;
     };
     const Row rows[] = {
-        {CPSWPelmorZorvOption::kModelA, 0},
-        {CPSWPelmorZorvOption::kModelB, 0},
+        {CPSWPelmorZorvOption::kModelA, 0},  {CPSWPelmorZorvOption::kModelB, 0},
         {"1.3.6.1.4.1.53303.5.0.1.2.4", -2}, // a further sub-identifier: the comparison is exact
-        {"1.3.6.1.4.1.53303.5.0.1.3", -2},
-        {"1.3.6.1.4.1.8072.3.2.10", -2},
+        {"1.3.6.1.4.1.53303.5.0.1.3", -2},   {"1.3.6.1.4.1.8072.3.2.10", -2},
     };
     CPSWPluginUSMDefault plugin;
     plugin.set_settings(0, nullptr);
@@ -703,7 +754,8 @@ TEST(CPSWPelmorZorvOptionTest, InitRefusesWhatItCannotBind)
     EXPECT_EQ(option.Init(IPmcNetworkAddress::kProtocolNoTransport, "127.0.0.1", &plugin, 500, 0, 0), -2);
     EXPECT_EQ(option.Init(IPmcNetworkAddress::kProtocolNone, "127.0.0.1", &plugin, 500, 0, 0), -2);
     EXPECT_EQ(option.Init(IPmcNetworkAddress::kProtocolIPv4, "127.0.0.1", nullptr, 500, 0, 0), -2);
-    EXPECT_EQ(option.Init(IPmcNetworkAddress::kProtocolIPv4, std::string(64, '1').c_str(), &plugin, 500, 0, 0), -2);
+    EXPECT_EQ(
+        option.Init(IPmcNetworkAddress::kProtocolIPv4, std::string(64, '1').c_str(), &plugin, 500, 0, 0), -2);
     // An address of another protocol than the one given: refused before any request.
     EXPECT_EQ(option.Bind(9, &plugin, "::1", IPmcNetworkAddress::kProtocolIPv4), -2);
     EXPECT_EQ(option.Bind(9, &plugin, "127.0.0.1", IPmcNetworkAddress::kProtocolIPv6), -2);
@@ -717,14 +769,15 @@ TEST(CPSWDevCommOptionConversionTest, MediaSizesAndLevels)
         LONG unit, feed, crossFeed, size, direction;
     };
     const Size sizes[] = {
-        {4, 297000, 210000, 25, 3},   {4, 210000, 297000, 25, 2},  {4, 210000, 210000, -9, -9},
-        {4, 299000, 212000, 25, 3},   {4, 295000, 208000, 25, 3},  {4, 297000, 212001, -9, -9},
-        {4, 279400, 215900, 1, 3},    {4, 235000, 120000, 10013, 3}, {4, 1456000, 1030000, 81, 3},
-        {3, 2970, 2100, -9, -9},      {4, -1, 210000, -9, -9},     {4, 297000, -1, -9, -9},
+        {4, 297000, 210000, 25, 3}, {4, 210000, 297000, 25, 2},    {4, 210000, 210000, -9, -9},
+        {4, 299000, 212000, 25, 3}, {4, 295000, 208000, 25, 3},    {4, 297000, 212001, -9, -9},
+        {4, 279400, 215900, 1, 3},  {4, 235000, 120000, 10013, 3}, {4, 1456000, 1030000, 81, 3},
+        {3, 2970, 2100, -9, -9},    {4, -1, 210000, -9, -9},       {4, 297000, -1, -9, -9},
         {4, 0, 0, -9, -9},
     };
     for (const Size& s : sizes) {
-        SCOPED_TRACE(std::to_string(s.unit) + ": " + std::to_string(s.feed) + " x " + std::to_string(s.crossFeed));
+        SCOPED_TRACE(std::to_string(s.unit) + ": " + std::to_string(s.feed) + " x " +
+                     std::to_string(s.crossFeed));
         LONG size = -9, direction = -9;
         CBoundOption::MediaDimensionToMediumSize(s.unit, s.feed, s.crossFeed, &size, &direction);
         EXPECT_EQ(size, s.size);
@@ -735,11 +788,12 @@ TEST(CPSWDevCommOptionConversionTest, MediaSizesAndLevels)
         LONG unit, capacity, level, maxOut, percent;
     };
     const Level levels[] = {
-        {8, 250, 125, 250, 50}, {8, 250, -3, 250, -1},  {8, 0, 10, 0, -1},     {8, -5, 10, -5, -1},
-        {8, 500, 499, 500, 99},       {8, 250, 250, 250, 100}, {7, 250, 125, -9, -9}, {8, 1, 2147483647, 1, -1},
+        {8, 250, 125, 250, 50}, {8, 250, -3, 250, -1},   {8, 0, 10, 0, -1},     {8, -5, 10, -5, -1},
+        {8, 500, 499, 500, 99}, {8, 250, 250, 250, 100}, {7, 250, 125, -9, -9}, {8, 1, 2147483647, 1, -1},
     };
     for (const Level& l : levels) {
-        SCOPED_TRACE(std::to_string(l.unit) + ": " + std::to_string(l.level) + " of " + std::to_string(l.capacity));
+        SCOPED_TRACE(std::to_string(l.unit) + ": " + std::to_string(l.level) + " of " +
+                     std::to_string(l.capacity));
         LONG maxOut = -9, percent = -9;
         CBoundOption::ConvertMediumLevel(l.unit, l.capacity, l.level, &maxOut, &percent);
         EXPECT_EQ(maxOut, l.maxOut);

@@ -14,8 +14,8 @@ CPSWPelmorZorvOption::CPSWPelmorZorvOption(const CPSWPelmorZorvOption& other) = 
 CPSWPelmorZorvOption& CPSWPelmorZorvOption::operator=(const CPSWPelmorZorvOption& other) = default;
 CPSWPelmorZorvOption::~CPSWPelmorZorvOption() = default;
 
-LONG CPSWPelmorZorvOption::Init(IPmcNetworkAddress::EProtocol protocol, const char* address, IPSWPluginUSM* plugin,
-                                ULONG timeout, ULONG retries, ULONG max_size)
+LONG CPSWPelmorZorvOption::Init(IPmcNetworkAddress::EProtocol protocol, const char* address,
+                                IPSWPluginUSM* plugin, ULONG timeout, ULONG retries, ULONG max_size)
 {
     const LONG status = CPSWDevCommOption::Init(protocol, address, plugin, timeout, retries, max_size);
     return status != NPmcStatus::kOk ? status : is_supported_device();
@@ -35,7 +35,8 @@ LONG CPSWPelmorZorvOption::is_supported_device() const
         status = client->get_data(text, sizeof text);
         if (status == NPmcStatus::kOk) {
             std::memcpy(m_sysObjectId, text, sizeof m_sysObjectId);
-            if (std::strcmp(text, kModelA) != 0 && std::strcmp(text, kModelB) != 0) status = NPmcStatus::kBadArgument;
+            if (std::strcmp(text, kModelA) != 0 && std::strcmp(text, kModelB) != 0)
+                status = NPmcStatus::kBadArgument;
         } else {
             pmc_log("PSW", NPmcLogLevel::kError, "[%s] pGetData->get_data() %d", kWhere, status);
         }

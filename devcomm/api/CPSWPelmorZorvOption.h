@@ -19,8 +19,8 @@ public:
     // The base's Init, then the model check: 0 for a supported model; -2 for another one (its
     // sysObjectID is still stored), for an address text of another protocol than `protocol`;
     // the failing step's status otherwise.
-    LONG Init(IPmcNetworkAddress::EProtocol protocol, const char* address, IPSWPluginUSM* plugin, ULONG timeout,
-              ULONG retries, ULONG max_size) override;
+    LONG Init(IPmcNetworkAddress::EProtocol protocol, const char* address, IPSWPluginUSM* plugin,
+              ULONG timeout, ULONG retries, ULONG max_size) override;
     // True for null, and when the stored sysObjectID begins with the text (as many characters
     // as it has).
     bool is_supported_OID(const char* oid) override;

@@ -26,9 +26,10 @@ template <size_t N> void LoadSetting(const char* name, char (&out)[N])
     NPmcLogSecrets::wipe(out, N);
     std::string value = PlvGetSettingOr(name, "");
     if (value.size() >= N) {
-        pmc_log("PSW", NPmcLogLevel::kError,
-                "[CPSWPluginUSMDefault::set_settings] the setting %s is longer than %zu characters; not used.",
-                name, N - 1);
+        pmc_log(
+            "PSW", NPmcLogLevel::kError,
+            "[CPSWPluginUSMDefault::set_settings] the setting %s is longer than %zu characters; not used.",
+            name, N - 1);
     } else {
         std::memcpy(out, value.data(), value.size());
     }

@@ -30,8 +30,8 @@ struct CState
 
 CState StateOf(const IPSWPluginUSM& plugin)
 {
-    return {plugin.get_version(),       plugin.get_user_name(),       plugin.get_security_level(),
-            plugin.get_auth_protocol(), plugin.get_priv_protocol(),   plugin.get_auth_pass_phrase(),
+    return {plugin.get_version(),          plugin.get_user_name(),     plugin.get_security_level(),
+            plugin.get_auth_protocol(),    plugin.get_priv_protocol(), plugin.get_auth_pass_phrase(),
             plugin.get_priv_pass_phrase(), plugin.get_context_name()};
 }
 
@@ -73,21 +73,45 @@ TEST(CPSWPluginUSMDefaultTest, MergesTheRecordWithTheDefaults)
         CState expected;
     };
     const Row rows[] = {
-        {"version 2, level 5 and no user: the default user at authPriv", true, 2, Record("", 5, 9, -1, "", "", ""),
+        {"version 2, level 5 and no user: the default user at authPriv",
+         true,
+         2,
+         Record("", 5, 9, -1, "", "", ""),
          {2, "plvmd5des", 2, 1, 1, "md5-auth-phrase-3", "des-priv-phrase-3", ""}},
-        {"version 3: community-based requests", true, 3, Record("", 5, 9, -1, "", "", ""),
+        {"version 3: community-based requests",
+         true,
+         3,
+         Record("", 5, 9, -1, "", "", ""),
          {-1, "plvmd5des", 2, 1, 1, "md5-auth-phrase-3", "des-priv-phrase-3", ""}},
-        {"the all-zero record: level and protocols 0, the default texts", true, 0, Record("", 0, 0, 0, "", "", ""),
+        {"the all-zero record: level and protocols 0, the default texts",
+         true,
+         0,
+         Record("", 0, 0, 0, "", "", ""),
          {0, "plvmd5des", 0, 0, 0, "md5-auth-phrase-3", "des-priv-phrase-3", ""}},
-        {"only a privacy pass phrase: the default authentication phrase stays", true, 2,
-         Record("", 7, 7, 7, "", "own-priv", ""), {2, "plvmd5des", 2, 1, 1, "md5-auth-phrase-3", "own-priv", ""}},
-        {"every field given", true, 2, Record("plvshaaes", 1, 2, 2, "sha-phrase", "aes-phrase", "ctx"),
+        {"only a privacy pass phrase: the default authentication phrase stays",
+         true,
+         2,
+         Record("", 7, 7, 7, "", "own-priv", ""),
+         {2, "plvmd5des", 2, 1, 1, "md5-auth-phrase-3", "own-priv", ""}},
+        {"every field given",
+         true,
+         2,
+         Record("plvshaaes", 1, 2, 2, "sha-phrase", "aes-phrase", "ctx"),
          {2, "plvshaaes", 1, 2, 2, "sha-phrase", "aes-phrase", "ctx"}},
-        {"negative version and codes", true, -2, Record("", -1, -1, -1, "", "", ""),
+        {"negative version and codes",
+         true,
+         -2,
+         Record("", -1, -1, -1, "", "", ""),
          {-1, "plvmd5des", 2, 1, 1, "md5-auth-phrase-3", "des-priv-phrase-3", ""}},
-        {"nothing configured: no user and no pass phrase at all", false, 2, Record("", 5, 9, 9, "", "", ""),
+        {"nothing configured: no user and no pass phrase at all",
+         false,
+         2,
+         Record("", 5, 9, 9, "", "", ""),
          {2, "", 2, 1, 1, "", "", ""}},
-        {"nothing configured, the caller's user", false, 2, Record("plvmd5", 1, 1, 0, "md5-auth-phrase-2", "", ""),
+        {"nothing configured, the caller's user",
+         false,
+         2,
+         Record("plvmd5", 1, 1, 0, "md5-auth-phrase-2", "", ""),
          {2, "plvmd5", 1, 1, 0, "md5-auth-phrase-2", "", ""}},
     };
     for (const Row& row : rows) {

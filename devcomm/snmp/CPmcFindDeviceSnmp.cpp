@@ -23,8 +23,8 @@ int CPmcFindDeviceSnmp::set_community(const char* text)
 }
 
 int CPmcFindDeviceSnmp::init(const char* address, IPmcNetworkAddress::EProtocol protocol, USHORT port,
-                             int version, const PmcSnmpV3ParameterBlock* settings, ULONG timeout, ULONG retries,
-                             ULONG max_size)
+                             int version, const PmcSnmpV3ParameterBlock* settings, ULONG timeout,
+                             ULONG retries, ULONG max_size)
 {
     return m_core.init(address, protocol, port, version, settings, timeout, retries, max_size);
 }

@@ -30,8 +30,8 @@ protected:
         ASSERT_TRUE(m_net.Make(3)) << "setting up the namespaces failed";
         const std::string peer = plvtest::BuiltProgram("devcomm/devcomm_snmp_peer");
         for (int i = 0; i < 3; ++i) {
-            const std::string config = std::string("sysobjectid .") + kSysObjectIds[i] + "\nsysname printer-" +
-                                       std::to_string(i) + "\n" +
+            const std::string config = std::string("sysobjectid .") + kSysObjectIds[i] +
+                                       "\nsysname printer-" + std::to_string(i) + "\n" +
                                        plvtest::V3UserLines("plvfindengine" + std::to_string(i));
             ASSERT_TRUE(m_agents[i].Start(config, m_net.peer(i), m_port + 1));
             const std::string command = "ip netns exec " + m_net.peer(i) + " " + peer + " relay " +
@@ -45,11 +45,11 @@ protected:
     std::string Find(const std::string& address, USHORT port, int timeoutMs, bool v3 = false)
     {
         const plvtest::CV3User& user = plvtest::kMd5Des;
-        return plvtest::Output("ip netns exec " + m_net.client() + " " +
-                               plvtest::BuiltProgram("devcomm/devcomm_snmp_peer") + " find " + address + " " +
-                               std::to_string(port) + " " + std::to_string(timeoutMs) +
-                               (v3 ? std::string(" ") + user.name + " " + user.authPhrase + " " + user.privPhrase
-                                   : std::string()));
+        return plvtest::Output(
+            "ip netns exec " + m_net.client() + " " + plvtest::BuiltProgram("devcomm/devcomm_snmp_peer") +
+            " find " + address + " " + std::to_string(port) + " " + std::to_string(timeoutMs) +
+            (v3 ? std::string(" ") + user.name + " " + user.authPhrase + " " + user.privPhrase
+                : std::string()));
     }
 
     static size_t Count(const std::string& text, const std::string& part)

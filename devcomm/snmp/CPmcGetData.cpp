@@ -122,8 +122,8 @@ int CPmcGetData::set_data()
     if (status != NPmcStatus::kOk) return status;
     const int errorStatus = m_core.pdu()->get_error_status();
     if (errorStatus != NErrorStatus::kNoError)
-        Log()->log(NPmcLogLevel::kError, "[CPmcGetData::set_data] error-status %d, error-index %u.", errorStatus,
-                   m_core.pdu()->get_error_index());
+        Log()->log(NPmcLogLevel::kError, "[CPmcGetData::set_data] error-status %d, error-index %u.",
+                   errorStatus, m_core.pdu()->get_error_index());
     return SetStatus(errorStatus);
 }
 
@@ -195,7 +195,8 @@ int CPmcGetData::get_data(IPmsPduList* rows, const char* column)
         const IPmsVarBindList* answer = pdu->get_varbind_list();
         if (!answer || answer->count() == 0 || !answer->at(0)->get_oid()) return NPmcStatus::kNotFound;
         const IPmsVarBind* first = answer->at(0);
-        if (first->get_value() && first->get_value()->get_type() == NPmsTag::kEndOfMibView) return NPmcStatus::kOk;
+        if (first->get_value() && first->get_value()->get_type() == NPmsTag::kEndOfMibView)
+            return NPmcStatus::kOk;
         const IPmsOid* name = first->get_oid();
         if (pms_compare_oid_numbers(name, asked->get_oid()) <= 0) {
             size_t askedLength = 0, nameLength = 0;

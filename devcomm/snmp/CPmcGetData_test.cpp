@@ -77,8 +77,8 @@ protected:
         if (community) {
             EXPECT_EQ(client->set_community(community), 0);
         }
-        EXPECT_EQ(client->init("127.0.0.1", IPmcNetworkAddress::kProtocolIPv4, port ? port : m_agent.port(), version,
-                               settings, 500, 0, maxSize),
+        EXPECT_EQ(client->init("127.0.0.1", IPmcNetworkAddress::kProtocolIPv4, port ? port : m_agent.port(),
+                               version, settings, 500, 0, maxSize),
                   0);
         return client;
     }
@@ -108,7 +108,8 @@ TEST_F(CPmcGetDataTest, GetsMatchTheTools)
 {
     // Texts, numbers and a Gauge32 (no INTEGER: -1) as the tool prints them.
     EXPECT_EQ(m_agent.Tool("snmpget", std::string(kSysName) + ".0 " + kMemorySize + ".0 " + kTrayCapacity),
-              ".1.3.6.1.2.1.1.5.0 \"plv-printer\"\n.1.3.6.1.2.1.25.2.2.0 262144\n.1.3.6.1.2.1.43.8.2.1.9.1.1 500\n");
+              ".1.3.6.1.2.1.1.5.0 \"plv-printer\"\n.1.3.6.1.2.1.25.2.2.0 262144\n.1.3.6.1.2.1.43.8.2.1.9.1.1 "
+              "500\n");
     {
         SCOPED_TRACE("text of a scalar, the instance appended");
         CClientPtr client = Client();
@@ -289,7 +290,8 @@ TEST_F(CPmcGetDataTest, WalksMatchTheTool)
         CRowsPtr rows(pms_create_pdu_list(nullptr));
         EXPECT_EQ(client->get_data(rows.get(), kDeviceStatus), 0);
         // The tool says where its walk ended.
-        EXPECT_EQ(Columns(rows.get(), 1) + "End of MIB\n", m_agent.Tool("snmpwalk", kDeviceStatus, "-v1 -c devices"));
+        EXPECT_EQ(Columns(rows.get(), 1) + "End of MIB\n",
+                  m_agent.Tool("snmpwalk", kDeviceStatus, "-v1 -c devices"));
         EXPECT_EQ(rows->count(), 2u);
     }
 }
@@ -335,7 +337,7 @@ TEST_F(CPmcGetDataTest, WalkEndsWhenThePeerDoesNotMoveOn)
                 packet->get_pdu()->get_varbind_list()->at(0)->set_oid(plvtest::Oid(name.c_str()));
                 packet->get_target()->set_max_message_size(1400);
                 packet->get_target()->set_max_message_size(1400);
-            ASSERT_EQ(plvtest::Encode(packet->get_pdu(), packet->get_target(), &answer), 0);
+                ASSERT_EQ(plvtest::Encode(packet->get_pdu(), packet->get_target(), &answer), 0);
             });
         CClientPtr client = Client(relay.port());
         ASSERT_EQ(client->add_oid_string(kDeviceDescr, false), 0);
@@ -349,9 +351,10 @@ TEST_F(CPmcGetDataTest, WalkEndsWhenThePeerDoesNotMoveOn)
     for (const std::string& line : stream.lines())
         if (line.find("[CPmcGetData::get_data]") != std::string::npos) lines.push_back(line);
     ASSERT_EQ(lines.size(), std::size(rows));
-    EXPECT_NE(lines[2].find("the answer to 1.3.6.1.2.1.25.3.2.1.3.10 names 1.3.6.1.2.1.25.3.2.1.3.1, which does "
-                            "not come after it; the walk ends after 2 rows."),
-              std::string::npos)
+    EXPECT_NE(
+        lines[2].find("the answer to 1.3.6.1.2.1.25.3.2.1.3.10 names 1.3.6.1.2.1.25.3.2.1.3.1, which does "
+                      "not come after it; the walk ends after 2 rows."),
+        std::string::npos)
         << lines[2];
 }
 
@@ -419,20 +422,24 @@ TEST_F(CPmcGetDataTest, CommunityIsNeverCut)
     const std::string longest(255, 'c');
     CClientPtr fits(pmc_create_get_data(nullptr));
     EXPECT_EQ(fits->set_community(longest.c_str()), 0);
-    EXPECT_EQ(fits->init("127.0.0.1", IPmcNetworkAddress::kProtocolIPv4, m_agent.port(), 0, nullptr, 300, 0, 0), 0);
+    EXPECT_EQ(
+        fits->init("127.0.0.1", IPmcNetworkAddress::kProtocolIPv4, m_agent.port(), 0, nullptr, 300, 0, 0), 0);
     EXPECT_STREQ(static_cast<const IPmsCommunityTarget*>(static_cast<CPmcGetData*>(fits.get())->target())
                      ->get_community(),
                  longest.c_str());
 
     CClientPtr refused(pmc_create_get_data(nullptr));
     EXPECT_EQ(refused->set_community((longest + "c").c_str()), NPmcStatus::kBadArgument);
-    EXPECT_EQ(refused->init("127.0.0.1", IPmcNetworkAddress::kProtocolIPv4, m_agent.port(), 0, nullptr, 300, 0, 0),
-              NPmcStatus::kBadArgument);
+    EXPECT_EQ(
+        refused->init("127.0.0.1", IPmcNetworkAddress::kProtocolIPv4, m_agent.port(), 0, nullptr, 300, 0, 0),
+        NPmcStatus::kBadArgument);
     int value = 0;
     EXPECT_EQ(refused->get_data(&value), NPmcStatus::kNotBound);
     // A community that fits makes the client usable again.
     EXPECT_EQ(refused->set_community("public"), 0);
-    EXPECT_EQ(refused->init("127.0.0.1", IPmcNetworkAddress::kProtocolIPv4, m_agent.port(), 0, nullptr, 300, 0, 0), 0);
+    EXPECT_EQ(
+        refused->init("127.0.0.1", IPmcNetworkAddress::kProtocolIPv4, m_agent.port(), 0, nullptr, 300, 0, 0),
+        0);
     ASSERT_EQ(refused->add_oid_string(kMemorySize, true), 0);
     EXPECT_EQ(refused->get_data(&value), 0);
     EXPECT_EQ(value, 262144);

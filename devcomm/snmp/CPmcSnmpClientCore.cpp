@@ -35,7 +35,8 @@ int Clamp(ULONG value)
 
 unsigned pmc_client_max_message_size(IPmcNetworkAddress::EProtocol protocol, ULONG max_size)
 {
-    const bool ip = protocol == IPmcNetworkAddress::kProtocolIPv4 || protocol == IPmcNetworkAddress::kProtocolIPv6;
+    const bool ip =
+        protocol == IPmcNetworkAddress::kProtocolIPv4 || protocol == IPmcNetworkAddress::kProtocolIPv6;
     const ULONG limit = ip ? 1400 : 546;
     return max_size == 0 || max_size > limit ? limit : max_size;
 }
@@ -73,9 +74,9 @@ IPmsSnmpTarget* CPmcSnmpClientCore::target() const
     return m_communityTarget;
 }
 
-int CPmcSnmpClientCore::init(const char* address, IPmcNetworkAddress::EProtocol protocol, USHORT port, int version,
-                             const PmcSnmpV3ParameterBlock* settings, ULONG timeout, ULONG retries,
-                             ULONG max_size)
+int CPmcSnmpClientCore::init(const char* address, IPmcNetworkAddress::EProtocol protocol, USHORT port,
+                             int version, const PmcSnmpV3ParameterBlock* settings, ULONG timeout,
+                             ULONG retries, ULONG max_size)
 {
     if (!address || m_communityRefused) return NPmcStatus::kBadArgument;
     if (version == kPmcVersionSnmpV3 && !settings) return NPmcStatus::kBadArgument;

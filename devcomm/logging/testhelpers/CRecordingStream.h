@@ -58,7 +58,8 @@ private:
 class CRecordedLog
 {
 public:
-    CRecordedLog(const char* log, unsigned mask) : m_stream(std::string(log) + " recorder"), m_log(pmc_get_log_session(log))
+    CRecordedLog(const char* log, unsigned mask)
+        : m_stream(std::string(log) + " recorder"), m_log(pmc_get_log_session(log))
     {
         m_log->attach_stream(&m_stream);
         m_log->set_level_mask(mask);

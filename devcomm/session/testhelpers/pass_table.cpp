@@ -123,11 +123,13 @@ int Pass(int argc, char** argv)
         if (command == "set") {
             std::string typed;
             std::getline(std::cin, typed);
-            auto it = std::find_if(table.begin(), table.end(), [&](const CPassEntry& e) { return e.name == asked; });
+            auto it = std::find_if(table.begin(), table.end(),
+                                   [&](const CPassEntry& e) { return e.name == asked; });
             const size_t space = typed.find(' ');
             const std::string type = typed.substr(0, space);
             std::string value = space == std::string::npos ? "" : typed.substr(space + 1);
-            if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+            if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+                value = value.substr(1, value.size() - 2);
             if (it == table.end() || !it->writable) {
                 std::cout << "not-writable" << std::endl;
             } else if (type != it->type) {

@@ -23,7 +23,8 @@ inline const char* const kPrinterSubtrees[] = {".1.3.6.1.2.1.25", ".1.3.6.1.2.1.
 
 // snmpd's modules that serve the host resources MIB, switched off.
 inline constexpr const char kNoHostResources[] =
-    "-I -hr_system,hrh_storage,hr_device,hr_other,hr_proc,hr_network,hr_print,hr_disk,hr_partition,hrh_filesys,"
+    "-I "
+    "-hr_system,hrh_storage,hr_device,hr_other,hr_proc,hr_network,hr_print,hr_disk,hr_partition,hrh_filesys,"
     "hrSWRunTable,hrSWInstalledTable,hrSWRunPerfTable";
 
 class CPrinterAgent
@@ -41,8 +42,8 @@ public:
         std::string lines = "sysobjectid ." + sysObjectId + "\nsysname plv-printer\n" +
                             V3UserLines("plvprinterengine") + config;
         for (const char* subtree : kPrinterSubtrees)
-            lines += std::string("pass_persist ") + subtree + " " + program + " " + subtree + " " + tablePath() +
-                     " " + logPath() + "\n";
+            lines += std::string("pass_persist ") + subtree + " " + program + " " + subtree + " " +
+                     tablePath() + " " + logPath() + "\n";
         if (!m_agent.Start(lines, "", 0, kNoHostResources)) return false;
         // snmpd starts a pass program at the first request for its subtree: one request for
         // each now, so that no test's first request waits for it.

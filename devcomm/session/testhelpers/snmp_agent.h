@@ -91,8 +91,9 @@ public:
             const std::string listen = "udp:127.0.0.1:";
             std::filesystem::remove(m_dir + "/pid");
             std::system((prefix + "timeout 120 env MIBS= SNMP_PERSISTENT_DIR=" + m_dir +
-                         "/persist snmpd -f -C " + options + " -c " + m_dir + "/snmpd.conf -Lf " + m_dir + "/log -p " +
-                         m_dir + "/pid " + listen + std::to_string(m_port) + " >/dev/null 2>&1 &")
+                         "/persist snmpd -f -C " + options + " -c " + m_dir + "/snmpd.conf -Lf " + m_dir +
+                         "/log -p " + m_dir + "/pid " + listen + std::to_string(m_port) +
+                         " >/dev/null 2>&1 &")
                             .c_str());
             m_netns = netns;
             if (WaitReady()) return true;

@@ -153,8 +153,9 @@ int Find(int argc, char** argv)
         user.priv_protocol = 1;
         user.priv_pass_phrase = argv[7];
     }
-    int status = client->init(argv[2], IPmcNetworkAddress::kProtocolIPv4, static_cast<USHORT>(std::atoi(argv[3])),
-                              v3 ? kPmcVersionSnmpV3 : 0, &user, static_cast<ULONG>(std::atoi(argv[4])), 0, 0);
+    int status =
+        client->init(argv[2], IPmcNetworkAddress::kProtocolIPv4, static_cast<USHORT>(std::atoi(argv[3])),
+                     v3 ? kPmcVersionSnmpV3 : 0, &user, static_cast<ULONG>(std::atoi(argv[4])), 0, 0);
     if (status == 0) status = client->add_oid_string("1.3.6.1.2.1.1.2");
     IPmsSnmpPacketList* answers = nullptr;
     if (status == 0) status = client->send_broad_cast(&answers);
@@ -164,7 +165,8 @@ int Find(int argc, char** argv)
         IPmcListIterator<IPmsSnmpPacket>* it = answers->begin(nullptr);
         for (IPmsSnmpPacket* p; (p = answers->current(it)) != nullptr; answers->advance(it)) {
             const IPmsVarBindList* list = p->get_pdu()->get_varbind_list();
-            CPmcByteString* text = list && list->count() ? list->at(0)->get_value()->to_text(nullptr) : nullptr;
+            CPmcByteString* text =
+                list && list->count() ? list->at(0)->get_value()->to_text(nullptr) : nullptr;
             std::printf("device %s %u %s\n", p->get_target()->get_address()->get_address_text(),
                         static_cast<unsigned>(p->get_target()->get_address()->get_port()),
                         text && text->data() ? text->data() : "");
