@@ -34,11 +34,13 @@ constexpr const char* kRom = "Printer Controller v2.10.7 - Processor";
 class CBoundOption : public CPSWPelmorZorvOption
 {
 public:
-    // The base's Init, the agent's port, then the model check, as Init runs it.
-    LONG Bind(USHORT port, IPSWPluginUSM* plugin, const char* address = "127.0.0.1",
+    // The base's Init, the agent's port, then the model check, as Init runs it. The time-out
+    // of one try is generous: an agent on a loaded machine may be slow, and a request that goes
+    // unanswered on purpose costs it once.
+    LONG Bind(USHORT port, IPSWPluginUSM* plugin, ULONG timeoutMs = 3000, const char* address = "127.0.0.1",
               IPmcNetworkAddress::EProtocol protocol = IPmcNetworkAddress::kProtocolIPv4)
     {
-        const LONG status = CPSWDevCommOption::Init(protocol, address, plugin, 500, 0, 0);
+        const LONG status = CPSWDevCommOption::Init(protocol, address, plugin, timeoutMs, 0, 0);
         if (status != NPmcStatus::kOk) return status;
         m_port = port;
         return is_supported_device();
@@ -560,6 +562,10 @@ TEST_F(CPSWDevCommOptionTest, ReadersAskOnlyWhatThePrinterHas)
     }
 }
 
+// Through a relay, a request is given this long (the relay waits as long for the agent): each
+// request that goes unanswered on purpose costs it once.
+constexpr int kRelayWaitMs = 1500;
+
 // The contents of a BER object identifier (no tag and length) for the dotted text.
 Bytes OidContents(const std::string& text)
 {
@@ -620,17 +626,20 @@ TEST_F(CPSWDevCommOptionTest, FailingReadersAreLoggedInTheirFamily)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const Bytes dropped = OidContents(row.dropped);
-        CRelay relay(m_agent.port(), [&](int, const Bytes& request) {
-            return std::search(request.begin(), request.end(), dropped.begin(), dropped.end()) !=
-                           request.end()
-                       ? CRelay::EAction::kDrop
-                       : CRelay::EAction::kForward;
-        });
+        CRelay relay(
+            m_agent.port(),
+            [&](int, const Bytes& request) {
+                return std::search(request.begin(), request.end(), dropped.begin(), dropped.end()) !=
+                               request.end()
+                           ? CRelay::EAction::kDrop
+                           : CRelay::EAction::kForward;
+            },
+            nullptr, kRelayWaitMs);
         CBoundOption option;
         if (row.keys.empty()) {
-            EXPECT_EQ(option.Bind(relay.port(), &m_plugin), row.status);
+            EXPECT_EQ(option.Bind(relay.port(), &m_plugin, kRelayWaitMs), row.status);
         } else {
-            ASSERT_EQ(option.Bind(relay.port(), &m_plugin), 0);
+            ASSERT_EQ(option.Bind(relay.port(), &m_plugin, kRelayWaitMs), 0);
             EXPECT_EQ(option.refresh_options(), row.status);
             ExpectKeys(option, row.keys);
         }
@@ -645,19 +654,19 @@ TEST_F(CPSWDevCommOptionTest, FailingReadersAreLoggedInTheirFamily)
 TEST_F(CPSWDevCommOptionTest, CommunityOfEveryReader)
 {
     plvtest::CRecordedLog log("PSW", NPmcLogLevel::kError);
-    CRelay relay(m_agent.port(), nullptr);
+    CRelay relay(m_agent.port(), nullptr, nullptr, kRelayWaitMs);
     CBoundOption option;
     {
         SCOPED_TRACE("a community the agent does not know goes unanswered");
         option.SetCommunityStr("plv-unknown");
-        EXPECT_EQ(option.Bind(relay.port(), &m_plugin), -203);
+        EXPECT_EQ(option.Bind(relay.port(), &m_plugin, kRelayWaitMs), -203);
     }
     {
         SCOPED_TRACE("a community longer than 255 characters is refused, and no request is made");
         const std::string secret = "private" + std::string(249, 'x');
         option.SetCommunityStr(secret.c_str());
         const int before = relay.requests();
-        EXPECT_EQ(option.Bind(relay.port(), &m_plugin), -2);
+        EXPECT_EQ(option.Bind(relay.port(), &m_plugin, kRelayWaitMs), -2);
         EXPECT_EQ(option.refresh_options(), -2);
         EXPECT_EQ(relay.requests(), before);
         const std::string written = log.take();
@@ -667,9 +676,9 @@ TEST_F(CPSWDevCommOptionTest, CommunityOfEveryReader)
     {
         SCOPED_TRACE("255 characters fit; the agent's own community then binds");
         option.SetCommunityStr(std::string(255, 'c').c_str());
-        EXPECT_EQ(option.Bind(relay.port(), &m_plugin), -203);
+        EXPECT_EQ(option.Bind(relay.port(), &m_plugin, kRelayWaitMs), -203);
         option.SetCommunityStr("private");
-        EXPECT_EQ(option.Bind(relay.port(), &m_plugin), 0);
+        EXPECT_EQ(option.Bind(relay.port(), &m_plugin, kRelayWaitMs), 0);
         EXPECT_EQ(option.refresh_options(), 0);
         EXPECT_EQ(Answer(option, "SysName"), "plv-printer");
     }
@@ -757,8 +766,8 @@ TEST(CPSWPelmorZorvOptionTest, InitRefusesWhatItCannotBind)
     EXPECT_EQ(
         option.Init(IPmcNetworkAddress::kProtocolIPv4, std::string(64, '1').c_str(), &plugin, 500, 0, 0), -2);
     // An address of another protocol than the one given: refused before any request.
-    EXPECT_EQ(option.Bind(9, &plugin, "::1", IPmcNetworkAddress::kProtocolIPv4), -2);
-    EXPECT_EQ(option.Bind(9, &plugin, "127.0.0.1", IPmcNetworkAddress::kProtocolIPv6), -2);
+    EXPECT_EQ(option.Bind(9, &plugin, 3000, "::1", IPmcNetworkAddress::kProtocolIPv4), -2);
+    EXPECT_EQ(option.Bind(9, &plugin, 3000, "127.0.0.1", IPmcNetworkAddress::kProtocolIPv6), -2);
     EXPECT_FALSE(option.is_supported_OID("1"));
 }
 

@@ -45,6 +45,10 @@ constexpr const char* kTable = ".1.3.6.1.2.1.25.2.2.0 integer 262144\n"
                                ".1.3.6.1.2.1.43.5.1.1.16.1 string Sample printer\n"
                                ".1.3.6.1.2.1.43.8.2.1.9.1.1 gauge 500\n";
 
+// The time-out of one try, and how long a relay waits for the agent: generous, since every
+// request here is answered and a loaded machine may make the agent slow.
+constexpr ULONG kTimeoutMs = 3000;
+
 // A community that sees only the device table, so a walk of its last column reaches the end of
 // the agent's view.
 constexpr const char* kDeviceView = "view devices included .1.3.6.1.2.1.25.3.2\n"
@@ -78,7 +82,7 @@ protected:
             EXPECT_EQ(client->set_community(community), 0);
         }
         EXPECT_EQ(client->init("127.0.0.1", IPmcNetworkAddress::kProtocolIPv4, port ? port : m_agent.port(),
-                               version, settings, 500, 0, maxSize),
+                               version, settings, kTimeoutMs, 0, maxSize),
                   0);
         return client;
     }
@@ -229,7 +233,7 @@ TEST_F(CPmcGetDataTest, MaximumMessageSizeFollowsTheProtocol)
         EXPECT_EQ(static_cast<CPmcGetData*>(client.get())->target()->get_max_message_size(), row.expected);
         if (row.requests == 0) continue;
         // The session splits a request that exceeds the size; the answers come back merged.
-        CRelay relay(m_agent.port(), nullptr);
+        CRelay relay(m_agent.port(), nullptr, nullptr, kTimeoutMs);
         CClientPtr sized = Client(relay.port(), row.maxSize);
         const std::string name = std::string(kDeviceDescr) + ".1";
         for (int i = 0; i < 40; ++i) ASSERT_EQ(sized->add_oid_string(name.c_str(), false), 0);
@@ -245,12 +249,15 @@ TEST_F(CPmcGetDataTest, EveryCommunitySelectorAsksOverSnmpV1)
     for (int selector : {0, 1, 3, -1}) {
         SCOPED_TRACE(selector);
         std::atomic<int> version{-2};
-        CRelay relay(m_agent.port(), [&](int, const Bytes& request) {
-            int status = 0;
-            plvtest::CPacketPtr packet = plvtest::Decode(request, &status);
-            version = status == 0 ? packet->get_target()->get_version() : -3;
-            return CRelay::EAction::kForward;
-        });
+        CRelay relay(
+            m_agent.port(),
+            [&](int, const Bytes& request) {
+                int status = 0;
+                plvtest::CPacketPtr packet = plvtest::Decode(request, &status);
+                version = status == 0 ? packet->get_target()->get_version() : -3;
+                return CRelay::EAction::kForward;
+            },
+            nullptr, kTimeoutMs);
         CClientPtr client = Client(relay.port(), 0, nullptr, selector);
         ASSERT_EQ(client->add_oid_string(kMemorySize, true), 0);
         int value = 0;
@@ -338,7 +345,8 @@ TEST_F(CPmcGetDataTest, WalkEndsWhenThePeerDoesNotMoveOn)
                 packet->get_target()->set_max_message_size(1400);
                 packet->get_target()->set_max_message_size(1400);
                 ASSERT_EQ(plvtest::Encode(packet->get_pdu(), packet->get_target(), &answer), 0);
-            });
+            },
+            kTimeoutMs);
         CClientPtr client = Client(relay.port());
         ASSERT_EQ(client->add_oid_string(kDeviceDescr, false), 0);
         CRowsPtr walked(pms_create_pdu_list(nullptr));
@@ -402,15 +410,18 @@ TEST_F(CPmcGetDataTest, SetIsReportedAsTheAgentAnswered)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.errorStatus);
-        CRelay relay(m_agent.port(), nullptr, [&](Bytes& answer, const IPmcNetworkAddress*) {
-            int status = 0;
-            plvtest::CPacketPtr packet = plvtest::Decode(answer, &status);
-            ASSERT_EQ(status, 0);
-            packet->get_pdu()->set_error_status(row.errorStatus);
-            packet->get_pdu()->set_error_index(row.errorStatus ? 1 : 0);
-            packet->get_target()->set_max_message_size(1400);
-            ASSERT_EQ(plvtest::Encode(packet->get_pdu(), packet->get_target(), &answer), 0);
-        });
+        CRelay relay(
+            m_agent.port(), nullptr,
+            [&](Bytes& answer, const IPmcNetworkAddress*) {
+                int status = 0;
+                plvtest::CPacketPtr packet = plvtest::Decode(answer, &status);
+                ASSERT_EQ(status, 0);
+                packet->get_pdu()->set_error_status(row.errorStatus);
+                packet->get_pdu()->set_error_index(row.errorStatus ? 1 : 0);
+                packet->get_target()->set_max_message_size(1400);
+                ASSERT_EQ(plvtest::Encode(packet->get_pdu(), packet->get_target(), &answer), 0);
+            },
+            kTimeoutMs);
         CClientPtr client = Client(relay.port(), 0, "private");
         ASSERT_EQ(client->add_oid_string("1.3.6.1.2.1.43.5.1.1.3", "1", 3), 0);
         EXPECT_EQ(client->set_data(), row.expected);

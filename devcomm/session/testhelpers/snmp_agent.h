@@ -221,8 +221,10 @@ public:
     // datagrams of its own to the session first.
     using CAnswerHook = std::function<void(Bytes& answer, const IPmcNetworkAddress* session)>;
 
-    CRelay(USHORT agentPort, CPolicy policy, CAnswerHook hook = nullptr)
-        : m_policy(std::move(policy)), m_hook(std::move(hook))
+    // `agentWaitMs`: how long the relay waits for the agent's answer to a forwarded request
+    // before it takes the next request (an agent that never answers holds the relay that long).
+    CRelay(USHORT agentPort, CPolicy policy, CAnswerHook hook = nullptr, int agentWaitMs = 100)
+        : m_policy(std::move(policy)), m_hook(std::move(hook)), m_agentWaitMs(agentWaitMs)
     {
         EXPECT_EQ(pmc_create_datagram_socket(IPmcNetworkAddress::kProtocolIPv4, 0, &m_front), 0);
         EXPECT_EQ(pmc_create_datagram_socket(IPmcNetworkAddress::kProtocolIPv4, 0, &m_back), 0);
@@ -256,7 +258,7 @@ private:
             Bytes answer;
             if (action != EAction::kDrop && (m_back->send(request.data(), request.size(), m_agent) == 0)) {
                 IPmcNetworkAddress* agent = nullptr;
-                if (m_back->receive(buffer, sizeof buffer, 100, &received, &agent) == 0) {
+                if (m_back->receive(buffer, sizeof buffer, m_agentWaitMs, &received, &agent) == 0) {
                     answer.assign(buffer, buffer + received);
                     agent->release();
                 }
@@ -281,6 +283,7 @@ private:
 
     CPolicy m_policy;
     CAnswerHook m_hook;
+    int m_agentWaitMs;
     DataGramSocket* m_front = nullptr;
     DataGramSocket* m_back = nullptr;
     IPmcNetworkAddress* m_agent = nullptr;
