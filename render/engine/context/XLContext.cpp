@@ -65,50 +65,39 @@ void CopyFace(LOGFONTW& font, const char16_t* face)
     for (size_t i = 0; face[i] && i < LF_FACESIZE - 1; ++i) font.lfFaceName[i] = face[i];
 }
 
+// One parameter read as `type` into a value of its own width; 0 when there is no context or the
+// parameter does not read.
+template <typename T>
+T ReadTypedParam(XLPDEV* pdev, WORD id, WORD type)
+{
+    DWORD length = sizeof(T);
+    BYTE value[8] = {};
+    if (!pdev || XLReadParam(id, pdev, &type, &length, value) != kXLParamOk) return 0;
+    T out = 0;
+    std::memcpy(&out, value, sizeof(T));
+    return out;
+}
+
 } // namespace
 
 DWORD XLGetParamFlag(XLPDEV* pdev, WORD id)
 {
-    WORD type = kXLTypeFlag;
-    DWORD length = 4;
-    BYTE value[8] = {};
-    if (!pdev || XLReadParam(id, pdev, &type, &length, value) != kXLParamOk) return 0;
-    DWORD out = 0;
-    std::memcpy(&out, value, 4);
-    return out;
+    return ReadTypedParam<DWORD>(pdev, id, kXLTypeFlag);
 }
 
 SHORT XLGetParamShort(XLPDEV* pdev, WORD id)
 {
-    WORD type = kXLTypeShort;
-    DWORD length = 2;
-    BYTE value[8] = {};
-    if (!pdev || XLReadParam(id, pdev, &type, &length, value) != kXLParamOk) return 0;
-    SHORT out = 0;
-    std::memcpy(&out, value, 2);
-    return out;
+    return ReadTypedParam<SHORT>(pdev, id, kXLTypeShort);
 }
 
 WORD XLGetParamUInt16(XLPDEV* pdev, WORD id)
 {
-    WORD type = kXLTypeUShort;
-    DWORD length = 2;
-    BYTE value[8] = {};
-    if (!pdev || XLReadParam(id, pdev, &type, &length, value) != kXLParamOk) return 0;
-    WORD out = 0;
-    std::memcpy(&out, value, 2);
-    return out;
+    return ReadTypedParam<WORD>(pdev, id, kXLTypeUShort);
 }
 
 DWORD XLGetDmFields(XLPDEV* pdev)
 {
-    WORD type = kXLTypeULong;
-    DWORD length = 4;
-    BYTE value[8] = {};
-    if (!pdev || XLReadParam(6, pdev, &type, &length, value) != kXLParamOk) return 0;
-    DWORD out = 0;
-    std::memcpy(&out, value, 4);
-    return out;
+    return ReadTypedParam<DWORD>(pdev, 6, kXLTypeULong);
 }
 
 ULONG XLHalftonePatternSize(LONG r)
