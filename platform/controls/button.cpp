@@ -158,7 +158,9 @@ LRESULT ButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETFOCUS:
         data->focused = true;
         if (PlvStyle(button) & BS_NOTIFY) PlvNotifyParent(button, BN_SETFOCUS);
-        // A radio button reached by the keyboard while unchecked says it was clicked.
+        // An unchecked radio button that takes the focus says it was clicked, so that moving
+        // through a group with the arrows picks; a mouse click on it is told twice, as on the
+        // system (once here, once as it is released).
         if (IsWindow(button) && IsRadio(type) && data->check != BST_CHECKED && !data->pressing)
             PlvNotifyParent(button, BN_CLICKED);
         return 0;

@@ -164,7 +164,7 @@ inline constexpr WORD STN_DBLCLK = 1;
 
 // --- "Edit" -----------------------------------------------------------------------------------
 //
-// Typing replaces the selection. Text beyond the limit (EM_LIMITTEXT; 30000 characters until
+// Typing replaces the selection. Text beyond the limit (EM_LIMITTEXT; 32767 characters until
 // set) is refused with EN_MAXTEXT, as is text wider than a single-line edit without
 // ES_AUTOHSCROLL, and any text in an ES_READONLY edit; ES_NUMBER refuses what is no digit. A change
 // by the user, EM_REPLACESEL or EM_UNDO tells EN_UPDATE (the text already changed, before it
@@ -223,10 +223,13 @@ inline constexpr WORD EN_MAXTEXT = 0x0501;
 
 // --- "ListBox" --------------------------------------------------------------------------------
 //
-// A single-selection list of texts (or, owner-drawn without LBS_HASSTRINGS, of item data). A
-// click or the arrow keys select a row and, with LBS_NOTIFY, tell LBN_SELCHANGE; a double click
-// LBN_DBLCLK. LBS_OWNERDRAWFIXED asks the parent for the row height once, at creation
-// (WM_MEASUREITEM) and draws through it (WM_DRAWITEM).
+// A single-selection list of texts (or, owner-drawn without LBS_HASSTRINGS, of item data). With
+// LBS_NOTIFY the list tells LBN_SELCHANGE as a click's button is released and for each arrow,
+// page, HOME, END or letter key that aims at a row, even when the row was selected already (a
+// program's LB_SETCURSEL tells nothing); the second press of a double click tells LBN_DBLCLK.
+// The focus is told (LBN_SETFOCUS, LBN_KILLFOCUS) whatever the style. LBS_OWNERDRAWFIXED asks
+// the parent for the row height once, at creation (WM_MEASUREITEM), and draws through it
+// (WM_DRAWITEM).
 
 inline constexpr DWORD LBS_NOTIFY = 0x0001;
 inline constexpr DWORD LBS_SORT = 0x0002;
@@ -280,13 +283,15 @@ DWORD GetListBoxInfo(HWND listBox);
 //
 // CBS_SIMPLE shows its list always, below an edit; CBS_DROPDOWN has an edit and a list that drops
 // down; CBS_DROPDOWNLIST a selection field and a list that drops down. The list is a "ComboLBox"
-// (id 1000; a pop-up window while dropped, for the drop-down kinds) and the edit an "Edit"
-// (id 1001). As a user opens the list and picks or dismisses, the parent is told, in this
-// order: opening (a click on the field or its button, F4, Alt+Down) CBN_DROPDOWN; a row picked
-// with the mouse CBN_SELENDOK, CBN_CLOSEUP, CBN_SELCHANGE; a row picked with the keys while the
-// list is down CBN_SELCHANGE at each step, then Enter CBN_SELENDOK, CBN_CLOSEUP; dismissed
-// (Escape, F4, a click outside) CBN_SELENDCANCEL, CBN_CLOSEUP, the selection back to the one the
-// list opened with; the arrows on a closed list CBN_SELENDOK, CBN_SELCHANGE. The edit's
+// (a child with id 1000 for CBS_SIMPLE; for the drop-down kinds a pop-up window, shown below the
+// combo box while dropped) and the edit an "Edit" child (id 1001). A drop-down combo box is as
+// high as its field: the height it is given beyond that is not kept. As a user opens the list and
+// picks or dismisses, the parent is told, in this order: opening (a click on the field or its
+// button, F4, Alt+Down) CBN_DROPDOWN; a row picked with the mouse CBN_SELENDOK, CBN_CLOSEUP,
+// CBN_SELCHANGE; a row picked with the keys while the list is down CBN_SELCHANGE at each step,
+// then Enter, F4 or Alt+Up CBN_SELENDOK, CBN_CLOSEUP; dismissed (Escape, a click outside the list,
+// the focus leaving) CBN_SELENDCANCEL, CBN_CLOSEUP, the selection back to the one the list opened
+// with; the arrows on a closed list CBN_SELENDOK, CBN_SELCHANGE. The edit's
 // EN_UPDATE and EN_CHANGE become CBN_EDITUPDATE and CBN_EDITCHANGE; the focus entering and
 // leaving the combo box (its edit and list count as part of it) CBN_SETFOCUS and CBN_KILLFOCUS.
 // CBS_OWNERDRAWFIXED asks the parent for the height of the selection field (itemID -1) and of the

@@ -157,7 +157,9 @@ void KeySelect(HWND list, const std::shared_ptr<CListData>& dp, int index)
     CListData& d = *dp;
     if (d.items.empty()) return;
     index = std::clamp(index, 0, static_cast<int>(d.items.size()) - 1);
-    if (Select(list, dp, index) && IsWindow(list)) NotifyOwner(list, d, LBN_SELCHANGE);
+    // A key that aims at a row tells a change even when the row was selected already.
+    Select(list, dp, index);
+    if (IsWindow(list)) NotifyOwner(list, d, LBN_SELCHANGE);
 }
 
 LRESULT ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
@@ -288,12 +290,13 @@ LRESULT ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETFOCUS:
         d.focused = true;
         DrawItem(list, d, d.caret, ODA_FOCUS);
-        if (IsWindow(list)) NotifyOwner(list, d, LBN_SETFOCUS);
+        // The focus is told whatever the style (only the selection waits for LBS_NOTIFY).
+        if (IsWindow(list) && !d.combo) PlvNotifyParent(list, LBN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
         d.focused = false;
         DrawItem(list, d, d.caret, ODA_FOCUS);
-        if (IsWindow(list)) NotifyOwner(list, d, LBN_KILLFOCUS);
+        if (IsWindow(list) && !d.combo) PlvNotifyParent(list, LBN_KILLFOCUS);
         return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
@@ -308,16 +311,19 @@ LRESULT ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
             d.tracking = true;
             return 0;
         }
-        if (!d.focused) {
-            SetFocus(list);
-            if (!IsWindow(list)) return 0;
-        }
-        if (index >= 0 && !outside && Select(list, data, index) && IsWindow(list)) NotifyOwner(list, d, LBN_SELCHANGE);
-        if (!IsWindow(list)) return 0;
+        // The second press of a double click only tells it: the first one chose the row.
         if (message == WM_LBUTTONDBLCLK) {
             NotifyOwner(list, d, LBN_DBLCLK);
             return 0;
         }
+        if (!d.focused) {
+            SetFocus(list);
+            if (!IsWindow(list)) return 0;
+        }
+        // The selection follows the pointer while the button is down and is told as it is
+        // released, whether or not it changed.
+        if (index >= 0 && !outside) Select(list, data, index);
+        if (!IsWindow(list)) return 0;
         d.tracking = true;
         SetCapture(list);
         return 0;
@@ -330,8 +336,7 @@ LRESULT ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
             if (!outside && index >= 0) Select(list, data, index);
             return 0;
         }
-        if (d.tracking && GetCapture() == list && !outside && index >= 0 && Select(list, data, index) && IsWindow(list))
-            NotifyOwner(list, d, LBN_SELCHANGE);
+        if (d.tracking && GetCapture() == list && !outside && index >= 0) Select(list, data, index);
         return 0;
     }
     case WM_LBUTTONUP: {
@@ -346,6 +351,7 @@ LRESULT ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
         if (d.tracking) {
             d.tracking = false;
             if (GetCapture() == list) ReleaseCapture();
+            if (IsWindow(list) && !d.items.empty()) NotifyOwner(list, d, LBN_SELCHANGE);
         }
         return 0;
     }

@@ -26,9 +26,9 @@ void Settle(const std::shared_ptr<CThreadQueue>& q)
     if (q && q->thread == GetCurrentThreadId()) PlvPumpMessages();
 }
 
-void Mouse(const std::shared_ptr<CThreadQueue>& q, UINT message, POINT screen)
+void Mouse(const std::shared_ptr<CThreadQueue>& q, UINT message, POINT screen, bool apart = false)
 {
-    PlvQueueInput(*q, CInput{message, 0, 0, screen, 0});
+    PlvQueueInput(*q, CInput{message, 0, 0, screen, 0, apart});
 }
 
 LPARAM KeyFlags(bool up, bool alt)
@@ -160,7 +160,7 @@ void PlvUserClick(HWND window, POINT point)
     const auto q = QueueFor(window);
     const POINT at = Screen(window, point);
     Mouse(q, WM_MOUSEMOVE, at);
-    Mouse(q, WM_LBUTTONDOWN, at);
+    Mouse(q, WM_LBUTTONDOWN, at, true);
     Mouse(q, WM_LBUTTONUP, at);
     Settle(q);
 }
@@ -176,7 +176,7 @@ void PlvUserDoubleClick(HWND window, POINT point)
     const POINT at = Screen(window, point);
     Mouse(q, WM_MOUSEMOVE, at);
     for (int i = 0; i < 2; ++i) {
-        Mouse(q, WM_LBUTTONDOWN, at);
+        Mouse(q, WM_LBUTTONDOWN, at, i == 0);
         Mouse(q, WM_LBUTTONUP, at);
     }
     Settle(q);
@@ -187,7 +187,7 @@ void PlvUserRightClick(HWND window, POINT point)
     const auto q = QueueFor(window);
     const POINT at = Screen(window, point);
     Mouse(q, WM_MOUSEMOVE, at);
-    Mouse(q, WM_RBUTTONDOWN, at);
+    Mouse(q, WM_RBUTTONDOWN, at, true);
     Mouse(q, WM_RBUTTONUP, at);
     Settle(q);
 }
@@ -197,7 +197,7 @@ void PlvUserDrag(HWND window, POINT from, POINT to)
     const auto q = QueueFor(window);
     const POINT a = Screen(window, from), b = Screen(window, to);
     Mouse(q, WM_MOUSEMOVE, a);
-    Mouse(q, WM_LBUTTONDOWN, a);
+    Mouse(q, WM_LBUTTONDOWN, a, true);
     // Along the way in a few steps, as a hand moves.
     for (int step = 1; step <= 4; ++step)
         Mouse(q, WM_MOUSEMOVE, POINT{a.x + (b.x - a.x) * step / 4, a.y + (b.y - a.y) * step / 4});

@@ -11,7 +11,8 @@
 // Mouse input goes where the pointer is when it is taken: to the window that captured the mouse,
 // else the window under the point (WindowFromPoint, which asks WM_NCHITTEST); that window is sent
 // WM_SETCURSOR, a press is sent WM_MOUSEACTIVATE and activates its top-level window, and a second
-// press soon after the first on a window of a CS_DBLCLKS class becomes WM_LBUTTONDBLCLK. The
+// press soon after the first on a window of a CS_DBLCLKS class becomes WM_LBUTTONDBLCLK (the
+// presses of separate calls are apart in time: only PlvUserDoubleClick double-clicks). The
 // pointer moves to a point (WM_MOUSEMOVE) before it presses there. Keys arrive as WM_KEYDOWN and
 // WM_KEYUP (WM_SYSKEYDOWN and WM_SYSKEYUP while Alt is held, Alt itself included), which
 // TranslateMessage turns into characters.

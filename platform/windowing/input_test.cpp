@@ -1,10 +1,12 @@
 #include "platform/window.h"
 
+#include "platform/dialogs/user_input.h"
 #include "platform/errors.h"
 #include "platform/testhelpers/message_log.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -169,6 +171,53 @@ TEST(PlvFocusTest, EnablingIsTheWindowsOwnState)
     CFocusProbe::Log().clear();
     EnableWindow(top, FALSE);
     EXPECT_TRUE(CFocusProbe::Log().empty()) << "no change, no message";
+}
+
+
+// A press on a child of an inactive window: its parents hear of it, the child is asked about
+// activation (and passes the question to its parent), then about the cursor, then gets the
+// press. A second press soon after, on a class that wants double clicks, is a double click; a
+// click of the stand-in's next call is not.
+TEST(PlvMouseTest, APressArrivesInTheSystemsOrder)
+{
+    WNDCLASSEXW wc{sizeof(wc), CS_DBLCLKS, &DefWindowProcW, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   u"Clicks", nullptr};
+    RegisterClassExW(&wc);
+    HWND top = CreateWindowExW(0, u"Clicks", u"T", WS_POPUP | WS_VISIBLE, 100, 100, 200, 200, nullptr, nullptr,
+                               nullptr, nullptr);
+    HWND child = CreateWindowExW(0, u"Clicks", u"C", WS_CHILD | WS_VISIBLE, 10, 10, 100, 100, top, nullptr, nullptr,
+                                 nullptr);
+    HWND other = CreateWindowExW(0, u"Clicks", u"O", WS_POPUP | WS_VISIBLE, 400, 100, 50, 50, nullptr, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_EQ(GetActiveWindow(), other);
+    plvtest::CMessageLog log({WM_PARENTNOTIFY, WM_MOUSEACTIVATE, WM_ACTIVATE, WM_SETCURSOR, WM_MOUSEMOVE,
+                              WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK});
+    log.Watch(top, "T");
+    log.Watch(child, "C");
+    log.Watch(other, "O");
+    PlvUserClick(child, POINT{5, 5});
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"C:WM_SETCURSOR", "T:WM_SETCURSOR", "C:WM_MOUSEMOVE",
+                                                    "T:WM_PARENTNOTIFY", "C:WM_MOUSEACTIVATE", "T:WM_MOUSEACTIVATE",
+                                                    "O:WM_ACTIVATE", "T:WM_ACTIVATE", "C:WM_SETCURSOR",
+                                                    "T:WM_SETCURSOR", "C:WM_LBUTTONDOWN", "C:WM_SETCURSOR",
+                                                    "T:WM_SETCURSOR", "C:WM_LBUTTONUP"}));
+    EXPECT_EQ(GetActiveWindow(), top);
+    PlvUserClick(child, POINT{5, 5});
+    const std::vector<std::string> again = log.Take();
+    EXPECT_EQ(std::count(again.begin(), again.end(), "C:WM_LBUTTONDOWN"), 1) << "a separate click";
+    PlvUserDoubleClick(child, POINT{5, 5});
+    std::vector<std::string> presses;
+    for (const std::string& line : log.Take())
+        if (line.find("BUTTON") != std::string::npos) presses.push_back(line);
+    EXPECT_EQ(presses, (std::vector<std::string>{"C:WM_LBUTTONDOWN", "C:WM_LBUTTONUP", "C:WM_LBUTTONDBLCLK",
+                                                 "C:WM_LBUTTONUP"}));
+    // A window that captured the mouse gets what happens outside it, without cursor questions.
+    SetCapture(child);
+    PlvUserMove(top, POINT{190, 190});
+    EXPECT_EQ(log.Take(), std::vector<std::string>{"C:WM_MOUSEMOVE"});
+    ReleaseCapture();
+    DestroyWindow(top);
+    DestroyWindow(other);
 }
 
 } // namespace

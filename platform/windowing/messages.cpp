@@ -186,6 +186,22 @@ HWND MouseTarget(const CThreadQueue& q, POINT pt, LRESULT* hit)
     return h;
 }
 
+// A press on a child window tells its parent, and so on up while each child lets its parent
+// hear of it (no WS_EX_NOPARENTNOTIFY); the point is in the parent's client coordinates.
+void NotifyParentsOfPress(HWND window, UINT message, POINT screen)
+{
+    for (HWND h = window; h && (PlvStyle(h) & WS_CHILD) && !(PlvExStyle(h) & WS_EX_NOPARENTNOTIFY);) {
+        const HWND parent = GetParent(h);
+        if (!parent) break;
+        POINT p = screen;
+        ScreenToClient(parent, &p);
+        SendMessageW(parent, WM_PARENTNOTIFY, MAKEWPARAM(message, 0),
+                     MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
+        if (!IsWindow(parent)) break;
+        h = parent;
+    }
+}
+
 UINT NonClient(UINT message)
 {
     return message - WM_MOUSEMOVE + WM_NCMOUSEMOVE;
@@ -247,9 +263,11 @@ bool TakeInput(CThreadQueue& q, MSG* out, HWND filter, UINT min, UINT max, bool 
         if (m.message == WM_LBUTTONDOWN || m.message == WM_LBUTTONUP) SetKey(q, VK_LBUTTON, down);
         if (m.message == WM_RBUTTONDOWN || m.message == WM_RBUTTONUP) SetKey(q, VK_RBUTTON, down);
         if (hit == HTTRANSPARENT || hit == HTNOWHERE || hit == HTERROR) continue;
-        SendMessageW(m.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(m.hwnd),
-                     MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(m.message)));
-        if (!IsWindow(m.hwnd)) continue;
+        const bool captured = q.capture && m.hwnd == q.capture;
+        if (down && !captured) {
+            NotifyParentsOfPress(m.hwnd, m.message, in.point);
+            if (!IsWindow(m.hwnd)) continue;
+        }
         if (down) {
             const HWND top = GetAncestor(m.hwnd, GA_ROOT);
             if (top && top != q.active) {
@@ -260,6 +278,13 @@ bool TakeInput(CThreadQueue& q, MSG* out, HWND filter, UINT min, UINT max, bool 
                 if (how == MA_ACTIVATEANDEAT || how == MA_NOACTIVATEANDEAT) continue;
                 if (!IsWindow(m.hwnd)) continue;
             }
+        }
+        // The window under the pointer chooses the cursor; a window that captured the mouse
+        // keeps the one it set.
+        if (!captured) {
+            SendMessageW(m.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(m.hwnd),
+                         MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(m.message)));
+            if (!IsWindow(m.hwnd)) continue;
         }
         if (hit != HTCLIENT && !(q.capture && m.hwnd == q.capture)) {
             m.message = NonClient(m.message);
@@ -272,7 +297,7 @@ bool TakeInput(CThreadQueue& q, MSG* out, HWND filter, UINT min, UINT max, bool 
             m.wParam = MouseKeys(q);
             if (m.message == WM_LBUTTONDOWN) {
                 const ULONGLONG now = PlvMessageClock();
-                const bool dbl = (GetClassLongPtrW(m.hwnd, GCL_STYLE) & CS_DBLCLKS) && q.lastClickWindow == m.hwnd &&
+                const bool dbl = !in.apart && (GetClassLongPtrW(m.hwnd, GCL_STYLE) & CS_DBLCLKS) && q.lastClickWindow == m.hwnd &&
                                  q.lastClickMessage == WM_LBUTTONDOWN && now - q.lastClickTime <= kDoubleClickTime &&
                                  std::abs(q.lastClickPoint.x - in.point.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
                                  std::abs(q.lastClickPoint.y - in.point.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;

@@ -14,7 +14,10 @@
 // its timers. Retrieval takes, in this order: the messages sent from other threads (run, not
 // returned), posted messages, WM_QUIT once no posted message is left, input (keyboard messages
 // go to the thread's focus window as they are taken, mouse messages to the capture or the window
-// under the point), then WM_TIMER of a timer that is due. A posted message whose window is gone
+// under the point), then WM_TIMER of a timer that is due. As a mouse message is taken its window
+// hears, in this order: for a press, WM_PARENTNOTIFY up its parents, then WM_MOUSEACTIVATE when
+// its top-level window is not the active one (which activates it unless answered otherwise);
+// then WM_SETCURSOR, unless the window captured the mouse. A posted message whose window is gone
 // when its turn comes is dropped. When a thread ends, its windows are destroyed without messages
 // and sends still waiting for it fail.
 //

@@ -185,6 +185,8 @@ struct CInput
     LPARAM lParam;   // the key's flags
     POINT point;     // mouse input
     DWORD character; // VK_PACKET's character
+    // A press made long after any earlier one: never the second press of a double click.
+    bool apart = false;
 };
 
 struct CThreadQueue
