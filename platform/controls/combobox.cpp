@@ -133,6 +133,9 @@ void DropDown(HWND combo, const std::shared_ptr<CComboData>& dp)
     const int height = rows * rowHeight + 2 * GetSystemMetrics(SM_CYBORDER);
     d.dropped = true;
     SetWindowPos(d.list, HWND_TOP, r.left, r.bottom, width, height, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    // The list opens with its selected row at the top, as far as it scrolls.
+    if (IsWindow(d.list))
+        SendMessageW(d.list, LB_SETTOPINDEX, static_cast<WPARAM>(std::max(d.droppedSelection, 0)), 0);
     if (IsWindow(d.list) && GetCapture() != combo) SetCapture(d.list);
 }
 
@@ -231,7 +234,9 @@ void FocusLost(HWND combo, const std::shared_ptr<CComboData>& dp)
     CComboData& d = *dp;
     const HWND focus = GetFocus();
     if (focus && (focus == combo || focus == d.edit || focus == d.list)) return;
-    if (d.dropped) RollUp(combo, dp, false);
+    if (!d.focused) return;
+    // Whatever was chosen and not confirmed is cancelled, dropped or not.
+    RollUp(combo, dp, false);
     if (!IsWindow(combo) || !d.focused) return;
     d.focused = false;
     PlvNotifyParent(combo, CBN_KILLFOCUS);

@@ -289,11 +289,12 @@ DWORD GetListBoxInfo(HWND listBox);
 // picks or dismisses, the parent is told, in this order: opening (a click on the field or its
 // button, F4, Alt+Down) CBN_DROPDOWN; a row picked with the mouse CBN_SELENDOK, CBN_CLOSEUP,
 // CBN_SELCHANGE; a row picked with the keys while the list is down CBN_SELCHANGE at each step,
-// then Enter, F4 or Alt+Up CBN_SELENDOK, CBN_CLOSEUP; dismissed (Escape, a click outside the list,
-// the focus leaving) CBN_SELENDCANCEL, CBN_CLOSEUP, the selection back to the one the list opened
-// with; the arrows on a closed list CBN_SELENDOK, CBN_SELCHANGE. The edit's
-// EN_UPDATE and EN_CHANGE become CBN_EDITUPDATE and CBN_EDITCHANGE; the focus entering and
-// leaving the combo box (its edit and list count as part of it) CBN_SETFOCUS and CBN_KILLFOCUS.
+// then Enter, F4 or Alt+Up CBN_SELENDOK, CBN_CLOSEUP; dismissed (Escape, a click outside the list)
+// CBN_SELENDCANCEL, CBN_CLOSEUP, the selection back to the one the list opened with; the arrows
+// on a closed list CBN_SELENDOK, CBN_SELCHANGE. The edit's EN_UPDATE and EN_CHANGE become
+// CBN_EDITUPDATE and CBN_EDITCHANGE. The focus entering the combo box (its edit and list count as
+// part of it) tells CBN_SETFOCUS; leaving it CBN_SELENDCANCEL (dropped or not; a dropped list
+// closes, CBN_CLOSEUP), then CBN_KILLFOCUS.
 // CBS_OWNERDRAWFIXED asks the parent for the height of the selection field (itemID -1) and of the
 // rows (itemID 0) at creation, and draws both through it (the field with ODS_COMBOBOXEDIT).
 

@@ -74,12 +74,20 @@ void DrawItem(HWND list, const CListData& d, int index, UINT action)
                     static_cast<UINT>(index), action, state, ItemRect(list, d, index), d.items[static_cast<size_t>(index)].data);
 }
 
+// The list scrolls no further than to show its last row at the bottom.
+void ClampTop(HWND list, CListData& d)
+{
+    const int last = std::max(0, static_cast<int>(d.items.size()) - Rows(list, d));
+    d.top = std::clamp(d.top, 0, last);
+}
+
 void EnsureVisible(HWND list, CListData& d, int index)
 {
     if (index < 0) return;
     const int rows = Rows(list, d);
     if (index < d.top) d.top = index;
     else if (index >= d.top + rows) d.top = index - rows + 1;
+    ClampTop(list, d);
 }
 
 // Selects a row (-1: none) and redraws what changed; answers whether it changed.
@@ -194,6 +202,9 @@ LRESULT ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_SIZE:
+        ClampTop(list, d);
+        return 0;
     case WM_SETFONT:
         d.font = reinterpret_cast<HFONT>(wParam);
         if (!IsOwnerDraw(list)) d.itemHeight = PlvFontHeight(d.font);
@@ -209,6 +220,7 @@ LRESULT ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
         d.items.erase(d.items.begin() + static_cast<INT_PTR>(wParam));
         if (d.selection == static_cast<int>(wParam)) d.selection = -1;
         else if (d.selection > static_cast<int>(wParam)) --d.selection;
+        ClampTop(list, d);
         return static_cast<LRESULT>(d.items.size());
     case LB_RESETCONTENT:
         d.items.clear();
@@ -273,6 +285,7 @@ LRESULT ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
     case LB_SETTOPINDEX:
         if (!valid(wParam)) return LB_ERR;
         d.top = static_cast<int>(wParam);
+        ClampTop(list, d);
         return 0;
     case LB_FINDSTRING:
     case LB_FINDSTRINGEXACT:

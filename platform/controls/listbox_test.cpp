@@ -78,6 +78,36 @@ TEST(PlvListBoxTest, ItsItemsAndTheirPlaces)
     EXPECT_EQ(ItemText(sorted, 2), u"C");
 }
 
+// The top row: set by the program or moved to show a selection, never past the place where the
+// last row is at the bottom.
+TEST(PlvListBoxTest, ItScrollsNoFurtherThanItsLastRow)
+{
+    plvtest::CControlHost host;
+    // 5 rows of 13 pixels show in a client area 65 high.
+    HWND list = host.Child(u"ListBox", u"", LBS_NOINTEGRALHEIGHT, 10, 10, 100, 65, 3);
+    for (int i = 0; i < 12; ++i) {
+        const std::u16string text(1, static_cast<char16_t>(u'a' + i));
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    struct Case
+    {
+        int top, expected;
+    };
+    for (const Case c : {Case{3, 3}, Case{7, 7}, Case{9, 7}, Case{11, 7}}) {
+        EXPECT_EQ(SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(c.top), 0), 0);
+        EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), c.expected) << c.top;
+    }
+    EXPECT_EQ(SendMessageW(list, LB_SETTOPINDEX, 12, 0), LB_ERR);
+    SendMessageW(list, LB_SETCURSEL, 1, 0);
+    EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 1) << "up to the selection";
+    SendMessageW(list, LB_SETCURSEL, 9, 0);
+    EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 5) << "the selection at the bottom";
+    for (int i = 0; i < 4; ++i) SendMessageW(list, LB_DELETESTRING, 0, 0);
+    EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 3) << "8 rows left";
+    SetWindowPos(list, nullptr, 0, 0, 100, 130, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 0) << "all of them show";
+}
+
 TEST(PlvListBoxTest, WhatAUserPicksIsTold)
 {
     plvtest::CControlHost host;
