@@ -35,10 +35,11 @@ inline constexpr UINT NM_KILLFOCUS = static_cast<UINT>(-8);
 // A step (a click on its upper or lower half, UP or DOWN in the buddy with UDS_ARROWKEYS) first
 // reads the buddy's number (UDS_SETBUDDYINT), then asks the parent with UDN_DELTAPOS (NMUPDOWN:
 // the position and the step; a non-zero answer cancels the step, and the parent may change the
-// step); the position then moves by the step, within the range (UDS_WRAP: around it), the buddy
-// shows it (with thousands separators unless UDS_NOTHOUSANDS), and the parent gets WM_VSCROLL
-// (UDS_HORZ: WM_HSCROLL) with SB_THUMBPOSITION and the position; releasing the mouse or the key
-// sends SB_ENDSCROLL. Up steps towards the range's maximum. UDS_AUTOBUDDY takes the window
+// step); the position then moves by the step from where it is (the parent may have set it
+// meanwhile), within the range (UDS_WRAP: around it), and the buddy shows it (with thousands
+// separators unless UDS_NOTHOUSANDS). Taken or cancelled, the step ends with WM_VSCROLL
+// (UDS_HORZ: WM_HSCROLL), SB_THUMBPOSITION and the position to the parent; releasing the mouse
+// or the key sends SB_ENDSCROLL. Up steps towards the range's maximum. UDS_AUTOBUDDY takes the window
 // created just before it as its buddy; UDS_ALIGNRIGHT (UDS_ALIGNLEFT) puts it against the buddy's
 // right (left) edge and narrows the buddy by its width. The range starts as the system's: a
 // minimum of 100 and a maximum of 0, so that up steps down until UDM_SETRANGE32 sets another.
@@ -160,7 +161,7 @@ using LPNMDATETIMECHANGE = NMDATETIMECHANGE*;
 // (NMTTDISPINFOW; the answer is lpszText, the record's own szText, or a string resource of
 // hinst), and TTF_DI_SETITEM in the answer keeps it. The shown text (without "&" marks unless
 // TTS_NOPREFIX) is the tool tip's window text; an empty text shows nothing. The tip pops on a
-// click, when the pointer leaves the tool, and after 5 seconds. TTM_UPDATE asks again for the text
+// click, when the pointer leaves the tool (seen within 100 ms), and after 5 seconds. TTM_UPDATE asks again for the text
 // of the tool shown. Records of 56, 64 and 72 bytes are taken (TTTOOLINFOW up to lpszText,
 // lParam or lpReserved).
 

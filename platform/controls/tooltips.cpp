@@ -11,6 +11,10 @@ namespace {
 
 constexpr UINT_PTR kInitialTimer = 1;
 constexpr UINT_PTR kAutoPopTimer = 2;
+// While a tool is under the pointer the tip looks, this often, whether the pointer has left it
+// for a window that tells it nothing.
+constexpr UINT_PTR kLeaveTimer = 3;
+constexpr UINT kLeaveCheck = 100;
 constexpr size_t kMaxTipText = 1024;
 
 struct CTool
@@ -186,6 +190,19 @@ void Show(HWND tip, const std::shared_ptr<CTipData>& dp)
     if (IsWindow(tip)) SetTimer(tip, kAutoPopTimer, d.autoPopDelay, nullptr);
 }
 
+// Whether the pointer is still over a tool.
+bool PointerOn(const CTool& t)
+{
+    const POINT at = PlvCursor();
+    const HWND under = WindowFromPoint(at);
+    const HWND window = ToolWindow(t);
+    if (!under || !window) return false;
+    if (t.flags & TTF_IDISHWND) return under == window || IsChild(window, under);
+    POINT p = at;
+    ScreenToClient(window, &p);
+    return under == window && PtInRect(&t.rect, p);
+}
+
 // The tool under the pointer for a mouse message of `window`.
 int ToolAt(const CTipData& d, HWND window, LPARAM lParam)
 {
@@ -210,7 +227,10 @@ void Relay(HWND tip, const std::shared_ptr<CTipData>& dp, const MSG& m)
         if (tool == d.current) return;
         Pop(tip, d);
         d.current = tool;
-        if (tool >= 0 && d.active) SetTimer(tip, kInitialTimer, d.initialDelay, nullptr);
+        if (tool >= 0 && d.active) {
+            SetTimer(tip, kInitialTimer, d.initialDelay, nullptr);
+            SetTimer(tip, kLeaveTimer, kLeaveCheck, nullptr);
+        }
         return;
     }
     case WM_LBUTTONDOWN:
@@ -258,6 +278,13 @@ LRESULT TipProc(HWND tip, UINT message, WPARAM wParam, LPARAM lParam)
             Show(tip, data);
         } else if (wParam == kAutoPopTimer) {
             Pop(tip, d);
+        } else if (wParam == kLeaveTimer) {
+            if (d.current >= 0 && d.current < static_cast<int>(d.tools.size()) &&
+                PointerOn(d.tools[static_cast<size_t>(d.current)]))
+                return 0;
+            KillTimer(tip, kLeaveTimer);
+            Pop(tip, d);
+            d.current = -1;
         }
         return 0;
     case TTM_ADDTOOLW: {

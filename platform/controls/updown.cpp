@@ -124,20 +124,24 @@ void Step(HWND updown, const std::shared_ptr<CUpDownData>& dp, bool up)
     nm.iDelta = up ? 1 : -1;
     if (d.lower > d.upper) nm.iDelta = -nm.iDelta;
     const HWND parent = GetParent(updown);
-    if (PlvNotify(parent, updown, nm.hdr, UDN_DELTAPOS) != 0) return;
+    const bool cancelled = PlvNotify(parent, updown, nm.hdr, UDN_DELTAPOS) != 0;
     if (!IsWindow(updown)) return;
-    const int low = std::min(d.lower, d.upper), high = std::max(d.lower, d.upper);
-    long long next = static_cast<long long>(d.position) + nm.iDelta;
-    if (PlvStyle(updown) & UDS_WRAP) {
-        if (next > high) next = low;
-        else if (next < low) next = high;
+    if (!cancelled) {
+        // From the position the parent may have set meanwhile, by the step it may have changed.
+        const int low = std::min(d.lower, d.upper), high = std::max(d.lower, d.upper);
+        long long next = static_cast<long long>(d.position) + nm.iDelta;
+        if (PlvStyle(updown) & UDS_WRAP) {
+            if (next > high) next = low;
+            else if (next < low) next = high;
+        }
+        const int clamped = static_cast<int>(std::clamp<long long>(next, low, high));
+        if (clamped != d.position) {
+            d.position = clamped;
+            ShowInBuddy(updown, d);
+            if (!IsWindow(updown)) return;
+        }
     }
-    const int clamped = static_cast<int>(std::clamp<long long>(next, low, high));
-    if (clamped != d.position) {
-        d.position = clamped;
-        ShowInBuddy(updown, d);
-        if (!IsWindow(updown)) return;
-    }
+    // The position is told whether or not the step was taken.
     const UINT scroll = (PlvStyle(updown) & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL;
     if (IsWindow(parent))
         SendMessageW(parent, scroll, MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(d.position)),
