@@ -267,7 +267,7 @@ int RunCheckCommand(const std::string& feature, const std::string& option)
         std::printf("  resulting changes: none, the change is refused\n");
     }
     for (const std::string& problem : handler->GetLoadProblems())
-        std::printf("  rule left out: %s\n", problem.c_str());
+        std::printf("  rule not read: %s\n", problem.c_str());
     PrintExecution(manager, *handler, feature, option);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "platform/codepage.h"
 #include "platform/errors.h"
 
+#include <climits>
 #include <list>
 
 namespace Zqpf {
@@ -74,15 +75,22 @@ JobKind CPjlCommand::GetJobKind() const
     return JobKind::NormalPrint;
 }
 
-bool CPjlCommand::IsPjlSafeValue(std::string_view value)
+bool CPjlCommand::IsPjlSafeValue(std::string_view value) const
 {
-    // Byte by byte: no trail byte of the double-byte code pages is below 0x40, so a quote or a
-    // control byte is always a character of its own.
-    for (const char c : value) {
-        const unsigned char b = static_cast<unsigned char>(c);
-        if (b == '"' || b < 0x20 || b == 0x7F) return false;
-    }
-    return true;
+    if (value.empty()) return true;
+    if (value.size() > static_cast<size_t>(INT_MAX)) return false;
+    // Read as the device reads the job: strictly in UTF-8 (a device that meets a sequence that
+    // is no UTF-8 reads it as it likes), else in the ANSI code page, whose undefined bytes read
+    // as the C1 controls.
+    const UINT codePage = m_utf8 ? CP_UTF8 : CP_ACP;
+    const DWORD flags = m_utf8 ? MB_ERR_INVALID_CHARS : 0;
+    const int size = static_cast<int>(value.size());
+    const int count = MultiByteToWideChar(codePage, flags, value.data(), size, nullptr, 0);
+    if (count <= 0) return false;
+    std::u16string characters(static_cast<size_t>(count), u'\0');
+    if (MultiByteToWideChar(codePage, flags, value.data(), size, characters.data(), count) != count)
+        return false;
+    return IsPjlSafeValueW(characters);
 }
 
 bool CPjlCommand::IsPjlSafeValueW(std::u16string_view value)
@@ -135,6 +143,11 @@ bool CPjlCommand::WriteAttributeW(std::string& text, std::string_view code, std:
     std::string bytes;
     if (!IsPjlSafeValueW(value) || !Encode(value, bytes)) return false;
     return WriteAttribute(text, code, bytes);
+}
+
+void CPjlCommand::WriteAttributeWOrEmpty(std::string& text, std::string_view code, std::u16string_view value)
+{
+    if (!WriteAttributeW(text, code, value)) WriteAttribute(text, code, "");
 }
 
 bool CPjlCommand::WriteRawAttribute(std::string& text, std::string_view prepared)
