@@ -197,29 +197,19 @@ LRESULT KeyDown(HWND combo, const std::shared_ptr<CComboData>& dp, UINT message,
     case VK_ESCAPE:
         if (d.dropped) RollUp(combo, dp, false);
         return 0;
-    case VK_UP:
-        KeyStep(combo, dp, at < 0 ? 0 : at - 1);
-        return 0;
-    case VK_DOWN:
-        KeyStep(combo, dp, at + 1);
-        return 0;
-    case VK_PRIOR:
-        KeyStep(combo, dp, at - rows + 1);
-        return 0;
-    case VK_NEXT:
-        KeyStep(combo, dp, at < 0 ? rows - 1 : at + rows - 1);
-        return 0;
     case VK_HOME:
-        if (d.edit) return 0;
-        KeyStep(combo, dp, 0);
-        return 0;
     case VK_END:
+        // With an edit field these keys move its caret instead (the edit child takes them).
         if (d.edit) return 0;
-        KeyStep(combo, dp, static_cast<int>(SendMessageW(d.list, LB_GETCOUNT, 0, 0)) - 1);
-        return 0;
+        break;
     default:
-        return DefWindowProcW(combo, message, key, 0);
+        break;
     }
+    int target = 0;
+    const int count = key == VK_END ? static_cast<int>(SendMessageW(d.list, LB_GETCOUNT, 0, 0)) : 0;
+    if (!PlvListKeyTarget(key, at, rows, count, target)) return DefWindowProcW(combo, message, key, 0);
+    KeyStep(combo, dp, target);
+    return 0;
 }
 
 void FocusGained(HWND combo, CComboData& d)

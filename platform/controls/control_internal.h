@@ -23,6 +23,11 @@ int PlvFontHeight(HFONT font);
 void PlvSendDrawItem(HWND to, HWND window, UINT type, UINT id, UINT item, UINT action, UINT state, const RECT& rect,
                      ULONG_PTR data);
 
+// The row a list's navigation key (the arrows up and down, page up and down, Home, End) moves
+// the selection to from row `at` (-1: none), with `rows` rows in view and `count` in all; false
+// for any other key. The caller keeps the row within the list.
+bool PlvListKeyTarget(WPARAM key, int at, int rows, int count, int& target);
+
 // The text of a resource id held in a title that begins with 0xFFFF; 0 for a plain title.
 WORD PlvOrdinalTitle(LPCWSTR title);
 

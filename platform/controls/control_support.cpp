@@ -57,6 +57,32 @@ void PlvSendDrawItem(HWND to, HWND window, UINT type, UINT id, UINT item, UINT a
     ReleaseDC(window, dis.hDC);
 }
 
+bool PlvListKeyTarget(WPARAM key, int at, int rows, int count, int& target)
+{
+    switch (key) {
+    case VK_UP:
+        target = at < 0 ? 0 : at - 1;
+        return true;
+    case VK_DOWN:
+        target = at + 1;
+        return true;
+    case VK_PRIOR:
+        target = at - rows + 1;
+        return true;
+    case VK_NEXT:
+        target = at < 0 ? rows - 1 : at + rows - 1;
+        return true;
+    case VK_HOME:
+        target = 0;
+        return true;
+    case VK_END:
+        target = count - 1;
+        return true;
+    default:
+        return false;
+    }
+}
+
 WORD PlvOrdinalTitle(LPCWSTR title)
 {
     return title && title[0] == 0xFFFF ? title[1] : 0;

@@ -374,28 +374,10 @@ LRESULT ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_KEYDOWN: {
         const int rows = Rows(list, d);
         const int at = d.selection < 0 ? -1 : d.selection;
-        switch (wParam) {
-        case VK_UP:
-            KeySelect(list, data, at < 0 ? 0 : at - 1);
-            return 0;
-        case VK_DOWN:
-            KeySelect(list, data, at + 1);
-            return 0;
-        case VK_PRIOR:
-            KeySelect(list, data, at - rows + 1);
-            return 0;
-        case VK_NEXT:
-            KeySelect(list, data, at < 0 ? rows - 1 : at + rows - 1);
-            return 0;
-        case VK_HOME:
-            KeySelect(list, data, 0);
-            return 0;
-        case VK_END:
-            KeySelect(list, data, count - 1);
-            return 0;
-        default:
-            return DefWindowProcW(list, message, wParam, lParam);
-        }
+        int target = 0;
+        if (!PlvListKeyTarget(wParam, at, rows, count, target)) return DefWindowProcW(list, message, wParam, lParam);
+        KeySelect(list, data, target);
+        return 0;
     }
     case WM_CHAR: {
         if (!HasStrings(list) || wParam < 0x20) return 0;

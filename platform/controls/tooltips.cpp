@@ -2,6 +2,7 @@
 
 #include "platform/controls/commctrl.h"
 #include "platform/controls/control_internal.h"
+#include "platform/gdi/real_font.h"
 #include "platform/resources.h"
 
 #include <algorithm>
@@ -92,22 +93,6 @@ std::u16string StringResource(HINSTANCE instance, WORD id)
     return std::u16string(buffer, static_cast<size_t>(std::max(n, 0)));
 }
 
-std::u16string WithoutPrefixes(std::u16string_view text)
-{
-    std::u16string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'&') {
-            if (i + 1 < text.size() && text[i + 1] == u'&') {
-                out.push_back(u'&');
-                ++i;
-            }
-            continue;
-        }
-        out.push_back(text[i]);
-    }
-    return out;
-}
-
 // The text a tool shows now: its own, its string resource, or what its window answers.
 std::u16string ResolveText(HWND tip, CTipData& d, int index)
 {
@@ -161,7 +146,7 @@ void Show(HWND tip, const std::shared_ptr<CTipData>& dp)
     if (d.current < 0 || d.current >= static_cast<int>(d.tools.size()) || !d.active) return;
     std::u16string text = ResolveText(tip, d, d.current);
     if (!IsWindow(tip) || d.current < 0) return;
-    if (!(PlvStyle(tip) & TTS_NOPREFIX)) text = WithoutPrefixes(text);
+    if (!(PlvStyle(tip) & TTS_NOPREFIX)) text = PlvWithoutPrefixes(text);
     d.shownText = text;
     PlvSetStoredText(tip, text);
     if (text.empty()) {

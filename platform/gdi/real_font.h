@@ -46,3 +46,7 @@ private:
     TEXTMETRICW m_metrics{};
     std::array<int, 256> m_latin{}; // advances of U+0000..U+00FF
 };
+
+// A text as it shows with its prefix marks: "&&" shows "&", a single "&" shows nothing (the
+// character after it is the mnemonic, underlined when drawn).
+std::u16string PlvWithoutPrefixes(std::u16string_view text);

@@ -114,24 +114,6 @@ struct CLine
     int width = 0;
 };
 
-// The text with its prefix marks removed: "&&" shows "&", a single "&" shows nothing.
-std::u16string WithoutPrefixes(std::u16string_view text)
-{
-    std::u16string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'&') {
-            if (i + 1 < text.size() && text[i + 1] == u'&') {
-                out.push_back(u'&');
-                ++i;
-            }
-            continue;
-        }
-        out.push_back(text[i]);
-    }
-    return out;
-}
-
 class CLayout
 {
 public:
@@ -157,7 +139,7 @@ public:
 
     void AddParagraph(std::u16string_view raw, int maxWidth, std::vector<CLine>& lines) const
     {
-        const std::u16string text = (m_format & DT_NOPREFIX) ? std::u16string(raw) : WithoutPrefixes(raw);
+        const std::u16string text = (m_format & DT_NOPREFIX) ? std::u16string(raw) : PlvWithoutPrefixes(raw);
         if (!(m_format & DT_WORDBREAK) || (m_format & DT_SINGLELINE)) {
             lines.push_back({text, Width(text)});
             return;
@@ -198,6 +180,23 @@ private:
 };
 
 } // namespace
+
+std::u16string PlvWithoutPrefixes(std::u16string_view text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&') {
+            if (i + 1 < text.size() && text[i + 1] == u'&') {
+                out.push_back(u'&');
+                ++i;
+            }
+            continue;
+        }
+        out.push_back(text[i]);
+    }
+    return out;
+}
 
 int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format)
 {
