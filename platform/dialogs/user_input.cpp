@@ -139,6 +139,17 @@ void FocusInto(HWND window)
     if (focus != window && !PlvIsDescendant(window, focus)) SetFocus(window);
 }
 
+// The pointer moved to a point of the window, a button pressed and released there.
+void ButtonClick(HWND window, POINT point, UINT down, UINT up)
+{
+    const auto q = QueueFor(window);
+    const POINT at = Screen(window, point);
+    Mouse(q, WM_MOUSEMOVE, at);
+    Mouse(q, down, at, true);
+    Mouse(q, up, at);
+    Settle(q);
+}
+
 } // namespace
 
 void PlvUserMove(HWND window, POINT point)
@@ -157,12 +168,7 @@ void PlvUserHover(HWND window, POINT point)
 
 void PlvUserClick(HWND window, POINT point)
 {
-    const auto q = QueueFor(window);
-    const POINT at = Screen(window, point);
-    Mouse(q, WM_MOUSEMOVE, at);
-    Mouse(q, WM_LBUTTONDOWN, at, true);
-    Mouse(q, WM_LBUTTONUP, at);
-    Settle(q);
+    ButtonClick(window, point, WM_LBUTTONDOWN, WM_LBUTTONUP);
 }
 
 void PlvUserClick(HWND window)
@@ -184,12 +190,7 @@ void PlvUserDoubleClick(HWND window, POINT point)
 
 void PlvUserRightClick(HWND window, POINT point)
 {
-    const auto q = QueueFor(window);
-    const POINT at = Screen(window, point);
-    Mouse(q, WM_MOUSEMOVE, at);
-    Mouse(q, WM_RBUTTONDOWN, at, true);
-    Mouse(q, WM_RBUTTONUP, at);
-    Settle(q);
+    ButtonClick(window, point, WM_RBUTTONDOWN, WM_RBUTTONUP);
 }
 
 void PlvUserDrag(HWND window, POINT from, POINT to)
