@@ -14,7 +14,7 @@ namespace {
 
 constexpr const WCHAR* kMainDescription = u"AURC4530.dxd";
 // The kinds of the model's files that belong to the driver.
-constexpr std::u16string_view kDriverFileKinds[] = {u".dxd", u".dxh", u".cfg", u".dll"};
+constexpr std::u16string_view kDriverFileKinds[] = {u".dxd", u".dxh", u".cfg", u".dll", u".ddd", u".cdd"};
 
 std::u16string WindowsPathIn(const std::string& folder, std::u16string_view name)
 {

@@ -60,6 +60,11 @@ inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 inline constexpr DWORD FILE_FLAG_WRITE_THROUGH = 0x80000000u;
 inline constexpr DWORD FILE_FLAG_RANDOM_ACCESS = 0x10000000u;
 inline constexpr DWORD FILE_FLAG_SEQUENTIAL_SCAN = 0x08000000u;
+// Opens the name itself, never what a symbolic link there points to: a link (or a regular file
+// with a second hard link) in the name's place fails with ERROR_ACCESS_DENIED. For a file that
+// the caller made itself (PlvCreateTempFileW) and opens again, so that nothing put in its place
+// in between is followed.
+inline constexpr DWORD FILE_FLAG_OPEN_REPARSE_POINT = 0x00200000u;
 
 inline constexpr DWORD FILE_BEGIN = 0;
 inline constexpr DWORD FILE_CURRENT = 1;
