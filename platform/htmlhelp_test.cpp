@@ -5,6 +5,7 @@
 #include "platform/registry.h"
 #include "platform/resources.h"
 #include "platform/sync.h"
+#include "platform/testhelpers/message_log.h"
 #include "platform/window.h"
 
 #include <gtest/gtest.h>
@@ -32,13 +33,6 @@ HTMLHELPW_PROC FindHelp()
     return reinterpret_cast<HTMLHELPW_PROC>(reinterpret_cast<void (*)()>(proc));
 }
 
-std::u16string TextOf(HWND window)
-{
-    WCHAR b[128];
-    const int n = GetWindowTextW(window, b, 128);
-    return std::u16string(b, static_cast<size_t>(n));
-}
-
 TEST(PlvHtmlHelpTest, ProgramsFindItWhereTheMachineRegisteredIt)
 {
     const HTMLHELPW_PROC help = FindHelp();
@@ -62,11 +56,11 @@ TEST(PlvHtmlHelpTest, HelpWindowsByFileAndType)
     WCHAR cls[32];
     GetClassNameW(main, cls, 32);
     EXPECT_EQ(std::u16string(cls), u"HH Parent");
-    EXPECT_EQ(TextOf(main), u"C:\\Help\\Plv.chm - /paper.htm");
+    EXPECT_EQ(plvtest::WindowText(main), u"C:\\Help\\Plv.chm - /paper.htm");
     EXPECT_EQ(GetWindowThreadProcessId(main, nullptr), GetCurrentThreadId());
     EXPECT_EQ(help(caller, u"c:\\help\\plv.CHM", HH_DISPLAY_TOPIC, reinterpret_cast<DWORD_PTR>(u"/finish.htm")), main)
         << "the same file, whatever its case: the same window";
-    EXPECT_EQ(TextOf(main), u"c:\\help\\plv.CHM - /finish.htm");
+    EXPECT_EQ(plvtest::WindowText(main), u"c:\\help\\plv.CHM - /finish.htm");
     HWND other = help(caller, u"C:\\Help\\Plv.chm>popup", HH_DISPLAY_TOPIC, 0);
     EXPECT_TRUE(other);
     EXPECT_NE(other, main) << "another window type";

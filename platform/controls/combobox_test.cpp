@@ -3,6 +3,7 @@
 #include "platform/dialogs/user_input.h"
 #include "platform/errors.h"
 #include "platform/testhelpers/control_host.h"
+#include "platform/testhelpers/message_log.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +16,6 @@ using plvtest::Command;
 using Log = std::vector<std::string>;
 
 constexpr int kId = 7;
-
-std::u16string TextOf(HWND window)
-{
-    WCHAR b[64];
-    const int n = GetWindowTextW(window, b, 64);
-    return std::u16string(b, static_cast<size_t>(n));
-}
 
 HWND MakeCombo(plvtest::CControlHost& host, DWORD style, std::initializer_list<const char16_t*> items = {},
                int id = kId)
@@ -172,7 +166,7 @@ TEST(PlvComboBoxTest, PickingAndDismissing)
 
     ASSERT_TRUE(PlvUserPickComboEntry(combo, 2, true));
     EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 2);
-    EXPECT_EQ(TextOf(combo), u"A4");
+    EXPECT_EQ(plvtest::WindowText(combo), u"A4");
     EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
     EXPECT_EQ(host.Take(), (Log{Command(kId, CBN_DROPDOWN), Command(kId, CBN_SELENDOK), Command(kId, CBN_CLOSEUP),
                                 Command(kId, CBN_SELCHANGE)}));
@@ -192,7 +186,7 @@ TEST(PlvComboBoxTest, PickingAndDismissing)
     EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 3);
     PlvUserKey(VK_ESCAPE);
     EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 0);
-    EXPECT_EQ(TextOf(combo), u"Letter");
+    EXPECT_EQ(plvtest::WindowText(combo), u"Letter");
     EXPECT_EQ(host.Take(), (Log{Command(kId, CBN_DROPDOWN), Command(kId, CBN_SELENDCANCEL), Command(kId, CBN_CLOSEUP)}));
     PlvUserDismissCombo(combo);
     EXPECT_EQ(host.Take(), (Log{Command(kId, CBN_DROPDOWN), Command(kId, CBN_SELENDCANCEL), Command(kId, CBN_CLOSEUP)}));
@@ -210,7 +204,7 @@ TEST(PlvComboBoxTest, PickingAndDismissing)
     PlvUserKey(VK_UP);
     EXPECT_EQ(host.Take(), (Log{Command(kId, CBN_SELENDOK), Command(kId, CBN_SELCHANGE)}));
     PlvUserType(u"a");
-    EXPECT_EQ(TextOf(combo), u"A4") << "the next row that starts with the letter";
+    EXPECT_EQ(plvtest::WindowText(combo), u"A4") << "the next row that starts with the letter";
     EXPECT_EQ(host.Take(), (Log{Command(kId, CBN_SELENDOK), Command(kId, CBN_SELCHANGE)}));
     // What the program does tells nothing.
     SendMessageW(combo, CB_SETCURSEL, 1, 0);
@@ -218,7 +212,7 @@ TEST(PlvComboBoxTest, PickingAndDismissing)
     EXPECT_EQ(host.Take(), Log{Command(kId, CBN_DROPDOWN)}) << "except that the list dropped";
     SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
     EXPECT_EQ(host.Take(), (Log{Command(kId, CBN_SELENDCANCEL), Command(kId, CBN_CLOSEUP)}));
-    EXPECT_EQ(TextOf(combo), u"Legal");
+    EXPECT_EQ(plvtest::WindowText(combo), u"Legal");
 }
 
 // The focus moving from another control into the combo box and on to a third, for each kind,
@@ -258,7 +252,7 @@ TEST(PlvComboBoxTest, TheEditOfAnEditableComboBox)
     SetFocus(combo);
     host.Take();
     PlvUserType(u"Be");
-    EXPECT_EQ(TextOf(combo), u"Be");
+    EXPECT_EQ(plvtest::WindowText(combo), u"Be");
     EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), CB_ERR) << "typing selects no row";
     EXPECT_EQ(host.Take(), (Log{Command(kId, CBN_EDITUPDATE), Command(kId, CBN_EDITCHANGE),
                                 Command(kId, CBN_EDITUPDATE), Command(kId, CBN_EDITCHANGE)}));
@@ -271,10 +265,10 @@ TEST(PlvComboBoxTest, TheEditOfAnEditableComboBox)
                                 Command(kId, CBN_SELENDOK), Command(kId, CBN_CLOSEUP)}));
     // A row picked fills the edit; the list opens on the row the edit's text names.
     ASSERT_TRUE(PlvUserPickComboEntry(combo, 2, true));
-    EXPECT_EQ(TextOf(info.hwndItem), u"Gamma");
+    EXPECT_EQ(plvtest::WindowText(info.hwndItem), u"Gamma");
     host.Take();
     SetWindowTextW(combo, u"alpha");
-    EXPECT_EQ(TextOf(combo), u"alpha");
+    EXPECT_EQ(plvtest::WindowText(combo), u"alpha");
     EXPECT_TRUE(host.Take().empty()) << "the program's text tells nothing";
     SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
     EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 0) << "the text names a row regardless of case";
@@ -284,7 +278,7 @@ TEST(PlvComboBoxTest, TheEditOfAnEditableComboBox)
     SetWindowTextW(combo, u"");
     host.Take();
     PlvUserType(u"abcdef");
-    EXPECT_EQ(TextOf(combo), u"abc");
+    EXPECT_EQ(plvtest::WindowText(combo), u"abc");
     EXPECT_TRUE(SendMessageW(combo, CB_SETEDITSEL, 0, MAKELPARAM(1, 2)));
     DWORD start = 0, end = 0;
     SendMessageW(combo, CB_GETEDITSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));

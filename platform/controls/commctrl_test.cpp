@@ -6,6 +6,7 @@
 #include "platform/resources.h"
 #include "platform/testdata/resource_ids.h"
 #include "platform/testhelpers/control_host.h"
+#include "platform/testhelpers/message_log.h"
 #include "platform/testing/testing.h"
 
 #include <gtest/gtest.h>
@@ -22,13 +23,6 @@ using plvtest::Command;
 using plvtest::Notify;
 using plvtest::Scroll;
 using Log = std::vector<std::string>;
-
-std::u16string TextOf(HWND window)
-{
-    WCHAR b[128];
-    const int n = GetWindowTextW(window, b, 128);
-    return std::u16string(b, static_cast<size_t>(n));
-}
 
 std::u16string Number(int value)
 {
@@ -105,7 +99,7 @@ TEST_F(PlvUpDownTest, AStepAsksThenTells)
     Make(UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS);
     SendMessageW(upDown, UDM_SETRANGE32, 0, 5000);
     SendMessageW(upDown, UDM_SETPOS32, 0, 999);
-    EXPECT_EQ(TextOf(edit), u"999");
+    EXPECT_EQ(plvtest::WindowText(edit), u"999");
     host.Take();
     std::vector<WPARAM> scrolls;
     host.answer = [&](UINT m, WPARAM wp, LPARAM lp, LRESULT*) {
@@ -116,7 +110,7 @@ TEST_F(PlvUpDownTest, AStepAsksThenTells)
         return false;
     };
     PlvUserStepUpDown(upDown, true);
-    EXPECT_EQ(TextOf(edit), u"1,000");
+    EXPECT_EQ(plvtest::WindowText(edit), u"1,000");
     // The press gives the buddy the focus; the buddy shows the new number before the parent is
     // told the position.
     EXPECT_EQ(host.Take(), (Log{Command(kEditId, EN_SETFOCUS), Notify(UDN_DELTAPOS), Command(kEditId, EN_UPDATE), Command(kEditId, EN_CHANGE),
@@ -136,7 +130,7 @@ TEST_F(PlvUpDownTest, AStepAsksThenTells)
     host.Take();
     host.notifications.clear();
     PlvUserKey(VK_DOWN);
-    EXPECT_EQ(TextOf(edit), u"1,233");
+    EXPECT_EQ(plvtest::WindowText(edit), u"1,233");
     EXPECT_EQ(Record<NMUPDOWN>(host.notifications.at(0)).iPos, 1234);
     EXPECT_EQ(UpDownLog(), (Log{Notify(UDN_DELTAPOS), Scroll(WM_VSCROLL, SB_THUMBPOSITION),
                                 Scroll(WM_VSCROLL, SB_ENDSCROLL)}))
@@ -175,7 +169,7 @@ TEST_F(PlvUpDownTest, TheParentDecides)
         host.Take();
         PlvUserStepUpDown(upDown, true);
         EXPECT_EQ(SendMessageW(upDown, UDM_GETPOS32, 0, 0), c.expected);
-        EXPECT_EQ(TextOf(edit), Number(c.expected));
+        EXPECT_EQ(plvtest::WindowText(edit), Number(c.expected));
         EXPECT_EQ(UpDownLog(), (Log{Notify(UDN_DELTAPOS), Scroll(WM_VSCROLL, SB_THUMBPOSITION),
                                     Scroll(WM_VSCROLL, SB_ENDSCROLL)}))
             << "told even when cancelled";
@@ -379,7 +373,7 @@ TEST_F(PlvDateTimeTest, ItShowsTheTimeByItsFormat)
         SCOPED_TRACE(std::string(c.format, c.format + std::char_traits<char16_t>::length(c.format)));
         EXPECT_TRUE(SendMessageW(picker, DTM_SETFORMATW, 0, reinterpret_cast<LPARAM>(c.format)));
         Set(picker, c.time);
-        EXPECT_EQ(TextOf(picker), c.shown);
+        EXPECT_EQ(plvtest::WindowText(picker), c.shown);
     }
     const SYSTEMTIME t = Get(picker);
     EXPECT_EQ(t.wDayOfWeek, 6) << "Saturday, worked out";
@@ -430,7 +424,7 @@ TEST_F(PlvDateTimeTest, StepsTellTheNewTime)
         host.notifications.clear();
         if (s.key) PlvUserKey(s.key);
         else PlvUserStepUpDown(last, true);
-        EXPECT_EQ(TextOf(picker), s.shown);
+        EXPECT_EQ(plvtest::WindowText(picker), s.shown);
         const Log log = host.Take();
         if (s.key == VK_LEFT || s.key == VK_RIGHT) {
             EXPECT_TRUE(log.empty());
@@ -452,7 +446,7 @@ TEST_F(PlvDateTimeTest, StepsTellTheNewTime)
     Set(date, Time(2024, 1, 31, 0, 0));
     SetFocus(date);
     PlvUserKey(VK_UP);
-    EXPECT_EQ(TextOf(date), u"02/29/2024");
+    EXPECT_EQ(plvtest::WindowText(date), u"02/29/2024");
 }
 
 // --- tool tips ----------------------------------------------------------------------------------
@@ -511,7 +505,7 @@ TEST_F(PlvToolTipTest, TheToolsWindowGivesTheText)
     PlvAdvanceMessageClock(1);
     PlvPumpMessages();
     ASSERT_TRUE(IsWindowVisible(tip));
-    EXPECT_EQ(TextOf(tip), u"Print &both sides") << "TTS_NOPREFIX keeps the marks";
+    EXPECT_EQ(plvtest::WindowText(tip), u"Print &both sides") << "TTS_NOPREFIX keeps the marks";
     EXPECT_EQ(host.Take(), (Log{Notify(TTN_GETDISPINFOW), Notify(TTN_SHOW)}));
     const auto di = Record<NMTTDISPINFOW>(host.notifications.at(0));
     EXPECT_EQ(di.hdr.hwndFrom, tip);
@@ -531,7 +525,7 @@ TEST_F(PlvToolTipTest, TheToolsWindowGivesTheText)
     // TTM_UPDATE asks again.
     Answer(u"Other");
     SendMessageW(tip, TTM_UPDATE, 0, 0);
-    EXPECT_EQ(TextOf(tip), u"Other");
+    EXPECT_EQ(plvtest::WindowText(tip), u"Other");
     // The pointer leaving pops the tip.
     host.Take();
     PlvUserMove(host.window, POINT{400, 300});
@@ -580,7 +574,7 @@ TEST_F(PlvToolTipTest, KeptAnswersAndRecordsOfEachSize)
     PlvUserHover(button, POINT{5, 5});
     PlvUserHover(host.window, POINT{400, 300});
     PlvUserHover(button, POINT{5, 5});
-    EXPECT_EQ(TextOf(tip), u"Kept");
+    EXPECT_EQ(plvtest::WindowText(tip), u"Kept");
     EXPECT_EQ(asked, 1) << "the kept answer is not asked for again";
     WCHAR text[80] = {};
     TTTOOLINFOW info{};
@@ -624,14 +618,14 @@ TEST_F(PlvToolTipTest, RectangleToolsAndTheirTexts)
 
     PlvUserHover(host.window, POINT{350, 250});
     ASSERT_TRUE(IsWindowVisible(plain));
-    EXPECT_EQ(TextOf(plain), u"Area A & more");
+    EXPECT_EQ(plvtest::WindowText(plain), u"Area A & more");
     PlvUserHover(host.window, POINT{350, 350});
     EXPECT_FALSE(IsWindowVisible(plain)) << "outside the rectangle";
 
     EXPECT_EQ(SendMessageW(plain, TTM_SETMAXTIPWIDTH, 0, 100), -1);
     PlvUserHover(host.window, POINT{450, 250});
     ASSERT_TRUE(IsWindowVisible(plain));
-    EXPECT_EQ(TextOf(plain), u"A longer text that the tests read in pieces");
+    EXPECT_EQ(plvtest::WindowText(plain), u"A longer text that the tests read in pieces");
     RECT r{};
     GetWindowRect(plain, &r);
     EXPECT_LE(r.right - r.left, 108);
@@ -641,7 +635,7 @@ TEST_F(PlvToolTipTest, RectangleToolsAndTheirTexts)
     info.uId = 6;
     info.lpszText = const_cast<LPWSTR>(u"New");
     SendMessageW(plain, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
-    EXPECT_EQ(TextOf(plain), u"New");
+    EXPECT_EQ(plvtest::WindowText(plain), u"New");
     info.rect = RECT{0, 0, 10, 10};
     SendMessageW(plain, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&info));
     PlvUserHover(host.window, POINT{450, 250});

@@ -3,6 +3,7 @@
 #include "platform/dialogs/user_input.h"
 #include "platform/errors.h"
 #include "platform/testhelpers/control_host.h"
+#include "platform/testhelpers/message_log.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,6 @@
 namespace {
 
 using plvtest::Command;
-
-std::u16string TextOf(HWND w)
-{
-    WCHAR b[256];
-    return std::u16string(b, static_cast<size_t>(GetWindowTextW(w, b, 256)));
-}
 
 std::pair<DWORD, DWORD> Selection(HWND edit)
 {
@@ -44,7 +39,7 @@ TEST(PlvEditTest, TypingAtItsLimitIsRefused)
     SendMessageW(f.edit, EM_LIMITTEXT, 3, 0);
     EXPECT_EQ(SendMessageW(f.edit, EM_GETLIMITTEXT, 0, 0), 3);
     PlvUserType(u"abcd");
-    EXPECT_EQ(TextOf(f.edit), u"abc");
+    EXPECT_EQ(plvtest::WindowText(f.edit), u"abc");
     const std::vector<std::string> once = {Command(5, EN_UPDATE), Command(5, EN_CHANGE)};
     std::vector<std::string> expected;
     for (int i = 0; i < 3; ++i) expected.insert(expected.end(), once.begin(), once.end());
@@ -53,7 +48,7 @@ TEST(PlvEditTest, TypingAtItsLimitIsRefused)
     // A selection typed over makes room.
     SendMessageW(f.edit, EM_SETSEL, 1, 2);
     PlvUserType(u"X");
-    EXPECT_EQ(TextOf(f.edit), u"aXc");
+    EXPECT_EQ(plvtest::WindowText(f.edit), u"aXc");
 }
 
 TEST(PlvEditTest, TheChangeIsThereWhenEnUpdateComes)
@@ -61,7 +56,7 @@ TEST(PlvEditTest, TheChangeIsThereWhenEnUpdateComes)
     CEditFixture f;
     std::vector<std::u16string> seen;
     f.host.answer = [&](UINT m, WPARAM wp, LPARAM lp, LRESULT*) {
-        if (m == WM_COMMAND && HIWORD(wp) == EN_UPDATE) seen.push_back(TextOf(reinterpret_cast<HWND>(lp)));
+        if (m == WM_COMMAND && HIWORD(wp) == EN_UPDATE) seen.push_back(plvtest::WindowText(reinterpret_cast<HWND>(lp)));
         return false;
     };
     PlvUserType(u"ok");
@@ -75,25 +70,25 @@ TEST(PlvEditTest, TheOneLevelUndoAsTheSystemKeepsIt)
     EXPECT_TRUE(SendMessageW(f.edit, EM_CANUNDO, 0, 0));
     f.host.Take();
     EXPECT_TRUE(SendMessageW(f.edit, EM_UNDO, 0, 0));
-    EXPECT_EQ(TextOf(f.edit), u"") << "a run of typing is one change";
+    EXPECT_EQ(plvtest::WindowText(f.edit), u"") << "a run of typing is one change";
     EXPECT_EQ(f.host.Take(), (std::vector<std::string>{Command(5, EN_UPDATE), Command(5, EN_CHANGE)}));
     EXPECT_TRUE(SendMessageW(f.edit, EM_UNDO, 0, 0));
-    EXPECT_EQ(TextOf(f.edit), u"abc") << "undone again: the undo was a change of its own";
+    EXPECT_EQ(plvtest::WindowText(f.edit), u"abc") << "undone again: the undo was a change of its own";
     EXPECT_EQ(Selection(f.edit), (std::pair<DWORD, DWORD>{0, 3})) << "what came back is selected";
 
     // WM_SETTEXT empties the buffer; typing after it is undone back to that text.
     SetWindowTextW(f.edit, u"name");
     EXPECT_FALSE(SendMessageW(f.edit, EM_CANUNDO, 0, 0));
     EXPECT_FALSE(SendMessageW(f.edit, EM_UNDO, 0, 0));
-    EXPECT_EQ(TextOf(f.edit), u"name");
+    EXPECT_EQ(plvtest::WindowText(f.edit), u"name");
     EXPECT_EQ(Selection(f.edit), (std::pair<DWORD, DWORD>{0, 0})) << "the caret at the start";
     SendMessageW(f.edit, EM_SETSEL, 4, 4);
     PlvUserType(u"s");
     PlvUserKey(VK_BACK);
     PlvUserKey(VK_BACK);
-    EXPECT_EQ(TextOf(f.edit), u"nam");
+    EXPECT_EQ(plvtest::WindowText(f.edit), u"nam");
     SendMessageW(f.edit, EM_UNDO, 0, 0);
-    EXPECT_EQ(TextOf(f.edit), u"names") << "the backspaces, after the typing, are the last change";
+    EXPECT_EQ(plvtest::WindowText(f.edit), u"names") << "the backspaces, after the typing, are the last change";
     SendMessageW(f.edit, EM_EMPTYUNDOBUFFER, 0, 0);
     EXPECT_FALSE(SendMessageW(f.edit, EM_CANUNDO, 0, 0));
 }
@@ -118,13 +113,13 @@ TEST(PlvEditTest, SelectionCaretAndKeys)
     PlvUserKey(VK_LEFT, kPlvShift);
     EXPECT_EQ(Selection(f.edit), (std::pair<DWORD, DWORD>{1, 3}));
     PlvUserKey(VK_DELETE);
-    EXPECT_EQ(TextOf(f.edit), u"adef");
+    EXPECT_EQ(plvtest::WindowText(f.edit), u"adef");
     PlvUserKey(VK_END);
     PlvUserKey(VK_BACK);
-    EXPECT_EQ(TextOf(f.edit), u"ade");
+    EXPECT_EQ(plvtest::WindowText(f.edit), u"ade");
     PlvUserKey(VK_HOME);
     PlvUserType(u"Z");
-    EXPECT_EQ(TextOf(f.edit), u"Zade");
+    EXPECT_EQ(plvtest::WindowText(f.edit), u"Zade");
     EXPECT_EQ(LOWORD(static_cast<DWORD>(SendMessageW(f.edit, EM_GETSEL, 0, 0))), 1);
 }
 
@@ -133,20 +128,20 @@ TEST(PlvEditTest, StylesThatRefuseText)
     {
         CEditFixture f(ES_NUMBER | ES_AUTOHSCROLL);
         PlvUserType(u"1a2");
-        EXPECT_EQ(TextOf(f.edit), u"12");
+        EXPECT_EQ(plvtest::WindowText(f.edit), u"12");
         SendMessageW(f.edit, EM_SETREADONLY, TRUE, 0);
         EXPECT_TRUE(GetWindowLongPtrW(f.edit, GWL_STYLE) & ES_READONLY);
         PlvUserType(u"3");
         PlvUserKey(VK_BACK);
-        EXPECT_EQ(TextOf(f.edit), u"12") << "read-only refuses what a user types";
+        EXPECT_EQ(plvtest::WindowText(f.edit), u"12") << "read-only refuses what a user types";
         SendMessageW(f.edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(u"9"));
-        EXPECT_EQ(TextOf(f.edit), u"129") << "but not the program";
+        EXPECT_EQ(plvtest::WindowText(f.edit), u"129") << "but not the program";
     }
     {
         // Without ES_AUTOHSCROLL a single line takes no more than its width shows.
         CEditFixture f(0, 40);
         PlvUserType(u"mmmmmmmmmmmmmmmmmmmm");
-        const std::u16string kept = TextOf(f.edit);
+        const std::u16string kept = plvtest::WindowText(f.edit);
         EXPECT_GT(kept.size(), 0u);
         EXPECT_LT(kept.size(), 20u);
         EXPECT_EQ(f.host.Take().back(), Command(5, EN_MAXTEXT));
@@ -154,7 +149,7 @@ TEST(PlvEditTest, StylesThatRefuseText)
     {
         CEditFixture f(ES_PASSWORD | ES_AUTOHSCROLL);
         PlvUserType(u"secret");
-        EXPECT_EQ(TextOf(f.edit), u"secret") << "kept as typed, shown as the password character";
+        EXPECT_EQ(plvtest::WindowText(f.edit), u"secret") << "kept as typed, shown as the password character";
         EXPECT_EQ(SendMessageW(f.edit, EM_GETPASSWORDCHAR, 0, 0), u'*');
     }
 }
@@ -163,7 +158,7 @@ TEST(PlvEditTest, MultipleLinesAndTheFormattingRectangle)
 {
     CEditFixture f(ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL, 200);
     PlvUserType(u"one\rtwo");
-    EXPECT_EQ(TextOf(f.edit), u"one\r\ntwo");
+    EXPECT_EQ(plvtest::WindowText(f.edit), u"one\r\ntwo");
     EXPECT_EQ(SendMessageW(f.edit, EM_GETLINECOUNT, 0, 0), 2);
     EXPECT_EQ(SendMessageW(f.edit, EM_LINEINDEX, 1, 0), 5);
     EXPECT_EQ(SendMessageW(f.edit, EM_LINELENGTH, 6, 0), 3);
@@ -171,7 +166,7 @@ TEST(PlvEditTest, MultipleLinesAndTheFormattingRectangle)
     PlvUserKey(VK_BACK);
     PlvUserKey(VK_BACK);
     PlvUserKey(VK_BACK);
-    EXPECT_EQ(TextOf(f.edit), u"one") << "a line break goes whole";
+    EXPECT_EQ(plvtest::WindowText(f.edit), u"one") << "a line break goes whole";
     f.host.Take();
     SetWindowTextW(f.edit, u"a\r\nb");
     EXPECT_TRUE(f.host.Take().empty()) << "WM_SETTEXT tells a multi-line edit's parent nothing";

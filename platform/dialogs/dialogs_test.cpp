@@ -9,6 +9,7 @@
 #include "platform/resources.h"
 #include "platform/settings.h"
 #include "platform/testdata/resource_ids.h"
+#include "platform/testhelpers/font_units.h"
 #include "platform/testhelpers/message_log.h"
 #include "platform/testing/testing.h"
 
@@ -29,18 +30,13 @@ constexpr int kLetters[52] = {1401, 1405, 1430, 1577, 1294, 1178, 1587, 1540, 60
                               1255, 1300, 1126, 1300, 1260, 721,  1300, 1298, 569,  569,  1186, 569,  1995,
                               1298, 1253, 1300, 1300, 842,  1067, 803,  1298, 1212, 1675, 1212, 1212, 1075};
 
-int Px(int units, int em)
-{
-    return (2 * units * em + 2048) / 4096;
-}
-
 // The dialog base units of DejaVu Sans at an em, computed by hand: the average of the letters'
 // widths as the system rounds it, and the cell height.
 POINT BaseUnits(int em)
 {
     int width = 0;
-    for (int units : kLetters) width += Px(units, em);
-    return POINT{(width / 26 + 1) / 2, Px(1901, em) + Px(483, em)};
+    for (int units : kLetters) width += plvtest::FontUnitsToPixels(units, em);
+    return POINT{(width / 26 + 1) / 2, plvtest::FontUnitsToPixels(1901, em) + plvtest::FontUnitsToPixels(483, em)};
 }
 
 // A dialog procedure for the tests: it logs what it gets, ends the dialog on IDOK and IDCANCEL

@@ -5,6 +5,7 @@
 #include "platform/gdi/installed_fonts.h"
 #include "platform/registry.h"
 #include "platform/settings.h"
+#include "platform/testhelpers/font_units.h"
 #include "platform/window.h"
 
 #include <gtest/gtest.h>
@@ -27,16 +28,10 @@ const std::map<char, int> kSansAdvances = {
     {'o', 1253}, {'p', 1300}, {'q', 1300}, {'r', 842},  {'s', 1067}, {'t', 803},  {'u', 1298}, {'v', 1212},
     {'w', 1675}, {'x', 1212}, {'y', 1212}, {'z', 1075}, {' ', 651},  {'&', 1597}};
 
-// round(units x em / 2048), halves up: what each character advances.
-int Px(int units, int em)
-{
-    return (2 * units * em + 2048) / 4096;
-}
-
 int Width(const std::string& text, int em)
 {
     int w = 0;
-    for (char c : text) w += Px(kSansAdvances.at(c), em);
+    for (char c : text) w += plvtest::FontUnitsToPixels(kSansAdvances.at(c), em);
     return w;
 }
 
@@ -148,11 +143,11 @@ TEST(PlvFontsTest, MetricsComputedByHandFromTheFontsUnits)
     EXPECT_EQ(FaceOf(screen.dc), u"DejaVu Sans");
     TEXTMETRICW tm{};
     ASSERT_TRUE(GetTextMetricsW(screen.dc, &tm));
-    EXPECT_EQ(tm.tmAscent, Px(1901, 11));   // usWinAscent
-    EXPECT_EQ(tm.tmDescent, Px(483, 11));   // usWinDescent
+    EXPECT_EQ(tm.tmAscent, plvtest::FontUnitsToPixels(1901, 11));   // usWinAscent
+    EXPECT_EQ(tm.tmDescent, plvtest::FontUnitsToPixels(483, 11));   // usWinDescent
     EXPECT_EQ(tm.tmHeight, 13);
     EXPECT_EQ(tm.tmInternalLeading, 2);
-    EXPECT_EQ(tm.tmAveCharWidth, Px(1038, 11)); // xAvgCharWidth
+    EXPECT_EQ(tm.tmAveCharWidth, plvtest::FontUnitsToPixels(1038, 11)); // xAvgCharWidth
     EXPECT_EQ(tm.tmPitchAndFamily & 0xF0, FF_SWISS);
     EXPECT_TRUE(tm.tmPitchAndFamily & TMPF_TRUETYPE);
 

@@ -13,6 +13,14 @@
 
 namespace plvtest {
 
+// A window's text, as GetWindowTextW reads it.
+inline std::u16string WindowText(HWND window)
+{
+    WCHAR b[256];
+    const int n = GetWindowTextW(window, b, 256);
+    return std::u16string(b, static_cast<size_t>(n > 0 ? n : 0));
+}
+
 // The name of a message (and, for WM_COMMAND and WM_NOTIFY, of the code it carries).
 inline std::string MessageName(UINT message, WPARAM wParam, LPARAM lParam)
 {

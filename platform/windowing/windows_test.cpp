@@ -24,13 +24,6 @@ HMENU Id(int id)
     return reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(id));
 }
 
-std::u16string TextOf(HWND w)
-{
-    WCHAR buffer[64];
-    const int n = GetWindowTextW(w, buffer, 64);
-    return std::u16string(buffer, static_cast<size_t>(n));
-}
-
 // A class whose windows log every message they get under their text's first letter ... the name
 // given by the test.
 struct CProbe
@@ -210,7 +203,7 @@ TEST(PlvWindowTest, CreationSendsItsMessagesWithTheCreateStruct)
     EXPECT_EQ(CSeen::Seen()[1].x, 1);
     EXPECT_EQ(CSeen::Seen()[1].cy, 4);
     EXPECT_EQ(CSeen::Seen()[1].parent, parent);
-    EXPECT_EQ(TextOf(seen), u"s");
+    EXPECT_EQ(plvtest::WindowText(seen), u"s");
     // A refusal at either step leaves no window.
     const size_t before = PlvChildren(parent).size();
     EXPECT_EQ(CreateWindowExW(0, u"Seen", u"no", WS_CHILD, 0, 0, 1, 1, parent, nullptr, nullptr, &param), nullptr);
@@ -289,15 +282,15 @@ TEST(PlvWindowTest, TextsAndWindowLongs)
     HWND w = CreateWindowExW(0, u"Probe", u"Printing Defaults", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                              Instance(0x500000), nullptr);
     ASSERT_TRUE(w);
-    EXPECT_EQ(TextOf(w), u"Printing Defaults");
+    EXPECT_EQ(plvtest::WindowText(w), u"Printing Defaults");
     WCHAR small[5];
     EXPECT_EQ(GetWindowTextW(w, small, 5), 4);
     EXPECT_EQ(std::u16string(small), u"Prin");
     EXPECT_EQ(GetWindowTextLengthW(w), 17);
     EXPECT_TRUE(SetWindowTextW(w, u"Other"));
-    EXPECT_EQ(TextOf(w), u"Other");
+    EXPECT_EQ(plvtest::WindowText(w), u"Other");
     EXPECT_TRUE(SetWindowTextW(w, nullptr));
-    EXPECT_EQ(TextOf(w), u"");
+    EXPECT_EQ(plvtest::WindowText(w), u"");
     EXPECT_EQ(GetWindowLongPtrW(w, GWLP_HINSTANCE), 0x500000);
 
     // Extra bytes, within their bounds only.
@@ -318,7 +311,7 @@ TEST(PlvWindowTest, TextsAndWindowLongs)
 
     // Another thread reads the text it was given, without a message.
     std::u16string other;
-    std::thread([&] { other = TextOf(w); }).join();
+    std::thread([&] { other = plvtest::WindowText(w); }).join();
     EXPECT_EQ(other, u"");
 }
 
@@ -359,7 +352,7 @@ TEST(PlvWindowTest, SubclassChainInAPropertyRemovesItselfOnDestroy)
     EXPECT_EQ(GetWindowLongPtrW(w, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&CSubclass::Shared));
     CProbe::Log().clear();
     SendMessageW(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"new"));
-    EXPECT_EQ(TextOf(w), u"new") << "the previous procedure's default handling ran";
+    EXPECT_EQ(plvtest::WindowText(w), u"new") << "the previous procedure's default handling ran";
     EXPECT_EQ(CProbe::Log().front(), "W:WM_SETTEXT") << "reached through CallWindowProcW";
     DestroyWindow(w);
     EXPECT_EQ(sub.seen.back(), WM_DESTROY) << "gone before WM_NCDESTROY";
