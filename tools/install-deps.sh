@@ -19,6 +19,9 @@ packages=(
   libxml2-dev libxml2-utils libpng-dev
   # Network namespaces and the adapter comparisons of the socket tests.
   iproute2 jq
+  # Text is measured with FreeType on the DejaVu faces, every machine's installed fonts; the font
+  # tests compare a face's values with what ftdump prints.
+  libfreetype-dev fonts-dejavu-core freetype2-demos
 )
 
 missing=()

@@ -4,7 +4,7 @@
 #include "render/engine/files/files.h"
 #include "render/engine/global_memory.h"
 
-#include "platform/active_window.h"
+#include "platform/window.h"
 #include "platform/fileapi.h"
 #include "platform/message_box.h"
 #include "platform/resources.h"
