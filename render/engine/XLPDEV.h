@@ -113,7 +113,7 @@ struct XLTextState
     DWORD bold;
     DWORD subMode;
     DWORD writingMode;
-    char fontName[32];
+    char fontName[96];
     float charSize;
     WORD symbolSet;
 };
@@ -123,7 +123,9 @@ struct XLTextState
 struct XLGraphicsState
 {
     BYTE colorSpace;
+    BYTE paletteDepth;
     WORD paletteLength;
+    BYTE palette[768];
     BYTE brushKind, penKind;
     BYTE brushPatternSpace, penPatternSpace;
     WORD brushPaletteLength, penPaletteLength;
@@ -132,15 +134,25 @@ struct XLGraphicsState
     BYTE clipState;
     BYTE clipMode;
     BYTE clipStale;
+    LONG clipRect[4];
     BYTE pageTransform;
     BYTE fillMode, lineCap, lineJoin;
     WORD miterLimit;
     float miterLimitReal;
     WORD dashCount;
+    WORD dashEntries[20];
+    WORD dashOffset;
     WORD penWidth;
     BYTE paintTransfer, sourceTransfer;
     WORD rop3;
     XLTextState text;
+};
+
+// The page matrix last written with the page transform (valid 0 when none is known).
+struct XLPageMatrixCache
+{
+    DWORD valid;
+    float m[6];
 };
 
 // The private escape state (the gate and what the escapes set).
@@ -255,6 +267,10 @@ struct XLPDEV
     void* markingData;
     DWORD stampPageState[6];
     XLClipRecord clip;
+    XLPageMatrixCache pageMatrix;
+    // The page's orientation for the page transform: 1 portrait, 2 turned upside down, 3 a
+    // quarter turn clockwise, 4 a quarter turn counter-clockwise.
+    DWORD orientation;
     // Fonts downloaded in this job.
     WORD downloadedFontCount;
     LONG downloadedFontBytes;

@@ -1,11 +1,13 @@
 #include "render/shell/job_layer.h"
 
 #include "render/engine/XLPDEV.h"
+#include "render/engine/context/XLContext.h"
 #include "render/engine/devdata/XLDddNodes.h"
 #include "render/engine/devdata/device_data.h"
 #include "render/engine/files/XLTempFile.h"
 #include "render/engine/flow/XLFlow.h"
 #include "render/engine/global_memory.h"
+#include "render/engine/paper/XLPaperGeometry.h"
 #include "render/engine/params/param_engine.h"
 #include "render/engine/printer/XLPrinterInfo.h"
 #include "render/engine/probes/device_probes.h"
@@ -14,6 +16,7 @@
 #include "render/engine/text_conversions.h"
 #include "render/shell/COemPDEVUni.h"
 #include "render/shell/XLJobInfo.h"
+#include "render/shell/draw_layer.h"
 
 #include "framework/jobheader/CJobInfo.h"
 #include "framework/jobheader/CPjlMaker.h"
@@ -295,9 +298,17 @@ int XLBeginPhysicalPage(XLPDEV* pdev)
     return 0;
 }
 
-int XLSetLogicalPageTransform(XLPDEV*)
+int XLSetLogicalPageTransform(XLPDEV* pdev)
 {
-    return 0;
+    if (!pdev) return -1;
+    // The page's one cell: the engine's pixel (0, 0) is the corner of the printable area that
+    // GDIINFO reported, and the page stream's origin is the corner of the paper.
+    const XLPrintableArea area = XLComputePrintableArea(pdev, pdev->marginsGiven ? &pdev->margins : nullptr);
+    const LONG r = static_cast<LONG>(XLGetParam(pdev, 20, kXLTypeShort));
+    if (r <= 0) return -1;
+    const XLMatrix cell{1.0f, 0.0f, 0.0f, 1.0f, static_cast<float>(XLTenthsToPixels(area.offsetX, r)),
+                        static_cast<float>(XLTenthsToPixels(area.offsetY, r))};
+    return XLUpdatePageTransform(pdev, cell);
 }
 
 int XLEndLogicalPage(XLPDEV* pdev)

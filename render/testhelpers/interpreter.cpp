@@ -1,7 +1,6 @@
 #include "render/testhelpers/interpreter.h"
 
-#include <png.h>
-
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -12,24 +11,17 @@ namespace plvrendertest {
 
 namespace {
 
-bool ReadPng(const std::string& path, CRenderedPage& page)
+bool ReadPage(const std::string& path, CRenderedPage& page)
 {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return false;
-    }
+    if (!ReadPng(path, &page.image)) return false;
+    const CRgbImage& image = page.image;
     page.width = image.width;
     page.height = image.height;
     page.left = image.width;
     page.top = image.height;
     for (unsigned y = 0; y < image.height; ++y) {
         for (unsigned x = 0; x < image.width; ++x) {
-            const unsigned char* p = &pixels[(static_cast<size_t>(y) * image.width + x) * 3];
+            const unsigned char* p = image.At(x, y);
             if (p[0] == 255 && p[1] == 255 && p[2] == 255) continue;
             ++page.marked;
             page.left = std::min(page.left, x);
@@ -69,7 +61,7 @@ CRendering RenderJob(const std::string& jobPath, int dpi)
         const std::filesystem::path page = folder / ("page" + std::to_string(i) + ".png");
         if (!std::filesystem::exists(page)) break;
         CRenderedPage read;
-        if (!ReadPng(page.string(), read)) return result;
+        if (!ReadPage(page.string(), read)) return result;
         result.pages.push_back(read);
     }
     result.ok = exited && !error;

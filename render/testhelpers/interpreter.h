@@ -3,6 +3,8 @@
 // that points at the shared tools by default) into PNG pages at a resolution, and reads back
 // each page's size and whether every pixel is white.
 
+#include "render/testhelpers/png_image.h"
+
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@ struct CRenderedPage
     // Pixels that are not white, and their bounding box.
     unsigned long marked = 0;
     unsigned left = 0, top = 0, right = 0, bottom = 0;
+    CRgbImage image;
 };
 
 struct CRendering

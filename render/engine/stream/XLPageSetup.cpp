@@ -30,7 +30,9 @@ int XLBeginPage(XLPDEV* pdev, LONG mediaSource, LONG mediaSize, float customWidt
     } else if (XLPutUByte(pdev, static_cast<BYTE>(mediaSize)) != 0 || XLPutAttrId(pdev, kXLAttrMediaSize) != 0) {
         return -1;
     }
-    return XLPutByte(pdev, kXLOpBeginPage);
+    if (XLPutByte(pdev, kXLOpBeginPage) != 0) return -1;
+    // A page starts in the interpreter's default graphics state: nothing set before holds.
+    return XLResetGraphicsState(pdev);
 }
 
 int XLResetGraphicsState(XLPDEV* pdev)

@@ -37,6 +37,7 @@ int XLComment(XLPDEV* pdev, const char* text);
 // Orientation 0; MediaSource unless the source is negative as a 16-bit number; a negative media
 // size gives CustomMediaSize (millimetres, real32 pair) and CustomMediaSizeUnits 1, else
 // MediaSize; then BeginPage.
+// The graphics-state cache is reset after it: a page starts in the default state.
 int XLBeginPage(XLPDEV* pdev, LONG mediaSource, LONG mediaSize, float customWidth, float customHeight);
 // Marks the graphics-state cache unknown; 0.
 int XLResetGraphicsState(XLPDEV* pdev);

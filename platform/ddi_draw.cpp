@@ -1,0 +1,343 @@
+#include "platform/ddi_draw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
+
+namespace {
+
+// A step of the path: flags and a range of the path's points.
+struct CStep
+{
+    FLONG flags;
+    size_t first;
+    size_t count;
+};
+
+struct CPath
+{
+    PATHOBJ po{};
+    std::vector<POINTFIX> points;
+    std::vector<CStep> steps;
+    bool open = false;     // a sub-path is open
+    size_t cursor = 0;     // the next step to enumerate
+    POINTFIX current{};
+};
+static_assert(offsetof(CPath, po) == 0);
+
+CPath* PathOf(PATHOBJ* path)
+{
+    return reinterpret_cast<CPath*>(path);
+}
+
+// Ends the open sub-path by flagging its last step.
+void EndSubPath(CPath* p, bool closed)
+{
+    if (!p->open) return;
+    if (!p->steps.empty()) p->steps.back().flags |= PD_ENDSUBPATH | (closed ? PD_CLOSEFIGURE : 0);
+    p->open = false;
+}
+
+BOOL AddPoints(PATHOBJ* path, const POINTFIX* points, ULONG count, bool curves)
+{
+    CPath* p = PathOf(path);
+    if (!p || (count && !points) || (curves && count % 3 != 0)) return FALSE;
+    if (count == 0) return TRUE;
+    try {
+        const FLONG kind = curves ? PD_BEZIERS : 0;
+        const bool begin = !p->open;
+        if (begin) {
+            // A figure that was never moved to starts where the last one ended.
+            p->open = true;
+        }
+        // The step goes on the open step when it is of the same kind and has not ended.
+        const bool extend = !begin && !p->steps.empty() && (p->steps.back().flags & PD_BEZIERS) == kind &&
+                            !(p->steps.back().flags & PD_ENDSUBPATH);
+        if (!extend) {
+            CStep step{kind, p->points.size(), 0};
+            if (begin || p->steps.empty() || (p->steps.back().flags & PD_ENDSUBPATH)) {
+                step.flags |= PD_BEGINSUBPATH | PD_RESETSTYLE;
+                p->points.push_back(p->current);
+                step.count = 1;
+            }
+            p->steps.push_back(step);
+        }
+        p->points.insert(p->points.end(), points, points + count);
+        p->steps.back().count += count;
+        p->current = points[count - 1];
+        p->po.cCurves += curves ? count / 3 : count;
+        if (curves) p->po.fl |= PO_BEZIERS;
+        return TRUE;
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
+}
+
+struct CClip
+{
+    CLIPOBJ co{};
+    PATHOBJ* path = nullptr;
+    bool enumerated = false;
+};
+static_assert(offsetof(CClip, co) == 0);
+
+CClip* ClipOf(CLIPOBJ* clip)
+{
+    return reinterpret_cast<CClip*>(clip);
+}
+
+struct CBrush
+{
+    BRUSHOBJ bo{};
+    std::vector<BYTE> realization;
+};
+static_assert(offsetof(CBrush, bo) == 0);
+
+struct CXform
+{
+    XFORMOBJ xo{};
+    XFORML m{};
+};
+static_assert(offsetof(CXform, xo) == 0);
+
+} // namespace
+
+PATHOBJ* EngCreatePath()
+{
+    auto* p = new (std::nothrow) CPath;
+    return p ? &p->po : nullptr;
+}
+
+void EngDeletePath(PATHOBJ* path)
+{
+    delete PathOf(path);
+}
+
+BOOL PATHOBJ_bMoveTo(PATHOBJ* path, POINTFIX point)
+{
+    CPath* p = PathOf(path);
+    if (!p) return FALSE;
+    EndSubPath(p, false);
+    p->current = point;
+    return TRUE;
+}
+
+BOOL PATHOBJ_bPolyLineTo(PATHOBJ* path, const POINTFIX* points, ULONG count)
+{
+    return AddPoints(path, points, count, false);
+}
+
+BOOL PATHOBJ_bPolyBezierTo(PATHOBJ* path, const POINTFIX* points, ULONG count)
+{
+    return AddPoints(path, points, count, true);
+}
+
+BOOL PATHOBJ_bCloseFigure(PATHOBJ* path)
+{
+    CPath* p = PathOf(path);
+    if (!p) return FALSE;
+    // The start of the figure is the first point of its first step.
+    for (size_t i = p->steps.size(); p->open && i-- > 0;) {
+        if (p->steps[i].flags & PD_BEGINSUBPATH) {
+            p->current = p->points[p->steps[i].first];
+            break;
+        }
+    }
+    EndSubPath(p, true);
+    return TRUE;
+}
+
+void PATHOBJ_vEnumStart(PATHOBJ* path)
+{
+    if (CPath* p = PathOf(path)) p->cursor = 0;
+}
+
+BOOL PATHOBJ_bEnum(PATHOBJ* path, PATHDATA* data)
+{
+    CPath* p = PathOf(path);
+    if (!p || !data) return FALSE;
+    if (p->cursor >= p->steps.size()) {
+        *data = PATHDATA{0, 0, nullptr};
+        return FALSE;
+    }
+    const CStep& step = p->steps[p->cursor++];
+    // An open sub-path at the end of the path still ends there.
+    FLONG flags = step.flags;
+    if (p->cursor == p->steps.size()) flags |= PD_ENDSUBPATH;
+    *data = PATHDATA{flags, static_cast<ULONG>(step.count), p->points.data() + step.first};
+    return p->cursor < p->steps.size();
+}
+
+void PATHOBJ_vGetBounds(PATHOBJ* path, RECTFX* bounds)
+{
+    CPath* p = PathOf(path);
+    if (!bounds) return;
+    *bounds = RECTFX{};
+    if (!p || p->points.empty()) return;
+    *bounds = RECTFX{p->points[0].x, p->points[0].y, p->points[0].x, p->points[0].y};
+    for (const POINTFIX& q : p->points) {
+        bounds->xLeft = std::min(bounds->xLeft, q.x);
+        bounds->yTop = std::min(bounds->yTop, q.y);
+        bounds->xRight = std::max(bounds->xRight, q.x);
+        bounds->yBottom = std::max(bounds->yBottom, q.y);
+    }
+}
+
+CLIPOBJ* EngCreateClip()
+{
+    auto* c = new (std::nothrow) CClip;
+    if (!c) return nullptr;
+    c->co.iDComplexity = DC_TRIVIAL;
+    c->co.rclBounds = RECTL{-(1 << 27), -(1 << 27), 1 << 27, 1 << 27};
+    return &c->co;
+}
+
+void EngDeleteClip(CLIPOBJ* clip)
+{
+    CClip* c = ClipOf(clip);
+    if (!c) return;
+    EngDeletePath(c->path);
+    delete c;
+}
+
+void PlvClipSetRectangle(CLIPOBJ* clip, const RECTL& rect)
+{
+    CClip* c = ClipOf(clip);
+    if (!c) return;
+    EngDeletePath(c->path);
+    c->path = nullptr;
+    c->co.rclBounds = rect;
+    c->co.iDComplexity = DC_RECT;
+    c->co.iFComplexity = 1;
+    ++c->co.iUniq;
+}
+
+BOOL PlvClipSetPath(CLIPOBJ* clip, PATHOBJ* path)
+{
+    CClip* c = ClipOf(clip);
+    CPath* source = PathOf(path);
+    if (!c || !source) return FALSE;
+    auto* copy = new (std::nothrow) CPath;
+    if (!copy) return FALSE;
+    try {
+        *copy = *source;
+    } catch (const std::bad_alloc&) {
+        delete copy;
+        return FALSE;
+    }
+    EngDeletePath(c->path);
+    c->path = &copy->po;
+    RECTFX b{};
+    PATHOBJ_vGetBounds(path, &b);
+    c->co.rclBounds = RECTL{b.xLeft >> 4, b.yTop >> 4, (b.xRight + 15) >> 4, (b.yBottom + 15) >> 4};
+    c->co.iDComplexity = DC_COMPLEX;
+    c->co.iFComplexity = 3;
+    ++c->co.iUniq;
+    return TRUE;
+}
+
+ULONG CLIPOBJ_cEnumStart(CLIPOBJ* clip, BOOL, ULONG, ULONG, ULONG)
+{
+    CClip* c = ClipOf(clip);
+    if (!c) return 0;
+    c->enumerated = false;
+    return c->co.iDComplexity == DC_TRIVIAL ? 0 : 1;
+}
+
+BOOL CLIPOBJ_bEnum(CLIPOBJ* clip, ULONG bytes, ULONG* rects)
+{
+    CClip* c = ClipOf(clip);
+    if (!c || !rects || bytes < sizeof(ENUMRECTS)) return FALSE;
+    auto* out = reinterpret_cast<ENUMRECTS*>(rects);
+    out->c = 0;
+    if (!c->enumerated && c->co.iDComplexity != DC_TRIVIAL) {
+        out->c = 1;
+        out->arcl[0] = c->co.rclBounds;
+    }
+    c->enumerated = true;
+    return FALSE;
+}
+
+PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* clip)
+{
+    CClip* c = ClipOf(clip);
+    if (!c || c->co.iDComplexity != DC_COMPLEX || !c->path) return nullptr;
+    auto* copy = new (std::nothrow) CPath;
+    if (!copy) return nullptr;
+    try {
+        *copy = *PathOf(c->path);
+    } catch (const std::bad_alloc&) {
+        delete copy;
+        return nullptr;
+    }
+    copy->cursor = 0;
+    return &copy->po;
+}
+
+BRUSHOBJ* PlvBrushCreateSolid(ULONG deviceColor)
+{
+    auto* b = new (std::nothrow) CBrush;
+    if (!b) return nullptr;
+    b->bo.iSolidColor = deviceColor;
+    return &b->bo;
+}
+
+void PlvBrushDelete(BRUSHOBJ* brush)
+{
+    delete reinterpret_cast<CBrush*>(brush);
+}
+
+PVOID BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* brush, ULONG bytes)
+{
+    auto* b = reinterpret_cast<CBrush*>(brush);
+    if (!b || bytes == 0) return nullptr;
+    try {
+        b->realization.assign(bytes, 0);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    b->bo.pvRbrush = b->realization.data();
+    return b->bo.pvRbrush;
+}
+
+PVOID BRUSHOBJ_pvGetRbrush(BRUSHOBJ* brush)
+{
+    return brush ? brush->pvRbrush : nullptr;
+}
+
+XFORMOBJ* PlvXformCreate(const XFORML& matrix)
+{
+    auto* x = new (std::nothrow) CXform;
+    if (!x) return nullptr;
+    x->m = matrix;
+    return &x->xo;
+}
+
+void PlvXformDelete(XFORMOBJ* xform)
+{
+    delete reinterpret_cast<CXform*>(xform);
+}
+
+ULONG XFORMOBJ_iGetXform(XFORMOBJ* xform, XFORML* matrix)
+{
+    if (!xform) return GX_GENERAL;
+    const XFORML& m = reinterpret_cast<CXform*>(xform)->m;
+    if (matrix) *matrix = m;
+    if (m.eM12 != 0.0f || m.eM21 != 0.0f) return GX_GENERAL;
+    if (m.eM11 != 1.0f || m.eM22 != 1.0f) return GX_SCALE;
+    if (m.eDx != 0.0f || m.eDy != 0.0f) return GX_OFFSET;
+    return GX_IDENTITY;
+}
+
+BOOL XFORMOBJ_bApplyXform(XFORMOBJ* xform, ULONG, ULONG count, const POINTL* in, POINTL* out)
+{
+    if (!xform || (count && (!in || !out))) return FALSE;
+    const XFORML& m = reinterpret_cast<CXform*>(xform)->m;
+    for (ULONG i = 0; i < count; ++i) {
+        const double x = in[i].x, y = in[i].y;
+        out[i].x = static_cast<LONG>(std::lround(x * m.eM11 + y * m.eM21 + m.eDx));
+        out[i].y = static_cast<LONG>(std::lround(x * m.eM12 + y * m.eM22 + m.eDy));
+    }
+    return TRUE;
+}

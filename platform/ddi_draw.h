@@ -1,0 +1,203 @@
+#pragma once
+// The graphics engine's drawing objects as a driver's drawing calls receive them: paths, clip
+// regions, brushes, colour translations, line attributes and transforms, with the services a
+// driver calls on them.
+//
+// The records are laid out byte for byte as on 64-bit Windows (the driver reads their public
+// fields directly); the engine's own state of each object lives behind its public record. The
+// host plays the graphics engine: it builds the objects with the builder services below
+// (EngCreatePath and the PATHOBJ_b... figure calls, EngCreateClip and the PlvClip... setters,
+// the PlvBrush... and PlvXform... makers) and hands them to the driver's drawing calls.
+//
+// Coordinates of paths are 28.4 fixed point (FIX): a device pixel is 16 units.
+
+#include "platform/ddi.h"
+#include "platform/types.h"
+
+#include <cstddef>
+
+using FIX = LONG;
+using FLOATL = float;
+
+struct POINTFIX
+{
+    FIX x;
+    FIX y;
+};
+static_assert(sizeof(POINTFIX) == 8);
+
+struct RECTFX
+{
+    FIX xLeft;
+    FIX yTop;
+    FIX xRight;
+    FIX yBottom;
+};
+static_assert(sizeof(RECTFX) == 16);
+
+// Path flags (PATHOBJ::fl).
+inline constexpr FLONG PO_BEZIERS = 0x1;
+inline constexpr FLONG PO_ELLIPSE = 0x2;
+// Record flags (PATHDATA::flags).
+inline constexpr FLONG PD_BEGINSUBPATH = 0x1;
+inline constexpr FLONG PD_ENDSUBPATH = 0x2;
+inline constexpr FLONG PD_RESETSTYLE = 0x4;
+inline constexpr FLONG PD_CLOSEFIGURE = 0x8;
+inline constexpr FLONG PD_BEZIERS = 0x10;
+
+struct PATHOBJ
+{
+    FLONG fl;
+    ULONG cCurves;
+};
+static_assert(sizeof(PATHOBJ) == 8);
+
+// One enumeration step: a run of points of one sub-path, all lines or all cubic curves. The
+// first step of a sub-path begins with its start point; a curve step then holds three points a
+// curve.
+struct PATHDATA
+{
+    FLONG flags;
+    ULONG count;
+    POINTFIX* pptfx;
+};
+static_assert(sizeof(PATHDATA) == 16 && offsetof(PATHDATA, pptfx) == 8);
+
+// An empty path; null without memory.
+PATHOBJ* EngCreatePath();
+void EngDeletePath(PATHOBJ* path);
+// Figure building: a move starts a new sub-path (ending the open one unclosed).
+BOOL PATHOBJ_bMoveTo(PATHOBJ* path, POINTFIX point);
+BOOL PATHOBJ_bPolyLineTo(PATHOBJ* path, const POINTFIX* points, ULONG count);
+// `count` must be a multiple of 3.
+BOOL PATHOBJ_bPolyBezierTo(PATHOBJ* path, const POINTFIX* points, ULONG count);
+BOOL PATHOBJ_bCloseFigure(PATHOBJ* path);
+// Enumeration: starts over at the first step; each call fills *data with the next step and
+// answers TRUE while more steps follow (an empty path gives one step of 0 points and FALSE).
+void PATHOBJ_vEnumStart(PATHOBJ* path);
+BOOL PATHOBJ_bEnum(PATHOBJ* path, PATHDATA* data);
+// The path's bounds (the smallest rectangle of all its points, control points included).
+void PATHOBJ_vGetBounds(PATHOBJ* path, RECTFX* bounds);
+
+// Clip complexity (CLIPOBJ::iDComplexity).
+inline constexpr BYTE DC_TRIVIAL = 0;
+inline constexpr BYTE DC_RECT = 1;
+inline constexpr BYTE DC_COMPLEX = 3;
+// CLIPOBJ_cEnumStart.
+inline constexpr ULONG CT_RECTANGLES = 0;
+inline constexpr ULONG CD_ANY = 4;
+
+struct CLIPOBJ
+{
+    ULONG iUniq;
+    RECTL rclBounds;
+    BYTE iDComplexity;
+    BYTE iFComplexity;
+    BYTE iMode;
+    BYTE fjOptions;
+};
+static_assert(sizeof(CLIPOBJ) == 24 && offsetof(CLIPOBJ, iDComplexity) == 20);
+
+struct ENUMRECTS
+{
+    ULONG c;
+    RECTL arcl[1];
+};
+
+// A trivial clip (nothing clipped); null without memory.
+CLIPOBJ* EngCreateClip();
+void EngDeleteClip(CLIPOBJ* clip);
+// Makes the clip the one rectangle (device pixels, right and bottom exclusive).
+void PlvClipSetRectangle(CLIPOBJ* clip, const RECTL& rect);
+// Makes the clip the inside of `path` (a copy is kept; fill by the alternate rule) with the
+// path's pixel bounds; FALSE without memory.
+BOOL PlvClipSetPath(CLIPOBJ* clip, PATHOBJ* path);
+// Rectangle enumeration: a rectangular clip gives its rectangle, a complex one its bounds.
+ULONG CLIPOBJ_cEnumStart(CLIPOBJ* clip, BOOL all, ULONG type, ULONG direction, ULONG limit);
+BOOL CLIPOBJ_bEnum(CLIPOBJ* clip, ULONG bytes, ULONG* rects);
+// The path of a complex clip, which the caller frees with EngDeletePath; null for any other.
+PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* clip);
+
+// Brushes. A solid brush carries its device colour (blue in the low byte); any other carries
+// 0xFFFFFFFF and is realized by the driver on demand.
+struct BRUSHOBJ
+{
+    ULONG iSolidColor;
+    PVOID pvRbrush;
+    FLONG flColorType;
+};
+static_assert(sizeof(BRUSHOBJ) == 24 && offsetof(BRUSHOBJ, pvRbrush) == 8 && offsetof(BRUSHOBJ, flColorType) == 16);
+
+// Mixes: the foreground binary raster operation in the low byte, the background one in the
+// second (1 black ... 13 copy pen ... 16 white).
+using MIX = ULONG;
+inline constexpr ULONG R2_COPYPEN = 13;
+inline constexpr ULONG R2_NOP = 11;
+
+BRUSHOBJ* PlvBrushCreateSolid(ULONG deviceColor);
+void PlvBrushDelete(BRUSHOBJ* brush);
+// Memory for the driver's realization of `brush`, kept until the brush is deleted.
+PVOID BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* brush, ULONG bytes);
+// The realization (null for a brush that has none).
+PVOID BRUSHOBJ_pvGetRbrush(BRUSHOBJ* brush);
+
+// Line attributes.
+inline constexpr FLONG LA_GEOMETRIC = 0x1;
+inline constexpr FLONG LA_ALTERNATE = 0x2;
+inline constexpr FLONG LA_STARTGAP = 0x4;
+inline constexpr FLONG LA_STYLED = 0x8;
+inline constexpr ULONG JOIN_ROUND = 0;
+inline constexpr ULONG JOIN_BEVEL = 1;
+inline constexpr ULONG JOIN_MITER = 2;
+inline constexpr ULONG ENDCAP_ROUND = 0;
+inline constexpr ULONG ENDCAP_SQUARE = 1;
+inline constexpr ULONG ENDCAP_BUTT = 2;
+
+union FLOAT_LONG
+{
+    FLOATL e;
+    LONG l;
+};
+
+struct LINEATTRS
+{
+    FLONG fl;
+    ULONG iJoin;
+    ULONG iEndCap;
+    FLOAT_LONG elWidth;
+    FLOATL eMiterLimit;
+    ULONG cstyle;
+    FLOAT_LONG* pstyle;
+    FLOAT_LONG elStyleState;
+};
+static_assert(sizeof(LINEATTRS) == 40 && offsetof(LINEATTRS, pstyle) == 24 && offsetof(LINEATTRS, elStyleState) == 32);
+
+// Fill modes of a fill call.
+inline constexpr FLONG FP_ALTERNATEMODE = 1;
+inline constexpr FLONG FP_WINDINGMODE = 2;
+
+// World transforms.
+struct XFORML
+{
+    FLOATL eM11, eM12, eM21, eM22, eDx, eDy;
+};
+static_assert(sizeof(XFORML) == 24);
+
+struct XFORMOBJ
+{
+    ULONG ulReserved;
+};
+static_assert(sizeof(XFORMOBJ) == 4);
+
+inline constexpr ULONG GX_IDENTITY = 0;
+inline constexpr ULONG GX_OFFSET = 1;
+inline constexpr ULONG GX_SCALE = 2;
+inline constexpr ULONG GX_GENERAL = 3;
+inline constexpr ULONG XF_LTOL = 0;
+
+XFORMOBJ* PlvXformCreate(const XFORML& matrix);
+void PlvXformDelete(XFORMOBJ* xform);
+// Fills *matrix and answers the transform's kind (GX_...); GX_GENERAL for a null object.
+ULONG XFORMOBJ_iGetXform(XFORMOBJ* xform, XFORML* matrix);
+// Applies the transform to `count` points (row vectors: x' = x m11 + y m21 + dx).
+BOOL XFORMOBJ_bApplyXform(XFORMOBJ* xform, ULONG mode, ULONG count, const POINTL* in, POINTL* out);

@@ -1,0 +1,55 @@
+#include "render/shell/draw_hooks.h"
+
+#include "render/engine/draw/XLPath.h"
+#include "render/engine/trace/trace_log.h"
+
+#include "platform/errors.h"
+
+namespace {
+
+bool StrokeArgumentsOk(SURFOBJ* surface, PATHOBJ* path, XFORMOBJ* xform, LINEATTRS* line)
+{
+    return surface && path && line && (!(line->fl & LA_GEOMETRIC) || xform);
+}
+
+BOOL Refuse(const char* name)
+{
+    SetLastError(ERROR_INVALID_PARAMETER);
+    (void)XLTraceOut("%s RetValue = %d", name, FALSE);
+    return FALSE;
+}
+
+} // namespace
+
+BOOL OEMStrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* brush,
+                   POINTL* brushOrigin, LINEATTRS* line, MIX mix)
+{
+    (void)XLTraceIn("DrvStrokePath");
+    if (!StrokeArgumentsOk(surface, path, xform, line)) return Refuse("DrvStrokePath");
+    const BOOL result =
+        XLDrvPath(surface, path, clip, xform, brush, line, nullptr, brushOrigin, mix, 0, 1);
+    (void)XLTraceOut("DrvStrokePath RetValue = %d", result);
+    return result;
+}
+
+BOOL OEMFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix,
+                 FLONG options)
+{
+    (void)XLTraceIn("DrvFillPath");
+    if (!surface || !path) return Refuse("DrvFillPath");
+    const BOOL result =
+        XLDrvPath(surface, path, clip, nullptr, nullptr, nullptr, brush, brushOrigin, mix, options, 2);
+    (void)XLTraceOut("DrvFillPath RetValue = %d", result);
+    return result;
+}
+
+BOOL OEMStrokeAndFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* strokeBrush,
+                          LINEATTRS* line, BRUSHOBJ* fillBrush, POINTL* brushOrigin, MIX mix, FLONG options)
+{
+    (void)XLTraceIn("DrvStrokeAndFillPath");
+    if (!StrokeArgumentsOk(surface, path, xform, line)) return Refuse("DrvStrokeAndFillPath");
+    const BOOL result =
+        XLDrvPath(surface, path, clip, xform, strokeBrush, line, fillBrush, brushOrigin, mix, options, 3);
+    (void)XLTraceOut("DrvStrokeAndFillPath RetValue = %d", result);
+    return result;
+}
