@@ -59,7 +59,9 @@ bool WalkEmf(std::span<const BYTE> bytes, CEmfSummary* summary, std::string* err
     }
     if (!ended) return Fail(error, "it has no end record");
     if (at != bytes.size()) return Fail(error, "bytes follow its end record");
-    if (recordCount != s.records) return Fail(error, "its header gives a record count other than the file's");
+    // Some writers leave the end record out of the header's count; the walk does not rest on it.
+    if (recordCount != s.records && recordCount + 1 != s.records)
+        return Fail(error, "its header gives a record count other than the file's");
     if (summary) *summary = s;
     return true;
 }

@@ -1,11 +1,11 @@
 #pragma once
-// The host's player of enhanced metafiles (the documents users print): it checks a file's
-// header and walks its records within their bounds. Drawing the records comes with the drawing
-// calls of the renderer; until then a page comes out empty.
+// The host's reader of enhanced metafiles (the documents users print): it checks a file's
+// header and walks its records within their bounds (emf_drawing.h plays them).
 //
 // A file is a sequence of records, each a 32-bit type and a 32-bit size (little-endian) that
 // counts its own 8 bytes; the first is the header (type 1, at least 88 bytes, the signature
-// " EMF" at offset 40, the file's byte count at 48 and its record count at 52) and the last
+// " EMF" at offset 40, the file's byte count at 48 and its record count at 52, with or without
+// the end record) and the last
 // the end record (type 14). Every size must be at least 8, a multiple of 4 and lie within the
 // file; the walk never loops on a zero size and never reads past the bytes.
 

@@ -8,6 +8,7 @@
 #include "render/shell/COemPDEVUni.h"
 #include "render/shell/oem_hooks.h"
 
+#include "host/emf_drawing.h"
 #include "host/emf_player.h"
 #include "host/error_text.h"
 #include "host/sample_settings.h"
@@ -22,6 +23,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,7 @@ int RunPrintCommand(const std::vector<std::string>& files, const std::string& ou
 {
     // Every file is read and checked before the job starts.
     std::vector<CEmfSummary> pages;
+    std::vector<std::vector<BYTE>> contents;
     for (const std::string& file : files) {
         std::error_code code;
         const std::uintmax_t size = std::filesystem::file_size(file, code);
@@ -81,6 +84,7 @@ int RunPrintCommand(const std::vector<std::string>& files, const std::string& ou
             return 1;
         }
         pages.push_back(summary);
+        contents.push_back(bytes);
     }
     const std::filesystem::path target = std::filesystem::absolute(output);
 
@@ -125,10 +129,20 @@ int RunPrintCommand(const std::vector<std::string>& files, const std::string& ou
         return 1;
     }
     bool ok = OEMStartDoc(&surface, documentName.c_str(), jobId) != FALSE;
+    std::set<DWORD> named;
     for (size_t i = 0; ok && i < pages.size(); ++i) {
-        std::fprintf(stderr, "plvhost: %s: page %zu comes out empty: its %lu drawing records are not drawn yet\n",
-                     files[i].c_str(), i + 1, static_cast<unsigned long>(pages[i].drawingRecords));
-        ok = OEMStartPage(&surface) && OEMSendPage(&surface);
+        ok = OEMStartPage(&surface) != FALSE;
+        CEmfPlayback playback;
+        std::string playError;
+        if (ok && !PlayEmf(contents[i], &surface, static_cast<LONG>(gdi.ulLogPixelsX), gdi.ptlPhysOffset, &named,
+                           &playback, &playError)) {
+            std::fprintf(stderr, "plvhost: %s cannot be played: %s\n", files[i].c_str(), playError.c_str());
+            ok = false;
+        }
+        if (ok && playback.failed)
+            std::fprintf(stderr, "plvhost: %s: the renderer refused %lu of its %lu drawing calls\n", files[i].c_str(),
+                         static_cast<unsigned long>(playback.failed), static_cast<unsigned long>(playback.played));
+        ok = ok && OEMSendPage(&surface);
     }
     const bool ended = OEMEndDoc(&surface, ok ? 0 : ED_ABORTDOC) != FALSE;
     OEMDisablePDEV(&plugin);

@@ -3,9 +3,9 @@
 // printer's current settings (the user's printing preferences) into JOB through the spooler,
 // the host playing the core driver and the graphics engine around the rendering plug-in:
 // EnablePDEV, StartDoc with the spooler's job, StartPage and SendPage per page, EndDoc,
-// DisablePDEV. Every file is checked before the job starts. It prints the GDIINFO and DEVINFO
-// answers and both paper records on standard output, and says on standard error that the
-// pages come out empty (their drawing records come with the drawing calls).
+// DisablePDEV; each page's records are played into the renderer's drawing calls (emf_drawing.h).
+// Every file is checked before the job starts. It prints the GDIINFO and DEVINFO answers and both
+// paper records on standard output, and names on standard error what it does not draw.
 
 #include <string>
 #include <vector>

@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
 # The main job's --print, run from a folder of the user's own with relative paths.
-#   print_test.sh <plvhost> <machine root to make afresh> <interpreter>
-# 1. Two metafiles (one empty, one with a drawing record) print as a job of two empty A4 pages:
-#    the answers and paper records are printed, standard error says the pages come out empty,
-#    and the interpreter renders the job without an error as two white 1240 x 1753 pages.
+#   print_test.sh <plvhost> <machine root to make afresh> <interpreter> <page check> <sample pages>
+# 1. Two metafiles (one empty, one that only moves the current point) print as a job of two empty
+#    A4 pages: the answers and paper records are printed, and the interpreter renders the job
+#    without an error as two white 1240 x 1753 pages.
 # 2. A file that is not a metafile (a record whose size runs past the file) is refused with its
 #    reason and no job file is written.
+# 3. The sample pages that the office suite made from SVG files print as one job; each rendered
+#    page passes the job-page check against the SVG's own picture (rsvg-convert), moved as the
+#    office suite moves a page: it lays the SVG on its drawing page inside margins of 10.18 mm
+#    and writes the metafile from the margins' corner (60 pixels at 150 dpi). The page of text
+#    prints its rectangle and names the text records it does not play.
 set -euo pipefail
 host=$1
 root=$2
 gpcl6=$3
+pagecheck=$4
+samples=$5
 rm -rf "$root"
 mkdir -p "$root/user"
 export PLV_ROOT=$root
@@ -41,7 +48,6 @@ grep -q '^GDIINFO: .*paper 4961 x 7016 pixels' out.txt || fail "no GDIINFO answe
 grep -q '^Input paper: "A4"' out.txt || fail "no input paper record"
 grep -q '^Output paper: "A4"' out.txt || fail "no output paper record"
 grep -q '^Printed 2 pages into job.prn$' out.txt || fail "no closing line"
-grep -q 'second.emf: page 2 comes out empty' err.txt || fail "no note on the empty pages: $(cat err.txt)"
 [ -s job.prn ] || fail "no job file"
 rendered=$("$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r150 -o page%d.png job.prn 2>/dev/null)
 if grep -qi 'error' <<<"$rendered"; then fail "the interpreter reports: $rendered"; fi
@@ -90,3 +96,24 @@ grep -q 'broken.emf is not an enhanced metafile: the record at byte 88 has a bad
   fail "unexpected refusal: $(cat err.txt)"
 [ ! -e job.prn ] || fail "a job file was left"
 echo "refused: a metafile whose record runs past its end"
+
+rm -f job.prn page*.png
+cp "$samples"/*.emf "$samples"/*.svg .
+"$host" --print shapes.emf rotated.emf clipped.emf text.emf -o job.prn >out.txt 2>err.txt ||
+  { cat out.txt err.txt; fail "the sample pages were not printed"; }
+grep -q '^Printed 4 pages into job.prn$' out.txt || fail "no closing line: $(cat out.txt)"
+grep -q 'text (record kind 84) are not played' err.txt || fail "the text records were not named: $(cat err.txt)"
+[ "$(grep -c 'record kind 84' err.txt)" = 1 ] || fail "the text records were named more than once"
+rendered=$("$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r150 -o page%d.png job.prn 2>/dev/null)
+if grep -qi 'error' <<<"$rendered"; then fail "the interpreter reports: $rendered"; fi
+[ -f page4.png ] && [ ! -f page5.png ] || fail "not four pages"
+# The page of text is compared with its rectangle alone.
+sed '/<text/d' text.svg >text-shapes.svg
+n=0
+for svg in shapes rotated clipped text-shapes; do
+  n=$((n + 1))
+  rsvg-convert --dpi-x 150 --dpi-y 150 -b white "$svg.svg" -o "$svg.png"
+  "$pagecheck" "page$n.png" "$svg.png" -60 -60 "$svg.diff.png" >check.txt ||
+    fail "page $n ($svg) does not show its picture: $(cat check.txt)"
+done
+echo "printed: the sample pages show their pictures"

@@ -22,6 +22,8 @@ packages=(
   # Text is measured with FreeType on the DejaVu faces, every machine's installed fonts; the font
   # tests compare a face's values with what ftdump prints.
   libfreetype-dev fonts-dejavu-core freetype2-demos
+  # The pictures that printed sample pages are compared with are drawn from their SVG sources.
+  librsvg2-bin
 )
 
 missing=()

@@ -1,0 +1,793 @@
+#include "host/emf_drawing.h"
+
+#include "render/shell/draw_hooks.h"
+
+#include "platform/ddi_draw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace plvhost {
+
+namespace {
+
+// Record kinds.
+enum : DWORD
+{
+    kHeader = 1, kPolyBezier = 2, kPolygon = 3, kPolyline = 4, kPolyBezierTo = 5, kPolylineTo = 6,
+    kPolyPolyline = 7, kPolyPolygon = 8, kSetWindowExt = 9, kSetWindowOrg = 10, kSetViewportExt = 11,
+    kSetViewportOrg = 12, kEof = 14, kSetMapMode = 17, kSetBkMode = 18, kSetPolyFillMode = 19, kSetRop2 = 20,
+    kSetStretchBltMode = 21, kSetTextAlign = 22, kSetTextColor = 24, kSetBkColor = 25, kMoveTo = 27,
+    kIntersectClipRect = 30, kSaveDC = 33, kRestoreDC = 34, kSetWorldTransform = 35, kModifyWorldTransform = 36,
+    kSelectObject = 37, kCreatePen = 38, kCreateBrush = 39, kDeleteObject = 40, kEllipse = 42, kRectangle = 43,
+    kLineTo = 54, kSetMiterLimit = 58, kBeginPath = 59, kEndPath = 60, kCloseFigure = 61, kFillPath = 62,
+    kStrokeAndFillPath = 63, kStrokePath = 64, kAbortPath = 68, kSelectClipPath = 67, kComment = 70,
+    kExtSelectClipRgn = 75, kCreateFont = 82, kPolyBezier16 = 85, kPolygon16 = 86, kPolyline16 = 87,
+    kPolyBezierTo16 = 88, kPolylineTo16 = 89, kPolyPolyline16 = 90, kPolyPolygon16 = 91, kExtCreatePen = 95,
+    kSetIcmMode = 98,
+};
+
+DWORD U32(std::span<const BYTE> b, size_t at)
+{
+    return static_cast<DWORD>(b[at]) | (static_cast<DWORD>(b[at + 1]) << 8) | (static_cast<DWORD>(b[at + 2]) << 16) |
+           (static_cast<DWORD>(b[at + 3]) << 24);
+}
+LONG S32(std::span<const BYTE> b, size_t at)
+{
+    return static_cast<LONG>(U32(b, at));
+}
+SHORT S16(std::span<const BYTE> b, size_t at)
+{
+    return static_cast<SHORT>(b[at] | (b[at + 1] << 8));
+}
+float F32(std::span<const BYTE> b, size_t at)
+{
+    const DWORD bits = U32(b, at);
+    float value;
+    std::memcpy(&value, &bits, 4);
+    return std::isfinite(value) ? value : 0.0f;
+}
+
+struct CMatrix
+{
+    double m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0;
+    // This one followed by `s`.
+    CMatrix Then(const CMatrix& s) const
+    {
+        return CMatrix{m11 * s.m11 + m12 * s.m21, m11 * s.m12 + m12 * s.m22, m21 * s.m11 + m22 * s.m21,
+                       m21 * s.m12 + m22 * s.m22, dx * s.m11 + dy * s.m21 + s.dx, dx * s.m12 + dy * s.m22 + s.dy};
+    }
+};
+
+struct CPen
+{
+    DWORD style = 0;
+    double width = 0; // logical units
+    DWORD color = 0;
+    std::vector<double> dashes; // logical units, user styles
+};
+
+struct CBrushDef
+{
+    DWORD style = 0; // 0 solid, 1 null, 2 hatched
+    DWORD color = 0;
+};
+
+struct CObject
+{
+    enum class EKind { Pen, Brush, Font } kind;
+    CPen pen;
+    CBrushDef brush;
+};
+
+// A device-space clip: none, a rectangle, or a path of device FIX points.
+struct CClipState
+{
+    int kind = 0; // 0 none, 1 rectangle, 2 path
+    RECTL rect{};
+    std::vector<std::pair<std::vector<POINTFIX>, bool>> figures; // points, closed
+};
+
+struct CState
+{
+    DWORD mapMode = 1;
+    POINTL windowOrg{0, 0}, viewportOrg{0, 0};
+    SIZE windowExt{1, 1}, viewportExt{1, 1};
+    CMatrix world;
+    CPen pen;
+    CBrushDef brush;
+    DWORD fillMode = 1;
+    DWORD rop2 = 13;
+    double miterLimit = 10;
+    POINTL current{0, 0}; // logical
+    CClipState clip;
+};
+
+// The figures of a path being built, in device FIX.
+struct CFigure
+{
+    std::vector<POINTFIX> points;
+    std::vector<bool> curve; // per point after the first: true for a curve point
+    bool closed = false;
+};
+
+constexpr DWORD kStockObject = 0x80000000;
+
+class CPlayer
+{
+public:
+    CPlayer(SURFOBJ* surface, LONG resolution, POINTL offset, std::set<DWORD>* named, CEmfPlayback* playback)
+        : m_surface(surface), m_resolution(resolution), m_offset(offset), m_named(named), m_playback(playback)
+    {
+    }
+
+    bool Play(std::span<const BYTE> bytes, std::string* error)
+    {
+        // The header: the reference device in pixels and millimetres, and the object table.
+        const LONG devX = S32(bytes, 72), devY = S32(bytes, 76), mmX = S32(bytes, 80), mmY = S32(bytes, 84);
+        m_handles = static_cast<DWORD>(bytes[56] | (bytes[57] << 8));
+        m_pixelToMm100X = devX > 0 && mmX > 0 ? 100.0 * mmX / devX : 100.0 * 25.4 / 96;
+        m_pixelToMm100Y = devY > 0 && mmY > 0 ? 100.0 * mmY / devY : 100.0 * 25.4 / 96;
+        // A header of 108 bytes or more gives the reference size in micrometres too: whole
+        // millimetres would misplace the far side of a page by a millimetre.
+        if (U32(bytes, 4) >= 108 && devX > 0 && devY > 0) {
+            const LONG umX = S32(bytes, 100), umY = S32(bytes, 104);
+            if (umX > 0 && umY > 0) {
+                m_pixelToMm100X = umX / 10.0 / devX;
+                m_pixelToMm100Y = umY / 10.0 / devY;
+            }
+        }
+        size_t at = U32(bytes, 4);
+        while (at + 8 <= bytes.size()) {
+            const DWORD type = U32(bytes, at), size = U32(bytes, at + 4);
+            const std::span<const BYTE> record = bytes.subspan(at, size);
+            if (type == kEof) break;
+            if (!PlayRecord(type, record)) {
+                if (error) *error = "the record at byte " + std::to_string(at) + " (kind " + std::to_string(type) +
+                                    ") is malformed";
+                return false;
+            }
+            at += size;
+        }
+        return true;
+    }
+
+private:
+    // Whether the record holds `bytes` bytes.
+    static bool Holds(std::span<const BYTE> r, size_t bytes) { return r.size() >= bytes; }
+
+    // Says once a job (per key) what of the metafile is not drawn as it asks.
+    void Note(DWORD key, const std::string& text)
+    {
+        ++m_playback->skipped;
+        if (m_named->insert(key).second) std::fprintf(stderr, "plvhost: %s\n", text.c_str());
+    }
+
+    static const char* KindName(DWORD type)
+    {
+        switch (type) {
+        case 83: return "ANSI text";
+        case 84: return "text";
+        case 96: return "text runs";
+        case 76: case 77: case 78: case 79: case 80: case 81: case 114: case 116: return "bitmaps";
+        case 44: return "rounded rectangles";
+        case 45: case 46: case 47: case 55: case 41: return "arcs";
+        case 71: case 72: case 73: case 74: return "regions";
+        case 118: return "gradients";
+        default: return "records of this kind";
+        }
+    }
+
+    // Logical units to device pixels of the printable area.
+    CMatrix Transform() const
+    {
+        const CState& s = m_state;
+        double sx = 1, sy = 1;
+        switch (s.mapMode) {
+        case 2: sx = 10 / m_pixelToMm100X, sy = -10 / m_pixelToMm100Y; break;
+        case 3: sx = 1 / m_pixelToMm100X, sy = -1 / m_pixelToMm100Y; break;
+        case 4: sx = 25.4 / m_pixelToMm100X, sy = -25.4 / m_pixelToMm100Y; break;
+        case 5: sx = 2.54 / m_pixelToMm100X, sy = -2.54 / m_pixelToMm100Y; break;
+        case 6: sx = 2540.0 / 1440 / m_pixelToMm100X, sy = -2540.0 / 1440 / m_pixelToMm100Y; break;
+        case 7:
+        case 8:
+            sx = s.windowExt.cx ? double(s.viewportExt.cx) / s.windowExt.cx : 1;
+            sy = s.windowExt.cy ? double(s.viewportExt.cy) / s.windowExt.cy : 1;
+            if (s.mapMode == 7) {
+                const double m = std::min(std::fabs(sx), std::fabs(sy));
+                sx = std::copysign(m, sx);
+                sy = std::copysign(m, sy);
+            }
+            break;
+        default: break;
+        }
+        // Page space to the reference device, then to the sheet's pixels.
+        const CMatrix page{sx, 0, 0, sy, s.viewportOrg.x - s.windowOrg.x * sx, s.viewportOrg.y - s.windowOrg.y * sy};
+        const double kx = m_pixelToMm100X * m_resolution / 2540.0, ky = m_pixelToMm100Y * m_resolution / 2540.0;
+        const CMatrix device{kx, 0, 0, ky, -double(m_offset.x), -double(m_offset.y)};
+        return s.world.Then(page).Then(device);
+    }
+
+    POINTFIX Device(double x, double y) const
+    {
+        const CMatrix m = Transform();
+        const double dx = x * m.m11 + y * m.m21 + m.dx, dy = x * m.m12 + y * m.m22 + m.dy;
+        auto fix = [](double v) {
+            return static_cast<FIX>(std::clamp(std::lround(v * 16), -(1L << 30), 1L << 30));
+        };
+        return POINTFIX{fix(dx), fix(dy)};
+    }
+
+    // The scale of lengths (pen widths): the mean of the two axes.
+    double LengthScale() const
+    {
+        const CMatrix m = Transform();
+        return (std::hypot(m.m11, m.m12) + std::hypot(m.m21, m.m22)) / 2;
+    }
+
+    // Points of a record: count at `countAt`, points at `pointsAt`, 16- or 32-bit.
+    bool ReadPoints(std::span<const BYTE> r, size_t pointsAt, DWORD count, bool small,
+                    std::vector<std::pair<double, double>>& out)
+    {
+        const size_t width = small ? 4 : 8;
+        if (count > (r.size() - std::min(r.size(), pointsAt)) / width) return false;
+        out.clear();
+        out.reserve(count);
+        for (DWORD i = 0; i < count; ++i) {
+            const size_t at = pointsAt + i * width;
+            if (small) out.emplace_back(S16(r, at), S16(r, at + 2));
+            else out.emplace_back(S32(r, at), S32(r, at + 4));
+        }
+        return true;
+    }
+
+    void StartFigure(double x, double y)
+    {
+        CFigure f;
+        f.points.push_back(Device(x, y));
+        m_figures.push_back(std::move(f));
+    }
+
+    // Lines or curves from the current point.
+    void Extend(const std::vector<std::pair<double, double>>& points, bool curves)
+    {
+        if (m_figures.empty() || m_figures.back().closed) StartFigure(m_state.current.x, m_state.current.y);
+        for (auto [x, y] : points) {
+            m_figures.back().points.push_back(Device(x, y));
+            m_figures.back().curve.push_back(curves);
+        }
+        if (!points.empty()) m_state.current = POINTL{LONG(points.back().first), LONG(points.back().second)};
+    }
+
+    static PATHOBJ* BuildPath(const std::vector<CFigure>& figures)
+    {
+        PATHOBJ* path = EngCreatePath();
+        if (!path) return nullptr;
+        for (const CFigure& f : figures) {
+            if (f.points.empty()) continue;
+            PATHOBJ_bMoveTo(path, f.points[0]);
+            size_t i = 1;
+            while (i < f.points.size()) {
+                const bool curve = f.curve[i - 1];
+                size_t j = i;
+                while (j < f.points.size() && f.curve[j - 1] == curve) ++j;
+                size_t n = j - i;
+                if (curve) n -= n % 3;
+                if (n && curve) PATHOBJ_bPolyBezierTo(path, &f.points[i], static_cast<ULONG>(n));
+                else if (n) PATHOBJ_bPolyLineTo(path, &f.points[i], static_cast<ULONG>(n));
+                // Curve points that make no whole curve end the figure.
+                if (n != j - i) break;
+                i = j;
+            }
+            if (f.closed) PATHOBJ_bCloseFigure(path);
+        }
+        return path;
+    }
+
+    static ULONG DeviceColor(DWORD colorref)
+    {
+        return ((colorref & 0xFF) << 16) | (colorref & 0xFF00) | ((colorref >> 16) & 0xFF);
+    }
+
+    CLIPOBJ* MakeClip() const
+    {
+        const CClipState& c = m_state.clip;
+        if (c.kind == 0) return nullptr;
+        CLIPOBJ* clip = EngCreateClip();
+        if (!clip) return nullptr;
+        if (c.kind == 1) {
+            PlvClipSetRectangle(clip, c.rect);
+        } else {
+            std::vector<CFigure> figures;
+            for (const auto& [points, closed] : c.figures) {
+                CFigure f;
+                f.points = points;
+                f.curve.assign(points.size() ? points.size() - 1 : 0, false);
+                f.closed = closed;
+                figures.push_back(std::move(f));
+            }
+            PATHOBJ* path = BuildPath(figures);
+            if (path) PlvClipSetPath(clip, path);
+            EngDeletePath(path);
+        }
+        return clip;
+    }
+
+    // Paints the figures: kind 1 stroke with the pen, 2 fill with the brush, 3 both.
+    void Paint(const std::vector<CFigure>& figures, int kind, bool ellipse = false)
+    {
+        const bool penNull = (m_state.pen.style & 0xF) == 5;
+        const bool brushNull = m_state.brush.style == 1;
+        if (penNull && kind != 2) kind &= ~1;
+        if (brushNull && kind != 1) kind &= ~2;
+        if (kind == 0 || figures.empty()) return;
+        std::unique_ptr<PATHOBJ, void (*)(PATHOBJ*)> path(BuildPath(figures), EngDeletePath);
+        std::unique_ptr<CLIPOBJ, void (*)(CLIPOBJ*)> clip(MakeClip(), EngDeleteClip);
+        if (!path) return;
+        if (ellipse) path->fl |= PO_ELLIPSE;
+        if (m_state.brush.style == 2)
+            Note(0x10000 | kCreateBrush, "hatched brushes are filled with their colour: hatches are not drawn yet");
+        std::unique_ptr<BRUSHOBJ, void (*)(BRUSHOBJ*)> fill(PlvBrushCreateSolid(DeviceColor(m_state.brush.color)),
+                                                            PlvBrushDelete);
+        std::unique_ptr<BRUSHOBJ, void (*)(BRUSHOBJ*)> stroke(PlvBrushCreateSolid(DeviceColor(m_state.pen.color)),
+                                                              PlvBrushDelete);
+        std::unique_ptr<XFORMOBJ, void (*)(XFORMOBJ*)> identity(PlvXformCreate(XFORML{1, 0, 0, 1, 0, 0}),
+                                                                PlvXformDelete);
+        LINEATTRS line{};
+        std::vector<FLOAT_LONG> style;
+        const double width = m_state.pen.width * LengthScale();
+        const DWORD ps = m_state.pen.style;
+        if ((ps & 0x10000) || width > 1.5) {
+            line.fl = LA_GEOMETRIC;
+            line.elWidth.e = static_cast<float>(std::max(1.0, width));
+            line.iJoin = (ps & 0xF000) == 0x1000 ? JOIN_BEVEL : (ps & 0xF000) == 0x2000 ? JOIN_MITER : JOIN_ROUND;
+            line.iEndCap = (ps & 0xF00) == 0x100 ? ENDCAP_SQUARE : (ps & 0xF00) == 0x200 ? ENDCAP_BUTT : ENDCAP_ROUND;
+            line.eMiterLimit = static_cast<float>(m_state.miterLimit);
+            const double w = line.elWidth.e;
+            std::vector<double> dashes;
+            switch (ps & 0xF) {
+            case 1: dashes = {3 * w, w}; break;
+            case 2: dashes = {w, w}; break;
+            case 3: dashes = {3 * w, w, w, w}; break;
+            case 4: dashes = {3 * w, w, w, w, w, w}; break;
+            case 7:
+                for (double d : m_state.pen.dashes) dashes.push_back(d * LengthScale());
+                break;
+            default: break;
+            }
+            for (double d : dashes) style.push_back(FLOAT_LONG{.e = static_cast<float>(std::max(1.0, d))});
+        } else {
+            line.elWidth.l = 1;
+            std::vector<LONG> dashes;
+            switch (ps & 0xF) {
+            case 1: dashes = {18, 6}; break;
+            case 2: dashes = {3, 3}; break;
+            case 3: dashes = {9, 6, 3, 6}; break;
+            case 4: dashes = {9, 3, 3, 3, 3, 3}; break;
+            default: break;
+            }
+            // Cosmetic styles are counted in units of a 24th of an inch at the device.
+            for (LONG d : dashes) style.push_back(FLOAT_LONG{.l = std::max<LONG>(1, d / 3)});
+        }
+        if (!style.empty()) {
+            line.fl |= LA_STYLED;
+            line.cstyle = static_cast<ULONG>(style.size());
+            line.pstyle = style.data();
+        }
+        const MIX mix = (m_state.rop2 & 0xFF) | ((m_state.rop2 & 0xFF) << 8);
+        const FLONG mode = m_state.fillMode == 2 ? FP_WINDINGMODE : FP_ALTERNATEMODE;
+        BOOL ok = FALSE;
+        if (kind == 1) ok = OEMStrokePath(m_surface, path.get(), clip.get(), identity.get(), stroke.get(), nullptr, &line, mix);
+        else if (kind == 2) ok = OEMFillPath(m_surface, path.get(), clip.get(), fill.get(), nullptr, mix, mode);
+        else
+            ok = OEMStrokeAndFillPath(m_surface, path.get(), clip.get(), identity.get(), stroke.get(), &line, fill.get(),
+                                      nullptr, mix, mode);
+        ++m_playback->played;
+        if (!ok) ++m_playback->failed;
+    }
+
+    std::vector<CFigure> Polygon(const std::vector<std::pair<double, double>>& points, bool closed)
+    {
+        std::vector<CFigure> figures(1);
+        for (auto [x, y] : points) figures[0].points.push_back(Device(x, y));
+        figures[0].curve.assign(points.size() ? points.size() - 1 : 0, false);
+        figures[0].closed = closed;
+        return figures;
+    }
+
+    std::vector<CFigure> EllipseFigures(double l, double t, double r, double b)
+    {
+        const double cx = (l + r) / 2, cy = (t + b) / 2, rx = (r - l) / 2, ry = (b - t) / 2, k = 0.5522847498;
+        const std::pair<double, double> p[] = {
+            {r, cy},          {r, cy + ry * k}, {cx + rx * k, b}, {cx, b}, {cx - rx * k, b}, {l, cy + ry * k},
+            {l, cy},          {l, cy - ry * k}, {cx - rx * k, t}, {cx, t}, {cx + rx * k, t}, {r, cy - ry * k},
+            {r, cy}};
+        std::vector<CFigure> figures(1);
+        for (auto [x, y] : p) figures[0].points.push_back(Device(x, y));
+        figures[0].curve.assign(12, true);
+        figures[0].closed = true;
+        return figures;
+    }
+
+    // Shapes drawn outside a path are painted at once; inside one they join it.
+    void Shape(std::vector<CFigure> figures, int kind, bool ellipse = false)
+    {
+        if (m_inPath) {
+            for (CFigure& f : figures) m_figures.push_back(std::move(f));
+            return;
+        }
+        Paint(figures, kind, ellipse);
+    }
+
+    bool PolyRecord(DWORD type, std::span<const BYTE> r)
+    {
+        const bool small = type >= kPolyBezier16;
+        if (!Holds(r, 28)) return false;
+        const DWORD count = U32(r, 24);
+        std::vector<std::pair<double, double>> points;
+        if (!ReadPoints(r, 28, count, small, points)) return false;
+        switch (small ? type - kPolyBezier16 + kPolyBezier : type) {
+        case kPolygon: Shape(Polygon(points, true), 3); break;
+        case kPolyline:
+            if (m_inPath) {
+                if (!points.empty()) StartFigure(points[0].first, points[0].second);
+                points.erase(points.begin(), points.begin() + (points.empty() ? 0 : 1));
+                Extend(points, false);
+            } else {
+                Paint(Polygon(points, false), 1);
+            }
+            break;
+        case kPolyBezier: {
+            if (points.empty() || (points.size() - 1) % 3 != 0) return false;
+            std::vector<CFigure> figures(1);
+            for (auto [x, y] : points) figures[0].points.push_back(Device(x, y));
+            figures[0].curve.assign(points.size() - 1, true);
+            Shape(std::move(figures), 1);
+            break;
+        }
+        case kPolyBezierTo:
+        case kPolylineTo: {
+            const bool curves = (small ? type - kPolyBezier16 + kPolyBezier : type) == kPolyBezierTo;
+            if (curves && points.size() % 3 != 0) return false;
+            if (m_inPath) {
+                Extend(points, curves);
+            } else {
+                std::vector<CFigure> figures(1);
+                figures[0].points.push_back(Device(m_state.current.x, m_state.current.y));
+                for (auto [x, y] : points) figures[0].points.push_back(Device(x, y));
+                figures[0].curve.assign(points.size(), curves);
+                if (!points.empty()) m_state.current = POINTL{LONG(points.back().first), LONG(points.back().second)};
+                Paint(figures, 1);
+            }
+            break;
+        }
+        default: break;
+        }
+        return true;
+    }
+
+    bool PolyPolyRecord(DWORD type, std::span<const BYTE> r)
+    {
+        const bool small = type >= kPolyBezier16;
+        if (!Holds(r, 32)) return false;
+        const DWORD polys = U32(r, 24), total = U32(r, 28);
+        if (polys > (r.size() - 32) / 4) return false;
+        std::vector<std::pair<double, double>> points;
+        const size_t pointsAt = 32 + size_t(polys) * 4;
+        if (!ReadPoints(r, pointsAt, total, small, points)) return false;
+        std::vector<CFigure> figures;
+        size_t at = 0;
+        const bool polygon = (small ? type - kPolyBezier16 + kPolyBezier : type) == kPolyPolygon;
+        for (DWORD i = 0; i < polys; ++i) {
+            const DWORD n = U32(r, 32 + i * 4);
+            if (n > points.size() - at) return false;
+            std::vector<std::pair<double, double>> one(points.begin() + long(at), points.begin() + long(at + n));
+            at += n;
+            std::vector<CFigure> f = Polygon(one, polygon);
+            figures.push_back(std::move(f[0]));
+        }
+        Shape(std::move(figures), polygon ? 3 : 1);
+        return true;
+    }
+
+    bool CreatePen(std::span<const BYTE> r, bool extended)
+    {
+        if (!Holds(r, extended ? 52 : 28)) return false;
+        const DWORD index = U32(r, 8);
+        CObject object{CObject::EKind::Pen, {}, {}};
+        if (extended) {
+            object.pen.style = U32(r, 28);
+            object.pen.width = U32(r, 32);
+            object.pen.color = U32(r, 40);
+            const DWORD entries = U32(r, 48);
+            if (entries > (r.size() - 52) / 4) return false;
+            for (DWORD i = 0; i < entries; ++i) object.pen.dashes.push_back(U32(r, 52 + i * 4));
+        } else {
+            object.pen.style = U32(r, 12);
+            object.pen.width = S32(r, 16);
+            object.pen.color = U32(r, 24);
+        }
+        return Store(index, object);
+    }
+
+    bool Store(DWORD index, const CObject& object)
+    {
+        if (index == 0 || index >= m_handles) return false;
+        m_objects[index] = object;
+        return true;
+    }
+
+    bool Select(DWORD index)
+    {
+        if (index & kStockObject) {
+            switch (index & ~kStockObject) {
+            case 0: m_state.brush = {0, 0xFFFFFF}; break;
+            case 1: m_state.brush = {0, 0xC0C0C0}; break;
+            case 2: m_state.brush = {0, 0x808080}; break;
+            case 3: m_state.brush = {0, 0x404040}; break;
+            case 4: m_state.brush = {0, 0}; break;
+            case 5: m_state.brush = {1, 0}; break;
+            case 6: m_state.pen = CPen{0, 0, 0xFFFFFF, {}}; break;
+            case 7: m_state.pen = CPen{0, 0, 0, {}}; break;
+            case 8: m_state.pen = CPen{5, 0, 0, {}}; break;
+            default: break; // stock fonts and palettes
+            }
+            return true;
+        }
+        if (index == 0 || index >= m_handles) return false;
+        const auto found = m_objects.find(index);
+        if (found == m_objects.end()) return false;
+        if (found->second.kind == CObject::EKind::Pen) m_state.pen = found->second.pen;
+        else if (found->second.kind == CObject::EKind::Brush) m_state.brush = found->second.brush;
+        return true;
+    }
+
+    void IntersectClip(const RECTL& device)
+    {
+        CClipState& c = m_state.clip;
+        if (c.kind == 1) {
+            c.rect = RECTL{std::max(c.rect.left, device.left), std::max(c.rect.top, device.top),
+                           std::min(c.rect.right, device.right), std::min(c.rect.bottom, device.bottom)};
+            if (c.rect.right < c.rect.left) c.rect.right = c.rect.left;
+            if (c.rect.bottom < c.rect.top) c.rect.bottom = c.rect.top;
+        } else if (c.kind == 0) {
+            c.kind = 1;
+            c.rect = device;
+        } else {
+            // A path clip keeps its path; the rectangle narrows it no further here.
+            Note(0x10000 | kIntersectClipRect, "a clip rectangle within a clip path leaves the clip path as it was");
+        }
+    }
+
+    RECTL DeviceRect(double l, double t, double r, double b) const
+    {
+        const POINTFIX a = Device(l, t), c = Device(r, b);
+        return RECTL{std::min(a.x, c.x) >> 4, std::min(a.y, c.y) >> 4, std::max(a.x, c.x) >> 4,
+                     std::max(a.y, c.y) >> 4};
+    }
+
+    bool PlayRecord(DWORD type, std::span<const BYTE> r)
+    {
+        switch (type) {
+        case kComment:
+        case kSetBkMode:
+        case kSetStretchBltMode:
+        case kSetTextAlign:
+        case kSetTextColor:
+        case kSetBkColor:
+        case kSetIcmMode:
+            return true;
+        case kPolyBezier: case kPolygon: case kPolyline: case kPolyBezierTo: case kPolylineTo:
+        case kPolyBezier16: case kPolygon16: case kPolyline16: case kPolyBezierTo16: case kPolylineTo16:
+            return PolyRecord(type, r);
+        case kPolyPolyline: case kPolyPolygon: case kPolyPolyline16: case kPolyPolygon16:
+            return PolyPolyRecord(type, r);
+        case kSetWindowExt:
+            if (!Holds(r, 16)) return false;
+            m_state.windowExt = SIZE{S32(r, 8), S32(r, 12)};
+            return true;
+        case kSetWindowOrg:
+            if (!Holds(r, 16)) return false;
+            m_state.windowOrg = POINTL{S32(r, 8), S32(r, 12)};
+            return true;
+        case kSetViewportExt:
+            if (!Holds(r, 16)) return false;
+            m_state.viewportExt = SIZE{S32(r, 8), S32(r, 12)};
+            return true;
+        case kSetViewportOrg:
+            if (!Holds(r, 16)) return false;
+            m_state.viewportOrg = POINTL{S32(r, 8), S32(r, 12)};
+            return true;
+        case kSetMapMode:
+            if (!Holds(r, 12)) return false;
+            m_state.mapMode = U32(r, 8);
+            return true;
+        case kSetPolyFillMode:
+            if (!Holds(r, 12)) return false;
+            m_state.fillMode = U32(r, 8);
+            return true;
+        case kSetRop2:
+            if (!Holds(r, 12)) return false;
+            m_state.rop2 = U32(r, 8) & 0xFF;
+            return true;
+        case kSetMiterLimit:
+            if (!Holds(r, 12)) return false;
+            m_state.miterLimit = U32(r, 8);
+            return true;
+        case kMoveTo:
+            if (!Holds(r, 16)) return false;
+            m_state.current = POINTL{S32(r, 8), S32(r, 12)};
+            if (m_inPath) StartFigure(m_state.current.x, m_state.current.y);
+            return true;
+        case kLineTo: {
+            if (!Holds(r, 16)) return false;
+            const std::pair<double, double> to{S32(r, 8), S32(r, 12)};
+            if (m_inPath) {
+                Extend({to}, false);
+            } else {
+                Paint(Polygon({{double(m_state.current.x), double(m_state.current.y)}, to}, false), 1);
+                m_state.current = POINTL{LONG(to.first), LONG(to.second)};
+            }
+            return true;
+        }
+        case kIntersectClipRect:
+            if (!Holds(r, 24)) return false;
+            IntersectClip(DeviceRect(S32(r, 8), S32(r, 12), S32(r, 16), S32(r, 20)));
+            return true;
+        case kSaveDC:
+            m_saved.push_back(m_state);
+            return true;
+        case kRestoreDC: {
+            if (!Holds(r, 12)) return false;
+            const LONG relative = S32(r, 8);
+            if (relative >= 0 || size_t(-relative) > m_saved.size()) return true;
+            const size_t keep = m_saved.size() - size_t(-relative);
+            m_state = m_saved[keep];
+            m_saved.resize(keep);
+            return true;
+        }
+        case kSetWorldTransform:
+        case kModifyWorldTransform: {
+            if (!Holds(r, type == kSetWorldTransform ? 32 : 36)) return false;
+            const CMatrix x{F32(r, 8), F32(r, 12), F32(r, 16), F32(r, 20), F32(r, 24), F32(r, 28)};
+            const DWORD mode = type == kSetWorldTransform ? 4 : U32(r, 32);
+            if (mode == 1) m_state.world = CMatrix{};
+            else if (mode == 2) m_state.world = x.Then(m_state.world);
+            else if (mode == 3) m_state.world = m_state.world.Then(x);
+            else if (mode == 4) m_state.world = x;
+            return true;
+        }
+        case kSelectObject:
+            if (!Holds(r, 12)) return false;
+            return Select(U32(r, 8));
+        case kCreatePen:
+            return CreatePen(r, false);
+        case kExtCreatePen:
+            return CreatePen(r, true);
+        case kCreateBrush: {
+            if (!Holds(r, 24)) return false;
+            CObject object{CObject::EKind::Brush, {}, {U32(r, 12), U32(r, 16)}};
+            return Store(U32(r, 8), object);
+        }
+        case kCreateFont: {
+            if (!Holds(r, 12)) return false;
+            CObject object{CObject::EKind::Font, {}, {}};
+            return Store(U32(r, 8), object);
+        }
+        case kDeleteObject: {
+            if (!Holds(r, 12)) return false;
+            const DWORD index = U32(r, 8);
+            if (index == 0 || index >= m_handles) return false;
+            m_objects.erase(index);
+            return true;
+        }
+        case kEllipse:
+        case kRectangle: {
+            if (!Holds(r, 24)) return false;
+            const double l = S32(r, 8), t = S32(r, 12), rt = S32(r, 16), b = S32(r, 20);
+            if (type == kEllipse) Shape(EllipseFigures(l, t, rt, b), 3, true);
+            else Shape(Polygon({{l, t}, {rt, t}, {rt, b}, {l, b}}, true), 3);
+            return true;
+        }
+        case kBeginPath:
+            m_inPath = true;
+            m_figures.clear();
+            return true;
+        case kEndPath:
+            m_inPath = false;
+            return true;
+        case kAbortPath:
+            m_inPath = false;
+            m_figures.clear();
+            return true;
+        case kCloseFigure:
+            if (!m_figures.empty()) m_figures.back().closed = true;
+            return true;
+        case kFillPath:
+        case kStrokePath:
+        case kStrokeAndFillPath: {
+            // Filling closes every open figure.
+            std::vector<CFigure> figures = m_figures;
+            if (type != kStrokePath)
+                for (CFigure& f : figures) f.closed = true;
+            Paint(figures, type == kStrokePath ? 1 : type == kFillPath ? 2 : 3);
+            m_figures.clear();
+            return true;
+        }
+        case kSelectClipPath: {
+            // The path becomes the clip (curves are kept as their control polygon's points
+            // only when flat: a clip path here is made of lines).
+            CClipState clip;
+            clip.kind = 2;
+            for (const CFigure& f : m_figures) {
+                if (std::find(f.curve.begin(), f.curve.end(), true) != f.curve.end())
+                    Note(0x10000 | kSelectClipPath, "clip paths with curves clip along their control points");
+                clip.figures.emplace_back(f.points, true);
+            }
+            if (clip.figures.empty()) return true;
+            m_state.clip = std::move(clip);
+            m_figures.clear();
+            return true;
+        }
+        case kExtSelectClipRgn: {
+            if (!Holds(r, 16)) return false;
+            const DWORD dataSize = U32(r, 8), mode = U32(r, 12);
+            if (mode == 5 && dataSize == 0) {
+                m_state.clip = CClipState{};
+                return true;
+            }
+            if (dataSize > r.size() - 16 || dataSize < 32) return false;
+            const DWORD count = U32(r, 16 + 8);
+            if (count > (dataSize - 32) / 16) return false;
+            // Region rectangles are in device units of the reference device.
+            if (mode == 5) m_state.clip = CClipState{};
+            if (count == 1 && (mode == 5 || mode == 1)) {
+                const size_t at = 16 + 32;
+                const double kx = m_pixelToMm100X * m_resolution / 2540.0, ky = m_pixelToMm100Y * m_resolution / 2540.0;
+                const RECTL device{LONG(S32(r, at) * kx) - m_offset.x, LONG(S32(r, at + 4) * ky) - m_offset.y,
+                                   LONG(S32(r, at + 8) * kx) - m_offset.x, LONG(S32(r, at + 12) * ky) - m_offset.y};
+                IntersectClip(device);
+            } else if (count > 1) {
+                Note(0x10000 | type, "clip regions of several rectangles are not played: the clip stays as it was");
+            }
+            return true;
+        }
+        default:
+            Note(type, std::string(KindName(type)) + " (record kind " + std::to_string(type) + ") are not played");
+            return true;
+        }
+    }
+
+    SURFOBJ* m_surface;
+    LONG m_resolution;
+    POINTL m_offset;
+    std::set<DWORD>* m_named;
+    CEmfPlayback* m_playback;
+    DWORD m_handles = 0;
+    double m_pixelToMm100X = 1, m_pixelToMm100Y = 1;
+    CState m_state;
+    std::vector<CState> m_saved;
+    std::map<DWORD, CObject> m_objects;
+    bool m_inPath = false;
+    std::vector<CFigure> m_figures;
+};
+
+} // namespace
+
+bool PlayEmf(std::span<const BYTE> bytes, SURFOBJ* surface, LONG resolution, POINTL offset, std::set<DWORD>* named,
+             CEmfPlayback* playback, std::string* error)
+{
+    if (bytes.size() < 88 || !surface || !named || !playback) {
+        if (error) *error = "no metafile";
+        return false;
+    }
+    CPlayer player(surface, resolution, offset, named, playback);
+    return player.Play(bytes, error);
+}
+
+} // namespace plvhost
