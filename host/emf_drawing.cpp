@@ -217,8 +217,11 @@ private:
     {
         const CMatrix m = Transform();
         const double dx = x * m.m11 + y * m.m21 + m.dx, dy = x * m.m12 + y * m.m22 + m.dy;
+        // Far points are held at the edge of what the engine's fixed point holds.
         auto fix = [](double v) {
-            return static_cast<FIX>(std::clamp(std::lround(v * 16), -(1L << 30), 1L << 30));
+            const double scaled = v * 16;
+            if (std::isnan(scaled)) return FIX{0};
+            return static_cast<FIX>(std::lround(std::clamp(scaled, -1073741824.0, 1073741824.0)));
         };
         return POINTFIX{fix(dx), fix(dy)};
     }

@@ -6,10 +6,25 @@
 #include "render/engine/params/param_engine.h"
 #include "render/engine/params/param_table.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 namespace {
+
+// A length of the engine's floats as a 16-bit count of pixels (negative, NaN and huge values
+// held to the range).
+WORD ClampLength(float value)
+{
+    if (!(value > 0.0f)) return 0;
+    return value >= 65535.0f ? WORD{65535} : static_cast<WORD>(value);
+}
+
+LONG ClampLong(float value)
+{
+    if (std::isnan(value)) return 0;
+    return static_cast<LONG>(std::clamp(value, -65535.0f, 65535.0f));
+}
 
 // Binary raster operation (mix & 15) to the pattern ROP3 of the same logic.
 constexpr BYTE kRop2ToRop3[16] = {0xFF, 0x00, 0x05, 0x0A, 0x0F, 0x50, 0x55, 0x5A,
@@ -86,11 +101,12 @@ int XLSetDashFromStyle(XLPDEV* pdev, ULONG count, const FLOAT_LONG* style, FLOAT
     if (count > 0xFFFF) return -1;
     const bool geometric = flags & LA_GEOMETRIC;
     auto entry = [&](ULONG i) {
-        return geometric ? static_cast<LONG>(style[i].e) : style[i].l;
+        return geometric ? ClampLong(style[i].e) : std::clamp<LONG>(style[i].l, -65535, 65535);
     };
     std::vector<WORD> dashes(count);
-    for (ULONG i = 0; i < count; ++i) dashes[i] = static_cast<WORD>(entry(i) * multiplier);
-    LONG offset = geometric ? static_cast<LONG>(state.e) : state.l;
+    auto scaled = [multiplier](LONG value) { return static_cast<WORD>(std::clamp<LONG>(value * multiplier, 0, 65535)); };
+    for (ULONG i = 0; i < count; ++i) dashes[i] = scaled(entry(i));
+    LONG offset = geometric ? ClampLong(state.e) : std::clamp<LONG>(state.l, -65535, 65535);
     if (flags & LA_STARTGAP) {
         // The pattern of the page stream starts with a dash: the gap moves to the front.
         const WORD last = dashes.back();
@@ -98,7 +114,7 @@ int XLSetDashFromStyle(XLPDEV* pdev, ULONG count, const FLOAT_LONG* style, FLOAT
         dashes.insert(dashes.begin(), last);
         offset += entry(count - 1);
     }
-    return XLSetLineDash(pdev, static_cast<WORD>(count), dashes.data(), static_cast<WORD>(offset * multiplier));
+    return XLSetLineDash(pdev, static_cast<WORD>(count), dashes.data(), scaled(offset));
 }
 
 int XLSetLineAttributes(XLPDEV* pdev, const LINEATTRS* line)
@@ -108,14 +124,14 @@ int XLSetLineAttributes(XLPDEV* pdev, const LINEATTRS* line)
         const BYTE join = line->iJoin == JOIN_BEVEL ? 2 : line->iJoin == JOIN_MITER ? 0 : 1;
         const BYTE cap = line->iEndCap == ENDCAP_ROUND ? 1 : line->iEndCap == ENDCAP_SQUARE ? 2 : 0;
         if (XLSetLineJoin(pdev, join) != 0 || XLSetLineCap(pdev, cap) != 0) return 0;
-        const float miter = line->eMiterLimit < 1.0f ? 1.0f : line->eMiterLimit;
+        const float miter = !(line->eMiterLimit >= 1.0f) ? 1.0f : std::min(line->eMiterLimit, 65535.0f);
         const bool whole = miter == std::floor(miter) && miter <= 65535.0f;
         if ((whole ? XLSetMiterLimit(pdev, static_cast<WORD>(miter)) : XLSetMiterLimitReal(pdev, miter)) != 0)
             return 0;
-        if (XLSetPenWidth(pdev, static_cast<WORD>(line->elWidth.e)) != 0) return 0;
+        if (XLSetPenWidth(pdev, ClampLength(line->elWidth.e)) != 0) return 0;
         return XLSetDashFromStyle(pdev, line->cstyle, line->pstyle, line->elStyleState, line->fl, 1) == 0 ? 1 : 0;
     }
-    if (XLSetPenWidth(pdev, static_cast<WORD>(line->elWidth.l)) != 0) return 0;
+    if (XLSetPenWidth(pdev, static_cast<WORD>(std::clamp<LONG>(line->elWidth.l, 0, 65535))) != 0) return 0;
     if (line->fl & LA_ALTERNATE) {
         static const FLOAT_LONG kAlternate[2] = {{.l = 1}, {.l = 1}};
         return XLSetDashFromStyle(pdev, 2, kAlternate, line->elStyleState, line->fl & ~LA_STARTGAP, 1) == 0 ? 1 : 0;
