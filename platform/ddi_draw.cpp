@@ -91,7 +91,40 @@ struct CBrush
 {
     BRUSHOBJ bo{};
     std::vector<BYTE> realization;
+    PFN_DrvRealizeBrush realize = nullptr;
+    SURFOBJ* target = nullptr;
+    SURFOBJ* pattern = nullptr;
+    XLATEOBJ* xlate = nullptr;
+    ULONG hatch = 0;
+    bool asked = false;
 };
+
+struct CBitmap
+{
+    SURFOBJ so{};
+    std::vector<BYTE> bits;
+};
+static_assert(offsetof(CBitmap, so) == 0);
+
+struct CXlate
+{
+    XLATEOBJ xo{};
+    std::vector<ULONG> table;
+};
+static_assert(offsetof(CXlate, xo) == 0);
+
+ULONG BitsPerPixel(ULONG format)
+{
+    switch (format) {
+    case BMF_1BPP: return 1;
+    case BMF_4BPP: return 4;
+    case BMF_8BPP: return 8;
+    case BMF_16BPP: return 16;
+    case BMF_24BPP: return 24;
+    case BMF_32BPP: return 32;
+    default: return 0;
+    }
+}
 static_assert(offsetof(CBrush, bo) == 0);
 
 struct CXform
@@ -303,7 +336,106 @@ PVOID BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* brush, ULONG bytes)
 
 PVOID BRUSHOBJ_pvGetRbrush(BRUSHOBJ* brush)
 {
-    return brush ? brush->pvRbrush : nullptr;
+    auto* b = reinterpret_cast<CBrush*>(brush);
+    if (!b) return nullptr;
+    if (!b->bo.pvRbrush && b->realize && !b->asked) {
+        b->asked = true;
+        if (!b->realize(&b->bo, b->target, b->pattern, nullptr, b->xlate, b->hatch)) b->bo.pvRbrush = nullptr;
+    }
+    return b->bo.pvRbrush;
+}
+
+BRUSHOBJ* PlvBrushCreateRealized(PFN_DrvRealizeBrush realize, SURFOBJ* target, SURFOBJ* pattern, XLATEOBJ* xlate,
+                                 ULONG hatch)
+{
+    auto* b = new (std::nothrow) CBrush;
+    if (!b) return nullptr;
+    b->bo.iSolidColor = 0xFFFFFFFF;
+    b->realize = realize;
+    b->target = target;
+    b->pattern = pattern;
+    b->xlate = xlate;
+    b->hatch = hatch;
+    return &b->bo;
+}
+
+HSURF EngCreateBitmap(SIZEL size, LONG rowBytes, ULONG format, FLONG flags, PVOID bits)
+{
+    const ULONG bpp = BitsPerPixel(format);
+    if (bpp == 0 || size.cx <= 0 || size.cy <= 0 || size.cx > 65535 || size.cy > 65535) return nullptr;
+    const LONG minimum = static_cast<LONG>((static_cast<ULONGLONG>(size.cx) * bpp + 31) / 32 * 4);
+    const LONG stride = rowBytes == 0 ? minimum : rowBytes;
+    if (stride < (static_cast<LONGLONG>(size.cx) * bpp + 7) / 8) return nullptr;
+    auto* b = new (std::nothrow) CBitmap;
+    if (!b) return nullptr;
+    try {
+        b->bits.assign(static_cast<size_t>(stride) * static_cast<size_t>(size.cy), 0);
+    } catch (const std::bad_alloc&) {
+        delete b;
+        return nullptr;
+    }
+    if (bits) std::copy(static_cast<const BYTE*>(bits), static_cast<const BYTE*>(bits) + b->bits.size(), b->bits.begin());
+    SURFOBJ& so = b->so;
+    so.hsurf = reinterpret_cast<HSURF>(b);
+    so.sizlBitmap = size;
+    so.cjBits = static_cast<ULONG>(b->bits.size());
+    so.pvBits = b->bits.data();
+    so.iBitmapFormat = format;
+    so.iType = STYPE_BITMAP;
+    so.fjBitmap = static_cast<USHORT>(flags & BMF_TOPDOWN);
+    if (flags & BMF_TOPDOWN) {
+        so.pvScan0 = b->bits.data();
+        so.lDelta = stride;
+    } else {
+        so.pvScan0 = b->bits.data() + static_cast<size_t>(stride) * static_cast<size_t>(size.cy - 1);
+        so.lDelta = -stride;
+    }
+    return so.hsurf;
+}
+
+SURFOBJ* EngLockSurface(HSURF surface)
+{
+    return surface ? &reinterpret_cast<CBitmap*>(surface)->so : nullptr;
+}
+
+void EngUnlockSurface(SURFOBJ*)
+{
+}
+
+BOOL EngDeleteSurface(HSURF surface)
+{
+    if (!surface) return FALSE;
+    delete reinterpret_cast<CBitmap*>(surface);
+    return TRUE;
+}
+
+XLATEOBJ* PlvXlateCreate(const ULONG* table, ULONG count)
+{
+    auto* x = new (std::nothrow) CXlate;
+    if (!x) return nullptr;
+    if (table && count) {
+        try {
+            x->table.assign(table, table + count);
+        } catch (const std::bad_alloc&) {
+            delete x;
+            return nullptr;
+        }
+        x->xo.flXlate = XO_TABLE;
+        x->xo.cEntries = count;
+        x->xo.pulXlate = x->table.data();
+    }
+    return &x->xo;
+}
+
+void PlvXlateDelete(XLATEOBJ* xlate)
+{
+    delete reinterpret_cast<CXlate*>(xlate);
+}
+
+ULONG XLATEOBJ_iXlate(XLATEOBJ* xlate, ULONG color)
+{
+    if (!xlate || !(xlate->flXlate & XO_TABLE)) return color;
+    return color < xlate->cEntries ? xlate->pulXlate[color] : 0;
 }
 
 XFORMOBJ* PlvXformCreate(const XFORML& matrix)

@@ -134,11 +134,59 @@ using MIX = ULONG;
 inline constexpr ULONG R2_COPYPEN = 13;
 inline constexpr ULONG R2_NOP = 11;
 
+// Bitmap surfaces (pattern bitmaps of brushes).
+inline constexpr ULONG BMF_1BPP = 1;
+inline constexpr ULONG BMF_4BPP = 2;
+inline constexpr ULONG BMF_8BPP = 3;
+inline constexpr ULONG BMF_16BPP = 4;
+inline constexpr ULONG BMF_32BPP = 6;
+inline constexpr FLONG BMF_TOPDOWN = 0x1;
+inline constexpr USHORT STYPE_BITMAP = 0;
+
+// A bitmap of `size` pixels in `format` whose rows are `rowBytes` apart (0: each row padded to 4
+// bytes); its bits are zero-filled, or copied from `bits` (rows top first with BMF_TOPDOWN,
+// bottom first otherwise). Null for a bad format or size, or without memory.
+HSURF EngCreateBitmap(SIZEL size, LONG rowBytes, ULONG format, FLONG flags, PVOID bits);
+// The surface of a bitmap; null for a value that is not one. pvScan0 is the top row; lDelta
+// the distance from one row to the next one down.
+SURFOBJ* EngLockSurface(HSURF surface);
+void EngUnlockSurface(SURFOBJ* surface);
+BOOL EngDeleteSurface(HSURF surface);
+
+// Colour translation of a pattern's pixels to device colours: with XO_TABLE a table by index.
+inline constexpr FLONG XO_TABLE = 0x1;
+struct XLATEOBJ
+{
+    ULONG iUniq;
+    FLONG flXlate;
+    USHORT iSrcType;
+    USHORT iDstType;
+    ULONG cEntries;
+    ULONG* pulXlate;
+};
+static_assert(sizeof(XLATEOBJ) == 24 && offsetof(XLATEOBJ, pulXlate) == 16);
+
+// A translation by `count` table entries (none: colours pass unchanged); null without memory.
+XLATEOBJ* PlvXlateCreate(const ULONG* table, ULONG count);
+void PlvXlateDelete(XLATEOBJ* xlate);
+// The device colour of a source colour: the table's entry (0 past its end), else the colour.
+ULONG XLATEOBJ_iXlate(XLATEOBJ* xlate, ULONG color);
+
+// The driver's realization of a brush, called by the engine the first time the brush is asked
+// for its realization.
+using PFN_DrvRealizeBrush = BOOL (*)(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask,
+                                     XLATEOBJ* xlate, ULONG hatch);
+
 BRUSHOBJ* PlvBrushCreateSolid(ULONG deviceColor);
+// A brush the driver realizes: a hatch style (0-5, no pattern) or a pattern bitmap (hatch 6 or
+// more); `target`, `pattern` and `xlate` are borrowed until the brush is deleted.
+BRUSHOBJ* PlvBrushCreateRealized(PFN_DrvRealizeBrush realize, SURFOBJ* target, SURFOBJ* pattern, XLATEOBJ* xlate,
+                                 ULONG hatch);
 void PlvBrushDelete(BRUSHOBJ* brush);
 // Memory for the driver's realization of `brush`, kept until the brush is deleted.
 PVOID BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* brush, ULONG bytes);
-// The realization (null for a brush that has none).
+// The realization: made through the driver's DrvRealizeBrush the first time; null when the
+// brush has none or the driver refused.
 PVOID BRUSHOBJ_pvGetRbrush(BRUSHOBJ* brush);
 
 // Line attributes.

@@ -118,6 +118,19 @@ struct XLTextState
     WORD symbolSet;
 };
 
+// The raster pattern last selected as brush or pen: its colour space (255 unknown), palette
+// (length 0xFFFF when longer than the 768 bytes kept) and data (length 0 when longer than the
+// 192 bytes kept, so that such a pattern never matches).
+struct XLPatternCache
+{
+    BYTE colorSpace;
+    BYTE paletteDepth;
+    WORD paletteLength;
+    BYTE palette[768];
+    WORD dataLength;
+    BYTE data[192];
+};
+
 // The graphics-state cache: what the printer was last told, so that an operator writer sends a
 // value only when it changed. XLResetGraphicsState marks every field unknown.
 struct XLGraphicsState
@@ -127,8 +140,7 @@ struct XLGraphicsState
     WORD paletteLength;
     BYTE palette[768];
     BYTE brushKind, penKind;
-    BYTE brushPatternSpace, penPatternSpace;
-    WORD brushPaletteLength, penPaletteLength;
+    XLPatternCache brushPattern, penPattern;
     BYTE brushRgb[3], penRgb[3];
     BYTE brushGray, penGray;
     BYTE clipState;

@@ -1,5 +1,6 @@
 #include "render/shell/draw_hooks.h"
 
+#include "render/engine/draw/XLBrush.h"
 #include "render/engine/draw/XLPath.h"
 #include "render/engine/trace/trace_log.h"
 
@@ -20,6 +21,14 @@ BOOL Refuse(const char* name)
 }
 
 } // namespace
+
+BOOL OEMRealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask, XLATEOBJ* xlate, ULONG hatch)
+{
+    (void)XLTraceIn("DrvRealizeBrush");
+    const BOOL result = XLDrvRealizeBrush(brush, target, pattern, mask, xlate, hatch);
+    (void)XLTraceOut("DrvRealizeBrush RetValue = %d", result);
+    return result;
+}
 
 BOOL OEMStrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* brush,
                    POINTL* brushOrigin, LINEATTRS* line, MIX mix)

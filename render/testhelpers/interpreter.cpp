@@ -1,6 +1,8 @@
 #include "render/testhelpers/interpreter.h"
 
 #include <algorithm>
+#include <cctype>
+#include <fstream>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -66,6 +68,67 @@ CRendering RenderJob(const std::string& jobPath, int dpi)
     }
     result.ok = exited && !error;
     return result;
+}
+
+bool RenderPageRegion(const std::string& jobPath, int page, int dpi, unsigned left, unsigned top, unsigned width,
+                      unsigned height, CRgbImage* region)
+{
+    // Raw pixels: a whole page at the printer's resolution is quick to write and read that way.
+    const std::string file = jobPath + ".page" + std::to_string(page) + "-" + std::to_string(dpi) + ".ppm";
+    const std::string command = std::string("'") + PLV_GPCL6_PATH + "' -dNOPAUSE -dBATCH -dQUIET -sDEVICE=ppmraw -r" +
+                                std::to_string(dpi) + " -dFirstPage=" + std::to_string(page) +
+                                " -dLastPage=" + std::to_string(page) + " -o '" + file + "' '" + jobPath +
+                                "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return false;
+    std::string output;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+    const int status = pclose(pipe);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || output.find("rror") != std::string::npos) return false;
+    std::ifstream in(file, std::ios::binary);
+    // The header: "P6", width, height, 255, each after white space or a comment line.
+    auto token = [&in]() {
+        std::string t;
+        char c = 0;
+        while (in.get(c)) {
+            if (c == '#') {
+                std::string ignored;
+                std::getline(in, ignored);
+            } else if (!std::isspace(static_cast<unsigned char>(c))) {
+                t += c;
+                break;
+            }
+        }
+        while (in.get(c) && !std::isspace(static_cast<unsigned char>(c))) t += c;
+        return t;
+    };
+    const std::string magic = token(), w = token(), h = token(), maximum = token();
+    bool read = magic == "P6" && maximum == "255";
+    unsigned pageWidth = 0, pageHeight = 0;
+    if (read) {
+        pageWidth = static_cast<unsigned>(std::stoul(w));
+        pageHeight = static_cast<unsigned>(std::stoul(h));
+    }
+    CRgbImage out(width, height);
+    std::vector<unsigned char> row(static_cast<size_t>(pageWidth) * 3);
+    for (unsigned y = 0; read && y < pageHeight && y < top + height; ++y) {
+        if (!in.read(reinterpret_cast<char*>(row.data()), static_cast<std::streamsize>(row.size()))) read = false;
+        if (!read || y < top) continue;
+        for (unsigned x = 0; x < width && left + x < pageWidth; ++x) {
+            unsigned char* to = out.At(x, y - top);
+            to[0] = row[(left + x) * 3];
+            to[1] = row[(left + x) * 3 + 1];
+            to[2] = row[(left + x) * 3 + 2];
+        }
+    }
+    in.close();
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+    if (!read) return false;
+    *region = std::move(out);
+    return true;
 }
 
 } // namespace plvrendertest

@@ -32,4 +32,11 @@ struct CRendering
 // Renders `jobPath` with -sDEVICE=png16m at `dpi` into a fresh folder beside it.
 CRendering RenderJob(const std::string& jobPath, int dpi = 150);
 
+// Renders only page `page` (from 1) of `jobPath` at `dpi` and keeps the region of `width` x
+// `height` pixels at (left, top) (white where the page ends), for fine detail at the printer's
+// own resolution without holding whole pages. False when the interpreter fails or reports an
+// error, or the page is missing.
+bool RenderPageRegion(const std::string& jobPath, int page, int dpi, unsigned left, unsigned top, unsigned width,
+                      unsigned height, CRgbImage* region);
+
 } // namespace plvrendertest

@@ -1,6 +1,7 @@
 #include "render/engine/draw/XLBrush.h"
 
 #include "render/engine/XLPDEV.h"
+#include "render/engine/flow/XLFlow.h"
 #include "render/engine/devdata/device_data.h"
 #include "render/engine/draw/XLOperators.h"
 #include "render/engine/params/param_engine.h"
@@ -8,7 +9,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
+
+#include "platform/errors.h"
 
 namespace {
 
@@ -29,6 +33,24 @@ LONG ClampLong(float value)
 // Binary raster operation (mix & 15) to the pattern ROP3 of the same logic.
 constexpr BYTE kRop2ToRop3[16] = {0xFF, 0x00, 0x05, 0x0A, 0x0F, 0x50, 0x55, 0x5A,
                                   0x5F, 0xA0, 0xA5, 0xAA, 0xAF, 0xF0, 0xF5, 0xFA};
+
+// The six hatches, 16 x 16, one 16-bit row each (0 bits draw the two-pixel lines).
+constexpr WORD kHatches[6][16] = {
+    {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0x0000, 0x0000, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+     0xFFFF, 0xFFFF},
+    {0xFE7F, 0xFE7F, 0xFE7F, 0xFE7F, 0xFE7F, 0xFE7F, 0xFE7F, 0xFE7F, 0xFE7F, 0xFE7F, 0xFE7F, 0xFE7F, 0xFE7F, 0xFE7F,
+     0xFE7F, 0xFE7F},
+    {0x3FFF, 0x9FFF, 0xCFFF, 0xE7FF, 0xF3FF, 0xF9FF, 0xFCFF, 0xFE7F, 0xFF3F, 0xFF9F, 0xFFCF, 0xFFE7, 0xFFF3, 0xFFF9,
+     0xFFFC, 0x7FFE},
+    {0x7FFE, 0xFFFC, 0xFFF9, 0xFFF3, 0xFFE7, 0xFFCF, 0xFF9F, 0xFF3F, 0xFE7F, 0xFCFF, 0xF9FF, 0xF3FF, 0xE7FF, 0xCFFF,
+     0x9FFF, 0x3FFF},
+    {0xFE7F, 0xFE7F, 0xFE7F, 0xFE7F, 0xFE7F, 0xFE7F, 0xFE7F, 0x0000, 0x0000, 0xFE7F, 0xFE7F, 0xFE7F, 0xFE7F, 0xFE7F,
+     0xFE7F, 0xFE7F},
+    {0x3FFE, 0x9FFC, 0xCFF9, 0xE7F3, 0xF3E7, 0xF9CF, 0xFC9F, 0xFE3F, 0xFE3F, 0xFC9F, 0xF9CF, 0xF3E7, 0xE7F3, 0xCFF9,
+     0x9FFC, 0x3FFE},
+};
+constexpr int kOpaque = 1;
+constexpr int kTransparent = 2;
 
 // The ROP3 codes a pen keeps; a pen draws with copy-pen otherwise.
 BYTE PenRop(BYTE rop)
@@ -75,7 +97,247 @@ int XLSelectSolidColor(XLPDEV* pdev, ULONG color, int target, bool)
     return 1;
 }
 
-int XLSelectBrush(XLPDEV* pdev, int target, const POINTL*, BRUSHOBJ* brush, const XLRopPair* rops)
+namespace {
+
+int SetTransfer(XLPDEV* pdev, BYTE mode)
+{
+    return XLSetPaintTxMode(pdev, mode) == 0 && XLSetSourceTxMode(pdev, mode) == 0 ? 0 : -1;
+}
+
+const ULONG* Palette(const XLRealizedBrush* b)
+{
+    return reinterpret_cast<const ULONG*>(reinterpret_cast<const BYTE*>(b) + b->paletteOffset);
+}
+
+const BYTE* Rows(const XLRealizedBrush* b)
+{
+    return reinterpret_cast<const BYTE*>(b) + sizeof(XLRealizedBrush);
+}
+
+ULONG Entry(const XLRealizedBrush* b, DWORD index)
+{
+    return index < b->paletteCount ? Palette(b)[index] : 0;
+}
+
+WORD DestinationLength(XLPDEV* pdev, LONG pixels, bool notHatch)
+{
+    const LONG resolution = static_cast<LONG>(XLGetParam(pdev, 20, kXLTypeShort));
+    const LONGLONG length = static_cast<LONGLONG>(pixels) * (resolution > 0 ? resolution : 600) *
+                            XLPatternScale(pdev, notHatch) / 1200;
+    return static_cast<WORD>(std::clamp<LONGLONG>(length, 1, 65535));
+}
+
+SHORT OriginCoordinate(LONG value)
+{
+    return static_cast<SHORT>(std::clamp<LONG>(value, -32768, 32767));
+}
+
+int WritePattern(XLPDEV* pdev, int target, XLRasterPattern& pattern, const POINTL* origin)
+{
+    pattern.originX = origin ? OriginCoordinate(origin->x) : 0;
+    pattern.originY = origin ? OriginCoordinate(origin->y) : 0;
+    return (target == kXLTargetPen ? XLSetPenPattern(pdev, pattern) : XLSetBrushPattern(pdev, pattern)) == 0 ? 1 : 0;
+}
+
+} // namespace
+
+LONG XLPatternScale(XLPDEV* pdev, bool notHatch)
+{
+    const LONG resolution = static_cast<LONG>(XLGetParam(pdev, 20, kXLTypeShort));
+    if (XLGetParam(pdev, 386, kXLTypeUShort) == 1 && resolution > 0) return std::max<LONG>(1, 1200 / resolution);
+    const LONG patternResolution = static_cast<LONG>(XLGetParam(pdev, 348, kXLTypeUShort));
+    // Without a pattern resolution a pattern pixel is a device pixel.
+    LONG scale = patternResolution > 0 ? 1200 / patternResolution : (resolution > 0 ? 1200 / resolution : 2);
+    if (!notHatch) scale /= 2;
+    return std::max<LONG>(1, scale);
+}
+
+BOOL XLDrvRealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ*, XLATEOBJ* xlate, ULONG hatch)
+{
+    XLPDEV* pdev = XLContextFromSurface(target);
+    if (!brush || !pdev) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    LONG width = 0, height = 0;
+    DWORD bits = 0, format = 0, rowBytes = 0;
+    if (hatch >= 6) {
+        if (!pattern || !pattern->pvScan0 || pattern->sizlBitmap.cx <= 0 || pattern->sizlBitmap.cy <= 0) return FALSE;
+        switch (pattern->iBitmapFormat) {
+        case BMF_1BPP: bits = 1, format = 1; break;
+        case BMF_4BPP: bits = 4, format = 2; break;
+        case BMF_8BPP: bits = 8, format = 3; break;
+        case BMF_16BPP:
+        case BMF_24BPP:
+        case BMF_32BPP: bits = 24, format = kXLBrushFormat24; break;
+        default: return FALSE;
+        }
+        width = pattern->sizlBitmap.cx;
+        height = pattern->sizlBitmap.cy;
+        if (width > 4096 || height > 4096) return FALSE;
+        rowBytes = (static_cast<DWORD>(width) * bits + 31) / 32 * 4;
+    }
+    const DWORD paletteCount = xlate && (xlate->flXlate & XO_TABLE) && xlate->pulXlate ? std::min<ULONG>(xlate->cEntries, 256) : 0;
+    const DWORD rowsSize = rowBytes * static_cast<DWORD>(height);
+    const DWORD size = static_cast<DWORD>(sizeof(XLRealizedBrush)) + rowsSize + paletteCount * 4;
+    auto* record = static_cast<BYTE*>(BRUSHOBJ_pvAllocRbrush(brush, size));
+    if (!record) return FALSE;
+    auto* head = reinterpret_cast<XLRealizedBrush*>(record);
+    *head = XLRealizedBrush{width, height, format, static_cast<WORD>((pattern ? pattern->fjBitmap : 0) | BMF_TOPDOWN),
+                            paletteCount, static_cast<DWORD>(sizeof(XLRealizedBrush)) + rowsSize, hatch, rowBytes};
+    if (paletteCount) std::memcpy(record + head->paletteOffset, xlate->pulXlate, paletteCount * 4);
+    if (hatch < 6) return TRUE;
+    BYTE* rows = record + sizeof(XLRealizedBrush);
+    const ULONG sourceFormat = pattern->iBitmapFormat;
+    for (LONG y = 0; y < height; ++y) {
+        const BYTE* in = static_cast<const BYTE*>(pattern->pvScan0) + static_cast<LONGLONG>(y) * pattern->lDelta;
+        BYTE* out = rows + static_cast<size_t>(y) * rowBytes;
+        if (sourceFormat == BMF_16BPP || sourceFormat == BMF_32BPP) {
+            for (LONG x = 0; x < width; ++x) {
+                const ULONG pixel = sourceFormat == BMF_16BPP ? ULONG(in[x * 2] | (in[x * 2 + 1] << 8))
+                                                              : ULONG(in[x * 4] | (in[x * 4 + 1] << 8) |
+                                                                      (in[x * 4 + 2] << 16) | (ULONG(in[x * 4 + 3]) << 24));
+                const ULONG color = XLATEOBJ_iXlate(xlate, pixel);
+                out[x * 3] = static_cast<BYTE>(color);
+                out[x * 3 + 1] = static_cast<BYTE>(color >> 8);
+                out[x * 3 + 2] = static_cast<BYTE>(color >> 16);
+            }
+        } else {
+            std::memcpy(out, in, (static_cast<size_t>(width) * bits + 7) / 8);
+        }
+    }
+    return TRUE;
+}
+
+int XLSelectMonoPattern(XLPDEV* pdev, int target, int background, ULONG first, ULONG second, const POINTL* origin,
+                        LONG width, LONG height, DWORD rowBytes, const BYTE* rows, bool hatch)
+{
+    if (!pdev || !rows || width <= 0 || height <= 0) return 0;
+    if (target == kXLTargetBoth)
+        return XLSelectMonoPattern(pdev, kXLTargetPen, background, first, second, origin, width, height, rowBytes,
+                                   rows, hatch) &&
+               XLSelectMonoPattern(pdev, kXLTargetBrush, background, first, second, origin, width, height, rowBytes,
+                                   rows, hatch);
+    auto solid = [&](ULONG color) {
+        return SetTransfer(pdev, 0) == 0 && XLSelectSolidColor(pdev, color, target, false) ? 1 : 0;
+    };
+    if (background == kOpaque && first == second) return solid(first);
+    // A pattern of one bit value throughout is one colour, or nothing.
+    const bool firstBit = (rows[0] & 0x80) != 0;
+    bool uniform = true;
+    for (LONG y = 0; uniform && y < height; ++y) {
+        const BYTE* row = rows + static_cast<size_t>(y) * rowBytes;
+        for (LONG x = 0; x < width; ++x) {
+            if (((row[x / 8] >> (7 - x % 8)) & 1) != (firstBit ? 1 : 0)) {
+                uniform = false;
+                break;
+            }
+        }
+    }
+    if (uniform) {
+        if (background == kOpaque) return solid(firstBit ? second : first);
+        if (!firstBit) return solid(first);
+        return (target == kXLTargetPen ? XLSetNullPen(pdev) : XLSetNullBrush(pdev)) == 0 ? 1 : 0;
+    }
+    const bool transparent = background == kTransparent;
+    if (SetTransfer(pdev, transparent ? 1 : 0) != 0) return 0;
+    auto rgb = [](ULONG color, BYTE* out) {
+        out[0] = static_cast<BYTE>(color >> 16);
+        out[1] = static_cast<BYTE>(color >> 8);
+        out[2] = static_cast<BYTE>(color);
+    };
+    BYTE palette[6];
+    rgb(first, palette);
+    rgb(transparent ? 0xFFFFFF : second, palette + 3);
+    // White is what a transparent pattern lets through: its drawn colour must not be white.
+    if (transparent && palette[0] == 255 && palette[1] == 255 && palette[2] == 255) palette[0] = palette[1] = palette[2] = 254;
+    XLRasterPattern p{};
+    p.colorSpace = kXLColorRGB;
+    p.paletteDepth = 2;
+    p.paletteLength = 6;
+    p.palette = palette;
+    p.colorMapping = 1;
+    p.colorDepth = 0;
+    p.sourceWidth = static_cast<WORD>(width);
+    p.sourceHeight = static_cast<WORD>(height);
+    p.destinationWidth = DestinationLength(pdev, width, !hatch);
+    p.destinationHeight = DestinationLength(pdev, height, !hatch);
+    p.padMultiple = 4;
+    std::vector<BYTE> data;
+    if (rowBytes % 4 == 0) {
+        p.dataLength = rowBytes * static_cast<DWORD>(height);
+        p.data = rows;
+    } else {
+        // The stream's rows are padded to 4 bytes.
+        const DWORD padded = (rowBytes + 3) / 4 * 4;
+        data.assign(static_cast<size_t>(padded) * height, 0);
+        for (LONG y = 0; y < height; ++y) std::memcpy(&data[size_t(y) * padded], rows + size_t(y) * rowBytes, rowBytes);
+        p.dataLength = static_cast<DWORD>(data.size());
+        p.data = data.data();
+    }
+    return WritePattern(pdev, target, p, origin);
+}
+
+int XLSelectColorPattern(XLPDEV* pdev, int target, const POINTL* origin, const XLRealizedBrush* b)
+{
+    if (!pdev || !b) return 0;
+    if (target == kXLTargetBoth)
+        return XLSelectColorPattern(pdev, kXLTargetPen, origin, b) && XLSelectColorPattern(pdev, kXLTargetBrush, origin, b);
+    if (SetTransfer(pdev, 0) != 0) return 0;
+    const BYTE* rows = Rows(b);
+    XLRasterPattern p{};
+    p.sourceWidth = static_cast<WORD>(b->width);
+    p.sourceHeight = static_cast<WORD>(b->height);
+    p.destinationWidth = DestinationLength(pdev, b->width, true);
+    p.destinationHeight = DestinationLength(pdev, b->height, true);
+    p.colorSpace = kXLColorRGB;
+    std::vector<BYTE> data;
+    BYTE palette[768] = {};
+    if (b->format == kXLBrushFormat24) {
+        auto pixel = [&](LONG x, LONG y) {
+            const BYTE* q = rows + static_cast<size_t>(y) * b->rowBytes + static_cast<size_t>(x) * 3;
+            return ULONG(q[0]) | (ULONG(q[1]) << 8) | (ULONG(q[2]) << 16);
+        };
+        bool one = true;
+        for (LONG y = 0; one && y < b->height; ++y)
+            for (LONG x = 0; one && x < b->width; ++x) one = pixel(x, y) == pixel(0, 0);
+        if (one) return XLSelectSolidColor(pdev, pixel(0, 0), target, false);
+        // The rows keep their 4-byte padding from realization to the stream; each pixel goes
+        // red first.
+        data.assign(rows, rows + static_cast<size_t>(b->rowBytes) * b->height);
+        for (LONG y = 0; y < b->height; ++y)
+            for (LONG x = 0; x < b->width; ++x) std::swap(data[size_t(y) * b->rowBytes + size_t(x) * 3],
+                                                          data[size_t(y) * b->rowBytes + size_t(x) * 3 + 2]);
+        p.colorMapping = 0;
+        p.colorDepth = 2;
+        p.padMultiple = 4;
+    } else {
+        const DWORD count = std::min<DWORD>(b->paletteCount, 256);
+        if (count == 0) return 0;
+        bool one = true;
+        for (DWORD i = 1; one && i < count; ++i) one = Entry(b, i) == Entry(b, 0);
+        if (one) return XLSelectSolidColor(pdev, Entry(b, 0), target, false);
+        const DWORD entries = b->format == 1 ? 2 : b->format == 2 ? 16 : 256;
+        for (DWORD i = 0; i < std::min(count, entries); ++i) {
+            const ULONG c = Entry(b, i);
+            palette[i * 3] = static_cast<BYTE>(c >> 16);
+            palette[i * 3 + 1] = static_cast<BYTE>(c >> 8);
+            palette[i * 3 + 2] = static_cast<BYTE>(c);
+        }
+        p.paletteDepth = 2;
+        p.paletteLength = static_cast<WORD>(entries * 3);
+        p.palette = palette;
+        p.colorMapping = 1;
+        p.colorDepth = b->format == 1 ? 0 : b->format == 2 ? 1 : 2;
+        p.padMultiple = 4;
+        data.assign(rows, rows + static_cast<size_t>(b->rowBytes) * b->height);
+    }
+    p.dataLength = static_cast<DWORD>(data.size());
+    p.data = data.data();
+    return WritePattern(pdev, target, p, origin);
+}
+
+int XLSelectBrush(XLPDEV* pdev, int target, const POINTL* origin, BRUSHOBJ* brush, const XLRopPair* rops)
 {
     if (!pdev) return 0;
     // The second pass of a stamped page selects the same target.
@@ -83,14 +345,36 @@ int XLSelectBrush(XLPDEV* pdev, int target, const POINTL*, BRUSHOBJ* brush, cons
     else if (target >= 254) target = 256 - target;
     if (!brush) {
         if (rops && SetRopFor(pdev, target, rops->foreground) != 0) return 0;
-        if (XLSetPaintTxMode(pdev, 0) != 0 || XLSetSourceTxMode(pdev, 0) != 0) return 0;
+        if (SetTransfer(pdev, 0) != 0) return 0;
         return 1;
     }
-    // A brush that needs a realization is a hatch or a pattern bitmap.
-    if (brush->iSolidColor == 0xFFFFFFFF) return 0;
-    if (rops && SetRopFor(pdev, target, rops->foreground) != 0) return 0;
-    if (XLSetPaintTxMode(pdev, 0) != 0 || XLSetSourceTxMode(pdev, 0) != 0) return 0;
-    return XLSelectSolidColor(pdev, brush->iSolidColor, target, false);
+    const XLRealizedBrush* realized = nullptr;
+    if (brush->iSolidColor == 0xFFFFFFFF) {
+        realized = static_cast<const XLRealizedBrush*>(BRUSHOBJ_pvGetRbrush(brush));
+        if (!realized) return 0;
+    }
+    int background = kOpaque;
+    if (rops) {
+        if (XLRop3ToRop2(rops->background) == R2_NOP) background = kTransparent;
+        if (SetRopFor(pdev, target, rops->foreground) != 0) return 0;
+    }
+    if (!realized) {
+        if (SetTransfer(pdev, 0) != 0) return 0;
+        return XLSelectSolidColor(pdev, brush->iSolidColor, target, false);
+    }
+    if (realized->hatch < 6) {
+        BYTE rows[16 * 4] = {};
+        for (int y = 0; y < 16; ++y) {
+            rows[y * 4] = static_cast<BYTE>(kHatches[realized->hatch][y] >> 8);
+            rows[y * 4 + 1] = static_cast<BYTE>(kHatches[realized->hatch][y]);
+        }
+        return XLSelectMonoPattern(pdev, target, background, Entry(realized, 1), Entry(realized, 0), origin, 16, 16, 4,
+                                   rows, true);
+    }
+    if (realized->format == 1)
+        return XLSelectMonoPattern(pdev, target, background, Entry(realized, 0), Entry(realized, 1), origin,
+                                   realized->width, realized->height, realized->rowBytes, Rows(realized), false);
+    return XLSelectColorPattern(pdev, target, origin, realized);
 }
 
 int XLSetDashFromStyle(XLPDEV* pdev, ULONG count, const FLOAT_LONG* style, FLOAT_LONG state, FLONG flags,

@@ -4,8 +4,9 @@
 // The engine describes colour by brush objects and mix modes; the page stream by a colour
 // space, a brush source, a pen source, a ROP3 code and two transfer modes. A selection writes
 // what the engine's brush and mix ask for (through the cached writers, so a repeated brush costs
-// nothing). Solid colours are selected; brushes that need a realization (hatches and pattern
-// bitmaps) are refused, so their drawing call fails and the engine is told so.
+// nothing): solid colours, the six hatches and pattern bitmaps of 1, 4, 8, 16, 24 and 32 bits,
+// which the driver realizes into a record of its own (XLRealizedBrush) when the engine first
+// asks. A pattern that is really one colour is sent as that colour.
 //
 // Until the colour conversion exists a brush's colour passes unchanged as an RGB colour.
 
@@ -19,6 +20,21 @@ struct XLPDEV;
 inline constexpr int kXLTargetPen = 1;
 inline constexpr int kXLTargetBrush = 2;
 inline constexpr int kXLTargetBoth = 3;
+
+// A realized brush, as the engine keeps it: this head, then the pattern's rows (top first, each
+// padded to 4 bytes; 16- and 32-bit pixels stored as 24-bit, blue first), then the colour table
+// of the engine's translation (32-bit device colours) when it has one.
+struct XLRealizedBrush
+{
+    LONG width, height;
+    DWORD format;      // 1 one bit, 2 four bits, 3 eight bits with a palette; 5 24-bit colour
+    WORD flags;        // the surface's, with the top-down bit set
+    DWORD paletteCount;
+    DWORD paletteOffset; // from the start of the record
+    DWORD hatch;       // 0-5 a hatch style, 6 and above a pattern bitmap
+    DWORD rowBytes;
+};
+inline constexpr DWORD kXLBrushFormat24 = 5;
 
 // The foreground and background ROP3 codes of a mix.
 struct XLRopPair
@@ -37,6 +53,19 @@ XLRopPair XLRopPairFromMix(MIX mix);
 // 0xFA; any other becomes 0xF0). Without a brush only the ROP and opaque transfer modes are
 // set. 1 when written, 0 on failure or for a brush that is not a solid colour.
 int XLSelectBrush(XLPDEV* pdev, int target, const POINTL* origin, BRUSHOBJ* brush, const XLRopPair* rops);
+// The driver's DrvRealizeBrush: stores the record above for `brush`; FALSE with
+// ERROR_INVALID_PARAMETER for a missing brush or a surface without a renderer context, FALSE for
+// a pattern format it cannot keep or without memory.
+BOOL XLDrvRealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask, XLATEOBJ* xlate,
+                       ULONG hatch);
+// A two-colour pattern (rows of `rowBytes`, 1 a pixel): background 1 opaque, 2 transparent
+// (its 1 bits let the page show). 1, or 0.
+int XLSelectMonoPattern(XLPDEV* pdev, int target, int background, ULONG first, ULONG second, const POINTL* origin,
+                        LONG width, LONG height, DWORD rowBytes, const BYTE* rows, bool hatch);
+int XLSelectColorPattern(XLPDEV* pdev, int target, const POINTL* origin, const XLRealizedBrush* brush);
+// The factor of a pattern's destination size: pattern resolution 1200 / parameter 348, halved
+// for hatches; one pattern pixel a device pixel with parameter 386.
+LONG XLPatternScale(XLPDEV* pdev, bool notHatch);
 // A device colour (blue in the low byte) as the pen's or the brush's source (or both); 1, or 0.
 int XLSelectSolidColor(XLPDEV* pdev, ULONG color, int target, bool text);
 // The pen's width, joins, caps, miter limit and dash pattern from the engine's line

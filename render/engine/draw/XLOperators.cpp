@@ -36,6 +36,19 @@ constexpr WORD kAttrNumberOfPoints = 77;
 constexpr WORD kAttrSolidLine = 78;
 constexpr WORD kAttrPointType = 80;
 constexpr WORD kAttrClipRegion = 83;
+constexpr WORD kAttrPatternSelectID = 8;
+constexpr WORD kAttrPatternOrigin = 12;
+constexpr WORD kAttrColorDepth = 98;
+constexpr WORD kAttrBlockHeight = 99;
+constexpr WORD kAttrColorMapping = 100;
+constexpr WORD kAttrCompressMode = 101;
+constexpr WORD kAttrDestinationSize = 103;
+constexpr WORD kAttrPatternPersistence = 104;
+constexpr WORD kAttrPatternDefineID = 105;
+constexpr WORD kAttrSourceHeight = 107;
+constexpr WORD kAttrSourceWidth = 108;
+constexpr WORD kAttrStartLine = 109;
+constexpr WORD kAttrPadBytesMultiple = 110;
 constexpr WORD kAttrClipMode = 84;
 constexpr WORD kAttrCharCode = 162;
 constexpr WORD kAttrCharDataSize = 163;
@@ -78,6 +91,10 @@ constexpr BYTE kOpEllipse = 0x98;
 constexpr BYTE kOpLinePath = 0x9B;
 constexpr BYTE kOpLineRelPath = 0x9D;
 constexpr BYTE kOpRectangle = 0xA0;
+constexpr BYTE kOpBeginRastPattern = 0xB3;
+constexpr BYTE kOpReadRastPattern = 0xB4;
+constexpr BYTE kOpEndRastPattern = 0xB5;
+constexpr size_t kPatternDataCache = 192;
 
 constexpr size_t kPaletteCache = 768;
 constexpr size_t kDashCache = 20;
@@ -312,6 +329,58 @@ int SetSourceNull(XLPDEV* pdev, bool pen)
     return 0;
 }
 
+bool SamePattern(const XLPatternCache& c, const XLRasterPattern& p)
+{
+    if (c.colorSpace != p.colorSpace || c.paletteLength != p.paletteLength) return false;
+    if (p.paletteLength > kPaletteCache ||
+        (p.paletteLength && std::memcmp(c.palette, p.palette, p.paletteLength) != 0))
+        return false;
+    return p.dataLength && p.dataLength <= kPatternDataCache && c.dataLength == p.dataLength &&
+           std::memcmp(c.data, p.data, p.dataLength) == 0;
+}
+
+int SetPattern(XLPDEV* pdev, bool pen, const XLRasterPattern& p)
+{
+    if (!pdev || (p.dataLength && !p.data) || (p.paletteLength && !p.palette)) return -1;
+    XLGraphicsState& g = State(pdev);
+    BYTE& kind = pen ? g.penKind : g.brushKind;
+    XLPatternCache& cache = pen ? g.penPattern : g.brushPattern;
+    if (kind == kXLSourcePattern && g.colorSpace == p.colorSpace && SamePattern(cache, p)) return 0;
+    const int space = p.paletteLength == 0 ? XLSetColorSpace(pdev, p.colorSpace)
+                                           : XLSetColorSpacePalette(pdev, p.colorSpace, p.paletteDepth,
+                                                                    p.paletteLength, p.palette);
+    if (space != 0) return -1;
+    if (UByteAttr(pdev, p.colorMapping, kAttrColorMapping) != 0 || UByteAttr(pdev, p.colorDepth, kAttrColorDepth) != 0 ||
+        XLPutUInt16(pdev, p.sourceWidth) != 0 || XLPutAttrId(pdev, kAttrSourceWidth) != 0 ||
+        XLPutUInt16(pdev, p.sourceHeight) != 0 || XLPutAttrId(pdev, kAttrSourceHeight) != 0 ||
+        XLPutUInt16XY(pdev, p.destinationWidth, p.destinationHeight) != 0 ||
+        XLPutAttrId(pdev, kAttrDestinationSize) != 0 || XLPutSInt16(pdev, 0) != 0 ||
+        XLPutAttrId(pdev, kAttrPatternDefineID) != 0 || UByteAttr(pdev, 0, kAttrPatternPersistence) != 0 ||
+        Op(pdev, kOpBeginRastPattern) != 0)
+        return -1;
+    if (XLPutUInt16(pdev, 0) != 0 || XLPutAttrId(pdev, kAttrStartLine) != 0 || XLPutUInt16(pdev, p.sourceHeight) != 0 ||
+        XLPutAttrId(pdev, kAttrBlockHeight) != 0 || UByteAttr(pdev, 0, kAttrCompressMode) != 0)
+        return -1;
+    if (p.padMultiple != 0 && p.padMultiple != 4 && UByteAttr(pdev, p.padMultiple, kAttrPadBytesMultiple) != 0)
+        return -1;
+    if (Op(pdev, kOpReadRastPattern) != 0 || XLPutEmbeddedData(pdev, p.dataLength, p.data) != 0 ||
+        Op(pdev, kOpEndRastPattern) != 0)
+        return -1;
+    if (XLPutSInt16(pdev, 0) != 0 || XLPutAttrId(pdev, kAttrPatternSelectID) != 0) return -1;
+    if ((p.originX != 0 || p.originY != 0) &&
+        (XLPutSInt16XY(pdev, p.originX, p.originY) != 0 || XLPutAttrId(pdev, kAttrPatternOrigin) != 0))
+        return -1;
+    if (Op(pdev, pen ? kOpSetPenSource : kOpSetBrushSource) != 0) return -1;
+    kind = kXLSourcePattern;
+    cache.colorSpace = p.colorSpace;
+    cache.paletteDepth = p.paletteDepth;
+    cache.paletteLength = p.paletteLength > kPaletteCache ? WORD{0xFFFF} : p.paletteLength;
+    if (p.paletteLength && p.paletteLength <= kPaletteCache) std::memcpy(cache.palette, p.palette, p.paletteLength);
+    cache.dataLength = p.dataLength > kPatternDataCache ? WORD{0} : static_cast<WORD>(p.dataLength);
+    if (p.dataLength <= kPatternDataCache && p.dataLength) std::memcpy(cache.data, p.data, p.dataLength);
+    return 0;
+}
+
 int FontNameAttr(XLPDEV* pdev, WORD length, const BYTE* name)
 {
     if (length && !name) return -1;
@@ -406,7 +475,7 @@ int XLSetColorSpacePalette(XLPDEV* pdev, BYTE colorSpace, BYTE depth, WORD lengt
     XLGraphicsState& g = State(pdev);
     const size_t compared = std::min<size_t>(length, kPaletteCache);
     if (g.colorSpace == colorSpace && g.paletteDepth == depth && g.paletteLength == length &&
-        std::memcmp(g.palette, palette, compared) == 0)
+        (compared == 0 || std::memcmp(g.palette, palette, compared) == 0))
         return 0;
     std::vector<BYTE> data(padded, 0);
     std::copy(palette, palette + length, data.begin());
@@ -418,7 +487,7 @@ int XLSetColorSpacePalette(XLPDEV* pdev, BYTE colorSpace, BYTE depth, WORD lengt
     g.colorSpace = colorSpace;
     g.paletteDepth = depth;
     g.paletteLength = length;
-    std::memcpy(g.palette, palette, compared);
+    if (compared) std::memcpy(g.palette, palette, compared);
     return 0;
 }
 
@@ -450,6 +519,16 @@ int XLSetPenGray(XLPDEV* pdev, BYTE level)
 int XLSetPenRGB(XLPDEV* pdev, BYTE red, BYTE green, BYTE blue)
 {
     return pdev ? SetSourceRGB(pdev, true, red, green, blue) : -1;
+}
+
+int XLSetBrushPattern(XLPDEV* pdev, const XLRasterPattern& pattern)
+{
+    return SetPattern(pdev, false, pattern);
+}
+
+int XLSetPenPattern(XLPDEV* pdev, const XLRasterPattern& pattern)
+{
+    return SetPattern(pdev, true, pattern);
 }
 
 int XLSetFillMode(XLPDEV* pdev, BYTE mode)

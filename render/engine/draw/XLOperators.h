@@ -58,6 +58,28 @@ int XLSetBrushRGB(XLPDEV* pdev, BYTE red, BYTE green, BYTE blue);
 int XLSetNullPen(XLPDEV* pdev);
 int XLSetPenGray(XLPDEV* pdev, BYTE level);
 int XLSetPenRGB(XLPDEV* pdev, BYTE red, BYTE green, BYTE blue);
+// A raster pattern as brush or pen source: the colour space and its palette (length 0 for
+// none), the pixels' mapping (0 direct, 1 indexed) and depth (0 one bit, 1 four, 2 eight bits),
+// the source and destination sizes, the rows' pad-bytes multiple, the data and the origin.
+struct XLRasterPattern
+{
+    BYTE colorSpace;
+    BYTE paletteDepth;
+    WORD paletteLength;
+    const BYTE* palette;
+    BYTE colorMapping;
+    BYTE colorDepth;
+    WORD sourceWidth, sourceHeight;
+    WORD destinationWidth, destinationHeight;
+    BYTE padMultiple;
+    DWORD dataLength;
+    const BYTE* data;
+    SHORT originX, originY;
+};
+// The pattern is defined as the temporary pattern 0 and selected; skipped when the same pattern
+// is in force.
+int XLSetBrushPattern(XLPDEV* pdev, const XLRasterPattern& pattern);
+int XLSetPenPattern(XLPDEV* pdev, const XLRasterPattern& pattern);
 int XLSetFillMode(XLPDEV* pdev, BYTE mode);
 int XLSetMiterLimit(XLPDEV* pdev, WORD length);
 // The real-valued miter limit; marks the integer one unknown.

@@ -42,8 +42,9 @@ int XLResetGraphicsState(XLPDEV* pdev)
     g.colorSpace = 255;
     g.paletteLength = 0;
     g.brushKind = g.penKind = 4;
-    g.brushPatternSpace = g.penPatternSpace = 255;
-    g.brushPaletteLength = g.penPaletteLength = 0;
+    g.brushPattern.colorSpace = g.penPattern.colorSpace = 255;
+    g.brushPattern.paletteLength = g.penPattern.paletteLength = 0;
+    g.brushPattern.dataLength = g.penPattern.dataLength = 0;
     std::memset(g.brushRgb, 0, sizeof g.brushRgb);
     std::memset(g.penRgb, 0, sizeof g.penRgb);
     g.clipState = 4;
