@@ -111,10 +111,11 @@ TEST_F(XLFlowTest, EmptyPagesRenderOnTheirPaper)
         ASSERT_EQ(session.size(), 3u);
         EXPECT_EQ(session[0].second.numbers, (std::vector<double>{600, 600}));
         EXPECT_EQ(session[2].first, 0x8F);
-        // Session, data source, pages, close and end, in that order.
+        // Session, data source, pages, close and end, in that order (comments and the page
+        // transform aside).
         std::vector<BYTE> frame;
         for (BYTE op : plvrendertest::Operators(decoded))
-            if (op != 0x47) frame.push_back(op);
+            if (op != 0x47 && (op < 0x74 || op > 0x77)) frame.push_back(op);
         std::vector<BYTE> expected = {0x41, 0x48};
         for (int i = 0; i < row.pages; ++i) {
             expected.push_back(0x43);

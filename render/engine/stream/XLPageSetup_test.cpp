@@ -59,11 +59,13 @@ TEST(XLPageSetupTest, StreamDefinedAndRunInsideAPage)
     ASSERT_EQ(rendering.pages.size(), 1u);
     const plvrendertest::CRenderedPage& page = rendering.pages[0];
     EXPECT_FALSE(page.blank);
-    // 600 to 1200 and 1200 to 1800 at 600 dpi are 150 to 300 and 300 to 450 at 150 dpi.
-    EXPECT_NEAR(page.left, 150, 2);
-    EXPECT_NEAR(page.right, 300, 2);
-    EXPECT_NEAR(page.top, 300, 2);
-    EXPECT_NEAR(page.bottom, 450, 2);
+    // 600 to 1200 and 1200 to 1800 at 600 dpi from the printable area's corner (the page's
+    // origin) are a quarter of that, and of the offset, at 150 dpi.
+    const POINTL o = dc.Gdi().ptlPhysOffset;
+    EXPECT_NEAR(page.left, (600 + o.x) / 4.0, 2);
+    EXPECT_NEAR(page.right, (1200 + o.x) / 4.0, 2);
+    EXPECT_NEAR(page.top, (1200 + o.y) / 4.0, 2);
+    EXPECT_NEAR(page.bottom, (1800 + o.y) / 4.0, 2);
 }
 
 // The graphics-state reset marks every cached value unknown.
