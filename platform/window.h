@@ -24,6 +24,7 @@
 #include "platform/windowing/messages.h"
 
 #include <cstddef>
+#include <vector>
 
 inline constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 inline constexpr DWORD ERROR_TLW_WITH_WSCHILD = 1406;
@@ -392,7 +393,17 @@ BOOL SetCursorPos(int x, int y);
 // The double-click time in milliseconds of the message clock (500).
 UINT GetDoubleClickTime();
 
-// --- painting (the first part: nothing is drawn yet) -----------------------------------------
+// --- painting ----------------------------------------------------------------------------------
+//
+// Every window paints into its own surface (the size of its window rectangle), which GetDC and
+// GetWindowDC draw on and read. A window keeps an update region, as its bounding rectangle in
+// client coordinates: InvalidateRect and RedrawWindow add to it, and while it is not empty the
+// window's thread gets WM_PAINT from GetMessageW and PeekMessageW (after posted messages and
+// input, before timers; parents before their children) until BeginPaint or ValidateRect empties
+// it. BeginPaint sends WM_NCPAINT when the frame is owed a drawing and WM_ERASEBKGND when an
+// erase is owed (fErase then tells whether the window left it undone), and gives a DC clipped
+// to the update rectangle. Showing or moving a window invalidates nothing by itself: callers and
+// PlvRenderWindow ask for painting.
 
 struct PAINTSTRUCT
 {
@@ -404,10 +415,68 @@ struct PAINTSTRUCT
     BYTE rgbReserved[32];
 };
 static_assert(sizeof(PAINTSTRUCT) == 72 && offsetof(PAINTSTRUCT, rcPaint) == 12);
-// A DC of the window's client area for a WM_PAINT handler, with the whole client area as the
-// rectangle to paint; EndPaint frees it.
+// A DC of the window's client area for a WM_PAINT handler, clipped to the update rectangle
+// (rcPaint, empty for a WM_PAINT with nothing to update); the update region is then empty.
+// EndPaint frees the DC.
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
 BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
+
+// Adds a rectangle of the client area (null: all of it) to the update region; `erase` owes a
+// WM_ERASEBKGND. A null window invalidates every top-level window.
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+// Takes a rectangle (null: all) out of the update region: the region empties when the
+// rectangle covers it, and shrinks when the rectangle covers it across a whole side.
+BOOL ValidateRect(HWND window, const RECT* rect);
+// The update region's bounding rectangle (empty when there is none); TRUE when it is not
+// empty. With `erase`, an owed WM_ERASEBKGND is sent first.
+BOOL GetUpdateRect(HWND window, RECT* rect, BOOL erase);
+// Sends WM_PAINT to the window when its update region is not empty (or an internal paint is
+// owed), and waits for it.
+BOOL UpdateWindow(HWND window);
+
+inline constexpr UINT RDW_INVALIDATE = 0x0001;
+inline constexpr UINT RDW_INTERNALPAINT = 0x0002;
+inline constexpr UINT RDW_ERASE = 0x0004;
+inline constexpr UINT RDW_VALIDATE = 0x0008;
+inline constexpr UINT RDW_NOINTERNALPAINT = 0x0010;
+inline constexpr UINT RDW_NOERASE = 0x0020;
+inline constexpr UINT RDW_NOCHILDREN = 0x0040;
+inline constexpr UINT RDW_ALLCHILDREN = 0x0080;
+inline constexpr UINT RDW_UPDATENOW = 0x0100;
+inline constexpr UINT RDW_ERASENOW = 0x0200;
+inline constexpr UINT RDW_FRAME = 0x0400;
+inline constexpr UINT RDW_NOFRAME = 0x0800;
+// RDW_INVALIDATE adds `rect` (client coordinates; null: the client area) to the update region,
+// with RDW_ERASE owing WM_ERASEBKGND and RDW_FRAME WM_NCPAINT; RDW_VALIDATE takes it out
+// (RDW_NOERASE and RDW_NOFRAME drop those owed, RDW_NOINTERNALPAINT an internal paint);
+// RDW_INTERNALPAINT owes a WM_PAINT without a region. The children whose rectangles meet it
+// follow with RDW_ALLCHILDREN, or when the window has no WS_CLIPCHILDREN, never with
+// RDW_NOCHILDREN. RDW_UPDATENOW then paints the window and those children at once (WM_NCPAINT,
+// WM_ERASEBKGND, WM_PAINT), RDW_ERASENOW only erases. The region argument is not supported
+// (null only).
+BOOL RedrawWindow(HWND window, const RECT* rect, HANDLE region, UINT flags);
+
+// --- rendering a window for people and tests --------------------------------------------------
+
+// A window painted whole: its frame, client area and visible descendants composed at their
+// places, at the window's size in pixels of the screen's resolution. Pixels are COLORREFs
+// (0x00BBGGRR), rows top-down.
+struct PlvWindowPicture
+{
+    int width = 0;
+    int height = 0;
+    std::vector<DWORD> pixels;
+    DWORD At(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
+};
+// Paints a window and its descendants now (RedrawWindow with RDW_INVALIDATE, RDW_ERASE,
+// RDW_FRAME, RDW_ALLCHILDREN and RDW_UPDATENOW) and composes them; FALSE with
+// ERROR_INVALID_WINDOW_HANDLE for a value that is no window. Windows of other threads paint on
+// their threads (their threads must be pumping).
+BOOL PlvRenderWindow(HWND window, PlvWindowPicture* picture);
+// Renders a window as above and writes it as an 8-bit RGB PNG file at `hostPath` (a path of
+// this machine, not of the Windows namespace); FALSE with the last error set when the file
+// cannot be written.
+BOOL PlvWriteWindowPng(HWND window, const char* hostPath);
 
 // --- system metrics and parameters ------------------------------------------------------------
 

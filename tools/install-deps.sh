@@ -22,6 +22,9 @@ packages=(
   # Text is measured with FreeType on the DejaVu faces, every machine's installed fonts; the font
   # tests compare a face's values with what ftdump prints.
   libfreetype-dev fonts-dejavu-core freetype2-demos
+  # Windows are rendered to PNG with libpng; the tests check the files with pngcheck and decode
+  # them with Netpbm's pngtopam.
+  pngcheck netpbm
 )
 
 missing=()
