@@ -456,6 +456,26 @@ inline constexpr UINT RDW_NOFRAME = 0x0800;
 // (null only).
 BOOL RedrawWindow(HWND window, const RECT* rect, HANDLE region, UINT flags);
 
+// --- images from resource libraries -----------------------------------------------------------
+
+inline constexpr UINT LR_DEFAULTCOLOR = 0x0000;
+inline constexpr UINT LR_DEFAULTSIZE = 0x0040;
+inline constexpr UINT LR_CREATEDIBSECTION = 0x2000;
+inline constexpr UINT LR_SHARED = 0x8000;
+// LoadImageW of IMAGE_BITMAP (0): the module's RT_BITMAP resource, a packed DIB of 1, 4, 8, 16,
+// 24 or 32 bits (bottom-up or top-down), as a colour bitmap of its own size, or stretched to
+// `width` x `height` where they are not 0. The DIB is checked against the resource's bytes
+// before a pixel is read: a damaged one loads as none (null, ERROR_INVALID_DATA), one of absurd
+// dimensions fails with ERROR_NOT_ENOUGH_MEMORY, and a missing one with FindResourceW's error.
+// The caller deletes the bitmap with DeleteObject (LR_SHARED changes nothing for bitmaps).
+// Icons and cursors are not loaded yet (null, ERROR_CALL_NOT_IMPLEMENTED); files neither.
+HANDLE LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int width, int height, UINT flags);
+// LoadImageW of a bitmap at its own size.
+HBITMAP LoadBitmapW(HINSTANCE module, LPCWSTR name);
+// The pixels of a packed DIB (as a bitmap resource keeps it) as a colour bitmap; null with
+// ERROR_INVALID_DATA or ERROR_NOT_ENOUGH_MEMORY as above.
+HBITMAP PlvBitmapFromPackedDib(const void* bytes, size_t size);
+
 // --- rendering a window for people and tests --------------------------------------------------
 
 // A window painted whole: its frame, client area and visible descendants composed at their

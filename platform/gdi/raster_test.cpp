@@ -1,7 +1,15 @@
 #include "platform/gdi.h"
 
+#include "platform/controls/controls.h"
 #include "platform/errors.h"
+#include "platform/module.h"
+#include "platform/paths.h"
+#include "platform/resources.h"
+#include "platform/testdata/resource_ids.h"
+#include "platform/testing/testing.h"
 #include "platform/window.h"
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -572,6 +580,64 @@ TEST(PlvRaster, DrawTextEllipsesAndPrefixes)
     EXPECT_NE(Drawn(font, u"&Staple", rect, DT_SINGLELINE | DT_NOPREFIX), plain); // the "&" is shown
     SelectObject(measure.dc, GetStockObject(SYSTEM_FONT));
     DeleteObject(font);
+}
+
+TEST(PlvRaster, BitmapsLoadFromTheResourceLibrary)
+{
+    const std::string library = std::filesystem::canonical(plvtest::BuiltProgram("resources/PLVTEST.DLL")).string();
+    const HMODULE module = LoadLibraryExW(PlvWindowsPath(library).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_TRUE(module);
+    const struct
+    {
+        const char* kind;
+        WORD id;
+        int width, height;
+        std::vector<COLORREF> pixels; // top-down
+    } cases[] = {
+        {"24 bits, bottom-up", IDB_SWATCH, 2, 2, {RGB(0, 0, 255), RGB(255, 255, 255), RGB(255, 0, 0), RGB(0, 255, 0)}},
+        {"1 bit", IDB_MONO, 3, 2,
+         {RGB(255, 0, 0), RGB(255, 255, 0), RGB(255, 0, 0), RGB(255, 255, 0), RGB(255, 0, 0), RGB(255, 255, 0)}},
+        {"4 bits, a short table", IDB_NIBBLES, 3, 2,
+         {RGB(10, 20, 30), RGB(0, 128, 255), RGB(0, 0, 0), RGB(0, 0, 0), RGB(0, 128, 255), RGB(10, 20, 30)}},
+        {"8 bits, top-down", IDB_BYTES_TOPDOWN, 3, 2,
+         {RGB(150, 105, 5), RGB(180, 75, 6), RGB(210, 45, 7), RGB(210, 45, 7), RGB(180, 75, 6), RGB(150, 105, 5)}},
+        {"32 bits", IDB_QUADS, 2, 2, {RGB(9, 8, 7), RGB(12, 11, 10), RGB(3, 2, 1), RGB(6, 5, 4)}},
+    };
+    CCanvas probe(1, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const HBITMAP bitmap = LoadBitmapW(module, MAKEINTRESOURCEW(c.id));
+        ASSERT_TRUE(bitmap);
+        BITMAP bm{};
+        GetObjectW(bitmap, sizeof(bm), &bm);
+        EXPECT_EQ(bm.bmWidth, c.width);
+        EXPECT_EQ(bm.bmHeight, c.height);
+        SelectObject(probe.dc, bitmap);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                EXPECT_EQ(GetPixel(probe.dc, x, y), c.pixels[static_cast<size_t>(y * c.width + x)]) << x << "," << y;
+        SelectObject(probe.dc, probe.bitmap);
+        DeleteObject(bitmap);
+    }
+    // Stretched to a size asked.
+    const auto big = static_cast<HBITMAP>(LoadImageW(module, MAKEINTRESOURCEW(IDB_SWATCH), IMAGE_BITMAP, 4, 6, 0));
+    ASSERT_TRUE(big);
+    SelectObject(probe.dc, big);
+    EXPECT_EQ(GetPixel(probe.dc, 3, 5), RGB(0, 255, 0));
+    EXPECT_EQ(GetPixel(probe.dc, 1, 2), RGB(0, 0, 255));
+    SelectObject(probe.dc, probe.bitmap);
+    DeleteObject(big);
+
+    // A damaged bitmap loads as none; a missing one with the resource's error.
+    SetLastError(0);
+    EXPECT_EQ(LoadBitmapW(module, MAKEINTRESOURCEW(IDB_TRUNCATED)), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA);
+    EXPECT_EQ(LoadBitmapW(module, MAKEINTRESOURCEW(999)), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
+    const BYTE absurd[40] = {40, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 24, 0};
+    EXPECT_EQ(PlvBitmapFromPackedDib(absurd, sizeof(absurd)), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
+    FreeLibrary(module);
 }
 
 } // namespace
