@@ -1,16 +1,23 @@
-// Feeds bytes to the reader of packed DIBs, as a resource library's RT_BITMAP resources and icon
-// images reach it. Whatever the header says, nothing may be read outside the bytes, and a bitmap
+// Feeds bytes to the reader of packed DIBs and of icon images, as a resource library's RT_BITMAP
+// and RT_ICON resources reach them. Whatever the header says, nothing may be read outside the bytes, and a bitmap
 // it accepts has the header's size and no more rows than the bytes hold.
 
 #include "fuzz/fuzz_support.h"
 
 #include "platform/gdi/dib.h"
+#include "platform/window.h"
 
 #include <cstddef>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The same bytes as an icon image: colour rows, then the AND mask.
+    if (const HICON icon = PlvIconFromImage(data, size)) {
+        SIZE iconSize{};
+        plvfuzz::Check(PlvIconSize(icon, &iconSize) && iconSize.cx > 0 && iconSize.cy > 0);
+        plvfuzz::Check(DestroyIcon(icon) != FALSE);
+    }
     DWORD error = 0;
     size_t end = 0;
     CDibHeader header;

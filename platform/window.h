@@ -468,13 +468,65 @@ inline constexpr UINT LR_SHARED = 0x8000;
 // before a pixel is read: a damaged one loads as none (null, ERROR_INVALID_DATA), one of absurd
 // dimensions fails with ERROR_NOT_ENOUGH_MEMORY, and a missing one with FindResourceW's error.
 // The caller deletes the bitmap with DeleteObject (LR_SHARED changes nothing for bitmaps).
-// Icons and cursors are not loaded yet (null, ERROR_CALL_NOT_IMPLEMENTED); files neither.
+//
+// IMAGE_ICON (1) and IMAGE_CURSOR (2): the module's RT_GROUP_ICON (RT_GROUP_CURSOR) directory
+// names the images; the one that suits the size asked (0: SM_CXICON or SM_CXCURSOR) is taken:
+// the same size, else the smallest larger one, else the largest, the most bits among equals.
+// Images are DIBs of twice the height (colour rows, then the 1-bit AND mask) with 1 to 32 bits;
+// 32-bit images with alpha are drawn by their alpha. Compressed (PNG) images are not read
+// (ERROR_NOT_SUPPORTED). The icon has the size asked, else (no LR_DEFAULTSIZE) the image's own,
+// stretched to it. A null module loads the system's images (IDI_..., IDC_...). LR_SHARED (and
+// every system image) gives the same handle for the same ask, which DestroyIcon keeps; shared
+// icons last as long as the process. Files (LR_LOADFROMFILE) are not read.
 HANDLE LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int width, int height, UINT flags);
 // LoadImageW of a bitmap at its own size.
 HBITMAP LoadBitmapW(HINSTANCE module, LPCWSTR name);
 // The pixels of a packed DIB (as a bitmap resource keeps it) as a colour bitmap; null with
 // ERROR_INVALID_DATA or ERROR_NOT_ENOUGH_MEMORY as above.
 HBITMAP PlvBitmapFromPackedDib(const void* bytes, size_t size);
+
+// The system's icons and cursors (a null module).
+inline const LPCWSTR IDI_APPLICATION = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32512));
+inline const LPCWSTR IDI_ERROR = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32513));
+inline const LPCWSTR IDI_HAND = IDI_ERROR;
+inline const LPCWSTR IDI_QUESTION = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32514));
+inline const LPCWSTR IDI_WARNING = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32515));
+inline const LPCWSTR IDI_EXCLAMATION = IDI_WARNING;
+inline const LPCWSTR IDI_INFORMATION = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32516));
+inline const LPCWSTR IDI_ASTERISK = IDI_INFORMATION;
+inline const LPCWSTR IDC_ARROW = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32512));
+inline const LPCWSTR IDC_IBEAM = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32513));
+inline const LPCWSTR IDC_WAIT = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32514));
+inline const LPCWSTR IDC_HAND = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32649));
+// LoadImageW of an icon or cursor of the default size, shared.
+HICON LoadIconW(HINSTANCE module, LPCWSTR name);
+HCURSOR LoadCursorW(HINSTANCE module, LPCWSTR name);
+// The image that suits `width` x `height` best, scaled down to it (not shared); E_INVALIDARG for
+// no size or no out-pointer, else the loader's error as an HRESULT.
+HRESULT LoadIconWithScaleDown(HINSTANCE module, LPCWSTR name, int width, int height, HICON* icon);
+// Frees an icon that is not shared (a shared one stays and answers TRUE); FALSE with
+// ERROR_INVALID_HANDLE for a value that is no icon.
+BOOL DestroyIcon(HICON icon);
+BOOL DestroyCursor(HCURSOR cursor);
+// An icon from the bytes of one icon image (as an RT_ICON resource holds it); null with
+// ERROR_INVALID_DATA for a damaged one.
+HICON PlvIconFromImage(const void* bytes, size_t size);
+// An icon's size in pixels.
+BOOL PlvIconSize(HICON icon, SIZE* size);
+
+inline constexpr UINT DI_MASK = 0x0001;
+inline constexpr UINT DI_IMAGE = 0x0002;
+inline constexpr UINT DI_NORMAL = 0x0003;
+inline constexpr UINT DI_DEFAULTSIZE = 0x0008;
+// Draws an icon at its size (0: its own, or SM_CXICON with DI_DEFAULTSIZE), stretched to the
+// size given otherwise: DI_MASK ANDs the mask into the DC, DI_IMAGE XORs the colours (copies
+// them without DI_MASK); DI_NORMAL of an image with alpha blends it instead. A background
+// brush, when given, fills the rectangle first. The frame step is not used.
+BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height, UINT step, HBRUSH background, UINT flags);
+BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
+// The cursor shown (recorded for the process; nothing is drawn); answers the previous one.
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
 
 // --- rendering a window for people and tests --------------------------------------------------
 

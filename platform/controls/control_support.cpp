@@ -157,6 +157,13 @@ void PlvDrawControlText(HWND control, HDC dc, HFONT font, std::u16string_view te
 void PlvDrawImage(HDC dc, HANDLE image, WPARAM type, const RECT& rect)
 {
     if (!image) return;
+    if (type == IMAGE_ICON || type == IMAGE_CURSOR) {
+        SIZE size{};
+        if (!PlvIconSize(static_cast<HICON>(image), &size)) return;
+        DrawIconEx(dc, rect.left + (rect.right - rect.left - size.cx) / 2, rect.top + (rect.bottom - rect.top - size.cy) / 2,
+                   static_cast<HICON>(image), 0, 0, 0, nullptr, DI_NORMAL);
+        return;
+    }
     if (type != IMAGE_BITMAP) return;
     BITMAP bm{};
     if (!GetObjectW(image, sizeof(bm), &bm)) return;

@@ -265,6 +265,10 @@ DWORD GetObjectType(HGDIOBJ object)
         return 0;
     }
     if (o->Kind() == OBJ_DC && static_cast<const CGdiDc*>(o.get())->kind == CGdiDc::EKind::Memory) return OBJ_MEMDC;
+    if (o->Kind() > OBJ_MEMDC) { // icons share the table but are no GDI objects
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
     return o->Kind();
 }
 
@@ -330,7 +334,7 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT kind)
 BOOL DeleteObject(HGDIOBJ object)
 {
     const std::shared_ptr<CGdiObject> o = PlvFindGdiObject(object);
-    if (!o || o->Kind() == OBJ_DC) {
+    if (!o || o->Kind() == OBJ_DC || o->Kind() > OBJ_MEMDC) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }

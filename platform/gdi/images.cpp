@@ -7,6 +7,8 @@
 #include "platform/resources.h"
 #include "platform/window.h"
 
+HANDLE PlvLoadIconOrCursor(HINSTANCE module, LPCWSTR name, bool cursor, int width, int height, UINT flags);
+
 HBITMAP PlvBitmapFromPackedDib(const void* bytes, size_t size)
 {
     return PlvGuardLastError<HBITMAP>(nullptr, [&]() -> HBITMAP {
@@ -21,11 +23,13 @@ HBITMAP PlvBitmapFromPackedDib(const void* bytes, size_t size)
     });
 }
 
-HANDLE LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int width, int height, UINT)
+HANDLE LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int width, int height, UINT flags)
 {
     return PlvGuardLastError<HANDLE>(nullptr, [&]() -> HANDLE {
+        if (type == 1 || type == 2) // IMAGE_ICON, IMAGE_CURSOR
+            return PlvLoadIconOrCursor(module, name, type == 2, width, height, flags);
         if (type != 0) { // IMAGE_BITMAP
-            SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+            SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;
         }
         if (width < 0 || height < 0) {

@@ -640,4 +640,114 @@ TEST(PlvRaster, BitmapsLoadFromTheResourceLibrary)
     FreeLibrary(module);
 }
 
+HMODULE TestLibrary()
+{
+    const std::string library = std::filesystem::canonical(plvtest::BuiltProgram("resources/PLVTEST.DLL")).string();
+    return LoadLibraryExW(PlvWindowsPath(library).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+}
+
+SIZE IconSize(HICON icon)
+{
+    SIZE size{};
+    PlvIconSize(icon, &size);
+    return size;
+}
+
+TEST(PlvIcons, TheImageThatSuitsTheSizeIsDrawnWithItsMaskOrAlpha)
+{
+    const HMODULE module = TestLibrary();
+    ASSERT_TRUE(module);
+    // 16 x 16: 24 bits whose left half the AND mask leaves transparent.
+    const auto small = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(IDI_DUO), IMAGE_ICON, 16, 16, 0));
+    ASSERT_TRUE(small);
+    CCanvas canvas(40, 40, RGB(255, 255, 255));
+    ASSERT_TRUE(DrawIconEx(canvas.dc, 2, 2, small, 0, 0, 0, nullptr, DI_NORMAL));
+    EXPECT_EQ(canvas.At(2 + 3, 2 + 3), RGB(255, 255, 255));
+    EXPECT_EQ(canvas.At(2 + 12, 2 + 3), RGB(0, 200, 0));
+    EXPECT_EQ(canvas.At(2 + 16, 2 + 3), RGB(255, 255, 255)); // beyond the icon
+    // DI_IMAGE alone copies the colours, the transparent ones too.
+    ASSERT_TRUE(DrawIconEx(canvas.dc, 2, 2, small, 0, 0, 0, nullptr, DI_IMAGE));
+    EXPECT_EQ(canvas.At(2 + 3, 2 + 3), RGB(0, 0, 0));
+
+    // 32 x 32: 32 bits whose alpha is 0, 128 and 255 across.
+    const auto large = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(IDI_DUO), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+    ASSERT_TRUE(large);
+    EXPECT_EQ(IconSize(large).cx, GetSystemMetrics(SM_CXICON));
+    CCanvas blend(40, 40, RGB(255, 255, 255));
+    ASSERT_TRUE(DrawIcon(blend.dc, 0, 0, large));
+    EXPECT_EQ(blend.At(5, 5), RGB(255, 255, 255));
+    EXPECT_EQ(blend.At(20, 5), RGB(127, 127, 255));
+    EXPECT_EQ(blend.At(30, 5), RGB(0, 0, 255));
+
+    // The image chosen for a size: the same size, else a larger one scaled down, else the
+    // largest stretched.
+    const struct
+    {
+        int asked;
+        COLORREF right; // the colour of the opaque right-hand edge tells the image apart
+    } sizes[] = {{16, RGB(0, 200, 0)}, {24, RGB(0, 0, 255)}, {20, RGB(0, 0, 255)}, {48, RGB(0, 0, 255)}, {8, RGB(0, 200, 0)}};
+    for (const auto& c : sizes) {
+        SCOPED_TRACE(c.asked);
+        HICON icon = nullptr;
+        ASSERT_EQ(LoadIconWithScaleDown(module, MAKEINTRESOURCEW(IDI_DUO), c.asked, c.asked, &icon), S_OK);
+        EXPECT_EQ(IconSize(icon).cx, c.asked);
+        CCanvas probe(64, 64, RGB(255, 255, 255));
+        DrawIconEx(probe.dc, 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL);
+        EXPECT_EQ(probe.At(c.asked - 1, c.asked / 2), c.right);
+        EXPECT_TRUE(DestroyIcon(icon));
+        EXPECT_FALSE(PlvIconSize(icon, nullptr) || IconSize(icon).cx != 0);
+    }
+    HICON none = nullptr;
+    EXPECT_EQ(LoadIconWithScaleDown(module, MAKEINTRESOURCEW(IDI_DUO), 0, 16, &none), E_INVALIDARG);
+
+    // Shared icons are one handle and outlive DestroyIcon; icons are no GDI objects.
+    const HICON once = LoadIconW(module, MAKEINTRESOURCEW(IDI_DUO));
+    EXPECT_EQ(LoadIconW(module, MAKEINTRESOURCEW(IDI_DUO)), once);
+    EXPECT_TRUE(DestroyIcon(once));
+    EXPECT_EQ(IconSize(once).cx, 32);
+    EXPECT_EQ(GetObjectType(once), 0u);
+    EXPECT_FALSE(DeleteObject(once));
+    EXPECT_TRUE(DestroyIcon(small));
+    EXPECT_FALSE(DestroyIcon(small));
+
+    // A damaged image loads as none; so does a missing group.
+    SetLastError(0);
+    EXPECT_EQ(LoadImageW(module, MAKEINTRESOURCEW(IDI_BROKEN), IMAGE_ICON, 32, 32, 0), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA);
+    EXPECT_EQ(LoadImageW(module, MAKEINTRESOURCEW(999), IMAGE_ICON, 32, 32, 0), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
+    FreeLibrary(module);
+}
+
+TEST(PlvIcons, TheSystemsIconsAndCursors)
+{
+    const LPCWSTR icons[] = {IDI_WARNING, IDI_INFORMATION, IDI_ERROR, IDI_QUESTION, IDI_APPLICATION};
+    std::vector<HICON> seen;
+    for (LPCWSTR id : icons) {
+        const HICON icon = LoadIconW(nullptr, id);
+        ASSERT_TRUE(icon);
+        EXPECT_EQ(LoadIconW(nullptr, id), icon);
+        EXPECT_EQ(IconSize(icon).cx, 32);
+        for (HICON other : seen) EXPECT_NE(other, icon);
+        seen.push_back(icon);
+        // Each shows something on white, and leaves its corners alone.
+        CCanvas canvas(32, 32, RGB(255, 255, 255));
+        DrawIcon(canvas.dc, 0, 0, icon);
+        EXPECT_EQ(canvas.At(0, 0), RGB(255, 255, 255));
+        int inked = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) inked += canvas.At(x, y) != RGB(255, 255, 255) ? 1 : 0;
+        EXPECT_GT(inked, 100);
+    }
+    const HCURSOR hand = LoadCursorW(nullptr, IDC_HAND);
+    const HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+    ASSERT_TRUE(hand && arrow);
+    EXPECT_NE(hand, arrow);
+    EXPECT_EQ(LoadIconW(nullptr, MAKEINTRESOURCEW(1)), nullptr);
+    const HCURSOR before = SetCursor(hand);
+    EXPECT_EQ(GetCursor(), hand);
+    EXPECT_EQ(SetCursor(arrow), hand);
+    SetCursor(before);
+}
+
 } // namespace

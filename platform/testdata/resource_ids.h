@@ -39,6 +39,8 @@
 #define IDB_QUADS 204
 #define IDB_TRUNCATED 205
 #define IDI_MARKER 300
+#define IDI_DUO 301
+#define IDI_BROKEN 302
 #define IDR_TABLE 400
 
 #endif
