@@ -1,5 +1,6 @@
 #pragma once
-// The common controls: up-down ("msctls_updown32"), track bar ("msctls_trackbar32"),
+// The common controls: up-down ("msctls_updown32"), track bar ("msctls_trackbar32"), list and
+// tree views ("SysListView32", "SysTreeView32"),
 // date-time picker ("SysDateTimePick32") and tool tips ("tooltips_class32"), with the records
 // of their WM_NOTIFY notifications. The classes are there from the start ("Comctl32.dll" is
 // part of the system); InitCommonControlsEx only checks its record.
@@ -393,3 +394,126 @@ struct NMLVKEYDOWN
 #pragma pack(pop)
 static_assert(sizeof(NMLVKEYDOWN) == 30 && offsetof(NMLVKEYDOWN, flags) == 26);
 using LPNMLVKEYDOWN = NMLVKEYDOWN*;
+
+// --- tree view ----------------------------------------------------------------------------------
+//
+// "SysTreeView32": items under TVI_ROOT and under each other, in the order inserted (TVI_FIRST,
+// TVI_LAST, after an item; TVI_SORT sorts by text). Rows are the font's height + 3 pixels, each
+// level indented by 19 pixels; the children of a collapsed item are not shown (TVM_EXPAND,
+// TVIS_EXPANDED). A click on a row (TVC_BYMOUSE) or the UP and DOWN keys (TVC_BYKEYBOARD)
+// select an item: TVN_SELCHANGINGW asks first (TRUE vetoes) and TVN_SELCHANGEDW tells the
+// parent after (NMTREEVIEWW with the old and new item's handle, state and lParam);
+// TVM_SELECTITEM (TVGN_CARET) selects likewise (TVC_UNKNOWN). TVM_DELETEITEM of TVI_ROOT
+// deletes every item. The tree draws its rows, the selection in the highlight colours and the
+// lines of the levels.
+
+PLV_DECLARE_HANDLE(HTREEITEM);
+inline constexpr LPCWSTR WC_TREEVIEWW = u"SysTreeView32";
+inline constexpr DWORD TVS_HASBUTTONS = 0x0001;
+inline constexpr DWORD TVS_HASLINES = 0x0002;
+inline constexpr DWORD TVS_LINESATROOT = 0x0004;
+inline constexpr DWORD TVS_SHOWSELALWAYS = 0x0020;
+inline const HTREEITEM TVI_ROOT = reinterpret_cast<HTREEITEM>(static_cast<LONG_PTR>(-0x10000));
+inline const HTREEITEM TVI_FIRST = reinterpret_cast<HTREEITEM>(static_cast<LONG_PTR>(-0x0FFFF));
+inline const HTREEITEM TVI_LAST = reinterpret_cast<HTREEITEM>(static_cast<LONG_PTR>(-0x0FFFE));
+inline const HTREEITEM TVI_SORT = reinterpret_cast<HTREEITEM>(static_cast<LONG_PTR>(-0x0FFFD));
+inline constexpr UINT TV_FIRST = 0x1100;
+inline constexpr UINT TVM_DELETEITEM = TV_FIRST + 1;
+inline constexpr UINT TVM_EXPAND = TV_FIRST + 2;
+inline constexpr UINT TVM_GETCOUNT = TV_FIRST + 5;
+inline constexpr UINT TVM_GETNEXTITEM = TV_FIRST + 10;
+inline constexpr UINT TVM_SELECTITEM = TV_FIRST + 11;
+inline constexpr UINT TVM_HITTEST = TV_FIRST + 17;
+inline constexpr UINT TVM_INSERTITEMW = TV_FIRST + 50;
+inline constexpr UINT TVM_GETITEMW = TV_FIRST + 62;
+inline constexpr UINT TVM_SETITEMW = TV_FIRST + 63;
+inline constexpr UINT TVIF_TEXT = 0x0001;
+inline constexpr UINT TVIF_PARAM = 0x0004;
+inline constexpr UINT TVIF_STATE = 0x0008;
+inline constexpr UINT TVIF_HANDLE = 0x0010;
+inline constexpr UINT TVIF_CHILDREN = 0x0040;
+inline constexpr UINT TVIS_SELECTED = 0x0002;
+inline constexpr UINT TVIS_EXPANDED = 0x0020;
+inline constexpr UINT TVGN_ROOT = 0x0000;
+inline constexpr UINT TVGN_NEXT = 0x0001;
+inline constexpr UINT TVGN_PREVIOUS = 0x0002;
+inline constexpr UINT TVGN_PARENT = 0x0003;
+inline constexpr UINT TVGN_CHILD = 0x0004;
+inline constexpr UINT TVGN_CARET = 0x0009;
+inline constexpr UINT TVE_COLLAPSE = 0x0001;
+inline constexpr UINT TVE_EXPAND = 0x0002;
+inline constexpr UINT TVE_TOGGLE = 0x0003;
+inline constexpr UINT TVC_UNKNOWN = 0x0000;
+inline constexpr UINT TVC_BYMOUSE = 0x0001;
+inline constexpr UINT TVC_BYKEYBOARD = 0x0002;
+inline constexpr UINT TVHT_NOWHERE = 0x0001;
+inline constexpr UINT TVHT_ONITEMLABEL = 0x0004;
+inline constexpr UINT TVN_SELCHANGINGW = static_cast<UINT>(-450);
+inline constexpr UINT TVN_SELCHANGEDW = static_cast<UINT>(-451);
+
+struct TVITEMW
+{
+    UINT mask;
+    HTREEITEM hItem;
+    UINT state;
+    UINT stateMask;
+    LPWSTR pszText;
+    int cchTextMax;
+    int iImage;
+    int iSelectedImage;
+    int cChildren;
+    LPARAM lParam;
+};
+static_assert(sizeof(TVITEMW) == 56 && offsetof(TVITEMW, hItem) == 8 && offsetof(TVITEMW, pszText) == 24 &&
+              offsetof(TVITEMW, lParam) == 48);
+using LPTVITEMW = TVITEMW*;
+
+struct TVITEMEXW
+{
+    UINT mask;
+    HTREEITEM hItem;
+    UINT state;
+    UINT stateMask;
+    LPWSTR pszText;
+    int cchTextMax;
+    int iImage;
+    int iSelectedImage;
+    int cChildren;
+    LPARAM lParam;
+    int iIntegral;
+    UINT uStateEx;
+    HWND hwnd;
+    int iExpandedImage;
+    int iReserved;
+};
+static_assert(sizeof(TVITEMEXW) == 80);
+
+struct TVINSERTSTRUCTW
+{
+    HTREEITEM hParent;
+    HTREEITEM hInsertAfter;
+    union {
+        TVITEMEXW itemex;
+        TVITEMW item;
+    };
+};
+static_assert(sizeof(TVINSERTSTRUCTW) == 96 && offsetof(TVINSERTSTRUCTW, item) == 16);
+
+struct TVHITTESTINFO
+{
+    POINT pt;
+    UINT flags;
+    HTREEITEM hItem;
+};
+static_assert(sizeof(TVHITTESTINFO) == 24);
+
+struct NMTREEVIEWW
+{
+    NMHDR hdr;
+    UINT action;
+    TVITEMW itemOld;
+    TVITEMW itemNew;
+    POINT ptDrag;
+};
+static_assert(sizeof(NMTREEVIEWW) == 152 && offsetof(NMTREEVIEWW, itemOld) == 32 && offsetof(NMTREEVIEWW, itemNew) == 88);
+using LPNMTREEVIEWW = NMTREEVIEWW*;
