@@ -23,7 +23,22 @@ HDC GetDC(HWND window)
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return nullptr;
         }
-        return PlvCreateDc(CGdiDc::EKind::Window, window);
+        const HDC dc = PlvCreateDc(CGdiDc::EKind::Window, window);
+        PlvAttachWindowSurface(dc, window, false);
+        return dc;
+    });
+}
+
+HDC GetWindowDC(HWND window)
+{
+    return PlvGuardLastError<HDC>(nullptr, [&]() -> HDC {
+        if (window && !IsWindow(window)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return nullptr;
+        }
+        const HDC dc = PlvCreateDc(CGdiDc::EKind::Window, window);
+        PlvAttachWindowSurface(dc, window, true);
+        return dc;
     });
 }
 
@@ -42,6 +57,21 @@ int GetDeviceCaps(HDC dc, int index)
         return PlvScreenDpiX();
     case LOGPIXELSY:
         return PlvScreenDpiY();
+    case BITSPIXEL: {
+        CDcTarget target;
+        if (PlvDcTarget(dc, &target)) return target.surface->bitsPixel;
+        return 32;
+    }
+    case PLANES:
+        return 1;
+    case HORZRES:
+        return GetSystemMetrics(SM_CXSCREEN);
+    case VERTRES:
+        return GetSystemMetrics(SM_CYSCREEN);
+    case NUMCOLORS:
+        return -1; // more than 256 colours
+    case RASTERCAPS:
+        return 0x7E99; // bit blits, stretching, DIBs; no palette (RC_PALETTE clear)
     default:
         return 0;
     }
@@ -119,7 +149,7 @@ BOOL DeleteDC(HDC dc)
 {
     if (PlvIsPrinterDC(dc)) return PlvDeletePrinterDC(dc);
     const std::shared_ptr<CGdiDc> state = PlvFindDc(dc);
-    if (!state || state->kind != CGdiDc::EKind::Information) return FALSE;
+    if (!state || state->kind == CGdiDc::EKind::Window) return FALSE;
     return PlvRemoveGdiObject(dc) ? TRUE : FALSE;
 }
 

@@ -24,6 +24,7 @@
 #include "platform/windowing/messages.h"
 
 #include <cstddef>
+#include <vector>
 
 inline constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 inline constexpr DWORD ERROR_TLW_WITH_WSCHILD = 1406;
@@ -392,7 +393,17 @@ BOOL SetCursorPos(int x, int y);
 // The double-click time in milliseconds of the message clock (500).
 UINT GetDoubleClickTime();
 
-// --- painting (the first part: nothing is drawn yet) -----------------------------------------
+// --- painting ----------------------------------------------------------------------------------
+//
+// Every window paints into its own surface (the size of its window rectangle), which GetDC and
+// GetWindowDC draw on and read. A window keeps an update region, as its bounding rectangle in
+// client coordinates: InvalidateRect and RedrawWindow add to it, and while it is not empty the
+// window's thread gets WM_PAINT from GetMessageW and PeekMessageW (after posted messages and
+// input, before timers; parents before their children) until BeginPaint or ValidateRect empties
+// it. BeginPaint sends WM_NCPAINT when the frame is owed a drawing and WM_ERASEBKGND when an
+// erase is owed (fErase then tells whether the window left it undone), and gives a DC clipped
+// to the update rectangle. Showing or moving a window invalidates nothing by itself: callers and
+// PlvRenderWindow ask for painting.
 
 struct PAINTSTRUCT
 {
@@ -404,10 +415,140 @@ struct PAINTSTRUCT
     BYTE rgbReserved[32];
 };
 static_assert(sizeof(PAINTSTRUCT) == 72 && offsetof(PAINTSTRUCT, rcPaint) == 12);
-// A DC of the window's client area for a WM_PAINT handler, with the whole client area as the
-// rectangle to paint; EndPaint frees it.
+// A DC of the window's client area for a WM_PAINT handler, clipped to the update rectangle
+// (rcPaint, empty for a WM_PAINT with nothing to update); the update region is then empty.
+// EndPaint frees the DC.
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
 BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
+
+// Adds a rectangle of the client area (null: all of it) to the update region; `erase` owes a
+// WM_ERASEBKGND. A null window invalidates every top-level window.
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+// Takes a rectangle (null: all) out of the update region: the region empties when the
+// rectangle covers it, and shrinks when the rectangle covers it across a whole side.
+BOOL ValidateRect(HWND window, const RECT* rect);
+// The update region's bounding rectangle (empty when there is none); TRUE when it is not
+// empty. With `erase`, an owed WM_ERASEBKGND is sent first.
+BOOL GetUpdateRect(HWND window, RECT* rect, BOOL erase);
+// Sends WM_PAINT to the window when its update region is not empty (or an internal paint is
+// owed), and waits for it.
+BOOL UpdateWindow(HWND window);
+
+inline constexpr UINT RDW_INVALIDATE = 0x0001;
+inline constexpr UINT RDW_INTERNALPAINT = 0x0002;
+inline constexpr UINT RDW_ERASE = 0x0004;
+inline constexpr UINT RDW_VALIDATE = 0x0008;
+inline constexpr UINT RDW_NOINTERNALPAINT = 0x0010;
+inline constexpr UINT RDW_NOERASE = 0x0020;
+inline constexpr UINT RDW_NOCHILDREN = 0x0040;
+inline constexpr UINT RDW_ALLCHILDREN = 0x0080;
+inline constexpr UINT RDW_UPDATENOW = 0x0100;
+inline constexpr UINT RDW_ERASENOW = 0x0200;
+inline constexpr UINT RDW_FRAME = 0x0400;
+inline constexpr UINT RDW_NOFRAME = 0x0800;
+// RDW_INVALIDATE adds `rect` (client coordinates; null: the client area) to the update region,
+// with RDW_ERASE owing WM_ERASEBKGND and RDW_FRAME WM_NCPAINT; RDW_VALIDATE takes it out
+// (RDW_NOERASE and RDW_NOFRAME drop those owed, RDW_NOINTERNALPAINT an internal paint);
+// RDW_INTERNALPAINT owes a WM_PAINT without a region. The children whose rectangles meet it
+// follow with RDW_ALLCHILDREN, or when the window has no WS_CLIPCHILDREN, never with
+// RDW_NOCHILDREN. RDW_UPDATENOW then paints the window and those children at once (WM_NCPAINT,
+// WM_ERASEBKGND, WM_PAINT), RDW_ERASENOW only erases. The region argument is not supported
+// (null only).
+BOOL RedrawWindow(HWND window, const RECT* rect, HANDLE region, UINT flags);
+
+// --- images from resource libraries -----------------------------------------------------------
+
+inline constexpr UINT LR_DEFAULTCOLOR = 0x0000;
+inline constexpr UINT LR_DEFAULTSIZE = 0x0040;
+inline constexpr UINT LR_CREATEDIBSECTION = 0x2000;
+inline constexpr UINT LR_SHARED = 0x8000;
+// LoadImageW of IMAGE_BITMAP (0): the module's RT_BITMAP resource, a packed DIB of 1, 4, 8, 16,
+// 24 or 32 bits (bottom-up or top-down), as a colour bitmap of its own size, or stretched to
+// `width` x `height` where they are not 0. The DIB is checked against the resource's bytes
+// before a pixel is read: a damaged one loads as none (null, ERROR_INVALID_DATA), one of absurd
+// dimensions fails with ERROR_NOT_ENOUGH_MEMORY, and a missing one with FindResourceW's error.
+// The caller deletes the bitmap with DeleteObject (LR_SHARED changes nothing for bitmaps).
+//
+// IMAGE_ICON (1) and IMAGE_CURSOR (2): the module's RT_GROUP_ICON (RT_GROUP_CURSOR) directory
+// names the images; the one that suits the size asked (0: SM_CXICON or SM_CXCURSOR) is taken:
+// the same size, else the smallest larger one, else the largest, the most bits among equals.
+// Images are DIBs of twice the height (colour rows, then the 1-bit AND mask) with 1 to 32 bits;
+// 32-bit images with alpha are drawn by their alpha. Compressed (PNG) images are not read
+// (ERROR_NOT_SUPPORTED). The icon has the size asked, else (no LR_DEFAULTSIZE) the image's own,
+// stretched to it. A null module loads the system's images (IDI_..., IDC_...). LR_SHARED (and
+// every system image) gives the same handle for the same ask, which DestroyIcon keeps; shared
+// icons last as long as the process. Files (LR_LOADFROMFILE) are not read.
+HANDLE LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int width, int height, UINT flags);
+// LoadImageW of a bitmap at its own size.
+HBITMAP LoadBitmapW(HINSTANCE module, LPCWSTR name);
+// The pixels of a packed DIB (as a bitmap resource keeps it) as a colour bitmap; null with
+// ERROR_INVALID_DATA or ERROR_NOT_ENOUGH_MEMORY as above.
+HBITMAP PlvBitmapFromPackedDib(const void* bytes, size_t size);
+
+// The system's icons and cursors (a null module).
+inline const LPCWSTR IDI_APPLICATION = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32512));
+inline const LPCWSTR IDI_ERROR = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32513));
+inline const LPCWSTR IDI_HAND = IDI_ERROR;
+inline const LPCWSTR IDI_QUESTION = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32514));
+inline const LPCWSTR IDI_WARNING = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32515));
+inline const LPCWSTR IDI_EXCLAMATION = IDI_WARNING;
+inline const LPCWSTR IDI_INFORMATION = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32516));
+inline const LPCWSTR IDI_ASTERISK = IDI_INFORMATION;
+inline const LPCWSTR IDC_ARROW = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32512));
+inline const LPCWSTR IDC_IBEAM = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32513));
+inline const LPCWSTR IDC_WAIT = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32514));
+inline const LPCWSTR IDC_HAND = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32649));
+// LoadImageW of an icon or cursor of the default size, shared.
+HICON LoadIconW(HINSTANCE module, LPCWSTR name);
+HCURSOR LoadCursorW(HINSTANCE module, LPCWSTR name);
+// The image that suits `width` x `height` best, scaled down to it (not shared); E_INVALIDARG for
+// no size or no out-pointer, else the loader's error as an HRESULT.
+HRESULT LoadIconWithScaleDown(HINSTANCE module, LPCWSTR name, int width, int height, HICON* icon);
+// Frees an icon that is not shared (a shared one stays and answers TRUE); FALSE with
+// ERROR_INVALID_HANDLE for a value that is no icon.
+BOOL DestroyIcon(HICON icon);
+BOOL DestroyCursor(HCURSOR cursor);
+// An icon from the bytes of one icon image (as an RT_ICON resource holds it); null with
+// ERROR_INVALID_DATA for a damaged one.
+HICON PlvIconFromImage(const void* bytes, size_t size);
+// An icon's size in pixels.
+BOOL PlvIconSize(HICON icon, SIZE* size);
+
+inline constexpr UINT DI_MASK = 0x0001;
+inline constexpr UINT DI_IMAGE = 0x0002;
+inline constexpr UINT DI_NORMAL = 0x0003;
+inline constexpr UINT DI_DEFAULTSIZE = 0x0008;
+// Draws an icon at its size (0: its own, or SM_CXICON with DI_DEFAULTSIZE), stretched to the
+// size given otherwise: DI_MASK ANDs the mask into the DC, DI_IMAGE XORs the colours (copies
+// them without DI_MASK); DI_NORMAL of an image with alpha blends it instead. A background
+// brush, when given, fills the rectangle first. The frame step is not used.
+BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height, UINT step, HBRUSH background, UINT flags);
+BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
+// The cursor shown (recorded for the process; nothing is drawn); answers the previous one.
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
+
+// --- rendering a window for people and tests --------------------------------------------------
+
+// A window painted whole: its frame, client area and visible descendants composed at their
+// places, at the window's size in pixels of the screen's resolution. Pixels are COLORREFs
+// (0x00BBGGRR), rows top-down.
+struct PlvWindowPicture
+{
+    int width = 0;
+    int height = 0;
+    std::vector<DWORD> pixels;
+    DWORD At(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
+};
+// Paints a window and its descendants now (RedrawWindow with RDW_INVALIDATE, RDW_ERASE,
+// RDW_FRAME, RDW_ALLCHILDREN and RDW_UPDATENOW) and composes them; FALSE with
+// ERROR_INVALID_WINDOW_HANDLE for a value that is no window. Windows of other threads paint on
+// their threads (their threads must be pumping).
+BOOL PlvRenderWindow(HWND window, PlvWindowPicture* picture);
+// Renders a window as above and writes it as an 8-bit RGB PNG file at `hostPath` (a path of
+// this machine, not of the Windows namespace); FALSE with the last error set when the file
+// cannot be written.
+BOOL PlvWriteWindowPng(HWND window, const char* hostPath);
 
 // --- system metrics and parameters ------------------------------------------------------------
 

@@ -24,6 +24,9 @@ packages=(
   libfreetype-dev fonts-dejavu-core freetype2-demos
   # The pictures that printed sample pages are compared with are drawn from their SVG sources.
   librsvg2-bin
+  # Windows are rendered to PNG with libpng; the tests check the files with pngcheck and decode
+  # them with Netpbm's pngtopam.
+  pngcheck netpbm
 )
 
 missing=()

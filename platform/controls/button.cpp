@@ -2,6 +2,7 @@
 
 #include "platform/controls/control_internal.h"
 #include "platform/dialogs/dialog.h"
+#include "platform/gdi/real_font.h"
 
 namespace {
 
@@ -44,6 +45,112 @@ void UncheckGroup(HWND button)
             SendMessageW(sibling, BM_SETCHECK, BST_UNCHECKED, 0);
         sibling = GetNextDlgGroupItem(parent, sibling, FALSE);
         if (sibling == start) break;
+    }
+}
+
+// The plain look: a raised face for push buttons (sunken while pushed, a dark frame for the
+// default one), a box or a round mark before the text of check boxes and radio buttons, an
+// etched frame under the title of a group box; the focus as a dotted frame.
+void Paint(HWND button, HDC dc, const CButtonData& data, DWORD type, bool push, HBRUSH brush)
+{
+    RECT client{};
+    GetClientRect(button, &client);
+    const DWORD style = PlvStyle(button);
+    const std::u16string text = PlvStoredText(button);
+    if (push) {
+        RECT face = client;
+        FillRect(dc, &face, GetSysColorBrush(COLOR_3DFACE));
+        if (type == BS_DEFPUSHBUTTON) {
+            FrameRect(dc, &face, GetSysColorBrush(COLOR_WINDOWFRAME));
+            InflateRect(&face, -1, -1);
+        }
+        DrawEdge(dc, &face, data.pushed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_ADJUST);
+        if (data.pushed) OffsetRect(&face, 1, 1);
+        if (style & (BS_BITMAP | BS_ICON)) PlvDrawImage(dc, data.image, data.imageType, face);
+        else PlvDrawControlText(button, dc, data.font, text, face, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+        if (data.focused) {
+            RECT focus = client;
+            InflateRect(&focus, -4, -4);
+            DrawFocusRect(dc, &focus);
+        }
+        return;
+    }
+    const int fontHeight = PlvFontHeight(data.font);
+    // A group box leaves its inside alone: the controls it groups lie under it.
+    if (type != BS_GROUPBOX) FillRect(dc, &client, brush);
+    if (type == BS_GROUPBOX) {
+        RECT frame = client;
+        frame.top += fontHeight / 2;
+        DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+        if (!text.empty()) {
+            RECT title{client.left + 8, client.top, client.left + 8 + PlvTextWidth(data.font, PlvWithoutPrefixes(text)) + 4,
+                       client.top + fontHeight};
+            FillRect(dc, &title, brush);
+            title.left += 2;
+            PlvDrawControlText(button, dc, data.font, text, title, DT_SINGLELINE);
+        }
+        return;
+    }
+    if (!IsCheckable(type)) {
+        PlvDrawControlText(button, dc, data.font, text, client, DT_SINGLELINE | DT_VCENTER);
+        return;
+    }
+    // The 13-pixel mark, at the left (at the right with BS_LEFTTEXT), centred in height.
+    constexpr int kMark = 13;
+    const bool right = (style & BS_LEFTTEXT) != 0;
+    const int top = client.top + (client.bottom - client.top - kMark) / 2;
+    RECT box{right ? client.right - kMark : client.left, top, 0, top + kMark};
+    box.right = box.left + kMark;
+    const bool enabled = IsWindowEnabled(button) != FALSE;
+    const COLORREF field = GetSysColor(enabled && !data.pushed ? COLOR_WINDOW : COLOR_3DFACE);
+    const HBRUSH fieldBrush = CreateSolidBrush(field);
+    const COLORREF ink = GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
+    if (IsRadio(type)) {
+        const HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_3DSHADOW));
+        const HGDIOBJ oldPen = SelectObject(dc, pen);
+        const HGDIOBJ oldBrush = SelectObject(dc, fieldBrush);
+        Ellipse(dc, box.left, box.top, box.right, box.bottom);
+        if (data.check == BST_CHECKED) {
+            const HBRUSH dot = CreateSolidBrush(ink);
+            SelectObject(dc, dot);
+            SelectObject(dc, GetStockObject(NULL_PEN));
+            Ellipse(dc, box.left + 4, box.top + 4, box.right - 4, box.bottom - 4);
+            SelectObject(dc, fieldBrush);
+            DeleteObject(dot);
+        }
+        SelectObject(dc, oldBrush);
+        SelectObject(dc, oldPen);
+        DeleteObject(pen);
+    } else {
+        FillRect(dc, &box, fieldBrush);
+        RECT edge = box;
+        DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
+        if (data.check != BST_UNCHECKED) {
+            // A tick of three strokes; an indeterminate box shows it in grey.
+            const HPEN pen = CreatePen(PS_SOLID, 1, data.check == BST_CHECKED ? ink : GetSysColor(COLOR_GRAYTEXT));
+            const HGDIOBJ oldPen = SelectObject(dc, pen);
+            for (int i = 0; i < 3; ++i) {
+                MoveToEx(dc, box.left + 3, box.top + 5 + i, nullptr);
+                LineTo(dc, box.left + 5, box.top + 7 + i);
+                LineTo(dc, box.left + 10, box.top + 2 + i);
+            }
+            SelectObject(dc, oldPen);
+            DeleteObject(pen);
+        }
+    }
+    DeleteObject(fieldBrush);
+    RECT label = client;
+    if (right) label.right = box.left - 4;
+    else label.left = box.right + 4;
+    PlvDrawControlText(button, dc, data.font, text, label, DT_SINGLELINE | DT_VCENTER);
+    if (data.focused && !text.empty()) {
+        RECT focus = label;
+        DrawTextW(dc, reinterpret_cast<LPCWSTR>(text.c_str()), -1, &focus, DT_SINGLELINE | DT_CALCRECT);
+        const int h = focus.bottom - focus.top;
+        focus.top = label.top + (label.bottom - label.top - h) / 2;
+        focus.bottom = focus.top + h;
+        InflateRect(&focus, 1, 0);
+        DrawFocusRect(dc, &focus);
     }
 }
 
@@ -229,8 +336,8 @@ LRESULT ButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam)
                             state, client, 0);
         } else if (parent) {
             const bool push = type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || type == BS_PUSHBOX;
-            SendMessageW(parent, push ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(ps.hdc),
-                         reinterpret_cast<LPARAM>(button));
+            const HBRUSH brush = PlvControlColors(button, ps.hdc, push ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC);
+            Paint(button, ps.hdc, *data, type, push, brush);
         }
         EndPaint(button, &ps);
         return 0;

@@ -1,5 +1,6 @@
 #pragma once
-// The common controls: up-down ("msctls_updown32"), track bar ("msctls_trackbar32"),
+// The common controls: up-down ("msctls_updown32"), track bar ("msctls_trackbar32"), list and
+// tree views ("SysListView32", "SysTreeView32"),
 // date-time picker ("SysDateTimePick32") and tool tips ("tooltips_class32"), with the records
 // of their WM_NOTIFY notifications. The classes are there from the start ("Comctl32.dll" is
 // part of the system); InitCommonControlsEx only checks its record.
@@ -230,3 +231,289 @@ struct NMTTDISPINFOW
 static_assert(sizeof(NMTTDISPINFOW) == 216 && offsetof(NMTTDISPINFOW, szText) == 32 &&
               offsetof(NMTTDISPINFOW, hinst) == 192 && offsetof(NMTTDISPINFOW, lParam) == 208);
 using LPNMTTDISPINFOW = NMTTDISPINFOW*;
+
+// --- list view ----------------------------------------------------------------------------------
+//
+// "SysListView32" in report mode (other views are laid out as report). Rows are the font's
+// height + 3 pixels below a header of the font's height + 6 (none with LVS_NOCOLUMNHEADER); the
+// list does not scroll. A click on a row selects it alone and focuses it; Ctrl+click toggles
+// it; Shift+click selects the rows from the anchor (the row last clicked without Shift) to it;
+// LVS_SINGLESEL keeps one row. Keys go to the parent first as LVN_KEYDOWN; UP, DOWN, HOME, END,
+// PRIOR and NEXT then move the focus and the selection (with Shift: the range from the anchor;
+// with Ctrl: the focus only), SPACE selects the focused row (Ctrl+SPACE toggles it). Each
+// change of a row's state is asked with LVN_ITEMCHANGING (TRUE vetoes it) and told with
+// LVN_ITEMCHANGED (NMLISTVIEW, uChanged LVIF_STATE); releasing the button tells NM_CLICK and a
+// double click NM_DBLCLK (its second release tells nothing) (NMITEMACTIVATE, iItem the row or -1). The list makes its own tool tip
+// (LVM_GETTOOLTIPS) whose one tool is the list window itself with LPSTR_TEXTCALLBACKW: resting
+// the pointer on the list sends TTN_GETDISPINFOW to the list's window, where a subclass can
+// answer it. LVSCW_AUTOSIZE sizes a column to its widest text + 12 pixels,
+// LVSCW_AUTOSIZE_USEHEADER to that or its header's text + 12, and the last column to the rest
+// of the client width when that is more. The list draws its header, rows, grid lines, the
+// selection in the highlight colours (the whole row with LVS_EX_FULLROWSELECT) and the focus.
+
+inline constexpr LPCWSTR WC_LISTVIEWW = u"SysListView32";
+inline constexpr DWORD LVS_REPORT = 0x0001;
+inline constexpr DWORD LVS_TYPEMASK = 0x0003;
+inline constexpr DWORD LVS_SINGLESEL = 0x0004;
+inline constexpr DWORD LVS_SHOWSELALWAYS = 0x0008;
+inline constexpr DWORD LVS_NOCOLUMNHEADER = 0x4000;
+inline constexpr DWORD LVS_EX_GRIDLINES = 0x00000001;
+inline constexpr DWORD LVS_EX_FULLROWSELECT = 0x00000020;
+inline constexpr UINT LVM_FIRST = 0x1000;
+inline constexpr UINT LVM_GETITEMCOUNT = LVM_FIRST + 4;
+inline constexpr UINT LVM_DELETEITEM = LVM_FIRST + 8;
+inline constexpr UINT LVM_DELETEALLITEMS = LVM_FIRST + 9;
+inline constexpr UINT LVM_GETNEXTITEM = LVM_FIRST + 12;
+inline constexpr UINT LVM_GETITEMRECT = LVM_FIRST + 14;
+inline constexpr UINT LVM_HITTEST = LVM_FIRST + 18;
+inline constexpr UINT LVM_GETCOLUMNWIDTH = LVM_FIRST + 29;
+inline constexpr UINT LVM_SETCOLUMNWIDTH = LVM_FIRST + 30;
+inline constexpr UINT LVM_SETITEMSTATE = LVM_FIRST + 43;
+inline constexpr UINT LVM_GETITEMSTATE = LVM_FIRST + 44;
+inline constexpr UINT LVM_SETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 54;
+inline constexpr UINT LVM_GETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 55;
+inline constexpr UINT LVM_GETITEMW = LVM_FIRST + 75;
+inline constexpr UINT LVM_SETITEMW = LVM_FIRST + 76;
+inline constexpr UINT LVM_INSERTITEMW = LVM_FIRST + 77;
+inline constexpr UINT LVM_GETTOOLTIPS = LVM_FIRST + 78;
+inline constexpr UINT LVM_INSERTCOLUMNW = LVM_FIRST + 97;
+inline constexpr UINT LVM_GETITEMTEXTW = LVM_FIRST + 115;
+inline constexpr UINT LVM_SETITEMTEXTW = LVM_FIRST + 116;
+inline constexpr UINT LVIF_TEXT = 0x0001;
+inline constexpr UINT LVIF_IMAGE = 0x0002;
+inline constexpr UINT LVIF_PARAM = 0x0004;
+inline constexpr UINT LVIF_STATE = 0x0008;
+inline constexpr UINT LVIS_FOCUSED = 0x0001;
+inline constexpr UINT LVIS_SELECTED = 0x0002;
+inline constexpr UINT LVNI_ALL = 0x0000;
+inline constexpr UINT LVNI_FOCUSED = 0x0001;
+inline constexpr UINT LVNI_SELECTED = 0x0002;
+inline constexpr UINT LVCF_FMT = 0x0001;
+inline constexpr UINT LVCF_WIDTH = 0x0002;
+inline constexpr UINT LVCF_TEXT = 0x0004;
+inline constexpr UINT LVCF_SUBITEM = 0x0008;
+inline constexpr int LVCFMT_LEFT = 0;
+inline constexpr int LVCFMT_RIGHT = 1;
+inline constexpr int LVCFMT_CENTER = 2;
+inline constexpr int LVSCW_AUTOSIZE = -1;
+inline constexpr int LVSCW_AUTOSIZE_USEHEADER = -2;
+inline constexpr UINT LVHT_NOWHERE = 0x0001;
+inline constexpr UINT LVHT_ONITEMICON = 0x0002;
+inline constexpr UINT LVHT_ONITEMLABEL = 0x0004;
+inline constexpr UINT LVHT_ONITEMSTATEICON = 0x0008;
+inline constexpr UINT LVHT_ONITEM = LVHT_ONITEMICON | LVHT_ONITEMLABEL | LVHT_ONITEMSTATEICON;
+inline constexpr UINT LVHT_BELOW = 0x0020;
+inline constexpr UINT LVN_ITEMCHANGING = static_cast<UINT>(-100);
+inline constexpr UINT LVN_ITEMCHANGED = static_cast<UINT>(-101);
+inline constexpr UINT LVN_KEYDOWN = static_cast<UINT>(-155);
+
+struct LVITEMW
+{
+    UINT mask;
+    int iItem;
+    int iSubItem;
+    UINT state;
+    UINT stateMask;
+    LPWSTR pszText;
+    int cchTextMax;
+    int iImage;
+    LPARAM lParam;
+    int iIndent;
+    int iGroupId;
+    UINT cColumns;
+    UINT* puColumns;
+    int* piColFmt;
+    int iGroup;
+};
+static_assert(sizeof(LVITEMW) == 88 && offsetof(LVITEMW, pszText) == 24 && offsetof(LVITEMW, lParam) == 40);
+using LPLVITEMW = LVITEMW*;
+
+struct LVCOLUMNW
+{
+    UINT mask;
+    int fmt;
+    int cx;
+    LPWSTR pszText;
+    int cchTextMax;
+    int iSubItem;
+    int iImage;
+    int iOrder;
+    int cxMin;
+    int cxDefault;
+    int cxIdeal;
+};
+static_assert(sizeof(LVCOLUMNW) == 56 && offsetof(LVCOLUMNW, pszText) == 16 && offsetof(LVCOLUMNW, iSubItem) == 28);
+using LPLVCOLUMNW = LVCOLUMNW*;
+
+struct LVHITTESTINFO
+{
+    POINT pt;
+    UINT flags;
+    int iItem;
+    int iSubItem;
+    int iGroup;
+};
+static_assert(sizeof(LVHITTESTINFO) == 24);
+
+struct NMLISTVIEW
+{
+    NMHDR hdr;
+    int iItem;
+    int iSubItem;
+    UINT uNewState;
+    UINT uOldState;
+    UINT uChanged;
+    POINT ptAction;
+    LPARAM lParam;
+};
+static_assert(sizeof(NMLISTVIEW) == 64 && offsetof(NMLISTVIEW, ptAction) == 44 && offsetof(NMLISTVIEW, lParam) == 56);
+using LPNMLISTVIEW = NMLISTVIEW*;
+
+struct NMITEMACTIVATE
+{
+    NMHDR hdr;
+    int iItem;
+    int iSubItem;
+    UINT uNewState;
+    UINT uOldState;
+    UINT uChanged;
+    POINT ptAction;
+    LPARAM lParam;
+    UINT uKeyFlags;
+};
+static_assert(sizeof(NMITEMACTIVATE) == 72 && offsetof(NMITEMACTIVATE, uKeyFlags) == 64);
+using LPNMITEMACTIVATE = NMITEMACTIVATE*;
+
+#pragma pack(push, 1)
+struct NMLVKEYDOWN
+{
+    NMHDR hdr;
+    WORD wVKey;
+    UINT flags;
+};
+#pragma pack(pop)
+static_assert(sizeof(NMLVKEYDOWN) == 30 && offsetof(NMLVKEYDOWN, flags) == 26);
+using LPNMLVKEYDOWN = NMLVKEYDOWN*;
+
+// --- tree view ----------------------------------------------------------------------------------
+//
+// "SysTreeView32": items under TVI_ROOT and under each other, in the order inserted (TVI_FIRST,
+// TVI_LAST, after an item; TVI_SORT sorts by text). Rows are the font's height + 3 pixels, each
+// level indented by 19 pixels; the children of a collapsed item are not shown (TVM_EXPAND,
+// TVIS_EXPANDED). A click on a row (TVC_BYMOUSE) or the UP and DOWN keys (TVC_BYKEYBOARD)
+// select an item: TVN_SELCHANGINGW asks first (TRUE vetoes) and TVN_SELCHANGEDW tells the
+// parent after (NMTREEVIEWW with the old and new item's handle, state and lParam);
+// TVM_SELECTITEM (TVGN_CARET) selects likewise (TVC_UNKNOWN). TVM_DELETEITEM of TVI_ROOT
+// deletes every item. The tree draws its rows, the selection in the highlight colours and the
+// lines of the levels.
+
+PLV_DECLARE_HANDLE(HTREEITEM);
+inline constexpr LPCWSTR WC_TREEVIEWW = u"SysTreeView32";
+inline constexpr DWORD TVS_HASBUTTONS = 0x0001;
+inline constexpr DWORD TVS_HASLINES = 0x0002;
+inline constexpr DWORD TVS_LINESATROOT = 0x0004;
+inline constexpr DWORD TVS_SHOWSELALWAYS = 0x0020;
+inline const HTREEITEM TVI_ROOT = reinterpret_cast<HTREEITEM>(static_cast<LONG_PTR>(-0x10000));
+inline const HTREEITEM TVI_FIRST = reinterpret_cast<HTREEITEM>(static_cast<LONG_PTR>(-0x0FFFF));
+inline const HTREEITEM TVI_LAST = reinterpret_cast<HTREEITEM>(static_cast<LONG_PTR>(-0x0FFFE));
+inline const HTREEITEM TVI_SORT = reinterpret_cast<HTREEITEM>(static_cast<LONG_PTR>(-0x0FFFD));
+inline constexpr UINT TV_FIRST = 0x1100;
+inline constexpr UINT TVM_DELETEITEM = TV_FIRST + 1;
+inline constexpr UINT TVM_EXPAND = TV_FIRST + 2;
+inline constexpr UINT TVM_GETCOUNT = TV_FIRST + 5;
+inline constexpr UINT TVM_GETNEXTITEM = TV_FIRST + 10;
+inline constexpr UINT TVM_SELECTITEM = TV_FIRST + 11;
+inline constexpr UINT TVM_HITTEST = TV_FIRST + 17;
+inline constexpr UINT TVM_INSERTITEMW = TV_FIRST + 50;
+inline constexpr UINT TVM_GETITEMW = TV_FIRST + 62;
+inline constexpr UINT TVM_SETITEMW = TV_FIRST + 63;
+inline constexpr UINT TVIF_TEXT = 0x0001;
+inline constexpr UINT TVIF_PARAM = 0x0004;
+inline constexpr UINT TVIF_STATE = 0x0008;
+inline constexpr UINT TVIF_HANDLE = 0x0010;
+inline constexpr UINT TVIF_CHILDREN = 0x0040;
+inline constexpr UINT TVIS_SELECTED = 0x0002;
+inline constexpr UINT TVIS_EXPANDED = 0x0020;
+inline constexpr UINT TVGN_ROOT = 0x0000;
+inline constexpr UINT TVGN_NEXT = 0x0001;
+inline constexpr UINT TVGN_PREVIOUS = 0x0002;
+inline constexpr UINT TVGN_PARENT = 0x0003;
+inline constexpr UINT TVGN_CHILD = 0x0004;
+inline constexpr UINT TVGN_CARET = 0x0009;
+inline constexpr UINT TVE_COLLAPSE = 0x0001;
+inline constexpr UINT TVE_EXPAND = 0x0002;
+inline constexpr UINT TVE_TOGGLE = 0x0003;
+inline constexpr UINT TVC_UNKNOWN = 0x0000;
+inline constexpr UINT TVC_BYMOUSE = 0x0001;
+inline constexpr UINT TVC_BYKEYBOARD = 0x0002;
+inline constexpr UINT TVHT_NOWHERE = 0x0001;
+inline constexpr UINT TVHT_ONITEMLABEL = 0x0004;
+inline constexpr UINT TVN_SELCHANGINGW = static_cast<UINT>(-450);
+inline constexpr UINT TVN_SELCHANGEDW = static_cast<UINT>(-451);
+
+struct TVITEMW
+{
+    UINT mask;
+    HTREEITEM hItem;
+    UINT state;
+    UINT stateMask;
+    LPWSTR pszText;
+    int cchTextMax;
+    int iImage;
+    int iSelectedImage;
+    int cChildren;
+    LPARAM lParam;
+};
+static_assert(sizeof(TVITEMW) == 56 && offsetof(TVITEMW, hItem) == 8 && offsetof(TVITEMW, pszText) == 24 &&
+              offsetof(TVITEMW, lParam) == 48);
+using LPTVITEMW = TVITEMW*;
+
+struct TVITEMEXW
+{
+    UINT mask;
+    HTREEITEM hItem;
+    UINT state;
+    UINT stateMask;
+    LPWSTR pszText;
+    int cchTextMax;
+    int iImage;
+    int iSelectedImage;
+    int cChildren;
+    LPARAM lParam;
+    int iIntegral;
+    UINT uStateEx;
+    HWND hwnd;
+    int iExpandedImage;
+    int iReserved;
+};
+static_assert(sizeof(TVITEMEXW) == 80);
+
+struct TVINSERTSTRUCTW
+{
+    HTREEITEM hParent;
+    HTREEITEM hInsertAfter;
+    union {
+        TVITEMEXW itemex;
+        TVITEMW item;
+    };
+};
+static_assert(sizeof(TVINSERTSTRUCTW) == 96 && offsetof(TVINSERTSTRUCTW, item) == 16);
+
+struct TVHITTESTINFO
+{
+    POINT pt;
+    UINT flags;
+    HTREEITEM hItem;
+};
+static_assert(sizeof(TVHITTESTINFO) == 24);
+
+struct NMTREEVIEWW
+{
+    NMHDR hdr;
+    UINT action;
+    TVITEMW itemOld;
+    TVITEMW itemNew;
+    POINT ptDrag;
+};
+static_assert(sizeof(NMTREEVIEWW) == 152 && offsetof(NMTREEVIEWW, itemOld) == 32 && offsetof(NMTREEVIEWW, itemNew) == 88);
+using LPNMTREEVIEWW = NMTREEVIEWW*;

@@ -23,6 +23,18 @@ int PlvFontHeight(HFONT font);
 void PlvSendDrawItem(HWND to, HWND window, UINT type, UINT id, UINT item, UINT action, UINT state, const RECT& rect,
                      ULONG_PTR data);
 
+// The one plain look of the system's controls.
+//
+// Asks the parent for the control's colours (WM_CTLCOLORSTATIC, EDIT, BTN or LISTBOX with the
+// DC, as the system does) and answers its brush: the parent's answer, or the system colour's.
+HBRUSH PlvControlColors(HWND control, HDC dc, UINT message);
+// Draws a control's text in its font: transparent, in the DC's text colour, or etched grey when
+// the control is disabled.
+void PlvDrawControlText(HWND control, HDC dc, HFONT font, std::u16string_view text, RECT rect, UINT format);
+// Draws a bitmap (IMAGE_BITMAP) or icon (IMAGE_ICON) centred in a rectangle; nothing for a
+// null image.
+void PlvDrawImage(HDC dc, HANDLE image, WPARAM type, const RECT& rect);
+
 // The row a list's navigation key (the arrows up and down, page up and down, Home, End) moves
 // the selection to from row `at` (-1: none), with `rows` rows in view and `count` in all; false
 // for any other key. The caller keeps the row within the list.

@@ -118,3 +118,59 @@ BOOL ShowScrollBar(HWND window, int bar, BOOL show)
     }
     return TRUE;
 }
+
+HBRUSH PlvControlColors(HWND control, HDC dc, UINT message)
+{
+    const HWND parent = GetParent(control);
+    const bool field = message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX;
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(dc, GetSysColor(field ? COLOR_WINDOW : COLOR_3DFACE));
+    HBRUSH brush = nullptr;
+    if (parent)
+        brush = reinterpret_cast<HBRUSH>(
+            SendMessageW(parent, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
+    return brush ? brush : GetSysColorBrush(field ? COLOR_WINDOW : COLOR_3DFACE);
+}
+
+void PlvDrawControlText(HWND control, HDC dc, HFONT font, std::u16string_view text, RECT rect, UINT format)
+{
+    const HGDIOBJ previous = SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(SYSTEM_FONT));
+    const int mode = SetBkMode(dc, TRANSPARENT);
+    const std::u16string copy(text);
+    const auto* chars = reinterpret_cast<LPCWSTR>(copy.c_str());
+    if (!IsWindowEnabled(control)) {
+        // The disabled look: the text in light grey, and in shadow grey one pixel up and left.
+        const COLORREF colour = SetTextColor(dc, GetSysColor(COLOR_3DHILIGHT));
+        RECT shifted = rect;
+        OffsetRect(&shifted, 1, 1);
+        DrawTextW(dc, chars, -1, &shifted, format);
+        SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+        DrawTextW(dc, chars, -1, &rect, format);
+        SetTextColor(dc, colour);
+    } else {
+        DrawTextW(dc, chars, -1, &rect, format);
+    }
+    SetBkMode(dc, mode);
+    SelectObject(dc, previous);
+}
+
+void PlvDrawImage(HDC dc, HANDLE image, WPARAM type, const RECT& rect)
+{
+    if (!image) return;
+    if (type == IMAGE_ICON || type == IMAGE_CURSOR) {
+        SIZE size{};
+        if (!PlvIconSize(static_cast<HICON>(image), &size)) return;
+        DrawIconEx(dc, rect.left + (rect.right - rect.left - size.cx) / 2, rect.top + (rect.bottom - rect.top - size.cy) / 2,
+                   static_cast<HICON>(image), 0, 0, 0, nullptr, DI_NORMAL);
+        return;
+    }
+    if (type != IMAGE_BITMAP) return;
+    BITMAP bm{};
+    if (!GetObjectW(image, sizeof(bm), &bm)) return;
+    const HDC memory = CreateCompatibleDC(dc);
+    const HGDIOBJ previous = SelectObject(memory, image);
+    BitBlt(dc, rect.left + (rect.right - rect.left - bm.bmWidth) / 2, rect.top + (rect.bottom - rect.top - bm.bmHeight) / 2,
+           bm.bmWidth, bm.bmHeight, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, previous);
+    DeleteDC(memory);
+}

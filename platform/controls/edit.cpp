@@ -580,9 +580,27 @@ LRESULT EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
         BeginPaint(edit, &ps);
         const HWND parent = GetParent(edit);
         const bool asStatic = (PlvStyle(edit) & ES_READONLY) || !IsWindowEnabled(edit);
-        if (parent)
-            SendMessageW(parent, asStatic ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(ps.hdc),
-                         reinterpret_cast<LPARAM>(edit));
+        if (parent) {
+            const HBRUSH brush = PlvControlColors(edit, ps.hdc, asStatic ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
+            RECT client{};
+            GetClientRect(edit, &client);
+            FillRect(ps.hdc, &client, brush);
+            // The text from a margin of one pixel, as typed (or as the password character).
+            RECT text = client;
+            InflateRect(&text, -1, 0);
+            const DWORD style = PlvStyle(edit);
+            UINT format = DT_NOPREFIX | DT_EXPANDTABS;
+            if (!IsMultiline(edit)) format |= DT_SINGLELINE;
+            if (style & ES_CENTER) format |= DT_CENTER;
+            else if (style & ES_RIGHT) format |= DT_RIGHT;
+            const HGDIOBJ previous =
+                SelectObject(ps.hdc, d.font ? static_cast<HGDIOBJ>(d.font) : GetStockObject(SYSTEM_FONT));
+            SetBkMode(ps.hdc, TRANSPARENT);
+            if (!IsWindowEnabled(edit)) SetTextColor(ps.hdc, GetSysColor(COLOR_GRAYTEXT));
+            const std::u16string shown = Shown(d, d.text);
+            DrawTextW(ps.hdc, reinterpret_cast<LPCWSTR>(shown.c_str()), -1, &text, format);
+            SelectObject(ps.hdc, previous);
+        }
         EndPaint(edit, &ps);
         return 0;
     }

@@ -77,7 +77,33 @@ LRESULT StaticProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam)
             PlvSendDrawItem(parent, control, ODT_STATIC, static_cast<UINT>(GetDlgCtrlID(control)), 0, ODA_DRAWENTIRE,
                             IsWindowEnabled(control) ? 0 : ODS_DISABLED, client, 0);
         } else if (parent) {
-            SendMessageW(parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(ps.hdc), reinterpret_cast<LPARAM>(control));
+            const HBRUSH brush = PlvControlColors(control, ps.hdc, WM_CTLCOLORSTATIC);
+            RECT client{};
+            GetClientRect(control, &client);
+            const DWORD style = PlvStyle(control);
+            const DWORD type = TypeOf(control);
+            if (type == SS_ETCHEDHORZ) {
+                DrawEdge(ps.hdc, &client, EDGE_ETCHED, BF_TOP);
+            } else if (type == 0x11) { // SS_ETCHEDVERT
+                DrawEdge(ps.hdc, &client, EDGE_ETCHED, BF_LEFT);
+            } else if (type == 0x12) { // SS_ETCHEDFRAME
+                DrawEdge(ps.hdc, &client, EDGE_ETCHED, BF_RECT);
+            } else {
+                FillRect(ps.hdc, &client, brush);
+                if (type == SS_ICON || type == SS_BITMAP) {
+                    PlvDrawImage(ps.hdc, data->image, data->imageType, client);
+                } else {
+                    UINT format = DT_WORDBREAK | DT_EXPANDTABS;
+                    if (type == SS_CENTER) format |= DT_CENTER;
+                    else if (type == SS_RIGHT) format |= DT_RIGHT;
+                    else if (type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP) format = DT_SINGLELINE | DT_EXPANDTABS;
+                    if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
+                    if (style & SS_CENTERIMAGE) format = (format & ~DT_WORDBREAK) | DT_SINGLELINE | DT_VCENTER;
+                    if (style & 0xC000) format |= DT_END_ELLIPSIS; // SS_ENDELLIPSIS and the like
+                    PlvDrawControlText(control, ps.hdc, data->font, PlvStoredText(control), client, format);
+                }
+            }
+            if (style & SS_SUNKEN) DrawEdge(ps.hdc, &client, BDR_SUNKENOUTER, BF_RECT);
         }
         EndPaint(control, &ps);
         return 0;

@@ -119,6 +119,8 @@ std::shared_ptr<CFontFile> CFontFile::Open(const std::string& hostPath, DWORD* e
     m.italic = (os2->fsSelection & 0x1) != 0 || (f->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
     m.fixedPitch = FT_IS_FIXED_WIDTH(f);
     m.familyClass = (os2->sFamilyClass >> 8) & 0xFF;
+    m.underlinePosition = f->underline_position;
+    m.underlineThickness = f->underline_thickness;
     m.family = SfntName(f, TT_NAME_ID_FONT_FAMILY);
     m.subfamily = SfntName(f, TT_NAME_ID_FONT_SUBFAMILY);
     m.fullName = SfntName(f, TT_NAME_ID_FULL_NAME);
@@ -146,4 +148,35 @@ UINT CFontFile::AdvanceUnits(UINT glyph) const
     FT_Fixed advance = 0;
     if (FT_Get_Advance(m_face->face, glyph, FT_LOAD_NO_SCALE, &advance) != 0) return 0;
     return static_cast<UINT>(advance);
+}
+
+std::shared_ptr<const CGlyphImage> CFontFile::Render(UINT glyph, int emPixels, bool smooth) const
+{
+    const UINT64 key = (static_cast<UINT64>(glyph) << 32) | (static_cast<UINT64>(emPixels & 0x7FFFFFFF) << 1) |
+                       (smooth ? 1u : 0u);
+    std::lock_guard guard(m_lock);
+    if (const auto it = m_glyphs.find(key); it != m_glyphs.end()) return it->second;
+    auto image = std::make_shared<CGlyphImage>();
+    FT_Face f = m_face->face;
+    const FT_Int32 load = FT_LOAD_RENDER | (smooth ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO);
+    if (emPixels > 0 && emPixels <= 4096 && glyph < m_glyphCount &&
+        FT_Set_Pixel_Sizes(f, 0, static_cast<FT_UInt>(emPixels)) == 0 && FT_Load_Glyph(f, glyph, load) == 0) {
+        const FT_Bitmap& b = f->glyph->bitmap;
+        image->left = f->glyph->bitmap_left;
+        image->top = f->glyph->bitmap_top;
+        image->width = static_cast<int>(b.width);
+        image->rows = static_cast<int>(b.rows);
+        image->coverage.assign(static_cast<size_t>(b.width) * b.rows, 0);
+        for (unsigned y = 0; y < b.rows; ++y) {
+            const unsigned char* row = b.buffer + static_cast<ptrdiff_t>(y) * b.pitch;
+            for (unsigned x = 0; x < b.width; ++x) {
+                BYTE v;
+                if (b.pixel_mode == FT_PIXEL_MODE_MONO) v = (row[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
+                else v = row[x];
+                image->coverage[static_cast<size_t>(y) * b.width + x] = v;
+            }
+        }
+    }
+    m_glyphs.emplace(key, image);
+    return image;
 }

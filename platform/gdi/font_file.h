@@ -12,9 +12,11 @@
 
 #include "platform/types.h"
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 // The face-wide values of a font file, in font units.
 struct CFontFileMetrics
@@ -40,6 +42,20 @@ struct CFontFileMetrics
     // The family class of the "OS/2" table's high byte (1..7 serif kinds, 8 sans serif, ...), 0
     // when it names none.
     int familyClass = 0;
+    // "post": where an underline lies below the baseline (negative downwards) and how thick.
+    int underlinePosition = 0;
+    int underlineThickness = 0;
+};
+
+// A glyph rendered at one size: coverage 0..255 per pixel, rows top-down; `left` and `top` place
+// its top-left pixel relative to the pen position on the baseline (top upwards).
+struct CGlyphImage
+{
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int rows = 0;
+    std::vector<BYTE> coverage;
 };
 
 class CFontFile
@@ -62,6 +78,9 @@ public:
     // A glyph's advance width in font units ("hmtx"), unhinted; 0 for an index past the glyphs.
     UINT AdvanceUnits(UINT glyph) const;
     UINT GlyphCount() const { return m_glyphCount; }
+    // A glyph rendered at an em height of `emPixels`, smoothed or (`smooth` false) in one bit;
+    // kept for later calls. An empty image for a glyph that cannot be rendered.
+    std::shared_ptr<const CGlyphImage> Render(UINT glyph, int emPixels, bool smooth) const;
 
 private:
     struct CFace;
@@ -72,4 +91,5 @@ private:
     CFontFileMetrics m_metrics;
     UINT m_glyphCount;
     mutable std::mutex m_lock;
+    mutable std::map<UINT64, std::shared_ptr<const CGlyphImage>> m_glyphs;
 };

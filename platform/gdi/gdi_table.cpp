@@ -19,6 +19,7 @@ struct CGdiTable
     ULONG_PTR next = 0x01010010;
     std::array<HGDIOBJ, 18> stock{};
     std::array<HBRUSH, 31> sysBrushes{};
+    HGDIOBJ defaultBitmap = nullptr;
 };
 
 CGdiTable& Table()
@@ -43,7 +44,21 @@ bool IsStockLocked(const CGdiTable& t, HGDIOBJ h)
         if (s && s == h) return true;
     for (HBRUSH b : t.sysBrushes)
         if (b && b == h) return true;
-    return false;
+    return t.defaultBitmap && t.defaultBitmap == h;
+}
+
+// The system's 1 x 1 monochrome bitmap that every memory DC starts with.
+HGDIOBJ DefaultBitmapLocked(CGdiTable& t)
+{
+    if (!t.defaultBitmap) t.defaultBitmap = AddLocked(t, std::make_shared<CGdiBitmap>(PlvNewSurface(1, 1, 1, 1)));
+    return t.defaultBitmap;
+}
+
+// The 20 static colours of the default palette.
+std::vector<COLORREF> StaticColours()
+{
+    return {0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0xC0C0C0, 0xC0DCC0, 0xF0CAA6,
+            0xF0FBFF, 0xA4A0A0, 0x808080, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
 }
 
 void ResetTable()
@@ -143,7 +158,9 @@ bool PlvIsGdiObjectSelected(HGDIOBJ handle)
     for (const auto& [h, object] : t.objects) {
         if (object->Kind() != OBJ_DC) continue;
         const auto* dc = static_cast<const CGdiDc*>(object.get());
-        if (dc->font == handle || dc->brush == handle) return true;
+        if (dc->font == handle || dc->brush == handle || dc->pen == handle || dc->bitmap == handle ||
+            dc->palette == handle)
+            return true;
     }
     return false;
 }
@@ -153,7 +170,16 @@ HDC PlvCreateDc(CGdiDc::EKind kind, HWND window)
     auto dc = std::make_shared<CGdiDc>(kind, window);
     dc->font = GetStockObject(SYSTEM_FONT);
     dc->brush = GetStockObject(WHITE_BRUSH);
-    return static_cast<HDC>(PlvAddGdiObject(std::move(dc)));
+    dc->pen = GetStockObject(BLACK_PEN);
+    dc->palette = GetStockObject(DEFAULT_PALETTE);
+    CGdiTable& t = Table();
+    std::lock_guard guard(t.lock);
+    if (kind == CGdiDc::EKind::Memory) {
+        dc->bitmap = DefaultBitmapLocked(t);
+        dc->surface = static_cast<CGdiBitmap*>(t.objects.at(dc->bitmap).get())->surface;
+        dc->clip = RECT{0, 0, 1, 1};
+    }
+    return static_cast<HDC>(AddLocked(t, std::move(dc)));
 }
 
 std::shared_ptr<CGdiDc> PlvFindDc(HDC dc)
@@ -209,9 +235,7 @@ std::shared_ptr<const CRealFont> CGdiFont::Realize() const
 HGDIOBJ GetStockObject(int index)
 {
     return PlvGuardLastError<HGDIOBJ>(nullptr, [&]() -> HGDIOBJ {
-        if (index < 0 || index > DEFAULT_GUI_FONT || index == 6 || index == 7 || index == 8 || index == 9 ||
-            index == 15)
-            return nullptr;
+        if (index < 0 || index > DEFAULT_GUI_FONT || index == 9) return nullptr;
         CGdiTable& t = Table();
         std::lock_guard guard(t.lock);
         HGDIOBJ& slot = t.stock[static_cast<size_t>(index)];
@@ -221,6 +245,11 @@ HGDIOBJ GetStockObject(int index)
         if (index <= NULL_BRUSH)
             object = std::make_shared<CGdiBrush>(index == NULL_BRUSH ? BS_NULL : BS_SOLID,
                                                  kBrushColors[static_cast<size_t>(index)], true);
+        else if (index <= NULL_PEN)
+            object = std::make_shared<CGdiPen>(index == NULL_PEN ? PS_NULL : PS_SOLID, 0,
+                                               index == WHITE_PEN ? 0xFFFFFF : 0x000000);
+        else if (index == DEFAULT_PALETTE)
+            object = std::make_shared<CGdiPalette>(StaticColours());
         else
             object = std::make_shared<CGdiFont>(LOGFONTW{}, index);
         slot = AddLocked(t, std::move(object));
@@ -235,6 +264,11 @@ DWORD GetObjectType(HGDIOBJ object)
         SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
+    if (o->Kind() == OBJ_DC && static_cast<const CGdiDc*>(o.get())->kind == CGdiDc::EKind::Memory) return OBJ_MEMDC;
+    if (o->Kind() > OBJ_MEMDC) { // icons share the table but are no GDI objects
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
     return o->Kind();
 }
 
@@ -242,12 +276,35 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
 {
     const std::shared_ptr<CGdiDc> state = PlvFindDc(dc);
     const std::shared_ptr<CGdiObject> o = PlvFindGdiObject(object);
-    if (!state || !o || (o->Kind() != OBJ_FONT && o->Kind() != OBJ_BRUSH)) {
+    if (!state || !o ||
+        (o->Kind() != OBJ_FONT && o->Kind() != OBJ_BRUSH && o->Kind() != OBJ_PEN && o->Kind() != OBJ_BITMAP)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    std::lock_guard guard(PlvGdiLock());
-    HGDIOBJ& slot = o->Kind() == OBJ_FONT ? state->font : state->brush;
+    CGdiTable& t = Table();
+    std::lock_guard guard(t.lock);
+    if (o->Kind() == OBJ_BITMAP) {
+        if (state->kind != CGdiDc::EKind::Memory) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return nullptr;
+        }
+        // A bitmap is drawn on through one memory DC at a time (the system's default one
+        // excepted, which every new memory DC holds).
+        if (object != state->bitmap && object != t.defaultBitmap) {
+            for (const auto& [h, other] : t.objects) {
+                if (other->Kind() == OBJ_DC && static_cast<const CGdiDc*>(other.get())->bitmap == object) {
+                    SetLastError(ERROR_INVALID_PARAMETER);
+                    return nullptr;
+                }
+            }
+        }
+        HGDIOBJ previous = state->bitmap;
+        state->bitmap = object;
+        state->surface = static_cast<const CGdiBitmap*>(o.get())->surface;
+        state->clip = RECT{0, 0, state->surface->width, state->surface->height};
+        return previous;
+    }
+    HGDIOBJ& slot = o->Kind() == OBJ_FONT ? state->font : o->Kind() == OBJ_BRUSH ? state->brush : state->pen;
     HGDIOBJ previous = slot;
     slot = object;
     return previous;
@@ -258,15 +315,26 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT kind)
     const std::shared_ptr<CGdiDc> state = PlvFindDc(dc);
     if (!state) return nullptr;
     std::lock_guard guard(PlvGdiLock());
-    if (kind == OBJ_FONT) return state->font;
-    if (kind == OBJ_BRUSH) return state->brush;
-    return nullptr;
+    switch (kind) {
+    case OBJ_FONT:
+        return state->font;
+    case OBJ_BRUSH:
+        return state->brush;
+    case OBJ_PEN:
+        return state->pen;
+    case OBJ_BITMAP:
+        return state->bitmap;
+    case OBJ_PAL:
+        return state->palette;
+    default:
+        return nullptr;
+    }
 }
 
 BOOL DeleteObject(HGDIOBJ object)
 {
     const std::shared_ptr<CGdiObject> o = PlvFindGdiObject(object);
-    if (!o || o->Kind() == OBJ_DC) {
+    if (!o || o->Kind() == OBJ_DC || o->Kind() > OBJ_MEMDC) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -293,13 +361,36 @@ int GetObjectW(HGDIOBJ object, int size, LPVOID buffer)
         std::memcpy(buffer, &font, static_cast<size_t>(n));
         return n;
     }
+    const auto copyOut = [&](const void* data, int whole) {
+        if (!buffer) return whole;
+        const int n = size < whole ? size : whole;
+        std::memcpy(buffer, data, static_cast<size_t>(n));
+        return n;
+    };
     if (o->Kind() == OBJ_BRUSH) {
         const auto* brush = static_cast<const CGdiBrush*>(o.get());
         const LOGBRUSH lb{brush->Style(), brush->Color(), 0};
-        if (!buffer) return sizeof(lb);
-        const int n = size < static_cast<int>(sizeof(lb)) ? size : static_cast<int>(sizeof(lb));
-        std::memcpy(buffer, &lb, static_cast<size_t>(n));
-        return n;
+        return copyOut(&lb, sizeof(lb));
+    }
+    if (o->Kind() == OBJ_PEN) {
+        const auto* pen = static_cast<const CGdiPen*>(o.get());
+        const LOGPEN lp{pen->style, POINT{pen->width, 0}, pen->color};
+        return copyOut(&lp, sizeof(lp));
+    }
+    if (o->Kind() == OBJ_BITMAP) {
+        const CSurface& surface = *static_cast<const CGdiBitmap*>(o.get())->surface;
+        BITMAP bm{};
+        bm.bmWidth = surface.width;
+        bm.bmHeight = surface.height;
+        bm.bmWidthBytes = (surface.width * surface.bitsPixel + 15) / 16 * 2;
+        bm.bmPlanes = 1;
+        bm.bmBitsPixel = static_cast<WORD>(surface.bitsPixel);
+        return copyOut(&bm, sizeof(bm));
+    }
+    if (o->Kind() == OBJ_PAL) {
+        std::lock_guard guard(PlvGdiLock());
+        const WORD count = static_cast<WORD>(static_cast<const CGdiPalette*>(o.get())->entries.size());
+        return copyOut(&count, sizeof(count));
     }
     SetLastError(ERROR_INVALID_HANDLE);
     return 0;

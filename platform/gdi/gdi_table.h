@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class CRealFont;
 
@@ -47,18 +48,76 @@ private:
     mutable LOGFONTW m_realizedFor{};
 };
 
+// Pixels of a bitmap or of a window. A colour surface keeps one COLORREF (0x00BBGGRR) per
+// pixel whatever its nominal depth; a monochrome one keeps 0 or 1. Rows run top-down. Pixels
+// are read and written under PlvRasterLock().
+struct CSurface
+{
+    int width = 0;
+    int height = 0;
+    int bitsPixel = 32; // 1 for monochrome; the depth GetObjectW reports otherwise
+    std::vector<DWORD> pixels;
+
+    bool Mono() const { return bitsPixel == 1; }
+    DWORD& At(int x, int y) { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
+    DWORD At(int x, int y) const
+    {
+        return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+    }
+};
+
+// The largest bitmap made (pixels); larger asks fail with ERROR_NOT_ENOUGH_MEMORY.
+inline constexpr long long kPlvMaxBitmapPixels = 64LL * 1024 * 1024;
+// A surface of that size filled with `fill`; null with ERROR_NOT_ENOUGH_MEMORY when it is too
+// large (ERROR_INVALID_PARAMETER for a negative size).
+std::shared_ptr<CSurface> PlvNewSurface(int width, int height, int bitsPixel, DWORD fill = 0);
+
+// The lock of every surface's pixels. Never held while a font is realized or a window
+// procedure runs.
+std::mutex& PlvRasterLock();
+
 class CGdiBrush : public CGdiObject
 {
 public:
     CGdiBrush(UINT style, COLORREF color, bool stock) : CGdiObject(OBJ_BRUSH), m_style(style), m_color(color), m_stock(stock) {}
+    // A pattern brush over a copy of a bitmap's pixels.
+    explicit CGdiBrush(std::shared_ptr<const CSurface> pattern)
+        : CGdiObject(OBJ_BRUSH), m_style(BS_PATTERN), m_color(0), m_stock(false), m_pattern(std::move(pattern))
+    {
+    }
     UINT Style() const { return m_style; }
     COLORREF Color() const { return m_color; }
     bool IsStock() const { return m_stock; }
+    const std::shared_ptr<const CSurface>& Pattern() const { return m_pattern; }
 
 private:
     UINT m_style;
     COLORREF m_color;
     bool m_stock;
+    std::shared_ptr<const CSurface> m_pattern;
+};
+
+class CGdiPen : public CGdiObject
+{
+public:
+    CGdiPen(UINT style, int width, COLORREF color) : CGdiObject(OBJ_PEN), style(style), width(width), color(color) {}
+    const UINT style;
+    const int width;
+    const COLORREF color;
+};
+
+class CGdiBitmap : public CGdiObject
+{
+public:
+    explicit CGdiBitmap(std::shared_ptr<CSurface> surface) : CGdiObject(OBJ_BITMAP), surface(std::move(surface)) {}
+    const std::shared_ptr<CSurface> surface;
+};
+
+class CGdiPalette : public CGdiObject
+{
+public:
+    explicit CGdiPalette(std::vector<COLORREF> entries) : CGdiObject(OBJ_PAL), entries(std::move(entries)) {}
+    std::vector<COLORREF> entries; // guarded by PlvGdiLock()
 };
 
 // A device context. Its state is guarded by the table's lock (DcState).
@@ -69,6 +128,7 @@ public:
     {
         Window,      // GetDC of a window, or of the screen (window null)
         Information, // CreateICW of a printer
+        Memory,      // CreateCompatibleDC: draws into the bitmap selected in it
     };
     CGdiDc(EKind kind, HWND window) : CGdiObject(OBJ_DC), kind(kind), window(window) {}
 
@@ -77,11 +137,40 @@ public:
     // State, read and written under PlvGdiLock().
     HGDIOBJ font = nullptr;
     HGDIOBJ brush = nullptr;
+    HGDIOBJ pen = nullptr;
+    HGDIOBJ bitmap = nullptr;  // memory DCs
+    HGDIOBJ palette = nullptr; // DEFAULT_PALETTE until one is selected
     int graphicsMode = GM_COMPATIBLE;
     COLORREF textColor = 0;
     COLORREF bkColor = 0xFFFFFF;
     int bkMode = OPAQUE;
+    int stretchMode = BLACKONWHITE;
+    POINT position{}; // MoveToEx
+    // Where the DC draws: the selected bitmap's pixels, or the window's surface with the client
+    // area's origin and clip (GetDC), the whole window (GetWindowDC) or the update rectangle
+    // (BeginPaint). The clip is in surface coordinates; an empty one draws nothing.
+    std::shared_ptr<CSurface> surface;
+    POINT origin{};
+    RECT clip{};
 };
+
+// What a DC draws on, copied under PlvGdiLock() for one drawing call.
+struct CDcTarget
+{
+    std::shared_ptr<CGdiDc> dc;
+    std::shared_ptr<CSurface> surface;
+    POINT origin{};
+    RECT clip{}; // surface coordinates, within the surface
+    COLORREF textColor = 0;
+    COLORREF bkColor = 0;
+    int bkMode = OPAQUE;
+    int stretchMode = BLACKONWHITE;
+    std::shared_ptr<const CGdiBrush> brush;
+    std::shared_ptr<const CGdiPen> pen;
+};
+// The target of a live DC that has pixels; false with ERROR_INVALID_HANDLE otherwise (an
+// information context draws nothing).
+bool PlvDcTarget(HDC dc, CDcTarget* target);
 
 // The lock of the table and of every DC's state.
 std::mutex& PlvGdiLock();
@@ -102,6 +191,13 @@ bool PlvIsGdiObjectSelected(HGDIOBJ handle);
 
 // A new DC with the default objects selected.
 HDC PlvCreateDc(CGdiDc::EKind kind, HWND window);
+// Points a window DC at the window's surface: its client area, or the whole window.
+void PlvAttachWindowSurface(HDC dc, HWND window, bool wholeWindow);
+// The surface of a window (the size of its window rectangle, made or resized on use; the
+// screen's for null); null for a value that is no window.
+std::shared_ptr<CSurface> PlvWindowSurface(HWND window);
+// Forgets a destroyed window's surface.
+void PlvDropWindowSurface(HWND window);
 std::shared_ptr<CGdiDc> PlvFindDc(HDC dc);
 
 // The realized font selected in a DC; null with the last error set (ERROR_INVALID_HANDLE for a

@@ -82,7 +82,8 @@ std::shared_ptr<const CRealFont> CRealFont::Realize(const LOGFONTW& font)
 }
 
 CRealFont::CRealFont(std::u16string face, std::shared_ptr<CFontFile> file, int em, const LOGFONTW& font, bool faceBold)
-    : m_face(std::move(face)), m_file(std::move(file)), m_em(em), m_width(font.lfWidth)
+    : m_face(std::move(face)), m_file(std::move(file)), m_em(em), m_width(font.lfWidth),
+      m_smooth(font.lfQuality != 3) // NONANTIALIASED_QUALITY
 {
     const CFontFileMetrics& m = m_file->Metrics();
     TEXTMETRICW& tm = m_metrics;

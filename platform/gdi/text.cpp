@@ -112,6 +112,7 @@ struct CLine
 {
     std::u16string text;
     int width = 0;
+    int mnemonic = -1; // the index of the underlined character
 };
 
 class CLayout
@@ -139,9 +140,12 @@ public:
 
     void AddParagraph(std::u16string_view raw, int maxWidth, std::vector<CLine>& lines) const
     {
-        const std::u16string text = (m_format & DT_NOPREFIX) ? std::u16string(raw) : PlvWithoutPrefixes(raw);
+        int mnemonic = -1;
+        const std::u16string text =
+            (m_format & DT_NOPREFIX) ? std::u16string(raw) : PlvWithoutPrefixes(raw, &mnemonic);
+        if (m_format & DT_HIDEPREFIX) mnemonic = -1;
         if (!(m_format & DT_WORDBREAK) || (m_format & DT_SINGLELINE)) {
-            lines.push_back({text, Width(text)});
+            lines.push_back({text, Width(text), mnemonic});
             return;
         }
         // Words with the blanks before them; a line takes words while they fit, and at least one.
@@ -165,7 +169,8 @@ public:
                 scan = wordEnd;
             }
             const std::u16string_view line = std::u16string_view(text).substr(lineStart, lineEnd - lineStart);
-            lines.push_back({std::u16string(line), Width(line)});
+            const int at = mnemonic - static_cast<int>(lineStart);
+            lines.push_back({std::u16string(line), Width(line), at >= 0 && at < static_cast<int>(line.size()) ? at : -1});
             // The blanks at the break belong to no line.
             pos = lineEnd;
             while (pos < text.size() && (text[pos] == u' ' || text[pos] == u'\t')) ++pos;
@@ -183,13 +188,22 @@ private:
 
 std::u16string PlvWithoutPrefixes(std::u16string_view text)
 {
+    int mnemonic = -1;
+    return PlvWithoutPrefixes(text, &mnemonic);
+}
+
+std::u16string PlvWithoutPrefixes(std::u16string_view text, int* mnemonic)
+{
     std::u16string out;
     out.reserve(text.size());
+    *mnemonic = -1;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == u'&') {
             if (i + 1 < text.size() && text[i + 1] == u'&') {
                 out.push_back(u'&');
                 ++i;
+            } else if (i + 1 < text.size()) {
+                *mnemonic = static_cast<int>(out.size()); // the last mark wins, as the system's
             }
             continue;
         }
@@ -197,6 +211,30 @@ std::u16string PlvWithoutPrefixes(std::u16string_view text)
     }
     return out;
 }
+
+namespace {
+
+// Cuts a line that is wider than `maxWidth` and ends it with "...": after as many characters as
+// fit (DT_END_ELLIPSIS), or after the last whole word that fits (DT_WORD_ELLIPSIS).
+void Ellipsize(const CLayout& layout, CLine& line, int maxWidth, bool atWord)
+{
+    if (line.width <= maxWidth) return;
+    const std::u16string dots = u"...";
+    const int dotsWidth = layout.Width(dots);
+    size_t keep = line.text.size();
+    while (keep > 0 && layout.Width(std::u16string_view(line.text).substr(0, keep)) + dotsWidth > maxWidth) --keep;
+    if (atWord) {
+        size_t word = keep;
+        while (word > 0 && !(word < line.text.size() && line.text[word] == u' ')) --word;
+        if (word > 0) keep = word;
+        while (keep > 0 && line.text[keep - 1] == u' ') --keep;
+    }
+    line.text = line.text.substr(0, keep) + dots;
+    line.width = layout.Width(line.text);
+    if (line.mnemonic >= static_cast<int>(keep)) line.mnemonic = -1;
+}
+
+} // namespace
 
 int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format)
 {
@@ -238,11 +276,48 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format)
             rect->bottom = rect->top + height;
             return height;
         }
+        int top = rect->top;
+        int answer = height;
         if ((format & DT_SINGLELINE) && !lines.empty()) {
             const int room = rect->bottom - rect->top;
-            if (format & DT_BOTTOM) return room;
-            if (format & DT_VCENTER) return (room - lineHeight) / 2 + lineHeight;
+            if (format & DT_BOTTOM) {
+                top = rect->bottom - lineHeight;
+                answer = room;
+            } else if (format & DT_VCENTER) {
+                top = rect->top + (room - lineHeight) / 2;
+                answer = (room - lineHeight) / 2 + lineHeight;
+            }
         }
-        return height;
+        CDcTarget target;
+        if (lines.empty() || !PlvDcTarget(dc, &target)) return answer; // an information context measures only
+        const RECT clip{rect->left + target.origin.x, rect->top + target.origin.y, rect->right + target.origin.x,
+                        rect->bottom + target.origin.y};
+        for (CLine& line : lines) {
+            if (format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS))
+                Ellipsize(layout, line, maxWidth, (format & DT_END_ELLIPSIS) == 0);
+            int x = rect->left;
+            if (format & DT_CENTER) x = rect->left + (maxWidth - line.width) / 2;
+            else if (format & DT_RIGHT) x = rect->right - line.width;
+            std::u16string shown = line.text;
+            if (format & DT_EXPANDTABS) {
+                // Tabs advance to the next stop; drawn as the blanks that fill them.
+                std::vector<INT> advances;
+                int pen = 0;
+                for (size_t i = 0; i < shown.size(); ++i) {
+                    const int before = pen;
+                    pen = layout.Width(std::u16string_view(shown).substr(0, advances.size() + 1));
+                    advances.push_back(pen - before);
+                }
+                for (char16_t& c : shown)
+                    if (c == u'\t') c = u' ';
+                PlvDrawTextLine(target, *font, x, top, shown, (format & DT_NOCLIP) ? nullptr : &clip, advances.data(),
+                                line.mnemonic, target.bkMode == OPAQUE);
+            } else {
+                PlvDrawTextLine(target, *font, x, top, shown, (format & DT_NOCLIP) ? nullptr : &clip, nullptr,
+                                line.mnemonic, target.bkMode == OPAQUE);
+            }
+            top += lineHeight;
+        }
+        return answer;
     });
 }

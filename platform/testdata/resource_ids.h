@@ -33,7 +33,14 @@
 #define IDC_HIDDEN 1111
 
 #define IDB_SWATCH 200
+#define IDB_MONO 201
+#define IDB_NIBBLES 202
+#define IDB_BYTES_TOPDOWN 203
+#define IDB_QUADS 204
+#define IDB_TRUNCATED 205
 #define IDI_MARKER 300
+#define IDI_DUO 301
+#define IDI_BROKEN 302
 #define IDR_TABLE 400
 
 #endif

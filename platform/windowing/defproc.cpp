@@ -168,8 +168,17 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         SetBkColor(dc, GetSysColor(field ? COLOR_WINDOW : COLOR_3DFACE));
         return reinterpret_cast<LRESULT>(GetSysColorBrush(field ? COLOR_WINDOW : COLOR_3DFACE));
     }
-    case WM_ERASEBKGND:
-        return GetClassLongPtrW(window, GCLP_HBRBACKGROUND) ? 1 : 0;
+    case WM_ERASEBKGND: {
+        const auto brush = reinterpret_cast<HBRUSH>(GetClassLongPtrW(window, GCLP_HBRBACKGROUND));
+        if (!brush) return 0;
+        RECT client{};
+        GetClientRect(window, &client);
+        FillRect(reinterpret_cast<HDC>(wParam), &client, brush);
+        return 1;
+    }
+    case WM_NCPAINT:
+        PlvDrawFrame(window);
+        return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         BeginPaint(window, &ps);

@@ -366,21 +366,3 @@ BOOL UnionRect(LPRECT out, const RECT* a, const RECT* b)
 
 // --- painting ---------------------------------------------------------------------------------
 
-HDC BeginPaint(HWND window, PAINTSTRUCT* paint)
-{
-    if (!paint || !IsWindow(window)) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
-    }
-    *paint = PAINTSTRUCT{};
-    paint->hdc = GetDC(window);
-    GetClientRect(window, &paint->rcPaint);
-    return paint->hdc;
-}
-
-BOOL EndPaint(HWND window, const PAINTSTRUCT* paint)
-{
-    if (!paint) return FALSE;
-    ReleaseDC(window, paint->hdc);
-    return TRUE;
-}

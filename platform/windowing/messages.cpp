@@ -353,6 +353,14 @@ bool Retrieve(MSG* out, HWND filter, UINT min, UINT max, UINT remove)
         q->messagePoint = out->pt;
         return true;
     }
+    // A window owed painting: WM_PAINT stays until BeginPaint (or ValidateRect) settles it.
+    if (InRange(WM_PAINT, min, max) && filter != reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1))) {
+        if (const HWND dirty = PlvNextPaintWindow(q->thread, filter)) {
+            *out = MSG{dirty, WM_PAINT, 0, 0, static_cast<DWORD>(PlvMessageClock()), PlvCursor(), 0};
+            q->messageTime = out->time;
+            return true;
+        }
+    }
     // Timers that are due.
     const ULONGLONG now = PlvMessageClock();
     std::lock_guard guard(q->lock);
@@ -443,7 +451,7 @@ bool PlvQueueIdle()
         if (!m.hwnd || IsWindow(m.hwnd)) return false;
     for (const CTimer& t : q->timers)
         if (t.due <= now) return false;
-    return true;
+    return !PlvNextPaintWindow(q->thread, nullptr);
 }
 
 void PlvWaitForQueue(DWORD milliseconds)

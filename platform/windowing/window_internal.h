@@ -80,7 +80,20 @@ struct CWindow
     std::shared_ptr<CWindowData> data;
     std::vector<HWND> relays; // windows (tool tips, up-downs) that see its mouse and key messages
     bool destroying = false;
+    // Painting (paint.cpp): the update region as its bounding rectangle in client coordinates,
+    // whether WM_ERASEBKGND and WM_NCPAINT are owed, and an internal WM_PAINT without a region.
+    RECT update{};
+    bool eraseOwed = false;
+    bool frameOwed = false;
+    bool internalPaint = false;
 };
+
+// DefWindowProcW's WM_NCPAINT: the window's frame, caption and edges in the system's colours.
+void PlvDrawFrame(HWND window);
+
+// The first window of a thread that is owed a WM_PAINT and matches the filter (parents before
+// their children); null when there is none.
+HWND PlvNextPaintWindow(DWORD thread, HWND filter);
 
 // --- the tree ---------------------------------------------------------------------------------
 

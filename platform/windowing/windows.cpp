@@ -7,6 +7,7 @@
 #include "platform/sync.h"
 #include "platform/utf.h"
 #include "platform/windowing/window_internal.h"
+#include "platform/gdi/gdi_table.h"
 
 #include <algorithm>
 #include <cstring>
@@ -169,6 +170,7 @@ void EraseLocked(CWindowSystem& s, HWND h)
     Unlink(s, *w);
     if (w->cls) --w->cls->windows;
     s.windows.erase(h);
+    PlvDropWindowSurface(h);
 }
 
 void ResetWindows()
@@ -1235,4 +1237,29 @@ int GetDlgCtrlID(HWND window)
     return PlvWithWindow<int>(window, 0, [&](CWindow& w) -> int {
         return (w.style & WS_CHILD) ? static_cast<int>(w.id) : 0;
     });
+}
+
+HWND PlvNextPaintWindow(DWORD thread, HWND filter)
+{
+    CWindowSystem& s = System();
+    std::lock_guard guard(s.lock);
+    for (const auto& [h, w] : s.windows) {
+        const bool owed = w->internalPaint || (w->update.right > w->update.left && w->update.bottom > w->update.top);
+        if (!owed || w->thread != thread || w->destroying) continue;
+        if (filter && filter != h) {
+            bool below = false;
+            for (HWND p = w->parent; p && !below; p = s.windows.count(p) ? s.windows.at(p)->parent : nullptr)
+                below = p == filter;
+            if (!below) continue;
+        }
+        // Parents paint before their children: take the topmost owed ancestor.
+        HWND pick = h;
+        for (HWND p = w->parent; p && s.windows.count(p); p = s.windows.at(p)->parent) {
+            const CWindow& a = *s.windows.at(p);
+            if (a.thread == thread && (a.internalPaint || (a.update.right > a.update.left && a.update.bottom > a.update.top)))
+                pick = p;
+        }
+        return pick;
+    }
+    return nullptr;
 }
