@@ -72,6 +72,10 @@ if(PLV_FUZZ)
 endif()
 
 option(PLV_UNITY "Compile the files of each test program in a few unity groups" ON)
+# One process per test case lets `ctest -R Name` pick single tests; the shards start each
+# program about once per dozen tests, which is where most of a whole run's time goes under the
+# sanitizers (loading and relocating the program, the leak check at its exit).
+option(PLV_TEST_SHARDS "Run each test program in shards of about a dozen tests per process" OFF)
 set(PLV_UNITY_GROUPS 8 CACHE STRING "How many unity groups the files of one test program fall into")
 
 # lld links the sanitized test programs four times faster than the default linker.
@@ -175,8 +179,29 @@ function(plv_test library)
     PLV_TESTDATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata"
     PLV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     PLV_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300 ENVIRONMENT "PLV_TEST_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  if(NOT PLV_TEST_SHARDS)
+    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT 300 ENVIRONMENT "PLV_TEST_BINARY_DIR=${PROJECT_BINARY_DIR}")
+    return()
+  endif()
+  # The shard count comes from the test definitions in the sources; a stale count after new
+  # tests only makes the shards larger, as every test still falls in one of them.
+  set(cases 0)
+  foreach(src ${srcs})
+    file(STRINGS ${src} defs REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST)\\(")
+    list(LENGTH defs n)
+    math(EXPR cases "${cases} + ${n}")
+  endforeach()
+  math(EXPR shards "(${cases} + 11) / 12")
+  if(shards LESS 1)
+    set(shards 1)
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(i RANGE ${last})
+    add_test(NAME ${exe}.shard${i} COMMAND ${exe} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${exe}.shard${i} PROPERTIES TIMEOUT 600 ENVIRONMENT
+      "PLV_TEST_BINARY_DIR=${PROJECT_BINARY_DIR};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
+  endforeach()
 endfunction()
 
 function(plv_test_library target)

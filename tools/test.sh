@@ -12,7 +12,7 @@ bash tools/install-deps.sh
 jobs=${PLV_JOBS:-$(nproc)}
 fuzz_seconds=${PLV_FUZZ_SECONDS:-240}
 
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPLV_SANITIZE=ON \
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPLV_SANITIZE=ON -DPLV_TEST_SHARDS=ON \
   -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ >/dev/null
 cmake --build build/asan -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1

@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 #include "platform/fileapi.h"
 #include "platform/registry.h"
+#include "platform/reset.h"
 #include "platform/sync.h"
 
 #include <cstdio>
@@ -21,6 +22,10 @@ std::u16string& RegistryPath()
     static auto* path = new std::u16string(kDefaultRegistryPath);
     return *path;
 }
+
+// A job sets the driver's path for the rest of the process; a fresh process state starts from
+// the default again.
+const bool kRegistered = (PlvAddResetHook([] { RegistryPath() = std::u16string(kDefaultRegistryPath); }), true);
 
 std::u16string TempFileKey()
 {

@@ -67,6 +67,14 @@ CRendering RenderJob(const std::string& jobPath, int dpi)
         result.pages.push_back(read);
     }
     result.ok = exited && !error;
+    // The interpreter's standard error is not read (a first run prints notices there): a failed
+    // run says at least how it ended, and a missing interpreter is named.
+    if (!exited) {
+        result.output += "\n(the interpreter " + std::string(PLV_GPCL6_PATH) +
+                         (std::filesystem::exists(PLV_GPCL6_PATH) ? " ended with status " + std::to_string(status)
+                                                                  : " is not there") +
+                         ")";
+    }
     return result;
 }
 
