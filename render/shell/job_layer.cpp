@@ -4,6 +4,7 @@
 #include "render/engine/devdata/XLDddNodes.h"
 #include "render/engine/devdata/device_data.h"
 #include "render/engine/files/XLTempFile.h"
+#include "render/engine/files/files.h"
 #include "render/engine/flow/XLFlow.h"
 #include "render/engine/global_memory.h"
 #include "render/engine/params/param_engine.h"
@@ -225,9 +226,36 @@ int XLWriteTraceComment(XLPDEV* pdev, const WCHAR* text, DWORD mode)
     return XLComment(pdev, comment.c_str());
 }
 
+std::u16string XLDriverVersionText(XLPDEV* pdev)
+{
+    if (!pdev) return {};
+    CXLBufferPtr<WCHAR> path(XLFindDddFile(pdev->printer));
+    OSVERSIONINFOW os{};
+    os.dwOSVersionInfoSize = sizeof os;
+    if (!path || !GetVersionExW(&os)) return {};
+    std::u16string name(path.get());
+    if (const size_t slash = name.rfind(u'\\'); slash != std::u16string::npos) name.erase(0, slash + 1);
+    const DWORD keys = pdev->deviceData ? pdev->deviceData->keys.version : 0;
+    const DWORD values = pdev->deviceData ? pdev->deviceData->values.version : 0;
+    const auto protocol = static_cast<DWORD>(XLGetEffectiveParam(pdev, 8205, kXLTypeULong, 4));
+    char numbers[160];
+    std::snprintf(numbers, sizeof numbers, ":%lx:%lx][%lx:%lx:%lx:%lx:", static_cast<unsigned long>(keys),
+                  static_cast<unsigned long>(values), static_cast<unsigned long>(os.dwMajorVersion),
+                  static_cast<unsigned long>(os.dwMinorVersion), static_cast<unsigned long>(os.dwBuildNumber),
+                  static_cast<unsigned long>(os.dwPlatformId));
+    char last[32];
+    std::snprintf(last, sizeof last, "][%lx]", static_cast<unsigned long>(protocol));
+    auto widen = [](const char* text) { return std::u16string(text, text + std::strlen(text)); };
+    return u"[" + name + widen(numbers) + std::u16string(os.szCSDVersion) + widen(last);
+}
+
 int XLWriteDriverInfoComment(XLPDEV* pdev)
 {
     int result = XLWriteTraceComment(pdev, u"", kXLTraceStamp);
+    // Which device data and system the job was made with; left out when either is unknown.
+    if (const std::u16string versions = XLDriverVersionText(pdev); !versions.empty() &&
+        XLWriteTraceComment(pdev, versions.c_str(), kXLTraceElapsed) != 0)
+        result = -1;
     if (XLWriteTraceComment(pdev, u"[PF06090004][DRV-x64]", kXLTraceElapsed) != 0) result = -1;
     return result;
 }

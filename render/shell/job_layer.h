@@ -11,6 +11,8 @@
 
 #include "platform/types.h"
 
+#include <string>
+
 struct XLPDEV;
 struct XLSessionState;
 struct XLSpoolCache;
@@ -43,7 +45,12 @@ int XLWriteJobEnd(XLPDEV* pdev);
 int XLWriteJcl(XLPDEV* pdev, int which);
 int XLWriteStreamHeader(XLPDEV* pdev);
 int XLBeginSession(XLPDEV* pdev);
+// The three driver comments: date, time, printer and port; the device-data file with the
+// versions of its two tables, the system's version and parameter 8205; the driver's own version.
 int XLWriteDriverInfoComment(XLPDEV* pdev);
+// The text of the second: "[file:ddd version:cdd version][major:minor:build:platform:service
+// pack][8205]" in hexadecimal; empty when the device-data file or the system's version is unknown.
+std::u16string XLDriverVersionText(XLPDEV* pdev);
 // A progress comment: mode bits kXLTraceMark (set the mark), kXLTraceElapsed (the elapsed
 // time), kXLTraceStamp (date, time, printer and port first). A null text only sets the mark.
 int XLWriteTraceComment(XLPDEV* pdev, const WCHAR* text, DWORD mode);
