@@ -67,4 +67,8 @@ int XLEndLogicalPage(XLPDEV* pdev);
 int XLEndPhysicalPage(XLPDEV* pdev);
 int XLReleaseJobResources(XLPDEV* pdev);
 int XLFlushImages(XLPDEV* pdev, int keep);
+// At the end of a direct-fax job: deletes the file that parameter 375 names when it is a
+// document settings file the driver itself made and recorded (document_file.h); any other
+// name is left alone. 0, or -1 when the driver's own file could not be deleted.
+int XLDeleteFaxFile(XLPDEV* pdev);
 int XLRemoveAllDownloadedFonts(XLPDEV* pdev);
