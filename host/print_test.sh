@@ -6,6 +6,8 @@
 #    and the interpreter renders the job without an error as two white 1240 x 1753 pages.
 # 2. A file that is not a metafile (a record whose size runs past the file) is refused with its
 #    reason and no job file is written.
+# 3. Two copies that the printer does not collate itself: the driver writes the two pages twice,
+#    in page order, and the interpreter renders four pages.
 set -euo pipefail
 host=$1
 root=$2
@@ -90,3 +92,12 @@ grep -q 'broken.emf is not an enhanced metafile: the record at byte 88 has a bad
   fail "unexpected refusal: $(cat err.txt)"
 [ ! -e job.prn ] || fail "a job file was left"
 echo "refused: a metafile whose record runs past its end"
+
+rm -f job.prn page*.png
+"$host" --set Copies=2 --set DeviceCollate=False >out.txt 2>err.txt || { cat out.txt err.txt; fail "not set"; }
+"$host" --print first.emf second.emf -o job.prn >out.txt 2>err.txt || { cat out.txt err.txt; fail "no copies printed"; }
+grep -q '^Printed 2 pages into job.prn$' out.txt || fail "no closing line: $(cat out.txt)"
+rendered=$("$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r150 -o page%d.png job.prn 2>/dev/null)
+if grep -qi 'error' <<<"$rendered"; then fail "the interpreter reports: $rendered"; fi
+[ -f page4.png ] && [ ! -f page5.png ] || fail "not four pages: $(ls page*.png)"
+echo "copies: two copies of two pages made by the driver, four pages rendered"
