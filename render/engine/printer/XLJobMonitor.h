@@ -62,8 +62,6 @@ struct XLJobDescriptionInput
     const WCHAR* portName;
     const WCHAR* documentName;
     const WCHAR* userName;
-    DWORD directFax;
-    WORD destinationCount;
 };
 
 // The length of the joined job identifier's buffer.
