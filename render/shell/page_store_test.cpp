@@ -27,6 +27,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -155,6 +156,45 @@ TEST_F(XLPageStoreJobTest, StoredPagesComeOutWhole)
         EXPECT_EQ(PagesShown(rendering), row.shown);
         EXPECT_TRUE(RendererTempFiles().empty());
     }
+}
+
+// ResetPDEV between stored pages: the store moves with the job, the old context is disabled
+// (under ASan: it frees nothing of the store), and the new one writes every copy whole.
+TEST_F(XLPageStoreJobTest, StoredPagesMoveWithAReset)
+{
+    Set("Collate", "On");
+    Set("DeviceCollate", "False");
+    ASSERT_EQ(m_sample.Manager().SetOptionInt("Copies", 2), S_OK);
+    auto first = std::make_unique<plvrendertest::CDeviceContext>(&m_sample.Manager(), m_sample.Printer());
+    ASSERT_NE(first->Context(), nullptr);
+    plvrendertest::CSpoolJob job(m_sample.Printer(), "stored-reset.prn");
+    ASSERT_TRUE(OEMStartDoc(first->Surface(), u"Reset", job.Id()));
+    const auto mark = [](plvrendertest::CDeviceContext& dc, int page) {
+        ASSERT_TRUE(OEMStartPage(dc.Surface()));
+        ASSERT_EQ(XLEnsurePageStarted(dc.Context()), 0);
+        const SHORT left = static_cast<SHORT>(kMarkStep * (page + 1));
+        ASSERT_EQ(XLPutBox(dc.Context(), left, 600, static_cast<SHORT>(left + 150), 900), 0);
+        ASSERT_EQ(XLPutAttrId(dc.Context(), kAttrBoundingBox), 0);
+        ASSERT_EQ(XLPutByte(dc.Context(), kOpRectangle), 0);
+        ASSERT_TRUE(OEMSendPage(dc.Surface()));
+    };
+    mark(*first, 0);
+    ASSERT_TRUE(first->Context()->jobLayerFlags & kXLLayerPageStore);
+    plvrendertest::CDeviceContext second(&m_sample.Manager(), m_sample.Printer());
+    ASSERT_NE(second.Context(), nullptr);
+    ASSERT_TRUE(OEMResetPDEV(first->Plugin(), second.Plugin()));
+    first.reset();
+    EXPECT_TRUE(second.Context()->jobLayerFlags & kXLLayerPageStore);
+    ASSERT_TRUE(OEMStartDoc(second.Surface(), u"Reset", job.Id()));
+    mark(second, 1);
+    ASSERT_TRUE(OEMEndDoc(second.Surface(), 0));
+    second.Disable();
+    const plvrendertest::CXLDecoded decoded = plvrendertest::DecodeJob(job.Finish());
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    const plvrendertest::CRendering rendering = plvrendertest::RenderJob(job.Path());
+    EXPECT_TRUE(rendering.ok) << rendering.output;
+    EXPECT_EQ(PagesShown(rendering), (std::vector<int>{0, 1, 0, 1}));
+    EXPECT_TRUE(RendererTempFiles().empty());
 }
 
 // An abort while pages are stored writes nothing of them and deletes the store's file.
