@@ -11,6 +11,8 @@
 #    office suite moves a page: it lays the SVG on its drawing page inside margins of 10.18 mm
 #    and writes the metafile from the margins' corner (60 pixels at 150 dpi). The page of text
 #    prints its rectangle and names the text records it does not play.
+# 4. Two copies that the printer does not collate itself: the driver writes the two pages twice,
+#    in page order, and the interpreter renders four pages.
 set -euo pipefail
 host=$1
 root=$2
@@ -117,3 +119,12 @@ for svg in shapes rotated clipped text-shapes; do
     fail "page $n ($svg) does not show its picture: $(cat check.txt)"
 done
 echo "printed: the sample pages show their pictures"
+
+rm -f job.prn page*.png
+"$host" --set Copies=2 --set DeviceCollate=False >out.txt 2>err.txt || { cat out.txt err.txt; fail "not set"; }
+"$host" --print first.emf second.emf -o job.prn >out.txt 2>err.txt || { cat out.txt err.txt; fail "no copies printed"; }
+grep -q '^Printed 2 pages into job.prn$' out.txt || fail "no closing line: $(cat out.txt)"
+rendered=$("$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r150 -o page%d.png job.prn 2>/dev/null)
+if grep -qi 'error' <<<"$rendered"; then fail "the interpreter reports: $rendered"; fi
+[ -f page4.png ] && [ ! -f page5.png ] || fail "not four pages: $(ls page*.png)"
+echo "copies: two copies of two pages made by the driver, four pages rendered"

@@ -50,9 +50,17 @@ inline constexpr DWORD kXLJobLogicalPage = 0x8;   // a logical page is open
 inline constexpr DWORD kXLJobResetContinued = 0x40; // the job goes on in a context made by ResetPDEV
 inline constexpr DWORD kXLJobPageContent = 0x80;  // a drawing call reached the page
 inline constexpr DWORD kXLJobAborted = 0x8000;    // every later step answers -1
-// Job-layer flags (XLPDEV::jobLayerFlags).
+// Job-layer flags (XLPDEV::jobLayerFlags), the page store's state.
 inline constexpr DWORD kXLLayerPageStore = 0x8000;  // pages go to the page store
+inline constexpr DWORD kXLLayerStoringPage = 0x0001; // a page is being stored
 inline constexpr DWORD kXLLayerReplay = 0x8001;     // stored sets are being replayed
+// The recording mask of the page being stored: what the page store keeps as records.
+inline constexpr DWORD kXLRecordKeep = 0x02;       // keep the page until the job end
+inline constexpr DWORD kXLRecordHeader = 0x04;     // the page header
+inline constexpr DWORD kXLRecordPageEnd = 0x08;    // the page end
+inline constexpr DWORD kXLRecordSheetEnd = 0x10;   // the sheet-end marker
+inline constexpr DWORD kXLRecordTransforms = 0x20; // the page transforms
+inline constexpr DWORD kXLRecordMask = 0x3E;
 
 // The snapshot of the job's settings, cleared and refilled at StartDoc.
 struct XLDocSettings
@@ -68,6 +76,10 @@ struct XLDocSettings
     WORD transparentMethod;  // "TransparentProcessMethod"
     BYTE flags;              // 0x10 locks the application's header, footer and job-owner data
     WCHAR printerName[64];
+    WORD copies;             // effective parameter 12
+    DWORD driverCollate;     // the renderer makes the collated copies itself
+    LONG reverseOrder;       // effective parameter 1312: the pages go out last first
+    DWORD replayAtJobEnd;    // the pages are kept in the page store and written at job end
 };
 
 // State the session set-up builds (the protocol version and what the overrides decide).

@@ -5,6 +5,7 @@
 #include "render/engine/devdata/XLDddNodes.h"
 #include "render/engine/devdata/device_data.h"
 #include "render/engine/files/XLTempFile.h"
+#include "render/engine/files/files.h"
 #include "render/engine/flow/XLFlow.h"
 #include "render/engine/global_memory.h"
 #include "render/engine/paper/XLPaperGeometry.h"
@@ -14,15 +15,20 @@
 #include "render/engine/stream/XLPageSetup.h"
 #include "render/engine/stream/XLStream.h"
 #include "render/engine/text_conversions.h"
+#include "render/engine/trace/trace_log.h"
 #include "render/shell/COemPDEVUni.h"
 #include "render/shell/XLJobInfo.h"
 #include "render/shell/draw_layer.h"
+#include "render/shell/page_store.h"
 
 #include "framework/jobheader/CJobInfo.h"
 #include "framework/jobheader/CPjlMaker.h"
 #include "framework/model/devcaps/device_caps.h"
 #include "framework/model/manager/CDeviceModelMgr.h"
+#include "framework/settings/document_file.h"
 
+#include "platform/errors.h"
+#include "platform/fileapi.h"
 #include "platform/sync.h"
 #include "platform/version.h"
 
@@ -89,6 +95,21 @@ int XLReadJobSettings(XLPDEV* pdev, DWORD protocolVersion)
     std::memset(s.printerName, 0, sizeof s.printerName);
     if (CXLBufferPtr<PRINTER_INFO_5W> info{XLGetPrinterInfo5(pdev->printer)}; info && info->pPrinterName)
         for (size_t i = 0; info->pPrinterName[i] && i < 63; ++i) s.printerName[i] = info->pPrinterName[i];
+    const UINT_PTR copies = XLGetEffectiveParam(pdev, 12, kXLTypeShort, 2);
+    s.copies = copies == kXLParamUnavailable || copies == 0 ? 1 : static_cast<WORD>(copies);
+    // Collated copies the device does not make itself are made here, from the stored pages. The
+    // job header tells the device to collate them by "DeviceCollate"; the same setting decides
+    // here, so that the copies are made once, by the device or by the driver.
+    const bool deviceCollates =
+        model && model->GetOptionString("DeviceCollate", option) == S_OK && option == "True";
+    s.driverCollate = s.copies != 1 && XLGetEffectiveParam(pdev, 18, kXLTypeShort, 2) == 1 && model &&
+                              XLGetParam(pdev, 8206, kXLTypeFlag) == 0 && !deviceCollates
+                          ? 1
+                          : 0;
+    const UINT_PTR reverse = XLGetEffectiveParam(pdev, 1312, kXLTypeFlag, 4);
+    s.reverseOrder = reverse == kXLParamUnavailable ? 0 : static_cast<LONG>(reverse);
+    // A form-registration job is captured as it is drawn; its pages are never stored.
+    s.replayAtJobEnd = !s.formJob && (s.driverCollate || s.reverseOrder) ? 1 : 0;
     s.jobInfoTrailer = 1;
     return 0;
 }
@@ -228,9 +249,36 @@ int XLWriteTraceComment(XLPDEV* pdev, const WCHAR* text, DWORD mode)
     return XLComment(pdev, comment.c_str());
 }
 
+std::u16string XLDriverVersionText(XLPDEV* pdev)
+{
+    if (!pdev) return {};
+    CXLBufferPtr<WCHAR> path(XLFindDddFile(pdev->printer));
+    OSVERSIONINFOW os{};
+    os.dwOSVersionInfoSize = sizeof os;
+    if (!path || !GetVersionExW(&os)) return {};
+    std::u16string name(path.get());
+    if (const size_t slash = name.rfind(u'\\'); slash != std::u16string::npos) name.erase(0, slash + 1);
+    const DWORD keys = pdev->deviceData ? pdev->deviceData->keys.version : 0;
+    const DWORD values = pdev->deviceData ? pdev->deviceData->values.version : 0;
+    const auto protocol = static_cast<DWORD>(XLGetEffectiveParam(pdev, 8205, kXLTypeULong, 4));
+    char numbers[160];
+    std::snprintf(numbers, sizeof numbers, ":%lx:%lx][%lx:%lx:%lx:%lx:", static_cast<unsigned long>(keys),
+                  static_cast<unsigned long>(values), static_cast<unsigned long>(os.dwMajorVersion),
+                  static_cast<unsigned long>(os.dwMinorVersion), static_cast<unsigned long>(os.dwBuildNumber),
+                  static_cast<unsigned long>(os.dwPlatformId));
+    char last[32];
+    std::snprintf(last, sizeof last, "][%lx]", static_cast<unsigned long>(protocol));
+    auto widen = [](const char* text) { return std::u16string(text, text + std::strlen(text)); };
+    return u"[" + name + widen(numbers) + std::u16string(os.szCSDVersion) + widen(last);
+}
+
 int XLWriteDriverInfoComment(XLPDEV* pdev)
 {
     int result = XLWriteTraceComment(pdev, u"", kXLTraceStamp);
+    // Which device data and system the job was made with; left out when either is unknown.
+    if (const std::u16string versions = XLDriverVersionText(pdev); !versions.empty() &&
+        XLWriteTraceComment(pdev, versions.c_str(), kXLTraceElapsed) != 0)
+        result = -1;
     if (XLWriteTraceComment(pdev, u"[PF06090004][DRV-x64]", kXLTraceElapsed) != 0) result = -1;
     return result;
 }
@@ -293,7 +341,8 @@ int XLBeginPhysicalPage(XLPDEV* pdev)
         }
         XLDddFreeNode(&node, -1);
     }
-    if (XLBeginPage(pdev, mediaSource, mediaSize, width, height) != 0) return -1;
+    if (pdev->docSettings.replayAtJobEnd && XLStoreReplayPage(pdev) != 0) return -1;
+    if (XLWritePageStart(pdev, 1, mediaSource, mediaSize, width, height) != 0) return -1;
     pdev->jobFlags |= kXLJobPhysicalPage;
     return 0;
 }
@@ -331,8 +380,11 @@ int XLEndPhysicalPage(XLPDEV* pdev)
 {
     if (!pdev) return -1;
     if (!(pdev->jobFlags & kXLJobPhysicalPage)) return 0;
-    if (XLWriteTraceComment(pdev, u"EndPage of Physical", kXLTraceElapsed) != 0 ||
-        XLPutByte(pdev, kXLOpEndPage) != 0)
+    if (XLWriteTraceComment(pdev, u"EndPage of Physical", kXLTraceElapsed) != 0 || XLWritePageEnd(pdev) != 0 ||
+        XLStoreSheetEnd(pdev) != 0)
+        return -1;
+    if ((pdev->jobLayerFlags & kXLLayerStoringPage) && pdev->docSettings.replayAtJobEnd &&
+        XLPageStoreEndPage(pdev) != 0)
         return -1;
     pdev->jobFlags &= ~(kXLJobPhysicalPage | kXLJobPageContent);
     pdev->layoutCellsUsed = 0;
@@ -358,7 +410,30 @@ int XLReleaseJobResources(XLPDEV* pdev)
     pdev->pageCounter = nullptr;
     XLJobInfoFree(pdev->jobInfo);
     pdev->jobInfo = nullptr;
+    // A job that ends early leaves its stored pages behind: their file goes with them.
+    pdev->jobLayerFlags &= ~(kXLLayerStoringPage | kXLRecordMask);
+    if (XLDiscardPageStore(pdev) != 0) result = -1;
     return result;
+}
+
+int XLDeleteFaxFile(XLPDEV* pdev)
+{
+    if (!pdev) return -1;
+    const UINT_PTR named = XLGetEffectiveParam(pdev, 375, kXLTypeText, 8);
+    const auto* path = named == kXLParamUnavailable ? nullptr : reinterpret_cast<const WCHAR*>(named);
+    if (!path || !path[0]) return 0;
+    bool own = false;
+    try {
+        own = Zqpf::IsDriverDocumentFile(pdev->jobPrinter ? pdev->jobPrinter : pdev->printer, path);
+    } catch (...) {
+        own = false;
+    }
+    if (!own) {
+        // The name comes from the settings: a file the driver did not make is not its to delete.
+        (void)XLTracePrintf("The fax file named by the settings is not the driver's; it is kept\n");
+        return 0;
+    }
+    return DeleteFileW(path) || GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : -1;
 }
 
 int XLFlushImages(XLPDEV* pdev, int)

@@ -11,6 +11,8 @@
 
 #include "platform/types.h"
 
+#include <string>
+
 struct XLPDEV;
 struct XLSessionState;
 struct XLSpoolCache;
@@ -43,7 +45,12 @@ int XLWriteJobEnd(XLPDEV* pdev);
 int XLWriteJcl(XLPDEV* pdev, int which);
 int XLWriteStreamHeader(XLPDEV* pdev);
 int XLBeginSession(XLPDEV* pdev);
+// The three driver comments: date, time, printer and port; the device-data file with the
+// versions of its two tables, the system's version and parameter 8205; the driver's own version.
 int XLWriteDriverInfoComment(XLPDEV* pdev);
+// The text of the second: "[file:ddd version:cdd version][major:minor:build:platform:service
+// pack][8205]" in hexadecimal; empty when the device-data file or the system's version is unknown.
+std::u16string XLDriverVersionText(XLPDEV* pdev);
 // A progress comment: mode bits kXLTraceMark (set the mark), kXLTraceElapsed (the elapsed
 // time), kXLTraceStamp (date, time, printer and port first). A null text only sets the mark.
 int XLWriteTraceComment(XLPDEV* pdev, const WCHAR* text, DWORD mode);
@@ -60,4 +67,8 @@ int XLEndLogicalPage(XLPDEV* pdev);
 int XLEndPhysicalPage(XLPDEV* pdev);
 int XLReleaseJobResources(XLPDEV* pdev);
 int XLFlushImages(XLPDEV* pdev, int keep);
+// At the end of a direct-fax job: deletes the file that parameter 375 names when it is a
+// document settings file the driver itself made and recorded (document_file.h); any other
+// name is left alone. 0, or -1 when the driver's own file could not be deleted.
+int XLDeleteFaxFile(XLPDEV* pdev);
 int XLRemoveAllDownloadedFonts(XLPDEV* pdev);

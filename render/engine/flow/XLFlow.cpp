@@ -13,6 +13,7 @@
 #include "render/shell/COemPDEVUni.h"
 #include "render/shell/XLJobInfo.h"
 #include "render/shell/job_layer.h"
+#include "render/shell/page_store.h"
 #include "render/shell/temp_file_registry.h"
 
 #include "platform/errors.h"
@@ -258,10 +259,21 @@ int XLDrvEndDoc(XLPDEV* pdev)
         if (!(pdev->jobLayerFlags & kXLLayerPageStore)) {
             if (XLWriteJobEnd(pdev) != 0) result = -1;
         } else {
-            // The page store lays out N-up, booklets, copies and stored sets; a job without
-            // them never stores its pages.
-            result = -1;
+            // The stored pages go out now, each copy of them whole, between the job's start
+            // (unless it was written at the session's start) and its end.
+            if (pdev->docSettings.deferJobStart && XLWriteJobStart(pdev, 0) != 0) result = -1;
+            if (!pdev->docSettings.replayAtJobEnd) {
+                (void)XLDiscardPageStore(pdev);
+                if (pdev->stream) (void)XLStreamClose(pdev->stream);
+                (void)XLReleaseJobResources(pdev);
+                pdev->jobFlags &= ~(kXLJobDocument | kXLJobSession);
+                return -1;
+            }
+            if (XLEmitDriverCopies(pdev) != 0) result = -1;
+            if (XLWriteJobEnd(pdev) != 0) result = -1;
+            if (XLDiscardPageStore(pdev) != 0) result = -1;
         }
+        if (pdev->directFax && XLDeleteFaxFile(pdev) != 0) result = -1;
         if (pdev->stream && XLStreamClose(pdev->stream) != 0) result = -1;
     }
     (void)XLReleaseJobResources(pdev);

@@ -5,7 +5,9 @@
 #include "render/engine/paper/XLPaperGeometry.h"
 #include "render/engine/stream/XLStream.h"
 #include "render/engine/trace/trace_log.h"
+#include "render/shell/job_layer.h"
 #include "render/shell/oem_hooks.h"
+#include "render/engine/devdata/device_data.h"
 
 #include "render/testhelpers/interpreter.h"
 #include "render/testhelpers/job_runner.h"
@@ -18,10 +20,14 @@
 #include "platform/paths.h"
 #include "platform/testing/testing.h"
 #include "platform/spooler.h"
+#include "platform/version.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <regex>
 #include <functional>
 #include <string>
 #include <utility>
@@ -134,6 +140,48 @@ TEST_F(XLFlowTest, EmptyPagesRenderOnTheirPaper)
             EXPECT_TRUE(page.blank);
         }
     }
+}
+
+// The job start's three driver comments: the time, printer and port; the device-data file with
+// its two tables' versions, the system's version and the protocol version; the driver's own.
+TEST_F(XLFlowTest, DriverInformationComments)
+{
+    DWORD keys = 0, values = 0;
+    const auto versions = [&](CDeviceContext& dc, int page) {
+        if (page >= 0) return;
+        ASSERT_NE(dc.Context()->deviceData, nullptr);
+        keys = dc.Context()->deviceData->keys.version;
+        values = dc.Context()->deviceData->values.version;
+    };
+    const plvrendertest::CXLDecoded decoded = plvrendertest::DecodeJob(Print("driver-info.prn", 1, versions));
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    const std::vector<std::string> comments = plvrendertest::Comments(decoded);
+    ASSERT_GE(comments.size(), 3u);
+    EXPECT_TRUE(std::regex_match(comments[0], std::regex(R"("\[\d{4},\d\d/\d\d,\d\d:\d\d:\d\d\]\[PLV Aurora C4530 MFP\]\[[^\]]*\]")")))
+        << comments[0];
+    OSVERSIONINFOW os{};
+    os.dwOSVersionInfoSize = sizeof os;
+    ASSERT_TRUE(GetVersionExW(&os));
+    char expected[200];
+    std::snprintf(expected, sizeof expected, "[AURC4530.ddd:%x:%x][%x:%x:%x:%x:][2000000]\"", keys, values,
+                  os.dwMajorVersion, os.dwMinorVersion, os.dwBuildNumber, os.dwPlatformId);
+    EXPECT_NE(keys, 0u);
+    const std::string& second = comments[1];
+    EXPECT_TRUE(std::regex_match(second.substr(0, second.find("][") + 1), std::regex(R"("\[\d+ms\])")))
+        << second;
+    ASSERT_GT(second.size(), std::strlen(expected));
+    EXPECT_EQ(second.substr(second.size() - std::strlen(expected)), expected);
+    EXPECT_TRUE(std::regex_match(comments[2], std::regex(R"("\[\d+ms\]\[PF06090004\]\[DRV-x64\]")"))) << comments[2];
+}
+
+// Without a device-data file the versions are unknown and their comment is left out.
+TEST_F(XLFlowTest, NoVersionTextWithoutDeviceData)
+{
+    plvrendertest::InstallPrinterWithFiles(u"No Device Data", {u"plvrend.dll"});
+    plvrendertest::CPrinter printer(u"No Device Data");
+    XLPDEV pdev{};
+    pdev.printer = printer.Get();
+    EXPECT_TRUE(XLDriverVersionText(&pdev).empty());
 }
 
 // StartDoc and EndDoc without a page write nothing; with parameter 1334 the empty page is

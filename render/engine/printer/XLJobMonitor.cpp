@@ -3,10 +3,15 @@
 #include "render/engine/XLPDEV.h"
 #include "render/engine/params/param_engine.h"
 #include "render/engine/global_memory.h"
+#include "render/engine/printer/XLPrinterInfo.h"
+#include "render/engine/probes/host_probes.h"
 #include "render/engine/probes/locks.h"
 #include "render/engine/probes/resource_module.h"
 #include "render/engine/text_conversions.h"
+#include "render/shell/COemPDEVUni.h"
 #include "render/shell/oem_bridges.h"
+
+#include "framework/model/manager/CDeviceModelMgr.h"
 
 #include "framework/ddm/identifier_translation.h"
 #include "framework/foundation/document_marking.h"
@@ -15,6 +20,7 @@
 #include "platform/codepage.h"
 #include "platform/owned_file.h"
 #include "platform/paths.h"
+#include "platform/resources.h"
 
 #include <cstring>
 #include <ctime>
@@ -31,6 +37,54 @@ size_t Length(const char* text)
 void PutU32(BYTE* at, DWORD value)
 {
     std::memcpy(at, &value, 4);
+}
+
+std::string Ansi(const WCHAR* text)
+{
+    if (!text) return {};
+    CXLBufferPtr<char> ansi(XLWideToAnsiDup(0, text));
+    return ansi ? std::string(ansi.get()) : std::string();
+}
+
+// `text` cut to a field of `size` bytes with its terminator, no double-byte character split.
+std::string Field(const std::string& text, size_t size)
+{
+    std::vector<char> field(size);
+    XLCopyAnsiField(field.data(), size, text.c_str());
+    return field.data();
+}
+
+const WCHAR* ParamText(XLPDEV* pdev, WORD id)
+{
+    return reinterpret_cast<const WCHAR*>(XLGetParam(pdev, id, kXLTypeText));
+}
+
+// The display name of the current output bin, up to its first carriage return; empty when the
+// feature has no current option.
+std::string OutputBinText(XLPDEV* pdev)
+{
+    COemPDEVUni* shell = pdev->pluginPdev;
+    Zqpf::CDeviceModelMgr* model = shell ? shell->m_pDeviceModel : nullptr;
+    std::string option;
+    std::u16string name;
+    if (!model || model->GetOptionString("OutputBin", option) != S_OK || option.empty() ||
+        !model->GetOptionDisplayNameW("OutputBin", option, name))
+        return {};
+    const size_t cr = name.find(u'\r');
+    if (cr != std::u16string::npos) name.resize(cr);
+    return Ansi(name.c_str());
+}
+
+// The mailbox number, string 26100 and the text of parameter 435.
+std::string MailboxText(XLPDEV* pdev, HMODULE module)
+{
+    std::u16string text;
+    WCHAR mailbox[513] = {};
+    if (OemGetMailboxNumber(pdev->pluginPdev, mailbox)) text = mailbox;
+    WCHAR joint[128] = {};
+    if (LoadStringW(module ? module : XLGetResourceModule(), 26100, joint, 128) > 0) text += joint;
+    if (const WCHAR* box = ParamText(pdev, 435)) text += box;
+    return Ansi(text.c_str());
 }
 
 } // namespace
@@ -255,4 +309,69 @@ int XLMarkingSetJobInfo(HANDLE handle, const WCHAR* const texts[4])
         XLFillMarkingJobInfo(block, static_cast<UINT64>(std::time(nullptr)), pointers);
     }
     return Zqpf::QuenliaSetJobInfo(handle, block) > 0 ? kXLMarkingOk : kXLMarkingRefused;
+}
+
+HANDLE XLBuildJobDescription(const XLJobDescriptionInput* input, XLPDEV* pdev, char* jobId)
+{
+    if (!input || !pdev || !jobId) return nullptr;
+    std::memset(jobId, 0, kXLMonitorJobIdSize);
+    std::string printerName = Ansi(input->printerName), portName = Ansi(input->portName);
+    if (printerName.empty() || portName.empty()) {
+        CXLBufferPtr<PRINTER_INFO_5W> info(XLGetPrinterInfo5(input->printer ? input->printer : pdev->printer));
+        if (info && printerName.empty()) printerName = Ansi(info->pPrinterName);
+        if (info && portName.empty()) portName = Ansi(info->pPortName);
+    }
+    std::string userName;
+    switch (XLGetParam(pdev, 5127, kXLTypeUShort)) {
+    case 1:
+    case 4: userName = Ansi(ParamText(pdev, 5121)); break;
+    case 5:
+    case 6: userName = Ansi(ParamText(pdev, 5150)); break;
+    default:
+        if (input->userName && input->userName[0]) {
+            userName = Ansi(input->userName);
+        } else {
+            WCHAR name[260] = {};
+            DWORD size = 260;
+            if (XLGetDefaultUserName(name, &size)) userName = Ansi(name);
+        }
+    }
+    const DWORD jobType = static_cast<DWORD>(XLGetParam(pdev, 334, kXLTypeUShort));
+    const DWORD form = static_cast<DWORD>(XLGetParam(pdev, 336, kXLTypeUShort));
+    XLJobDescriptor d{};
+    d.oneShot = jobType == 5 ? 1 : 0;
+    d.stapleFlag = XLGetParam(pdev, 326, kXLTypeUShort) != 0 ? 1 : 0;
+    d.kind = XLJobMonitorKind(jobType, static_cast<DWORD>(XLGetParam(pdev, 1800, kXLTypeUShort)), form);
+    std::string jobText;
+    char first[32] = {}, second[32] = {};
+    if (jobType == 5) {
+        if (!XLReadOneShotFile(pdev, first, second)) return nullptr;
+    } else if (jobType == 3) {
+        jobText = MailboxText(pdev, input->resourceModule);
+    } else if (d.kind == 8) {
+        jobText = Ansi(ParamText(pdev, 338));
+    } else {
+        jobText = OutputBinText(pdev);
+    }
+    // Each text kept within its field of the description, the terminator included.
+    portName = Field(portName, 260);
+    printerName = Field(printerName, 256);
+    userName = Field(userName, 64);
+    jobText = Field(jobText, 80);
+    const std::string documentName = Field(Ansi(input->documentName), 260);
+    d.portName = portName.c_str();
+    d.documentName = documentName.c_str();
+    d.jobText = d.oneShot ? nullptr : jobText.c_str();
+    d.printerName = printerName.c_str();
+    d.userName = userName.c_str();
+    d.reserved = "";
+    d.oneShotFirst = first;
+    d.oneShotSecond = second;
+    d.hour = static_cast<BYTE>(XLGetParam(pdev, 451, kXLTypeByte));
+    d.minute = static_cast<BYTE>(XLGetParam(pdev, 452, kXLTypeByte));
+    HANDLE handle = nullptr;
+    char joined[kXLMonitorJobIdSize] = {};
+    if (XLJobMonitorOpen(&handle, joined, &d) != kXLMonitorRegistered) return nullptr;
+    std::memcpy(jobId, joined, sizeof joined);
+    return handle;
 }

@@ -51,6 +51,29 @@ inline constexpr size_t kXLMonitorRecordASize = 812;
 // *handle holds the job monitor's client (the caller releases it) and `jobId` (64 bytes) the
 // joined identifier "client.job".
 int XLJobMonitorOpen(HANDLE* handle, char* jobId, const XLJobDescriptor* descriptor);
+// What the job layer knows of a job it registers. Every text may be null: the printer and port
+// names then come from the printer's information, the user name from the settings or the
+// system.
+struct XLJobDescriptionInput
+{
+    HANDLE printer;
+    HMODULE resourceModule; // for string 26100; null: the renderer's
+    const WCHAR* printerName;
+    const WCHAR* portName;
+    const WCHAR* documentName;
+    const WCHAR* userName;
+};
+
+// The length of the joined job identifier's buffer.
+inline constexpr size_t kXLMonitorJobIdSize = 64;
+
+// Describes the job from `input` and the context's settings (the user name by parameter 5127,
+// the job kind by parameter 334, the job text from the current output bin or the mailbox, the
+// one-shot file for job type 5, the delay of parameters 451 and 452) and registers it with the
+// job monitor. The job monitor's client handle (the caller releases it) with the joined
+// identifier in `jobId` (kXLMonitorJobIdSize bytes); null when the job is not registered.
+HANDLE XLBuildJobDescription(const XLJobDescriptionInput* input, XLPDEV* pdev, char* jobId);
+
 // Fills record B and record A into `block` (kXLMonitorRecordBSize + kXLMonitorRecordASize
 // bytes) for `descriptor` at `now` (seconds since 1970 and the local time).
 void XLFillJobMonitorRecord(BYTE* block, const XLJobDescriptor& descriptor, const char* jobId, UINT64 seconds,

@@ -4,6 +4,9 @@
 #include "render/engine/devdata/XLDddNodes.h"
 #include "render/engine/devdata/device_data.h"
 #include "render/engine/global_memory.h"
+#include "render/engine/params/param_engine.h"
+
+#include "framework/foundation/outside_library.h"
 
 #include "platform/errors.h"
 #include "platform/registry.h"
@@ -116,6 +119,20 @@ bool XLIsValidFontSubTable(std::span<const BYTE> bytes)
         if (i >= count) return false;
         ++i;
     }
+}
+
+WCHAR* XLGetDriverFilePath(XLPDEV* pdev, HANDLE printer, WORD id)
+{
+    if (!pdev) return nullptr;
+    const auto* name = reinterpret_cast<const WCHAR*>(XLGetParam(pdev, id, kXLTypeText));
+    if (!name || !Zqpf::IsBareLibraryName(name)) return nullptr;
+    CXLBufferPtr<WCHAR> directory(XLGetDriverDirectory(printer));
+    if (!directory) return nullptr;
+    const std::u16string path = std::u16string(directory.get()) + name;
+    auto* out = static_cast<WCHAR*>(XLAllocZero((path.size() + 1) * sizeof(WCHAR)));
+    if (!out) return nullptr;
+    std::memcpy(out, path.data(), path.size() * sizeof(WCHAR));
+    return out;
 }
 
 XLFontSubTable* XLGetFontSubTable(XLPDEV* pdev)

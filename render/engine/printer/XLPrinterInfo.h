@@ -32,6 +32,11 @@ BYTE* XLGetPrinterDriverInfo(HANDLE printer, DWORD level);
 // The directory of the driver file: its path up to and including the last backslash before
 // its first ".DLL" (any case), as a new text (XLFreeBuffer); null when the path has no ".DLL".
 WCHAR* XLGetDriverDirectory(HANDLE printer);
+// A file of the driver's directory named by the text of parameter `id`, as a new text
+// (XLFreeBuffer). The text comes from the job's settings, which other programs can write, so
+// only a bare file name is joined: one with a separator, a drive colon or "..", or an empty
+// one, gives null (as do a parameter without text and a driver path without ".DLL").
+WCHAR* XLGetDriverFilePath(XLPDEV* pdev, HANDLE printer, WORD id);
 
 // With `buffer` null: *size receives "FontSubTableSize"; with a buffer of at least *size bytes:
 // the bytes of "FontSubTable". 1 on success, 0 otherwise.

@@ -4,6 +4,7 @@
 #include "render/engine/XLPDEV.h"
 
 #include "render/engine/global_memory.h"
+#include "render/engine/params/param_engine.h"
 #include "render/testhelpers/job_runner.h"
 #include "render/testhelpers/test_printers.h"
 
@@ -12,6 +13,8 @@
 #include "framework/foundation/testhelpers/outside_libraries.h"
 
 #include "framework/foundation/job_monitor.h"
+#include "framework/model/manager/CDeviceModelMgr.h"
+#include "render/shell/COemPDEVUni.h"
 
 #include "platform/paths.h"
 #include "platform/registry.h"
@@ -20,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -164,18 +168,50 @@ TEST(XLJobMonitorTest, DelayKindAndLimits)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(a + 272)), "C.J");
 }
 
-// A registration with the framework's stand-in of the job monitor: record B then record A as it
-// receives them, and the joined identifier handed back.
-TEST(XLJobMonitorTest, RegistersWithTheJobMonitor)
+// Installs the framework's stand-in of the job monitor; answers its library's path.
+std::u16string InstallJobMonitor()
 {
     const std::u16string monitor = u"C:\\Program Files\\DocMon\\docmon.exe";
     const std::u16string library = u"C:\\Program Files\\DocMon\\wybapi.dll";
     const std::u16string key = u"SOFTWARE\\Ordell\\Stelwick\\Client\\DocMon";
     PlvCreateHostFolders(std::filesystem::path(PlvMapPath(monitor)).parent_path().string());
     std::ofstream(PlvMapPath(monitor)) << "monitor";
-    ASSERT_TRUE(plvtest::InstallBuiltFile("modules/wyb_full.dll", library));
+    EXPECT_TRUE(plvtest::InstallBuiltFile("modules/wyb_full.dll", library));
     plvtest::SetMachineString(key, u"", monitor);
     plvtest::SetMachineString(key, u"WybApi", library);
+    return library;
+}
+
+// Record B then record A as the stand-in of the job monitor last received them.
+std::vector<BYTE> MonitorRecord(const std::u16string& library)
+{
+    plvtest::CTestLibrary stand(library);
+    std::vector<BYTE> got(kXLMonitorRecordBSize + kXLMonitorRecordASize);
+    long long first = 0;
+    int extended = 0;
+    const size_t size = stand.Proc<size_t (*)(BYTE*, size_t, long long*, int*)>("PlvTestWybData")(
+        got.data(), got.size(), &first, &extended);
+    EXPECT_EQ(size, got.size());
+    return got;
+}
+
+std::string RecordText(const std::vector<BYTE>& record, size_t offset)
+{
+    return std::string(reinterpret_cast<const char*>(record.data() + offset));
+}
+
+DWORD RecordWord(const std::vector<BYTE>& record, size_t offset)
+{
+    DWORD value = 0;
+    std::memcpy(&value, record.data() + offset, 4);
+    return value;
+}
+
+// A registration with the framework's stand-in of the job monitor: record B then record A as it
+// receives them, and the joined identifier handed back.
+TEST(XLJobMonitorTest, RegistersWithTheJobMonitor)
+{
+    const std::u16string library = InstallJobMonitor();
 
     const XLJobDescriptor d{0, 1, 3, "IP_10.0.0.9", "report.pdf", "Tray 1", "PLV Aurora C4530 MFP", "alice", "",
                             nullptr, nullptr, 0, 0};
@@ -203,6 +239,151 @@ TEST(XLJobMonitorTest, RegistersWithTheJobMonitor)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(a + 272)), "CLIENT-1.JOB-1");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(a + 732)), "Tray 1");
     Zqpf::JobMonitorUninitialize(handle);
+}
+
+// A settings model of numbers and texts by identifier, with a current output bin and mailbox.
+class CJobSettings : public Zqpf::CDeviceModelMgr
+{
+public:
+    std::map<WORD, INT32> numbers;
+    std::map<WORD, std::u16string> texts;
+    std::string outputBin = "FinisherTray";
+    std::string mailbox = "7";
+
+    HRESULT GetDdmIntValue(DEVMODEW*, DWORD, WORD id, INT32* value) override
+    {
+        const auto it = numbers.find(id);
+        if (it == numbers.end()) return E_FAIL;
+        *value = it->second;
+        return S_OK;
+    }
+    HRESULT GetDdmDataNode(DEVMODEW*, DWORD, WORD id, LPCWSTR* text) override
+    {
+        const auto it = texts.find(id);
+        if (it == texts.end()) return E_FAIL;
+        *text = it->second.c_str();
+        return S_OK;
+    }
+    HRESULT GetOptionString(const std::string& keyword, std::string& option) override
+    {
+        option = keyword == "OutputBin" ? outputBin : keyword == "MailboxNumber" ? mailbox : "";
+        return option.empty() ? E_FAIL : S_OK;
+    }
+    bool GetOptionDisplayNameW(const std::string& keyword, const std::string& option, std::u16string& name) override
+    {
+        if (keyword != "OutputBin" || option != "FinisherTray") return false;
+        name = u"Finisher\rtray of the finisher";
+        return true;
+    }
+};
+
+// The job description of a table of jobs, as the job monitor receives it: the kind and job text
+// by job type, the user name by its source, the texts cut to their fields, and no registration
+// for a job type 5 without its one-shot file.
+TEST(XLJobMonitorTest, JobDescriptionsReachTheJobMonitor)
+{
+    const std::u16string library = InstallJobMonitor();
+    plvrendertest::InstallPrinterWithFiles(u"Monitored", {u"plvrend.dll"});
+    plvrendertest::CPrinter printer(u"Monitored");
+    const std::u16string longName(300, u'd');
+    struct Row
+    {
+        const char* name;
+        std::map<WORD, INT32> numbers;
+        std::map<WORD, std::u16string> texts;
+        const WCHAR* userName;
+        const WCHAR* documentName;
+        bool registered;
+        DWORD kind;
+        std::string user, jobText, document;
+        DWORD staple;
+    } rows[] = {
+        {"copy job, user of 5121, output bin up to its CR", {{334, 1}, {5127, 1}, {326, 1}}, {{5121, u"bob"}},
+         u"alice", u"report.pdf", true, 3, "bob", "Finisher", "report.pdf", 1},
+        {"default user name of the job", {{334, 2}, {5127, 0}}, {}, u"alice", u"a.txt", true, 4, "alice", "Finisher",
+         "a.txt", 0},
+        {"user of 5150", {{334, 2}, {5127, 6}}, {{5150, u"owner"}}, u"alice", u"a.txt", true, 4, "owner", "Finisher",
+         "a.txt", 0},
+        {"mailbox job", {{334, 3}}, {{435, u"box"}}, u"alice", u"m.doc", true, 9, "alice", "7box", "m.doc", 0},
+        {"form job text of 338", {{334, 0}, {336, 1}}, {{338, u"Form A"}}, u"alice", u"f.doc", true, 8, "alice",
+         "Form A", "f.doc", 0},
+        {"a document name cut to its field", {{334, 1}}, {}, u"alice", longName.c_str(), true, 3, "alice", "Finisher",
+         std::string(259, 'd'), 0},
+        {"job type 5 without its one-shot file", {{334, 5}}, {{1799, u"C:\\nowhere\\job"}}, u"alice", u"x", false, 0,
+         "", "", "", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CJobSettings model;
+        model.numbers = row.numbers;
+        model.texts = row.texts;
+        COemPDEVUni plugin;
+        plugin.m_pDeviceModel = &model;
+        XLPDEV pdev{};
+        pdev.leadingMagic = pdev.trailingMagic = kXLPDEVMagic;
+        pdev.pluginPdev = &plugin;
+        pdev.printer = printer.Get();
+        pdev.colorDevice = 2;
+        XLInitParamOverrides(&pdev, false);
+        XLJobDescriptionInput input{};
+        input.printer = printer.Get();
+        input.documentName = row.documentName;
+        input.userName = row.userName;
+        char id[kXLMonitorJobIdSize];
+        HANDLE handle = XLBuildJobDescription(&input, &pdev, id);
+        EXPECT_EQ(handle != nullptr, row.registered);
+        if (!row.registered) {
+            EXPECT_STREQ(id, "");
+            continue;
+        }
+        EXPECT_NE(std::string(id).find('.'), std::string::npos);
+        const std::vector<BYTE> got = MonitorRecord(library);
+        const size_t a = kXLMonitorRecordBSize;
+        EXPECT_EQ(RecordText(got, 16), "FILE:");
+        EXPECT_EQ(RecordText(got, 276), "Monitored");
+        EXPECT_EQ(RecordText(got, 532), row.user);
+        EXPECT_EQ(RecordWord(got, a + 4), row.kind);
+        EXPECT_EQ(RecordText(got, a + 272), id);
+        EXPECT_EQ(RecordText(got, a + 336), row.document);
+        EXPECT_EQ(RecordText(got, a + 732), row.jobText);
+        EXPECT_EQ(RecordWord(got, a + 660), row.staple);
+        Zqpf::JobMonitorUninitialize(handle);
+    }
+}
+
+// The driver's files are named by a parameter: a bare file name is joined to the driver's
+// directory; a name that could reach outside it is refused.
+TEST(XLPrinterInfoTest, DriverFilePath)
+{
+    plvrendertest::InstallPrinterWithFiles(u"Driver Files", {u"plvrend.dll"});
+    plvrendertest::CPrinter printer(u"Driver Files");
+    WCHAR* directory = XLGetDriverDirectory(printer.Get());
+    ASSERT_NE(directory, nullptr);
+    const std::u16string folder(directory);
+    XLFreeBuffer(directory);
+    struct Row
+    {
+        const char16_t* text;
+        bool joined;
+    } rows[] = {{u"FAXPAGE.BIN", true}, {u"..\\secret.bin", false}, {u"C:\\Windows\\x.bin", false},
+                {u"sub/x.bin", false}, {u"", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.text, row.text + std::char_traits<char16_t>::length(row.text)));
+        CJobSettings model;
+        model.texts = {{1830, row.text}};
+        COemPDEVUni plugin;
+        plugin.m_pDeviceModel = &model;
+        XLPDEV pdev{};
+        pdev.leadingMagic = pdev.trailingMagic = kXLPDEVMagic;
+        pdev.pluginPdev = &plugin;
+        XLInitParamOverrides(&pdev, false);
+        WCHAR* path = XLGetDriverFilePath(&pdev, printer.Get(), 1830);
+        EXPECT_EQ(path != nullptr, row.joined);
+        if (path) {
+            EXPECT_EQ(std::u16string(path), folder + row.text);
+        }
+        XLFreeBuffer(path);
+    }
 }
 
 // "*CapSupport_ENABLE_NQD_INTERACTION:" must be exactly "True": the sample says "False", and a

@@ -1,0 +1,254 @@
+#include "render/shell/page_store.h"
+
+#include "render/engine/XLPDEV.h"
+#include "render/engine/stream/XLPageSetup.h"
+#include "render/engine/stream/XLStream.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr BYTE kOpPopGS = 0x60;
+constexpr BYTE kOpPushGS = 0x61;
+constexpr BYTE kOpSetClipToPage = 0x69;
+constexpr WORD kStateRecordSize = 76;
+// The page entry of a stored page: its layout's paper record and orientation, then the page's
+// colour and the colour header (flag, count, limit, value and 16 colour slots).
+constexpr size_t kEntryColor = 36;
+constexpr size_t kEntryColorHeader = 40;
+constexpr size_t kEntryColorSlots = kEntryColorHeader + 12;
+constexpr DWORD kWhite = 0xFFFFFF;
+constexpr DWORD kPageStoreBits = kXLLayerPageStore | kXLLayerStoringPage | kXLRecordMask;
+
+DWORD StoreFlags(const XLPDEV* pdev)
+{
+    return pdev->jobLayerFlags & kPageStoreBits;
+}
+
+bool Storing(const XLPDEV* pdev, DWORD record)
+{
+    const DWORD wanted = kXLLayerPageStore | kXLLayerStoringPage | record;
+    return (pdev->jobLayerFlags & wanted) == wanted;
+}
+
+void PutWord(BYTE* at, WORD value)
+{
+    std::memcpy(at, &value, sizeof value);
+}
+
+void PutLong(BYTE* at, DWORD value)
+{
+    std::memcpy(at, &value, sizeof value);
+}
+
+// Copies the stored page's bytes from the read position up to its next record to the output.
+int CopyUpToRecord(XLPDEV* pdev)
+{
+    XLStream* stream = pdev->stream;
+    BYTE piece[1024];
+    while (stream->cursor.readPosition < stream->cursor.nextRecord) {
+        const DWORD length = static_cast<DWORD>(
+            std::min<LONG>(sizeof piece, stream->cursor.nextRecord - stream->cursor.readPosition));
+        if (XLStreamReadRecordBody(stream, length, piece) != 0 || XLPutBytes(pdev, length, piece) != 0) return -1;
+    }
+    return 0;
+}
+
+// One record of a stored page, read whole, written out as the mask asks.
+int ReplayRecord(XLPDEV* pdev, const XLRecordHead& head, DWORD mask, WORD mediaSource)
+{
+    XLStream* stream = pdev->stream;
+    switch (head.type) {
+    case kXLRecordTypeHeader: {
+        BYTE body[kXLHeaderRecordSize];
+        if (head.length != sizeof body || XLStreamReadRecordBody(stream, sizeof body, body) != 0) return -1;
+        if (!(mask & kXLReplayHeader) || pdev->docSettings.formJob) return 0;
+        float width = 0, height = 0;
+        WORD storedSource = 0;
+        std::memcpy(&width, body + 4, 4);
+        std::memcpy(&height, body + 8, 4);
+        std::memcpy(&storedSource, body + 44, 2);
+        const WORD source = mediaSource != 0xFFFF ? mediaSource : storedSource;
+        return XLWritePageHeader(pdev, body[0], static_cast<SHORT>(source),
+                                 body[2] == 0xFF ? -1 : static_cast<LONG>(body[2]), width, height);
+    }
+    case kXLRecordTypePageEnd:
+        if (head.length != 0) return -1;
+        return mask & kXLReplayPageEnd ? XLPutByte(pdev, kXLOpEndPage) : 0;
+    case kXLRecordTypeSheetEnd:
+        return head.length == 0 ? 0 : -1;
+    case kXLRecordTypeState: {
+        BYTE body[kStateRecordSize];
+        if (head.length != sizeof body || XLStreamReadRecordBody(stream, sizeof body, body) != 0) return -1;
+        // Writing a page's transforms again needs the layout of its cell, which pages without
+        // a layout of their own never record.
+        return mask & kXLReplayTransform ? -1 : 0;
+    }
+    case kXLRecordTypeClip:
+        if (head.length != 0) return -1;
+        return mask & kXLReplayClip ? XLPutByte(pdev, kOpSetClipToPage) : 0;
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
+int XLPageStoreStart(XLPDEV* pdev, WORD firstPage, WORD reserve)
+{
+    if (!pdev || !pdev->stream || !(pdev->jobFlags & kXLJobSession) || StoreFlags(pdev) != 0) return -1;
+    if (XLStreamInitPageTable(pdev->stream, firstPage, reserve) != 0) return -1;
+    pdev->jobLayerFlags |= kXLLayerPageStore;
+    return 0;
+}
+
+int XLPageStoreBeginPage(XLPDEV* pdev, WORD page, DWORD colorMode, DWORD mask)
+{
+    if (!pdev || !pdev->stream || StoreFlags(pdev) != kXLLayerPageStore || mask == 0 || (mask & ~kXLRecordMask))
+        return -1;
+    if (XLStreamBeginStoredPage(pdev->stream, page) != 0) return -1;
+    BYTE entry[kXLPageEntrySize] = {};
+    PutLong(entry + kEntryColor, colorMode);
+    for (size_t slot = 0; slot < 16; ++slot) PutLong(entry + kEntryColorSlots + 4 * slot, kWhite);
+    if (XLStreamSetPageEntry(pdev->stream, page, entry) != 0) return -1;
+    pdev->jobLayerFlags = (pdev->jobLayerFlags & ~kPageStoreBits) | kXLLayerPageStore | kXLLayerStoringPage | mask;
+    return 0;
+}
+
+int XLPageStoreEndPage(XLPDEV* pdev)
+{
+    if (!pdev) return -1;
+    if (!Storing(pdev, 0)) return 0;
+    const int result = pdev->stream ? XLStreamEndStoredPage(pdev->stream) : -1;
+    pdev->jobLayerFlags &= ~(kXLLayerStoringPage | kXLRecordMask);
+    return result;
+}
+
+int XLDiscardPageStore(XLPDEV* pdev)
+{
+    if (!pdev) return -1;
+    if (!(pdev->jobLayerFlags & kXLLayerPageStore)) return 0;
+    if (StoreFlags(pdev) != kXLLayerPageStore) return -1;
+    int result = 0;
+    if (XLStream* stream = pdev->stream) {
+        stream->basePage = 0;
+        stream->storedPages = 0;
+        XLGrowTableFree(&stream->pageTable);
+        XLGrowTableFree(&stream->indexTable);
+        stream->cursor = XLRecordCursor{0, -1, -1, -1, 0, 0};
+        if (stream->pageStore.file != INVALID_HANDLE_VALUE && XLTempFileDelete(&stream->pageStore) != 0) result = -1;
+    }
+    pdev->jobLayerFlags &= ~kPageStoreBits;
+    return result;
+}
+
+int XLStoreReplayPage(XLPDEV* pdev)
+{
+    if (!pdev || !pdev->stream || (pdev->jobLayerFlags & kXLLayerStoringPage)) return -1;
+    if (!(pdev->jobLayerFlags & kXLLayerPageStore) && XLPageStoreStart(pdev, 0, kXLStoreReserve) != 0) return -1;
+    const WORD page = static_cast<WORD>(pdev->stream->basePage + pdev->stream->storedPages);
+    if (XLPageStoreBeginPage(pdev, page, 0, kXLRecordKeep | kXLRecordHeader) != 0) return -1;
+    // The page may be written again after any other page, so it may not rely on what the
+    // pages before it told the printer.
+    return XLResetGraphicsState(pdev);
+}
+
+int XLWritePageStart(XLPDEV* pdev, BYTE colorKind, LONG mediaSource, LONG mediaSize, float width, float height)
+{
+    if (!pdev || !pdev->stream) return -1;
+    if (!Storing(pdev, kXLRecordHeader)) {
+        return pdev->docSettings.formJob ? 0
+                                         : XLWritePageHeader(pdev, colorKind, mediaSource, mediaSize, width, height);
+    }
+    if (!pdev->docSettings.formJob) {
+        BYTE body[kXLHeaderRecordSize] = {};
+        body[0] = colorKind;
+        body[1] = static_cast<BYTE>(mediaSource);
+        body[2] = static_cast<BYTE>(mediaSize);
+        std::memcpy(body + 4, &width, 4);
+        std::memcpy(body + 8, &height, 4);
+        PutWord(body + 44, static_cast<WORD>(mediaSource));
+        if (XLStreamStoreRecord(pdev->stream, kXLRecordTypeHeader, sizeof body, body) != 0) return -1;
+    }
+    return XLPutByte(pdev, kOpPushGS);
+}
+
+int XLWritePageHeader(XLPDEV* pdev, BYTE, LONG mediaSource, LONG mediaSize, float width, float height)
+{
+    return XLBeginPage(pdev, mediaSource, mediaSize, width, height);
+}
+
+int XLWritePageEnd(XLPDEV* pdev)
+{
+    if (!pdev || !pdev->stream) return -1;
+    if (!Storing(pdev, kXLRecordPageEnd)) return XLPutByte(pdev, kXLOpEndPage);
+    if (XLPutByte(pdev, kOpPopGS) != 0) return -1;
+    return XLStreamStoreRecord(pdev->stream, kXLRecordTypePageEnd, 0, nullptr);
+}
+
+int XLStoreSheetEnd(XLPDEV* pdev)
+{
+    if (!pdev || !pdev->stream) return -1;
+    if (!Storing(pdev, kXLRecordSheetEnd)) return 0;
+    return XLStreamStoreRecord(pdev->stream, kXLRecordTypeSheetEnd, 0, nullptr);
+}
+
+int XLReplayPage(XLPDEV* pdev, WORD page, DWORD mask, WORD otherPage, WORD mediaSource)
+{
+    if (!pdev || !pdev->stream || !(pdev->jobFlags & kXLJobSession)) return -1;
+    if (!(pdev->jobLayerFlags & kXLLayerPageStore)) return 0;
+    if (page == otherPage && page != kXLNoPage) return -1;
+    XLStream* stream = pdev->stream;
+    if (XLStreamOpenStoredPage(stream, page) != 0) return -1;
+    int result = 0;
+    for (;;) {
+        XLRecordHead head{};
+        if (CopyUpToRecord(pdev) != 0) {
+            result = -1;
+            break;
+        }
+        const int next = XLStreamNextRecord(stream, &head);
+        if (next == kXLStreamPageEnd) break;
+        if (next != 0 || ReplayRecord(pdev, head, mask, mediaSource) != 0) {
+            result = -1;
+            break;
+        }
+    }
+    // A replay that stopped early leaves the page closed for the next one.
+    stream->cursor.state = 0;
+    return result;
+}
+
+int XLReplayStoredPages(XLPDEV* pdev)
+{
+    if (!pdev || !pdev->stream) return -1;
+    const WORD first = pdev->stream->basePage;
+    const WORD count = pdev->stream->storedPages;
+    int result = 0;
+    for (WORD i = 0; i < count; ++i) {
+        const WORD page = static_cast<WORD>(pdev->docSettings.reverseOrder ? first + count - 1 - i : first + i);
+        result |= XLReplayPage(pdev, page, kXLReplayHeader, kXLNoPage, 0xFFFF);
+    }
+    return result;
+}
+
+int XLEmitDriverCopies(XLPDEV* pdev)
+{
+    if (!pdev || !(pdev->jobLayerFlags & kXLLayerPageStore)) return -1;
+    const WORD copies = pdev->docSettings.driverCollate ? std::max<WORD>(pdev->docSettings.copies, 1) : 1;
+    int result = 0;
+    for (WORD copy = 0; copy < copies; ++copy) {
+        if (copy > 0) result |= XLWriteNewSection(pdev, 0xFFFF, 1);
+        result |= XLReplayStoredPages(pdev);
+    }
+    // The replayed pages set the printer's state as they were drawn: the cache no longer knows it.
+    result |= XLResetGraphicsState(pdev);
+    return result;
+}
+
+int XLWriteNewSection(XLPDEV* pdev, WORD, int)
+{
+    if (!pdev) return -1;
+    return pdev->docSettings.newSectionCommand ? XLComment(pdev, "ZQSN=00") : 0;
+}

@@ -1,0 +1,371 @@
+#include "render/shell/page_store.h"
+
+#include "render/engine/XLPDEV.h"
+#include "render/engine/flow/XLFlow.h"
+#include "render/engine/params/param_engine.h"
+#include "render/engine/stream/XLPageSetup.h"
+#include "render/engine/stream/XLStream.h"
+#include "render/shell/COemPDEVUni.h"
+#include "render/shell/job_layer.h"
+#include "render/shell/oem_hooks.h"
+
+#include "render/testhelpers/interpreter.h"
+#include "render/testhelpers/job_runner.h"
+#include "render/testhelpers/pclxl_decoder.h"
+
+#include "framework/ddm/testhelpers/ddm_models.h"
+#include "framework/model/manager/CDeviceModelMgr.h"
+#include "framework/settings/testhelpers/document_files.h"
+
+#include "platform/fileapi.h"
+#include "platform/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Named: the tests are compiled together, and other files keep constants of these names.
+namespace plvpagestoretest {
+namespace {
+
+constexpr BYTE kOpRectangle = 0xA0;
+constexpr WORD kAttrBoundingBox = 0x42;
+// Page i of a job carries a mark whose left edge is 300 (i + 1) dots at 600 dpi.
+constexpr int kMarkStep = 300;
+
+// The renderer's temporary files left in the user's temporary folder.
+std::vector<std::string> RendererTempFiles()
+{
+    std::vector<std::string> found;
+    const std::filesystem::path folder(PlvMapPath(plvtest::TempFolder()));
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("ZQP", 0) == 0) found.push_back(name);
+    }
+    return found;
+}
+
+class XLPageStoreJobTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_sample.Build()); }
+    void Set(const char* feature, const char* option)
+    {
+        ASSERT_EQ(m_sample.Manager().SetOptionString(feature, option), S_OK) << feature << " " << option;
+    }
+
+    // A job of `pages` marked pages; `started` runs after StartDoc.
+    std::vector<BYTE> Print(const std::string& name, int pages, const std::function<void(XLPDEV*)>& started = nullptr)
+    {
+        plvrendertest::CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
+        XLPDEV* pdev = dc.Context();
+        EXPECT_NE(pdev, nullptr);
+        if (!pdev) return {};
+        plvrendertest::CSpoolJob job(m_sample.Printer(), name);
+        EXPECT_TRUE(OEMStartDoc(dc.Surface(), u"Stored pages", job.Id()));
+        if (started) started(pdev);
+        for (int page = 0; page < pages; ++page) {
+            EXPECT_TRUE(OEMStartPage(dc.Surface()));
+            EXPECT_EQ(XLEnsurePageStarted(pdev), 0);
+            const SHORT left = static_cast<SHORT>(kMarkStep * (page + 1));
+            EXPECT_EQ(XLPutBox(pdev, left, 600, static_cast<SHORT>(left + 150), 900), 0);
+            EXPECT_EQ(XLPutAttrId(pdev, kAttrBoundingBox), 0);
+            EXPECT_EQ(XLPutByte(pdev, kOpRectangle), 0);
+            EXPECT_TRUE(OEMSendPage(dc.Surface()));
+        }
+        EXPECT_TRUE(OEMEndDoc(dc.Surface(), 0));
+        dc.Disable();
+        m_path = job.Path();
+        return job.Finish();
+    }
+
+    // The page each rendered page shows, by its mark's left edge (-1: none found).
+    static std::vector<int> PagesShown(const plvrendertest::CRendering& rendering)
+    {
+        std::vector<int> shown;
+        for (const plvrendertest::CRenderedPage& page : rendering.pages) {
+            const int step = kMarkStep / 4; // at 150 dpi
+            shown.push_back(page.blank ? -1 : static_cast<int>((page.left + step / 2) / step) - 1);
+        }
+        return shown;
+    }
+
+    plvtest::CSampleDdm m_sample;
+    std::string m_path;
+};
+
+// Jobs whose pages go through the page store come out whole: every copy the driver makes of the
+// collated pages in page order, or the pages last first, each page with its own header and end,
+// one session around them; the store's file is gone afterwards. A job the device collates
+// itself, or one without copies, sends each page once as it is drawn.
+TEST_F(XLPageStoreJobTest, StoredPagesComeOutWhole)
+{
+    struct Row
+    {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> options;
+        int copies;
+        bool reverse;
+        int pages;
+        std::vector<int> shown;
+        bool stored;
+    } rows[] = {
+        {"one copy", {}, 1, false, 2, {0, 1}, false},
+        {"copies the device collates", {{"Collate", "On"}, {"DeviceCollate", "True"}}, 3, false, 2, {0, 1}, false},
+        {"uncollated copies", {{"Collate", "Off"}, {"DeviceCollate", "False"}}, 3, false, 2, {0, 1}, false},
+        {"three copies the driver collates", {{"Collate", "On"}, {"DeviceCollate", "False"}}, 3, false, 2,
+         {0, 1, 0, 1, 0, 1}, true},
+        {"reverse order", {}, 1, true, 3, {2, 1, 0}, true},
+        {"two collated copies in reverse order", {{"Collate", "On"}, {"DeviceCollate", "False"}}, 2, true, 2,
+         {1, 0, 1, 0}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        for (const auto& [feature, option] : row.options) Set(feature, option);
+        ASSERT_EQ(m_sample.Manager().SetOptionInt("Copies", row.copies), S_OK);
+        bool stored = false;
+        const auto started = [&](XLPDEV* pdev) {
+            // The sample has no page-order setting: the job is told to reverse as the settings would.
+            if (row.reverse) {
+                pdev->docSettings.reverseOrder = 1;
+                pdev->docSettings.replayAtJobEnd = 1;
+            }
+            stored = pdev->docSettings.replayAtJobEnd != 0;
+        };
+        const std::vector<BYTE> bytes = Print(std::string("stored-") + row.name + ".prn", row.pages, started);
+        EXPECT_EQ(stored, row.stored);
+        const plvrendertest::CXLDecoded decoded = plvrendertest::DecodeJob(bytes);
+        ASSERT_TRUE(decoded.ok) << decoded.error;
+        EXPECT_EQ(decoded.trailer, "\x1B%-12345X@PJL EOJ\n");
+        const std::vector<BYTE> ops = plvrendertest::Operators(decoded);
+        EXPECT_EQ(std::count(ops.begin(), ops.end(), kXLOpBeginSession), 1);
+        EXPECT_EQ(std::count(ops.begin(), ops.end(), kXLOpBeginPage), static_cast<long>(row.shown.size()));
+        EXPECT_EQ(std::count(ops.begin(), ops.end(), kXLOpEndPage), static_cast<long>(row.shown.size()));
+        const plvrendertest::CRendering rendering = plvrendertest::RenderJob(m_path);
+        EXPECT_TRUE(rendering.ok) << rendering.output;
+        EXPECT_EQ(PagesShown(rendering), row.shown);
+        EXPECT_TRUE(RendererTempFiles().empty());
+    }
+}
+
+// ResetPDEV between stored pages: the store moves with the job, the old context is disabled
+// (under ASan: it frees nothing of the store), and the new one writes every copy whole.
+TEST_F(XLPageStoreJobTest, StoredPagesMoveWithAReset)
+{
+    Set("Collate", "On");
+    Set("DeviceCollate", "False");
+    ASSERT_EQ(m_sample.Manager().SetOptionInt("Copies", 2), S_OK);
+    auto first = std::make_unique<plvrendertest::CDeviceContext>(&m_sample.Manager(), m_sample.Printer());
+    ASSERT_NE(first->Context(), nullptr);
+    plvrendertest::CSpoolJob job(m_sample.Printer(), "stored-reset.prn");
+    ASSERT_TRUE(OEMStartDoc(first->Surface(), u"Reset", job.Id()));
+    const auto mark = [](plvrendertest::CDeviceContext& dc, int page) {
+        ASSERT_TRUE(OEMStartPage(dc.Surface()));
+        ASSERT_EQ(XLEnsurePageStarted(dc.Context()), 0);
+        const SHORT left = static_cast<SHORT>(kMarkStep * (page + 1));
+        ASSERT_EQ(XLPutBox(dc.Context(), left, 600, static_cast<SHORT>(left + 150), 900), 0);
+        ASSERT_EQ(XLPutAttrId(dc.Context(), kAttrBoundingBox), 0);
+        ASSERT_EQ(XLPutByte(dc.Context(), kOpRectangle), 0);
+        ASSERT_TRUE(OEMSendPage(dc.Surface()));
+    };
+    mark(*first, 0);
+    ASSERT_TRUE(first->Context()->jobLayerFlags & kXLLayerPageStore);
+    plvrendertest::CDeviceContext second(&m_sample.Manager(), m_sample.Printer());
+    ASSERT_NE(second.Context(), nullptr);
+    ASSERT_TRUE(OEMResetPDEV(first->Plugin(), second.Plugin()));
+    first.reset();
+    EXPECT_TRUE(second.Context()->jobLayerFlags & kXLLayerPageStore);
+    ASSERT_TRUE(OEMStartDoc(second.Surface(), u"Reset", job.Id()));
+    mark(second, 1);
+    ASSERT_TRUE(OEMEndDoc(second.Surface(), 0));
+    second.Disable();
+    const plvrendertest::CXLDecoded decoded = plvrendertest::DecodeJob(job.Finish());
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    const plvrendertest::CRendering rendering = plvrendertest::RenderJob(job.Path());
+    EXPECT_TRUE(rendering.ok) << rendering.output;
+    EXPECT_EQ(PagesShown(rendering), (std::vector<int>{0, 1, 0, 1}));
+    EXPECT_TRUE(RendererTempFiles().empty());
+}
+
+// An abort while pages are stored writes nothing of them and deletes the store's file.
+TEST_F(XLPageStoreJobTest, AbortDropsTheStoredPages)
+{
+    Set("Collate", "On");
+    Set("DeviceCollate", "False");
+    ASSERT_EQ(m_sample.Manager().SetOptionInt("Copies", 2), S_OK);
+    plvrendertest::CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
+    XLPDEV* pdev = dc.Context();
+    ASSERT_NE(pdev, nullptr);
+    plvrendertest::CSpoolJob job(m_sample.Printer(), "stored-abort.prn");
+    ASSERT_TRUE(OEMStartDoc(dc.Surface(), u"Aborted", job.Id()));
+    ASSERT_TRUE(OEMStartPage(dc.Surface()));
+    ASSERT_TRUE(OEMSendPage(dc.Surface()));
+    ASSERT_TRUE(OEMStartPage(dc.Surface()));
+    ASSERT_EQ(XLEnsurePageStarted(pdev), 0);
+    EXPECT_TRUE(pdev->jobLayerFlags & kXLLayerStoringPage);
+    EXPECT_FALSE(RendererTempFiles().empty());
+    EXPECT_EQ(XLAbortJob(pdev), 0);
+    EXPECT_TRUE(RendererTempFiles().empty());
+    EXPECT_TRUE(OEMEndDoc(dc.Surface(), ED_ABORTDOC));
+    dc.Disable();
+    const plvrendertest::CXLDecoded decoded = plvrendertest::DecodeJob(job.Finish());
+    EXPECT_FALSE(decoded.ok);
+    const std::vector<BYTE> ops = plvrendertest::Operators(decoded);
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), kXLOpBeginPage), 0);
+}
+
+// The store's states: a page begins only in an active store with a mask of the recording bits, a
+// discard waits for the open page, and a stored page whose record does not hold together is not
+// replayed past it.
+TEST_F(XLPageStoreJobTest, StoreStatesAndBrokenRecords)
+{
+    plvrendertest::CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
+    XLPDEV* pdev = dc.Context();
+    ASSERT_NE(pdev, nullptr);
+    plvrendertest::CSpoolJob job(m_sample.Printer(), "store-states.prn");
+    ASSERT_TRUE(OEMStartDoc(dc.Surface(), u"States", job.Id()));
+    EXPECT_EQ(XLPageStoreStart(pdev, 0, 1), -1); // no session yet
+    ASSERT_EQ(XLStartJob(pdev), 0);
+    EXPECT_EQ(XLPageStoreBeginPage(pdev, 0, 0, kXLRecordHeader), -1); // the store is not active
+    ASSERT_EQ(XLPageStoreStart(pdev, 0, 1), 0);
+    EXPECT_EQ(XLPageStoreStart(pdev, 0, 1), -1);
+    for (DWORD mask : {0x00u, 0x40u, 0x03u}) EXPECT_EQ(XLPageStoreBeginPage(pdev, 0, 0, mask), -1) << mask;
+    EXPECT_EQ(XLPageStoreBeginPage(pdev, 1, 0, kXLRecordKeep), -1); // not the next page
+    ASSERT_EQ(XLPageStoreBeginPage(pdev, 0, 0, kXLRecordKeep | kXLRecordHeader | kXLRecordPageEnd), 0);
+    EXPECT_EQ(XLPageStoreBeginPage(pdev, 0, 0, kXLRecordKeep), -1);
+    EXPECT_EQ(XLDiscardPageStore(pdev), -1);
+    ASSERT_EQ(XLWritePageStart(pdev, 1, 1, 2, 0, 0), 0);
+    ASSERT_EQ(XLComment(pdev, "stored"), 0);
+    ASSERT_EQ(XLWritePageEnd(pdev), 0);
+    // A state record shorter than its type.
+    const BYTE shortState[8] = {};
+    ASSERT_EQ(XLStreamStoreRecord(pdev->stream, kXLRecordTypeState, sizeof shortState, shortState), 0);
+    ASSERT_EQ(XLPageStoreEndPage(pdev), 0);
+    EXPECT_EQ(pdev->stream->storedPages, 1);
+    EXPECT_EQ(XLReplayPage(pdev, 0, kXLReplayHeader, 0, 0xFFFF), -1); // the page is its own other
+    EXPECT_EQ(XLReplayPage(pdev, 0, kXLReplayHeader, kXLNoPage, 0xFFFF), -1);
+    EXPECT_EQ(pdev->stream->cursor.state, 0);
+    EXPECT_EQ(XLDiscardPageStore(pdev), 0);
+    EXPECT_EQ(XLReplayPage(pdev, 0, kXLReplayHeader, kXLNoPage, 0xFFFF), 0); // nothing stored now
+    EXPECT_TRUE(RendererTempFiles().empty());
+    EXPECT_EQ(XLAbortJob(pdev), 0);
+    EXPECT_TRUE(OEMEndDoc(dc.Surface(), ED_ABORTDOC));
+}
+
+// A replay writes the page's bytes and, by its mask, the header it recorded (with another media
+// source when one is given) and the page end: PopGS and EndPage close what PushGS opened.
+TEST_F(XLPageStoreJobTest, ReplayWritesWhatItsMaskAsks)
+{
+    plvrendertest::CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
+    XLPDEV* pdev = dc.Context();
+    ASSERT_NE(pdev, nullptr);
+    plvrendertest::CSpoolJob job(m_sample.Printer(), "store-replay.prn");
+    ASSERT_TRUE(OEMStartDoc(dc.Surface(), u"Replay", job.Id()));
+    ASSERT_EQ(XLStartJob(pdev), 0);
+    ASSERT_EQ(XLPageStoreStart(pdev, 0, 1), 0);
+    ASSERT_EQ(XLPageStoreBeginPage(pdev, 0, 0, kXLRecordKeep | kXLRecordHeader | kXLRecordPageEnd), 0);
+    ASSERT_EQ(XLWritePageStart(pdev, 1, 1, 2, 0, 0), 0); // source 1, A4
+    ASSERT_EQ(XLPutBox(pdev, 600, 600, 1200, 1200), 0);
+    ASSERT_EQ(XLPutAttrId(pdev, kAttrBoundingBox), 0);
+    ASSERT_EQ(XLPutByte(pdev, kOpRectangle), 0);
+    ASSERT_EQ(XLWritePageEnd(pdev), 0);
+    ASSERT_EQ(XLPageStoreEndPage(pdev), 0);
+    pdev->pagesWritten = 1;
+    ASSERT_EQ(XLReplayPage(pdev, 0, kXLReplayHeader | kXLReplayPageEnd, kXLNoPage, 4), 0);
+    ASSERT_EQ(XLDiscardPageStore(pdev), 0);
+    ASSERT_EQ(XLWriteJobEnd(pdev), 0);
+    ASSERT_EQ(XLStreamClose(pdev->stream), 0);
+    EXPECT_TRUE(OEMEndDoc(dc.Surface(), 0));
+    dc.Disable();
+    const plvrendertest::CXLDecoded decoded = plvrendertest::DecodeJob(job.Finish());
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    std::vector<BYTE> page;
+    for (BYTE op : plvrendertest::Operators(decoded))
+        if (op != kXLOpComment) page.push_back(op);
+    EXPECT_EQ(page, (std::vector<BYTE>{0x41, 0x48, 0x43, 0x61, kOpRectangle, 0x60, 0x44, 0x49, 0x42}));
+    const std::vector<BYTE> ops = plvrendertest::Operators(decoded);
+    const size_t beginPage = static_cast<size_t>(std::find(ops.begin(), ops.end(), 0x43) - ops.begin());
+    bool source = false;
+    for (const auto& [attr, value] : plvrendertest::AttributesBefore(decoded, beginPage))
+        if (attr == kXLAttrMediaSource) source = value.numbers == std::vector<double>{4};
+    EXPECT_TRUE(source);
+    const plvrendertest::CRendering rendering = plvrendertest::RenderJob(job.Path());
+    EXPECT_TRUE(rendering.ok) << rendering.output;
+    ASSERT_EQ(rendering.pages.size(), 1u);
+    EXPECT_NEAR(rendering.pages[0].left, 150, 2);
+    EXPECT_NEAR(rendering.pages[0].right, 300, 2);
+}
+
+// A settings model that names the fax file of parameter 375.
+class CFaxSettings : public Zqpf::CDeviceModelMgr
+{
+public:
+    std::u16string file;
+    HRESULT GetDdmIntValue(DEVMODEW*, DWORD, WORD, INT32*) override { return E_FAIL; }
+    HRESULT GetDdmDataNode(DEVMODEW*, DWORD, WORD id, LPCWSTR* text) override
+    {
+        if (id != 375) return E_FAIL;
+        *text = file.c_str();
+        return S_OK;
+    }
+};
+
+// The fax file of a direct-fax job is deleted only when it is a document settings file the
+// driver made and recorded; a name from the settings that points anywhere else is left alone.
+TEST(XLDirectFaxTest, DeletesOnlyTheDriversOwnFile)
+{
+    plvtest::CSampleDdm sample;
+    ASSERT_TRUE(sample.Build());
+    const std::u16string recorded = plvtest::CreateDocumentFile(sample.Printer());
+    std::vector<WCHAR> name(MAX_PATH + 1);
+    ASSERT_NE(GetTempFileNameW(plvtest::TempFolder().c_str(), u"zq", 0, name.data()), 0u);
+    const std::u16string unrecorded(name.data());
+    const std::string elsewhere = plvrendertest::TestOutputPath("not-the-drivers.txt");
+    std::ofstream(elsewhere) << "keep";
+    struct Row
+    {
+        const char* name;
+        std::u16string path;
+        std::u16string target; // the file the path reaches
+        bool deleted;
+    } rows[] = {
+        {"a file of the driver's shape that it never recorded", unrecorded, unrecorded, false},
+        {"any other file", PlvWindowsPath(elsewhere), PlvWindowsPath(elsewhere), false},
+        {"a recorded file reached through another folder", plvtest::TempFolder() + u"..\\" +
+             std::filesystem::path(PlvMapPath(plvtest::TempFolder())).parent_path().filename().u16string() +
+             u"\\" + recorded.substr(plvtest::TempFolder().size()), recorded, false},
+        {"a recorded file of the driver", recorded, recorded, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(std::filesystem::exists(PlvMapPath(recorded)));
+        CFaxSettings model;
+        model.file = row.path;
+        COemPDEVUni plugin;
+        plugin.m_pDeviceModel = &model;
+        XLPDEV pdev{};
+        pdev.leadingMagic = pdev.trailingMagic = kXLPDEVMagic;
+        pdev.pluginPdev = &plugin;
+        pdev.printer = sample.Printer();
+        XLInitParamOverrides(&pdev, false);
+        EXPECT_EQ(XLDeleteFaxFile(&pdev), 0);
+        EXPECT_EQ(!std::filesystem::exists(PlvMapPath(row.target)), row.deleted);
+    }
+    EXPECT_TRUE(std::filesystem::exists(PlvMapPath(unrecorded)));
+    EXPECT_TRUE(std::filesystem::exists(elsewhere));
+    EXPECT_FALSE(std::filesystem::exists(PlvMapPath(recorded)));
+    DeleteFileW(unrecorded.c_str());
+}
+
+} // namespace
+} // namespace plvpagestoretest
