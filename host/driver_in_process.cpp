@@ -14,7 +14,6 @@
 #include "platform/devcaps.h"
 #include "platform/errors.h"
 #include "platform/printer_dc.h"
-#include "platform/printer_setup.h"
 #include "platform/printoem.h"
 #include "platform/spooler.h"
 
@@ -182,19 +181,8 @@ bool CDriverInProcess::Start(const std::u16string& printerName, ECoreDriver core
 
 DWORD InstallPostScriptSamplePrinter(std::u16string* printerName)
 {
-    const std::string folder = plvmodels::StagedSampleModelFolder();
-    const std::u16string name = std::u16string(plvmodels::kSampleModelName) + u" PS";
-    PlvPrinterSetup setup;
-    setup.sourceFolder = folder;
-    setup.driverName = name;
-    setup.driverFile = u"AURC4530.dxd";
-    setup.dataFile = u"AURC4530.dxd";
-    setup.configFile = u"AURC4530.dxd";
-    setup.dependentFiles = plvmodels::SampleModelDependentFiles(folder);
-    setup.port = PlvPortSetup{plvmodels::kSampleModelPort};
-    setup.printerName = name;
-    *printerName = name;
-    return PlvInstallPrinter(setup);
+    *printerName = std::u16string(plvmodels::kSampleModelName) + u" PS";
+    return plvmodels::InstallSampleModelAs(*printerName, plvmodels::StagedSampleModelFolder());
 }
 
 } // namespace plvhost

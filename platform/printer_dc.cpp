@@ -134,6 +134,25 @@ void AskFilter(CPrinterDc& dc)
     dc.filter = std::move(events);
 }
 
+// Gives `entry` to the driver `driverName` in one of the tables of driver entries (null takes
+// it away).
+template <typename Entry, typename Table> BOOL SetDriverEntry(LPCWSTR driverName, Entry entry, Table CPrinterDcs::*table)
+{
+    return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
+        if (!driverName || !*driverName) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        CPrinterDcs& d = Dcs();
+        std::lock_guard<std::mutex> guard(d.lock);
+        if (entry)
+            (d.*table)[driverName] = entry;
+        else
+            (d.*table).erase(driverName);
+        return TRUE;
+    });
+}
+
 // The text in the ANSI code page as a wide text; nullopt when it does not convert.
 std::optional<std::u16string> Widen(LPCSTR text)
 {
@@ -167,19 +186,7 @@ WORD SlotCharacters(WORD capability)
 
 BOOL PlvSetDeviceCapabilitiesEntry(LPCWSTR driverName, PFN_PLVDEVICECAPABILITIES entry)
 {
-    return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
-        if (!driverName || !*driverName) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return FALSE;
-        }
-        CPrinterDcs& d = Dcs();
-        std::lock_guard<std::mutex> guard(d.lock);
-        if (entry)
-            d.capabilities[driverName] = entry;
-        else
-            d.capabilities.erase(driverName);
-        return TRUE;
-    });
+    return SetDriverEntry(driverName, entry, &CPrinterDcs::capabilities);
 }
 
 int DeviceCapabilitiesW(LPCWSTR device, LPCWSTR port, WORD capability, LPWSTR output, const DEVMODEW*)
@@ -253,19 +260,7 @@ int DeviceCapabilitiesA(LPCSTR device, LPCSTR port, WORD capability, LPSTR outpu
 
 BOOL PlvSetDocumentEventEntry(LPCWSTR driverName, PFN_DRVDOCUMENTEVENT entry)
 {
-    return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
-        if (!driverName || !*driverName) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return FALSE;
-        }
-        CPrinterDcs& d = Dcs();
-        std::lock_guard<std::mutex> guard(d.lock);
-        if (entry)
-            d.entries[driverName] = entry;
-        else
-            d.entries.erase(driverName);
-        return TRUE;
-    });
+    return SetDriverEntry(driverName, entry, &CPrinterDcs::entries);
 }
 
 HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const DEVMODEW* devmode)
