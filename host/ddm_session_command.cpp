@@ -7,21 +7,18 @@
 #include "framework/foundation/strings.h"
 
 #include "host/ddm_command.h"
+#include "host/driver_in_process.h"
 #include "host/error_text.h"
-#include "host/printcore/CPrintCoreHelperUni.h"
-#include "host/printcore/devmode_buffer.h"
 #include "host/sample_printer.h"
 #include "host/sample_settings.h"
-#include "host/ui_plugin.h"
+
+#include "ddmif/plvddm_binding.h"
 
 #include "models/sample_model.h"
 
-#include "platform/compstui.h"
 #include "platform/errors.h"
 #include "platform/gdi.h"
-#include "platform/printer_dc.h"
-#include "platform/printoem.h"
-#include "platform/spooler.h"
+#include "platform/module.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -95,143 +92,45 @@ bool ParseCommands(const std::vector<std::string>& arguments, bool* printerMode,
 std::string ResultText(INT32 result)
 {
     switch (result) {
-    case DDMESC_OK:
+    case kDdmOk:
         return "1 (success)";
-    case DDMESC_ERR_UNKNOWN_ITEM:
-        return "-4 (unknown item)";
-    case DDMESC_ERR_TOO_SMALL:
-        return "-5 (data area too small)";
-    case DDMESC_ERR_WRONG_SIZE:
+    case kDdmNoSuchId:
+        return "-1 (no such setting)";
+    case kDdmHoldsString:
+        return "-2 (the setting holds a text)";
+    case kDdmHoldsInteger:
+        return "-3 (the setting holds a number)";
+    case kDdmTooSmall:
+        return "-5 (buffer too small)";
+    case kDdmTooLarge:
+        return "-6 (the value is too large for the setting)";
+    case kDdmHoldsLogFont:
+        return "-7 (the setting holds a LOGFONT)";
+    case kDdmWrongSize:
         return "-8 (wrong size)";
-    case DDMESC_ERR_FAILED:
+    case kDdmFailed:
         return "-10 (failed)";
-    case DDMESC_ERR_UNKNOWN_LIST:
-        return "-12 (unknown list kind)";
-    case DDMESC_ERR_UNKNOWN_PAPER:
-        return "-21 (unknown paper number)";
-    case DDMESC_ERR_NO_WATERMARK:
+    case kDdmNoMarkingData:
+        return "-11 (no document-marking data)";
+    case kDdmNotSupported:
+        return "-12 (not supported)";
+    case kDdmUnknownKind:
+        return "-19 (unknown list kind)";
+    case kDdmNoMarginEntry:
+        return "-21 (no paper-margin entry of that name)";
+    case kDdmNoWatermark:
         return "-22 (no watermark of that name)";
-    case DDMESC_ERR_PRINTER_NOT_OPENED:
+    case kDdmPrinterNotOpened:
         return "-26 (the printer could not be opened)";
-    case DDMESC_ERR_NOT_SUPPORTED:
-        return "-35 (not supported)";
     default:
-        if (result <= DDMESC_ERR_PRINTER_NOT_OPENED - 1 && result >= DDMESC_ERR_PRINTER_NOT_OPENED - 8)
+        if (result <= kDdmPrinterNotOpened - 1 && result >= kDdmPrinterNotOpened - 8)
             return std::to_string(result) + " (the device configuration failed with " +
-                   std::to_string(DDMESC_ERR_PRINTER_NOT_OPENED - result) + ")";
+                   std::to_string(kDdmPrinterNotOpened - result) + ")";
         return std::to_string(result);
     }
 }
 
-// --- the print core's side ----------------------------------------------------------------------
-
-IPrintOemUI2* g_plugIn = nullptr;
-
-// The driver's document-event entry, as the core gives it: the plug-in object's DocumentEvent.
-int DriverDocumentEvent(HANDLE printer, HDC dc, int event, ULONG inSize, PVOID in, ULONG outSize, PVOID out)
-{
-    INT result = DOCUMENTEVENT_UNSUPPORTED;
-    if (!g_plugIn || g_plugIn->DocumentEvent(printer, dc, event, inSize, in, outSize, out, &result) != S_OK)
-        return DOCUMENTEVENT_FAILURE;
-    return result;
-}
-
-// The printer's global default DEVMODE, built as the core builds one when the printer has none.
-bool EnsureDefaultDevmode(IPrintOemUI2* ui, plvcore::CPrintCoreHelperUni* core, std::u16string* driver)
-{
-    HANDLE printer = nullptr;
-    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    if (!OpenPrinterW(plvmodels::kSampleModelName, &printer, &all) &&
-        !OpenPrinterW(plvmodels::kSampleModelName, &printer, nullptr)) {
-        std::fprintf(stderr, "plvhost: the sample printer cannot be opened: %s\n", ErrorText(GetLastError()).c_str());
-        return false;
-    }
-    struct CClose
-    {
-        HANDLE printer;
-        ~CClose() { ClosePrinter(printer); }
-    } close{printer};
-    CPrinterInfo printerInfo(printer, 2);
-    if (printerInfo.Update() && printerInfo.GetInfo2() && printerInfo.GetInfo2()->pDriverName)
-        *driver = printerInfo.GetInfo2()->pDriverName;
-    CPrinterInfo info(printer, 8);
-    if (info.Update() && info.GetInfo8() && info.GetInfo8()->pDevMode) return true;
-
-    OEMDMPARAM size{sizeof(OEMDMPARAM)};
-    size.hPrinter = printer;
-    if (ui->DevMode(OEMDM_SIZE, &size) != S_OK || size.cbBufSize > 0xFFFF) {
-        std::fprintf(stderr, "plvhost: the UI plug-in does not size its DEVMODE part\n");
-        return false;
-    }
-    const WORD coreSize = core->Settings().PartSize();
-    std::vector<BYTE> devmode =
-        plvcore::MakeDevmodeBuffer(plvmodels::kSampleModelName, coreSize, static_cast<WORD>(size.cbBufSize));
-    DEVMODEW* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
-    (void)core->Settings().WriteDefaultPart(dm, static_cast<DWORD>(devmode.size()));
-    OEMDMPARAM request{sizeof(OEMDMPARAM)};
-    request.hPrinter = printer;
-    request.pPublicDMIn = dm;
-    request.pOEMDMOut = devmode.data() + sizeof(DEVMODEW) + coreSize;
-    request.cbBufSize = size.cbBufSize;
-    if (ui->DevMode(OEMDM_DEFAULT, &request) != S_OK) {
-        std::fprintf(stderr, "plvhost: the UI plug-in builds no default DEVMODE part\n");
-        return false;
-    }
-    PRINTER_INFO_8W global{dm};
-    if (!SetPrinterW(printer, 8, reinterpret_cast<LPBYTE>(&global), 0)) {
-        std::fprintf(stderr, "plvhost: the printer has no default DEVMODE and it cannot be stored: %s\n",
-                     ErrorText(GetLastError()).c_str());
-        return false;
-    }
-    std::printf("The printer had no default DEVMODE: the core's default (%zu bytes) was stored\n", devmode.size());
-    return true;
-}
-
-// --- the sender's side --------------------------------------------------------------------------
-
-struct CReply
-{
-    INT32 result = DDMESC_ERR_FAILED;
-    DWORD dataSize = 0;
-    std::vector<BYTE> data;
-};
-
-class CSession
-{
-public:
-    explicit CSession(HDC dc) : m_dc(dc) {}
-
-    // One packet: the header, then `data` (a set) or `room` zero bytes (a get).
-    CReply Send(WORD commandClass, WORD subCommand, INT32 value, const std::vector<BYTE>& data, DWORD room = 0)
-    {
-        const DWORD dataSize = commandClass == DDMESC_CLASS_SET ? static_cast<DWORD>(data.size()) : room;
-        std::vector<BYTE> packet(kDdmPacketHeaderSize + dataSize, 0);
-        DDMESC_PACKET header{DDMESC_ERR_FAILED, commandClass, subCommand, value, dataSize};
-        std::memcpy(packet.data(), &header, sizeof(header));
-        if (commandClass == DDMESC_CLASS_SET && !data.empty())
-            std::memcpy(packet.data() + kDdmPacketHeaderSize, data.data(), data.size());
-        (void)ExtEscape(m_dc, DDMESC_INTERFACE, static_cast<int>(packet.size()),
-                        reinterpret_cast<LPCSTR>(packet.data()), 0, nullptr);
-        CReply reply;
-        std::memcpy(&reply.result, packet.data(), 4);
-        std::memcpy(&reply.dataSize, packet.data() + 12, 4);
-        reply.data.assign(packet.begin() + kDdmPacketHeaderSize, packet.end());
-        return reply;
-    }
-    CReply Session(WORD command, INT32 value) { return Send(DDMESC_CLASS_SESSION, command, value, {}); }
-    // A size query, then the get with that room; the get's reply (the query's when it failed).
-    CReply Fetch(WORD subCommand, INT32 value = 0)
-    {
-        CReply size = Send(DDMESC_CLASS_QUERYSIZE, subCommand, value, {});
-        if (size.result != DDMESC_OK) return size;
-        return Send(DDMESC_CLASS_GET, subCommand, value, {}, size.dataSize);
-    }
-
-private:
-    HDC m_dc;
-};
-
-// The setting table as the session sent it.
+// The setting table as the session holds it.
 struct CEntry
 {
     WORD id;
@@ -353,11 +252,14 @@ std::vector<std::pair<std::string, std::string>> SplitPairs(const std::vector<BY
     return pairs;
 }
 
+// The four margins by the ids that the library gives them, in the order left, top, right, bottom.
+constexpr WORD kMarginIds[4] = {kDdmMarginLeftId, kDdmMarginTopId, kDdmMarginRightId, kDdmMarginBottomId};
+
 class CRunner
 {
 public:
-    CRunner(CSession& session, bool printerMode, std::set<WORD> secrets)
-        : m_session(session), m_printerMode(printerMode), m_secrets(std::move(secrets))
+    CRunner(const plvddm::CDdmFunctions& ddm, void* session, bool printerMode, std::set<WORD> secrets)
+        : m_ddm(ddm), m_session(session), m_printerMode(printerMode), m_secrets(std::move(secrets))
     {
     }
 
@@ -366,40 +268,47 @@ public:
         const std::string& name = command.name;
         if (name == "get") return Get();
         if (name == "set") return Set(command.arguments);
-        if (name == "devmode") return Report("DEVMODE size", m_session.Send(DDMESC_CLASS_QUERYSIZE, DDMESC_DEVMODE, 0, {}), true);
+        if (name == "devmode") return Devmode();
         if (name == "fonts") return Fonts(command.arguments);
         if (name == "extra") return Extra(command.arguments);
         if (name == "support") return Support();
-        if (name == "watermarks") return List("Watermarks", DDMESC_WATERMARKLIST);
-        if (name == "margins") return List("Paper-margin entries", DDMESC_MARGINLIST);
+        if (name == "watermarks") return List("Watermarks", kDdmListWatermarks);
+        if (name == "margins") return List("Paper-margin entries", kDdmListMargins);
         if (name == "watermark" || name == "margin") return Entry(command);
         if (name == "save") {
-            const CReply reply = m_session.Session(DDMESC_SAVE, m_printerMode ? 1 : 0);
-            std::printf("save %s: %s\n", m_printerMode ? "for the printer" : "for the user",
-                        ResultText(reply.result).c_str());
-            return reply.result == DDMESC_OK;
+            const INT32 result = m_printerMode ? m_ddm.SaveData(m_session) : m_ddm.SaveDataForUser(m_session);
+            std::printf("save %s: %s\n", m_printerMode ? "for the printer" : "for the user", ResultText(result).c_str());
+            return result == kDdmOk;
         }
         return false;
     }
 
 private:
-    bool Report(const char* what, const CReply& reply, bool withSize = false)
+    bool Report(const std::string& what, INT32 result)
     {
-        if (withSize && reply.result == DDMESC_OK)
-            std::printf("%s: %u (%s)\n", what, static_cast<unsigned>(reply.dataSize), ResultText(reply.result).c_str());
-        else
-            std::printf("%s: %s\n", what, ResultText(reply.result).c_str());
-        return reply.result == DDMESC_OK;
+        std::printf("%s: %s\n", what.c_str(), ResultText(result).c_str());
+        return result == kDdmOk;
+    }
+
+    // A block of the size-query family: the size asked with a null buffer, then the data.
+    template <typename Call> INT32 Fetch(Call call, std::vector<BYTE>* data)
+    {
+        DWORD size = 0;
+        INT32 result = call(&size, nullptr);
+        if (result != kDdmTooSmall) return result;
+        data->assign(size, 0);
+        if (size == 0) return kDdmOk;
+        return call(&size, data->data());
     }
 
     bool FetchTable(std::vector<BYTE>* table, std::vector<CEntry>* entries, DWORD* valueStart)
     {
-        const CReply reply = m_session.Fetch(DDMESC_SETTINGTABLE);
-        if (reply.result != DDMESC_OK || !ParseTable(reply.data, entries, valueStart)) {
-            std::printf("setting table: %s\n", ResultText(reply.result).c_str());
+        const INT32 result = Fetch([&](DWORD* size, void* buffer) { return m_ddm.GetDDMSetting(m_session, size, buffer); },
+                                   table);
+        if (result != kDdmOk || !ParseTable(*table, entries, valueStart)) {
+            std::printf("setting table: %s\n", ResultText(result == kDdmOk ? kDdmFailed : result).c_str());
             return false;
         }
-        *table = reply.data;
         return true;
     }
 
@@ -429,46 +338,46 @@ private:
             const size_t equals = assignment.find('=');
             const std::optional<long long> id = ParseNumber(assignment.substr(0, equals));
             std::string text = assignment.substr(equals + 1);
-            const CEntry* entry = nullptr;
-            for (const CEntry& candidate : entries)
-                if (id && *id >= 1 && *id <= 0xFFFF && candidate.id == *id) entry = &candidate;
-            if (!entry) {
-                std::fprintf(stderr, "plvhost: the setting table has no entry %s\n", assignment.substr(0, equals).c_str());
+            if (!id || *id < 1 || *id > 0xFFFF) {
+                std::fprintf(stderr, "plvhost: %s is no setting identifier\n", assignment.substr(0, equals).c_str());
                 ok = false;
                 continue;
             }
-            const bool secret = m_secrets.count(entry->id) != 0;
-            BYTE* value = table.data() + valueStart + entry->offset;
-            if (entry->type == DDM_TYPE_INTEGER && entry->size >= 4) {
-                const std::optional<long long> number = ParseNumber(text);
-                if (!number || *number < INT32_MIN || *number > UINT32_MAX) {
-                    std::fprintf(stderr, "plvhost: setting %u takes a whole number\n", unsigned(entry->id));
-                    ok = false;
-                    continue;
-                }
-                const DWORD bits = static_cast<DWORD>(*number);
-                std::memcpy(value, &bits, 4);
-            } else if (entry->type == DDM_TYPE_STRING) {
+            const WORD settingId = static_cast<WORD>(*id);
+            WORD type = DDM_TYPE_INTEGER;
+            for (const CEntry& candidate : entries)
+                if (candidate.id == settingId) type = candidate.type;
+            const bool secret = m_secrets.count(settingId) != 0;
+            INT32 result = kDdmFailed;
+            if (type == DDM_TYPE_STRING) {
                 if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
                 const std::string ansi = Utf8ToAnsi(text);
-                if (ansi.size() > entry->size) {
-                    std::fprintf(stderr, "plvhost: setting %u takes a text of at most %u characters\n",
-                                 unsigned(entry->id), unsigned(entry->size));
+                result = m_ddm.SetStringData(m_session, settingId, ansi.c_str(), static_cast<DWORD>(ansi.size()));
+            } else if (type == DDM_TYPE_INTEGER) {
+                const std::optional<long long> number = ParseNumber(text);
+                if (!number || *number < INT32_MIN || *number > UINT32_MAX) {
+                    std::fprintf(stderr, "plvhost: setting %u takes a whole number\n", unsigned(settingId));
                     ok = false;
                     continue;
                 }
-                std::memset(value, 0, entry->size);
-                std::memcpy(value, ansi.data(), ansi.size());
+                result = m_ddm.SetValue(m_session, settingId, static_cast<DWORD>(*number));
             } else {
-                std::fprintf(stderr, "plvhost: setting %u is a LOGFONT, which is not written here\n", unsigned(entry->id));
+                std::fprintf(stderr, "plvhost: setting %u is a LOGFONT, which is not written here\n", unsigned(settingId));
                 ok = false;
                 continue;
             }
-            std::printf("%u=%s\n", unsigned(entry->id), secret ? "(hidden)" : text.c_str());
+            ok = Report(std::to_string(settingId) + "=" + (secret ? "(hidden)" : text), result) && ok;
         }
-        const CReply reply = m_session.Send(DDMESC_CLASS_SET, DDMESC_SETTINGTABLE, 0, table);
-        std::printf("setting table set: %s\n", ResultText(reply.result).c_str());
-        return ok && reply.result == DDMESC_OK;
+        return ok;
+    }
+
+    bool Devmode()
+    {
+        DWORD size = 0;
+        const INT32 result = m_ddm.ExtractDevmode(m_session, &size, nullptr);
+        if (result != kDdmTooSmall) return Report("DEVMODE size", result);
+        std::printf("DEVMODE size: %u\n", static_cast<unsigned>(size));
+        return true;
     }
 
     bool Fonts(const std::vector<std::string>& pairs)
@@ -485,11 +394,13 @@ private:
                 }
             }
             data.push_back(0);
-            ok = Report("font table set", m_session.Send(DDMESC_CLASS_SET, DDMESC_FONTTABLE, 0, data));
+            ok = Report("font table set", m_ddm.SetFontTable(m_session, static_cast<DWORD>(data.size()), data.data()));
         }
-        const CReply reply = m_session.Fetch(DDMESC_FONTTABLE);
-        if (reply.result != DDMESC_OK) return Report("font table", reply) && false;
-        const auto table = SplitPairs(reply.data);
+        std::vector<BYTE> data;
+        const INT32 result =
+            Fetch([&](DWORD* size, void* buffer) { return m_ddm.GetFontTable(m_session, size, buffer); }, &data);
+        if (result != kDdmOk) return Report("font table", result) && false;
+        const auto table = SplitPairs(data);
         std::printf("Font table: %zu pairs\n", table.size());
         for (const auto& [face, device] : table)
             std::printf("  %s -> %s\n", AnsiToUtf8(face).c_str(),
@@ -501,7 +412,7 @@ private:
     {
         bool ok = true;
         if (!arguments.empty()) {
-            std::vector<BYTE> data(kDdmExtraValuesSize, 0);
+            long long values[4] = {};
             std::string text = arguments[0];
             for (size_t i = 0; i < 4; ++i) {
                 const size_t comma = text.find(',');
@@ -510,46 +421,50 @@ private:
                     std::fprintf(stderr, "plvhost: extra takes four whole numbers L,T,R,B\n");
                     return false;
                 }
-                const WORD bits = static_cast<WORD>(*number);
-                std::memcpy(data.data() + 2 * i, &bits, 2);
+                values[i] = *number;
                 text = comma == std::string::npos ? "" : text.substr(comma + 1);
             }
-            ok = Report("extra values set", m_session.Send(DDMESC_CLASS_SET, DDMESC_EXTRAVALUES, 0, data));
+            INT32 result = kDdmOk;
+            for (size_t i = 0; i < 4 && result == kDdmOk; ++i)
+                result = m_ddm.SetValue(m_session, kMarginIds[i], static_cast<DWORD>(values[i]));
+            ok = Report("extra values set", result);
         }
-        const CReply reply = m_session.Send(DDMESC_CLASS_GET, DDMESC_EXTRAVALUES, 0, {}, kDdmExtraValuesSize);
-        if (reply.result != DDMESC_OK) return Report("extra values", reply) && false;
         SHORT values[4] = {};
-        std::memcpy(values, reply.data.data(), sizeof(values));
-        std::printf("Extra values: 545=%d 546=%d 547=%d 548=%d\n", values[0], values[1], values[2], values[3]);
+        for (size_t i = 0; i < 4; ++i) {
+            DWORD value = 0;
+            const INT32 result = m_ddm.GetValue(m_session, kMarginIds[i], &value);
+            if (result != kDdmOk) return Report("extra values", result) && false;
+            values[i] = static_cast<SHORT>(value);
+        }
+        std::printf("Extra values: left %d, top %d, right %d, bottom %d\n", values[0], values[1], values[2], values[3]);
         return ok;
     }
 
     bool Support()
     {
-        bool ok = true;
-        for (INT32 kind : {DDMESC_IDLIST_STAMP, DDMESC_IDLIST_MARGINS}) {
-            const CReply reply = m_session.Fetch(DDMESC_SUPPORTIDLIST, kind);
-            std::string ids;
-            for (size_t i = 0; i + 1 < reply.data.size(); i += 2) {
-                WORD id = 0;
-                std::memcpy(&id, reply.data.data() + i, 2);
-                ids += (ids.empty() ? "" : ", ") + std::to_string(id);
-            }
-            std::printf("Support list of kind %d: %s (%s)\n", kind, ids.empty() ? "none" : ids.c_str(),
-                        ResultText(reply.result).c_str());
-            ok = ok && reply.result == DDMESC_OK;
-        }
-        const CReply info = m_session.Send(DDMESC_CLASS_GET, DDMESC_SUPPORTINFO, DDMESC_SUPPORT_PUFC, {});
-        std::printf("Support information 1: %s\n", ResultText(info.result).c_str());
-        return ok;
+        DWORD size = 0;
+        WORD count = 0;
+        INT32 result = m_ddm.GetSupportIDList(m_session, kDdmListIds, &size, &count, nullptr);
+        std::vector<WORD> ids(size / 2 + 1, 0);
+        if (result == kDdmTooSmall) result = m_ddm.GetSupportIDList(m_session, kDdmListIds, &size, &count, ids.data());
+        if (result != kDdmOk) return Report("setting ids", result);
+        std::string list;
+        for (WORD i = 0; i < count; ++i) list += (i ? ", " : "") + std::to_string(ids[i]);
+        std::printf("Setting ids: %u (%s)\n", static_cast<unsigned>(count), list.c_str());
+        return true;
     }
 
-    bool List(const char* what, WORD subCommand)
+    bool List(const char* what, INT32 kind)
     {
-        const CReply reply = m_session.Fetch(subCommand);
-        if (reply.result != DDMESC_OK) return Report(what, reply) && false;
+        std::vector<BYTE> data;
+        const INT32 result = Fetch(
+            [&](DWORD* size, void* buffer) {
+                return m_ddm.GetSupportNameList(m_session, kind, size, static_cast<char*>(buffer));
+            },
+            &data);
+        if (result != kDdmOk) return Report(what, result) && false;
         std::string names;
-        for (const std::string& name : SplitNames(reply.data))
+        for (const std::string& name : SplitNames(data))
             names += (names.empty() ? "\"" : ", \"") + AnsiToUtf8(name) + "\"";
         std::printf("%s: %s\n", what, names.empty() ? "none" : names.c_str());
         return true;
@@ -558,18 +473,16 @@ private:
     bool Entry(const CCommand& command)
     {
         const std::string& action = command.arguments[0];
-        const INT32 value = action == "access" ? DDMESC_ENTRY_ACCESS
-                            : action == "apply" ? DDMESC_ENTRY_APPLY
-                                                : DDMESC_ENTRY_DELETE;
+        const INT32 kind = command.name == "watermark" ? kDdmListWatermarks : kDdmListMargins;
         const std::string ansi = Utf8ToAnsi(command.arguments[1]);
-        std::vector<BYTE> data(ansi.begin(), ansi.end());
-        data.push_back(0);
-        const WORD subCommand = command.name == "watermark" ? DDMESC_WATERMARKENTRY : DDMESC_MARGINENTRY;
-        const std::string what = command.name + " " + action + " \"" + command.arguments[1] + "\"";
-        return Report(what.c_str(), m_session.Send(DDMESC_CLASS_SET, subCommand, value, data));
+        const INT32 result = action == "access"  ? m_ddm.AccessibleData(m_session, kind, ansi.c_str(), nullptr)
+                             : action == "apply" ? m_ddm.ApplyData(m_session, kind, ansi.c_str(), nullptr)
+                                                 : m_ddm.DeleteData(m_session, kind, ansi.c_str(), nullptr);
+        return Report(command.name + " " + action + " \"" + command.arguments[1] + "\"", result);
     }
 
-    CSession& m_session;
+    const plvddm::CDdmFunctions& m_ddm;
+    void* m_session;
     bool m_printerMode;
     std::set<WORD> m_secrets;
 };
@@ -604,61 +517,39 @@ int RunDdmSessionCommand(const std::vector<std::string>& arguments)
     std::vector<CCommand> commands;
     if (!ParseCommands(arguments, &printerMode, &commands) || !EnsureSamplePrinter()) return 1;
 
-    std::string error;
-    plvcore::CReleasePtr<plvcore::CPrintCoreHelperUni> core(
-        plvcore::CPrintCoreHelperUni::Open(plvmodels::SampleModelFolder() + "/AURC4530.GPD", &error));
-    if (!core) {
-        std::fprintf(stderr, "plvhost: %s\n", error.c_str());
-        return 1;
-    }
-    CUiPlugIn plugIn;
-    if (!plugIn.Load(nullptr)) return 1;
-    CComPtr<IPrintOemUI2> ui = plugIn.Create<IPrintOemUI2>(IID_IPrintOemUI2, "UI plug-in object");
-    if (!ui || ui->PublishDriverInterface(core.get()) != S_OK) {
-        std::fprintf(stderr, "plvhost: the UI plug-in object does not take the Unidrv core's helper\n");
-        return 1;
-    }
-    std::u16string driver;
-    if (!EnsureDefaultDevmode(ui.Get(), core.get(), &driver)) return 1;
+    CDriverInProcess driver;
+    if (!driver.Start(plvmodels::kSampleModelName, ECoreDriver::Unidrv)) return 1;
     const std::set<WORD> secrets = SecretIds();
 
-    g_plugIn = ui.Get();
-    struct CEntryGuard
+    HMODULE library = LoadLibraryA(plvddm::kLibraryName);
+    if (!library) {
+        std::fprintf(stderr, "plvhost: the settings-interface library %s cannot be loaded: %s\n", plvddm::kLibraryName,
+                     ErrorText(GetLastError()).c_str());
+        return 1;
+    }
+    struct CFree
     {
-        const std::u16string& driver;
-        ~CEntryGuard()
-        {
-            (void)PlvSetDocumentEventEntry(driver.c_str(), nullptr);
-            g_plugIn = nullptr;
-        }
-    } entryGuard{driver};
-    if (!PlvSetDocumentEventEntry(driver.c_str(), &DriverDocumentEvent)) {
-        std::fprintf(stderr, "plvhost: the sample printer names no driver\n");
+        HMODULE module;
+        ~CFree() { FreeLibrary(module); }
+    } free{library};
+    plvddm::CDdmFunctions ddm;
+    if (const char* missing = ddm.Bind(library)) {
+        std::fprintf(stderr, "plvhost: the settings-interface library does not export %s\n", missing);
         return 1;
     }
 
-    HDC dc = CreateDCW(nullptr, plvmodels::kSampleModelName, nullptr, nullptr);
-    if (!dc) {
-        std::fprintf(stderr, "plvhost: no device context of the sample printer: %s\n", ErrorText(GetLastError()).c_str());
+    const std::string printer = Utf8ToAnsi(WStringToUtf8(plvmodels::kSampleModelName));
+    void* session = ddm.InitializeEx(printer.c_str(), printerMode ? kDdmModePrinter : kDdmModeUser);
+    std::printf("Session on \"%s\" (%s): %s\n", WStringToUtf8(plvmodels::kSampleModelName).c_str(),
+                printerMode ? "the printer's defaults" : "the user's defaults", session ? "open" : "not opened");
+    if (!session) {
+        std::fprintf(stderr, "plvhost: the settings-interface library opens no session on the printer\n");
         return 1;
     }
-    struct CDcGuard
-    {
-        HDC dc;
-        ~CDcGuard() { DeleteDC(dc); }
-    } dcGuard{dc};
-
-    CSession session(dc);
-    const CReply open = session.Session(DDMESC_OPEN, printerMode ? DDMESC_MODE_PRINTER : DDMESC_MODE_USER);
-    const CReply confirm = open.result == DDMESC_OK ? session.Session(DDMESC_CONFIRM, 0) : CReply{};
-    std::printf("Session on \"%s\" (%s): open %s, confirm %s\n", WStringToUtf8(plvmodels::kSampleModelName).c_str(),
-                printerMode ? "the printer's defaults" : "the user's defaults", ResultText(open.result).c_str(),
-                ResultText(confirm.result).c_str());
-    if (open.result != DDMESC_OK || confirm.result != DDMESC_OK) return 1;
-
-    CRunner runner(session, printerMode, secrets);
+    CRunner runner(ddm, session, printerMode, secrets);
     bool ok = true;
     for (const CCommand& command : commands) ok = runner.Run(command) && ok;
+    (void)ddm.Termination(session);
     return ok ? 0 : 1;
 }
 

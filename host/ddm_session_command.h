@@ -1,36 +1,32 @@
 #pragma once
-// The main job as a program of the settings-interface library sees the driver: a settings
-// session on a printer device context of the sample printer, through escape 4608.
+// The main job as a program of the settings-interface library: a settings session on the
+// sample printer through plvddm.so, loaded by name and bound by name as any program loads it.
 //
 //   plvhost --ddm-session [user|printer] COMMAND...
 //
-// The host plays the print core: it loads the UI plug-in plvui by path (ui_plugin.h), publishes
-// the Unidrv core's helper (its stand-in over the sample GPD) to the plug-in object, and gives
-// the platform the driver's document-event entry, which passes each event to the object's
-// DocumentEvent. When the printer has no default DEVMODE yet, one is built as the core builds
-// it (the public part, the core's part, the plug-in's default part) and stored as the printer's
-// global default. Then, as the settings-interface library does, it creates a device context of
-// the printer (CreateDCW), opens the session in the user's mode (the user's default DEVMODE,
-// the default) or the printer's (its global default), confirms it, runs the commands in the
-// order given on the same session, and deletes the device context. Commands:
+// The host plays the print core in its process (driver_in_process.h: the UI plug-in with the
+// Unidrv core's helper, the printer's default DEVMODE when it has none, the driver's document
+// events), so that the device context that the library creates reaches the plug-in's receiver.
+// The session is opened on the user's defaults (the default) or the printer's, the commands run
+// in the order given on it, and it is closed. Commands:
 //
-//   get                        the setting table: each entry's interface identifier, type,
-//                              size and value (a secret's value only as "(hidden)")
-//   set ID=VALUE...            those entries of the table changed (ID decimal or 0x...;
-//                              VALUE a whole number or a text), the table sent back
+//   get                        the setting table: each entry's identifier, type, size and
+//                              value (a secret's value only as "(hidden)")
+//   set ID=VALUE...            those settings changed in the session (ID decimal or 0x...;
+//                              VALUE a whole number or a text)
 //   devmode                    the session's DEVMODE size
 //   fonts [FACE=DEVICE...]     the font substitution table; with pairs, those added or
 //                              replaced first
-//   extra [L,T,R,B]            the four extra values (setting identifiers 545 to 548); with
-//                              numbers, those set first
-//   support                    the support lists of kinds 2 and 4 and the support information
+//   extra [L,T,R,B]            the current paper-margin values (setting identifiers 545 left,
+//                              547 top, 546 right, 548 bottom); with numbers, those set first
+//   support                    the identifiers of the session's settings
 //   watermarks                 the watermark names (the predefined ones first)
 //   watermark access|apply|delete NAME
 //   margins                    the paper-margin entry names ("0": every other paper size)
 //   margin access|apply|delete NAME
 //   save                       stores everything: for the user (user mode) or for the printer
 //
-// Every packet's answer is printed with its result code. Nothing but "save" stores anything:
+// Every call's answer is printed with its result code. Nothing but "save" stores anything:
 // the session's DEVMODE and settings are its own until then.
 
 #include <string>

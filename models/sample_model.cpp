@@ -72,16 +72,21 @@ std::vector<std::u16string> SampleModelDependentFiles(const std::string& sourceF
 
 DWORD InstallSampleModel(const std::string& sourceFolder)
 {
+    return InstallSampleModelAs(kSampleModelName, sourceFolder);
+}
+
+DWORD InstallSampleModelAs(const std::u16string& name, const std::string& sourceFolder)
+{
     if (!IsFileIn(sourceFolder, kMainDescription)) return ERROR_FILE_NOT_FOUND;
     PlvPrinterSetup setup;
     setup.sourceFolder = sourceFolder;
-    setup.driverName = kSampleModelName;
+    setup.driverName = name;
     setup.driverFile = kMainDescription;
     setup.dataFile = kMainDescription;
     setup.configFile = kMainDescription;
     setup.dependentFiles = SampleModelDependentFiles(sourceFolder);
     setup.port = PlvPortSetup{kSampleModelPort};
-    setup.printerName = kSampleModelName;
+    setup.printerName = name;
     return PlvInstallPrinter(setup);
 }
 

@@ -44,5 +44,8 @@ std::vector<std::u16string> SampleModelDependentFiles(const std::string& sourceF
 // first failing step's Win32 error (the steps before it stay done; calling again completes the
 // rest).
 DWORD InstallSampleModel(const std::string& sourceFolder = SampleModelFolder());
+// The same under another driver and printer name (a second printer of the model, served by
+// another core).
+DWORD InstallSampleModelAs(const std::u16string& name, const std::string& sourceFolder);
 
 } // namespace plvmodels

@@ -1,12 +1,15 @@
 #include "platform/printer_dc.h"
 
 #include "platform/api_guard.h"
+#include "platform/codepage.h"
+#include "platform/devcaps.h"
 #include "platform/compstui.h"
 #include "platform/errors.h"
 #include "platform/reset.h"
 #include "platform/spooler.h"
 #include "platform/utf.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <map>
@@ -52,6 +55,7 @@ struct CPrinterDcs
 {
     std::mutex lock;
     std::map<std::u16string, PFN_DRVDOCUMENTEVENT, CDriverKey> entries;
+    std::map<std::u16string, PFN_PLVDEVICECAPABILITIES, CDriverKey> capabilities;
     std::map<HDC, std::shared_ptr<CPrinterDc>> live;
     ULONG_PTR next = kFirstHandle;
 };
@@ -68,6 +72,7 @@ const bool kRegistered = (PlvAddResetHook([] {
                               {
                                   std::lock_guard<std::mutex> guard(d.lock);
                                   d.entries.clear();
+                                  d.capabilities.clear();
                                   dropped.swap(d.live);
                                   d.next = kFirstHandle;
                               }
@@ -129,9 +134,9 @@ void AskFilter(CPrinterDc& dc)
     dc.filter = std::move(events);
 }
 
-} // namespace
-
-BOOL PlvSetDocumentEventEntry(LPCWSTR driverName, PFN_DRVDOCUMENTEVENT entry)
+// Gives `entry` to the driver `driverName` in one of the tables of driver entries (null takes
+// it away).
+template <typename Entry, typename Table> BOOL SetDriverEntry(LPCWSTR driverName, Entry entry, Table CPrinterDcs::*table)
 {
     return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
         if (!driverName || !*driverName) {
@@ -141,11 +146,121 @@ BOOL PlvSetDocumentEventEntry(LPCWSTR driverName, PFN_DRVDOCUMENTEVENT entry)
         CPrinterDcs& d = Dcs();
         std::lock_guard<std::mutex> guard(d.lock);
         if (entry)
-            d.entries[driverName] = entry;
+            (d.*table)[driverName] = entry;
         else
-            d.entries.erase(driverName);
+            (d.*table).erase(driverName);
         return TRUE;
     });
+}
+
+// The text in the ANSI code page as a wide text; nullopt when it does not convert.
+std::optional<std::u16string> Widen(LPCSTR text)
+{
+    if (!text) return std::u16string();
+    if (!*text) return std::u16string();
+    const int needed = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (needed <= 0) return std::nullopt;
+    std::u16string wide(static_cast<size_t>(needed), u'\0');
+    if (MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), needed) != needed) return std::nullopt;
+    wide.resize(static_cast<size_t>(needed - 1));
+    return wide;
+}
+
+// Slots of a fixed number of characters that the string answers of DeviceCapabilities fill.
+WORD SlotCharacters(WORD capability)
+{
+    switch (capability) {
+    case DC_PERSONALITY:
+        return 32;
+    case DC_MEDIAREADY:
+    case DC_PAPERNAMES:
+        return 64;
+    case DC_BINNAMES:
+        return 24;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+BOOL PlvSetDeviceCapabilitiesEntry(LPCWSTR driverName, PFN_PLVDEVICECAPABILITIES entry)
+{
+    return SetDriverEntry(driverName, entry, &CPrinterDcs::capabilities);
+}
+
+int DeviceCapabilitiesW(LPCWSTR device, LPCWSTR port, WORD capability, LPWSTR output, const DEVMODEW*)
+{
+    return PlvGuardLastError<int>(-1, [&]() -> int {
+        if (!device || !*device) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return -1;
+        }
+        HANDLE printer = nullptr;
+        if (!OpenPrinterW(device, &printer, nullptr)) {
+            SetLastError(ERROR_INVALID_PRINTER_NAME);
+            return -1;
+        }
+        std::u16string driver;
+        std::vector<BYTE> devmode;
+        const bool read = ReadPrinter(printer, &driver, &devmode);
+        ClosePrinter(printer);
+        if (!read) {
+            SetLastError(ERROR_INVALID_PRINTER_NAME);
+            return -1;
+        }
+        PFN_PLVDEVICECAPABILITIES entry = nullptr;
+        {
+            CPrinterDcs& d = Dcs();
+            std::lock_guard<std::mutex> guard(d.lock);
+            const auto found = d.capabilities.find(driver);
+            if (found != d.capabilities.end()) entry = found->second;
+        }
+        if (!entry) {
+            SetLastError(ERROR_NOT_SUPPORTED);
+            return -1;
+        }
+        return entry(device, port, capability, output);
+    });
+}
+
+int DeviceCapabilitiesA(LPCSTR device, LPCSTR port, WORD capability, LPSTR output, const void*)
+{
+    return PlvGuardLastError<int>(-1, [&]() -> int {
+        const std::optional<std::u16string> wideDevice = Widen(device);
+        const std::optional<std::u16string> widePort = Widen(port);
+        if (!device || !wideDevice || !widePort) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return -1;
+        }
+        const LPCWSTR portName = port ? widePort->c_str() : nullptr;
+        const WORD slot = SlotCharacters(capability);
+        if (!output || slot == 0)
+            return DeviceCapabilitiesW(wideDevice->c_str(), portName, capability,
+                                       reinterpret_cast<LPWSTR>(output), nullptr);
+        const int count = DeviceCapabilitiesW(wideDevice->c_str(), portName, capability, nullptr, nullptr);
+        if (count <= 0) return count;
+        std::vector<WCHAR> wide(size_t(count) * slot, u'\0');
+        const int written = DeviceCapabilitiesW(wideDevice->c_str(), portName, capability, wide.data(), nullptr);
+        if (written <= 0) return written;
+        for (int i = 0; i < std::min(written, count); ++i) {
+            const WCHAR* from = wide.data() + size_t(i) * slot;
+            char* to = output + size_t(i) * slot;
+            size_t length = 0;
+            while (length < slot && from[length]) ++length;
+            std::memset(to, 0, slot);
+            if (length == 0) continue;
+            const int bytes = WideCharToMultiByte(CP_ACP, 0, from, static_cast<int>(length), to, slot - 1, nullptr,
+                                                  nullptr);
+            if (bytes <= 0) to[0] = 0;
+        }
+        return written;
+    });
+}
+
+BOOL PlvSetDocumentEventEntry(LPCWSTR driverName, PFN_DRVDOCUMENTEVENT entry)
+{
+    return SetDriverEntry(driverName, entry, &CPrinterDcs::entries);
 }
 
 HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const DEVMODEW* devmode)
@@ -209,6 +324,21 @@ HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const DEVMODEW* devmode)
         if (dc->Wants(DOCUMENTEVENT_CREATEDCPOST))
             (void)dc->entry(dc->printer, handle, DOCUMENTEVENT_CREATEDCPOST, sizeof(dm), &dm, 0, nullptr);
         return handle;
+    });
+}
+
+HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, const void*)
+{
+    return PlvGuardLastError<HDC>(nullptr, [&]() -> HDC {
+        const std::optional<std::u16string> wideDriver = Widen(driver);
+        const std::optional<std::u16string> wideDevice = Widen(device);
+        const std::optional<std::u16string> wideOutput = Widen(output);
+        if (!wideDriver || !wideDevice || !wideOutput) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        return CreateDCW(driver ? wideDriver->c_str() : nullptr, device ? wideDevice->c_str() : nullptr,
+                         output ? wideOutput->c_str() : nullptr, nullptr);
     });
 }
 

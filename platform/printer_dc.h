@@ -93,6 +93,25 @@ BOOL PlvSetDocumentEventEntry(LPCWSTR driverName, PFN_DRVDOCUMENTEVENT entry);
 // display's DCs come from GetDC), ERROR_INVALID_PRINTER_NAME when no such printer is installed
 // or the user may not use it, ERROR_CAN_NOT_COMPLETE when the driver refuses the DC.
 HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR output, const DEVMODEW* devmode);
+// The same with the names in the ANSI code page and no DEVMODE of the caller's (a program that
+// works in the system code page; the DC takes the printer's own DEVMODE).
+HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, const void* devmode);
+
+// The print core's answers to DeviceCapabilities for the printers of one driver, as the system
+// has them from the core driver that the printer's driver runs on: `capability` is a DC_ index
+// (devcaps.h), `output` null or the caller's buffer. The answer is the function's result.
+using PFN_PLVDEVICECAPABILITIES = int (*)(LPCWSTR device, LPCWSTR port, WORD capability, LPWSTR output);
+// `entry` answers for the driver `driverName` (compared without regard to case) from now on;
+// null takes it away. FALSE with ERROR_INVALID_PARAMETER for a null or empty name.
+BOOL PlvSetDeviceCapabilitiesEntry(LPCWSTR driverName, PFN_PLVDEVICECAPABILITIES entry);
+
+// The printer `device`'s answer to `capability` from its driver's core (null output: the count
+// of elements, as DeviceCapabilities answers). -1 with ERROR_INVALID_PRINTER_NAME for no such
+// printer, ERROR_NOT_SUPPORTED when no core in this process serves its driver.
+int DeviceCapabilitiesW(LPCWSTR device, LPCWSTR port, WORD capability, LPWSTR output, const DEVMODEW* devmode);
+// The same with ANSI names; a string answer (DC_PERSONALITY: slots of 32 characters) is written
+// in the ANSI code page into slots of the same count of bytes.
+int DeviceCapabilitiesA(LPCSTR device, LPCSTR port, WORD capability, LPSTR output, const void* devmode);
 
 // The document event of the escape, then the device's answer (0 so far). -1 with
 // ERROR_INVALID_HANDLE for a value that is no live printer DC, with ERROR_INVALID_PARAMETER for

@@ -165,3 +165,52 @@ TEST_F(PrinterDcTest, RefusesWhatIsNoPrinterDc)
 }
 
 } // namespace
+
+namespace {
+
+int PersonalityEntry(LPCWSTR device, LPCWSTR port, WORD capability, LPWSTR output)
+{
+    EXPECT_EQ(std::u16string(device), u"Test Printer");
+    EXPECT_EQ(std::u16string(port ? port : u"(none)"), u"FILE:");
+    if (capability != 25) return -1;
+    if (output) {
+        std::memset(output, 0, 2 * 32 * sizeof(WCHAR));
+        std::memcpy(output, u"PostScript", 10 * sizeof(WCHAR));
+        std::memcpy(output + 32, u"PCLXL", 5 * sizeof(WCHAR));
+    }
+    return 2;
+}
+
+// A program in the system code page: its DC reaches the driver's events, and DeviceCapabilities
+// is answered by the core that serves the printer's driver, in slots of 32 characters.
+TEST_F(PrinterDcTest, ServesAnsiCallersAndTheCoresCapabilities)
+{
+    HDC dc = CreateDCA(nullptr, "Test Printer", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr) << GetLastError();
+    EXPECT_TRUE(DeleteDC(dc));
+    EXPECT_EQ(Codes(), (std::vector<int>{DOCUMENTEVENT_CREATEDCPRE, DOCUMENTEVENT_CREATEDCPOST,
+                                         DOCUMENTEVENT_DELETEDC}));
+    SetLastError(0);
+    EXPECT_EQ(CreateDCA("DISPLAY", "Test Printer", nullptr, nullptr), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
+
+    SetLastError(0);
+    EXPECT_EQ(DeviceCapabilitiesA("Test Printer", "FILE:", 25, nullptr, nullptr), -1);
+    EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED) << "no core serves the driver yet";
+    ASSERT_TRUE(PlvSetDeviceCapabilitiesEntry(u"test driver", &PersonalityEntry));
+    EXPECT_EQ(DeviceCapabilitiesA("Test Printer", "FILE:", 25, nullptr, nullptr), 2);
+    std::vector<char> slots(2 * 32, 'x');
+    ASSERT_EQ(DeviceCapabilitiesA("Test Printer", "FILE:", 25, slots.data(), nullptr), 2);
+    EXPECT_EQ(std::string(slots.data(), 11), std::string("PostScript", 11));
+    EXPECT_EQ(std::string(slots.data() + 32, 6), std::string("PCLXL", 6));
+    std::vector<WCHAR> wide(2 * 32, u'x');
+    ASSERT_EQ(DeviceCapabilitiesW(u"Test Printer", u"FILE:", 25, wide.data(), nullptr), 2);
+    EXPECT_EQ(std::u16string(wide.data()), u"PostScript");
+    SetLastError(0);
+    EXPECT_EQ(DeviceCapabilitiesA("No Such Printer", "FILE:", 25, nullptr, nullptr), -1);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PRINTER_NAME);
+    ASSERT_TRUE(PlvSetDeviceCapabilitiesEntry(u"Test Driver", nullptr));
+    EXPECT_EQ(DeviceCapabilitiesW(u"Test Printer", u"FILE:", 25, nullptr, nullptr), -1);
+}
+
+} // namespace

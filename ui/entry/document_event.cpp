@@ -3,11 +3,19 @@
 #include "framework/ddm/escape/CDdmEscapeContext.h"
 #include "framework/foundation/CCriticalSection2.h"
 
+#include "framework/ddm/escape/ddm_escape.h"
+
 #include "platform/compstui.h"
+#include "platform/handles.h"
+#include "platform/mutex.h"
 #include "platform/printer_dc.h"
 #include "platform/reset.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <map>
+#include <vector>
 #include <memory>
 
 namespace Zqpf {
@@ -34,6 +42,47 @@ const bool kRegistered = (PlvAddResetHook([] {
                               dropped.swap(s.byDc);
                           }),
                           true);
+
+// The events each core's device contexts are given besides the creation, the deletion and the
+// escape, which are decided apart.
+constexpr bool kWantedPostScript[16] = {0, 1, 0, 0, 1, 1, 1, 0, 0, 0, 0, 1, 0, 1, 1, 0};
+constexpr bool kWantedUnidrv[16] = {0, 1, 0, 0, 1, 1, 0, 1, 1, 0, 1, 1, 0, 1, 1, 0};
+
+// Whether the settings-interface sender of the core holds its mutex now. Creating the mutex is
+// the test: a mutex this call made itself goes again with its handle.
+bool SenderWaits(INT core)
+{
+    HANDLE mutex = CreateMutexA(nullptr, TRUE, core == kDocumentEventPostScriptCore ? kDdmMutexPostScript
+                                                                                    : kDdmMutexUnidrv);
+    if (!mutex) return false;
+    const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+    CloseHandle(mutex);
+    return existed;
+}
+
+INT OnQueryFilter(ULONG outSize, PVOID out, INT core)
+{
+    if (!out || outSize < offsetof(DOCEVENT_FILTER, aDocEventCall)) return DOCUMENTEVENT_UNSUPPORTED;
+    auto* filter = static_cast<DOCEVENT_FILTER*>(out);
+    const bool* wanted = core == kDocumentEventPostScriptCore ? kWantedPostScript : kWantedUnidrv;
+    std::vector<DWORD> events;
+    for (DWORD code = DOCUMENTEVENT_CREATEDCPRE; code <= DOCUMENTEVENT_QUERYFILTER; ++code) {
+        bool take = wanted[code];
+        if (code == DOCUMENTEVENT_CREATEDCPRE || code == DOCUMENTEVENT_DELETEDC) take = true;
+        if (code == DOCUMENTEVENT_ESCAPE) take = SenderWaits(core);
+        if (take) events.push_back(code);
+    }
+    // Room for fewer codes than the answer has: the count needed, nothing listed.
+    const UINT room = std::min<UINT>(filter->cElementsAllocated,
+                                     (outSize - offsetof(DOCEVENT_FILTER, aDocEventCall)) / sizeof(DWORD));
+    filter->cElementsNeeded = static_cast<UINT>(events.size());
+    filter->cElementsReturned = 0;
+    if (events.size() > room) return DOCUMENTEVENT_SUCCESS;
+    std::memcpy(reinterpret_cast<BYTE*>(out) + offsetof(DOCEVENT_FILTER, aDocEventCall), events.data(),
+                events.size() * sizeof(DWORD));
+    filter->cElementsReturned = static_cast<UINT>(events.size());
+    return DOCUMENTEVENT_SUCCESS;
+}
 
 INT OnEscape(HANDLE printer, HDC dc, ULONG inSize, PVOID in, IPrintCoreHelper* helper, INT core)
 {
@@ -80,11 +129,13 @@ INT OnDeleteDc(HDC dc)
 
 } // namespace
 
-INT HandleDocumentEvent(HANDLE printer, HDC dc, INT escape, ULONG inSize, PVOID in, ULONG, PVOID,
+INT HandleDocumentEvent(HANDLE printer, HDC dc, INT escape, ULONG inSize, PVOID in, ULONG outSize, PVOID out,
                         IPrintCoreHelper* helper, INT core)
 {
     try {
         switch (escape) {
+        case DOCUMENTEVENT_QUERYFILTER:
+            return OnQueryFilter(outSize, out, core);
         case DOCUMENTEVENT_ESCAPE:
             return OnEscape(printer, dc, inSize, in, helper, core);
         case DOCUMENTEVENT_DELETEDC:

@@ -2,6 +2,9 @@
 // with ExtEscape on a device context of the sample printer, whose driver's document events go to
 // the UI plug-in plvui loaded by path, as the print core loads it.
 #include "ui/entry/ui_module.h"
+#include "ui/entry/document_event.h"
+
+#include "framework/ddm/escape/ddm_escape.h"
 
 #include "ui/entry/testing/core_helpers.h"
 
@@ -23,6 +26,7 @@
 #include "platform/paths.h"
 #include "platform/printer_dc.h"
 #include "platform/handles.h"
+#include "platform/mutex.h"
 #include "platform/printoem.h"
 #include "platform/spooler.h"
 
@@ -99,7 +103,14 @@ protected:
         if (m_module) FreeLibrary(m_module);
     }
 
-    static HDC NewDc() { return CreateDCW(nullptr, plvmodels::kSampleModelName, nullptr, nullptr); }
+    // A DC made as the settings-interface library makes one: while it holds the core's mutex.
+    static HDC NewDc()
+    {
+        HANDLE mutex = CreateMutexA(nullptr, TRUE, Zqpf::kDdmMutexUnidrv);
+        HDC dc = CreateDCW(nullptr, plvmodels::kSampleModelName, nullptr, nullptr);
+        if (mutex) CloseHandle(mutex);
+        return dc;
+    }
 
     // Sends the packet on `dc` (the fixture's without one) as the settings-interface library does.
     void Send(std::vector<BYTE>& packet, HDC dc = nullptr)
@@ -164,6 +175,56 @@ TEST_F(DdmEscapeTest, AnswersTheOpenPacketInPlace)
     const std::vector<BYTE> answered = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0xE8, 0x03,
                                         0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
     EXPECT_EQ(open, answered);
+}
+
+// The filter a DC is created with: the escape only for a DC made while the sender's mutex of the
+// plug-in's core exists, so that another program's escape 4608 passes by the receiver.
+TEST_F(DdmEscapeTest, TakesTheEscapeOnlyWhileTheSendersMutexExists)
+{
+    struct CCase
+    {
+        INT core;
+        const char* mutex;
+        std::vector<DWORD> events;
+    };
+    const CCase cases[] = {
+        {Zqpf::kDocumentEventUnidrvCore, nullptr, {1, 4, 5, 7, 8, 10, 13, 14}},
+        {Zqpf::kDocumentEventUnidrvCore, Zqpf::kDdmMutexUnidrv, {1, 4, 5, 7, 8, 10, 11, 13, 14}},
+        {Zqpf::kDocumentEventUnidrvCore, Zqpf::kDdmMutexPostScript, {1, 4, 5, 7, 8, 10, 13, 14}},
+        {Zqpf::kDocumentEventPostScriptCore, nullptr, {1, 4, 5, 6, 10, 13, 14}},
+        {Zqpf::kDocumentEventPostScriptCore, Zqpf::kDdmMutexPostScript, {1, 4, 5, 6, 10, 11, 13, 14}},
+    };
+    for (const CCase& c : cases) {
+        HANDLE mutex = c.mutex ? CreateMutexA(nullptr, TRUE, c.mutex) : nullptr;
+        std::vector<BYTE> room(16 + 16 * 4, 0);
+        auto* filter = reinterpret_cast<DOCEVENT_FILTER*>(room.data());
+        filter->cbSize = UINT(room.size());
+        filter->cElementsAllocated = 16;
+        EXPECT_EQ(Zqpf::HandleDocumentEvent(nullptr, nullptr, DOCUMENTEVENT_QUERYFILTER, 0, nullptr, ULONG(room.size()),
+                                            filter, nullptr, c.core),
+                  DOCUMENTEVENT_SUCCESS);
+        std::vector<DWORD> events(filter->cElementsReturned);
+        std::memcpy(events.data(), room.data() + 16, events.size() * 4);
+        EXPECT_EQ(events, c.events) << "core " << c.core << " mutex " << (c.mutex ? c.mutex : "none");
+        // Too little room: the count needed and nothing listed.
+        filter->cElementsAllocated = 2;
+        (void)Zqpf::HandleDocumentEvent(nullptr, nullptr, DOCUMENTEVENT_QUERYFILTER, 0, nullptr, ULONG(room.size()),
+                                        filter, nullptr, c.core);
+        EXPECT_EQ(filter->cElementsReturned, 0u);
+        EXPECT_EQ(filter->cElementsNeeded, c.events.size());
+        if (mutex) CloseHandle(mutex);
+    }
+    // The filter's own test leaves no mutex behind.
+    EXPECT_EQ(OpenMutexA(SYNCHRONIZE, FALSE, Zqpf::kDdmMutexUnidrv), nullptr);
+
+    HDC plain = CreateDCW(nullptr, plvmodels::kSampleModelName, nullptr, nullptr);
+    ASSERT_NE(plain, nullptr);
+    std::vector<BYTE> open = Packet(kSession, kOpen, 0);
+    const std::vector<BYTE> sent = open;
+    Send(open, plain);
+    EXPECT_EQ(open, sent);
+    EXPECT_EQ(ResultOf(open), -10);
+    EXPECT_TRUE(DeleteDC(plain));
 }
 
 // The session's states: what is handled and what keeps the sender's Result.

@@ -33,6 +33,13 @@ namespace Zqpf {
 
 inline constexpr INT DDMESC_INTERFACE = 4608;
 
+// The named mutexes that a sender holds while it creates its device context, one per core
+// driver: the UI plug-in lets the escape reach its receiver only on device contexts created
+// while the mutex of its core exists, so that the escape of any other program goes on to the
+// device untouched.
+inline constexpr const char* kDdmMutexUnidrv = "Local\\Mutex for UniDrv DDM IF";
+inline constexpr const char* kDdmMutexPostScript = "Local\\Mutex for DDM IF";
+
 // Command classes.
 inline constexpr WORD DDMESC_CLASS_SESSION = 0;
 inline constexpr WORD DDMESC_CLASS_QUERYSIZE = 1;
