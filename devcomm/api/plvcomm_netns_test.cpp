@@ -5,7 +5,7 @@
 // reaches the machine's own interfaces. Needs root and iproute2; skipped with a message where
 // a namespace cannot be made or snmpd is missing.
 
-#include "devcomm/api/testhelpers/psw_library.h"
+#include "devcomm/api/CPSWLibrary.h"
 #include "devcomm/session/testhelpers/snmp_netns.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +72,7 @@ protected:
         return out;
     }
 
-    plvtest::CPswLibrary m_psw;
+    CPSWLibrary m_psw;
     PSWSession m_session = nullptr;
     std::vector<std::unique_ptr<plvtest::CPeerProgram>> m_peers;
     std::vector<std::unique_ptr<plvtest::CSnmpAgent>> m_agents;

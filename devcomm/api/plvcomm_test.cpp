@@ -6,7 +6,7 @@
 // message where that cannot be had. The records are compared with what snmpwalk prints for
 // the same columns.
 
-#include "devcomm/api/testhelpers/psw_library.h"
+#include "devcomm/api/CPSWLibrary.h"
 #include "devcomm/pmc_status.h"
 #include "devcomm/session/testhelpers/printer_agent.h"
 
@@ -22,7 +22,6 @@
 
 namespace {
 
-using plvtest::CPswLibrary;
 
 constexpr const char* kAgentHost = "127.0.0.2";
 constexpr const char* kModelB = "1.3.6.1.4.1.53303.5.0.1.2";
@@ -40,20 +39,20 @@ std::string LibraryPath()
 // A session that ends with the test.
 struct CSessionHandle
 {
-    explicit CSessionHandle(const CPswLibrary& psw) : m_psw(psw) { EXPECT_EQ(psw.PSWInit(&handle), 0); }
+    explicit CSessionHandle(const CPSWLibrary& psw) : m_psw(psw) { EXPECT_EQ(psw.PSWInit(&handle), 0); }
     ~CSessionHandle() { m_psw.PSWUnInit(handle); }
     CSessionHandle(const CSessionHandle&) = delete;
     CSessionHandle& operator=(const CSessionHandle&) = delete;
     PSWSession handle = nullptr;
 
 private:
-    const CPswLibrary& m_psw;
+    const CPSWLibrary& m_psw;
 };
 
 // Argument checks and the calling order, where no printer is needed: each call's answer.
 TEST(PswInterface, CallsAndAnswersWithoutPrinter)
 {
-    CPswLibrary psw;
+    CPSWLibrary psw;
     std::string missing;
     ASSERT_TRUE(psw.Load(LibraryPath(), &missing)) << "cannot bind " << missing;
     EXPECT_EQ(psw.PSWInit(nullptr), -2);
@@ -206,7 +205,7 @@ protected:
     }
 
     plvtest::CPrinterAgent m_agent;
-    CPswLibrary m_psw;
+    CPSWLibrary m_psw;
     PSWSession m_session = nullptr;
 };
 

@@ -1,5 +1,5 @@
 #pragma once
-// Test support: plvcomm as an outside program sees it, loaded by file name with the
+// plvcomm as an outside program sees it: the shared object loaded by file name with the
 // platform's LoadLibrary and its 38 PSW functions bound by name with GetProcAddress.
 
 #include "devcomm/api/plvcomm.h"
@@ -7,13 +7,11 @@
 #include "platform/module.h"
 #include "platform/paths.h"
 
-#include <cstdlib>
 #include <string>
 
-namespace plvtest {
-
-struct CPswLibrary
+class CPSWLibrary
 {
+public:
 #define PSW_MEMBER(result, name, params) PFN_##name name = nullptr;
     PSW_FUNCTIONS(PSW_MEMBER)
 #undef PSW_MEMBER
@@ -38,13 +36,15 @@ struct CPswLibrary
 #undef PSW_BIND
         return ok;
     }
-    ~CPswLibrary()
+    CPSWLibrary() = default;
+    CPSWLibrary(const CPSWLibrary&) = delete;
+    CPSWLibrary& operator=(const CPSWLibrary&) = delete;
+    ~CPSWLibrary()
     {
-        if (m_module && !getenv("KEEPLIB")) FreeLibrary(m_module);
+        if (m_module) FreeLibrary(m_module);
     }
 
 private:
     HMODULE m_module = nullptr;
 };
 
-} // namespace plvtest
