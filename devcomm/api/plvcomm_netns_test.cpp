@@ -14,7 +14,9 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -24,7 +26,7 @@ class PswDiscoveryTest : public ::testing::Test
 {
 protected:
     // The bridge with one peer for each sysObjectID, each behind a relay on 161.
-    void Make(const std::vector<std::string>& oids)
+    void Make(const std::vector<std::string>& oids, bool ipv6 = false)
     {
         if (!plvtest::Sh("command -v snmpd")) GTEST_SKIP() << "snmpd (Debian package snmpd) is not installed";
         if (!plvtest::CNamespaceBridge::Possible())
@@ -33,13 +35,41 @@ protected:
         m_agents.resize(oids.size());
         const std::string peer = plvtest::BuiltProgram("devcomm/devcomm_snmp_peer");
         for (size_t i = 0; i < oids.size(); ++i) {
+            if (oids[i].empty()) {
+                // A sender of bytes that are no SNMP message.
+                const std::string garbage =
+                    "ip netns exec " + m_net.peer(static_cast<int>(i)) + " " + peer + " garbage 161";
+                m_peers.push_back(std::make_unique<plvtest::CPeerProgram>(garbage));
+                ASSERT_TRUE(m_peers.back()->ready()) << garbage;
+                continue;
+            }
             m_agents[i] = std::make_unique<plvtest::CSnmpAgent>();
-            const std::string config = "sysobjectid ." + oids[i] + "\nsysname printer-" + std::to_string(i) + "\n";
+            std::string config = "sysname printer-" + std::to_string(i) + "\n";
+            // "text:" answers the identifier's text as an OCTET STRING in place of an OID.
+            if (oids[i].rfind("text:", 0) == 0)
+                config += "override .1.3.6.1.2.1.1.2.0 octet_str \"" + oids[i].substr(5) + "\"\n";
+            else
+                config += "sysobjectid ." + oids[i] + "\n";
             ASSERT_TRUE(m_agents[i]->Start(config, m_net.peer(static_cast<int>(i)), 1161));
             const std::string command =
                 "ip netns exec " + m_net.peer(static_cast<int>(i)) + " " + peer + " relay 161 1161";
             m_peers.push_back(std::make_unique<plvtest::CPeerProgram>(command));
             ASSERT_TRUE(m_peers.back()->ready()) << "a relay did not start: " << command;
+            if (!ipv6) continue;
+            const std::string command6 =
+                "ip netns exec " + m_net.peer(static_cast<int>(i)) + " " + peer + " relay6 161 1161";
+            m_peers.push_back(std::make_unique<plvtest::CPeerProgram>(command6));
+            ASSERT_TRUE(m_peers.back()->ready()) << "a relay did not start: " << command6;
+        }
+        // The link-local addresses are usable once their duplicate detection is over.
+        for (int wait = 0; ipv6 && wait < 100; ++wait) {
+            bool tentative = !plvtest::Output("ip -n " + m_net.client() + " -6 addr show tentative").empty();
+            for (size_t i = 0; i < oids.size(); ++i)
+                tentative = tentative ||
+                            !plvtest::Output("ip -n " + m_net.peer(static_cast<int>(i)) + " -6 addr show tentative")
+                                 .empty();
+            if (!tentative) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         // The limited broadcast of a search without an address leaves by the bridge.
         ASSERT_TRUE(plvtest::Sh("ip -n " + m_net.client() + " route add default dev br0"));
@@ -82,7 +112,11 @@ protected:
 TEST_F(PswDiscoveryTest, SupportedModelsFilteredAndHandedOutNewestFirst)
 {
     const std::string a = "1.3.6.1.4.1.53303.5.0.1.2";
-    Make({a, "1.3.6.1.4.1.53303.5.0.1.1", a + ".7", a + "3", "1.3.6.1.4.1.8072.3.2.10"});
+    // Accepted: A, B, the dot rule's further sub-identifier. Skipped, without ending the search:
+    // a further digit, another model, a sysObjectID too long for its field (never cut), the
+    // right text of another type, and bytes that are no message.
+    Make({a, "1.3.6.1.4.1.53303.5.0.1.1", a + ".7", a + "3", "1.3.6.1.4.1.8072.3.2.10",
+          a + ".1000000001.1000000002.1000000003.1000000004", "text:" + a, ""});
     const std::string p0 = plvtest::CNamespaceBridge::Address(0), p1 = plvtest::CNamespaceBridge::Address(1),
                       p2 = plvtest::CNamespaceBridge::Address(2);
     INT32 found = -1;
@@ -112,6 +146,23 @@ TEST_F(PswDiscoveryTest, SupportedModelsFilteredAndHandedOutNewestFirst)
     m_psw.PSWFindClearFilter(m_session);
     ASSERT_EQ(m_psw.PSWFindDeviceSNMP(m_session, "10.79.0.255", 1, 1500, 0, &found), 0);
     EXPECT_EQ(found, 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PswDiscoveryTest, WithoutAnAddressIPv6AsksAllNodes)
+{
+    const std::string a = "1.3.6.1.4.1.53303.5.0.1.2";
+    Make({a}, true);
+    INT32 found = -1;
+    ASSERT_EQ(m_psw.PSWFindDeviceSNMP(m_session, nullptr, 5, 1500, 0, &found), 0);
+    ASSERT_EQ(found, 1);
+    const std::vector<std::string> results = Results();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].rfind("fe80:", 0), 0u) << results[0];
+    EXPECT_NE(results[0].find(" RX7300LV " + a), std::string::npos) << results[0];
 }
 
 } // namespace
