@@ -42,6 +42,7 @@
 
 #include "host/caps_command.h"
 #include "host/check_command.h"
+#include "host/comm_command.h"
 #include "host/ddm_command.h"
 #include "host/ddm_session_command.h"
 #include "host/error_text.h"
@@ -222,6 +223,12 @@ constexpr const char* kUsage = "usage: plvhost [description file]\n"
                                "                  | watermark access|apply|delete NAME\n"
                                "                  | margin access|apply|delete NAME | save\n"
                                "       plvhost --print FILE.emf [FILE.emf ...] -o JOB\n"
+                               "       plvhost --comm-find [ADDRESS] [COMM-OPTION]...\n"
+                               "       plvhost --comm-device ADDRESS [COMM-OPTION]...\n"
+                               "       plvhost --comm-jobs ADDRESS [KIND] [COMM-OPTION]...\n"
+                               "       plvhost --comm-cancel ADDRESS JOBID [COMM-OPTION]...\n"
+                               "         COMM-OPTION: --comm-community TEXT | --comm-write-community TEXT\n"
+                               "                      | --comm-timeout MS | --comm-retries N | --comm-v3 FILE\n"
                                "       plvhost -h | --help\n";
 
 // The settings options: each --set takes Feature=Value, each --get a feature. False for
@@ -342,6 +349,18 @@ const CCommand kCommands[] = {
      [](int argc, char** argv) {
          return plvhost::RunDdmSessionCommand(std::vector<std::string>(argv + 2, argv + argc));
      }},
+    {"--comm-find",
+     [](int argc, char** argv) { return plvhost::IsCommUsage(argv[1], std::vector<std::string>(argv + 2, argv + argc)); },
+     [](int argc, char** argv) { return plvhost::RunCommCommand(argv[1], std::vector<std::string>(argv + 2, argv + argc)); }},
+    {"--comm-device",
+     [](int argc, char** argv) { return plvhost::IsCommUsage(argv[1], std::vector<std::string>(argv + 2, argv + argc)); },
+     [](int argc, char** argv) { return plvhost::RunCommCommand(argv[1], std::vector<std::string>(argv + 2, argv + argc)); }},
+    {"--comm-jobs",
+     [](int argc, char** argv) { return plvhost::IsCommUsage(argv[1], std::vector<std::string>(argv + 2, argv + argc)); },
+     [](int argc, char** argv) { return plvhost::RunCommCommand(argv[1], std::vector<std::string>(argv + 2, argv + argc)); }},
+    {"--comm-cancel",
+     [](int argc, char** argv) { return plvhost::IsCommUsage(argv[1], std::vector<std::string>(argv + 2, argv + argc)); },
+     [](int argc, char** argv) { return plvhost::RunCommCommand(argv[1], std::vector<std::string>(argv + 2, argv + argc)); }},
     {"--print",
      [](int argc, char** argv) {
          return argc >= 5 && std::string_view(argv[argc - 2]) == "-o" && argv[argc - 1][0] != '\0';

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr USHORT kSnmpPort = 161;
-constexpr USHORT kSnmpPortIpx = 36879;
 
 // What an indexed key counts its index against.
 enum class EIndex
@@ -261,34 +259,7 @@ void CPSWDevCommOption::SetCommunityStr(const char* community)
 LONG CPSWDevCommOption::Init(IPmcNetworkAddress::EProtocol protocol, const char* address,
                              IPSWPluginUSM* plugin, ULONG timeout, ULONG retries, ULONG max_size)
 {
-    if (!address || !plugin) return NPmcStatus::kBadArgument;
-    const size_t length = strnlen(address, kAddressSize);
-    if (length >= kAddressSize) {
-        pmc_log("PSW", NPmcLogLevel::kError,
-                "[CPSWDevCommOption::Init] the address is longer than %zu characters.", kAddressSize - 1);
-        return NPmcStatus::kBadArgument;
-    }
-    std::memset(m_address, 0, sizeof m_address);
-    std::memcpy(m_address, address, length);
-    m_protocol = protocol;
-    if (protocol == IPmcNetworkAddress::kProtocolIPv4 || protocol == IPmcNetworkAddress::kProtocolIPv6)
-        m_port = kSnmpPort;
-    else if (protocol == IPmcNetworkAddress::kProtocolIPX)
-        m_port = kSnmpPortIpx;
-    else
-        return NPmcStatus::kBadArgument;
-    m_timeout = timeout;
-    m_retries = retries;
-    m_maxSize = max_size;
-    m_version = plugin->get_version();
-    m_v3.user_name = plugin->get_user_name();
-    m_v3.security_level = plugin->get_security_level();
-    m_v3.auth_protocol = plugin->get_auth_protocol();
-    m_v3.priv_protocol = plugin->get_priv_protocol();
-    m_v3.auth_pass_phrase = plugin->get_auth_pass_phrase();
-    m_v3.priv_pass_phrase = plugin->get_priv_pass_phrase();
-    m_v3.context_name = plugin->get_context_name();
-    return NPmcStatus::kOk;
+    return m_target.Init(protocol, address, plugin, timeout, retries, max_size, "CPSWDevCommOption::Init");
 }
 
 LONG CPSWDevCommOption::OpenClient(const char* where, bool fail, bool checkProtocol,
@@ -300,32 +271,7 @@ LONG CPSWDevCommOption::OpenClient(const char* where, bool fail, bool checkProto
                 NPmcStatus::kBadArgument);
         return NPmcStatus::kBadArgument;
     }
-    int status = NPmcStatus::kOk;
-    IPmcGetData* made = pmc_create_get_data(&status);
-    if (!made) {
-        pmc_log("PSW", NPmcLogLevel::kError, "[%s] pmc_create_get_data() %d", where, status);
-        return status;
-    }
-    if (checkProtocol) {
-        IPmcNetworkAddress::EProtocol protocol = IPmcNetworkAddress::kProtocolNone;
-        status = made->get_protocol_of(m_address, &protocol);
-        if (status == NPmcStatus::kOk && protocol != m_protocol) status = NPmcStatus::kBadArgument;
-        if (status != NPmcStatus::kOk) {
-            made->destroy();
-            return status;
-        }
-    }
-    if (m_communitySet) status = made->set_community(m_community);
-    if (status == NPmcStatus::kOk)
-        status = made->init(m_address, m_protocol, m_port, m_version, &m_v3, m_timeout, m_retries, m_maxSize);
-    if (status != NPmcStatus::kOk) {
-        pmc_log("PSW", NPmcLogLevel::kError, "[%s] pGetData->init()%s %d", where, fail ? " Fail" : "",
-                status);
-        made->destroy();
-        return status;
-    }
-    *client = made;
-    return NPmcStatus::kOk;
+    return m_target.OpenClient(where, fail, checkProtocol, m_communitySet ? m_community : nullptr, client);
 }
 
 void CPSWDevCommOption::initialize_data()

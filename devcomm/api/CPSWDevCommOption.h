@@ -2,6 +2,7 @@
 // The device option object: a printer's configuration options, read in one refresh and then
 // asked by key.
 
+#include "devcomm/api/CPSWTarget.h"
 #include "devcomm/api/psw_export.h"
 #include "devcomm/snmp/IPmcGetData.h"
 #include "devcomm/transport/IPmcNetworkAddress.h"
@@ -144,16 +145,7 @@ protected:
         char name[kTrayNameSize];
     };
 
-    // The target.
-    IPmcNetworkAddress::EProtocol m_protocol = IPmcNetworkAddress::kProtocolNone;
-    char m_address[kAddressSize] = {};
-    USHORT m_port = 0;
-    ULONG m_timeout = 0;
-    ULONG m_retries = 0;
-    ULONG m_maxSize = 0;
-    INT32 m_version = 0;
-    // The plug-in's SNMPv3 settings: its texts (lent) and its numbers (copied).
-    PmcSnmpV3ParameterBlock m_v3;
+    CPSWTarget m_target;
     // The community, and whether one was set (or refused, which fails every request).
     char m_community[kCommunitySize];
     bool m_communitySet;

@@ -42,7 +42,7 @@ public:
     {
         const LONG status = CPSWDevCommOption::Init(protocol, address, plugin, timeoutMs, 0, 0);
         if (status != NPmcStatus::kOk) return status;
-        m_port = port;
+        m_target.port = port;
         return is_supported_device();
     }
     using CPSWDevCommOption::ConvertMediumLevel;

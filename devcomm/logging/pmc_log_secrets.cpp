@@ -27,12 +27,31 @@ public:
     std::atomic<size_t> count{0};
 };
 
-// Never destroyed, so that a line logged while the process ends still finds it.
+// Never destroyed, so that a line logged while the process ends still finds it: it lives in
+// static storage, not on the heap.
 CRegistry& Registry()
 {
-    static CRegistry* registry = new CRegistry;
+    alignas(CRegistry) static unsigned char storage[sizeof(CRegistry)];
+    static CRegistry* registry = new (storage) CRegistry;
     return *registry;
 }
+
+// When the library is unloaded (the shared object plvcomm is, at its last FreeLibrary), the
+// copies of the secrets go with it: nothing can log after its code is gone.
+struct CRegistryRelease
+{
+    ~CRegistryRelease()
+    {
+        CRegistry& r = Registry();
+        std::lock_guard<std::mutex> guard(r.lock);
+        for (CSecret& secret : r.secrets) {
+            std::memset(secret.bytes, 0, secret.length);
+            delete[] secret.bytes;
+        }
+        std::vector<CSecret>().swap(r.secrets);
+        r.count = 0;
+    }
+} g_registryRelease;
 
 CSecret* Find(CRegistry& r, const void* bytes, size_t length)
 {

@@ -4,6 +4,8 @@
 
 #include "platform/paths.h"
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -135,6 +137,12 @@ void start_library(const char* folder)
     static bool started = false;
     if (started) return;
     started = true;
+    // Once started, Net-SNMP's library holds this module's logging callback and keeps state
+    // that its shutdown does not free: the module that started it (the shared object plvcomm,
+    // where it is one) stays loaded for the rest of the process, with the library.
+    Dl_info self = {};
+    if (dladdr(reinterpret_cast<void*>(&start_library), &self) && self.dli_fname)
+        (void)dlopen(self.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     (void)PlvCreateHostFolders(folder);
     snmp_set_do_debugging(0);
     snmp_disable_log();

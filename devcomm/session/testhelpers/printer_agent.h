@@ -32,7 +32,9 @@ class CPrinterAgent
 public:
     // Starts the agent with the sysObjectID (dotted, no leading dot), the table file's lines
     // and further configuration lines. False where snmpd is missing or does not start.
-    bool Start(const std::string& sysObjectId, const std::string& table, const std::string& config = "")
+    // With a port, the agent listens on it (and on the host set before, see SetHost).
+    bool Start(const std::string& sysObjectId, const std::string& table, const std::string& config = "",
+               USHORT port = 0, const std::string& netns = "")
     {
         static std::atomic<int> counter{0};
         m_dir = Root() + "/printer" + std::to_string(counter++);
@@ -44,7 +46,8 @@ public:
         for (const char* subtree : kPrinterSubtrees)
             lines += std::string("pass_persist ") + subtree + " " + program + " " + subtree + " " +
                      tablePath() + " " + logPath() + "\n";
-        if (!m_agent.Start(lines, "", 0, kNoHostResources)) return false;
+        if (!m_agent.Start(lines, netns, port, kNoHostResources)) return false;
+        if (!netns.empty()) return true;
         // snmpd starts a pass program at the first request for its subtree: one request for
         // each now, so that no test's first request waits for it.
         std::string names;
@@ -81,6 +84,7 @@ public:
                       names + " 2>/dev/null");
     }
 
+    void SetHost(const std::string& host) { m_agent.SetHost(host); }
     USHORT port() const { return m_agent.port(); }
     std::string endpoint() const { return m_agent.endpoint(); }
     std::string tablePath() const { return m_dir + "/table"; }

@@ -89,7 +89,8 @@ public:
         static std::atomic<int> counter{0};
         m_dir = Root() + "/agent" + std::to_string(counter++);
         std::filesystem::create_directories(m_dir);
-        const std::string source = netns.empty() ? " 127.0.0.1" : "";
+        // An agent on another loopback address is asked from 127.0.0.1 or its own address.
+        const std::string source = !netns.empty() ? "" : m_host == "127.0.0.1" ? " 127.0.0.1" : " 127.0.0.0/8";
         // Its persistent files (the users it made, its engine's boots) stay in its own folder.
         std::filesystem::create_directories(m_dir + "/persist");
         WriteHostFile(m_dir + "/snmpd.conf", "[snmp] persistentDir " + m_dir +
@@ -98,7 +99,7 @@ public:
         for (int attempt = 0; attempt < 5; ++attempt) {
             m_port = port ? port : FreePort();
             const std::string prefix = netns.empty() ? "" : "ip netns exec " + netns + " ";
-            const std::string listen = "udp:127.0.0.1:";
+            const std::string listen = "udp:" + m_host + ":";
             std::filesystem::remove(m_dir + "/pid");
             std::system((prefix + "timeout 120 env MIBS= SNMP_PERSISTENT_DIR=" + m_dir +
                          "/persist snmpd -f -C " + options + " -c " + m_dir + "/snmpd.conf -Lf " + m_dir +
@@ -121,9 +122,12 @@ public:
         m_pid.clear();
     }
 
+    // The loopback address a later Start listens on (at first 127.0.0.1).
+    void SetHost(const std::string& host) { m_host = host; }
     USHORT port() const { return m_port; }
     const std::string& dir() const { return m_dir; }
-    std::string endpoint() const { return "127.0.0.1:" + std::to_string(m_port); }
+    const std::string& host() const { return m_host; }
+    std::string endpoint() const { return m_host + ":" + std::to_string(m_port); }
 
     // A free UDP port of the loopback, as the system hands one out.
     static USHORT FreePort()
@@ -139,7 +143,7 @@ private:
     bool WaitReady()
     {
         const std::string prefix = m_netns.empty() ? "" : "ip netns exec " + m_netns + " ";
-        const std::string host = m_netns.empty() ? "127.0.0.1:" : "127.0.0.1:";
+        const std::string host = m_host + ":";
         for (int i = 0; i < 100; ++i) {
             bool ok = false;
             const std::string pid = ReadHostFile(m_dir + "/pid", &ok);
@@ -155,6 +159,7 @@ private:
     std::string m_dir;
     std::string m_pid;
     std::string m_netns;
+    std::string m_host = "127.0.0.1";
     USHORT m_port = 0;
 };
 

@@ -10,6 +10,7 @@
 //       on 127.0.0.1 and its answer back, from an address of the host's own (snmpd answers a
 //       request sent to a broadcast address from that address, which the system refuses); prints
 //       "ready" once it listens, runs until killed
+//   devcomm_snmp_peer relay6 <port> <agent port>   the same for datagrams on the port over IPv6
 //   devcomm_snmp_peer garbage <port>   answers every datagram on the port with bytes that are no
 //       SNMP message, until killed; prints "ready" once it listens
 //   devcomm_snmp_peer find <address> <port> <timeout ms> [<user> <MD5 phrase> <DES phrase>]
@@ -116,8 +117,9 @@ int Relay(int argc, char** argv)
     if (argc < 4) return 2;
     DataGramSocket* front = nullptr;
     DataGramSocket* back = nullptr;
-    if (pmc_create_datagram_socket(IPmcNetworkAddress::kProtocolIPv4, static_cast<USHORT>(std::atoi(argv[2])),
-                                   &front) != 0 ||
+    const auto frontProtocol = std::strcmp(argv[1], "relay6") == 0 ? IPmcNetworkAddress::kProtocolIPv6
+                                                                     : IPmcNetworkAddress::kProtocolIPv4;
+    if (pmc_create_datagram_socket(frontProtocol, static_cast<USHORT>(std::atoi(argv[2])), &front) != 0 ||
         pmc_create_datagram_socket(IPmcNetworkAddress::kProtocolIPv4, 0, &back) != 0)
         return 1;
     IPmcNetworkAddress* agent =
@@ -188,7 +190,7 @@ int main(int argc, char** argv)
     if (std::strcmp(argv[1], "broadcast") == 0) return Broadcast(argc, argv, false);
     if (std::strcmp(argv[1], "v3broadcast") == 0) return Broadcast(argc, argv, true);
     if (std::strcmp(argv[1], "garbage") == 0) return Garbage(argc, argv);
-    if (std::strcmp(argv[1], "relay") == 0) return Relay(argc, argv);
+    if (std::strcmp(argv[1], "relay") == 0 || std::strcmp(argv[1], "relay6") == 0) return Relay(argc, argv);
     if (std::strcmp(argv[1], "find") == 0) return Find(argc, argv);
     return 2;
 }

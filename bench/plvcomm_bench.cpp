@@ -1,0 +1,263 @@
+// The device-communication library's status read and walk against Net-SNMP's GETBULK walk of the
+// same objects, in one run against one snmpd with the sample printer's tables on 127.0.0.2:161
+// (in a network namespace of the run's own: the C interface fixes port 161; needs root), over
+// community SNMP and SNMPv3 authPriv (SHA and AES):
+//   StatusRead_Psw: every count call of plvcomm's C interface, jobs included, the library
+//     loaded by file name as its callers load it;
+//   StatusRead_NetSnmp: snmpbulkwalk of the same columns (and of the tables the job texts and
+//     character sets come from);
+//   PrinterMib_GetData / PrinterMib_NetSnmp: the Printer MIB ("1.3.6.1.2.1.43") walked through
+//     the get-data client and by Net-SNMP's GETBULK walk.
+// Each reports the objects it read and the round trips the agent counted (its snmpInPkts,
+// 1.3.6.1.2.1.11.1.0, read before and after, the reads themselves taken off).
+
+#include "bench/netsnmp_walk.h"
+
+#include "devcomm/api/CPSWLibrary.h"
+#include "devcomm/snmp/IPmcGetData.h"
+#include "devcomm/snmp/pms_create.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sched.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr const char* kHost = "127.0.0.2";
+const CNetSnmpUser kUser = {"plvshaaes", "sha-auth-phrase-1", "aes-priv-phrase-1"};
+
+// The agent, in a network of the process's own, for the whole run.
+class CAgent
+{
+public:
+    CAgent()
+    {
+        if (unshare(CLONE_NEWNET) != 0 || std::system("ip link set lo up") != 0) return;
+        m_dir = std::filesystem::temp_directory_path() / ("plvcommbench." + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(m_dir / "persist");
+        const std::string dir = m_dir.string();
+        std::filesystem::copy_file(std::string(PLV_SOURCE_DIR) + "/devcomm/api/testdata/sample_printer.table",
+                                   m_dir / "table");
+        std::ofstream conf(m_dir / "snmpd.conf");
+        conf << "[snmp] persistentDir " << dir << "/persist\nrocommunity public 127.0.0.0/8\n"
+             << "sysobjectid .1.3.6.1.4.1.53303.5.0.1.2\nengineID plvcommbench\n"
+             << "createUser plvshaaes SHA \"sha-auth-phrase-1\" AES \"aes-priv-phrase-1\"\nrouser plvshaaes priv\n";
+        for (const char* s : {".1.3.6.1.2.1.25", ".1.3.6.1.2.1.43", ".1.3.6.1.4.1.253", ".1.3.6.1.4.1.297"})
+            conf << "pass_persist " << s << " " << PLV_PASS_TABLE << " " << s << " " << dir << "/table " << dir
+                 << "/log\n";
+        conf.close();
+        std::system(("SNMP_PERSISTENT_DIR=" + dir + "/persist timeout 1800 env MIBS= snmpd -f -C -c " + dir +
+                     "/snmpd.conf -Lf /dev/null -p " + dir +
+                     "/pid -I -hr_system,hrh_storage,hr_device,hr_other,hr_proc,hr_network,hr_print,hr_disk,"
+                     "hr_partition,hrh_filesys udp:127.0.0.2:161 >/dev/null 2>&1 &")
+                        .c_str());
+        for (int i = 0; i < 200; ++i) {
+            std::ifstream pid(m_dir / "pid");
+            if (pid >> m_pid &&
+                std::system("env MIBS= snmpbulkwalk -v2c -c public -t 1 -r 0 127.0.0.2 .1.3.6.1.2.1.43 "
+                            ".1.3.6.1.4.1.253 .1.3.6.1.4.1.297 .1.3.6.1.2.1.25 >/dev/null 2>&1") == 0) {
+                m_ready = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    ~CAgent()
+    {
+        if (m_pid > 0) std::system(("kill " + std::to_string(m_pid)).c_str());
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+    bool ready() const { return m_ready; }
+
+    // The agent's snmpInPkts through a v2c tool (never timed).
+    long InPackets() const
+    {
+        std::FILE* pipe = popen("env MIBS= snmpget -v2c -c public -Oqv -t 1 -r 0 127.0.0.2 1.3.6.1.2.1.11.1.0 "
+                                "2>/dev/null",
+                                "r");
+        long value = -1;
+        if (pipe) {
+            if (std::fscanf(pipe, "%ld", &value) != 1) value = -1;
+            pclose(pipe);
+        }
+        return value;
+    }
+
+private:
+    std::filesystem::path m_dir;
+    long m_pid = 0;
+    bool m_ready = false;
+};
+
+CAgent& Agent()
+{
+    static CAgent agent;
+    return agent;
+}
+
+// Round trips per iteration from the agent's counter (each read of it is one packet).
+class CRoundTrips
+{
+public:
+    CRoundTrips() : m_before(Agent().InPackets()) {}
+    void Report(benchmark::State& state) const
+    {
+        const long after = Agent().InPackets();
+        if (m_before < 0 || after < 0 || state.iterations() == 0) return;
+        state.counters["round_trips"] = static_cast<double>(after - m_before - 1) / static_cast<double>(state.iterations());
+    }
+
+private:
+    long m_before;
+};
+
+// The columns the status readers walk, and the tables of the job texts and character sets.
+const char* const kStatusColumns[] = {
+    "1.3.6.1.2.1.25.2.3.1.2", "1.3.6.1.2.1.25.2.3.1.4", "1.3.6.1.2.1.25.2.3.1.5", "1.3.6.1.2.1.25.2.3.1.3",
+    "1.3.6.1.2.1.25.3.2.1.2", "1.3.6.1.2.1.25.3.2.1.5", "1.3.6.1.2.1.25.3.2.1.3", "1.3.6.1.2.1.43.8.2.1",
+    "1.3.6.1.4.1.297.2.9999.43.8.2.1.2", "1.3.6.1.2.1.43.9.2.1.2", "1.3.6.1.2.1.43.9.2.1.6",
+    "1.3.6.1.2.1.43.9.2.1.7", "1.3.6.1.2.1.43.9.2.1.12", "1.3.6.1.2.1.43.11.1.1.5", "1.3.6.1.2.1.43.11.1.1.6",
+    "1.3.6.1.2.1.43.11.1.1.7", "1.3.6.1.2.1.43.11.1.1.8", "1.3.6.1.2.1.43.11.1.1.9", "1.3.6.1.2.1.43.18.1.1",
+    "1.3.6.1.4.1.253.8.59", "1.3.6.1.4.1.253.8.51.3.1.1.1", "1.3.6.1.4.1.253.8.51.4.1.1.7",
+    "1.3.6.1.4.1.253.8.51.5.1.1.4",
+};
+
+void StatusReadPsw(benchmark::State& state, bool v3)
+{
+    if (!Agent().ready()) {
+        state.SkipWithError("the agent did not start on 127.0.0.2:161 (needs root)");
+        return;
+    }
+    CPSWLibrary psw;
+    PSWSession s = nullptr;
+    PSWSnmpV3Settings settings = {};
+    if (v3) {
+        std::strcpy(settings.user_name, kUser.name.c_str());
+        settings.security_level = 2;
+        settings.auth_protocol = 2;
+        settings.priv_protocol = 2;
+        std::strcpy(settings.auth_pass_phrase, kUser.authPhrase.c_str());
+        std::strcpy(settings.priv_pass_phrase, kUser.privPhrase.c_str());
+    }
+    if (!psw.Load(std::string(PLV_COMM_MODULE)) || psw.PSWInit(&s) != 0 ||
+        psw.PSWCommandString(s, "CmdSetCommunityGetOption", "public") != 0 ||
+        psw.PSWInitDeviceEx(s, kHost, 1, v3 ? 2 : 0, &settings, 2000, 0) != 0) {
+        state.SkipWithError("the session did not bind");
+        return;
+    }
+    PFN_PSWGetNumberOfTonerInfo counts[] = {psw.PSWGetNumberOfStorageInfo,     psw.PSWGetNumberOfDeviceInfo,
+                                            psw.PSWGetNumberOfInputTrayInfo,   psw.PSWGetNumberOfInputTrayInfoEx,
+                                            psw.PSWGetNumberOfOutputTrayInfo,  psw.PSWGetNumberOfTonerInfo,
+                                            psw.PSWGetNumberOfAlertInfo};
+    INT32 records = 0;
+    CRoundTrips trips;
+    for (auto _ : state) {
+        records = 0;
+        for (auto count : counts) {
+            INT32 n = 0;
+            if (count(s, &n) != 0) state.SkipWithError("a count failed");
+            records += n;
+        }
+        INT32 jobs = 0;
+        if (psw.PSWGetNumberOfJobInfo(s, 0, &jobs) != 0) state.SkipWithError("the job count failed");
+        records += jobs;
+    }
+    trips.Report(state);
+    state.counters["records"] = records;
+    psw.PSWUnInit(s);
+}
+
+void StatusReadNetSnmp(benchmark::State& state, bool v3)
+{
+    if (!Agent().ready() || !NetSnmpWalkOpen(kHost, 161, "public", v3 ? &kUser : nullptr)) {
+        state.SkipWithError("the agent did not start or the session did not open");
+        return;
+    }
+    int objects = 0;
+    CRoundTrips trips;
+    for (auto _ : state) {
+        objects = 0;
+        for (const char* column : kStatusColumns) {
+            const int n = NetSnmpBulkWalk(column);
+            if (n < 0) state.SkipWithError("a walk failed");
+            objects += n;
+        }
+    }
+    trips.Report(state);
+    state.counters["objects"] = objects;
+    NetSnmpWalkClose();
+}
+
+void PrinterMibGetData(benchmark::State& state, bool v3)
+{
+    if (!Agent().ready()) {
+        state.SkipWithError("the agent did not start on 127.0.0.2:161 (needs root)");
+        return;
+    }
+    PmcSnmpV3ParameterBlock user;
+    user.user_name = kUser.name.c_str();
+    user.security_level = 2;
+    user.auth_protocol = 2;
+    user.priv_protocol = 2;
+    user.auth_pass_phrase = kUser.authPhrase.c_str();
+    user.priv_pass_phrase = kUser.privPhrase.c_str();
+    int objects = 0;
+    CRoundTrips trips;
+    for (auto _ : state) {
+        IPmcGetData* client = pmc_create_get_data(nullptr);
+        IPmsPduList* rows = pms_create_pdu_list(nullptr);
+        if (client->init(kHost, IPmcNetworkAddress::kProtocolIPv4, 161, v3 ? kPmcVersionSnmpV3 : 0, &user, 2000, 0,
+                         0) != 0 ||
+            client->add_oid_string("1.3.6.1.2.1.43", false) != 0 || client->get_data(rows, "1.3.6.1.2.1.43") != 0)
+            state.SkipWithError("the walk failed");
+        objects = static_cast<int>(rows->count());
+        rows->destroy();
+        client->destroy();
+    }
+    trips.Report(state);
+    state.counters["objects"] = objects;
+}
+
+void PrinterMibNetSnmp(benchmark::State& state, bool v3)
+{
+    if (!Agent().ready() || !NetSnmpWalkOpen(kHost, 161, "public", v3 ? &kUser : nullptr)) {
+        state.SkipWithError("the agent did not start or the session did not open");
+        return;
+    }
+    int objects = 0;
+    CRoundTrips trips;
+    for (auto _ : state) {
+        objects = NetSnmpBulkWalk("1.3.6.1.2.1.43");
+        if (objects < 0) state.SkipWithError("the walk failed");
+    }
+    trips.Report(state);
+    state.counters["objects"] = objects;
+    NetSnmpWalkClose();
+}
+
+// Net-SNMP's own sessions first: the library's per-operation state set-up of the SNMPv3
+// requests would otherwise meet a session opened around it.
+BENCHMARK_CAPTURE(StatusReadNetSnmp, community, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(StatusReadNetSnmp, v3_authPriv, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(PrinterMibNetSnmp, community, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(PrinterMibNetSnmp, v3_authPriv, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(StatusReadPsw, community, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(StatusReadPsw, v3_authPriv, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(PrinterMibGetData, community, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(PrinterMibGetData, v3_authPriv, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+BENCHMARK_MAIN();
