@@ -27,7 +27,8 @@ namespace {
 constexpr DWORD kKnownAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                    FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NORMAL |
                                    FILE_ATTRIBUTE_TEMPORARY;
-constexpr DWORD kKnownFlags = FILE_FLAG_WRITE_THROUGH | FILE_FLAG_RANDOM_ACCESS | FILE_FLAG_SEQUENTIAL_SCAN;
+constexpr DWORD kKnownFlags =
+    FILE_FLAG_WRITE_THROUGH | FILE_FLAG_RANDOM_ACCESS | FILE_FLAG_SEQUENTIAL_SCAN | PLV_FILE_FLAG_OWN_LINKS_ONLY;
 constexpr size_t kCopyChunk = 64 * 1024;
 
 class CFileHandle : public CPlvHandleObject
@@ -438,6 +439,15 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
 
     const std::string host = PlvMapPath(name);
     struct stat st;
+    if (flagsAndAttributes & PLV_FILE_FLAG_OWN_LINKS_ONLY) {
+        const bool link = ::lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+        if (link && st.st_uid != ::geteuid()) {
+            SetLastError(ERROR_CANT_ACCESS_FILE);
+            return INVALID_HANDLE_VALUE;
+        }
+        // A name that was no link when it was looked at is not followed if it turns into one.
+        if (!link) oflags |= O_NOFOLLOW;
+    }
     const bool existed = ::stat(host.c_str(), &st) == 0;
     if (existed) {
         if (creationDisposition == CREATE_NEW) {
@@ -465,6 +475,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
         const int err = errno;
         SetLastError(err == EEXIST   ? ERROR_FILE_EXISTS
                      : err == EISDIR ? ERROR_ACCESS_DENIED
+                     : err == ELOOP && (oflags & O_NOFOLLOW) ? ERROR_CANT_ACCESS_FILE
                                      : ErrorOf(err, host));
         return INVALID_HANDLE_VALUE;
     }

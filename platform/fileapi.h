@@ -60,6 +60,11 @@ inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 inline constexpr DWORD FILE_FLAG_WRITE_THROUGH = 0x80000000u;
 inline constexpr DWORD FILE_FLAG_RANDOM_ACCESS = 0x10000000u;
 inline constexpr DWORD FILE_FLAG_SEQUENTIAL_SCAN = 0x08000000u;
+// For a file named by someone else (a path a user typed): a final symbolic link is followed
+// only when it belongs to the process's user; a link of another user is not opened
+// (ERROR_CANT_ACCESS_FILE), so that it cannot lend the process's rights to a file its owner may
+// not read.
+inline constexpr DWORD PLV_FILE_FLAG_OWN_LINKS_ONLY = 0x00400000u;
 
 inline constexpr DWORD FILE_BEGIN = 0;
 inline constexpr DWORD FILE_CURRENT = 1;
@@ -133,8 +138,8 @@ static_assert(sizeof(WIN32_FILE_ATTRIBUTE_DATA) == 36);
 // opens for neither, for size and time queries). disposition: CREATE_NEW (fails with
 // ERROR_FILE_EXISTS when the file exists), CREATE_ALWAYS (truncates an existing file), OPEN_EXISTING,
 // OPEN_ALWAYS, TRUNCATE_EXISTING (needs GENERIC_WRITE). flagsAndAttributes: FILE_ATTRIBUTE_*
-// (READONLY makes a newly created file read-only; the handle itself may still write) and the
-// access hints above; any other flag fails with ERROR_NOT_SUPPORTED. Security attributes and the
+// (READONLY makes a newly created file read-only; the handle itself may still write), the
+// access hints and PLV_FILE_FLAG_OWN_LINKS_ONLY above; any other flag fails with ERROR_NOT_SUPPORTED. Security attributes and the
 // template are ignored. Returns a file handle (close it with CloseHandle) or INVALID_HANDLE_VALUE.
 // On success the last error is ERROR_ALREADY_EXISTS when CREATE_ALWAYS or OPEN_ALWAYS found the
 // file, else ERROR_SUCCESS.

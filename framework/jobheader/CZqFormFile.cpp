@@ -85,7 +85,8 @@ bool CZqFormFile::Open(LPCWSTR path, int, LPCWSTR extension)
     m_read = false;
     m_scan = CFormScan{};
     m_failure = EFailure::None;
-    if (!path || !CZqFile::Open(path, kRead)) {
+    // The path is the user's: a link of another user is not followed.
+    if (!path || !CZqFile::Open(path, kReadUserFile)) {
         m_failure = EFailure::CannotOpen;
         return false;
     }
