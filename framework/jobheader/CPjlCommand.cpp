@@ -8,6 +8,8 @@
 #include "platform/codepage.h"
 #include "platform/errors.h"
 
+#include <cstdio>
+#include <iterator>
 #include <list>
 
 namespace Zqpf {
@@ -92,6 +94,49 @@ bool CPjlCommand::IsPjlSafeValueW(std::u16string_view value)
     return true;
 }
 
+namespace {
+
+std::string CharacterName(char32_t c)
+{
+    if (c == u'"') return "a double quote";
+    static constexpr const char* kNames[] = {"NUL", "TAB", "LF", "CR", "ESC"};
+    static constexpr char32_t kCodes[] = {0x00, 0x09, 0x0A, 0x0D, 0x1B};
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+    for (size_t i = 0; i < std::size(kCodes); ++i)
+        if (c == kCodes[i]) return std::string(kNames[i]) + " (" + code + ")";
+    return std::string("the control character ") + code;
+}
+
+} // namespace
+
+std::string CPjlCommand::UnsafeCharacterName(std::string_view value)
+{
+    for (size_t i = 0; i < value.size(); ++i) {
+        const unsigned char b = static_cast<unsigned char>(value[i]);
+        if (b == '"' || b < 0x20 || b == 0x7F) return CharacterName(b);
+        // U+0080 to U+009F in UTF-8: C2 80 to C2 9F.
+        if (b == 0xC2 && i + 1 < value.size()) {
+            const unsigned char next = static_cast<unsigned char>(value[i + 1]);
+            if (next >= 0x80 && next <= 0x9F) return CharacterName(next);
+        }
+    }
+    return {};
+}
+
+std::string CPjlCommand::UnsafeCharacterNameW(std::u16string_view value)
+{
+    for (const char16_t c : value)
+        if (!IsPjlSafeUnit(c)) return CharacterName(c);
+    return {};
+}
+
+bool CPjlCommand::LeftOut(std::string line, std::string character)
+{
+    m_leftOut.push_back({std::move(line), std::move(character)});
+    return false;
+}
+
 bool CPjlCommand::Encode(std::u16string_view value, std::string& bytes) const
 {
     return ConvertToCodePage(value, m_utf8 ? CP_UTF8 : CP_ACP, bytes, nullptr);
@@ -105,7 +150,8 @@ void CPjlCommand::WriteLine(std::string& text, std::string_view line)
 
 bool CPjlCommand::WriteSetLine(std::string& text, std::string_view name, std::string_view value, bool quoted)
 {
-    if (!IsPjlSafeValue(value)) return false;
+    if (!IsPjlSafeValue(value))
+        return LeftOut("@PJL SET " + std::string(name), UnsafeCharacterName(value));
     text.append("@PJL SET ").append(name).append("=");
     if (quoted) {
         text.append("\"").append(value).append("\"");
@@ -119,13 +165,15 @@ bool CPjlCommand::WriteSetLine(std::string& text, std::string_view name, std::st
 bool CPjlCommand::WriteJobNameLine(std::string& text, std::u16string_view value)
 {
     std::string bytes;
-    if (!IsPjlSafeValueW(value) || !Encode(value, bytes)) return false;
+    if (!IsPjlSafeValueW(value)) return LeftOut("@PJL SET JOBNAME", UnsafeCharacterNameW(value));
+    if (!Encode(value, bytes)) return false;
     return WriteSetLine(text, "JOBNAME", bytes, true);
 }
 
 bool CPjlCommand::WriteAttribute(std::string& text, std::string_view code, std::string_view value)
 {
-    if (!IsPjlSafeValue(value)) return false;
+    if (!IsPjlSafeValue(value))
+        return LeftOut("@PJL SET JOBATTR=\"@" + std::string(code), UnsafeCharacterName(value));
     text.append("@PJL SET JOBATTR=\"@").append(code).append("=").append(value).append("\"").append(m_lineEnd);
     return true;
 }
@@ -133,13 +181,20 @@ bool CPjlCommand::WriteAttribute(std::string& text, std::string_view code, std::
 bool CPjlCommand::WriteAttributeW(std::string& text, std::string_view code, std::u16string_view value)
 {
     std::string bytes;
-    if (!IsPjlSafeValueW(value) || !Encode(value, bytes)) return false;
+    if (!IsPjlSafeValueW(value))
+        return LeftOut("@PJL SET JOBATTR=\"@" + std::string(code), UnsafeCharacterNameW(value));
+    if (!Encode(value, bytes)) return false;
     return WriteAttribute(text, code, bytes);
 }
 
 bool CPjlCommand::WriteRawAttribute(std::string& text, std::string_view prepared)
 {
-    if (prepared.empty() || !IsPjlSafeValue(prepared)) return false;
+    if (prepared.empty()) return false;
+    if (!IsPjlSafeValue(prepared)) {
+        const size_t equals = prepared.find('=');
+        return LeftOut("@PJL SET JOBATTR=\"" + std::string(prepared.substr(0, equals)),
+                       UnsafeCharacterName(prepared));
+    }
     text.append("@PJL SET JOBATTR=\"").append(prepared).append("\"").append(m_lineEnd);
     return true;
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace Zqpf {
 namespace {
@@ -171,6 +172,55 @@ TEST_F(CPjlCommandTest, NoValueStartsACommandOfItsOwn)
     // A double-byte character's trail byte is never a quote or a control byte.
     PlvSetSetting("AnsiCodePage", "932");
     EXPECT_TRUE(CPjlCommand::IsPjlSafeValue("\x93\xFA\x96\x7B\x81\x40"));
+}
+
+// Each line a writer leaves out is recorded with the line it would have begun and the first
+// character that kept it out, so that the job's maker can say why a line is missing.
+TEST_F(CPjlCommandTest, ALeftOutLineNamesItsLineAndCharacter)
+{
+    struct Row
+    {
+        const char* name;
+        std::u16string value;
+        const char* character;
+        bool narrow; // the narrow writers refuse it too
+    } rows[] = {
+        {"quote", u"jo\"x", "a double quote", true},
+        {"carriage return first", u"a\rb\"", "CR (U+000D)", true},
+        {"escape", u"\x1B%-12345X", "ESC (U+001B)", true},
+        {"tab", u"a\tb", "TAB (U+0009)", true},
+        {"delete", u"a\u007Fb", "the control character U+007F", true},
+        {"C1 control", u"a\u0085b", "the control character U+0085", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CPjlCommand item(&m_model, &m_info);
+        std::string text;
+        EXPECT_FALSE(item.WriteAttributeW(text, "JOEN", row.value));
+        EXPECT_FALSE(item.WriteJobNameLine(text, row.value));
+        std::vector<std::string> expected{"@PJL SET JOBATTR=\"@JOEN", "@PJL SET JOBNAME"};
+        if (row.narrow) {
+            const std::string narrow(row.value.begin(), row.value.end()); // ASCII rows
+            EXPECT_FALSE(item.WriteSetLine(text, "USERNAME", narrow, true));
+            EXPECT_FALSE(item.WriteAttribute(text, "ACNA", narrow));
+            EXPECT_FALSE(item.WriteRawAttribute(text, "@LUNA=" + narrow));
+            expected.insert(expected.end(),
+                            {"@PJL SET USERNAME", "@PJL SET JOBATTR=\"@ACNA", "@PJL SET JOBATTR=\"@LUNA"});
+        }
+        EXPECT_EQ(text, "");
+        const auto& leftOut = item.GetLeftOutLines();
+        std::vector<std::string> lines;
+        for (const auto& line : leftOut) {
+            lines.push_back(line.line);
+            EXPECT_EQ(line.character, row.character) << line.line;
+        }
+        EXPECT_EQ(lines, expected);
+    }
+    CPjlCommand item(&m_model, &m_info);
+    std::string text;
+    EXPECT_TRUE(item.WriteSetLine(text, "USERNAME", "jo", true));
+    EXPECT_TRUE(item.GetLeftOutLines().empty());
+    EXPECT_EQ(CPjlCommand::UnsafeCharacterName("plain text"), "");
 }
 
 TEST_F(CPjlCommandTest, StringLimitTable)
