@@ -23,6 +23,10 @@ bool EnsureSamplePrinter()
 
 void ReportRefusedPresets(const Zqpf::CPreConfigInfo& preConfig)
 {
+    // Once a process: every command that loads the configuration reports it, some twice over.
+    static bool reported = false;
+    if (reported) return;
+    reported = true;
     for (const Zqpf::CPreConfigInfo::CRefusedPreset& refused : preConfig.GetRefusedPresets())
         std::fprintf(stderr, "plvhost: the driver's configuration file: %s\n", refused.Describe().c_str());
 }

@@ -1,6 +1,7 @@
 #include "host/sample_settings.h"
 
 #include "framework/description/CDXDSingleton.h"
+#include "framework/description/CPreConfigInfo.h"
 #include "framework/foundation/CPrinterInfo.h"
 #include "framework/model/devmodels/CDeviceModel_PlugIn.h"
 #include "framework/settings/CFeatureOnDevmode.h"
@@ -108,6 +109,8 @@ bool CSampleSettings::Open(bool administer, std::string* error)
         }
     }
     m_manager->TransferSettings(m_printer, kPrintingPreferences, false, false);
+    // The administrator's presets joined the description; the lines refused are named.
+    ReportRefusedPresets(Zqpf::CPreConfigInfo(m_printer, nullptr));
     return true;
 }
 
