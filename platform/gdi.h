@@ -72,6 +72,30 @@ static_assert(sizeof(LOGFONTW) == 92);
 using PLOGFONTW = LOGFONTW*;
 using LPLOGFONTW = LOGFONTW*;
 
+// The same logical font with a narrow face name (in the system's ANSI code page): 60 bytes, as
+// older programs exchange it.
+struct LOGFONTA
+{
+    LONG lfHeight;
+    LONG lfWidth;
+    LONG lfEscapement;
+    LONG lfOrientation;
+    LONG lfWeight;
+    BYTE lfItalic;
+    BYTE lfUnderline;
+    BYTE lfStrikeOut;
+    BYTE lfCharSet;
+    BYTE lfOutPrecision;
+    BYTE lfClipPrecision;
+    BYTE lfQuality;
+    BYTE lfPitchAndFamily;
+    CHAR lfFaceName[LF_FACESIZE];
+};
+static_assert(sizeof(LOGFONTA) == 60);
+static_assert(offsetof(LOGFONTA, lfItalic) == 20 && offsetof(LOGFONTA, lfFaceName) == 28);
+using PLOGFONTA = LOGFONTA*;
+using LPLOGFONTA = LOGFONTA*;
+
 struct ENUMLOGFONTW
 {
     LOGFONTW elfLogFont;

@@ -819,6 +819,11 @@ DEVMODEW* CDeviceModelMgr::GetPublicData()
     return m_publicData;
 }
 
+const CDevmodeMergePolicyPtr* CDeviceModelMgr::GetCustomizeFile()
+{
+    return m_customizeFile ? &*m_customizeFile : nullptr;
+}
+
 IPrintCoreHelperPS* CDeviceModelMgr::GetCoreHelperPS()
 {
     return m_helperPS;
@@ -827,6 +832,64 @@ IPrintCoreHelperPS* CDeviceModelMgr::GetCoreHelperPS()
 IPrintCoreHelperUni* CDeviceModelMgr::GetCoreHelperUni()
 {
     return m_helperUni;
+}
+
+// No setting identifier is served here; the settings-interface kind of manager serves them.
+HRESULT CDeviceModelMgr::SetDdmIntValue(DEVMODEW*, DWORD, WORD, INT32)
+{
+    return E_FAIL;
+}
+
+HRESULT CDeviceModelMgr::GetDdmIntValue(DEVMODEW*, DWORD, WORD, INT32*)
+{
+    return E_FAIL;
+}
+
+HRESULT CDeviceModelMgr::SetDdmData(DEVMODEW*, DWORD, WORD, const CHAR*, DWORD)
+{
+    return E_FAIL;
+}
+
+HRESULT CDeviceModelMgr::GetDdmDataNode(DEVMODEW*, DWORD, WORD, LPCWSTR*)
+{
+    return E_FAIL;
+}
+
+HRESULT CDeviceModelMgr::GetDdmData(DEVMODEW*, DWORD, WORD, CHAR*, DWORD*)
+{
+    return E_FAIL;
+}
+
+HRESULT CDeviceModelMgr::SetDdmLogFontW(WORD, LOGFONTW)
+{
+    return E_FAIL;
+}
+
+HRESULT CDeviceModelMgr::SetDdmLogFontA(WORD, LOGFONTA)
+{
+    return E_FAIL;
+}
+
+HRESULT CDeviceModelMgr::GetDdmLogFontW(WORD, LOGFONTW*)
+{
+    return E_FAIL;
+}
+
+HRESULT CDeviceModelMgr::GetDdmLogFontA(WORD, LOGFONTA*)
+{
+    return E_FAIL;
+}
+
+void CDeviceModelMgr::GetSupportedIds(std::list<WORD>&) {}
+
+DWORD CDeviceModelMgr::GetDdmDataType(WORD, INT*)
+{
+    return 0;
+}
+
+bool CDeviceModelMgr::GetDdmValueList(WORD, std::list<INT32>&)
+{
+    return false;
 }
 
 INT CDeviceModelMgr::GetTransferKind()

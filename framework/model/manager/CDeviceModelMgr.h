@@ -39,6 +39,8 @@
 #include "framework/model/manager/IDeviceModelMgr.h"
 #include "framework/settings/devmode_merge_policy.h"
 
+#include "platform/gdi.h"
+
 #include <list>
 #include <memory>
 #include <optional>
@@ -184,8 +186,35 @@ public:
     // Rebinds the models to the current sources; E_FAIL, not initialised, before a successful
     // build.
     virtual HRESULT Rebind(BYTE mode, DWORD_PTR reserved1, DWORD_PTR reserved2);
+    // The holder of the configuration file's merge policy: null before the first successful
+    // Initialize; afterwards a holder that holds the table, or none when the driver has no
+    // such file. Owned by the manager.
+    virtual const CDevmodeMergePolicyPtr* GetCustomizeFile();
     virtual IPrintCoreHelperPS* GetCoreHelperPS();
     virtual IPrintCoreHelperUni* GetCoreHelperUni();
+
+    // Settings by 16-bit setting identifier, as the settings interface and the renderer read
+    // and write them. This manager serves no identifier: the nine value operations answer
+    // E_FAIL and leave their outputs alone, GetSupportedIds appends nothing, GetDdmDataType
+    // answers size 0 (the kind untouched) and GetDdmValueList false (the list untouched). The
+    // settings-interface kind of manager overrides them. A DEVMODE of null and size 0 means the
+    // model's own current settings; texts are in the ANSI code page, `length` in characters.
+    virtual HRESULT SetDdmIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT32 value);
+    virtual HRESULT GetDdmIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT32* value);
+    virtual HRESULT SetDdmData(DEVMODEW* devmode, DWORD size, WORD id, const CHAR* text, DWORD length);
+    // The text stays owned by the answering object and valid while the manager lives.
+    virtual HRESULT GetDdmDataNode(DEVMODEW* devmode, DWORD size, WORD id, LPCWSTR* text);
+    virtual HRESULT GetDdmData(DEVMODEW* devmode, DWORD size, WORD id, CHAR* buffer, DWORD* length);
+    virtual HRESULT SetDdmLogFontW(WORD id, LOGFONTW font);
+    virtual HRESULT SetDdmLogFontA(WORD id, LOGFONTA font);
+    virtual HRESULT GetDdmLogFontW(WORD id, LOGFONTW* font);
+    virtual HRESULT GetDdmLogFontA(WORD id, LOGFONTA* font);
+    // Appends every identifier served, in the order of the objects that serve them.
+    virtual void GetSupportedIds(std::list<WORD>& ids);
+    // The value kind of `id` (0 integer, 1 string, 2 font; `kind` may be null) and its size.
+    virtual DWORD GetDdmDataType(WORD id, INT* kind);
+    // The values `id` can take; false when none are known.
+    virtual bool GetDdmValueList(WORD id, std::list<INT32>& values);
 
     // Print preparation. Loads the job's settings from the printer (transfer kind 4), stops
     // when PreRenderCheck answers non-zero, then asks ResolvePerfectBindingSizes for the final

@@ -786,6 +786,74 @@ TEST_F(CDeviceModelMgrTest, DevmodeEmulationNeedsTheConfigurationFilesFormMode)
     CDeviceModelMgr& none = Build(false);
     EXPECT_EQ(none.GetMergePolicy(), nullptr);
     EXPECT_FALSE(none.IsDevmodeEmulation());
+    // The holder is made all the same, empty; a manager never initialised has none.
+    ASSERT_NE(none.GetCustomizeFile(), nullptr);
+    EXPECT_EQ(none.GetCustomizeFile()->get(), nullptr);
+    EXPECT_EQ(CDeviceModelMgr().GetCustomizeFile(), nullptr);
+}
+
+// The settings-by-identifier operations: this manager serves no identifier and leaves every
+// output as the caller set it; a manager derived from it answers in their place when called
+// through the base.
+TEST(CDeviceModelMgrSettingsIdTest, TheBaseServesNoIdentifierAndADerivedManagerAnswers)
+{
+    CDeviceModelMgr base;
+    INT32 value = 7;
+    LPCWSTR text = u"kept";
+    CHAR buffer[4] = {'a', 'b', 'c', 0};
+    DWORD length = 4;
+    LOGFONTW wide{};
+    wide.lfHeight = 11;
+    LOGFONTA narrow{};
+    narrow.lfHeight = 12;
+    EXPECT_EQ(base.SetDdmIntValue(nullptr, 0, 5137, 1), E_FAIL);
+    EXPECT_EQ(base.GetDdmIntValue(nullptr, 0, 5137, &value), E_FAIL);
+    EXPECT_EQ(base.SetDdmData(nullptr, 0, 259, "x", 1), E_FAIL);
+    EXPECT_EQ(base.GetDdmDataNode(nullptr, 0, 259, &text), E_FAIL);
+    EXPECT_EQ(base.GetDdmData(nullptr, 0, 259, buffer, &length), E_FAIL);
+    EXPECT_EQ(base.SetDdmLogFontW(385, wide), E_FAIL);
+    EXPECT_EQ(base.SetDdmLogFontA(385, narrow), E_FAIL);
+    EXPECT_EQ(base.GetDdmLogFontW(385, &wide), E_FAIL);
+    EXPECT_EQ(base.GetDdmLogFontA(385, &narrow), E_FAIL);
+    EXPECT_EQ(value, 7);
+    EXPECT_EQ(std::u16string(text), u"kept");
+    EXPECT_STREQ(buffer, "abc");
+    EXPECT_EQ(length, 4u);
+    EXPECT_EQ(wide.lfHeight, 11);
+    EXPECT_EQ(narrow.lfHeight, 12);
+    std::list<WORD> ids = {1};
+    base.GetSupportedIds(ids);
+    EXPECT_EQ(ids, std::list<WORD>{1});
+    INT kind = -1;
+    EXPECT_EQ(base.GetDdmDataType(5137, &kind), 0u);
+    EXPECT_EQ(base.GetDdmDataType(5137, nullptr), 0u);
+    EXPECT_EQ(kind, -1);
+    std::list<INT32> values = {3};
+    EXPECT_FALSE(base.GetDdmValueList(5137, values));
+    EXPECT_EQ(values, std::list<INT32>{3});
+
+    struct CServing : CDeviceModelMgr
+    {
+        HRESULT GetDdmIntValue(DEVMODEW*, DWORD, WORD id, INT32* out) override
+        {
+            *out = id;
+            return S_OK;
+        }
+        void GetSupportedIds(std::list<WORD>& out) override { out.push_back(5137); }
+        DWORD GetDdmDataType(WORD, INT* out) override
+        {
+            if (out) *out = 0;
+            return 4;
+        }
+    } serving;
+    CDeviceModelMgr& through = serving;
+    EXPECT_EQ(through.GetDdmIntValue(nullptr, 0, 5137, &value), S_OK);
+    EXPECT_EQ(value, 5137);
+    through.GetSupportedIds(ids);
+    EXPECT_EQ(ids, (std::list<WORD>{1, 5137}));
+    EXPECT_EQ(through.GetDdmDataType(5137, &kind), 4u);
+    EXPECT_EQ(kind, 0);
+    EXPECT_EQ(through.SetDdmIntValue(nullptr, 0, 5137, 1), E_FAIL);
 }
 
 } // namespace
