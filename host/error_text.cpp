@@ -22,9 +22,7 @@ std::string Text(DWORD error, const std::string* insert)
         const std::u16string wide = PlvUtf8ToUtf16(*insert);
         DWORD_PTR arguments[] = {reinterpret_cast<DWORD_PTR>(wide.c_str())};
         std::vector<WCHAR> filled(shown.size() + wide.size() + 64);
-        n = FormatMessageW(FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_ARGUMENT_ARRAY |
-                               FORMAT_MESSAGE_MAX_WIDTH_MASK,
-                           shown.c_str(), 0, 0, filled.data(), static_cast<DWORD>(filled.size()),
+        n = FormatMessageW(FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_ARGUMENT_ARRAY, shown.c_str(), 0, 0, filled.data(), static_cast<DWORD>(filled.size()),
                            reinterpret_cast<va_list*>(arguments));
         if (n != 0) shown.assign(filled.data(), n);
     }

@@ -4,6 +4,7 @@
 #include "host/pjl_command.h"
 #include "host/sample_printer.h"
 #include "host/sample_settings.h"
+#include "host/suggest.h"
 
 #include "framework/description/CDXDSingleton.h"
 #include "framework/description/CPreConfigInfo.h"
@@ -187,8 +188,8 @@ public:
         Zqpf::CFeatureOnDevmode* item = nullptr;
         const int store = StoreOf(*m_settings, assignment.feature, &item);
         if (store == kNoStore) {
-            std::fprintf(stderr, "plvhost: %s is no stored feature of the sample printer\n",
-                         assignment.feature.c_str());
+            std::fprintf(stderr, "plvhost: %s is no stored feature of the sample printer%s\n",
+                         assignment.feature.c_str(), Suggestion(assignment.feature, StoredFeatures()).c_str());
             return false;
         }
         if (store == CPrinterDriverSettings::kTempStore) {
@@ -275,6 +276,15 @@ public:
         return true;
     }
 
+    // Every feature a store keeps, for suggestions.
+    std::vector<std::string> StoredFeatures() const
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < CPrinterDriverSettings::kStoreCount; ++i)
+            for (const auto& [keyword, item] : m_settings->GetStore(i)->GetItems()) names.push_back(keyword);
+        return names;
+    }
+
     bool IsSecret(const std::string& feature)
     {
         Zqpf::CFeatureOnDevmode* item = nullptr;
@@ -286,7 +296,8 @@ public:
         Zqpf::CFeatureOnDevmode* item = nullptr;
         const int store = StoreOf(*m_settings, feature, &item);
         if (store == kNoStore) {
-            std::fprintf(stderr, "plvhost: %s is no stored feature of the sample printer\n", feature.c_str());
+            std::fprintf(stderr, "plvhost: %s is no stored feature of the sample printer%s\n", feature.c_str(),
+                         Suggestion(feature, StoredFeatures()).c_str());
             return false;
         }
         if (store != 0 && store != CPrinterDriverSettings::kTempStore)
