@@ -166,6 +166,7 @@ const std::vector<std::string> kFeatures = {
     "Sharpness",
     "OutputPSLevel",
     "pfsst_PJLJobInfoCommentExtention",
+    "BitmapSmoothing",
 };
 
 class CDeviceDescriptionTest : public ::testing::Test
