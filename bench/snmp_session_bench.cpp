@@ -103,9 +103,12 @@ void BM_RequestSession_1000Gets(benchmark::State& state)
     IPmsSnmpTarget* target = Target(Agent().port());
     IPmsPdu* pdu = pms_create_pdu(nullptr);
     (void)pdu->add(pms_create_oid_from_text(kSysName, nullptr), nullptr);
+    IPmsVarBind* binding = pdu->get_varbind_list()->at(0);
     for (auto _ : state) {
         for (int i = 0; i < kGets; ++i) {
+            // Each GET asks afresh, as a client's request does: a NULL value, not the last answer.
             pdu->set_type(0);
+            binding->set_value(pms_create_value(0x05, nullptr));
             if (dispatcher->send_sync(pdu, target) != 0) {
                 state.SkipWithError("a GET failed");
                 break;
@@ -184,6 +187,74 @@ void BM_EncodeDecode_Allocations(benchmark::State& state)
     target->destroy();
 }
 BENCHMARK(BM_EncodeDecode_Allocations);
+
+// A BER element: the tag, the definite length (short form or two bytes) and the content.
+std::string Element(unsigned char tag, const std::string& content)
+{
+    std::string out(1, static_cast<char>(tag));
+    const size_t n = content.size();
+    if (n < 0x80) {
+        out += static_cast<char>(n);
+    } else {
+        out += static_cast<char>(0x82);
+        out += static_cast<char>(n >> 8);
+        out += static_cast<char>(n & 0xFF);
+    }
+    return out + content;
+}
+
+// A v2c Response to community "public" with `count` copies of one binding's content.
+std::string Answer(int count, const std::string& binding)
+{
+    std::string bindings;
+    for (int i = 0; i < count; ++i) bindings += Element(0x30, binding);
+    const std::string pdu = Element(0x02, std::string(1, '\0')) + Element(0x02, std::string(1, '\0')) +
+                            Element(0x02, std::string(1, '\0')) + Element(0x30, bindings);
+    return Element(0x30, Element(0x02, "\x01") + Element(0x04, "public") + Element(0xA2, pdu));
+}
+
+// An answer decoded into a PDU and a target made for it, as a broadcast's answers are (and as
+// every answer is before it reaches the caller's PDU): the blocks and bytes asked of the heap
+// against the datagram's size. Case 0 is the densest answer a datagram can hold, 330 bindings
+// of an empty name and NULL in 2,012 bytes; case 1 a walk's answer, 100 texts of a table row.
+void BM_FreshDecode_Allocations(benchmark::State& state)
+{
+    const std::string bytes = state.range(0) == 0
+                                  ? Answer(330, Element(0x06, "") + Element(0x05, ""))
+                                  : Answer(100, Element(0x06, "\x2B\x06\x01\x02\x01\x02\x02\x01\x02\x07") +
+                                                    Element(0x04, "Ethernet adapter 7"));
+    IPmsTranslatorRegistry* registry = pms_get_translator_registry();
+    RawPacket* raw = pmc_create_raw_packet(nullptr);
+    if (!raw->allocate(bytes.size())) {
+        state.SkipWithError("no memory");
+        return;
+    }
+    std::memcpy(raw->base(), bytes.data(), bytes.size());
+    size_t allocated = 0;
+    size_t blocks = 0;
+    int64_t rounds = 0;
+    for (auto _ : state) {
+        (void)raw->set_read_position(0);
+        g_counting = true;
+        const size_t before = g_bytes.load(), blocksBefore = g_blocks.load();
+        IPmsPdu* pdu = pms_create_pdu(nullptr);
+        IPmsSnmpTarget* target = pms_create_snmp_target(0, nullptr);
+        if (registry->decode(raw, pdu, target, -1) != 0) state.SkipWithError("the answer did not decode");
+        allocated += g_bytes.load() - before;
+        blocks += g_blocks.load() - blocksBefore;
+        g_counting = false;
+        pdu->destroy();
+        target->destroy();
+        ++rounds;
+    }
+    state.counters["message_bytes"] = static_cast<double>(bytes.size());
+    state.counters["allocated_bytes"] = static_cast<double>(allocated) / static_cast<double>(rounds);
+    state.counters["allocations"] = static_cast<double>(blocks) / static_cast<double>(rounds);
+    state.counters["ratio"] =
+        static_cast<double>(allocated) / static_cast<double>(rounds) / static_cast<double>(bytes.size());
+    raw->destroy();
+}
+BENCHMARK(BM_FreshDecode_Allocations)->Arg(0)->Arg(1);
 
 } // namespace
 

@@ -20,11 +20,15 @@ inline constexpr int kNotFound = -7;        // missing variable, element past th
 inline constexpr int kNotBound = -8;        // empty object, not bound, no provider
 inline constexpr int kOpenFailed = -10;     // a file could not be opened or written
 inline constexpr int kOutOfRange = -11;     // index out of range
+inline constexpr int kLibraryFailed = -200; // the SNMP library failed for a reason of its own
 inline constexpr int kTimeout = -203;       // no answer within the time-out (the socket's code)
+inline constexpr int kReceiveFailed = -204; // receiving failed, or neither an answer nor an error
+inline constexpr int kSendFailed = -205;    // sending failed
 inline constexpr int kNothingSent = -206;   // no datagram was sent: the target allows no try
 inline constexpr int kAnswerTooBig = -210;  // the agent answered tooBig
 inline constexpr int kMessageTooBig = -211; // the message does not fit the maximum message size
 inline constexpr int kCannotSplit = -212;   // a request cannot be split any further
+inline constexpr int kSecurity = -214;      // SNMPv3: user, keys, level or time window refused
 inline constexpr int kMalformed = -250;     // received bytes that are no well-formed message
 inline constexpr int kNotTheAnswer = -251;  // an answer to another request
 inline constexpr int kBadIndex = -401;      // an OID does not hold a valid table index of the kind
@@ -50,16 +54,20 @@ constexpr const char* text(int status)
         {kNotBound, "not bound"},
         {kOpenFailed, "cannot open or write the file"},
         {kOutOfRange, "index out of range"},
+        {kLibraryFailed, "the SNMP library failed"},
         {kTimeout, "no answer in time"},
+        {kReceiveFailed, "nothing could be received"},
+        {kSendFailed, "the request could not be sent"},
         {kNothingSent, "nothing was sent"},
         {kAnswerTooBig, "the answer would be too big"},
         {kMessageTooBig, "the message is too big"},
         {kCannotSplit, "the request cannot be split further"},
+        {kSecurity, "the agent refused the user or its keys"},
         {kMalformed, "malformed message"},
         {kNotTheAnswer, "an answer to another request"},
         {kBadIndex, "bad table index"},
     };
-    static_assert(sizeof(kTable) / sizeof(kTable[0]) == 19, "one text for every code above");
+    static_assert(sizeof(kTable) / sizeof(kTable[0]) == 23, "one text for every code above");
     for (const Entry& e : kTable) {
         if (e.code == status) return e.text;
     }

@@ -23,8 +23,10 @@
 // sizes, defaults, converts and merges a DEVMODE of the sample printer, and with --ticket IN
 // [OUT] its PrintTicket provider edits a PrintTicket (plugin_command.h); with --register-form
 // FILE it sends a saved form file to the sample printer as a form registration job
-// (form_command.h). A description that cannot be read or holds no features, or a printer that
-// cannot be installed, prints the reason and exits 1; "-h" or "--help" prints the usage and
+// (form_command.h); with --ddm [ID=VALUE]... the settings by identifier of the sample
+// printer's settings-interface manager, listed or written (ddm_command.h). A description that
+// cannot be read or holds no features, or a printer that cannot be installed, prints the reason
+// and exits 1; "-h" or "--help" prints the usage and
 // exits 0; wrong arguments print it and exit 2. Paths in messages are shown as they were typed;
 // errors of the platform show their text and number.
 #include "framework/constraints/constraint_engine.h"
@@ -38,6 +40,7 @@
 
 #include "host/caps_command.h"
 #include "host/check_command.h"
+#include "host/ddm_command.h"
 #include "host/error_text.h"
 #include "host/features_command.h"
 #include "host/form_command.h"
@@ -203,6 +206,7 @@ constexpr const char* kUsage = "usage: plvhost [description file]\n"
                                "       plvhost --devmode\n"
                                "       plvhost --ticket IN.xml [OUT.xml]\n"
                                "       plvhost --register-form FILE\n"
+                               "       plvhost --ddm [ID=VALUE]...\n"
                                "       plvhost -h | --help\n";
 
 // The settings options: each --set takes Feature=Value, each --get a feature. The mistake, as
@@ -302,6 +306,14 @@ const CCommand kCommands[] = {
          return argc > 3 ? "--register-form takes one FILE" : "--register-form needs a FILE";
      },
      [](int, char** argv) { return plvhost::RunRegisterFormCommand(argv[2]); }},
+    {"--ddm",
+     [](int argc, char** argv) -> std::string {
+         for (int i = 2; i < argc; ++i)
+             if (!plvhost::IsDdmAssignment(argv[i]))
+                 return std::string("--ddm ") + argv[i] + ": a setting by identifier is ID=Value";
+         return {};
+     },
+     [](int argc, char** argv) { return plvhost::RunDdmCommand(std::vector<std::string>(argv + 2, argv + argc)); }},
 };
 
 } // namespace

@@ -55,7 +55,7 @@ CSampleSettings::~CSampleSettings()
     if (m_printer) ClosePrinter(m_printer);
 }
 
-bool CSampleSettings::Open(bool administer, std::string* error)
+bool CSampleSettings::Open(bool administer, std::string* error, std::unique_ptr<Zqpf::CDeviceModelMgr> manager)
 {
     error->clear();
     if (!EnsureSamplePrinter()) return false;
@@ -84,7 +84,7 @@ bool CSampleSettings::Open(bool administer, std::string* error)
         std::memcpy(part + 4, &Zqpf::kPrivatePartSignature, sizeof(Zqpf::kPrivatePartSignature));
     }
 
-    m_manager = std::make_unique<Zqpf::CDeviceModelMgr>();
+    m_manager = manager ? std::move(manager) : std::make_unique<Zqpf::CDeviceModelMgr>();
     m_description = Zqpf::CDXDSingleton::GetInstance()->Get(m_printer);
     m_manager->SetPlugInDescription(m_description);
     m_manager->SetCoreHelperUni(m_uni.get());

@@ -35,8 +35,9 @@ public:
     // then be written); a user who may not gets the use right only (IsAdministering false).
     // False when the printer cannot be installed (reported on standard error, *error empty),
     // or with the reason in *error when it cannot be opened, the GPD cannot be read or the
-    // manager cannot be built.
-    bool Open(bool administer, std::string* error);
+    // manager cannot be built. `manager`, when given, is the manager to bind (the
+    // settings-interface kind, for instance); a plain CDeviceModelMgr otherwise.
+    bool Open(bool administer, std::string* error, std::unique_ptr<Zqpf::CDeviceModelMgr> manager = nullptr);
 
     HANDLE Printer() const { return m_printer; }
     bool IsAdministering() const { return m_administering; }
@@ -44,6 +45,9 @@ public:
     // The printer's description (the description singleton's; null when it cannot be loaded).
     Zqpf::CDeviceDescription_PlugIn* Description() const { return m_description; }
     const std::string& GpdPath() const { return m_gpdPath; }
+    // The whole DEVMODE the manager works on (public part, core part, plug-in part).
+    DEVMODEW* Devmode() { return reinterpret_cast<DEVMODEW*>(m_devmode.data()); }
+    DWORD DevmodeSize() const { return static_cast<DWORD>(m_devmode.size()); }
 
 private:
     HANDLE m_printer = nullptr;

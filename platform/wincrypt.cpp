@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/handles.h"
+#include "platform/module.h"
 
 #include <openssl/evp.h>
 
@@ -147,4 +148,33 @@ BOOL CryptGetHashParam(HCRYPTHASH hash, DWORD param, BYTE* data, DWORD* length, 
 BOOL CryptDestroyHash(HCRYPTHASH hash)
 {
     return PlvCloseHandleOfKind(reinterpret_cast<HANDLE>(hash), PlvHandleKind::CryptHash);
+}
+
+// ---- the module -----------------------------------------------------------------------------
+
+namespace {
+
+template <typename F> FARPROC Proc(F* f)
+{
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(f));
+}
+
+void RegisterCryptBuiltins()
+{
+    const std::u16string_view m = u"advapi32.dll";
+    PlvRegisterBuiltinProc(m, "CryptAcquireContextW", Proc(&CryptAcquireContextW));
+    PlvRegisterBuiltinProc(m, "CryptReleaseContext", Proc(&CryptReleaseContext));
+    PlvRegisterBuiltinProc(m, "CryptCreateHash", Proc(&CryptCreateHash));
+    PlvRegisterBuiltinProc(m, "CryptHashData", Proc(&CryptHashData));
+    PlvRegisterBuiltinProc(m, "CryptGetHashParam", Proc(&CryptGetHashParam));
+    PlvRegisterBuiltinProc(m, "CryptDestroyHash", Proc(&CryptDestroyHash));
+}
+
+} // namespace
+
+// Callers that bind the provider by name find these procedures in "advapi32.dll"; the linker
+// keeps this object in every program through the platform's link options.
+extern "C" {
+extern const bool PlvCryptBuiltins;
+const bool PlvCryptBuiltins = (RegisterCryptBuiltins(), true);
 }

@@ -3,6 +3,7 @@
 #include "devcomm/logging/CPmcLogHandle.h"
 #include "devcomm/logging/IPmsTranslatorRegistry.h"
 #include "devcomm/pmc_status.h"
+#include "devcomm/session/CPmcDestination.h"
 #include "devcomm/session/RawPacket.h"
 #include "devcomm/snmp/pms_create.h"
 #include "devcomm/transport/DataGramSocket.h"
@@ -61,52 +62,6 @@ IPmcLogSession* Log()
     return g_pmcSnmpLog.get();
 }
 
-// The destination of a request, compared with the sender of each datagram. The socket reports
-// senders in numeric form, so a destination given in that form is compared by its text; any
-// other (a host name) is turned into its numeric form once, at the first datagram that needs it.
-class CDestination
-{
-public:
-    explicit CDestination(const IPmcNetworkAddress* address) : m_address(address) {}
-
-    const IPmcNetworkAddress* address() const { return m_address; }
-
-    // True when `sender` is the address and port the request went to.
-    bool IsSender(const IPmcNetworkAddress* sender)
-    {
-        if (sender->get_port() != m_address->get_port() ||
-            sender->get_protocol() != m_address->get_protocol())
-            return false;
-        if (std::strcmp(m_address->get_address_text(), sender->get_address_text()) == 0) return true;
-        if (!m_looked) {
-            m_looked = true;
-            IPmcNetworkAddress* copy = nullptr;
-            if (m_address->clone(&copy) == NPmcStatus::kOk) {
-                m_numeric.reset(copy);
-                if (m_numeric->normalize() != NPmcStatus::kOk) m_numeric.reset();
-            }
-        }
-        return m_numeric && std::strcmp(m_numeric->get_address_text(), sender->get_address_text()) == 0;
-    }
-
-private:
-    const IPmcNetworkAddress* m_address;
-    CAddressPtr m_numeric;
-    bool m_looked = false;
-};
-
-// Whether a datagram from `sender` may answer a broadcast to `destination`: every sender of
-// IPv4 and IPv6, and on IPX a sender of the destination's network (its first 8 characters),
-// unless the destination names every network ("00000000"); always from the port asked.
-bool AcceptsBroadcastAnswer(const IPmcNetworkAddress* destination, const IPmcNetworkAddress* sender)
-{
-    if (sender->get_port() != destination->get_port()) return false;
-    if (destination->get_protocol() != IPmcNetworkAddress::kProtocolIPX) return true;
-    const char* to = destination->get_address_text();
-    if (std::strncmp(to, "00000000", 8) == 0) return true;
-    return std::strlen(to) >= 8 && std::strncmp(to, sender->get_address_text(), 8) == 0;
-}
-
 // Milliseconds passed since `start` by the wrapping tick count.
 int Elapsed(DWORD start)
 {
@@ -126,6 +81,9 @@ RequestSession* RequestSession::make(int* status)
 RequestSession::~RequestSession()
 {
     if (m_socket) m_socket->release();
+    if (m_answerPdu) m_answerPdu->destroy();
+    if (m_answerTarget) m_answerTarget->destroy();
+    delete[] m_buffer;
 }
 
 void RequestSession::destroy()
@@ -169,8 +127,12 @@ int RequestSession::Receive(int timeoutMs, RawPacket** answer, IPmcNetworkAddres
 {
     *answer = nullptr;
     *sender = nullptr;
-    // Read into a buffer of the full size, kept as a heap block of the datagram's own size.
-    unsigned char buffer[kReceiveBuffer];
+    // Read whole into the session's buffer, kept as a heap block of the datagram's own size.
+    if (!m_buffer) {
+        m_buffer = new (std::nothrow) unsigned char[kReceiveBuffer];
+        if (!m_buffer) return NPmcStatus::kNoMemory;
+    }
+    unsigned char* const buffer = m_buffer;
     int received = 0;
     IPmcNetworkAddress* from = nullptr;
     int status = m_socket->receive(buffer, kReceiveBuffer, timeoutMs, &received, &from);
@@ -209,6 +171,36 @@ int RequestSession::check_received_raw_packet(IPmsPdu* pdu, IPmsSnmpTarget* targ
     return errorStatus == 1 ? NPmcStatus::kAnswerTooBig : NPmcStatus::kOk;
 }
 
+int RequestSession::TakeAnswer(RawPacket* answer, IPmsPdu* pdu, const IPmsSnmpTarget* target)
+{
+    int status = NPmcStatus::kOk;
+    if (!m_answerPdu) {
+        m_answerPdu = pms_create_pdu(&status);
+        if (!m_answerPdu) return status;
+    }
+    if (!m_answerTarget) {
+        m_answerTarget = pms_create_snmp_target(target->get_kind(), &status);
+        if (!m_answerTarget) return status;
+    }
+    // A failed decode leaves the session's objects half filled, never the caller's.
+    status = pms_get_translator_registry()->decode(answer, m_answerPdu, m_answerTarget, -1);
+    if (status != NPmcStatus::kOk) return status;
+    if (m_answerTarget->get_version() != target->get_version()) {
+        Log()->log(NPmcLogLevel::kDebug,
+                   "_send_and_receive(): answer of version %d to a request of %d; dropped.",
+                   m_answerTarget->get_version(), target->get_version());
+        return NPmcStatus::kMalformed;
+    }
+    pdu->set_type(m_answerPdu->get_type());
+    pdu->set_request_id(m_answerPdu->get_request_id());
+    pdu->set_error_status(m_answerPdu->get_error_status());
+    pdu->set_error_index(m_answerPdu->get_error_index());
+    IPmsVarBindList* bindings = m_answerPdu->take_varbind_list();
+    m_answerPdu->set_varbind_list(pdu->take_varbind_list());
+    pdu->set_varbind_list(bindings);
+    return NPmcStatus::kOk;
+}
+
 int RequestSession::_send_and_receive(IPmsPdu* pdu, IPmsSnmpTarget* target, int* fragments)
 {
     *fragments = 0;
@@ -240,7 +232,7 @@ int RequestSession::_send_and_receive(IPmsPdu* pdu, IPmsSnmpTarget* target, int*
     Log()->log(NPmcLogLevel::kInformation, "_send_and_receive(): timeout= %d, retries=%d", timeout, retries);
     if (retries < 0) return NPmcStatus::kNothingSent;
 
-    CDestination destination(target->get_address());
+    CPmcDestination destination(target->get_address());
     status = NPmcStatus::kTimeout;
     for (int attempt = 0; attempt < retries + 1; ++attempt) {
         Log()->log(NPmcLogLevel::kDebug, "_send_and_receive(): try %d, destination=%s", attempt,
@@ -278,8 +270,7 @@ int RequestSession::_send_and_receive(IPmsPdu* pdu, IPmsSnmpTarget* target, int*
                         return checked;
                     }
                     if (checked == NPmcStatus::kOk) {
-                        const int decoded =
-                            pms_get_translator_registry()->decode(answer.get(), pdu, target, -1);
+                        const int decoded = TakeAnswer(answer.get(), pdu, target);
                         if (decoded != NPmcStatus::kMalformed) return decoded;
                     }
                 }
@@ -475,7 +466,8 @@ int RequestSession::send_broad_cast_sync(IPmsPdu* pdu, IPmsSnmpTarget* target, I
             // A datagram too long for the buffer, one from elsewhere, one that answers
             // another request or does not decode is dropped: one bad answer never ends the
             // collection.
-            if (got == NPmcStatus::kOk && AcceptsBroadcastAnswer(destination, sender.get()) &&
+            if (got == NPmcStatus::kOk &&
+                pmc_accepts_broadcast_answer(destination, sender->get_address_text(), sender->get_port()) &&
                 check_received_raw_packet(pdu, target, answer.get()) == NPmcStatus::kOk) {
                 bool known = false;
                 IPmcListIterator<IPmsSnmpPacket>* it = list->begin(&status);

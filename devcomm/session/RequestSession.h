@@ -18,10 +18,14 @@ using IPmsPduList = IPmcOwningList<IPmsPdu>;
 // split into smaller requests whose answers are merged back in order; a broadcast collects the
 // answer of every device. Every message goes to the "snmp" log.
 //
-// Only an answer that comes from the address and port the request was sent to and carries the
-// request's identifier is taken; any other datagram is dropped and the wait goes on for the
-// time left. Request identifiers start at a random value for each session. A target that
-// allows no try (retries below 0) sends nothing and gets -206.
+// Only an answer that comes from the address and port the request was sent to, carries the
+// request's identifier and is of the request's version is taken; any other datagram is dropped
+// and the wait goes on for the time left. An answer is decoded apart, into objects of the
+// session's own, and only an answer that decoded whole reaches the caller's PDU (its header and
+// bindings); the target never takes anything from an answer, neither version, community nor
+// address. Whole datagrams are read, up to the largest a UDP datagram can carry. Request
+// identifiers start at a random value for each session. A target that allows no try (retries
+// below 0) sends nothing and gets -206.
 //
 // Statuses: 0; -2 a null argument or a target without address; -3 memory; -1 bindings left
 // over after a split; -203 no answer in any try; -206 nothing sent; -210 the answer was tooBig
@@ -34,8 +38,9 @@ using IPmsPduList = IPmcOwningList<IPmsPdu>;
 class RequestSession final : public IPmsSession
 {
 public:
-    // The receive buffer: no datagram is read beyond it.
-    static constexpr size_t kReceiveBuffer = 2048;
+    // The receive buffer, made at the first receive: the largest payload of a UDP datagram
+    // (65,527 bytes over IPv6, 65,507 over IPv4) fits it whole.
+    static constexpr size_t kReceiveBuffer = 65535;
 
     // A new session, or null with -3 in *status (which may be null).
     static RequestSession* make(int* status);
@@ -65,6 +70,11 @@ private:
     // 0 for the answer to the PDU, -210 for its tooBig answer, -251 for an answer to another
     // request, -250 for a datagram whose header cannot be read.
     int check_received_raw_packet(IPmsPdu* pdu, IPmsSnmpTarget* target, RawPacket* answer);
+    // Decodes the answer into the session's own PDU and target and, when it decoded whole and is
+    // of the request's version, moves its header and bindings into `pdu` (the request's old
+    // bindings become the session's, to be reused by the next decode). -250 for an answer that
+    // does not decode or is of another version (dropped); the codec's other statuses.
+    int TakeAnswer(RawPacket* answer, IPmsPdu* pdu, const IPmsSnmpTarget* target);
     int _send_and_receive(IPmsPdu* pdu, IPmsSnmpTarget* target, int* fragments);
     int fragment_process(IPmsPdu* pdu, IPmsSnmpTarget* target, int n);
 
@@ -72,4 +82,7 @@ private:
     IPmcNetworkAddress::EProtocol m_protocol = IPmcNetworkAddress::kProtocolNone; // of the open socket
     unsigned short m_localPort = 0; // asked for the open socket (0: the system's choice)
     CPmcRequestIdSequence m_ids;
+    unsigned char* m_buffer = nullptr; // kReceiveBuffer bytes, made at the first receive
+    IPmsPdu* m_answerPdu = nullptr;    // what an answer is decoded into first
+    IPmsSnmpTarget* m_answerTarget = nullptr;
 };

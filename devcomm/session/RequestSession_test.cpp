@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -366,6 +367,93 @@ TEST_F(RequestSessionTest, AnswersFromAnyoneButTheAgentAreIgnored)
     EXPECT_EQ(target->get_address()->get_port(), relay.port());
 }
 
+// An answer with the request's id from the agent's address and port that does not decode whole,
+// or that speaks another version with another community, neither ends the wait nor leaves a
+// trace in the caller's PDU or target: the agent's own answer is taken, or none.
+TEST_F(RequestSessionTest, AnAnswerThatIsNoAnswerChangesNeitherThePduNorTheTarget)
+{
+    struct Row
+    {
+        const char* name;
+        bool realAnswer; // the agent's answer follows the forged ones
+        int status;
+    };
+    const Row rows[] = {
+        {"forged answers, then the agent's", true, 0},
+        {"forged answers only", false, NPmcStatus::kTimeout},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CRelay* self = nullptr;
+        CRelay relay(m_agent.port(), nullptr, [&](Bytes& answer, const IPmcNetworkAddress* session) {
+            int status = -1;
+            plvtest::CPacketPtr packet = plvtest::Decode(answer, &status);
+            ASSERT_EQ(status, 0);
+            packet->get_target()->set_version(NPmsVersion::kV1);
+            void* part = nullptr;
+            packet->get_target()->query_interface(NPmsTargetId::kCommunity, &part);
+            ASSERT_NE(part, nullptr);
+            ASSERT_EQ(static_cast<IPmsCommunityTarget*>(part)->set_community("intruder"), 0);
+            packet->get_target()->set_max_message_size(1400);
+            Bytes other;
+            ASSERT_EQ(plvtest::Encode(packet->get_pdu(), packet->get_target(), &other), 0);
+            // The right id and a header that reads, but a binding of a type no SNMP value has.
+            Bytes broken = other;
+            const std::string text(broken.begin(), broken.end());
+            const size_t value = text.find("plv-test-agent");
+            ASSERT_NE(value, std::string::npos);
+            ASSERT_EQ(broken[value - 2], NPmsTag::kOctetString);
+            broken[value - 2] = 0x7F;
+            (void)self->front()->send(broken.data(), broken.size(), session);
+            (void)self->front()->send(other.data(), other.size(), session);
+            if (!row.realAnswer) answer.clear();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        });
+        self = &relay;
+        plvtest::CPduPtr pdu = plvtest::Request(NPmsPduType::kGet, 0, {kSysName});
+        auto target = plvtest::AgentTarget("127.0.0.1", relay.port(), "public", NPmsVersion::kV2c, 300, 0);
+        EXPECT_EQ(m_dispatcher->send_sync(pdu.get(), target.get()), row.status);
+        if (row.realAnswer) {
+            EXPECT_EQ(plvtest::AnswerText(pdu.get()), Tool("snmpget", "-v2c -c public", kSysName));
+        } else {
+            EXPECT_EQ(pdu->get_type(), NPmsPduType::kGet);
+            ASSERT_EQ(pdu->get_varbind_list()->count(), 1u);
+            EXPECT_EQ(pdu->get_varbind_list()->at(0)->get_value()->get_type(), NPmsTag::kNull);
+            EXPECT_EQ(pdu->get_error_status(), 0);
+        }
+        EXPECT_EQ(target->get_version(), NPmsVersion::kV2c);
+        EXPECT_STREQ(target->get_community(), "public");
+        EXPECT_STREQ(target->get_address()->get_address_text(), "127.0.0.1");
+        EXPECT_EQ(target->get_address()->get_port(), relay.port());
+    }
+}
+
+// Answers far above any fixed buffer arrive whole: GETBULK with many repetitions over a table of
+// 250 texts (answers of 7 to 17 kilobytes), each answer as Net-SNMP's own tool prints it.
+TEST_F(RequestSessionTest, LargeGetBulkAnswersArriveWhole)
+{
+    // snmpd gives at most 100 repetitions unless told otherwise.
+    std::string rows = "maxGetbulkRepeats 300\nmaxGetbulkResponses 300\n";
+    for (int i = 1; i <= 250; ++i)
+        rows += "override .1.3.6.1.4.1.99999.1." + std::to_string(i) + " octet_str \"row " +
+                std::to_string(i) + " of a table that fills many datagrams\"\n";
+    plvtest::CSnmpAgent agent;
+    ASSERT_TRUE(agent.Start(rows));
+    for (const int repetitions : {80, 100, 200}) {
+        SCOPED_TRACE(repetitions);
+        plvtest::CPduPtr pdu = plvtest::Request(NPmsPduType::kGetBulk, 0, {"1.3.6.1.4.1.99999"});
+        pdu->set_error_status(0);          // non-repeaters
+        pdu->set_error_index(repetitions); // max-repetitions
+        ASSERT_EQ(Send(pdu.get(), agent.port(), "public", NPmsVersion::kV2c, 1000), 0);
+        const std::string tool = plvtest::Output(
+            "env MIBS= snmpbulkget -v2c -c public -Onqt -t 1 -r 0 -Cn0 -Cr" + std::to_string(repetitions) +
+            " " + agent.endpoint() + " 1.3.6.1.4.1.99999 2>/dev/null");
+        EXPECT_EQ(pdu->get_varbind_list()->count(), static_cast<size_t>(repetitions));
+        EXPECT_EQ(std::count(tool.begin(), tool.end(), '\n'), repetitions);
+        EXPECT_EQ(plvtest::AnswerText(pdu.get()), tool);
+    }
+}
+
 TEST_F(RequestSessionTest, RequestIdentifiersStartAtRandomPerSession)
 {
     CRelay relay(m_agent.port(), nullptr);
@@ -434,7 +522,8 @@ TEST(SessionDispatcherTest, PicksTheSessionByKindAndVersion)
     EXPECT_EQ(dispatcher->send_sync(pdu.get(), target.get()), NPmcStatus::kBadArgument);
     plvtest::CTargetPtr user(pms_create_usm_target(nullptr));
     user->set_version(NPmsVersion::kV3);
-    EXPECT_EQ(dispatcher->send_sync(pdu.get(), user.get()), NPmcStatus::kNotSupported);
+    // The SNMPv3 session's answer for a target without address.
+    EXPECT_EQ(dispatcher->send_sync(pdu.get(), user.get()), NPmcStatus::kBadArgument);
     EXPECT_EQ(dispatcher->send_sync(nullptr, target.get()), NPmcStatus::kBadArgument);
     EXPECT_EQ(dispatcher->send_sync(static_cast<IPmsSnmpPacket*>(nullptr)), NPmcStatus::kBadArgument);
     // A community target without address.

@@ -3,6 +3,7 @@
 #include "devcomm/logging/CPmcLogHandle.h"
 #include "devcomm/pmc_status.h"
 #include "devcomm/session/RequestSession.h"
+#include "devcomm/session/v3RequestSession.h"
 #include "devcomm/snmp/IPmsSnmpPacket.h"
 #include "devcomm/snmp/IPmsSnmpTarget.h"
 
@@ -45,9 +46,11 @@ int SessionDispatcher::SessionFor(const IPmsSnmpTarget* target, IPmsSession** se
     CPmcLockGuard guard(m_lock);
     IPmsSession* made = slot->load(std::memory_order_acquire);
     if (!made) {
-        if (slot == &m_v3Session) return NPmcStatus::kNotSupported; // no SNMPv3 session in this build
         int status = NPmcStatus::kOk;
-        made = RequestSession::make(&status);
+        if (slot == &m_v3Session)
+            made = v3RequestSession::make(&status);
+        else
+            made = RequestSession::make(&status);
         if (!made) return status;
         slot->store(made, std::memory_order_release);
     }

@@ -10,7 +10,7 @@
 // version 0 or 1 goes to the v1/v2c request session, a user-based target (kind 1) of version 2
 // to the SNMPv3 session; every other pair gives -2. Each session is made at its first use
 // (double-checked under the dispatcher's lock, which guards nothing else) and owned by the
-// dispatcher. The SNMPv3 session is not part of this build: its slot answers -5.
+// dispatcher.
 //
 // Statuses: those of the session; -2 for a null argument or a pair no session serves; -3 when
 // the session cannot be made (the slot stays empty). Made by pmc_create_session_dispatcher,

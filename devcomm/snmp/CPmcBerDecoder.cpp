@@ -262,8 +262,17 @@ int CPmcBerDecoder::translate_varbind_list(IPmsVarBindList* list)
     size_t length = 0;
     if (m_reader.read_header(kSequence, &length) != NPmcStatus::kOk) return NPmcStatus::kMalformed;
     if (length != m_reader.remaining()) return Malformed("decode error: length of var bind list is wrong.");
+    // The list gets its room at once, counted by a look over the bindings' headers, instead of
+    // doubling its way up (a list of n bindings would ask 2n entries in all on the way).
+    size_t expected = 0;
+    for (CPmcBerReader look = m_reader; look.remaining() > 0; ++expected) {
+        size_t each = 0;
+        if (look.read_header(kSequence, &each) != NPmcStatus::kOk || look.skip(each) != NPmcStatus::kOk)
+            break;
+    }
+    int status = expected > list->count() ? list->reserve(expected) : NPmcStatus::kOk;
+    if (status != NPmcStatus::kOk) return status;
     size_t index = 0;
-    int status = NPmcStatus::kOk;
     while (m_reader.remaining() > 0) {
         IPmsVarBind* binding = nullptr;
         if (index < list->count()) {

@@ -322,9 +322,15 @@ void CPmsNull::query_interface(unsigned id, void** out) const
         CPmsValueBase::query_interface(id, out);
 }
 
+CPmsNull* CPmsNull::shared()
+{
+    static CPmsNull value;
+    return &value;
+}
+
 CPmsValueBase* CPmsNull::make_empty() const
 {
-    return pms_make_value<CPmsNull>(nullptr);
+    return shared();
 }
 
 // The exception values

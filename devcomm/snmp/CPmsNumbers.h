@@ -115,9 +115,15 @@ private:
     unsigned m_low = 0;
 };
 
+// A NULL holds nothing, so every NULL value of the process is one shared object whose
+// `destroy` does nothing: the request bindings and the NULLs of an answer cost no memory.
 class CPmsNull final : public CPmsValueBase
 {
 public:
+    // The one NULL value; never fails.
+    static CPmsNull* shared();
+
+    void destroy() override {}
     int accept(IPmsValueVisitor* visitor) override;
     int assign(const IPmsValue* other) override;
     void clear() override {}

@@ -37,6 +37,19 @@ int CPmsVarBindList::Grow()
     return NPmcStatus::kOk;
 }
 
+int CPmsVarBindList::reserve(size_t count)
+{
+    if (count <= m_capacity) return NPmcStatus::kOk;
+    if (count > static_cast<size_t>(-1) / sizeof(IPmsVarBind*)) return NPmcStatus::kNoMemory;
+    IPmsVarBind** items = new (std::nothrow) IPmsVarBind*[count];
+    if (!items) return NPmcStatus::kNoMemory;
+    if (m_count) std::memcpy(items, m_items, m_count * sizeof(IPmsVarBind*));
+    delete[] m_items;
+    m_items = items;
+    m_capacity = count;
+    return NPmcStatus::kOk;
+}
+
 int CPmsVarBindList::Insert(size_t position, IPmsVarBind* binding)
 {
     if (!binding) return NPmcStatus::kBadArgument;

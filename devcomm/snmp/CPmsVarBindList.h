@@ -26,6 +26,7 @@ public:
     IPmsVarBindList* take_front(size_t count, int* status) override;
     void mark_error(int status, size_t index) override;
     void mark_all(int status) override;
+    int reserve(size_t count) override;
 
     // A new empty list; null when memory runs out.
     static CPmsVarBindList* make();

@@ -83,6 +83,9 @@ public:
     // Position p (from 1) gets `status` when p == index, kOtherBindingFailed otherwise.
     virtual void mark_error(int status, size_t index) = 0;
     virtual void mark_all(int status) = 0;
+    // Room for `count` entries in all, so that adding up to that many allocates nothing more;
+    // a smaller count does nothing. 0 or -3 (the list unchanged).
+    virtual int reserve(size_t count) = 0;
 
 protected:
     ~IPmsVarBindList() = default;

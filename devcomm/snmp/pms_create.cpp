@@ -50,7 +50,8 @@ IPmsValue* pms_create_value(int tag, int* status)
     case NPmsTag::kOctetString:
         return pms_make_value<CPmsOctetString>(status);
     case NPmsTag::kNull:
-        return pms_make_value<CPmsNull>(status);
+        Report(status, NPmcStatus::kOk);
+        return CPmsNull::shared();
     case NPmsTag::kOid:
         return static_cast<CPmsValueBase*>(pms_make_value<CPmsOidValue>(status));
     case NPmsTag::kIpAddress:

@@ -79,16 +79,19 @@ public:
         m_dir = Root() + "/agent" + std::to_string(counter++);
         std::filesystem::create_directories(m_dir);
         const std::string source = netns.empty() ? " 127.0.0.1" : "";
-        WriteHostFile(m_dir + "/snmpd.conf",
-                      "rocommunity public" + source + "\nrwcommunity private" + source + "\n" + config);
+        // Its persistent files (the users it made, its engine's boots) stay in its own folder.
+        std::filesystem::create_directories(m_dir + "/persist");
+        WriteHostFile(m_dir + "/snmpd.conf", "[snmp] persistentDir " + m_dir +
+                                                 "/persist\nrocommunity public" + source +
+                                                 "\nrwcommunity private" + source + "\n" + config);
         for (int attempt = 0; attempt < 5; ++attempt) {
             m_port = port ? port : FreePort();
             const std::string prefix = netns.empty() ? "" : "ip netns exec " + netns + " ";
             const std::string listen = "udp:127.0.0.1:";
             std::filesystem::remove(m_dir + "/pid");
-            std::system((prefix + "timeout 120 env MIBS= snmpd -f -C -c " + m_dir + "/snmpd.conf -Lf " +
-                         m_dir + "/log -p " + m_dir + "/pid " + listen + std::to_string(m_port) +
-                         " >/dev/null 2>&1 &")
+            std::system((prefix + "timeout 120 env MIBS= SNMP_PERSISTENT_DIR=" + m_dir +
+                         "/persist snmpd -f -C -c " + m_dir + "/snmpd.conf -Lf " + m_dir + "/log -p " +
+                         m_dir + "/pid " + listen + std::to_string(m_port) + " >/dev/null 2>&1 &")
                             .c_str());
             m_netns = netns;
             if (WaitReady()) return true;
@@ -107,6 +110,7 @@ public:
     }
 
     USHORT port() const { return m_port; }
+    const std::string& dir() const { return m_dir; }
     std::string endpoint() const { return "127.0.0.1:" + std::to_string(m_port); }
 
     // A free UDP port of the loopback, as the system hands one out.

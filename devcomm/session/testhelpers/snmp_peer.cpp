@@ -3,6 +3,9 @@
 //
 //   devcomm_snmp_peer broadcast <address> <port> <timeout ms>   prints "answer <address> <port>
 //       <sysName>" for each answer and then "status <n> count <answers>"
+//   devcomm_snmp_peer v3broadcast <address> <port> <timeout ms> <user> <SHA phrase> <AES phrase>
+//       the same with SNMPv3 (authPriv, SHA and AES): engine discovery by broadcast, then a GET
+//       of each engine found
 //   devcomm_snmp_peer relay <port> <agent port>   passes every datagram on the port to the agent
 //       on 127.0.0.1 and its answer back, from an address of the host's own (snmpd answers a
 //       request sent to a broadcast address from that address, which the system refuses); prints
@@ -21,12 +24,30 @@
 
 namespace {
 
-int Broadcast(int argc, char** argv)
+// A target of the command line: community "public" (v2c), or for `v3` the user of argv[5..7].
+IPmsSnmpTarget* TargetOf(char** argv, bool v3)
 {
-    if (argc < 5) return 2;
-    IPmsCommunityTarget* target = pms_create_community_target(nullptr);
-    (void)target->set_community("public");
-    target->set_version(1);
+    if (!v3) {
+        IPmsCommunityTarget* target = pms_create_community_target(nullptr);
+        (void)target->set_community("public");
+        target->set_version(1);
+        return target;
+    }
+    IPmsUsmTarget* target = pms_create_usm_target(nullptr);
+    target->set_version(2);
+    (void)target->set_user_name(argv[5]);
+    (void)target->set_security_level(2);
+    (void)target->set_auth_protocol(2);
+    (void)target->set_auth_pass_phrase(argv[6]);
+    (void)target->set_priv_protocol(2);
+    (void)target->set_priv_pass_phrase(argv[7]);
+    return target;
+}
+
+int Broadcast(int argc, char** argv, bool v3)
+{
+    if (argc < (v3 ? 8 : 5)) return 2;
+    IPmsSnmpTarget* target = TargetOf(argv, v3);
     target->set_timeout(std::atoi(argv[4]));
     target->set_retries(0);
     target->set_max_message_size(1400);
@@ -116,7 +137,8 @@ int Relay(int argc, char** argv)
 int main(int argc, char** argv)
 {
     if (argc < 2) return 2;
-    if (std::strcmp(argv[1], "broadcast") == 0) return Broadcast(argc, argv);
+    if (std::strcmp(argv[1], "broadcast") == 0) return Broadcast(argc, argv, false);
+    if (std::strcmp(argv[1], "v3broadcast") == 0) return Broadcast(argc, argv, true);
     if (std::strcmp(argv[1], "garbage") == 0) return Garbage(argc, argv);
     if (std::strcmp(argv[1], "relay") == 0) return Relay(argc, argv);
     return 2;
