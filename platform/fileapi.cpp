@@ -129,6 +129,7 @@ bool IsReadOnlyMode(mode_t mode)
 DWORD AttributesOf(const struct stat& st)
 {
     if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
+    if (!S_ISREG(st.st_mode)) return FILE_ATTRIBUTE_DEVICE;
     if (IsReadOnlyMode(st.st_mode)) return FILE_ATTRIBUTE_READONLY;
     return FILE_ATTRIBUTE_NORMAL;
 }

@@ -18,8 +18,9 @@
 //   may write one file at once. Callers that need exclusion take a lock of their own.
 // - Only regular files open as files; folders, devices, pipes and sockets fail with
 //   ERROR_ACCESS_DENIED (an open never blocks on a pipe).
-// - Attributes: a folder is FILE_ATTRIBUTE_DIRECTORY; a file without any write permission bit
-//   is FILE_ATTRIBUTE_READONLY; any other file is FILE_ATTRIBUTE_NORMAL. Hidden, system and
+// - Attributes: a folder is FILE_ATTRIBUTE_DIRECTORY; a FIFO, a socket or a device is
+//   FILE_ATTRIBUTE_DEVICE (no file opens it); a file without any write permission bit is
+//   FILE_ATTRIBUTE_READONLY; any other file is FILE_ATTRIBUTE_NORMAL. Hidden, system and
 //   archive bits are accepted by SetFileAttributesW and not kept.
 // - Overlapped I/O is not supported: a non-null OVERLAPPED fails with ERROR_INVALID_PARAMETER.
 // - Wildcards: '*' matches any run of characters, '?' exactly one, both case-insensitively for
@@ -52,6 +53,7 @@ inline constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x00000002;
 inline constexpr DWORD FILE_ATTRIBUTE_SYSTEM = 0x00000004;
 inline constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x00000010;
 inline constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x00000020;
+inline constexpr DWORD FILE_ATTRIBUTE_DEVICE = 0x00000040;
 inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080;
 inline constexpr DWORD FILE_ATTRIBUTE_TEMPORARY = 0x00000100;
 inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;

@@ -391,6 +391,7 @@ TEST_F(FileApiTest, AttributeQueriesTellMissingFilesFromMissingFolders)
 {
     ASSERT_TRUE(CreateDirectoryW(u"C:\\t\\dir", nullptr));
     Put(u"C:\\t\\f.txt", "xyz");
+    ASSERT_EQ(::mkfifo(PlvMapPath(u"C:\\t\\fifo").c_str(), 0600), 0);
     struct Row
     {
         const char* name;
@@ -400,6 +401,7 @@ TEST_F(FileApiTest, AttributeQueriesTellMissingFilesFromMissingFolders)
     } rows[] = {
         {"file", u"C:\\t\\f.txt", FILE_ATTRIBUTE_NORMAL, 0},
         {"folder", u"C:\\t\\dir", FILE_ATTRIBUTE_DIRECTORY, 0},
+        {"FIFO", u"C:\\t\\fifo", FILE_ATTRIBUTE_DEVICE, 0},
         {"missing file", u"C:\\t\\none.txt", INVALID_FILE_ATTRIBUTES, ERROR_FILE_NOT_FOUND},
         {"missing folder", u"C:\\t\\none\\f.txt", INVALID_FILE_ATTRIBUTES, ERROR_PATH_NOT_FOUND},
         {"file used as folder", u"C:\\t\\f.txt\\x", INVALID_FILE_ATTRIBUTES, ERROR_PATH_NOT_FOUND},
