@@ -264,7 +264,7 @@ plvcore::CReleasePtr<plvcore::CPrintCoreHelperUni> OpenSampleCoreHelper()
 {
     std::string error;
     plvcore::CReleasePtr<plvcore::CPrintCoreHelperUni> uni(
-        plvcore::CPrintCoreHelperUni::Open(plvmodels::SampleModelFolder() + "/AURC4530.GPD", &error));
+        plvcore::CPrintCoreHelperUni::Open(InstalledDriverFile(u"AURC4530.GPD").host, &error));
     if (!uni) Fail(error);
     return uni;
 }

@@ -66,8 +66,9 @@ bool CSampleSettings::Open(bool administer, std::string* error, std::unique_ptr<
         return false;
     }
 
-    m_gpdPath = plvmodels::SampleModelFolder() + "/AURC4530.GPD";
-    m_uni.reset(plvcore::CPrintCoreHelperUni::Open(m_gpdPath, error));
+    const CDriverFile gpd = InstalledDriverFile(u"AURC4530.GPD");
+    m_gpdPath = gpd.shown;
+    m_uni.reset(plvcore::CPrintCoreHelperUni::Open(gpd.host, error));
     if (!m_uni) return false;
 
     // The DEVMODE the core owns: the public part, the core's part, the plug-in's part.
