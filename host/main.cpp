@@ -61,6 +61,7 @@
 #include "platform/spooler.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <list>
 #include <memory>
 #include <stdexcept>
@@ -141,6 +142,24 @@ void PrintDescription(const CDeviceDescription_PlugIn* description, const std::s
     for (const std::string& feature : ListedFeatures(description)) PrintFeature(description, feature);
 }
 
+// Where the names of a description file (its Windows form `windowsPath`) are looked
+// up: beside the file; for a file of the sample model's own folder in the source tree, which
+// holds the string library only as its resource script, beside the same file in the build's
+// staged model, where that library is built.
+std::u16string LibraryPath(const std::u16string& windowsPath)
+{
+    std::error_code ec;
+    const std::filesystem::path file = std::filesystem::weakly_canonical(PlvMapPath(windowsPath), ec);
+    if (ec) return windowsPath;
+    const std::filesystem::path source =
+        std::filesystem::weakly_canonical(plvmodels::SampleModelFolder(), ec);
+    if (ec || file.parent_path() != source) return windowsPath;
+    const std::filesystem::path staged =
+        std::filesystem::path(plvmodels::StagedSampleModelFolder()) / file.filename();
+    if (!std::filesystem::is_directory(staged.parent_path(), ec)) return windowsPath;
+    return PlvWindowsPath(staged.string());
+}
+
 // The description file `given`, as typed: a host path ("/work/m/a.dxd", "m/a.dxd") or a Windows
 // path ("C:\\m\\a.dxd"). The parser reads it under that name, so that its messages name the file
 // and its includes as the user wrote them; the resource libraries are looked up in the folder of
@@ -157,7 +176,7 @@ int ListDescriptionFile(const std::string& given)
     }
     const Zqpf::CDxdTree tree(typed.c_str());
     Zqpf::CDeviceDescription_PlugIn_bin description{Zqpf::CDxdImage(tree)};
-    description.SetDescriptionFolder(windowsPath.c_str());
+    description.SetDescriptionFolder(LibraryPath(windowsPath).c_str());
     if (ListedFeatures(&description).empty()) {
         std::fprintf(stderr, "plvhost: %s holds no features (is it a description file?)\n", given.c_str());
         return 1;
