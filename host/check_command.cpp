@@ -311,7 +311,7 @@ int RunCheckCommand(const std::string& feature, const std::string& option)
         std::printf("  resulting changes: none, the change is refused\n");
     }
     for (const std::string& problem : handler->GetLoadProblems())
-        std::printf("  rule left out: %s\n", problem.c_str());
+        std::printf("  rule not read: %s\n", problem.c_str());
     // A check whose change is refused (by its rules or by the settings) answers so.
     const bool carried = PrintExecution(manager, *handler, feature, option);
     return allowed && carried ? 0 : 1;

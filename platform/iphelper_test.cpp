@@ -104,7 +104,7 @@ std::vector<BYTE> Call(LPFN_GETADAPTERSADDRESSES get, ULONG family, ULONG flags)
 TEST(IpHelperTest, AdapterAddressesAgreeWithTheSystemTool)
 {
     std::map<ULONG, CIpLink> links;
-    if (!IpAddr(&links)) GTEST_SKIP() << "`ip -j addr` with jq is not available here";
+    ASSERT_TRUE(IpAddr(&links)) << "`ip -j addr` with jq (tools/install-deps.sh installs both)";
     const auto get = Bound<LPFN_GETADAPTERSADDRESSES>("GetAdaptersAddresses");
     ASSERT_NE(get, nullptr);
     const std::vector<BYTE> buffer = Call(get, AF_UNSPEC, GAA_FLAG_INCLUDE_PREFIX);
@@ -159,7 +159,7 @@ TEST(IpHelperTest, AdapterAddressesAgreeWithTheSystemTool)
 TEST(IpHelperTest, AdaptersInfoListsTheIPv4AdaptersButLoopback)
 {
     std::map<ULONG, CIpLink> links;
-    if (!IpAddr(&links)) GTEST_SKIP() << "`ip -j addr` with jq is not available here";
+    ASSERT_TRUE(IpAddr(&links)) << "`ip -j addr` with jq (tools/install-deps.sh installs both)";
     const auto get = Bound<LPFN_GETADAPTERSINFO>("GetAdaptersInfo");
     ASSERT_NE(get, nullptr);
     size_t expected = 0;
@@ -206,7 +206,7 @@ TEST(IpHelperTest, BestInterfaceOfLoopbackDestinations)
     const auto best = Bound<LPFN_GETBESTINTERFACEEX>("GetBestInterfaceEx");
     ASSERT_NE(best, nullptr);
     std::map<ULONG, CIpLink> links;
-    const bool haveTool = IpAddr(&links);
+    ASSERT_TRUE(IpAddr(&links)) << "`ip -j addr` with jq (tools/install-deps.sh installs both)";
     SOCKADDR_IN in{};
     in.sin_family = AF_INET;
     in.sin_addr.S_addr = __builtin_bswap32(INADDR_LOOPBACK);
@@ -216,9 +216,7 @@ TEST(IpHelperTest, BestInterfaceOfLoopbackDestinations)
     for (SOCKADDR* destination : {reinterpret_cast<SOCKADDR*>(&in), reinterpret_cast<SOCKADDR*>(&in6)}) {
         DWORD index = 0;
         ASSERT_EQ(best(destination, &index), ERROR_SUCCESS);
-        if (haveTool) {
-            EXPECT_EQ(links[index].linkType, "loopback");
-        }
+        EXPECT_EQ(links[index].linkType, "loopback");
     }
     SOCKADDR other{};
     other.sa_family = AF_IPX;

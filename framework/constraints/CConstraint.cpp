@@ -101,16 +101,25 @@ bool CConstraint::MatchesText(const std::string& feature, const std::u16string& 
 
 bool CConstraint::Matches(const std::string& feature, const std::string& option)
 {
-    if (feature != m_feature || m_targetKind == 0 || !m_target) return false;
+    if (feature != m_feature || m_targetKind == 0) return false;
     if (m_notSameAsPaperSize && option == kSameAsPaperSize) return false;
-    return m_target->Match(option);
+    if (m_unreadable) return RefusesUnread();
+    return m_target && m_target->Match(option);
 }
 
 bool CConstraint::CollectOptions(CCstOptionsInfo* options)
 {
-    if (!m_target || !options) return true;
+    if (!options) return true;
     CTarget::COptionList list;
-    m_target->CollectOptions(list);
+    if (m_unreadable) {
+        std::vector<std::string> names;
+        if (!RefusesUnread() || !m_view || m_view->GetOptionNames(m_feature, names, 0) != S_OK) return true;
+        list.assign(names.begin(), names.end());
+    } else if (m_target) {
+        m_target->CollectOptions(list);
+    } else {
+        return true;
+    }
     if (m_notSameAsPaperSize) std::erase(list, std::string(kSameAsPaperSize));
     for (const std::string& option : list) options->Add(option, m_action, m_text);
     return true;
@@ -181,17 +190,70 @@ INT CConstraint::ActionOfWord(const std::string& word, CCstDMM* view)
     return kCstUnknownAction;
 }
 
+bool CConstraint::RefusesUnread() const
+{
+    return m_unreadable && m_targetKind != 0 && m_targetKind != CTarget::kEvent &&
+           !IsCstChangeAllowed(m_action);
+}
+
+void CConstraint::ReadWhatCanBeRead(const std::string& text)
+{
+    m_unreadable = true;
+    m_target.reset();
+    m_solutions.clear();
+    // The fields as far as they go: from the first "(" (or the start), without a closing ")".
+    std::string_view body = text;
+    if (const size_t open = body.find('('); open != std::string_view::npos) body.remove_prefix(open + 1);
+    if (!body.empty() && body.back() == ')') body.remove_suffix(1);
+    std::vector<std::string> fields;
+    std::string ignored;
+    (void)SplitRuleFields("(" + std::string(body) + ")", fields, ignored);
+    const std::string trigger = fields.empty() ? std::string() : fields[0];
+    const size_t targetAt = trigger.find_first_of(".#^$:&");
+    m_feature = trigger.substr(0, targetAt);
+    m_notSameAsPaperSize = m_feature == kNotSameAsPaperSize;
+    if (m_notSameAsPaperSize) m_feature = "OutputPaperSize";
+    m_targetKind = targetAt == std::string::npos ? 0
+                   : trigger[targetAt] == ':'    ? CTarget::kEvent
+                                                 : CTarget::kOption;
+    m_action = fields.size() > 1 ? ActionOfWord(fields[1], m_view) : kCstUnknownAction;
+    m_text = fields.size() > 3 ? fields[3] : std::string();
+
+    // What the rule does in its set instead, so that the set keeps refusing what it refused.
+    if (m_feature.empty()) {
+        m_problem += ": it names no feature and is left out";
+    } else if (m_targetKind == 0) {
+        m_problem += ": it gives the whole feature " + m_feature + " the level " + std::to_string(m_action);
+    } else if (m_targetKind == CTarget::kEvent) {
+        m_problem += ": it acts on no event";
+    } else if (RefusesUnread()) {
+        m_problem += ": it refuses every option of " + m_feature +
+                     " while the other rules of its set hold, and holds as their condition";
+    } else if (m_action == kCstNormal) {
+        m_problem += ": it holds as a condition of the other rules of its set";
+    } else {
+        m_problem += ": it acts on no option of " + m_feature +
+                     ", and holds as a condition of the other rules of its set";
+    }
+}
+
 bool CConstraint::LoadText(const std::string& text)
 {
     m_problem.clear();
+    m_unreadable = false;
+    m_target.reset();
+    m_solutions.clear();
+    m_notSameAsPaperSize = false;
     std::vector<std::string> fields;
     std::string reason;
     if (!SplitRuleFields(text, fields, reason)) {
         m_problem = "the rule \"" + text + "\": " + reason;
+        ReadWhatCanBeRead(text);
         return false;
     }
     if (fields.size() < 3) {
         m_problem = "the rule \"" + text + "\" has fewer than three fields";
+        ReadWhatCanBeRead(text);
         return false;
     }
 
@@ -205,6 +267,7 @@ bool CConstraint::LoadText(const std::string& text)
     }
     if (m_feature.empty()) {
         m_problem = "the rule \"" + text + "\" names no trigger feature";
+        ReadWhatCanBeRead(text);
         return false;
     }
     if (targetAt == std::string::npos) {
@@ -213,6 +276,7 @@ bool CConstraint::LoadText(const std::string& text)
         m_target = CTarget::Create(m_feature, trigger.substr(targetAt), m_access, m_view, &reason);
         if (!m_target) {
             m_problem = "the rule \"" + text + "\": " + reason;
+            ReadWhatCanBeRead(text);
             return false;
         }
         m_targetKind = m_target->GetKind();

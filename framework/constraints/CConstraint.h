@@ -16,11 +16,21 @@
 // The fields are split at commas outside the parentheses opened within each field; the
 // description reader has already dropped the blanks inside parentheses.
 //
-// Rule texts are outside input. Load refuses a rule that cannot be read (no "(", no closing
-// ")", fewer than three fields, no trigger feature, a malformed trigger target) with the
-// reason; a rule whose action word is unknown loads with the action 11, which refuses every
-// change it fires on, and its load notes the word. The trial view and the accessor are borrowed
-// from the handler. The virtual operations keep their declaration order.
+// Rule texts are outside input. Load answers false, with the reason, for a rule that cannot be
+// read (no "(", no closing ")", fewer than three fields, no trigger feature, a malformed trigger
+// target); the rule is then kept as far as it can be read (IsUnreadable), so that its set does
+// not change meaning by losing it and fails closed:
+//   - its feature, action and message are read from the fields there are (a missing action
+//     counts as unknown); it has no target and no solutions;
+//   - with a target that is no event, a refusing or unknown action refuses every option of the
+//     feature (Matches and CollectOptions), any other action acts on no option; as a condition
+//     of the other rules of its set it always holds (CConstraintsArray);
+//   - without a target it is a whole-feature rule of its action; an event rule acts on nothing;
+//   - a rule that names no feature acts on nothing, and its set leaves it out.
+// The reason then says which of these the rule does. A rule whose action word is unknown loads
+// with the action 11, which refuses every change it fires on, and its load notes the word. The
+// trial view and the accessor are borrowed from the handler. The virtual operations keep their
+// declaration order.
 
 #include "framework/constraints/CTarget.h"
 #include "framework/description/CDxdEntryHandle.h"
@@ -79,6 +89,8 @@ public:
     bool LoadText(const std::string& text);
     // Why the rule was refused, or what was noted while loading it; empty when all was well.
     const std::string& GetLoadProblem() const { return m_problem; }
+    // Whether the last load was refused and the rule stands as far as it could be read.
+    bool IsUnreadable() const { return m_unreadable; }
     const std::vector<CSolution>& GetSolutions() const { return m_solutions; }
     const std::string& GetText() const { return m_text; }
     bool IsNotSameAsPaperSize() const { return m_notSameAsPaperSize; }
@@ -87,6 +99,11 @@ public:
     static INT ActionOfWord(const std::string& word, CCstDMM* view);
 
 private:
+    // Keeps of a refused rule text what can be read, and adds to the reason what it does.
+    void ReadWhatCanBeRead(const std::string& text);
+    // True for an unreadable option rule whose action refuses (or is unknown).
+    bool RefusesUnread() const;
+
     CCstDMM* m_view;
     CDXDAccess* m_access;
     INT m_action = 0;
@@ -96,6 +113,7 @@ private:
     std::vector<CSolution> m_solutions;
     std::string m_text;
     bool m_notSameAsPaperSize = false;
+    bool m_unreadable = false;
     std::string m_problem;
 };
 

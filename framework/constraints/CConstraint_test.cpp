@@ -133,35 +133,50 @@ TEST_F(CConstraintTest, RefusesRulesItCannotReadAndNotesUnknownActions)
     {
         const char* text;
         bool loads;
-        const char* problem;
+        std::string problem;
     };
+    const std::string refuses = "it refuses every option of A while the other rules of its set hold";
     const Row rows[] = {
-        {"A.x,NOTALLOW,NONE,", false, "the rule has no \"(\""},
-        {"LIST(A.x,NOTALLOW,NONE,", false, "the rule does not end in \")\""},
-        {"LIST(A.x,NOTALLOW)", false, "has fewer than three fields"},
-        {"LIST(.x,NOTALLOW,NONE,)", false, "names no trigger feature"},
-        {"LIST(A#>x,NOTALLOW,NONE,)", false, "the target \"#>x\" of A: the bound \"x\" is no number"},
-        {"LIST(A.LIST(x,y,NOTALLOW,NONE,)", false, "has fewer than three fields"}, // the open list takes all
+        {"A.x,NOTALLOW,NONE,", false, "the rule has no \"(\": " + refuses},
+        {"LIST(A.x,NOTALLOW,NONE,", false, "the rule does not end in \")\": " + refuses},
+        {"LIST(A.x,NOTALLOW)", false, "has fewer than three fields: " + refuses},
+        {"LIST(.x,NOTALLOW,NONE,)", false, "names no trigger feature: it names no feature and is left out"},
+        {"LIST(A#>x,NOTALLOW,NONE,)", false,
+         "the target \"#>x\" of A: the bound \"x\" is no number: " + refuses},
+        {"LIST(A.LIST(x,y,NOTALLOW,NONE,)", false,
+         "has fewer than three fields: " + refuses}, // the open list takes all
+        {"LIST(A#>x,NORMAL,NONE,)", false,
+         "no number: it holds as a condition of the other rules of its set"},
+        {"LIST(A#>x,SHOW,NONE,)", false, "no number: it acts on no option of A, and holds as a condition"},
+        {"LIST(A,HIDE,NONE", false, "does not end in \")\": it gives the whole feature A the level 10"},
+        {"LIST(AllProp:OPEN,SILENTCHANGE)", false, "fewer than three fields: it acts on no event"},
         {"LIST(A.x,NOTALOW,NONE,T)", true, "has the unknown action \"NOTALOW\": it refuses every change"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
         CConstraint rule(&m_view, nullptr);
         EXPECT_EQ(rule.LoadText(row.text), row.loads);
+        EXPECT_EQ(rule.IsUnreadable(), !row.loads);
         EXPECT_NE(rule.GetLoadProblem().find(row.problem), std::string::npos) << rule.GetLoadProblem();
     }
     CConstraint unknown(&m_view, nullptr);
     ASSERT_TRUE(unknown.LoadText("LIST(A.x,NOTALOW,NONE,T)"));
     EXPECT_EQ(unknown.GetAction(), kCstUnknownAction);
     EXPECT_FALSE(IsCstChangeAllowed(unknown.GetAction()));
+    // A rule loaded again after a refusal is whole again.
+    ASSERT_FALSE(unknown.LoadText("LIST(A#>x,NOTALLOW,NONE,)"));
+    ASSERT_TRUE(unknown.LoadText("LIST(A.y,NOTALLOW,NONE,)"));
+    EXPECT_FALSE(unknown.IsUnreadable());
+    EXPECT_FALSE(unknown.Matches("A", "z"));
 
-    // A set keeps the rules it can read and the reasons of those it cannot.
-    const auto set =
-        Set({"LIST(A.x,NOTALLOW,NONE,)", "LIST(A#>x,NOTALLOW,NONE,)", "LIST(B.x,WHATEVER,NONE,)"});
-    EXPECT_EQ(set->GetRules().size(), 2u);
-    ASSERT_EQ(set->GetLoadProblems().size(), 2u);
+    // A set keeps every rule that names a feature, and the reasons of those it cannot read.
+    const auto set = Set({"LIST(A.x,NOTALLOW,NONE,)", "LIST(A#>x,NOTALLOW,NONE,)", "LIST(B.x,WHATEVER,NONE,)",
+                          "LIST(.x,NOTALLOW,NONE,)"});
+    EXPECT_EQ(set->GetRules().size(), 3u);
+    ASSERT_EQ(set->GetLoadProblems().size(), 3u);
     EXPECT_NE(set->GetLoadProblems()[0].find("is no number"), std::string::npos);
     EXPECT_NE(set->GetLoadProblems()[1].find("unknown action"), std::string::npos);
+    EXPECT_NE(set->GetLoadProblems()[2].find("left out"), std::string::npos);
 }
 
 TEST_F(CConstraintTest, ASetsRulesFireOnlyWhileTheOthersMatch)
@@ -254,6 +269,34 @@ TEST_F(CConstraintTest, ASetsRulesFireOnlyWhileTheOthersMatch)
          {{"B", "A3", 2}, {"B", "A4", 2}},
          {},
          ""},
+        // Rules that cannot be read: the set keeps refusing what it refuses.
+        {"a misspelt condition holds, so its set's refusal stands",
+         {"LIST(B#<1O24,NORMAL,NONE,)", "LIST(A.y,NOTALLOW,NONE,T)"},
+         "A",
+         "y",
+         6,
+         {},
+         {{"B", "y", 0}},
+         "T"},
+        {"a misspelt refusing rule refuses every option of its feature",
+         {"LIST(B.y,NORMAL,NONE,)", "LIST(A#>q,DIMOUT,B.x,Broken)"},
+         "A",
+         "z",
+         9,
+         {},
+         {{"B", "y", 0}},
+         "Broken"},
+        {"while the other rules of its set hold",
+         {"LIST(B.x,NORMAL,NONE,)", "LIST(A#>q,NOTALLOW,NONE,T)"},
+         "A",
+         "z",
+         0,
+         {},
+         {},
+         ""},
+        {"a rule of two fields refuses at its own level", {"LIST(A.y,NOTALLOW)"}, "A", "x", 6, {}, {}, ""},
+        {"a rule without its action refuses as an unknown action", {"LIST(A.y)"}, "A", "x", 11, {}, {}, ""},
+        {"a misspelt change rule changes nothing", {"LIST(A#>q,CHANGE,B.x,T)"}, "A", "y", 0, {}, {}, ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -292,6 +335,15 @@ TEST_F(CConstraintTest, ListsFeatureAndOptionLevelsAndTellsHideRules)
     EXPECT_TRUE(Set({"LIST(A,HIDE,NONE,)"})->IsFeatureHideRule());
     EXPECT_FALSE(Set({"LIST(A.x,HIDE,NONE,)"})->IsFeatureHideRule());
     EXPECT_FALSE(Set({"LIST(A,DIMOUT,NONE,)"})->IsFeatureHideRule());
+
+    // A refusing rule that cannot be read lists every option of its feature at its level.
+    CCstOptionsInfo unread;
+    Set({"LIST(B.x,NORMAL,NONE,)", "LIST(A#>q,DIMOUT,NONE,T)"})
+        ->CollectOptionConstraints(nullptr, 0, "A", &unread);
+    EXPECT_EQ(unread.GetList(), (std::list<CCstOptionLevel>{{"x", 9, "T"}, {"y", 9, "T"}, {"z", 9, "T"}}));
+    CCstOptionsInfo changing;
+    Set({"LIST(A#>q,CHANGE,NONE,T)"})->CollectOptionConstraints(nullptr, 0, "A", &changing);
+    EXPECT_TRUE(changing.GetList().empty()) << "a change rule that cannot be read acts on no option";
 }
 
 TEST_F(CConstraintTest, CapturedSwitchValuesGoWithEveryRuleOfAFiringSet)

@@ -44,8 +44,7 @@ void CConstraintsArray::Load(const CDxdEntryHandle& entry)
     for (const CDxdEntryHandle& ruleEntry : rules) {
         auto rule = std::make_unique<CConstraint>(m_view, m_access);
         const bool loaded = rule->Load(ruleEntry);
-        if (!rule->GetLoadProblem().empty()) m_problems.push_back(rule->GetLoadProblem());
-        if (loaded) m_rules.push_back(std::move(rule));
+        Keep(std::move(rule), loaded);
     }
 }
 
@@ -53,15 +52,24 @@ bool CConstraintsArray::AddRule(const std::string& text)
 {
     auto rule = std::make_unique<CConstraint>(m_view, m_access);
     const bool loaded = rule->LoadText(text);
-    if (!rule->GetLoadProblem().empty()) m_problems.push_back(rule->GetLoadProblem());
-    if (loaded) m_rules.push_back(std::move(rule));
+    Keep(std::move(rule), loaded);
     return loaded;
+}
+
+void CConstraintsArray::Keep(std::unique_ptr<CConstraint> rule, bool loaded)
+{
+    if (!rule->GetLoadProblem().empty()) m_problems.push_back(rule->GetLoadProblem());
+    // A refused rule stays as far as it was read, unless it names nothing to act on.
+    if (loaded || !rule->GetFeature().empty()) m_rules.push_back(std::move(rule));
 }
 
 bool CConstraintsArray::ConditionsHold(CConstraint& rule)
 {
     for (const auto& condition : m_rules) {
         if (condition.get() == &rule || !IsCondition(*condition)) continue;
+        // What an unreadable rule asks of the settings is not known: it holds, so that the
+        // set's refusals stay in force whatever that setting is.
+        if (condition->IsUnreadable()) continue;
         const std::string& feature = condition->GetFeature();
         if (condition->GetTargetKind() == CTarget::kString) {
             std::u16string value;

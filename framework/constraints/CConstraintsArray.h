@@ -7,7 +7,14 @@
 // a rule whose feature the model lacks counts as holding. NORMAL rules therefore serve as the
 // conditions of the others and never fire themselves. A set of exactly one whole-feature HIDE
 // rule is a hide rule. The set owns its rules; the view and the accessor are borrowed from the
-// handler. A rule that cannot be loaded is left out and its reason kept (GetLoadProblems).
+// handler.
+//
+// A set fails closed. A rule that cannot be loaded stays in the set as far as it can be read
+// (CConstraint::IsUnreadable): its condition always holds, and as an acting rule it refuses every
+// option of its feature when its action refuses or cannot be read. So a set whose condition is
+// misspelt still refuses what it refuses (under every setting of that condition), and a set
+// whose refusing rule is misspelt refuses at least what that rule would have. Only a rule that
+// names no feature is left out. The reasons are kept (GetLoadProblems).
 // The two reserved arguments of the operations are handed down unread. The virtual operations
 // keep their declaration order.
 
@@ -67,6 +74,9 @@ public:
     bool AddRule(const std::string& text);
 
 private:
+    // Keeps the rule's load problem, and the rule unless it was refused and names no feature.
+    void Keep(std::unique_ptr<CConstraint> rule, bool loaded);
+
     CDXDAccess* m_access;
     CCstDMM* m_view;
     std::vector<std::unique_ptr<CConstraint>> m_rules;

@@ -6,6 +6,7 @@
 #include "framework/constraints/CMacroSwitchMap.h"
 #include "framework/constraints/constraint_engine.h"
 #include "framework/description/CDXDAccess.h"
+#include "framework/foundation/CLog.h"
 #include "framework/model/cstif/CConstraintAction.h"
 #include "framework/model/cstif/CCstFeaturesInfo.h"
 #include "framework/model/cstif/CCstOptionsInfo.h"
@@ -45,6 +46,13 @@ void CCstHandler::Initialize(IDeviceModelMgr* manager)
     m_view = std::make_unique<CCstDMM>(manager);
     LoadConstraintsArray();
     LoadForcedConstraintsArray();
+    // A rule the description gets wrong changes what its set allows: say so where a
+    // description's author looks (the trace is silent unless it is switched on).
+    const std::vector<std::string> problems = GetLoadProblems();
+    if (problems.empty()) return;
+    CLog log;
+    for (const std::string& problem : problems) log << "Constraint rule: " << problem << '\n';
+    log << std::flush;
 }
 
 void CCstHandler::LoadSets(const char* keyword, std::vector<std::unique_ptr<CConstraintsArray>>& list)

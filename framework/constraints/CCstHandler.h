@@ -6,7 +6,9 @@
 // "*ConstraintsArray:" entries into the normal list and the "*ForcedConstraintsArray:" entries
 // into the forced list, in description order; the hide list (the sets that are hide rules) is
 // loaded at the first GetHiddenFeatures. The rules are never reloaded; Rebind only hands the
-// trial view another manager.
+// trial view another manager. The problems of the rules that could not be loaded (every set
+// keeps refusing what it refuses, CConstraintsArray.h) are written to the trace log, one line
+// "Constraint rule: <problem>" each, when the handler is made.
 //
 // A check puts the option into the trial overlay, asks every set of a list, and puts the
 // feature's earlier option back; a change follows every rule that fires, depth first, with

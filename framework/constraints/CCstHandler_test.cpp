@@ -5,6 +5,7 @@
 #include "framework/constraints/testhelpers/sample_manager.h"
 #include "framework/constraints/testhelpers/table_manager.h"
 #include "framework/description/testhelpers/test_models.h"
+#include "framework/foundation/CLog.h"
 #include "framework/model/cstif/CConstraintAction.h"
 #include "framework/model/cstif/CCstFeaturesInfo.h"
 #include "framework/model/cstif/CCstOptionsInfo.h"
@@ -12,6 +13,8 @@
 #include "framework/model/cstif/CWhyCstInfo.h"
 #include "framework/model/cstif/constraint_engine.h"
 #include "framework/model/cstif/cst_levels.h"
+
+#include "platform/testing/testing.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +209,64 @@ TEST_F(CCstHandlerTest, AnUnknownActionRefusesTheChange)
     const auto [allowed, solutions] = Change("A", "y");
     EXPECT_FALSE(allowed);
     EXPECT_TRUE(solutions.empty());
+}
+
+// A rule that cannot be read never lets through what its set refused: a misspelt condition
+// holds (its set's refusal stands whatever the memory), and a misspelt refusing rule refuses
+// every option of its feature while its conditions hold. The problems go to the trace log.
+TEST_F(CCstHandlerTest, ARuleSetWithARuleItCannotReadFailsClosed)
+{
+    m.optionLists["InstalledMemory"] = {"512", "2048"};
+    m.optionLists["Resolution"] = {"DPI600", "DPI1200"};
+    m.options["Resolution"] = "DPI600";
+    CLog::SetConfig(u"", 1, 0, u""); // the trace on, as the driver's configuration file switches it
+    CCstHandler& handler =
+        Handler(Set("MisspeltCondition",
+                    {"LIST(InstalledMemory#<1O24,NORMAL,NONE,)", "LIST(Resolution.DPI1200,NOTALLOW,NONE,)"}) +
+                Set("MisspeltRefusal",
+                    {"LIST(InstalledMemory#<1024,NORMAL,NONE,)", "LIST(Duplex#>On,NOTALLOW,NONE,)"}) +
+                Set("Whole", {"LIST(A.y,NOTALLOW,NONE,)"}));
+    m.optionLists["Duplex"] = {"Off", "On"};
+    m.options["Duplex"] = "Off";
+    struct Row
+    {
+        const char* memory;
+        const char* feature;
+        const char* option;
+        bool allowed;
+    };
+    const Row rows[] = {
+        {"512", "Resolution", "DPI1200", false},
+        {"2048", "Resolution", "DPI1200", false},
+        {"512", "Resolution", "DPI600", true},
+        {"512", "Duplex", "On", false},
+        {"512", "Duplex", "Off", false},
+        {"2048", "Duplex", "On", true},
+        {"2048", "A", "y", false},
+        {"2048", "A", "z", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.memory) + " " + row.feature + "=" + row.option);
+        m.options["InstalledMemory"] = row.memory;
+        EXPECT_EQ(Change(row.feature, row.option).first, row.allowed);
+        CWhyCstInfo why;
+        handler.CheckOptionAndReset(nullptr, 0, row.feature, row.option, &why);
+        EXPECT_EQ(handler.IsChangeAllowed(why.GetAction()), row.allowed);
+    }
+
+    const std::vector<std::string> problems = handler.GetLoadProblems();
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_NE(problems[0].find("\"#<1O24\" of InstalledMemory"), std::string::npos) << problems[0];
+    EXPECT_NE(problems[1].find("it refuses every option of Duplex"), std::string::npos) << problems[1];
+    std::string expected;
+    for (const std::string& problem : problems) expected += "Constraint rule: " + problem + "\n";
+    EXPECT_EQ(plvtest::ReadHostFile(plvtest::Root() + "/" + CLog::GetLogFilePath(CLog::kDefaultFile)),
+              expected);
+
+    // A description whose rules all load writes nothing.
+    Handler(Set("Whole", {"LIST(A.y,NOTALLOW,NONE,)"}));
+    EXPECT_EQ(plvtest::ReadHostFile(plvtest::Root() + "/" + CLog::GetLogFilePath(CLog::kDefaultFile)),
+              expected);
 }
 
 TEST_F(CCstHandlerTest, FeatureLevelsMergeTheForcedOnesOverTheNormalOnes)

@@ -8,6 +8,7 @@
 #include "platform/codepage.h"
 #include "platform/errors.h"
 
+#include <climits>
 #include <cstdio>
 #include <iterator>
 #include <list>
@@ -76,15 +77,34 @@ JobKind CPjlCommand::GetJobKind() const
     return JobKind::NormalPrint;
 }
 
-bool CPjlCommand::IsPjlSafeValue(std::string_view value)
+bool CPjlCommand::ReadAsDevice(std::string_view value, std::u16string& characters) const
 {
-    // Byte by byte: no trail byte of the double-byte code pages is below 0x40, so a quote or a
-    // control byte is always a character of its own.
-    for (const char c : value) {
-        const unsigned char b = static_cast<unsigned char>(c);
-        if (b == '"' || b < 0x20 || b == 0x7F) return false;
-    }
-    return true;
+    characters.clear();
+    if (value.empty()) return true;
+    if (value.size() > static_cast<size_t>(INT_MAX)) return false;
+    // Read as the device reads the job: strictly in UTF-8 (a device that meets a sequence that
+    // is no UTF-8 reads it as it likes), else in the ANSI code page, whose undefined bytes read
+    // as the C1 controls.
+    const UINT codePage = m_utf8 ? CP_UTF8 : CP_ACP;
+    const DWORD flags = m_utf8 ? MB_ERR_INVALID_CHARS : 0;
+    const int size = static_cast<int>(value.size());
+    const int count = MultiByteToWideChar(codePage, flags, value.data(), size, nullptr, 0);
+    if (count <= 0) return false;
+    characters.assign(static_cast<size_t>(count), u'\0');
+    return MultiByteToWideChar(codePage, flags, value.data(), size, characters.data(), count) == count;
+}
+
+bool CPjlCommand::IsPjlSafeValue(std::string_view value) const
+{
+    std::u16string characters;
+    return ReadAsDevice(value, characters) && IsPjlSafeValueW(characters);
+}
+
+std::string CPjlCommand::UnsafeReason(std::string_view value) const
+{
+    std::u16string characters;
+    if (!ReadAsDevice(value, characters)) return "bytes that do not read as text";
+    return UnsafeCharacterNameW(characters);
 }
 
 bool CPjlCommand::IsPjlSafeValueW(std::u16string_view value)
@@ -150,8 +170,7 @@ void CPjlCommand::WriteLine(std::string& text, std::string_view line)
 
 bool CPjlCommand::WriteSetLine(std::string& text, std::string_view name, std::string_view value, bool quoted)
 {
-    if (!IsPjlSafeValue(value))
-        return LeftOut("@PJL SET " + std::string(name), UnsafeCharacterName(value));
+    if (!IsPjlSafeValue(value)) return LeftOut("@PJL SET " + std::string(name), UnsafeReason(value));
     text.append("@PJL SET ").append(name).append("=");
     if (quoted) {
         text.append("\"").append(value).append("\"");
@@ -173,7 +192,7 @@ bool CPjlCommand::WriteJobNameLine(std::string& text, std::u16string_view value)
 bool CPjlCommand::WriteAttribute(std::string& text, std::string_view code, std::string_view value)
 {
     if (!IsPjlSafeValue(value))
-        return LeftOut("@PJL SET JOBATTR=\"@" + std::string(code), UnsafeCharacterName(value));
+        return LeftOut("@PJL SET JOBATTR=\"@" + std::string(code), UnsafeReason(value));
     text.append("@PJL SET JOBATTR=\"@").append(code).append("=").append(value).append("\"").append(m_lineEnd);
     return true;
 }
@@ -187,13 +206,18 @@ bool CPjlCommand::WriteAttributeW(std::string& text, std::string_view code, std:
     return WriteAttribute(text, code, bytes);
 }
 
+void CPjlCommand::WriteAttributeWOrEmpty(std::string& text, std::string_view code, std::u16string_view value)
+{
+    if (!WriteAttributeW(text, code, value)) WriteAttribute(text, code, "");
+}
+
 bool CPjlCommand::WriteRawAttribute(std::string& text, std::string_view prepared)
 {
     if (prepared.empty()) return false;
     if (!IsPjlSafeValue(prepared)) {
         const size_t equals = prepared.find('=');
         return LeftOut("@PJL SET JOBATTR=\"" + std::string(prepared.substr(0, equals)),
-                       UnsafeCharacterName(prepared));
+                       UnsafeReason(prepared));
     }
     text.append("@PJL SET JOBATTR=\"").append(prepared).append("\"").append(m_lineEnd);
     return true;

@@ -17,8 +17,11 @@
 // any other control character (U+0000 to U+001F, U+007F to U+009F) would end the line or the
 // quoted text, so the writers refuse it and write nothing (they answer false); an item that has
 // a replacement for an unreadable value checks the value first (IsPjlSafeValue) and writes the
-// replacement. Lines are built whole, never in a fixed buffer: a value is cut only by the string
-// limits, before it is formatted, and never inside a character.
+// replacement. The rule is on the characters the device reads, whichever writer and encoding:
+// a wide value is checked as it is, a narrow one as the job's encoding reads it (UTF-8, where a
+// sequence that is no UTF-8 is refused too, or the ANSI code page). Lines are built whole, never
+// in a fixed buffer: a value is cut only by the string limits, before it is formatted, and never
+// inside a character.
 
 #include "framework/jobheader/CJobInfo.h"
 #include "framework/jobheader/user_texts.h"
@@ -112,18 +115,28 @@ public:
     bool WriteAttribute(std::string& text, std::string_view code, std::string_view value);
     // The same with a wide value, encoded by the UTF-8 flag.
     bool WriteAttributeW(std::string& text, std::string_view code, std::u16string_view value);
+    // The same for a value whose line is written in any case: a value that cannot stand in the
+    // line (or be encoded) gives the line with an empty value, as an unreadable one does.
+    void WriteAttributeWOrEmpty(std::string& text, std::string_view code, std::u16string_view value);
     // "@PJL SET JOBATTR=\"prepared\""; an empty text writes nothing (and answers false).
     bool WriteRawAttribute(std::string& text, std::string_view prepared);
     // A fixed line of the item, with the line end.
     void WriteLine(std::string& text, std::string_view line);
 
-    // True when a value can stand inside a PJL line, quoted or not.
-    static bool IsPjlSafeValue(std::string_view value);
+    // True when a value can stand inside a PJL line, quoted or not: the narrow form read in the
+    // job's encoding (see above), the wide form as it is.
+    bool IsPjlSafeValue(std::string_view value) const;
     static bool IsPjlSafeValueW(std::u16string_view value);
+    // `value` in characters as the device reads it (see IsPjlSafeValue); false when it does not
+    // read as text there.
+    bool ReadAsDevice(std::string_view value, std::u16string& characters) const;
     // The first character that keeps a value out of a PJL line, named for a user ("a double
     // quote", "CR (U+000D)", "U+0085"); empty for a safe value. The narrow form reads UTF-8.
     static std::string UnsafeCharacterName(std::string_view value);
     static std::string UnsafeCharacterNameW(std::u16string_view value);
+    // Why IsPjlSafeValue refuses `value`, read as the device reads it: its first unsafe
+    // character, or "bytes that do not read as text"; empty for a safe value.
+    std::string UnsafeReason(std::string_view value) const;
 
     // A line a writer left out because its value was not safe: the line's start ("@PJL SET
     // USERNAME", "@PJL SET JOBATTR=\"@JOEP") and the character that kept it out.

@@ -287,7 +287,7 @@ TEST(CPjlCommandFinishingTest, BookletSheetCount)
         CPjlCommand_BKTP item(&model, &info);
         const std::string written = item.RunWithSheetCount(kPdlPcl, row.count);
         EXPECT_EQ(written, row.expected);
-        EXPECT_TRUE(plvtest::IsPjlText(written, "\n"));
+        EXPECT_TRUE(plvtest::IsPjlText(written, "\n", model.IsPjlUtf8()));
     }
 }
 

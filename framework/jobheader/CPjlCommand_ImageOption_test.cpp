@@ -113,7 +113,7 @@ protected:
         info.SetUtf8(utf8);
         EXPECT_TRUE(info.SetItemW(CJobInfo::DocumentName, name));
         const std::string text = CPjlCommand_COMMENTDNAME(&m_model, &info).Run(kind);
-        EXPECT_TRUE(plvtest::IsPjlText(text, "\n"));
+        EXPECT_TRUE(plvtest::IsPjlText(text, "\n", utf8));
         return text;
     }
     plvtest::CTableModel m_model;

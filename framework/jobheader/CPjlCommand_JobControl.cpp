@@ -198,9 +198,10 @@ void CPjlCommand_JOEP::Append(std::string& text)
         WriteAttribute(text, "JOEP", "");
         return;
     }
-    WriteAttributeW(text, "JOEP",
-                    RecordText(GetAccountingRecord(), UsesSecondAccountSet(),
-                               accounting::kPopupJobOwnerPassword, accounting::kSettingsJobOwnerPassword));
+    WriteAttributeWOrEmpty(text, "JOEP",
+                           RecordText(GetAccountingRecord(), UsesSecondAccountSet(),
+                                      accounting::kPopupJobOwnerPassword,
+                                      accounting::kSettingsJobOwnerPassword));
 }
 
 void CPjlCommand_DAID::Append(std::string& text)
@@ -215,9 +216,9 @@ void CPjlCommand_DAID::Append(std::string& text)
         WriteAttribute(text, "DAID", "");
         return;
     }
-    WriteAttributeW(text, "DAID",
-                    RecordText(GetAccountingRecord(), UsesSecondAccountSet(), accounting::kPopupAccountId,
-                               accounting::kSettingsAccountId));
+    WriteAttributeWOrEmpty(text, "DAID",
+                           RecordText(GetAccountingRecord(), UsesSecondAccountSet(),
+                                      accounting::kPopupAccountId, accounting::kSettingsAccountId));
 }
 
 void CPjlCommand_ACID::Append(std::string& text)
@@ -236,9 +237,9 @@ void CPjlCommand_ACID::Append(std::string& text)
     if (GetUsableOverride(CJobInfo::AccountPasswordOverride, kOwnerOverrideRoom, value)) {
         WriteAttributeW(text, "ACEP", value);
     } else if (!billingId.empty()) {
-        WriteAttributeW(text, "ACEP",
-                        RecordText(record, popup, accounting::kPopupBillingPassword,
-                                   accounting::kSettingsBillingPassword));
+        WriteAttributeWOrEmpty(text, "ACEP",
+                               RecordText(record, popup, accounting::kPopupBillingPassword,
+                                          accounting::kSettingsBillingPassword));
     }
 }
 

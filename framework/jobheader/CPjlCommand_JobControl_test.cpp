@@ -71,7 +71,7 @@ protected:
             const std::string written = row.run(&model, &info, row.kind);
             EXPECT_EQ(written, row.expected);
             EXPECT_TRUE(plvtest::IsPjlText(written.starts_with("\x1B") ? written.substr(9) : written,
-                                           row.kind == kPdlPostScript ? "\r\n" : "\n"));
+                                           row.kind == kPdlPostScript ? "\r\n" : "\n", model.IsPjlUtf8()));
         }
     }
 };
@@ -121,6 +121,13 @@ TEST_F(CJobControlItemsTest, SimpleItemsAndWhenTheyWriteNothing)
          {},
          {{CJobInfo::JobType, "SamplePrint"}, {CJobInfo::SecurePrintUserID, "jo"}},
          "@PJL SET USERNAME=\"jo\"\n"},
+        {"a secure-print user with a C1 control in a UTF-8 job",
+         Of<CPjlCommand_USERNAME>(),
+         {{"pfsst_PJLUTF8", "On"}},
+         {{CJobInfo::JobType, "SecurePrint"},
+          {CJobInfo::SecurePrintUserID, "a\xC2\x85"
+                                        "b"}},
+         ""},
         {"user of a normal job", Of<CPjlCommand_USERNAME>(), {}, {{CJobInfo::SecurePrintUserID, "jo"}}, ""},
         {"empty user", Of<CPjlCommand_USERNAME>(), {}, {{CJobInfo::JobType, "SecurePrint"}}, ""},
         {"form job user",
@@ -392,6 +399,29 @@ TEST_F(CJobControlItemsTest, AccountAttributes)
             {"no billing id: no account lines", Of<CPjlCommand_ACID>(), on, {}, ""},
         },
         &popup);
+
+    // Values that cannot stand in a PJL line give the line of an unreadable value: empty.
+    const accounting::Record unsafe = Record(0, {{accounting::kSettingsAccountId, u"A\"\n@PJL SET HOLD=OFF"},
+                                                 {accounting::kSettingsJobOwnerPassword, u"pw\u0085"},
+                                                 {accounting::kSettingsBillingId, u"B-9"},
+                                                 {accounting::kSettingsBillingPassword, u"\x1B%-12345X"}});
+    Options utf8 = on;
+    utf8["pfsst_PJLUTF8"] = "On";
+    RunRows(
+        {
+            {"an unsafe department", Of<CPjlCommand_DAID>(), on, {}, "@PJL SET JOBATTR=\"@DAID=\"\n"},
+            {"an unsafe owner password, UTF-8",
+             Of<CPjlCommand_JOEP>(),
+             utf8,
+             {},
+             "@PJL SET JOBATTR=\"@JOEP=\"\n"},
+            {"an unsafe billing password",
+             Of<CPjlCommand_ACID>(),
+             on,
+             {},
+             "@PJL SET JOBATTR=\"@ACID=B-9\"\n@PJL SET JOBATTR=\"@ACEP=\"\n"},
+        },
+        &unsafe);
 }
 
 TEST_F(CJobControlItemsTest, HoldModes)

@@ -64,7 +64,7 @@ protected:
             EXPECT_TRUE(info.SetItemString(CJobInfo::DocumentName, row.document));
         }
         const std::string written = Item(&model, &info).Run(kind);
-        EXPECT_TRUE(plvtest::IsPjlText(written, plvtest::LineEndOf(kind))) << written;
+        EXPECT_TRUE(plvtest::IsPjlText(written, plvtest::LineEndOf(kind), model.IsPjlUtf8())) << written;
         return written;
     }
 

@@ -2,8 +2,8 @@
 
 #include "framework/foundation/text_helpers.h"
 #include "framework/jobheader/job_texts.h"
-#include "framework/model/manager/IDeviceModelMgr.h"
 #include "framework/model/devcaps/device_caps.h"
+#include "framework/model/manager/IDeviceModelMgr.h"
 
 #include "platform/codepage.h"
 #include "platform/errors.h"
@@ -80,9 +80,10 @@ void CPjlCommand_JOAD::Append(std::string& text)
         WriteAttributeW(text, "JOAD", u"");
         return;
     }
-    WriteAttributeW(text, "JOAD",
-                    accounting::ReadText(record, UsesSecondAccountSet() ? accounting::kPopupDomainId
-                                                                        : accounting::kSettingsDomainId));
+    WriteAttributeWOrEmpty(text, "JOAD",
+                           accounting::ReadText(record, UsesSecondAccountSet()
+                                                            ? accounting::kPopupDomainId
+                                                            : accounting::kSettingsDomainId));
 }
 
 void CPjlCommand_TPIC::Append(std::string& text)

@@ -16,7 +16,8 @@ namespace {
 template <typename Item> std::string RunItem(plvtest::CTableModel& model, CJobInfo& info, INT kind = kPdlKvl)
 {
     const std::string written = Item(&model, &info).Run(kind);
-    EXPECT_TRUE(plvtest::IsPjlText(written, kind == kPdlPostScript ? "\r\n" : "\n")) << written;
+    EXPECT_TRUE(plvtest::IsPjlText(written, kind == kPdlPostScript ? "\r\n" : "\n", model.IsPjlUtf8()))
+        << written;
     return written;
 }
 
@@ -105,6 +106,19 @@ TEST_F(CNameAccountItemsTest, DomainId)
     EXPECT_EQ(RunItem<CPjlCommand_JOAD>(m_model, m_info), "@PJL SET JOBATTR=\"@JOAD=POP\"\n");
     m_model.options["AccountIDSelection"] = "BillingID";
     EXPECT_EQ(RunItem<CPjlCommand_JOAD>(m_model, m_info), "@PJL SET JOBATTR=\"@JOAD=\"\n");
+
+    // A domain id that cannot stand in a PJL line gives the line of an unreadable one.
+    m_model.options.erase("AccountIDSelection");
+    for (const bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8 ? "UTF-8" : "ANSI");
+        m_model.options["pfsst_PJLUTF8"] = utf8 ? "On" : "Off";
+        for (const std::u16string& domain : {std::u16string(u"CO\"RP"), std::u16string(u"CORP\u0085"),
+                                             std::u16string(u"CORP\r\n@PJL SET HOLD=OFF")}) {
+            ASSERT_TRUE(accounting::WriteText(record, accounting::kPopupDomainId, domain));
+            ASSERT_TRUE(m_info.SetItemData(CJobInfo::AccountingRecord, record.data(), record.size()));
+            EXPECT_EQ(RunItem<CPjlCommand_JOAD>(m_model, m_info), "@PJL SET JOBATTR=\"@JOAD=\"\n");
+        }
+    }
 }
 
 TEST_F(CNameAccountItemsTest, PreviewAndLineWeight)

@@ -108,8 +108,8 @@ constexpr OptionWord kPaperTypeCodes[] = {
 };
 static_assert(std::size(kPaperTypeCodes) == 91);
 
-// Paper types that have no APSP code although MSIP takes them.
-constexpr std::string_view kNoApspCode[] = {"EnvelopeBackside"};
+// Paper types that have no code for a job's or a cover's paper although MSIP takes them.
+constexpr std::string_view kNoSheetCode[] = {"EnvelopeBackside"};
 
 struct TrayGroup
 {
@@ -173,6 +173,11 @@ constexpr DuplexRow kDuplexModes[] = {
 bool FindPaperTypeCode(std::string_view option, std::string_view& code)
 {
     return FindOptionWord(kPaperTypeCodes, option, code);
+}
+
+bool FindSheetPaperTypeCode(std::string_view option, std::string_view& code)
+{
+    return !IsOneOf(kNoSheetCode, option) && FindPaperTypeCode(option, code);
 }
 
 int TrayGroupOf(std::string_view option)
@@ -267,7 +272,7 @@ void CPjlCommand_APSP::Append(std::string& text)
     }
     std::string type;
     std::string_view code;
-    if (ReadSetting("PaperType", type) && !IsOneOf(kNoApspCode, type) && FindPaperTypeCode(type, code))
+    if (ReadSetting("PaperType", type) && FindSheetPaperTypeCode(type, code))
         WriteAttribute(text, "APSP", code);
 }
 

@@ -16,9 +16,12 @@
 
 namespace Zqpf {
 
-// The paper-type code of a paper-type option ("Plain" -> "NORMAL"), shared by MSIP and APSP;
+// The paper-type code of a paper-type option ("Plain" -> "NORMAL"), the bypass tray's (MSIP);
 // false when the table has no such option.
 bool FindPaperTypeCode(std::string_view option, std::string_view& code);
+// The same table for the paper a job or a cover is printed on (APSP, the perfect-binding cover's
+// PBCQ), where the back side of an envelope has no code: false for "EnvelopeBackside" too.
+bool FindSheetPaperTypeCode(std::string_view option, std::string_view& code);
 
 // The tray group of a tray option: 1 "Tray1", 2 "Tray2", 3 "Tray3" and "Tray3HC", 4 "Tray4" and
 // "Tray4HC", 5 "Tray5", 6 "Tray6" with its large-capacity forms, 7 "Tray7" and "Tray7A3",

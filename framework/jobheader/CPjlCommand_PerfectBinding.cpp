@@ -1,9 +1,10 @@
 #include "framework/jobheader/CPjlCommand_PerfectBinding.h"
 
+#include "framework/jobheader/CPjlCommand_Paper.h"
 #include "framework/jobheader/option_tables.h"
+#include "framework/model/cstif/constraint_macros.h"
 #include "framework/model/manager/IDeviceModelMgr.h"
 #include "framework/model/paper/paper_checks.h"
-#include "framework/model/cstif/constraint_macros.h"
 
 #include "platform/errors.h"
 
@@ -15,100 +16,8 @@ namespace Zqpf {
 
 namespace {
 
-// The cover paper types and colours by the words the device takes for them (first match).
-constexpr OptionWord kCoverPaperTypes[] = {
-    {"None", "OFF"},
-    {"Bond", "HIGHQUALITY"},
-    {"BondBackside", "HIGHQUALITYREV"},
-    {"FineThick2", "FINETHICK2"},
-    {"Plain", "NORMAL"},
-    {"PlainS1", "NORMALS1"},
-    {"PlainBackside", "USED"},
-    {"PlainBacksideS1", "USEDS1"},
-    {"Recycled", "RECYCLE"},
-    {"RecycledS1", "RECYCLES1"},
-    {"RecycledBackside", "RECYCLEREV"},
-    {"Thin", "THIN"},
-    {"Thick1", "THICK"},
-    {"Thick1Backside", "THICKSIDE2"},
-    {"Thick1S1", "THICKS1"},
-    {"Thick1A", "THICK1A"},
-    {"Thick1ABackside", "THICK1AREV"},
-    {"Thick1B", "THICK1B"},
-    {"Thick1BBackside", "THICK1BREV"},
-    {"Thick1C", "THICK1C"},
-    {"Thick1CBackside", "THICK1CREV"},
-    {"Thick1S", "THICK1S"},
-    {"Thick1SBackside", "THICK1SREV"},
-    {"Thick2", "SUPERTHICK"},
-    {"Thick2Backside", "SUPERTHICKSIDE2"},
-    {"Thick2S1", "SUPERTHICKS1"},
-    {"Thick2A", "THICK2A"},
-    {"Thick2ABackside", "THICK2AREV"},
-    {"Thick2B", "THICK2B"},
-    {"Thick2BBackside", "THICK2BREV"},
-    {"Thick2C", "THICK2C"},
-    {"Thick2CBackside", "THICK2CREV"},
-    {"Thick2D", "THICK2D"},
-    {"Thick2DBackside", "THICK2DREV"},
-    {"Thick2S", "THICK2S"},
-    {"Thick2SBackside", "THICK2SREV"},
-    {"Thick3", "THICK3"},
-    {"Thick3Backside", "THICK3REV"},
-    {"Thick4", "THICK4"},
-    {"Thick4Backside", "THICK4REV"},
-    {"Thick_F", "THICK1FINISHER"},
-    {"Thick_FA", "THICK1FINISHERA"},
-    {"Thick_FB", "THICK1FINISHERB"},
-    {"Thick_FC", "THICK1FINISHERC"},
-    {"Thick_FS", "THICK1FINISHERS"},
-    {"OHP", "TRANSPARENCY"},
-    {"Punched", "PREPUNCHED"},
-    {"PunchedThick1", "PREPUNCHEDTHICK1"},
-    {"PunchedThick2", "PREPUNCHEDTHICK2"},
-    {"PunchedThick3", "PREPUNCHEDTHICK3"},
-    {"PunchedThick4", "PREPUNCHEDTHICK4"},
-    {"LetterHead", "LETTERHEAD"},
-    {"PrePrinted", "PREPRINTED"},
-    {"Label", "LABELPAPER"},
-    {"Label1", "LABELPAPER1"},
-    {"Label2", "LABELPAPER2"},
-    {"Label3", "LABELPAPER3"},
-    {"Tab1", "TABTHICK1"},
-    {"Tab2", "TABTHICK2"},
-    {"Tab3", "TABTHICK3"},
-    {"Tab4", "TABTHICK4"},
-    {"Coated", "COATEDPAPER"},
-    {"CoatedBackside", "COATEDPAPERREV"},
-    {"Coated1", "COATEDPAPER"},
-    {"Coated1Backside", "COATEDPAPERREV"},
-    {"Coated1A", "COATEDPAPERA"},
-    {"Coated1B", "COATEDPAPERB"},
-    {"Coated2", "COATEDPAPER2"},
-    {"Coated2Backside", "COATEDPAPER2REV"},
-    {"Coated3", "COATEDPAPER3"},
-    {"Coated3Backside", "COATEDPAPER3REV"},
-    {"Coated_F", "COATING1FINISHER"},
-    {"TackFilm", "TACKFILM"},
-    {"Envelope", "ENVELOPE"},
-    {"Hagaki", "POSTCARD"},
-    {"HagakiBackside", "POSTCARDREV"},
-    {"Glossy", "EXLUSTERPAPER"},
-    {"GlossyBackside", "EXLUSTERPAPERREV"},
-    {"Custom_PaperType01", "USER1"},
-    {"Custom_PaperType02", "USER2"},
-    {"Custom_PaperType03", "USER3"},
-    {"Custom_PaperType04", "USER4"},
-    {"Custom_PaperType05", "USER5"},
-    {"Thin_PrePrinted", "PREPRINTEDTHIN"},
-    {"Thick1_PrePrinted", "PREPRINTEDTHICK1"},
-    {"Thick2_PrePrinted", "PREPRINTEDTHICK2"},
-    {"PlainS1_PrePrinted", "PREPRINTEDS1"},
-    {"Thick1S1_PrePrinted", "PREPRINTEDTHICK1S1"},
-    {"Thick2S1_PrePrinted", "PREPRINTEDTHICK2S1"},
-    {"Other", "OTHER"},
-};
-static_assert(std::size(kCoverPaperTypes) == 90);
+// The cover paper colours by the words the device takes for them (first match); the cover
+// paper types take the job's paper-type codes (FindSheetPaperTypeCode).
 constexpr OptionWord kCoverPaperColors[] = {
     {"White", "WHITE"},      {"Blue", "BLUE"},           {"Yellow", "YELLOW"},    {"Green", "GREEN"},
     {"Pink", "PINK"},        {"Clear", "CLEAR"},         {"Ivory", "IVORY"},      {"Gray", "GRAY"},
@@ -250,7 +159,7 @@ void CPjlCommand_PERFECTBINDING::AppendCoverAttributes(std::string& text)
     WriteAttribute(text, "PBCW", std::to_string(m_coverSize.longSide));
     std::string option;
     std::string_view word;
-    if (Read(m_model, "CoverPaperType", option) && FindOptionWord(kCoverPaperTypes, option, word))
+    if (Read(m_model, "CoverPaperType", option) && FindSheetPaperTypeCode(option, word))
         WriteAttribute(text, "PBCQ", word);
     if (Read(m_model, "CoverPaperColor", option) && FindOptionWord(kCoverPaperColors, option, word))
         WriteAttribute(text, "PBCC", word);
@@ -267,22 +176,24 @@ void CPjlCommand_PERFECTBINDING::AppendFinishingSizeShift(std::string& text)
     }
 }
 
-bool CPjlCommand_PERFECTBINDING::GetImageShift(INT& xo, INT& xt, INT& yo, INT& yt)
+bool CPjlCommand_PERFECTBINDING::GetImageShift(INT64& xo, INT64& xt, INT64& yo, INT64& yt)
 {
-    // Half the trim of the short side, truncated toward zero.
-    const INT margin = m_cutMethod == "Auto" ? (m_bodySize.shortSide - m_finishingSize.shortSide) / 2 : 0;
+    // Half the trim of the short side, truncated toward zero. The shifts are settings a user
+    // types, any 32-bit value: sums and negations are taken in 64 bits, where none overflows.
+    const INT64 margin =
+        m_cutMethod == "Auto" ? (INT64{m_bodySize.shortSide} - m_finishingSize.shortSide) / 2 : 0;
     INT height = 0, width = 0;
     if (IsOn("EnableImagePositionShift") &&
         (!ReadInt("ImagePositionShift_Height", height) || !ReadInt("ImagePositionShift_Width", width)))
         return false;
     if (m_bindingPosition == "RightBind") {
-        xo = width + margin;
+        xo = INT64{width} + margin;
         yo = height;
     } else if (m_bindingPosition == "LeftBind") {
-        xo = width - margin;
+        xo = INT64{width} - margin;
         yo = height;
     } else {
-        xo = -(height + margin);
+        xo = -(INT64{height} + margin);
         yo = width;
     }
     xt = -xo;
@@ -301,14 +212,15 @@ void CPjlCommand_PERFECTBINDING::AppendTrimAngleShift(std::string& text)
     }
     INT fore = 0;
     if (IsOn("EnableTrimAngleShift_Fore") && ReadInt("TrimAngleShift_Fore", fore))
-        WriteAttribute(text, "PBAF", std::to_string(right ? -fore : fore));
+        WriteAttribute(text, "PBAF", std::to_string(right ? -INT64{fore} : INT64{fore}));
 }
 
 void CPjlCommand_PERFECTBINDING::AppendTrimPositionShift(std::string& text)
 {
     INT shift = 0;
     if (IsOn("EnableTrimPositionShift") && ReadInt("TrimPositionShift_HeadTail", shift))
-        WriteAttribute(text, "PBAV", std::to_string(m_bindingPosition == "RightBind" ? -shift : shift));
+        WriteAttribute(text, "PBAV",
+                       std::to_string(m_bindingPosition == "RightBind" ? -INT64{shift} : INT64{shift}));
 }
 
 void CPjlCommand_PERFECTBINDING::AppendCoverShift(std::string& text)
@@ -317,13 +229,13 @@ void CPjlCommand_PERFECTBINDING::AppendCoverShift(std::string& text)
     if (!IsOn("EnableCoverPositionShift") || !ReadInt("CoverPositionShift_Vertical", vertical) ||
         !ReadInt("CoverPositionShift_Horizontal", horizontal))
         return;
-    INT x = -horizontal, y = vertical;
+    INT64 x = -INT64{horizontal}, y = vertical;
     if (m_bindingPosition == "LeftBind") {
         x = horizontal;
-        y = -vertical;
+        y = -INT64{vertical};
     } else if (m_bindingPosition == "TopBind") {
-        x = -vertical;
-        y = -horizontal;
+        x = -INT64{vertical};
+        y = -INT64{horizontal};
     }
     WriteAttribute(text, "PBAX", std::to_string(x));
     WriteAttribute(text, "PBAY", std::to_string(y));
@@ -332,7 +244,7 @@ void CPjlCommand_PERFECTBINDING::AppendCoverShift(std::string& text)
 void CPjlCommand_PERFECTBINDING::AppendShiftAttributes(std::string& text)
 {
     AppendFinishingSizeShift(text);
-    INT xo = 0, xt = 0, yo = 0, yt = 0;
+    INT64 xo = 0, xt = 0, yo = 0, yt = 0;
     if (GetImageShift(xo, xt, yo, yt)) {
         WriteAttribute(text, "ISXO", std::to_string(xo));
         WriteAttribute(text, "ISXT", std::to_string(xt));

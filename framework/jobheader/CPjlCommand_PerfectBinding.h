@@ -52,7 +52,8 @@ private:
     void AppendCoverPrinting(std::string& text);
     void AppendCoverTray(std::string& text);
     void AppendFinishingSizeShift(std::string& text);
-    bool GetImageShift(INT& xo, INT& xt, INT& yo, INT& yt);
+    // The image shifts of both sides, in 64 bits (the settings' sums and negations need them).
+    bool GetImageShift(INT64& xo, INT64& xt, INT64& yo, INT64& yt);
     void AppendTrimAngleShift(std::string& text);
     void AppendTrimPositionShift(std::string& text);
     void AppendCoverShift(std::string& text);

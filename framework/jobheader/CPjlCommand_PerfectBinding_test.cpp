@@ -72,7 +72,7 @@ protected:
         }
         CPjlCommand_PERFECTBINDING item(&model, &info);
         const std::string written = kind == kPdlPostScript ? item.RunPostScript() : item.Run(kind);
-        EXPECT_TRUE(plvtest::IsPjlText(written, plvtest::LineEndOf(kind))) << written;
+        EXPECT_TRUE(plvtest::IsPjlText(written, plvtest::LineEndOf(kind), model.IsPjlUtf8())) << written;
         return written;
     }
     // The body lines for the binding edge word, the trim word ("-" for no PBTC line), the body's
@@ -186,6 +186,40 @@ TEST_F(CPerfectBindingItemTest, ARightBoundBookWithEverySwitchOn)
                                     AttrLine("PBAT", "1") + AttrLine("PBAB", "-2") + AttrLine("PBAF", "4"),
                                     AttrLine("ISXO", "-35") + AttrLine("ISXT", "35")})
         EXPECT_NE(written.find(line), std::string::npos) << line;
+
+    // Shifts at the ends of their 32-bit range are summed and negated without overflow.
+    const std::string max = "2147483647", min = "-2147483648";
+    struct Row
+    {
+        const char* position;
+        std::vector<std::string> lines;
+    };
+    const Row rows[] = {
+        {"RightBind",
+         {AttrLine("ISXO", "2147483687") + AttrLine("ISXT", "-2147483687") + AttrLine("ISYO", max),
+          AttrLine("PBAF", "2147483648") + AttrLine("PBAV", "2147483648") + AttrLine("PBAX", "2147483648") +
+              AttrLine("PBAY", min)}},
+        {"LeftBind",
+         {AttrLine("ISXO", "2147483607") + AttrLine("ISXT", "-2147483607"),
+          AttrLine("PBAF", min) + AttrLine("PBAV", min) + AttrLine("PBAX", min) +
+              AttrLine("PBAY", "2147483648")}},
+        {"TopBind",
+         {AttrLine("ISXO", "-2147483687") + AttrLine("ISXT", "2147483687") + AttrLine("ISYO", max),
+          AttrLine("PBAX", "2147483648") + AttrLine("PBAY", "2147483648")}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.position);
+        std::map<std::string, std::string> extreme = all;
+        extreme["BindingPosition"] = row.position;
+        for (const char* feature : {"ImagePositionShift_Height", "ImagePositionShift_Width"})
+            extreme[feature] = max;
+        for (const char* feature : {"TrimAngleShift_Fore", "TrimPositionShift_HeadTail",
+                                    "CoverPositionShift_Vertical", "CoverPositionShift_Horizontal"})
+            extreme[feature] = min;
+        const std::string shifted = Run(extreme);
+        for (const std::string& line : row.lines)
+            EXPECT_NE(shifted.find(line), std::string::npos) << line << shifted;
+    }
 }
 
 TEST_F(CPerfectBindingItemTest, CoverCodesAndTrays)

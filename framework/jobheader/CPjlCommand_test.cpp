@@ -1,6 +1,8 @@
 #include "framework/jobheader/CPjlCommand.h"
 
 #include "framework/jobheader/CJobInfo.h"
+#include "framework/jobheader/job_texts.h"
+#include "framework/jobheader/testhelpers/pjl_grammar.h"
 #include "framework/jobheader/testhelpers/table_model.h"
 
 #include "platform/settings.h"
@@ -157,21 +159,68 @@ TEST_F(CPjlCommandTest, NoValueStartsACommandOfItsOwn)
             if (!row.safe) {
                 EXPECT_EQ(text, "") << "nothing reaches the stream";
             }
+            // The narrow writers take the value in the job's encoding and judge it alike.
             bool ascii = true;
             for (const char16_t c : row.value) ascii = ascii && c < 0x80;
-            const std::string narrow(row.value.begin(), row.value.end()); // an ASCII row as bytes
-            if (!row.safe && ascii) {
-                EXPECT_FALSE(item.WriteAttribute(text, "LUNA", narrow));
-                EXPECT_FALSE(item.WriteSetLine(text, "USERNAME", narrow, true));
-                EXPECT_FALSE(item.WriteSetLine(text, "HOLD", narrow, false));
-                EXPECT_FALSE(item.WriteRawAttribute(text, narrow));
-                EXPECT_EQ(text, "");
+            std::string narrow(row.value.begin(), row.value.end()); // an ASCII row as bytes
+            bool lost = false;
+            if (!ascii && (!ConvertToCodePage(row.value, utf8 ? CP_UTF8 : CP_ACP, narrow, &lost) || lost))
+                continue; // no such value in this encoding
+            std::string lines;
+            EXPECT_EQ(item.IsPjlSafeValue(narrow), row.safe);
+            EXPECT_EQ(item.WriteAttribute(lines, "LUNA", narrow), row.safe);
+            EXPECT_EQ(item.WriteSetLine(lines, "USERNAME", narrow, true), row.safe);
+            EXPECT_EQ(item.WriteSetLine(lines, "HOLD", narrow, false), row.safe);
+            EXPECT_EQ(item.WriteRawAttribute(lines, narrow), row.safe);
+            if (row.safe) {
+                EXPECT_TRUE(plvtest::IsPjlText(lines, "\r\n", utf8)) << lines;
+            } else {
+                EXPECT_EQ(lines, "");
             }
         }
     }
-    // A double-byte character's trail byte is never a quote or a control byte.
-    PlvSetSetting("AnsiCodePage", "932");
-    EXPECT_TRUE(CPjlCommand::IsPjlSafeValue("\x93\xFA\x96\x7B\x81\x40"));
+
+    // Narrow bytes are read as the job's encoding reads them.
+    struct Bytes
+    {
+        const char* name;
+        bool utf8;
+        const char* ansiCodePage;
+        std::string value;
+        bool safe;
+    };
+    const Bytes bytes[] = {
+        {"a C1 control in UTF-8", true, "1252",
+         "a\xC2\x85"
+         "b",
+         false},
+        {"the last C1 control", true, "1252", "\xC2\x9F", false},
+        {"the first character after them", true, "1252", "\xC2\xA0", true},
+        {"no UTF-8: a lone continuation byte", true, "1252",
+         "a\x85"
+         "b",
+         false},
+        {"no UTF-8: a cut sequence", true, "1252", "a\xE6\x97", false},
+        {"the same bytes in an ANSI job read as characters", false, "1252",
+         "a\xC2\x85"
+         "b",
+         true},
+        {"an undefined byte of the ANSI code page reads as a C1 control", false, "1252", "a\x81", false},
+        {"a double-byte character's trail byte is never a quote or a control", false, "932",
+         "\x93\xFA\x96\x7B\x81\x40", true},
+    };
+    for (const Bytes& row : bytes) {
+        SCOPED_TRACE(row.name);
+        PlvSetSetting("AnsiCodePage", row.ansiCodePage);
+        UseUtf8(row.utf8);
+        CPjlCommand item(&m_model, &m_info);
+        std::string text;
+        EXPECT_EQ(item.IsPjlSafeValue(row.value), row.safe);
+        EXPECT_EQ(item.WriteSetLine(text, "USERNAME", row.value, true), row.safe);
+        // The tests' grammar check refuses the line such a value would make.
+        EXPECT_EQ(plvtest::IsPjlText("@PJL SET USERNAME=\"" + row.value + "\"\r\n", "\r\n", row.utf8),
+                  row.safe);
+    }
 }
 
 // Each line a writer leaves out is recorded with the line it would have begun and the first

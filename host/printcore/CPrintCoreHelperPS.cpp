@@ -15,6 +15,8 @@
 
 namespace plvcore {
 
+static_assert(kPpdMaxChoices == kCoreMaxOptions, "the file's refusal and the table's limit agree");
+
 namespace {
 
 // The core's own features, after the PPD's.

@@ -61,6 +61,14 @@ std::u16string Wide(PBYTE data, DWORD size)
     return text;
 }
 
+// A PPD whose "MediaType" has `count` choices.
+std::string ManyChoices(int count)
+{
+    std::string text = "*PPD-Adobe: \"4.3\"\n*OpenUI *MediaType/Media Type: PickOne\n*DefaultMediaType: C0\n";
+    for (int i = 0; i < count; ++i) text += "*MediaType C" + std::to_string(i) + ": \"\"\n";
+    return text + "*CloseUI: *MediaType\n";
+}
+
 std::vector<LONG> Longs(PBYTE data, DWORD size)
 {
     std::vector<LONG> values(size / 4);
@@ -346,6 +354,9 @@ TEST(CPrintCoreHelperPSTest, AMissingOrDamagedPpdGivesTheReason)
         {"a group opened inside another", "*PPD-Adobe: \"4.3\"\n*OpenGroup: A\n*OpenGroup: B\n",
          "the PPD: line 3: OpenGroup without a CloseGroup first"},
         {"an empty file", "", "the PPD is empty"},
+        // Refused before libcups reads it, whose reading grows an option's choices one by one.
+        {"an option of more choices than an index holds", ManyChoices(65536),
+         "the PPD: the option MediaType has more than 65535 choices"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -358,6 +369,39 @@ TEST(CPrintCoreHelperPSTest, AMissingOrDamagedPpdGivesTheReason)
     std::string error;
     EXPECT_EQ(CPrintCoreHelperPS::Open(plvtest::Root() + "/none.ppd", &error), nullptr);
     EXPECT_EQ(error, plvtest::Root() + "/none.ppd cannot be read");
+}
+
+// The count of an option's choices, made before libcups reads the file: the choice lines of the
+// options opened before them, one count per option.
+TEST(CPrintCoreHelperPSTest, CountsTheChoicesOfEachOpenedOption)
+{
+    const std::string text = "*PPD-Adobe: \"4.3\"\r\n"
+                             "*PaperDimension A4: \"595 842\"\r\n*PaperDimension A5: \"420 595\"\r\n"
+                             "*PaperDimension A3: \"842 1191\"\r\n"
+                             "*OpenUI *MediaType/Media Type: PickOne\r\n*DefaultMediaType: Plain\r\n"
+                             "*MediaType Plain/Plain Paper: \"\"\r\n*MediaType Thick: \"\"\r\n"
+                             "*MediaType\tGlossy: \"\"\r\n*CloseUI: *MediaType\r\n"
+                             "*JCLOpenUI *JCLMode: PickOne\r\n*JCLMode A: \"\"\r\n*JCLMode B: \"\"\r\n"
+                             "*JCLCloseUI: *JCLMode\r\n";
+    const std::span bytes(reinterpret_cast<const BYTE*>(text.data()), text.size());
+    struct Row
+    {
+        size_t limit;
+        const char* option; // null: none above the limit
+    };
+    const Row rows[] = {{3, nullptr}, {2, "MediaType"}, {1, "MediaType"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.limit);
+        std::string option;
+        EXPECT_EQ(plvcore::FindOptionWithTooManyChoices(bytes, row.limit, option), row.option != nullptr)
+            << "the three paper dimensions belong to no option";
+        EXPECT_EQ(option, row.option ? row.option : "");
+    }
+    std::string option;
+    const std::string jcl = text.substr(text.find("*JCLOpenUI"));
+    EXPECT_TRUE(plvcore::FindOptionWithTooManyChoices(
+        std::span(reinterpret_cast<const BYTE*>(jcl.data()), jcl.size()), 1, option));
+    EXPECT_EQ(option, "JCLMode");
 }
 
 } // namespace

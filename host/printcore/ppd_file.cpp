@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <fstream>
+#include <string_view>
+#include <unordered_map>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -132,6 +134,47 @@ std::unique_ptr<CPpdFile> CPpdFile::Adopt(ppd_file_s* ppd, const std::string& so
     return file;
 }
 
+bool FindOptionWithTooManyChoices(std::span<const BYTE> bytes, size_t limit, std::string& option)
+{
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::unordered_map<std::string_view, size_t> choices; // options opened so far
+    const auto keywordAt = [](std::string_view line) {
+        // "*Keyword" up to a blank, a tab or a colon; empty for a line that is no main keyword.
+        if (line.empty() || line.front() != '*') return std::string_view();
+        const size_t end = line.find_first_of(" \t:", 1);
+        return line.substr(1, (end == std::string_view::npos ? line.size() : end) - 1);
+    };
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        const std::string_view keyword = keywordAt(line);
+        if (keyword.empty() || keyword.size() + 1 >= line.size()) continue;
+        const std::string_view rest = line.substr(keyword.size() + 1);
+        if (keyword == "OpenUI" || keyword == "JCLOpenUI") {
+            const size_t start = rest.find('*');
+            if (start == std::string_view::npos) continue;
+            std::string_view opened = keywordAt(rest.substr(start));
+            if (const size_t slash = opened.find('/'); slash != std::string_view::npos)
+                opened = opened.substr(0, slash);
+            if (!opened.empty()) choices.try_emplace(opened, 0);
+            continue;
+        }
+        // A choice line: the keyword, a blank and the choice (a colon right after the keyword is
+        // a plain value, such as "*DefaultPageSize: A4").
+        if (line[keyword.size() + 1] == ':') continue;
+        const auto found = choices.find(keyword);
+        if (found == choices.end()) continue;
+        if (++found->second > limit) {
+            option.assign(keyword);
+            return true;
+        }
+    }
+    return false;
+}
+
 std::unique_ptr<CPpdFile> CPpdFile::Open(const std::string& path, std::string& error)
 {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
@@ -139,12 +182,22 @@ std::unique_ptr<CPpdFile> CPpdFile::Open(const std::string& path, std::string& e
         error = path + " cannot be read";
         return nullptr;
     }
-    if (static_cast<UINT64>(in.tellg()) > kPpdMaxFileSize) {
+    const UINT64 size = static_cast<UINT64>(in.tellg());
+    if (size > kPpdMaxFileSize) {
         error = path + " cannot be read: it is larger than " + std::to_string(kPpdMaxFileSize) + " bytes";
         return nullptr;
     }
-    in.close();
-    return Adopt(ppdOpenFile(path.c_str()), path, error);
+    std::vector<BYTE> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+        error = path + " cannot be read";
+        return nullptr;
+    }
+    if (bytes.empty()) {
+        error = path + ": the PPD is empty";
+        return nullptr;
+    }
+    return Read(bytes, path, error);
 }
 
 std::unique_ptr<CPpdFile> CPpdFile::Parse(std::span<const BYTE> bytes, std::string& error)
@@ -157,10 +210,22 @@ std::unique_ptr<CPpdFile> CPpdFile::Parse(std::span<const BYTE> bytes, std::stri
         error = "the PPD is larger than " + std::to_string(kPpdMaxFileSize) + " bytes";
         return nullptr;
     }
+    return Read(bytes, "the PPD", error);
+}
+
+std::unique_ptr<CPpdFile> CPpdFile::Read(std::span<const BYTE> bytes, const std::string& source,
+                                         std::string& error)
+{
+    std::string crowded;
+    if (FindOptionWithTooManyChoices(bytes, kPpdMaxChoices, crowded)) {
+        error = source + ": the option " + crowded + " has more than " + std::to_string(kPpdMaxChoices) +
+                " choices";
+        return nullptr;
+    }
     // libcups reads from a file descriptor: an anonymous file in memory holds the bytes.
     const int fd = memfd_create("ppd", MFD_CLOEXEC);
     if (fd < 0) {
-        error = "the PPD cannot be read";
+        error = source + " cannot be read";
         return nullptr;
     }
     size_t done = 0;
@@ -168,7 +233,7 @@ std::unique_ptr<CPpdFile> CPpdFile::Parse(std::span<const BYTE> bytes, std::stri
         const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
         if (n <= 0) {
             close(fd);
-            error = "the PPD cannot be read";
+            error = source + " cannot be read";
             return nullptr;
         }
         done += static_cast<size_t>(n);
@@ -176,12 +241,12 @@ std::unique_ptr<CPpdFile> CPpdFile::Parse(std::span<const BYTE> bytes, std::stri
     cups_file_t* file = lseek(fd, 0, SEEK_SET) == 0 ? cupsFileOpenFd(fd, "r") : nullptr;
     if (!file) {
         close(fd);
-        error = "the PPD cannot be read";
+        error = source + " cannot be read";
         return nullptr;
     }
     ppd_file_t* ppd = ppdOpen2(file);
     cupsFileClose(file);
-    return Adopt(ppd, "the PPD", error);
+    return Adopt(ppd, source, error);
 }
 
 bool CPpdFile::FindAttribute(const std::string& name, std::string& value) const

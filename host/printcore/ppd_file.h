@@ -10,8 +10,12 @@
 // kept open for the attributes (ppdFindAttr) and for the conflict check (ppdMarkOption,
 // ppdConflicts), which marks choices in it.
 //
-// A PPD is outside input: a file that cannot be opened, that is larger than kPpdMaxFileSize or
-// that libcups rejects gives a message naming the line and libcups's reason, never a crash.
+// A PPD is outside input: a file that cannot be opened, that is larger than kPpdMaxFileSize, that
+// gives an option more than kPpdMaxChoices choices or that libcups rejects gives a message naming
+// the line and libcups's reason, never a crash. libcups grows an option's choices one at a time,
+// which costs time quadratic in their number wherever the allocator moves a growing block (the
+// sanitizers' always does), so the choices are counted in one pass over the bytes first and a
+// file that gives an option too many never reaches libcups.
 // Texts are UTF-8 (libcups converts them from the file's language encoding). One thread at a
 // time.
 
@@ -29,6 +33,8 @@ struct ppd_file_s;
 namespace plvcore {
 
 inline constexpr size_t kPpdMaxFileSize = 16u << 20;
+// The most choices an option may have (a choice's index is 16 bits wide where it is stored).
+inline constexpr size_t kPpdMaxChoices = 0xFFFF;
 // The longest side of a custom page size a PPD may allow, in points (about 35 m).
 inline constexpr float kPpdMaxCustomPoints = 100000.0f;
 
@@ -90,6 +96,11 @@ struct CPpdConstraint
     std::string choice2;
 };
 
+// The first option (in file order) that the PPD text gives more than `limit` choices: lines
+// "*Option choice..." of an option opened by "*OpenUI *Option" or "*JCLOpenUI *Option" before
+// them, counted per option. False when there is none.
+bool FindOptionWithTooManyChoices(std::span<const BYTE> bytes, size_t limit, std::string& option);
+
 class CPpdFile
 {
 public:
@@ -115,6 +126,10 @@ public:
 
 private:
     explicit CPpdFile(ppd_file_s* ppd);
+    // Checks the bytes (size, choices), then reads them with libcups; `source` names them in
+    // messages.
+    static std::unique_ptr<CPpdFile> Read(std::span<const BYTE> bytes, const std::string& source,
+                                          std::string& error);
     static std::unique_ptr<CPpdFile> Adopt(ppd_file_s* ppd, const std::string& source, std::string& error);
 
     ppd_file_s* m_ppd;

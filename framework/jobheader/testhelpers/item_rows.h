@@ -69,7 +69,7 @@ inline void RunItemRows(const std::vector<ItemRow>& rows,
         }
         const std::string written = row.run(&model, &info, row.kind);
         EXPECT_EQ(written, row.expected);
-        EXPECT_TRUE(IsPjlText(written, LineEndOf(row.kind)));
+        EXPECT_TRUE(IsPjlText(written, LineEndOf(row.kind), model.IsPjlUtf8()));
     }
 }
 

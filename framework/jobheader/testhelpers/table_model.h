@@ -23,6 +23,13 @@ public:
     std::map<std::string, std::string> options; // UTF-8 option texts
     std::map<std::string, std::vector<std::string>> optionLists;
 
+    // Whether the job header goes to the device in UTF-8 ("pfsst_PJLUTF8" "On").
+    bool IsPjlUtf8() const
+    {
+        const auto it = options.find("pfsst_PJLUTF8");
+        return it != options.end() && it->second == "On";
+    }
+
     HRESULT GetOptionString(const std::string& keyword, std::string& option) override
     {
         const auto it = options.find(keyword);

@@ -134,10 +134,9 @@ bool CDeviceModel_GpdPpd::GetFavoriteFeatures(std::list<std::string>* out)
     return true;
 }
 
-WCHAR* CDeviceModel_GpdPpd::KeepDisplayName(std::u16string text)
+const WCHAR* CDeviceModel_GpdPpd::KeepDisplayName(std::u16string text)
 {
-    m_displayNames.push_back(std::move(text));
-    return m_displayNames.back().data();
+    return m_displayNames.insert(std::move(text)).first->c_str();
 }
 
 } // namespace Zqpf

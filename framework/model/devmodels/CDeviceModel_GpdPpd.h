@@ -37,6 +37,7 @@
 #include "platform/printcore.h"
 
 #include <list>
+#include <set>
 #include <string>
 
 namespace Zqpf {
@@ -78,13 +79,14 @@ public:
     /* 39 */ virtual bool GetFavoriteFeatures(std::list<std::string>* out);
 
 protected:
-    // Keeps `text` until the model is destroyed and answers its characters.
-    WCHAR* KeepDisplayName(std::u16string text);
+    // Keeps `text` until the model is destroyed and answers its characters: one copy per
+    // distinct text, however often it is asked for.
+    const WCHAR* KeepDisplayName(std::u16string text);
 
     IPrintCoreHelper* m_helper;
 
 private:
-    std::list<std::u16string> m_displayNames;
+    std::set<std::u16string> m_displayNames;
 };
 
 } // namespace Zqpf

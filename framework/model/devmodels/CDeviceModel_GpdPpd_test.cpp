@@ -155,6 +155,8 @@ TEST(CDeviceModelGpdPpdTest, ThePpdModelNamesTheCoresOwnFeaturesByTheirKeywords)
     ASSERT_EQ(model.GetOptionAttribute("%PagePerSheet", "4", "DisplayName", &type, &data, &size), S_OK);
     EXPECT_EQ(Wide(data), u"4");
     EXPECT_EQ(Wide(kept), u"%PagePerSheet") << "the first buffer lives on";
+    ASSERT_EQ(model.GetFeatureAttribute("%PagePerSheet", "DisplayName", &type, &data, &size), S_OK);
+    EXPECT_EQ(data, kept) << "one buffer per distinct name, however often it is asked for";
 
     EXPECT_CALL(helper,
                 GetFeatureAttribute(StrEq("%PagePerSheet"), StrEq("DefaultOption"), &type, &data, &size))

@@ -27,7 +27,7 @@ HRESULT CDeviceModel_Ppd::GetFeatureAttribute(const char* feature, const char* a
     if (IsCoreFeature(feature) && attribute && std::strcmp(attribute, "DisplayName") == 0 && data) {
         std::u16string name = Utf8ToWString(feature);
         if (!name.empty()) {
-            *data = reinterpret_cast<PBYTE>(KeepDisplayName(std::move(name)));
+            *data = reinterpret_cast<PBYTE>(const_cast<WCHAR*>(KeepDisplayName(std::move(name))));
             return S_OK;
         }
     }
@@ -46,7 +46,7 @@ HRESULT CDeviceModel_Ppd::GetOptionAttribute(const char* feature, const char* op
     if (IsCoreFeature(feature) && option && attribute && std::strcmp(attribute, "DisplayName") == 0 && data) {
         std::u16string name = Utf8ToWString(option);
         if (!name.empty()) {
-            *data = reinterpret_cast<PBYTE>(KeepDisplayName(std::move(name)));
+            *data = reinterpret_cast<PBYTE>(const_cast<WCHAR*>(KeepDisplayName(std::move(name))));
             return S_OK;
         }
     }

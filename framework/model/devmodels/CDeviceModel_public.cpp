@@ -302,8 +302,7 @@ const WCHAR* CDeviceModel_public::KeepDisplayName(const char* text, DWORD* size)
     std::u16string wide = Utf8ToWString(text);
     if (wide.empty()) return nullptr;
     *size = static_cast<DWORD>((wide.size() + 1) * sizeof(WCHAR));
-    m_displayNames.push_back(std::move(wide));
-    return m_displayNames.back().c_str();
+    return m_displayNames.insert(std::move(wide)).first->c_str();
 }
 
 HRESULT CDeviceModel_public::GetFeatureAttribute(const char* feature, const char* attribute, DWORD* type,

@@ -53,6 +53,7 @@
 
 #include <list>
 #include <map>
+#include <set>
 #include <span>
 #include <string>
 
@@ -106,7 +107,7 @@ private:
 
     DEVMODEW* m_devmode;
     std::map<std::string, std::string> m_lastOptions;
-    std::list<std::u16string> m_displayNames;
+    std::set<std::u16string> m_displayNames; // one per distinct name, however often asked
 };
 
 } // namespace Zqpf

@@ -424,6 +424,13 @@ TEST(CDeviceModelPublicTest, AttributesAnswerBadArgumentsAndUnknownFeaturesAsInv
     const PBYTE first = data;
     ASSERT_EQ(model.GetFeatureAttribute("Duplex", "DisplayName", &type, &data, &size), S_OK);
     EXPECT_EQ(Wide(first, 14), u"Copies");
+    // One buffer per distinct name, however often it is asked for.
+    ASSERT_EQ(model.GetFeatureAttribute("Copies", "DisplayName", &type, &data, &size), S_OK);
+    EXPECT_EQ(data, first);
+    ASSERT_EQ(model.GetOptionAttribute("Duplex", "DuplexLongEdge", "DisplayName", &type, &data, &size), S_OK);
+    const PBYTE option = data;
+    ASSERT_EQ(model.GetOptionAttribute("Duplex", "DuplexLongEdge", "DisplayName", &type, &data, &size), S_OK);
+    EXPECT_EQ(data, option);
 }
 
 // A favourite keeps the 18 public values in the printer's per-user key, and loading it writes

@@ -235,13 +235,17 @@ TEST_F(CSpecialFeatureTest, TheFactoryMakesEachKeywordsClass)
         EXPECT_NE(Feature<Zqpf::CFeature_OSType>("OSType"), nullptr);
         EXPECT_NE(Feature<Zqpf::CFeature_CPUType>("CPUType"), nullptr);
         EXPECT_NE(Feature<Zqpf::CFeature_PluginType>("PluginType"), nullptr);
-        for (const char* keyword : {"InputBin", "wmLogfont", "Units", "TTOption", "OSType"}) {
+        // The system features ("OSType" and its kin) have no description entry, so no such
+        // attribute to read.
+        for (const char* keyword : {"InputBin", "wmLogfont", "Units", "TTOption"}) {
+            SCOPED_TRACE(keyword);
             DWORD type = 0;
             PBYTE data = nullptr;
             DWORD size = 0;
-            if (m_manager->GetFeatureAttribute(keyword, "NeedOptionUpdate", &type, &data, &size) == S_OK) {
-                EXPECT_EQ(*data, 0) << keyword;
-            }
+            ASSERT_EQ(m_manager->GetFeatureAttribute(keyword, "NeedOptionUpdate", &type, &data, &size), S_OK);
+            ASSERT_NE(data, nullptr);
+            EXPECT_EQ(size, 1u);
+            EXPECT_EQ(*data, 0);
         }
     }
 }

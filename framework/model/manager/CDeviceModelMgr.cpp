@@ -694,7 +694,7 @@ HRESULT CDeviceModelMgr::GetOptionAttributeString(const std::string& keyword, co
 LPCWSTR CDeviceModelMgr::WideName(DWORD type, const BYTE* data, DWORD size)
 {
     if (!data) return nullptr;
-    if (type == kTypeText) return m_wideNames.emplace_back(Utf8ToWString(AttributeText(data, size))).c_str();
+    if (type == kTypeText) return m_wideNames.insert(Utf8ToWString(AttributeText(data, size))).first->c_str();
     return reinterpret_cast<LPCWSTR>(data);
 }
 

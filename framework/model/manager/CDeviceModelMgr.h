@@ -44,6 +44,7 @@
 #include <list>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -329,7 +330,7 @@ private:
     // The holder of the configuration file's merge policy: made once, by the first successful
     // Initialize, also when the driver has no such file (then holding none).
     std::optional<CDevmodeMergePolicyPtr> m_customizeFile;
-    std::list<std::u16string> m_wideNames; // display names converted from narrow answers
+    std::set<std::u16string> m_wideNames; // display names converted from narrow answers, one per text
     // Made on first use through the constraint engine; deleted after the features.
     std::unique_ptr<ICstHandler> m_constraints;
     // The printer's document-marking block, made by the first Initialize.

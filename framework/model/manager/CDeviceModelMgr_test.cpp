@@ -606,7 +606,10 @@ TEST_F(CDeviceModelMgrTest, AttributeTextForms)
     EXPECT_EQ(name, u"Off");
     EXPECT_FALSE(manager.GetFeatureDisplayNameW("Nowhere", name));
     EXPECT_FALSE(manager.GetFeatureDisplayNameW("%CustomSize", name)) << "no feature object";
-    LPCWSTR pointer = nullptr;
+    LPCWSTR pointer = nullptr, again = nullptr;
+    ASSERT_EQ(manager.GetFeatureDisplayName("Halftone", &pointer), S_OK);
+    ASSERT_EQ(manager.GetFeatureDisplayName("Halftone", &again), S_OK);
+    EXPECT_EQ(again, pointer) << "one converted buffer per distinct name, however often it is asked for";
     EXPECT_EQ(manager.GetFeatureDisplayName(nullptr, &pointer), E_INVALIDARG);
     EXPECT_EQ(manager.GetOptionDisplayName("Halftone", nullptr, &pointer), E_INVALIDARG);
 }

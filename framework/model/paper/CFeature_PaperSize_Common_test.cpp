@@ -631,33 +631,46 @@ TEST_F(PaperFeaturesTest, PreviewPaperLeavesOutLongPapersAndTheCustomSize)
 
 TEST_F(PaperFeaturesTest, PerfectBindingSizes)
 {
-    CPaperTableMgr& manager = Build();
-    m_macros.macros["@CM_BodyPaperSize"] = {"A4", "A5", "SpecifySize"};
-    EXPECT_EQ(Options("BodyPaperSize"), (std::vector<std::string>{"A4", "A5", "SpecifySize"}));
-    // A4 is measured by its nominal size; the others as "PaperSize" measures them.
-    manager.papers["A4"].width = 209900;
-    EXPECT_EQ(Dimension("BodyPaperSize", "A4"), std::make_pair(210000, 297000));
-    EXPECT_EQ(Dimension("BodyPaperSize", "A5"), std::make_pair(148000, 210000));
+    // The finished size does not depend on where the description declares it: before the
+    // features whose limits it takes, too.
+    const std::string finishing = "*Feature: FinishingSize\n{\n";
+    std::string first = kDescription;
+    const size_t at = first.find(finishing);
+    ASSERT_NE(at, std::string::npos);
+    const std::string block = first.substr(at);
+    first.erase(at);
+    first.insert(first.find("*Feature: FinishingSizeWidth\n"), block);
+    for (const std::string& text : {std::string(kDescription), first}) {
+        SCOPED_TRACE(text == first ? "declared before its limits" : "declared after its limits");
+        m_text = text;
+        CPaperTableMgr& manager = Build();
+        m_macros.macros["@CM_BodyPaperSize"] = {"A4", "A5", "SpecifySize"};
+        EXPECT_EQ(Options("BodyPaperSize"), (std::vector<std::string>{"A4", "A5", "SpecifySize"}));
+        // A4 is measured by its nominal size; the others as "PaperSize" measures them.
+        manager.papers["A4"].width = 209900;
+        EXPECT_EQ(Dimension("BodyPaperSize", "A4"), std::make_pair(210000, 297000));
+        EXPECT_EQ(Dimension("BodyPaperSize", "A5"), std::make_pair(148000, 210000));
 
-    // The finished size: the body paper less the trims, within the limits.
-    struct Row
-    {
-        const char* name;
-        const char* cut;
-        const char* body;
-        std::pair<INT32, INT32> finished;
-    } rows[] = {
-        {"fore edge 2 mm, head 3 mm", "CutMinForeEdge", "A4", {208000, 294000}},
-        {"width held to its maximum", "CutMinForeEdge", "A3", {209000, 296000}},
-        {"width raised to its minimum", "CutMinThreeEdges", "A5", {100000, 209500}},
-        {"entered", "Auto", "A4", {200000, 290000}},
-        {"no cut", "NoCut", "A4", {0, 0}},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        ASSERT_EQ(manager.SetOptionString("CutMethod", row.cut), S_OK);
-        ASSERT_EQ(manager.SetOptionString("BodyPaperSize", row.body), S_OK);
-        EXPECT_EQ(Dimension("FinishingSize", "SpecifySize"), row.finished);
+        // The finished size: the body paper less the trims, within the limits.
+        struct Row
+        {
+            const char* name;
+            const char* cut;
+            const char* body;
+            std::pair<INT32, INT32> finished;
+        } rows[] = {
+            {"fore edge 2 mm, head 3 mm", "CutMinForeEdge", "A4", {208000, 294000}},
+            {"width held to its maximum", "CutMinForeEdge", "A3", {209000, 296000}},
+            {"width raised to its minimum", "CutMinThreeEdges", "A5", {100000, 209500}},
+            {"entered", "Auto", "A4", {200000, 290000}},
+            {"no cut", "NoCut", "A4", {0, 0}},
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            ASSERT_EQ(manager.SetOptionString("CutMethod", row.cut), S_OK);
+            ASSERT_EQ(manager.SetOptionString("BodyPaperSize", row.body), S_OK);
+            EXPECT_EQ(Dimension("FinishingSize", "SpecifySize"), row.finished);
+        }
     }
     DWORD size = 0;
     EXPECT_EQ(WideAttribute("FinishingSize", "SpecifySize", "DisplayName", &size),

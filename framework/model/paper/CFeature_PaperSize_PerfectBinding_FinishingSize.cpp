@@ -45,13 +45,13 @@ CFeature_PaperSize_PerfectBinding_FinishingSize::CFeature_PaperSize_PerfectBindi
     const CDxdEntryHandle& entry, bool needOptionUpdate)
     : CFeature_PaperSize_PerfectBinding(owner, container, keyword, entry, needOptionUpdate)
 {
-    LoadLimits();
 }
 
 CFeature_PaperSize_PerfectBinding_FinishingSize::~CFeature_PaperSize_PerfectBinding_FinishingSize() = default;
 
 void CFeature_PaperSize_PerfectBinding_FinishingSize::LoadLimits()
 {
+    if (m_limitsLoaded) return;
     INT32 maxLength = 0, minLength = 0, maxWidth = 0, minWidth = 0;
     if (!FeatureNumber(m_owner, "FinishingSizeLength", "*MaxValue:", maxLength) ||
         !FeatureNumber(m_owner, "FinishingSizeLength", "*MinValue:", minLength) ||
@@ -62,6 +62,7 @@ void CFeature_PaperSize_PerfectBinding_FinishingSize::LoadLimits()
     m_minLength = minLength;
     m_maxWidth = maxWidth;
     m_minWidth = minWidth;
+    m_limitsLoaded = true;
 }
 
 void CFeature_PaperSize_PerfectBinding_FinishingSize::ComputeFinishedSize()
@@ -80,6 +81,7 @@ void CFeature_PaperSize_PerfectBinding_FinishingSize::ComputeFinishedSize()
         const INT32 head = trim("*MaxLength:");
         INT shortSide = 0, longSide = 0;
         (void)GetPaperDimension(m_owner, "BodyPaperSize", shortSide, longSide);
+        LoadLimits();
         width = Limit(shortSide - foreEdge, m_minWidth, m_maxWidth);
         length = Limit(longSide - head, m_minLength, m_maxLength);
     } else if (method == "Auto") {

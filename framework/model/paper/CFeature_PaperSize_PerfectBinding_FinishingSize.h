@@ -8,9 +8,11 @@
 // limits of "FinishingSizeWidth" and "FinishingSizeLength" (a value above the maximum becomes
 // the maximum, else one below the minimum the minimum); with "Auto" the entered
 // "FinishingSizeWidth" and "FinishingSizeLength"; otherwise 0 by 0. The limits ("*MinValue:",
-// "*MaxValue:", tenths of a millimetre) are read once, at construction, and only kept when all
-// four can be read (else all are 0). Its "DisplayName" is string 28710 of the description's
-// libraries, read at each request. Everything else is the body paper's.
+// "*MaxValue:", tenths of a millimetre) are read when a finished size first needs them, not at
+// construction, when the features that hold them may not be made yet (a description may
+// declare "FinishingSize" first); they are kept once all four can be read, and are all 0 while
+// they cannot. Its "DisplayName" is string 28710 of the description's libraries, read at each
+// request. Everything else is the body paper's.
 
 #include "framework/model/paper/CFeature_PaperSize_PerfectBinding.h"
 
@@ -30,6 +32,7 @@ public:
                                DWORD* size) override;
 
 private:
+    // Reads the four limits unless they were read before.
     void LoadLimits();
     void ComputeFinishedSize();
 
@@ -39,6 +42,7 @@ private:
     INT32 m_maxLength = 0;
     INT32 m_minWidth = 0;
     INT32 m_maxWidth = 0;
+    bool m_limitsLoaded = false;
 };
 
 } // namespace Zqpf

@@ -1,0 +1,143 @@
+// The PostScript core's stand-in over a PPD with one PickOne option of many choices: reading the
+// PPD into a helper (libcups's parse, the copy of its options, the option table and the DEVMODE
+// part's defaults), and the questions a settings model asks of it (the options, the current
+// choice, writing the last choice with and without resolving conflicts). Both are linear in the
+// choices: 80,000 take about eight times as long as 10,000, not sixty-four. A PickOne holds at
+// most 65,535 choices (an index of the DEVMODE's core part is 16 bits), so the 80,000 are split
+// into two options of 40,000 each; one option of 80,000 is refused, and that is linear too.
+// libcups grows an option's choices one at a time: run this in a build without the sanitizers,
+// whose allocator moves every growing block and makes libcups's part quadratic.
+#include "host/printcore/CPrintCoreHelperPS.h"
+#include "host/printcore/devmode_buffer.h"
+#include "host/printcore/ppd_file.h"
+
+#include <benchmark/benchmark.h>
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace {
+
+using plvcore::CPrintCoreHelperPS;
+using plvcore::CReleasePtr;
+
+// A PPD whose options "MediaType" (and "MediaColor" for the second half) hold `choices` choices
+// in all.
+std::string ManyChoicesPpd(int choices)
+{
+    std::string text = "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
+                       "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n*PCFileName: \"BENCH.PPD\"\n"
+                       "*Manufacturer: \"Bench\"\n*Product: \"(Bench)\"\n*ModelName: \"Bench\"\n"
+                       "*ShortNickName: \"Bench\"\n*NickName: \"Bench\"\n*PSVersion: \"(3010.000) 0\"\n"
+                       "*OpenUI *PageSize/Page Size: PickOne\n*DefaultPageSize: A4\n"
+                       "*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n*CloseUI: *PageSize\n"
+                       "*DefaultImageableArea: A4\n*ImageableArea A4: \"0 0 595 842\"\n"
+                       "*DefaultPaperDimension: A4\n*PaperDimension A4: \"595 842\"\n";
+    const int split = choices > 65535 ? 2 : 1;
+    for (int part = 0; part < split; ++part) {
+        const std::string option = part == 0 ? "MediaType" : "MediaColor";
+        text += "*OpenUI *" + option + ": PickOne\n*Default" + option + ": C0\n";
+        for (int i = 0; i < choices / split; ++i)
+            text += "*" + option + " C" + std::to_string(i) + "/Choice " + std::to_string(i) + ": \"\"\n";
+        text += "*CloseUI: *" + option + "\n";
+    }
+    return text;
+}
+
+CPrintCoreHelperPS* Read(const std::string& ppd, benchmark::State& state)
+{
+    std::string error;
+    CPrintCoreHelperPS* helper = CPrintCoreHelperPS::FromBytes(
+        std::span(reinterpret_cast<const BYTE*>(ppd.data()), ppd.size()), &error);
+    if (!helper) state.SkipWithError(error.c_str());
+    return helper;
+}
+
+// libcups's parse and the copy of its options alone, the part of ReadPpd that is not ours.
+void ParsePpdFile(benchmark::State& state)
+{
+    const std::string ppd = ManyChoicesPpd(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::string error;
+        auto file =
+            plvcore::CPpdFile::Parse(std::span(reinterpret_cast<const BYTE*>(ppd.data()), ppd.size()), error);
+        if (!file) state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(file);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(ParsePpdFile)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+void ReadPpd(benchmark::State& state)
+{
+    const std::string ppd = ManyChoicesPpd(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        CReleasePtr<CPrintCoreHelperPS> helper(Read(ppd, state));
+        if (!helper) break;
+        std::vector<BYTE> bytes = plvcore::MakeDevmodeBuffer(u"Bench", helper->Settings().PartSize(), 0);
+        auto* devmode = reinterpret_cast<DEVMODEW*>(bytes.data());
+        benchmark::DoNotOptimize(
+            helper->Settings().WriteDefaultPart(devmode, static_cast<DWORD>(bytes.size())));
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(ReadPpd)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// A PPD whose one option has 80,000 choices, more than a choice's index holds: refused, without
+// libcups reading the file, in time linear in its bytes.
+void RefuseTooManyChoices(benchmark::State& state)
+{
+    std::string ppd = ManyChoicesPpd(65535);
+    const std::string more = ppd.substr(ppd.find("*CloseUI: *MediaType"));
+    ppd.erase(ppd.find("*CloseUI: *MediaType"));
+    for (int i = 65535; i < state.range(0); ++i) ppd += "*MediaType C" + std::to_string(i) + ": \"\"\n";
+    ppd += more;
+    for (auto _ : state) {
+        std::string error;
+        CPrintCoreHelperPS* helper = CPrintCoreHelperPS::FromBytes(
+            std::span(reinterpret_cast<const BYTE*>(ppd.data()), ppd.size()), &error);
+        if (helper) {
+            helper->Release();
+            state.SkipWithError("a PPD with too many choices was read");
+            break;
+        }
+    }
+}
+BENCHMARK(RefuseTooManyChoices)->Arg(80000)->Unit(benchmark::kMillisecond);
+
+// What the settings model asks of every feature: its options, its choice, and the last choice
+// written, without and with the conflict check.
+void AskAndSet(benchmark::State& state)
+{
+    const std::string ppd = ManyChoicesPpd(static_cast<int>(state.range(0)));
+    CReleasePtr<CPrintCoreHelperPS> helper(Read(ppd, state));
+    if (!helper) return;
+    std::vector<BYTE> bytes = plvcore::MakeDevmodeBuffer(u"Bench", helper->Settings().PartSize(), 0);
+    auto* devmode = reinterpret_cast<DEVMODEW*>(bytes.data());
+    const DWORD size = static_cast<DWORD>(bytes.size());
+    if (helper->Settings().WriteDefaultPart(devmode, size) != S_OK) state.SkipWithError("no default part");
+    for (auto _ : state) {
+        LPCSTR* features = nullptr;
+        DWORD count = 0;
+        if (helper->EnumFeatures(&features, &count) != S_OK) break;
+        for (DWORD f = 0; f < count; ++f) {
+            LPCSTR* options = nullptr;
+            DWORD n = 0;
+            LPCSTR current = nullptr;
+            if (helper->EnumOptions(features[f], &options, &n) != S_OK || n == 0 ||
+                helper->GetOption(devmode, size, features[f], &current) != S_OK)
+                continue;
+            const PRINT_FEATURE_OPTION pair{features[f], options[n - 1]};
+            DWORD written = 0, result = 0;
+            benchmark::DoNotOptimize(helper->SetOptions(devmode, size, FALSE, &pair, 1, &written, &result));
+            benchmark::DoNotOptimize(helper->SetOptions(devmode, size, TRUE, &pair, 1, &written, &result));
+        }
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(AskAndSet)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+} // namespace
+
+BENCHMARK_MAIN();
