@@ -9,10 +9,12 @@
 #       SHARED makes a shared object "libplv<name>.so" whose every function is exported: the
 #       platform layer, which stands for the system's own libraries and so is one per process,
 #       shared by the programs and every plug-in they load.
-#   plv_test(<library> [DEPS <deps>...] [SOURCES <files>...] [ROOMS <sub-folders>...])
+#   plv_test(<library> [DEPS <deps>...] [SOURCES <files>...] [ROOMS <sub-folders>...]
+#            [ALONE <files>...])
 #       One GoogleTest program <library>_test from every *_test.cpp of the folder (and of its
 #       ROOMS), linked with the library and the test support (which gives every test a fresh
-#       machine root).
+#       machine root). Its files are compiled in unity groups (PLV_UNITY, see
+#       _plv_unity_groups below); ALONE names those that must be compiled by themselves.
 #   plv_program(<name> SOURCES <files>... [DEPS <deps>...])
 #   plv_fuzz(<name> SOURCES <files>... [DEPS <deps>...] [CORPUS <dirs>...] [MAX_LEN <bytes>])
 #       MAX_LEN: the largest input the target's fuzzer makes, when the command line names none
@@ -60,9 +62,23 @@ if(PLV_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "PLV_FUZZ needs clang")
   endif()
+  # A fuzzer's report needs the file and line of every frame, not the types and variables of
+  # full debug information, which would cost about a tenth of the fuzz build's compile time.
+  string(REGEX REPLACE "(^| )-g( |$)" "\\1-gline-tables-only\\2" CMAKE_CXX_FLAGS_RELWITHDEBINFO
+         "${CMAKE_CXX_FLAGS_RELWITHDEBINFO}")
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+endif()
+
+option(PLV_UNITY "Compile the files of each test program in a few unity groups" ON)
+set(PLV_UNITY_GROUPS 8 CACHE STRING "How many unity groups the files of one test program fall into")
+
+# lld links the sanitized test programs four times faster than the default linker.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld PLV_HAVE_LLD)
+if(PLV_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
 endif()
 
 find_program(PLV_CCACHE ccache)
@@ -105,11 +121,40 @@ function(plv_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
+# Compiling a test program's files one by one parses GoogleTest and the standard library in
+# each of them and emits the same inline and template code again in every object; a unity
+# group compiles several files as one, which halves the test programs' compile time. A file
+# joins the group that the hash of its path names, out of a fixed number of groups, so a file
+# added later never moves the others: two files can only clash (same name in an anonymous
+# namespace, a macro) when one of them is new, and its author sees it. ALONE files are
+# compiled by themselves: those that read the system's socket headers or Net-SNMP's, whose
+# names the platform's own headers declare again.
+function(_plv_unity_groups target)
+  cmake_parse_arguments(ARG "" "" "ALONE" ${ARGN})
+  if(NOT PLV_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  foreach(src ${ARG_UNPARSED_ARGUMENTS})
+    get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${abs})
+    get_filename_component(name ${abs} NAME)
+    if(name IN_LIST ARG_ALONE OR src IN_LIST ARG_ALONE)
+      set_source_files_properties(${abs} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      continue()
+    endif()
+    string(MD5 hash ${rel})
+    string(SUBSTRING ${hash} 0 6 hash)
+    math(EXPR group "0x${hash} % ${PLV_UNITY_GROUPS}")
+    set_source_files_properties(${abs} PROPERTIES UNITY_GROUP ${target}_${group})
+  endforeach()
+endfunction()
+
 function(plv_test library)
   if(PLV_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES;ROOMS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES;ROOMS;ALONE" ${ARGN})
   if(ARG_SOURCES)
     set(srcs ${ARG_SOURCES})
   else()
@@ -124,6 +169,7 @@ function(plv_test library)
   endif()
   set(exe ${library}_test)
   add_executable(${exe} ${srcs})
+  _plv_unity_groups(${exe} ${srcs} ALONE ${ARG_ALONE})
   target_link_libraries(${exe} PRIVATE ${library} ${ARG_DEPS} plv_testing GTest::gmock)
   target_compile_definitions(${exe} PRIVATE
     PLV_TESTDATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata"

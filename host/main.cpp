@@ -50,6 +50,7 @@
 #include "host/papers_command.h"
 #include "host/pjl_command.h"
 #include "host/plugin_command.h"
+#include "host/renderer_command.h"
 #include "host/sample_printer.h"
 #include "host/settings_command.h"
 
@@ -60,10 +61,12 @@
 #include "platform/paths.h"
 #include "platform/spooler.h"
 
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <list>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -226,6 +229,8 @@ constexpr const char* kUsage = "usage: plvhost [description file]\n"
                                "       plvhost --ticket IN.xml [OUT.xml]\n"
                                "       plvhost --register-form FILE\n"
                                "       plvhost --ddm [ID=VALUE]...\n"
+                               "       plvhost --params [ID ...]\n"
+                               "       plvhost --devdata\n"
                                "       plvhost -h | --help\n";
 
 // The settings options: each --set takes Feature=Value, each --get a feature. The mistake, as
@@ -283,10 +288,26 @@ std::string OneAssignment(int argc, char** argv)
     return {};
 }
 
+// A parameter identifier: 1 to 65535 in decimal or with "0x" in hexadecimal.
+std::optional<unsigned> ParameterId(std::string_view text)
+{
+    unsigned value = 0;
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty() || value == 0 || value > 0xFFFF)
+        return std::nullopt;
+    return value;
+}
+
 const CCommand kCommands[] = {
     {"--pjl",
      [](int argc, char** argv) -> std::string {
-         if (argc > 3) return std::string("--pjl takes one printer language, not \"") + argv[3] + "\" as well";
+         if (argc > 3)
+             return std::string("--pjl takes one printer language, not \"") + argv[3] + "\" as well";
          const std::string_view kind = argc > 2 ? argv[2] : "";
          if (kind.empty() || kind == "PS" || kind == "PCL" || kind == "KVL") return {};
          return "--pjl " + std::string(kind) + ": the printer languages are PS, PCL and KVL (as written)";
@@ -332,7 +353,21 @@ const CCommand kCommands[] = {
                  return std::string("--ddm ") + argv[i] + ": a setting by identifier is ID=Value";
          return {};
      },
-     [](int argc, char** argv) { return plvhost::RunDdmCommand(std::vector<std::string>(argv + 2, argv + argc)); }},
+     [](int argc, char** argv) {
+         return plvhost::RunDdmCommand(std::vector<std::string>(argv + 2, argv + argc));
+     }},
+    {"--params",
+     [](int argc, char** argv) {
+         for (int i = 2; i < argc; ++i)
+             if (!ParameterId(argv[i])) return false;
+         return true;
+     },
+     [](int argc, char** argv) {
+         std::vector<unsigned> ids;
+         for (int i = 2; i < argc; ++i) ids.push_back(*ParameterId(argv[i]));
+         return plvhost::RunParamsCommand(ids);
+     }},
+    {"--devdata", NoArguments, [](int, char**) { return plvhost::RunDevdataCommand(); }},
 };
 
 } // namespace

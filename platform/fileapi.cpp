@@ -27,8 +27,8 @@ namespace {
 constexpr DWORD kKnownAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                    FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NORMAL |
                                    FILE_ATTRIBUTE_TEMPORARY;
-constexpr DWORD kKnownFlags =
-    FILE_FLAG_WRITE_THROUGH | FILE_FLAG_RANDOM_ACCESS | FILE_FLAG_SEQUENTIAL_SCAN | PLV_FILE_FLAG_OWN_LINKS_ONLY;
+constexpr DWORD kKnownFlags = FILE_FLAG_WRITE_THROUGH | FILE_FLAG_RANDOM_ACCESS | FILE_FLAG_SEQUENTIAL_SCAN |
+                              FILE_FLAG_OPEN_REPARSE_POINT | PLV_FILE_FLAG_OWN_LINKS_ONLY;
 constexpr size_t kCopyChunk = 64 * 1024;
 
 class CFileHandle : public CPlvHandleObject
@@ -438,6 +438,8 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
     }
     oflags |= wantRead && wantWrite ? O_RDWR : wantWrite ? O_WRONLY : O_RDONLY;
 
+    const bool noLink = flagsAndAttributes & FILE_FLAG_OPEN_REPARSE_POINT;
+    if (noLink) oflags |= O_NOFOLLOW;
     const std::string host = PlvMapPath(name);
     struct stat st;
     if (flagsAndAttributes & PLV_FILE_FLAG_OWN_LINKS_ONLY) {
@@ -449,7 +451,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
         // A name that was no link when it was looked at is not followed if it turns into one.
         if (!link) oflags |= O_NOFOLLOW;
     }
-    const bool existed = ::stat(host.c_str(), &st) == 0;
+    const bool existed = (noLink ? ::lstat(host.c_str(), &st) : ::stat(host.c_str(), &st)) == 0;
     if (existed) {
         if (creationDisposition == CREATE_NEW) {
             SetLastError(ERROR_FILE_EXISTS);
@@ -474,14 +476,14 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
     const int fd = ::open(host.c_str(), oflags, mode);
     if (fd < 0) {
         const int err = errno;
-        SetLastError(err == EEXIST   ? ERROR_FILE_EXISTS
-                     : err == EISDIR ? ERROR_ACCESS_DENIED
-                     : err == ELOOP && (oflags & O_NOFOLLOW) ? ERROR_CANT_ACCESS_FILE
-                                     : ErrorOf(err, host));
+        SetLastError(err == EEXIST                               ? ERROR_FILE_EXISTS
+                     : err == EISDIR || (err == ELOOP && noLink) ? ERROR_ACCESS_DENIED
+                     : err == ELOOP && (oflags & O_NOFOLLOW)     ? ERROR_CANT_ACCESS_FILE
+                                                                 : ErrorOf(err, host));
         return INVALID_HANDLE_VALUE;
     }
     struct stat opened;
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || (noLink && opened.st_nlink != 1)) {
         ::close(fd);
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
@@ -1009,4 +1011,12 @@ DWORD GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffer, LPWS
     }
     SetLastError(ERROR_SUCCESS);
     return result;
+}
+
+int PlvFileDescriptorOf(HANDLE file, bool* canRead)
+{
+    CFileHandle* f = FileOf(file);
+    if (!f) return -1;
+    if (canRead) *canRead = f->canRead;
+    return f->fd;
 }

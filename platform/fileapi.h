@@ -67,6 +67,11 @@ inline constexpr DWORD FILE_FLAG_SEQUENTIAL_SCAN = 0x08000000u;
 // (ERROR_CANT_ACCESS_FILE), so that it cannot lend the process's rights to a file its owner may
 // not read.
 inline constexpr DWORD PLV_FILE_FLAG_OWN_LINKS_ONLY = 0x00400000u;
+// Opens the name itself, never what a symbolic link there points to: a link (or a regular file
+// with a second hard link) in the name's place fails with ERROR_ACCESS_DENIED. For a file that
+// the caller made itself (PlvCreateTempFileW) and opens again, so that nothing put in its place
+// in between is followed.
+inline constexpr DWORD FILE_FLAG_OPEN_REPARSE_POINT = 0x00200000u;
 
 inline constexpr DWORD FILE_BEGIN = 0;
 inline constexpr DWORD FILE_CURRENT = 1;

@@ -706,3 +706,46 @@ TEST_F(FileApiTest, FullPathNamesAreNormalised)
 }
 
 } // namespace
+
+namespace {
+
+// FILE_FLAG_OPEN_REPARSE_POINT opens the name itself: a plain file of one name opens, a link or
+// a second hard link in its place is refused and nothing behind it is touched.
+TEST_F(FileApiTest, OpenWithoutFollowingALinkRefusesLinksAndSecondNames)
+{
+    Put(u"C:\\t\\plain.tmp", "plain");
+    Put(u"C:\\t\\victim", "victim");
+    ASSERT_EQ(::symlink(Host(u"C:\\t\\victim").c_str(), Host(u"C:\\t\\link.tmp").c_str()), 0);
+    ASSERT_EQ(::link(Host(u"C:\\t\\victim").c_str(), Host(u"C:\\t\\second.tmp").c_str()), 0);
+    struct Row
+    {
+        const char* name;
+        const WCHAR* path;
+        DWORD disposition;
+        bool opens;
+    } rows[] = {
+        {"plain file", u"C:\\t\\plain.tmp", OPEN_EXISTING, true},
+        {"symbolic link", u"C:\\t\\link.tmp", OPEN_EXISTING, false},
+        {"symbolic link replaced", u"C:\\t\\link.tmp", CREATE_ALWAYS, false},
+        {"second hard link", u"C:\\t\\second.tmp", OPEN_EXISTING, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const HANDLE file = CreateFileW(row.path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, row.disposition,
+                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        EXPECT_EQ(file != INVALID_HANDLE_VALUE, row.opens);
+        if (file != INVALID_HANDLE_VALUE) {
+            CloseHandle(file);
+        } else {
+            EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+        }
+    }
+    EXPECT_EQ(Get(u"C:\\t\\victim"), "victim");
+    // Without the flag the link is followed, as ever.
+    const HANDLE followed = CreateFileW(u"C:\\t\\link.tmp", GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(followed, INVALID_HANDLE_VALUE);
+    CloseHandle(followed);
+}
+
+} // namespace

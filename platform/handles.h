@@ -24,6 +24,8 @@ enum class PlvHandleKind : DWORD
     CryptProvider = 4, // CryptAcquireContextW; closed by CryptReleaseContext
     CryptHash = 5,     // CryptCreateHash; closed by CryptDestroyHash
     Thread = 6,        // CreateThread
+    Mutex = 7,         // CreateMutexW, OpenMutexW
+    FileMapping = 8,   // CreateFileMappingW
 };
 
 // The common header of every handle object. The destructor releases what the object holds

@@ -46,6 +46,8 @@ inline constexpr UINT MB_ICONINFORMATION = MB_ICONASTERISK;
 inline constexpr UINT MB_DEFBUTTON1 = 0x00000000;
 inline constexpr UINT MB_DEFBUTTON2 = 0x00000100;
 inline constexpr UINT MB_DEFBUTTON3 = 0x00000200;
+// The box comes to the foreground (no effect here: it has no window to raise).
+inline constexpr UINT MB_SETFOREGROUND = 0x00010000;
 
 // Answers.
 inline constexpr int IDOK = 1;

@@ -34,6 +34,10 @@ std::optional<std::u16string> KnownFolder(int csidl)
         setting = "CommonDocumentsFolder";
         fallback = u"C:\\Users\\Public\\Documents";
         break;
+    case CSIDL_PROGRAM_FILES:
+        setting = "ProgramFilesFolder";
+        fallback = u"C:\\Program Files";
+        break;
     default:
         return std::nullopt;
     }

@@ -5,8 +5,10 @@
 // Known folders (Windows paths under the machine root; none is created by asking for it):
 //   CSIDL_PERSONAL          "%USERPROFILE%\Documents", the user's documents
 //   CSIDL_COMMON_DOCUMENTS  "C:\Users\Public\Documents", the documents shared by all users
-// Each can be set by a machine setting (platform/settings.h): "PersonalFolder" and
-// "CommonDocumentsFolder"; an empty setting plays a system on which the folder is not defined.
+//   CSIDL_PROGRAM_FILES     "C:\Program Files", where programs are installed
+// Each can be set by a machine setting (platform/settings.h): "PersonalFolder",
+// "CommonDocumentsFolder" and "ProgramFilesFolder"; an empty setting plays a system on which the
+// folder is not defined.
 
 #include "platform/types.h"
 
@@ -14,6 +16,7 @@ struct SECURITY_ATTRIBUTES;
 
 inline constexpr int CSIDL_PERSONAL = 0x0005;
 inline constexpr int CSIDL_COMMON_DOCUMENTS = 0x002e;
+inline constexpr int CSIDL_PROGRAM_FILES = 0x0026;
 inline constexpr DWORD SHGFP_TYPE_CURRENT = 0;
 inline constexpr DWORD SHGFP_TYPE_DEFAULT = 1;
 

@@ -34,6 +34,10 @@ TEST(ShellFoldersTest, KnownFoldersAndTheirSettings)
     EXPECT_EQ(hr, S_OK);
     EXPECT_TRUE(personal.starts_with(u"C:\\Users\\")) << std::string(personal.begin(), personal.end());
     EXPECT_TRUE(personal.ends_with(u"\\Documents"));
+    EXPECT_EQ(Folder(CSIDL_PROGRAM_FILES, &hr), u"C:\\Program Files");
+    EXPECT_EQ(hr, S_OK);
+    PlvSetSetting("ProgramFilesFolder", "D:\\Apps");
+    EXPECT_EQ(Folder(CSIDL_PROGRAM_FILES), u"D:\\Apps");
 
     PlvSetSetting("CommonDocumentsFolder", "D:\\Shared");
     EXPECT_EQ(Folder(CSIDL_COMMON_DOCUMENTS), u"D:\\Shared");

@@ -561,6 +561,10 @@ BOOL EndPagePrinter(HANDLE hPrinter);
 // ERROR_SPL_NO_STARTDOC without an open document, ERROR_PRINT_CANCELLED once the job was
 // deleted.
 BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten);
+// Test seam: every WritePrinter call on an open document is reported to `observer` (null: no
+// one) with its handle and the bytes it was asked to write, before it writes. Process-wide.
+using PlvWritePrinterObserver = void (*)(HANDLE hPrinter, DWORD cbBuf);
+void PlvSetWritePrinterObserver(PlvWritePrinterObserver observer);
 // Ends the open document: the job leaves the spooling state with its size and page count and
 // is delivered (see "Where jobs go" above). ERROR_PRINT_CANCELLED when the job was deleted
 // meanwhile; a failed delivery is no failure of the call but the job's error status.

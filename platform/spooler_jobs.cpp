@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -352,6 +353,15 @@ BOOL EndPagePrinter(HANDLE hPrinter)
     });
 }
 
+namespace {
+std::atomic<PlvWritePrinterObserver> g_writeObserver{nullptr};
+} // namespace
+
+void PlvSetWritePrinterObserver(PlvWritePrinterObserver observer)
+{
+    g_writeObserver.store(observer);
+}
+
 BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten)
 {
     return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
@@ -363,6 +373,7 @@ BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten)
         if (h.jobId == 0) return Fail(ERROR_SPL_NO_STARTDOC);
         if (cbBuf > 0 && !pBuf) return Fail(ERROR_INVALID_PARAMETER);
         if (Cancelled(h)) return Fail(ERROR_PRINT_CANCELLED);
+        if (const PlvWritePrinterObserver observer = g_writeObserver.load()) observer(hPrinter, cbBuf);
         const auto* bytes = static_cast<const BYTE*>(pBuf);
         DWORD done = 0;
         while (done < cbBuf) {

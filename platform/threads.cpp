@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "platform/handles.h"
 #include "platform/module.h"
+#include "platform/mutex.h"
 #include "platform/sync.h"
 
 #include <pthread.h>
@@ -132,6 +133,7 @@ void FreeLibraryAndExitThread(HMODULE module, DWORD exitCode)
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
 {
+    if (PlvIsMutexHandle(handle)) return PlvWaitForMutex(handle, milliseconds);
     CThreadState* state = LookupThread(handle);
     if (!state) {
         SetLastError(ERROR_INVALID_HANDLE);

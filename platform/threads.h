@@ -33,8 +33,9 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES security, SIZE_T stackSize, LPTHREAD_S
 [[noreturn]] void FreeLibraryAndExitThread(HMODULE module, DWORD exitCode);
 
 // Waits until the thread of `handle` has ended (WAIT_OBJECT_0) or `milliseconds` have passed
-// (WAIT_TIMEOUT; INFINITE waits for ever). WAIT_FAILED with ERROR_INVALID_HANDLE for anything but
-// a live thread handle.
+// (WAIT_TIMEOUT; INFINITE waits for ever); on a mutex handle, until the calling thread owns the
+// mutex (platform/mutex.h). WAIT_FAILED with ERROR_INVALID_HANDLE for anything but a live thread
+// or mutex handle.
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 
 // The thread's exit code into *exitCode, STILL_ACTIVE while it runs. FALSE with

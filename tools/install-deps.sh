@@ -8,6 +8,8 @@ packages=(
   snmp
   snmpd libsnmp-dev
   clang libclang-rt-14-dev
+  # The linker of every build (cmake/plv.cmake falls back to the default one without it).
+  lld
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libssl-dev
   # libcups's PPD API reads the PostScript core's PPD; cups-filters ships a generic PPD that a

@@ -30,14 +30,14 @@ struct CEndDispatcher
 };
 using CDispatcherPtr = std::unique_ptr<SessionDispatcher, CEndDispatcher>;
 
-constexpr const char* kSysName = "1.3.6.1.2.1.1.5.0";
-constexpr const char* kSysLocation = "1.3.6.1.2.1.1.6.0";
-constexpr const char* kSysObjectId = "1.3.6.1.2.1.1.2.0";
-constexpr const char* kPrinterName = "1.3.6.1.2.1.43.5.1.1.16.1";
-constexpr const char* kConsoleLocal = "1.3.6.1.2.1.43.5.1.1.3.1";
-constexpr const char* kSupplyLevel = "1.3.6.1.2.1.43.11.1.1.9.1.1";
-constexpr const char* kDeviceDescr = "1.3.6.1.2.1.25.3.2.1.3.1";
-constexpr const char* kPrinterStatus = "1.3.6.1.2.1.25.3.5.1.1.1";
+using plvtest::kConsoleLocal;
+using plvtest::kDeviceDescr;
+using plvtest::kPrinterName;
+using plvtest::kPrinterStatus;
+using plvtest::kSupplyLevel;
+using plvtest::kSysLocation;
+using plvtest::kSysName;
+using plvtest::kSysObjectId;
 constexpr const char* kUnknown = "1.3.6.1.2.1.43.5.1.1.16.7";
 
 class RequestSessionTest : public ::testing::Test

@@ -31,9 +31,9 @@ using plvtest::Bytes;
 using plvtest::CRelay;
 using plvtest::CV3User;
 
-constexpr const char* kSysName = "1.3.6.1.2.1.1.5.0";
-constexpr const char* kSysLocation = "1.3.6.1.2.1.1.6.0";
-constexpr const char* kPrinterName = "1.3.6.1.2.1.43.5.1.1.16.1";
+using plvtest::kPrinterName;
+using plvtest::kSysLocation;
+using plvtest::kSysName;
 
 struct CEndSession
 {

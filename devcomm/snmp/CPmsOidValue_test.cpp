@@ -2,6 +2,7 @@
 #include "devcomm/snmp/pms_create.h"
 
 #include "devcomm/pmc_status.h"
+#include "devcomm/snmp/testhelpers/codec_support.h"
 
 #include <gtest/gtest.h>
 
@@ -11,17 +12,7 @@
 
 namespace {
 
-struct CDestroy
-{
-    void operator()(IPmsValue* v) const
-    {
-        if (v) v->destroy();
-    }
-    void operator()(CPmcByteString* s) const
-    {
-        if (s) s->destroy();
-    }
-};
+using plvtest::CDestroy;
 using COid = std::unique_ptr<IPmsOid, CDestroy>;
 using CValue = std::unique_ptr<IPmsValue, CDestroy>;
 

@@ -1,6 +1,7 @@
 #include "devcomm/snmp/pms_create.h"
 
 #include "devcomm/pmc_status.h"
+#include "devcomm/snmp/testhelpers/codec_support.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +9,7 @@
 
 namespace {
 
-struct CDestroy
-{
-    template <class T> void operator()(T* p) const
-    {
-        if (p) p->destroy();
-    }
-};
+using plvtest::CDestroy;
 using CPdu = std::unique_ptr<IPmsPdu, CDestroy>;
 
 IPmsOid* Name(const char* text)

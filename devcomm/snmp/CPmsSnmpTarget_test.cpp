@@ -6,6 +6,7 @@
 #include "devcomm/logging/CPmcLogManager.h"
 #include "devcomm/pmc_status.h"
 
+#include "devcomm/snmp/testhelpers/codec_support.h"
 #include "platform/settings.h"
 #include "platform/testing/testing.h"
 
@@ -16,13 +17,7 @@
 
 namespace {
 
-struct CDestroy
-{
-    template <class T> void operator()(T* p) const
-    {
-        if (p) p->destroy();
-    }
-};
+using plvtest::CDestroy;
 using CCommunity = std::unique_ptr<IPmsCommunityTarget, CDestroy>;
 using CUsm = std::unique_ptr<IPmsUsmTarget, CDestroy>;
 using CTarget = std::unique_ptr<IPmsSnmpTarget, CDestroy>;

@@ -2,6 +2,7 @@
 #include "devcomm/snmp/pms_create.h"
 
 #include "devcomm/pmc_status.h"
+#include "devcomm/snmp/testhelpers/codec_support.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +11,7 @@
 
 namespace {
 
-struct CDestroy
-{
-    template <class T> void operator()(T* p) const
-    {
-        if (p) p->destroy();
-    }
-};
+using plvtest::CDestroy;
 using CList = std::unique_ptr<IPmsVarBindList, CDestroy>;
 using CBinding = std::unique_ptr<IPmsVarBind, CDestroy>;
 

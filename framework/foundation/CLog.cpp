@@ -29,12 +29,12 @@ public:
         if (m_file) std::fclose(m_file);
     }
 
-    void Write(const std::string& text)
+    bool Write(std::string_view text)
     {
-        if (text.empty()) return;
+        if (text.empty()) return true;
         const std::lock_guard guard(m_lock);
-        // A failed write drops the text: the trace never reports an error.
-        if (std::fwrite(text.data(), 1, text.size(), m_file) == text.size()) (void)std::fflush(m_file);
+        // A failed write drops the text: the trace never reports an error to its own callers.
+        return std::fwrite(text.data(), 1, text.size(), m_file) == text.size() && std::fflush(m_file) == 0;
     }
 
 private:
@@ -230,6 +230,18 @@ std::string CLog::GetLogFilePath(std::string_view fileName)
     return PlvIsConfinedPath(path) ? path : std::string();
 }
 
+std::shared_ptr<CLogSink> CLog::OpenFileSink(std::string_view fileName)
+{
+    const std::string path = GetLogFilePath(fileName);
+    if (path.empty()) return nullptr;
+    return OpenSink(path);
+}
+
+bool CLog::WriteToSink(CLogSink& sink, std::string_view text)
+{
+    return sink.Write(text);
+}
+
 CLog::CLog() : std::ostream(nullptr), m_buffer(*this)
 {
     Open(kDefaultFile);
@@ -281,7 +293,7 @@ void CLog::Open(const char* fileName)
 
 void CLog::Hand()
 {
-    if (m_sink) m_sink->Write(m_pending);
+    if (m_sink) (void)m_sink->Write(m_pending);
     m_pending.clear();
 }
 

@@ -115,6 +115,16 @@ public:
     // True while this object writes into a file.
     bool IsWriting() const { return m_sink != nullptr; }
 
+    // The sink of the trace file `fileName` (a plain file name, placed as GetLogFilePath says),
+    // shared with the log objects of that file, for a component with a switch of its own (the
+    // renderer's trace): it opens whatever this trace's own switch says. The file stays open
+    // while a holder keeps the pointer. Null when the name is no plain file name or the file
+    // cannot be opened.
+    static std::shared_ptr<CLogSink> OpenFileSink(std::string_view fileName);
+    // Appends `text` as it stands, under the sink's lock, so that it never mixes with the text
+    // of another thread; false when the write failed (the text is then dropped).
+    static bool WriteToSink(CLogSink& sink, std::string_view text);
+
     // Test seam: the clock of the expiry test (seconds since 1970 UTC); null: the system's.
     static void SetClockForTest(INT64 (*clock)());
 

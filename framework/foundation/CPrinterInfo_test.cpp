@@ -16,23 +16,23 @@ namespace {
 using plvtest::CPrinterHandle;
 using Zqpf::CPrinterInfo;
 
-constexpr const char16_t* kDriver = u"Plv Info Driver";
-constexpr const char16_t* kPrinter = u"Plv Info Printer";
+constexpr const char16_t* kInfoDriver = u"Plv Info Driver";
+constexpr const char16_t* kInfoPrinter = u"Plv Info Printer";
 
 class CPrinterInfoTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(plvtest::InstallTestPrinter(kDriver, kPrinter, {u"b.dxd"}));
-        ASSERT_TRUE(plvtest::OpenTestPrinter(kPrinter, false, &m_use));
-        ASSERT_TRUE(plvtest::OpenTestPrinter(kPrinter, true, &m_admin));
+        ASSERT_TRUE(plvtest::InstallTestPrinter(kInfoDriver, kInfoPrinter, {u"b.dxd"}));
+        ASSERT_TRUE(plvtest::OpenTestPrinter(kInfoPrinter, false, &m_use));
+        ASSERT_TRUE(plvtest::OpenTestPrinter(kInfoPrinter, true, &m_admin));
     }
 
     void SetGlobalDevmode(SHORT paper)
     {
         DEVMODEW dm{};
-        std::memcpy(dm.dmDeviceName, kPrinter, std::char_traits<char16_t>::length(kPrinter) * 2);
+        std::memcpy(dm.dmDeviceName, kInfoPrinter, std::char_traits<char16_t>::length(kInfoPrinter) * 2);
         dm.dmSpecVersion = DM_SPECVERSION;
         dm.dmSize = sizeof dm;
         dm.dmFields = DM_PAPERSIZE;
@@ -54,15 +54,15 @@ TEST_F(CPrinterInfoTest, EachLevelHoldsItsRecord)
     EXPECT_EQ(byDefault.GetBuffer(), nullptr) << "nothing is fetched before Update";
     ASSERT_TRUE(byDefault.Update());
     ASSERT_NE(byDefault.GetInfo4(), nullptr);
-    EXPECT_EQ(std::u16string(byDefault.GetInfo4()->pPrinterName), kPrinter);
+    EXPECT_EQ(std::u16string(byDefault.GetInfo4()->pPrinterName), kInfoPrinter);
     EXPECT_NE(byDefault.GetInfo4()->Attributes & PRINTER_ATTRIBUTE_LOCAL, 0u);
     EXPECT_EQ(byDefault.GetInfo2(), nullptr) << "a level-4 record is not typed as another level";
 
     CPrinterInfo two(m_use.get(), 2);
     ASSERT_TRUE(two.Update());
     ASSERT_NE(two.GetInfo2(), nullptr);
-    EXPECT_EQ(std::u16string(two.GetInfo2()->pPrinterName), kPrinter);
-    EXPECT_EQ(std::u16string(two.GetInfo2()->pDriverName), kDriver);
+    EXPECT_EQ(std::u16string(two.GetInfo2()->pPrinterName), kInfoPrinter);
+    EXPECT_EQ(std::u16string(two.GetInfo2()->pDriverName), kInfoDriver);
     EXPECT_EQ(std::u16string(two.GetInfo2()->pPortName), u"FILE:");
     ASSERT_NE(two.GetInfo2()->pDevMode, nullptr);
     EXPECT_EQ(two.GetInfo2()->pDevMode->dmPaperSize, DMPAPER_A4);
@@ -70,7 +70,7 @@ TEST_F(CPrinterInfoTest, EachLevelHoldsItsRecord)
     CPrinterInfo five(m_use.get(), 5);
     ASSERT_TRUE(five.Update());
     ASSERT_NE(five.GetInfo5(), nullptr);
-    EXPECT_EQ(std::u16string(five.GetInfo5()->pPrinterName), kPrinter);
+    EXPECT_EQ(std::u16string(five.GetInfo5()->pPrinterName), kInfoPrinter);
     EXPECT_EQ(std::u16string(five.GetInfo5()->pPortName), u"FILE:");
 
     CPrinterInfo eight(m_use.get(), 8);

@@ -17,7 +17,7 @@ namespace {
 
 using namespace Zqpf;
 
-constexpr char16_t kKey[] = u"SOFTWARE\\Tamsa Ordell\\Quenlia Basic";
+constexpr char16_t kMarkingKey[] = u"SOFTWARE\\Tamsa Ordell\\Quenlia Basic";
 constexpr char16_t kPrinters[] = u"SOFTWARE\\Tamsa Ordell\\Quenlia Basic\\PRINTERS";
 constexpr char16_t kLibrary[] = u"C:\\Program Files\\Quenlia\\zqnqddrv.dll";
 
@@ -26,7 +26,7 @@ void Install(const char* variant, const std::u16string& path = kLibrary)
     if (variant) {
         ASSERT_TRUE(plvtest::InstallBuiltFile(std::string("modules/nqd_") + variant + ".dll", kLibrary));
     }
-    plvtest::SetMachineString(kKey, u"DRVIFInstallPath", path);
+    plvtest::SetMachineString(kMarkingKey, u"DRVIFInstallPath", path);
 }
 
 bool IsLoaded()
@@ -55,7 +55,7 @@ TEST(DocumentMarkingTest, InstalledWhenItsLibraryExists)
     Install("full", u"zqnqddrv.dll");
     EXPECT_FALSE(IsQuenliaInstalled()) << "a bare name would go through the search path";
     const std::u16string unterminated = kLibrary;
-    plvtest::SetMachineBytes(kKey, u"DRVIFInstallPath", REG_SZ, unterminated.data(),
+    plvtest::SetMachineBytes(kMarkingKey, u"DRVIFInstallPath", REG_SZ, unterminated.data(),
                              static_cast<DWORD>(unterminated.size() * sizeof(WCHAR)));
     EXPECT_TRUE(IsQuenliaInstalled()) << "a value without its terminator ends with its data";
 }

@@ -20,8 +20,8 @@ namespace {
 
 using plvtest::CPrinterHandle;
 
-constexpr const char16_t* kDriver = u"Plv Data Driver";
-constexpr const char16_t* kPrinter = u"Plv Data Printer";
+constexpr const char16_t* kDataDriver = u"Plv Data Driver";
+constexpr const char16_t* kDataPrinter = u"Plv Data Printer";
 
 struct CRaw
 {
@@ -42,9 +42,9 @@ class PrinterDataTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(plvtest::InstallTestPrinter(kDriver, kPrinter, {}));
-        ASSERT_TRUE(plvtest::OpenTestPrinter(kPrinter, true, &m_admin));
-        ASSERT_TRUE(plvtest::OpenTestPrinter(kPrinter, false, &m_use));
+        ASSERT_TRUE(plvtest::InstallTestPrinter(kDataDriver, kDataPrinter, {}));
+        ASSERT_TRUE(plvtest::OpenTestPrinter(kDataPrinter, true, &m_admin));
+        ASSERT_TRUE(plvtest::OpenTestPrinter(kDataPrinter, false, &m_use));
     }
 
     // A value as the spooler holds it.

@@ -22,7 +22,7 @@ using plvcore::CGpdFeature;
 using plvcore::CGpdFile;
 using plvcore::CGpdOption;
 
-std::string SampleGpd()
+std::string SampleGpdPath()
 {
     return plvmodels::SampleModelFolder() + "/AURC4530.GPD";
 }
@@ -45,7 +45,7 @@ TEST(GpdReaderTest, ReadsTheSampleModelsGpd)
 {
     CGpdFile gpd;
     std::string error;
-    ASSERT_TRUE(plvcore::ReadGpdFile(SampleGpd(), gpd, error)) << error;
+    ASSERT_TRUE(plvcore::ReadGpdFile(SampleGpdPath(), gpd, error)) << error;
     std::vector<std::string> keywords;
     for (const CGpdFeature& f : gpd.features) keywords.push_back(f.keyword);
     EXPECT_EQ(keywords,
@@ -83,7 +83,7 @@ TEST(GpdReaderTest, HoldsEveryFeatureAndOptionTheDescriptionMapsOnto)
 {
     CGpdFile gpd;
     std::string error;
-    ASSERT_TRUE(plvcore::ReadGpdFile(SampleGpd(), gpd, error)) << error;
+    ASSERT_TRUE(plvcore::ReadGpdFile(SampleGpdPath(), gpd, error)) << error;
     const std::u16string main = PlvWindowsPath(plvmodels::SampleModelFolder() + "/AURC4530.dxd");
     Zqpf::CDeviceDescription_PlugIn_bin description{Zqpf::CDxdImage(Zqpf::CDxdTree(main.c_str()))};
     const Zqpf::CDXDAccess access(&description);

@@ -13,6 +13,7 @@
 #include "models/sample_model.h"
 
 #include "platform/errors.h"
+#include "platform/ini.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
@@ -264,8 +265,8 @@ TEST_F(IOemUITest, TracesItsInterfaceCallsWhenTheLogAsks)
     IOemUI::ForgetTraceSwitchForTest();
     const std::u16string config = Zqpf::GetDependentFileByExt(m_printer, u".cfg");
     ASSERT_FALSE(config.empty());
-    const std::string host = PlvMapPath(config);
-    plvtest::WriteHostFile(host, plvtest::ReadHostFile(host) + "\r\n[Log]\r\nLog=0x10000000\r\n");
+    // The key in place: the model's file has its own [LOG] section, switched off.
+    ASSERT_TRUE(WritePrivateProfileStringW(u"Log", u"Log", u"0x10000000", config.c_str()));
     ASSERT_EQ(m_ui->PublishDriverInterface(&m_uni), S_OK);
     OEMDMPARAM size = Param(nullptr);
     ASSERT_EQ(m_ui->DevMode(OEMDM_SIZE, &size), S_OK);

@@ -17,7 +17,7 @@ namespace {
 
 using PLV_DLLCANUNLOADNOW = HRESULT (*)();
 
-template <typename T> T Entry(HMODULE module, const char* name)
+template <typename T> T EntryPoint(HMODULE module, const char* name)
 {
     FARPROC proc = GetProcAddress(module, name);
     return reinterpret_cast<T>(reinterpret_cast<void (*)()>(proc));
@@ -31,8 +31,8 @@ protected:
         m_path = PlvWindowsPath(PLV_UI_MODULE);
         m_module = LoadLibraryW(m_path.c_str());
         ASSERT_NE(m_module, nullptr) << GetLastError();
-        m_getClassObject = Entry<PLV_DLLGETCLASSOBJECT>(m_module, "DllGetClassObject");
-        m_canUnloadNow = Entry<PLV_DLLCANUNLOADNOW>(m_module, "DllCanUnloadNow");
+        m_getClassObject = EntryPoint<PLV_DLLGETCLASSOBJECT>(m_module, "DllGetClassObject");
+        m_canUnloadNow = EntryPoint<PLV_DLLCANUNLOADNOW>(m_module, "DllCanUnloadNow");
         ASSERT_TRUE(m_getClassObject && m_canUnloadNow);
     }
     void TearDown() override
@@ -50,7 +50,7 @@ protected:
 // known yet), the object and lock counts of DllCanUnloadNow.
 TEST_F(PlvUiModuleTest, HandsOutItsObjectsAndCountsThem)
 {
-    EXPECT_NE(Entry<PLV_DLLMAIN>(m_module, "DllMain"), nullptr);
+    EXPECT_NE(EntryPoint<PLV_DLLMAIN>(m_module, "DllMain"), nullptr);
     EXPECT_EQ(GetProcAddress(m_module, "UiGetClassObject"), nullptr) << "nothing but the entry points";
     CComPtr<IClassFactory> factory;
     ASSERT_EQ(m_getClassObject(Zqpf::CLSID_OEMUI, IID_IClassFactory, factory.ReceiveVoid()), S_OK);

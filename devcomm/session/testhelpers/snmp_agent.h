@@ -58,6 +58,16 @@ inline std::string AgentObjects()
            "override .1.3.6.1.2.1.25.3.5.1.1.1 integer 3\n";
 }
 
+// The identifiers of the objects above, in the dotted form the requests take.
+inline constexpr const char* kSysName = "1.3.6.1.2.1.1.5.0";
+inline constexpr const char* kSysLocation = "1.3.6.1.2.1.1.6.0";
+inline constexpr const char* kSysObjectId = "1.3.6.1.2.1.1.2.0";
+inline constexpr const char* kPrinterName = "1.3.6.1.2.1.43.5.1.1.16.1";
+inline constexpr const char* kConsoleLocal = "1.3.6.1.2.1.43.5.1.1.3.1";
+inline constexpr const char* kSupplyLevel = "1.3.6.1.2.1.43.11.1.1.9.1.1";
+inline constexpr const char* kDeviceDescr = "1.3.6.1.2.1.25.3.2.1.3.1";
+inline constexpr const char* kPrinterStatus = "1.3.6.1.2.1.25.3.5.1.1.1";
+
 // One snmpd on 127.0.0.1 (or, with a namespace, on every address of that namespace). It runs
 // in the foreground under `timeout`, so that it ends even when the test process dies, and is
 // stopped by its pid in the destructor. `Start` answers false where snmpd is missing.

@@ -14,6 +14,7 @@
 #include "models/sample_model.h"
 
 #include "platform/fileapi.h"
+#include "platform/ini.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/reset.h"
@@ -1150,10 +1151,10 @@ TEST(CDevmodeHandlerTraceTest, TheLogEnablerSwitchesTheTraceOnAtConstruction)
             plvtest::WriteHostFile(PlvMapPath(path), row.enabler);
         }
         if (row.log) {
-            const std::string config =
-                PlvMapPath(std::u16string(plvtest::kInstalledDriverFolder) + u"AURC4530.cfg");
-            plvtest::WriteHostFile(config,
-                                   plvtest::ReadHostFile(config) + "\r\n[Log]\r\nLog=" + row.log + "\r\n");
+            // The key in place: the model's file has its own [LOG] section, switched off.
+            const std::u16string config = std::u16string(plvtest::kInstalledDriverFolder) + u"AURC4530.cfg";
+            ASSERT_TRUE(
+                WritePrivateProfileStringW(u"Log", u"Log", PlvUtf8ToUtf16(row.log).c_str(), config.c_str()));
         }
         EXPECT_FALSE(Zqpf::IsTraceLogConfigured());
         {

@@ -26,7 +26,7 @@ std::string Feature(const std::string& name, const std::string& defaultOption,
     return text + "}\n";
 }
 
-const std::string kDescription =
+const std::string kModifyDescription =
     "*ModelName: \"Sync Test\"\n*DXDSpecVersion: 1.2\n" +
     Feature("TrueTypeFont", "UseTrueTypeFontReplacePrinterFont",
             {"UseTrueTypeFont", "UseTrueTypeFontReplacePrinterFont", "UsePrinterFont"}) +
@@ -53,7 +53,7 @@ protected:
     void SetUp() override
     {
         PlvSetSetting("Locale_ICOUNTRY", "49");
-        ASSERT_TRUE(m_model.Build(kDescription));
+        ASSERT_TRUE(m_model.Build(kModifyDescription));
     }
     void Set(const std::map<std::string, std::string>& options)
     {
@@ -233,7 +233,7 @@ TEST_F(CModifyDevmodeTest, ColourFromThePublicDevmode)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ASSERT_TRUE(m_model.Build(kDescription));
+        ASSERT_TRUE(m_model.Build(kModifyDescription));
         Set(row.options);
         CModifyDevmode modify(m_model.manager.get());
         EXPECT_TRUE(modify.UpdateColorFeature());

@@ -19,7 +19,7 @@ namespace {
 using Zqpf::CCustomizeInfo;
 
 // A manager whose features carry the given attributes and current options.
-class CAttributes : public Zqpf::CDeviceModelMgrStub
+class CCustomizeAttributes : public Zqpf::CDeviceModelMgrStub
 {
 public:
     HRESULT GetFeatureAttributeString(const std::string& feature, const std::string& attribute,
@@ -43,7 +43,7 @@ public:
 
 TEST(CCustomizeInfoTest, FixedAndDefaultOnlyFeatures)
 {
-    CAttributes model;
+    CCustomizeAttributes model;
     model.attributes = {
         {{"Fixed", "*CustomizeFlag:"}, "NotChange"},     {{"Fixed", "DefaultOption"}, "Show"},
         {{"Start", "*CustomizeFlag:"}, "DefaultOption"}, {{"Start", "DefaultOption"}, "Show"},

@@ -34,7 +34,7 @@ using CMacros = plvtest::CTableMacros;
 // A description of its own for the manager: a mapped paper size (its papers matched to the
 // spooler's forms by their paper codes), a feature mapped onto a core
 // feature the cores lack, and features with the attribute forms the text queries treat apart.
-const char* const kDescription = R"(
+const char* const kMgrDescription = R"(
 *ModelName: "Manager Test"
 *Greeting: "@CM_Greeting"
 *ColorDevice: True
@@ -216,7 +216,7 @@ protected:
 
     // A manager over the description text, the public DEVMODE and the core of the given kind.
     // The stores keep the layout of the first description of a stamp.
-    CDeviceModelMgr& Build(bool unidrv, const std::string& text = kDescription, DWORD stamp = 0x4D47)
+    CDeviceModelMgr& Build(bool unidrv, const std::string& text = kMgrDescription, DWORD stamp = 0x4D47)
     {
         m_manager.reset();
         m_description = plvtest::DescriptionFromText(text, u"C:\\m\\manager.dxd");
@@ -424,7 +424,7 @@ TEST_F(CDeviceModelMgrTest, AManagerThatCannotBuildIsNeverInitialised)
     EXPECT_EQ(count, 0u);
 
     // No core helper.
-    m_description = plvtest::DescriptionFromText(kDescription, u"C:\\m\\manager.dxd");
+    m_description = plvtest::DescriptionFromText(kMgrDescription, u"C:\\m\\manager.dxd");
     CDeviceModelMgr coreless;
     coreless.SetPlugInDescription(m_description.get());
     coreless.SetContext(m_printer);
@@ -436,7 +436,7 @@ TEST_F(CDeviceModelMgrTest, AManagerThatCannotBuildIsNeverInitialised)
 
 TEST_F(CDeviceModelMgrTest, ASecondInitializeOnlyRebinds)
 {
-    CDeviceModelMgr& manager = Build(false, std::string("*CustomizedDriver: True\n") + kDescription);
+    CDeviceModelMgr& manager = Build(false, std::string("*CustomizedDriver: True\n") + kMgrDescription);
     EXPECT_TRUE(manager.IsCustomizeLoaded());
     EXPECT_EQ(manager.GetMode(), 1);
     Zqpf::CFeature* paper = manager.FindFeature("PaperSize");
@@ -472,7 +472,7 @@ TEST_F(CDeviceModelMgrTest, ASecondInitializeOnlyRebinds)
 
 TEST_F(CDeviceModelMgrTest, BothHelpersKeepThePpdModel)
 {
-    m_description = plvtest::DescriptionFromText(kDescription, u"C:\\m\\manager.dxd");
+    m_description = plvtest::DescriptionFromText(kMgrDescription, u"C:\\m\\manager.dxd");
     CDeviceModelMgr manager;
     manager.SetPlugInDescription(m_description.get());
     manager.SetCoreHelperPS(&m_ps);
@@ -709,7 +709,7 @@ TEST_F(CDeviceModelMgrTest, CustomizationAnswersForFixedDefaultOnlyAndPlainFeatu
         {"no flag: neither", "Copies", false, false, false, "1"},
     };
     CDeviceModelMgr& manager =
-        Build(false, std::string("*CustomizedDriver: True\n") + kDescription + kCustomizedFeatures);
+        Build(false, std::string("*CustomizedDriver: True\n") + kMgrDescription + kCustomizedFeatures);
     for (const Row& row : customized) {
         SCOPED_TRACE(row.name);
         Zqpf::CCustomizeInfo info(&manager);
@@ -731,7 +731,7 @@ TEST_F(CDeviceModelMgrTest, CustomizationAnswersForFixedDefaultOnlyAndPlainFeatu
     EXPECT_FALSE(info.IsDefaultSelected("Preset", "A")) << "the customised default differs";
 
     // On a driver that is not customised the flags count for nothing.
-    CDeviceModelMgr& plain = Build(false, std::string(kDescription) + kCustomizedFeatures);
+    CDeviceModelMgr& plain = Build(false, std::string(kMgrDescription) + kCustomizedFeatures);
     Zqpf::CCustomizeInfo uncustomized(&plain);
     for (const char* feature : {"Fixed", "Preset", "Plain"}) {
         SCOPED_TRACE(feature);
@@ -767,13 +767,13 @@ TEST_F(CDeviceModelMgrTest, DevmodeEmulationNeedsTheConfigurationFilesFormMode)
         bool emulating;
     };
     const Row rows[] = {
-        {"the feature on", std::string(kDescription) + emulation, nullptr, true},
-        {"the feature off", std::string(kDescription) + emulation, "Off", false},
-        {"no such feature", kDescription, nullptr, true},
+        {"the feature on", std::string(kMgrDescription) + emulation, nullptr, true},
+        {"the feature off", std::string(kMgrDescription) + emulation, "Off", false},
+        {"no such feature", kMgrDescription, nullptr, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        CDeviceModelMgr& manager = Build(false, row.text, row.text == kDescription ? 0x4D47 : 0x454D);
+        CDeviceModelMgr& manager = Build(false, row.text, row.text == kMgrDescription ? 0x4D47 : 0x454D);
         if (row.option) {
             ASSERT_EQ(manager.SetOptionString("DevmodeEmulation", row.option), S_OK);
         }
