@@ -357,10 +357,10 @@ const CCommand kCommands[] = {
          return plvhost::RunDdmCommand(std::vector<std::string>(argv + 2, argv + argc));
      }},
     {"--params",
-     [](int argc, char** argv) {
+     [](int argc, char** argv) -> std::string {
          for (int i = 2; i < argc; ++i)
-             if (!ParameterId(argv[i])) return false;
-         return true;
+             if (!ParameterId(argv[i])) return std::string("--params ") + argv[i] + ": a parameter is a number";
+         return {};
      },
      [](int argc, char** argv) {
          std::vector<unsigned> ids;
