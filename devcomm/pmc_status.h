@@ -28,6 +28,7 @@ inline constexpr int kNothingSent = -206;   // no datagram was sent: the target 
 inline constexpr int kAnswerTooBig = -210;  // the agent answered tooBig
 inline constexpr int kMessageTooBig = -211; // the message does not fit the maximum message size
 inline constexpr int kCannotSplit = -212;   // a request cannot be split any further
+inline constexpr int kAgentError = -213;    // the agent failed a request (genErr, commit or undo failed)
 inline constexpr int kSecurity = -214;      // SNMPv3: user, keys, level or time window refused
 inline constexpr int kMalformed = -250;     // received bytes that are no well-formed message
 inline constexpr int kNotTheAnswer = -251;  // an answer to another request
@@ -62,12 +63,13 @@ constexpr const char* text(int status)
         {kAnswerTooBig, "the answer would be too big"},
         {kMessageTooBig, "the message is too big"},
         {kCannotSplit, "the request cannot be split further"},
+        {kAgentError, "the agent could not carry out the request"},
         {kSecurity, "the agent refused the user or its keys"},
         {kMalformed, "malformed message"},
         {kNotTheAnswer, "an answer to another request"},
         {kBadIndex, "bad table index"},
     };
-    static_assert(sizeof(kTable) / sizeof(kTable[0]) == 23, "one text for every code above");
+    static_assert(sizeof(kTable) / sizeof(kTable[0]) == 24, "one text for every code above");
     for (const Entry& e : kTable) {
         if (e.code == status) return e.text;
     }

@@ -300,4 +300,9 @@ int RunDdmCommand(const std::vector<std::string>& assignments)
     return allWritten ? 0 : 1;
 }
 
+bool IsSecretSetting(CDeviceModelMgrDdm& manager, WORD id)
+{
+    return IsSecret(manager, id);
+}
+
 } // namespace plvhost

@@ -21,10 +21,20 @@
 // into the DEVMODE of this run, in the order given; each prints the adapter's answer and the
 // feature options that changed. Nothing is saved. LOGFONT settings are not written here.
 
+#include "platform/types.h"
+
 #include <string>
 #include <vector>
 
+namespace Zqpf {
+class CDeviceModelMgrDdm;
+}
+
 namespace plvhost {
+
+// Whether the setting `id` of `manager` is a secret (a password, or a declared setting of a
+// feature kept encrypted), whose value is never shown.
+bool IsSecretSetting(Zqpf::CDeviceModelMgrDdm& manager, WORD id);
 
 // 0 when the listing was printed or every write answered S_OK; 1 when the printer cannot be
 // installed or opened, the manager cannot be built, an identifier is not served, a value does

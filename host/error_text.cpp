@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "platform/utf.h"
 
+#include <cstdio>
 #include <vector>
 
 namespace plvhost {
@@ -39,6 +40,18 @@ std::string ErrorText(DWORD error)
 std::string ErrorText(DWORD error, const std::string& insert)
 {
     return Text(error, &insert);
+}
+
+std::string HexText(DWORD value)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "0x%08X", value);
+    return text;
+}
+
+void ReportFailure(const std::string& message)
+{
+    std::fprintf(stderr, "plvhost: %s\n", message.c_str());
 }
 
 } // namespace plvhost

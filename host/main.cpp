@@ -24,7 +24,9 @@
 // [OUT] its PrintTicket provider edits a PrintTicket (plugin_command.h); with --register-form
 // FILE it sends a saved form file to the sample printer as a form registration job
 // (form_command.h); with --ddm [ID=VALUE]... the settings by identifier of the sample
-// printer's settings-interface manager, listed or written (ddm_command.h). A description that
+// printer's settings-interface manager, listed or written (ddm_command.h); with --ddm-session
+// a settings session on a device context of the sample printer through the settings-interface
+// escape, as other programs open one (ddm_session_command.h). A description that
 // cannot be read or holds no features, or a printer that cannot be installed, prints the reason
 // and exits 1; "-h" or "--help" prints the usage and
 // exits 0; wrong arguments print it and exit 2. Paths in messages are shown as they were typed;
@@ -41,6 +43,7 @@
 #include "host/caps_command.h"
 #include "host/check_command.h"
 #include "host/ddm_command.h"
+#include "host/ddm_session_command.h"
 #include "host/error_text.h"
 #include "host/features_command.h"
 #include "host/form_command.h"
@@ -50,6 +53,7 @@
 #include "host/papers_command.h"
 #include "host/pjl_command.h"
 #include "host/plugin_command.h"
+#include "host/print_command.h"
 #include "host/renderer_command.h"
 #include "host/sample_printer.h"
 #include "host/settings_command.h"
@@ -231,6 +235,12 @@ constexpr const char* kUsage = "usage: plvhost [description file]\n"
                                "       plvhost --ddm [ID=VALUE]...\n"
                                "       plvhost --params [ID ...]\n"
                                "       plvhost --devdata\n"
+                               "       plvhost --ddm-session [user|printer] COMMAND...\n"
+                               "         COMMAND: get | set ID=VALUE... | devmode | fonts [FACE=DEVICE...]\n"
+                               "                  | extra [L,T,R,B] | support | watermarks | margins\n"
+                               "                  | watermark access|apply|delete NAME\n"
+                               "                  | margin access|apply|delete NAME | save\n"
+                               "       plvhost --print FILE.emf [FILE.emf ...] -o JOB\n"
                                "       plvhost -h | --help\n";
 
 // The settings options: each --set takes Feature=Value, each --get a feature. The mistake, as
@@ -368,6 +378,19 @@ const CCommand kCommands[] = {
          return plvhost::RunParamsCommand(ids);
      }},
     {"--devdata", NoArguments, [](int, char**) { return plvhost::RunDevdataCommand(); }},
+    {"--ddm-session",
+     [](int argc, char** argv) { return plvhost::DdmSessionMistake(std::vector<std::string>(argv + 2, argv + argc)); },
+     [](int argc, char** argv) {
+         return plvhost::RunDdmSessionCommand(std::vector<std::string>(argv + 2, argv + argc));
+     }},
+    {"--print",
+     [](int argc, char** argv) -> std::string {
+         if (argc >= 5 && std::string_view(argv[argc - 2]) == "-o" && argv[argc - 1][0] != '\0') return {};
+         return argc < 5 ? "--print needs FILE.emf and -o JOB" : "--print ends with -o JOB";
+     },
+     [](int argc, char** argv) {
+         return plvhost::RunPrintCommand(std::vector<std::string>(argv + 2, argv + argc - 2), argv[argc - 1]);
+     }},
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "host/printcore/CPrintCoreHelperUni.h"
 #include "host/printcore/devmode_buffer.h"
 #include "host/sample_printer.h"
+#include "host/ui_plugin.h"
 
 #include "models/sample_model.h"
 
@@ -39,27 +40,8 @@ namespace plvhost {
 
 namespace {
 
-// The UI plug-in's classes (as the driver's INF names them to the core).
-constexpr CLSID kUiPlugInClass = {
-    0xABCE80D7, 0x9F46, 0x11D1, {0x88, 0x2A, 0x00, 0xC0, 0x4F, 0xB9, 0x61, 0xEC}};
-// The entry points the core calls by name, and nothing else of the module.
-constexpr const char* kEntryPoints[] = {"DllCanUnloadNow", "DllGetClassObject", "DllMain"};
 // The older version an application's DEVMODE carries in the demonstration.
 constexpr DWORD kOlderVersion = 0x62000000;
-
-using PLV_DLLCANUNLOADNOW = HRESULT (*)();
-
-void Fail(const std::string& message)
-{
-    std::fprintf(stderr, "plvhost: %s\n", message.c_str());
-}
-
-std::string Hex(DWORD value)
-{
-    char text[16];
-    std::snprintf(text, sizeof(text), "0x%08X", value);
-    return text;
-}
 
 DWORD At(const BYTE* part, size_t offset)
 {
@@ -67,66 +49,6 @@ DWORD At(const BYTE* part, size_t offset)
     std::memcpy(&v, part + offset, sizeof(v));
     return v;
 }
-
-// The UI plug-in's shared object, loaded by path as the core loads it, and its class factory.
-class CUiPlugIn
-{
-public:
-    CUiPlugIn() = default;
-    CUiPlugIn(const CUiPlugIn&) = delete;
-    CUiPlugIn& operator=(const CUiPlugIn&) = delete;
-    // Releases the factory; the module is freed when it says it may be.
-    ~CUiPlugIn()
-    {
-        m_factory.Reset();
-        if (!m_module) return;
-        auto canUnload = reinterpret_cast<PLV_DLLCANUNLOADNOW>(
-            reinterpret_cast<void (*)()>(GetProcAddress(m_module, "DllCanUnloadNow")));
-        if (canUnload && canUnload() == S_OK) FreeLibrary(m_module);
-    }
-
-    // Loads the module, checks its entry points (naming them on `report`) and takes its class
-    // factory; false with the reason on standard error.
-    bool Load(FILE* report)
-    {
-        const std::string path = PlvGetSettingOr("UiModule", PLV_UI_MODULE);
-        m_module = LoadLibraryW(PlvWindowsPath(path).c_str());
-        if (!m_module) {
-            Fail("the UI plug-in " + path + " cannot be loaded: " + ErrorText(GetLastError(), path));
-            return false;
-        }
-        std::string names;
-        for (const char* name : kEntryPoints) {
-            if (!GetProcAddress(m_module, name)) {
-                Fail("the UI plug-in " + path + " does not export " + name);
-                return false;
-            }
-            names += names.empty() ? name : std::string(", ") + name;
-        }
-        std::fprintf(report, "UI plug-in %s: exports %s\n", path.c_str(), names.c_str());
-        auto getClassObject = reinterpret_cast<PLV_DLLGETCLASSOBJECT>(
-            reinterpret_cast<void (*)()>(GetProcAddress(m_module, "DllGetClassObject")));
-        const HRESULT hr = getClassObject(kUiPlugInClass, IID_IClassFactory, m_factory.ReceiveVoid());
-        if (FAILED(hr) || !m_factory) {
-            Fail("the UI plug-in gives no class factory: " + Hex(DWORD(hr)));
-            return false;
-        }
-        return true;
-    }
-
-    template <typename T> CComPtr<T> Create(REFIID iid, const char* what)
-    {
-        CComPtr<T> object;
-        const HRESULT hr = m_factory->CreateInstance(nullptr, iid, object.ReceiveVoid());
-        if (FAILED(hr) || !object)
-            Fail(std::string("the UI plug-in's factory makes no ") + what + ": " + Hex(DWORD(hr)));
-        return object;
-    }
-
-private:
-    HMODULE m_module = nullptr;
-    CComPtr<IClassFactory> m_factory;
-};
 
 // The sample printer opened with every right when this user may, else with the use right.
 class CSamplePrinterHandle
@@ -143,7 +65,7 @@ public:
         if (OpenPrinterW(plvmodels::kSampleModelName, &m_printer, &all) ||
             OpenPrinterW(plvmodels::kSampleModelName, &m_printer, nullptr))
             return true;
-        Fail("the sample printer cannot be opened: " + ErrorText(GetLastError()));
+        ReportFailure("the sample printer cannot be opened: " + ErrorText(GetLastError()));
         return false;
     }
     HANDLE Get() const { return m_printer; }
@@ -163,7 +85,7 @@ public:
                 Zqpf::CDXDSingleton::GetInstance()->Get(printer);
             return m_store.Initialize(description, printer, "OEMDM_MUST", nullptr, nullptr, false);
         } catch (const std::exception& e) {
-            Fail(std::string("the sample printer's description cannot be read: ") + e.what());
+            ReportFailure(std::string("the sample printer's description cannot be read: ") + e.what());
             return false;
         }
     }
@@ -171,8 +93,8 @@ public:
     void Print(const char* title, const std::vector<BYTE>& part)
     {
         std::printf("%s: size %u, version %s (copy %s), model %s, fresh default %u, Letter locale %u\n",
-                    title, At(part.data(), 0), Hex(At(part.data(), 8)).c_str(),
-                    Hex(At(part.data(), 20)).c_str(), Hex(At(part.data(), 24)).c_str(), part[28], part[29]);
+                    title, At(part.data(), 0), HexText(At(part.data(), 8)).c_str(),
+                    HexText(At(part.data(), 20)).c_str(), HexText(At(part.data(), 24)).c_str(), part[28], part[29]);
         std::vector<BYTE> copy = part;
         for (const auto& [keyword, item] : m_store.GetItems()) {
             const char* text = nullptr;
@@ -265,7 +187,7 @@ plvcore::CReleasePtr<plvcore::CPrintCoreHelperUni> OpenSampleCoreHelper()
     std::string error;
     plvcore::CReleasePtr<plvcore::CPrintCoreHelperUni> uni(
         plvcore::CPrintCoreHelperUni::Open(InstalledDriverFile(u"AURC4530.GPD").host, &error));
-    if (!uni) Fail(error);
+    if (!uni) ReportFailure(error);
     return uni;
 }
 
@@ -289,13 +211,13 @@ int RunDevmodeCommand()
     DWORD needed = 0;
     if (ui->GetInfo(OEMGI_GETSIGNATURE, &signature, 4, &needed) != S_OK ||
         ui->GetInfo(OEMGI_GETVERSION, &version, 4, &needed) != S_OK) {
-        Fail("the UI plug-in object does not say who it is");
+        ReportFailure("the UI plug-in object does not say who it is");
         return 1;
     }
-    std::printf("UI plug-in object: signature %s, version %s\n", Hex(signature).c_str(),
-                Hex(version).c_str());
+    std::printf("UI plug-in object: signature %s, version %s\n", HexText(signature).c_str(),
+                HexText(version).c_str());
     if (ui->PublishDriverInterface(uni.get()) != S_OK) {
-        Fail("the UI plug-in object refuses the Unidrv core's helper");
+        ReportFailure("the UI plug-in object refuses the Unidrv core's helper");
         return 1;
     }
 
@@ -308,7 +230,7 @@ int RunDevmodeCommand()
     OEMDMPARAM size{sizeof(OEMDMPARAM)};
     size.hPrinter = printer.Get();
     if (ui->DevMode(OEMDM_SIZE, &size) != S_OK) {
-        Fail("OEMDM_SIZE failed");
+        ReportFailure("OEMDM_SIZE failed");
         return 1;
     }
     std::printf("OEMDM_SIZE: the private part takes %u bytes\n", size.cbBufSize);
@@ -322,7 +244,7 @@ int RunDevmodeCommand()
     request.cbBufSize = size.cbBufSize;
     HRESULT hr = ui->DevMode(OEMDM_DEFAULT, &request);
     if (hr != S_OK) {
-        Fail("OEMDM_DEFAULT failed: " + Hex(DWORD(hr)));
+        ReportFailure("OEMDM_DEFAULT failed: " + HexText(DWORD(hr)));
         return 1;
     }
     parts.Print(stored ? "OEMDM_DEFAULT, the printer's stored default"
@@ -332,7 +254,7 @@ int RunDevmodeCommand()
     // An application's DEVMODE of the older version, with values of its own and the paper A3.
     std::vector<BYTE> changed = defaults;
     if (!parts.Set(changed, "Copies", "3") || !parts.Set(changed, "MultipleUp", "4Up")) {
-        Fail("the sample printer's DEVMODE has no Copies or MultipleUp");
+        ReportFailure("the sample printer's DEVMODE has no Copies or MultipleUp");
         return 1;
     }
     const std::vector<BYTE> older = OlderForm(changed, kOlderVersion);
@@ -346,7 +268,7 @@ int RunDevmodeCommand()
     std::memcpy(appPart, older.data(), older.size());
     std::printf("An application's DEVMODE with a private part of version %s (%zu bytes, its values 4 bytes "
                 "lower): Copies 3, MultipleUp 4Up, paper A3\n",
-                Hex(kOlderVersion).c_str(), older.size());
+                HexText(kOlderVersion).c_str(), older.size());
 
     // The core's output DEVMODE: the application's public part, the core's part and the current
     // default private part, which the plug-in turns into the merged one in place.
@@ -376,7 +298,7 @@ int RunDevmodeCommand()
     request.cbBufSize = size.cbBufSize;
     hr = ui->DevMode(OEMDM_CONVERT, &request);
     if (hr != S_OK) {
-        Fail("OEMDM_CONVERT failed: " + Hex(DWORD(hr)));
+        ReportFailure("OEMDM_CONVERT failed: " + HexText(DWORD(hr)));
         return 1;
     }
     parts.Print("OEMDM_CONVERT into the default", partOf(converted));
@@ -386,7 +308,7 @@ int RunDevmodeCommand()
     request.pOEMDMOut = merged.data() + sizeof(DEVMODEW) + coreSize;
     hr = ui->DevMode(OEMDM_MERGE, &request);
     if (hr != S_OK) {
-        Fail("OEMDM_MERGE failed: " + Hex(DWORD(hr)));
+        ReportFailure("OEMDM_MERGE failed: " + HexText(DWORD(hr)));
         return 1;
     }
     parts.Print("OEMDM_MERGE into the default", partOf(merged));
@@ -418,7 +340,7 @@ bool ReadTicket(const std::string& given, std::string* text)
     const int fd = ::open(given.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         const int error = errno;
-        Fail("the PrintTicket " + given +
+        ReportFailure("the PrintTicket " + given +
              (error == ENOENT ? std::string(" does not exist")
                               : " cannot be opened: " + std::string(std::strerror(error))));
         return false;
@@ -430,11 +352,11 @@ bool ReadTicket(const std::string& given, std::string* text)
     } close{fd};
     struct stat st{};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        Fail("the PrintTicket " + given + " is " + KindOf(st.st_mode) + ", not a file");
+        ReportFailure("the PrintTicket " + given + " is " + KindOf(st.st_mode) + ", not a file");
         return false;
     }
     if (UINT64(st.st_size) > kMaxTicketBytes) {
-        Fail("the PrintTicket " + given + " is larger than a ticket may be (" + std::to_string(kMaxTicketBytes) +
+        ReportFailure("the PrintTicket " + given + " is larger than a ticket may be (" + std::to_string(kMaxTicketBytes) +
              " bytes)");
         return false;
     }
@@ -444,20 +366,20 @@ bool ReadTicket(const std::string& given, std::string* text)
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            Fail("the PrintTicket " + given + " cannot be read: " + std::strerror(errno));
+            ReportFailure("the PrintTicket " + given + " cannot be read: " + std::strerror(errno));
             return false;
         }
         if (n == 0) break;
         // A file that grows while it is read is held to the same bound.
         if (text->size() + size_t(n) > kMaxTicketBytes) {
-            Fail("the PrintTicket " + given + " is larger than a ticket may be (" +
+            ReportFailure("the PrintTicket " + given + " is larger than a ticket may be (" +
                  std::to_string(kMaxTicketBytes) + " bytes)");
             return false;
         }
         text->append(buffer, size_t(n));
     }
     if (const size_t nul = text->find('\0'); nul != std::string::npos) {
-        Fail("the PrintTicket " + given + " holds a NUL byte at offset " + std::to_string(nul) +
+        ReportFailure("the PrintTicket " + given + " holds a NUL byte at offset " + std::to_string(nul) +
              ": a ticket is text");
         return false;
     }
@@ -479,7 +401,7 @@ int RunTicketCommand(const std::string& ticketPath, const std::string& outputPat
     CComPtr<IXMLDOMDocument2> ticket;
     if (FAILED(uni->CreateInstanceOfMSXMLObject(CLSID_DOMDocument60, nullptr, 0, IID_IXMLDOMDocument2,
                                                 ticket.ReceiveVoid()))) {
-        Fail("no XML document can be made");
+        ReportFailure("no XML document can be made");
         return 1;
     }
     const std::u16string wide = PlvUtf8ToUtf16(text);
@@ -493,7 +415,7 @@ int RunTicketCommand(const std::string& ticketPath, const std::string& outputPat
             parseError->get_reason(reason.Receive());
             parseError->get_line(&line);
         }
-        Fail(ticketPath + ", line " + std::to_string(line) + ": " + Utf8Of(reason.Get()));
+        ReportFailure(ticketPath + ", line " + std::to_string(line) + ": " + Utf8Of(reason.Get()));
         return 1;
     }
 
@@ -508,7 +430,7 @@ int RunTicketCommand(const std::string& ticketPath, const std::string& outputPat
     BSTR* namespaces = nullptr;
     if (provider->BindPrinter(printer.Get(), 1, &options, &count, &namespaces) != S_OK ||
         provider->PublishPrintTicketHelperInterface(uni.get()) != S_OK) {
-        Fail("the PrintTicket provider refuses the sample printer or the core's helper");
+        ReportFailure("the PrintTicket provider refuses the sample printer or the core's helper");
         return 1;
     }
     const std::string privateNamespace = count == 1 ? PlvUtf16ToUtf8(std::u16string_view(namespaces[0])) : "";
@@ -525,14 +447,14 @@ int RunTicketCommand(const std::string& ticketPath, const std::string& outputPat
     if (provider->ConvertDevModeToPrintTicket(ULONG(devmode.size()),
                                               reinterpret_cast<DEVMODEW*>(devmode.data()),
                                               Zqpf::kPrivatePartHeaderSize, part, ticket.Get()) != S_OK) {
-        Fail("the PrintTicket provider refuses the ticket");
+        ReportFailure("the PrintTicket provider refuses the ticket");
         return 1;
     }
     const int after = TopLevelFeatures(ticket.Get());
 
     CBstr edited;
     if (ticket->get_xml(edited.Receive()) != S_OK) {
-        Fail("the edited ticket cannot be written out");
+        ReportFailure("the edited ticket cannot be written out");
         return 1;
     }
     const std::string result = Utf8Of(edited.Get());
@@ -543,11 +465,11 @@ int RunTicketCommand(const std::string& ticketPath, const std::string& outputPat
     FILE* file = std::fopen(outputPath.c_str(), "wb");
     const bool written = file && std::fwrite(result.data(), 1, result.size(), file) == result.size();
     if (file && std::fclose(file) != 0) {
-        Fail("the edited ticket cannot be written to " + outputPath);
+        ReportFailure("the edited ticket cannot be written to " + outputPath);
         return 1;
     }
     if (!written) {
-        Fail("the edited ticket cannot be written to " + outputPath);
+        ReportFailure("the edited ticket cannot be written to " + outputPath);
         return 1;
     }
     std::printf("PrintTicket %s: %d of its %d features removed (the private namespace is %s); the edited "

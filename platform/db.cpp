@@ -80,6 +80,8 @@ struct CDbState
 {
     std::recursive_mutex lock;
     std::unique_ptr<CDbConnection> conn;
+    // Whether the set-up steps were looked at for this connection.
+    bool setUpChecked = false;
     int depth = 0;
     EDbMode mode = EDbMode::Read;
 };
@@ -182,6 +184,7 @@ DWORD Connect(CDbState& s)
         s.conn.reset();
     }
     if (s.conn) return ERROR_SUCCESS;
+    s.setUpChecked = false;
     int rc = SQLITE_BUSY;
     for (int attempt = 0; attempt < kMaxAttempts && IsBusy(rc); ++attempt) {
         CSqlitePtr db;
@@ -193,6 +196,55 @@ DWORD Connect(CDbState& s)
         if (IsBusy(rc)) Sleep(5 + 5 * static_cast<DWORD>(attempt));
     }
     return Win32ErrorFromSqlite(rc);
+}
+
+struct CSetupStep
+{
+    const char* name;
+    PlvMachineSetupStep step;
+};
+
+std::vector<CSetupStep>& SetupSteps()
+{
+    static std::vector<CSetupStep> steps;
+    return steps;
+}
+
+constexpr const char* kSetupTable = "CREATE TABLE IF NOT EXISTS machine_setup(name BLOB PRIMARY KEY)";
+
+// True when the database records every registered step (a read; the table may not exist yet).
+bool SetupComplete(CDbConnection& c)
+{
+    for (const CSetupStep& step : SetupSteps()) {
+        sqlite3_stmt* raw = nullptr;
+        if (sqlite3_prepare_v2(c.Handle(), "SELECT 1 FROM machine_setup WHERE name = ?1", -1, &raw, nullptr) !=
+            SQLITE_OK)
+            return false;
+        CSqliteStmtPtr stmt(raw);
+        sqlite3_bind_blob(stmt.get(), 1, step.name, static_cast<int>(std::strlen(step.name)), SQLITE_STATIC);
+        if (sqlite3_step(stmt.get()) != SQLITE_ROW) return false;
+    }
+    return true;
+}
+
+DWORD RunSetupSteps(CDbConnection& c)
+{
+    if (const DWORD err = c.Exec(kSetupTable); err != ERROR_SUCCESS) return err;
+    for (const CSetupStep& step : SetupSteps()) {
+        bool done = false;
+        {
+            CDbStatement st = c.Statement("SELECT 1 FROM machine_setup WHERE name = ?1");
+            st.BindBlob(1, std::span(reinterpret_cast<const BYTE*>(step.name), std::strlen(step.name)));
+            done = st.Step();
+            if (st.Failed()) return st.Error();
+        }
+        if (done) continue;
+        if (const DWORD err = step.step(c); err != ERROR_SUCCESS) return err;
+        CDbStatement insert = c.Statement("INSERT INTO machine_setup(name) VALUES (?1)");
+        insert.BindBlob(1, std::span(reinterpret_cast<const BYTE*>(step.name), std::strlen(step.name)));
+        if (const DWORD err = insert.Run(); err != ERROR_SUCCESS) return err;
+    }
+    return ERROR_SUCCESS;
 }
 
 // Ends a transaction that did not commit; nothing to do when SQLite already rolled it back.
@@ -481,6 +533,13 @@ DWORD PlvDbTransact(EDbMode mode, const std::function<DWORD(CDbConnection&)>& bo
         err = Connect(s);
         if (err == ERROR_BUSY) continue;
         if (err != ERROR_SUCCESS) return err;
+        if (!s.setUpChecked) {
+            // Once per connection: a database that lacks a step gets it now, before the body
+            // sees it. A failure (a read-only database) leaves it to the next connection.
+            s.setUpChecked = true;
+            if (!SetupSteps().empty() && !SetupComplete(*s.conn)) (void)PlvDbTransact(EDbMode::Write, RunSetupSteps);
+            if (!s.conn) continue;
+        }
         CDbConnection& c = *s.conn;
         c.ClearError();
         const int rc = sqlite3_exec(c.Handle(), mode == EDbMode::Write ? "BEGIN IMMEDIATE" : "BEGIN", nullptr,
@@ -518,6 +577,11 @@ DWORD PlvDbTransact(EDbMode mode, const std::function<DWORD(CDbConnection&)>& bo
         if (!IsBusy(crc)) return err;
     }
     return err;
+}
+
+void PlvAddMachineSetupStep(const char* name, PlvMachineSetupStep step)
+{
+    SetupSteps().push_back({name, step});
 }
 
 bool PlvDbIntegrityOk()

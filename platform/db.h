@@ -155,6 +155,17 @@ enum class EDbMode
 // The host path of the machine database of the current machine root.
 std::string PlvDbPath();
 
+// What every machine has from its installation (the fonts of its font folder, the components the
+// system itself registers) is written into a machine root by set-up steps. Each step runs once
+// per machine database, the first time a process connects to a database that has not recorded
+// it, inside one write transaction that records its name: a fresh root gets every step before
+// any other transaction sees it, and a root made before a step existed gains it. A step writes
+// through the connection it is given (CRegStore over it) and answers a Win32 error; a failed
+// step is rolled back and tried again by the next process that connects. Steps are registered
+// from static initialisers of the platform layer.
+using PlvMachineSetupStep = DWORD (*)(CDbConnection& db);
+void PlvAddMachineSetupStep(const char* name, PlvMachineSetupStep step);
+
 // Runs SQLite's integrity check on the machine database; true when it reports no damage.
 bool PlvDbIntegrityOk();
 

@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "platform/registry.h"
 #include "platform/settings.h"
+#include "platform/testing/testing.h"
 #include "platform/window.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@ namespace {
 
 HWND NewWindow()
 {
+    plvtest::RegisterPlainClass(u"PlvTestOwner");
     return CreateWindowExW(0, u"PlvTestOwner", u"Owner", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr, nullptr,
                            nullptr);
 }

@@ -65,6 +65,7 @@ struct Builtin
 {
     std::u16string name; // upper case, with extension
     std::map<std::string, FARPROC> procs;
+    std::map<WORD, FARPROC> ordinals;
     Record record;
 };
 
@@ -144,6 +145,15 @@ Builtin* FindBuiltin(std::u16string_view name)
     const std::u16string key = Upper(WithDefaultExtension(name));
     for (auto& b : Builtins())
         if (b->name == key) return b.get();
+    return nullptr;
+}
+
+// The built-in module that a full path names: its place in the system folder.
+Builtin* BuiltinAtPath(std::u16string_view path)
+{
+    const std::u16string upper = Upper(path);
+    for (auto& b : Builtins())
+        if (upper == u"C:\\WINDOWS\\SYSTEM32\\" + b->name) return b.get();
     return nullptr;
 }
 
@@ -554,6 +564,7 @@ HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags)
             SetLastError(ERROR_MOD_NOT_FOUND);
             return nullptr;
         }
+        if (Builtin* b = BuiltinAtPath(name)) return b->record.handle;
         return LoadHostFile(PlvMapPath(name), flags);
     });
 }
@@ -608,6 +619,14 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName)
             return nullptr;
         }
         if (reinterpret_cast<UINT_PTR>(procName) < 0x10000) {
+            const auto ordinal = static_cast<WORD>(reinterpret_cast<UINT_PTR>(procName));
+            if (rec->kind == Kind::Builtin) {
+                for (auto& b : Builtins())
+                    if (&b->record == rec) {
+                        auto it = b->ordinals.find(ordinal);
+                        if (it != b->ordinals.end()) return it->second;
+                    }
+            }
             SetLastError(ERROR_PROC_NOT_FOUND);
             return nullptr;
         }
@@ -757,9 +776,10 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size)
     });
 }
 
-void PlvRegisterBuiltinProc(std::u16string_view moduleName, const char* procName, FARPROC proc)
+namespace {
+
+Builtin* MakeBuiltin(std::u16string_view moduleName)
 {
-    std::lock_guard lock(Lock());
     Builtin* b = FindBuiltin(moduleName);
     if (!b) {
         auto made = std::make_unique<Builtin>();
@@ -771,7 +791,21 @@ void PlvRegisterBuiltinProc(std::u16string_view moduleName, const char* procName
         Builtins().push_back(std::move(made));
         b = Builtins().back().get();
     }
-    b->procs[procName] = proc;
+    return b;
+}
+
+} // namespace
+
+void PlvRegisterBuiltinProc(std::u16string_view moduleName, const char* procName, FARPROC proc)
+{
+    std::lock_guard lock(Lock());
+    MakeBuiltin(moduleName)->procs[procName] = proc;
+}
+
+void PlvRegisterBuiltinOrdinal(std::u16string_view moduleName, WORD ordinal, FARPROC proc)
+{
+    std::lock_guard lock(Lock());
+    MakeBuiltin(moduleName)->ordinals[ordinal] = proc;
 }
 
 const CModuleResources* PlvGetModuleResources(HMODULE module)

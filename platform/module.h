@@ -19,7 +19,7 @@
 // extension gets ".dll" (a trailing "." means none). A name without a folder is looked for
 // among the built-in modules, then among the modules already loaded (by file name, without
 // regard to case), then in the program's folder, "C:\Windows\System32", "C:\Windows" and the
-// current folder.
+// current folder. A built-in module is also found by its full path in "C:\Windows\System32".
 //
 // Loading counts references: each successful load of the same file gives the same handle and
 // one more reference, and FreeLibrary drops one; the module goes when the last goes. When a
@@ -94,8 +94,9 @@ HMODULE LoadLibraryA(LPCSTR fileName);
 BOOL FreeLibrary(HMODULE module);
 
 // The address of an exported procedure or variable of the module (null: the program). Only
-// symbols defined in that module count, not those of the libraries it depends on. Ordinals
-// (names below 0x10000) are not supported: ERROR_PROC_NOT_FOUND, as for a missing name.
+// symbols defined in that module count, not those of the libraries it depends on. An ordinal
+// (a name below 0x10000) finds what a built-in module registered under it; shared objects have
+// none (ERROR_PROC_NOT_FOUND, as for a missing name).
 FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
 
 // The handle of a loaded module by name (null: the program), without a new reference; null
@@ -123,3 +124,5 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
 // Meant for static initialisers of the platform layer (for instance "kernel32.dll" and its
 // "GetNativeSystemInfo"); the loader's own procedures of "kernel32.dll" are registered already.
 void PlvRegisterBuiltinProc(std::u16string_view moduleName, const char* procName, FARPROC proc);
+// The same for a procedure found by its ordinal.
+void PlvRegisterBuiltinOrdinal(std::u16string_view moduleName, WORD ordinal, FARPROC proc);

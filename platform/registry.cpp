@@ -57,7 +57,7 @@ const bool kResetRegistered = (PlvAddResetHook(&ResetHandles), true);
 
 bool IsPredefined(HKEY h)
 {
-    return h == HKEY_LOCAL_MACHINE || h == HKEY_CURRENT_USER;
+    return h == HKEY_LOCAL_MACHINE || h == HKEY_CURRENT_USER || h == HKEY_CLASSES_ROOT;
 }
 
 // Makes sure the current user's hive exists before a call through HKEY_CURRENT_USER.
@@ -96,6 +96,11 @@ DWORD Resolve(CRegStore& store, HKEY h, RegKeyId* id, REGSAM* access)
         *id = CRegStore::kMachineRoot;
         *access = KEY_ALL_ACCESS;
         return ERROR_SUCCESS;
+    }
+    if (h == HKEY_CLASSES_ROOT) {
+        // The machine's set-up creates the key; a database without it has no classes.
+        *access = KEY_ALL_ACCESS;
+        return store.Open(CRegStore::kMachineRoot, u"SOFTWARE\\Classes", id);
     }
     if (h == HKEY_CURRENT_USER) {
         *access = KEY_ALL_ACCESS;

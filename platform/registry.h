@@ -22,7 +22,7 @@
 // without KEY_SET_VALUE (or, for creating sub keys, KEY_CREATE_SUB_KEY) fail with
 // ERROR_ACCESS_DENIED. Calls on a handle whose key was deleted (by any process) fail with
 // ERROR_KEY_DELETED; an unknown or closed handle gives ERROR_INVALID_HANDLE. The predefined
-// HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER carry every right and need no closing.
+// HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER and HKEY_CLASSES_ROOT carry every right and need no closing.
 //
 // Every call returns a Win32 error code (ERROR_SUCCESS on success) and does not change the
 // thread's last-error value. Volatile keys (REG_OPTION_VOLATILE) are kept like others, and keys
@@ -36,6 +36,9 @@
 struct SECURITY_ATTRIBUTES;
 using LSTATUS = LONG;
 
+// The machine's "SOFTWARE\Classes" key, where COM classes and file types are registered.
+inline const HKEY HKEY_CLASSES_ROOT =
+    reinterpret_cast<HKEY>(static_cast<LONG_PTR>(static_cast<LONG>(0x80000000)));
 inline const HKEY HKEY_CURRENT_USER =
     reinterpret_cast<HKEY>(static_cast<LONG_PTR>(static_cast<LONG>(0x80000001)));
 inline const HKEY HKEY_LOCAL_MACHINE =

@@ -16,9 +16,12 @@ packages=(
   # test reads with it.
   libcups2-dev cups-filters
   # libxml2 holds the XML documents of the PrintTicket provider; xmllint checks the tickets in tests.
-  libxml2-dev libxml2-utils
+  libxml2-dev libxml2-utils libpng-dev
   # Network namespaces and the adapter comparisons of the socket tests.
   iproute2 jq
+  # Text is measured with FreeType on the DejaVu faces, every machine's installed fonts; the font
+  # tests compare a face's values with what ftdump prints.
+  libfreetype-dev fonts-dejavu-core freetype2-demos
 )
 
 missing=()

@@ -59,6 +59,31 @@ const char* pms_oid_text(const IPmsOid* oid, size_t* length)
     return bytes && n ? reinterpret_cast<const char*>(bytes) : "";
 }
 
+int pms_compare_oid_numbers(const IPmsOid* a, const IPmsOid* b)
+{
+    size_t lengthA = 0, lengthB = 0;
+    const char* textA = pms_oid_text(a, &lengthA);
+    const char* textB = pms_oid_text(b, &lengthB);
+    size_t i = 0, j = 0;
+    while (i < lengthA && j < lengthB) {
+        // One component of each: skip leading zeros, then the longer run of digits is the
+        // larger number, and runs of one length compare as text.
+        size_t endA = i, endB = j;
+        while (endA < lengthA && textA[endA] != '.') ++endA;
+        while (endB < lengthB && textB[endB] != '.') ++endB;
+        while (i + 1 < endA && textA[i] == '0') ++i;
+        while (j + 1 < endB && textB[j] == '0') ++j;
+        const size_t digitsA = endA - i, digitsB = endB - j;
+        if (digitsA != digitsB) return digitsA < digitsB ? -1 : 1;
+        const int order = std::memcmp(textA + i, textB + j, digitsA);
+        if (order != 0) return order < 0 ? -1 : 1;
+        i = endA < lengthA ? endA + 1 : endA;
+        j = endB < lengthB ? endB + 1 : endB;
+    }
+    const bool moreA = i < lengthA, moreB = j < lengthB;
+    return moreA == moreB ? 0 : (moreA ? 1 : -1);
+}
+
 CPmsValueBase* CPmsOidValue::make_empty() const
 {
     return pms_make_value<CPmsOidValue>(nullptr);

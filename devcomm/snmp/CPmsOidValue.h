@@ -88,3 +88,9 @@ private:
 
 // The text of an OID, whatever its implementation: its get_bytes, as a view.
 const char* pms_oid_text(const IPmsOid* oid, size_t* length);
+
+// The order of two OIDs by their sub-identifiers as numbers (1.9 before 1.10), the order in
+// which an agent walks its objects: negative when `a` comes first, 0 when they are the same,
+// positive when `b` comes first. A proper prefix comes before the longer name. Components are
+// compared by their digits, so no number is ever converted and nothing can overflow.
+int pms_compare_oid_numbers(const IPmsOid* a, const IPmsOid* b);

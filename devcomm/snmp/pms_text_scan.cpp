@@ -112,4 +112,26 @@ bool CScanner::hex(CNumber& out, size_t width)
     return true;
 }
 
+size_t scan_decimals(std::string_view text, std::string_view format, int32_t* values, size_t capacity)
+{
+    CScanner scanner(text);
+    size_t converted = 0;
+    for (size_t i = 0; i < format.size(); ++i) {
+        const char c = format[i];
+        if (IsSpace(c)) {
+            scanner.skip_space();
+        } else if (c == '%' && i + 1 < format.size() && format[i + 1] == 'd') {
+            ++i;
+            CNumber number;
+            if (converted >= capacity || !values || !scanner.decimal(number) ||
+                !number.in_range(INT32_MIN, INT32_MAX))
+                break;
+            values[converted++] = static_cast<int32_t>(number.as_signed());
+        } else if (!scanner.literal(c)) {
+            break;
+        }
+    }
+    return converted;
+}
+
 } // namespace NPmsTextScan

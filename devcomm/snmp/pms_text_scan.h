@@ -9,6 +9,7 @@
 // of being undefined, so that every caller can refuse a value outside its range rather than
 // store it wrapped. Texts are outside input: nothing here reads past the view it is given.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -41,11 +42,23 @@ public:
     // Skips white space; true when the text is used up.
     bool at_end();
 
+    // Skips white space.
+    void skip_space() { SkipSpace(); }
+
 private:
     void SkipSpace();
 
     std::string_view m_text;
     size_t m_pos = 0;
 };
+
+// Reads `text` as the C library's sscanf reads it with a format of "%d" fields, white space
+// (any amount of white space in the text, none included) and literal characters, and answers
+// how many fields were converted, as sscanf does: reading stops at the first literal or field
+// that does not match, and the rest of the format does not matter. A number outside the 32-bit
+// range counts as not converted and ends the reading (where sscanf's result is undefined).
+// The converted numbers go to values[0..capacity); a format of more fields than that stops at
+// the capacity.
+size_t scan_decimals(std::string_view text, std::string_view format, int32_t* values, size_t capacity);
 
 } // namespace NPmsTextScan

@@ -14,6 +14,7 @@
 #include "framework/model/cstif/cst_levels.h"
 
 #include "platform/message_box.h"
+#include "platform/testing/testing.h"
 #include "platform/utf.h"
 #include "platform/window.h"
 
@@ -115,6 +116,7 @@ protected:
         Reset();
         m_data.featureNames = {
             {"A", u"Feature A"}, {"B", u"Feature B"}, {"C", u"Feature C"}, {"L", u"Locked"}};
+        plvtest::RegisterPlainClass(u"PlvTestSheet");
         m_owner = CreateWindowExW(0, u"PlvTestSheet", u"", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr,
                                   nullptr, nullptr);
     }
@@ -424,6 +426,7 @@ TEST(CConstraintActionsSampleTest, TheFacadeCarriesOutTheSamplePrintersChanges)
     facade.SetLayoutHandler(&layout);
     facade.SetResourceHandler(&resources);
     facade.SetCstHandler(handler.get());
+    plvtest::RegisterPlainClass(u"PlvTestSheet");
     const HWND owner = CreateWindowExW(0, u"PlvTestSheet", u"", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr,
                                        nullptr, nullptr);
     std::vector<PlvMessageBoxRecord> boxes;

@@ -5,6 +5,7 @@
 #include "framework/constraints/testing/CFakeDataMgr.h"
 
 #include "platform/message_box.h"
+#include "platform/testing/testing.h"
 #include "platform/window.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@ TEST(CCstMessageCreatorTest, MessagesByKindAndById)
 {
     CFakeDataMgr data;
     data.featureNames = {{"PaperSize", u"Paper Size"}};
+    plvtest::RegisterPlainClass(u"PlvTestSheet");
     const HWND owner = CreateWindowExW(0, u"PlvTestSheet", u"", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr,
                                        nullptr, nullptr);
     CCstMessageCreator creator(data, u"AURSTR.DLL", owner);

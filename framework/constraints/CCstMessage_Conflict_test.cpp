@@ -6,6 +6,7 @@
 
 #include "platform/message_box.h"
 #include "platform/settings.h"
+#include "platform/testing/testing.h"
 #include "platform/window.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,7 @@ protected:
         }
         a.printer = m_a.get();
         b.printer = m_b.get();
+        plvtest::RegisterPlainClass(u"PlvTestSheet");
         m_owner = CreateWindowExW(0, u"PlvTestSheet", u"Sheet", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr,
                                   nullptr, nullptr);
     }

@@ -13,6 +13,7 @@
 #include "framework/model/testing/text_manager.h"
 
 #include "platform/message_box.h"
+#include "platform/testing/testing.h"
 #include "platform/window.h"
 
 #include <gtest/gtest.h>
@@ -240,6 +241,7 @@ TEST(LockedSettingsModelTest, TheCustomisedDriversFixedFeatureRefusesWithTheWarn
 
     CFakeDataMgr data;
     data.featureNames = {{"Free", u"Free"}, {"Fixed", u"Fixed"}};
+    plvtest::RegisterPlainClass(u"PlvTestSheet");
     const HWND owner = CreateWindowExW(0, u"PlvTestSheet", u"", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr,
                                        nullptr, nullptr);
     CCstMessageCreator creator(data, u"AURSTR.DLL", owner);

@@ -1,6 +1,7 @@
 #include "framework/ddm/CDdmAdapter.h"
 
 #include "framework/foundation/strings.h"
+#include "framework/model/devcaps/device_caps.h"
 #include "framework/model/manager/CDeviceModelMgr.h"
 
 #include "platform/errors.h"
@@ -195,6 +196,38 @@ HRESULT CDdmAdapter::ReadModelOption(const char* feature, std::string& option)
     option.clear();
     if (!m_manager) return E_FAIL;
     return m_manager->GetOptionString(feature, option);
+}
+
+HRESULT CDdmAdapter::OptionNumber(const char* feature, const std::string& option, INT* number)
+{
+    if (!m_manager) return E_FAIL;
+    std::list<std::string> values;
+    const HRESULT hr = m_manager->GetOptionAttributeString(feature, option, "*DdmMap:", values);
+    if (hr != S_OK) return hr;
+    if (values.empty()) return E_FAIL;
+    if (number) *number = static_cast<INT>(StringToULong(values.front()));
+    return S_OK;
+}
+
+bool CDdmAdapter::OptionOfNumber(const char* feature, INT number, std::string& option, const char* skip)
+{
+    std::vector<std::string> options;
+    if (!m_manager || m_manager->GetOptionNames(feature, options, 0) != S_OK) return false;
+    for (const std::string& candidate : options) {
+        INT value = 0;
+        if ((skip && candidate == skip) || OptionNumber(feature, candidate, &value) != S_OK || value != number)
+            continue;
+        option = candidate;
+        return true;
+    }
+    return false;
+}
+
+bool CDdmAdapter::IsInvertingModel(DEVMODEW* devmode, DWORD size)
+{
+    INT model = 0;
+    if (ReadSetting(devmode, size, 5137, &model) != S_OK) model = 0;
+    return IsGradationModeValue(static_cast<WORD>(DWORD(model) & 0xFFF0));
 }
 
 HRESULT CDdmAdapter::ReadSetting(DEVMODEW* devmode, DWORD size, WORD id, INT* value)

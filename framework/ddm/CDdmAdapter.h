@@ -111,6 +111,16 @@ protected:
     HRESULT WriteOption(DEVMODEW* devmode, DWORD size, const char* feature, const std::string& option);
     // The current option of `feature` in the model itself, whatever a DEVMODE says.
     HRESULT ReadModelOption(const char* feature, std::string& option);
+    // The number of `option` of `feature`: its "*DdmMap:" (the first value, hexadecimal after
+    // "0x", else decimal). The lookup's failure when the option has none (*number unchanged).
+    HRESULT OptionNumber(const char* feature, const std::string& option, INT* number);
+    // The first option of `feature`, in option order and passing over `skip` (may be null),
+    // whose number is `number`; false when none has it or the options cannot be listed.
+    bool OptionOfNumber(const char* feature, INT number, std::string& option, const char* skip = nullptr);
+    // Whether the model is of the families whose gradation and page orientation read inverted:
+    // setting 5137 without its low four bits (0 when it cannot be read) is a gradation-mode
+    // model (IsGradationModeValue).
+    bool IsInvertingModel(DEVMODEW* devmode, DWORD size);
     // Setting `id` through the manager, whichever adapter serves it.
     HRESULT ReadSetting(DEVMODEW* devmode, DWORD size, WORD id, INT* value);
     HRESULT WriteSetting(DEVMODEW* devmode, DWORD size, WORD id, INT value);

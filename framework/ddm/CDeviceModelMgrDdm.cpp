@@ -2,34 +2,13 @@
 
 #include "framework/ddm/CDdmAdapter_SimpleMap.h"
 #include "framework/ddm/CDdmFeature.h"
-#include "framework/ddm/adapters/CDdmAdpt_DevmodeFields.h"
-#include "framework/ddm/adapters/CDdmAdpt_Job.h"
-#include "framework/ddm/adapters/CDdmAdpt_Paper.h"
-#include "framework/ddm/adapters/CDdmAdpt_Password.h"
-#include "framework/ddm/adapters/CDdmAdpt_Printer.h"
-#include "framework/ddm/adapters/CDdmAdpt_Tables.h"
-#include "framework/ddm/adapters/CDdmAdpt_Texts.h"
+#include "framework/ddm/adapters/builtin_adapters.h"
+
+#include "framework/foundation/strings.h"
 
 #include "platform/errors.h"
 
 namespace Zqpf {
-
-namespace {
-
-template <typename Adapter> std::unique_ptr<CDdmAdapter> Table(CDeviceModelMgr* manager)
-{
-    auto adapter = std::make_unique<Adapter>(manager);
-    adapter->SetTable(Adapter::kTable);
-    return adapter;
-}
-
-template <typename Adapter>
-std::unique_ptr<CDdmAdapter> Make(CDeviceModelMgr* manager, INT dataType, DWORD bytes)
-{
-    return std::make_unique<Adapter>(manager, dataType, bytes);
-}
-
-} // namespace
 
 CDeviceModelMgrDdm::CDeviceModelMgrDdm() = default;
 
@@ -72,68 +51,68 @@ CDdmAdapter* CDeviceModelMgrDdm::FindAdapter(WORD id) const
 }
 
 // The order decides which adapter wins an identifier that two list: the description's settings
-// first, then the built-in adapters. The rows that the finishing, mailbox, tray, paper-in-tray,
-// density, custom-paper, stamp-scale, page-composition, memory, gradation, PostScript output
-// paper, negative-image, colour-management and required-settings adapters take are kept in
-// their places below; until those adapters stand the registry passes over them.
+// first, then the built-in adapters; the plug-ins rely on the same order for the same model.
 void CDeviceModelMgrDdm::CreateAdapters()
 {
     CDeviceModelMgr* const self = this;
+    // The model group: "*ModelID:" without its low four bits (0 without the attribute).
+    std::string modelId;
+    const DWORD group = GetGlobalAttributeString("*ModelID:", modelId) == S_OK ? StringToULong(modelId) & 0xFFF0 : 0;
+
     RegisterAdapter(std::make_unique<CDdmAdapter_SimpleMap>(self, m_declared.get()));
-    RegisterAdapter(Table<CDdmAdpt_OffsetCatch>(self));
-    RegisterAdapter(Table<CDdmAdpt_WatermarkOptions>(self));
-    RegisterAdapter(Table<CDdmAdpt_EnableJBA>(self));
-    RegisterAdapter(Make<CDdmAdpt_NupType>(self, kDdmTypeChoice, 2));
-    RegisterAdapter(Make<CDdmAdpt_DMFields>(self, kDdmTypeInteger, 4));
-    RegisterAdapter(Make<CDdmAdpt_FormName>(self, kDdmTypeString, 64));
-    RegisterAdapter(Make<CDdmAdpt_PunchHoleSetting>(self, kDdmTypeChoice, 0));
-    RegisterAdapter(Table<CDdmAdpt_FoldingType>(self));
-    RegisterAdapter(Make<CDdmAdpt_ResolutionPQYR>(self, kDdmTypeChoice, 2));
-    RegisterAdapter(Make<CDdmAdpt_PrintQuality>(self, kDdmTypeChoice, 2));
-    RegisterAdapter(Make<CDdmAdpt_PaperWidthLength>(self, kDdmTypeInteger, 0));
-    RegisterAdapter(Make<CDdmAdpt_DriverVersion>(self, kDdmTypeInteger, 0));
-    RegisterAdapter(Make<CDdmAdpt_DMDriverVersion>(self, kDdmTypeInteger, 0));
-    RegisterAdapter(Make<CDdmAdpt_DMStructVersion>(self, kDdmTypeInteger, 0));
-    RegisterAdapter(Make<CDdmAdpt_ModelName>(self, kDdmTypeString, 64));
-    RegisterAdapter(Make<CDdmAdpt_StampNameList>(self, kDdmTypeString, 64));
-    RegisterAdapter(Make<CDdmAdpt_StampColor>(self, kDdmTypeInteger, 0));
-    RegisterAdapter(Make<CDdmAdpt_MixStaple>(self, kDdmTypeChoice, 0));
-    RegisterAdapter(Make<CDdmAdpt_MixPunch>(self, kDdmTypeChoice, 0));
-    RegisterAdapter(std::make_unique<CDdmAdpt_Password>(self));
-    RegisterAdapter(Make<CDdmAdpt_NetworkAddress>(self, kDdmTypeString, 84));
-    RegisterAdapter(Make<CDdmAdpt_ModelID>(self, kDdmTypeInteger, 0));
-    RegisterAdapter(Make<CDdmAdpt_DelayedPrintTime>(self, kDdmTypeInteger, 0));
-    RegisterAdapter(Make<CDdmAdpt_UseTabCoatPaper>(self, kDdmTypeInteger, 0));
-    RegisterAdapter(Make<CDdmAdpt_DeviceName>(self, kDdmTypeString, 64));
-    RegisterAdapter(Make<CDdmAdpt_SpecVersion>(self, kDdmTypeInteger, 0));
-    // Here: the punch, staple and margin edges, the mailbox number, the write-only passwords,
-    // the bidirectional link, toner saving, colour temperature, gamma correction, the tray
-    // module (by the model group of "*ModelID:"), the paper in the trays, the fixed densities,
-    // the custom paper sizes and names, the stamp scale, the page composition and the
-    // orientation of mixed pages.
-    RegisterAdapter(Make<CDdmAdpt_PaperSize_PerfectBinding>(self, kDdmTypeChoice, 0));
+    RegisterAdapter(CreateAdapter<CDdmAdpt_OffsetCatch>(self));
+    RegisterAdapter(CreateAdapter<CDdmAdpt_WatermarkOptions>(self));
+    RegisterAdapter(CreateAdapter<CDdmAdpt_EnableJBA>(self));
+    RegisterAdapter(CreateAdapter<CDdmAdpt_NupType>(self));
+    RegisterAdapter(CreateAdapter<CDdmAdpt_DMFields>(self));
+    RegisterAdapter(CreateAdapter<CDdmAdpt_FormName>(self));
+    RegisterAdapter(CreateAdapter<CDdmAdpt_PunchHoleSetting>(self));
+    RegisterAdapter(CreateAdapter<CDdmAdpt_FoldingType>(self));
+    RegisterAdapter(CreateAdapter<CDdmAdpt_ResolutionPQYR>(self));
+    RegisterAdapter(CreateAdapter<CDdmAdpt_PrintQuality>(self));
+    RegisterAdapter(CreateAdapter<CDdmAdpt_PaperWidthLength>(self));
+    RegisterAdapter(CreateAdapter<CDdmAdpt_DriverVersion>(self));
+    RegisterAdapter(CreateAdapter<CDdmAdpt_DMDriverVersion>(self));
+    RegisterAdapter(CreateAdapter<CDdmAdpt_DMStructVersion>(self));
+    RegisterAdapter(CreateAdapter<CDdmAdpt_ModelName>(self));
+    RegisterAdapter(CreateAdapter<CDdmAdpt_StampNameList>(self));
+    RegisterAdapter(CreateAdapter<CDdmAdpt_StampColor>(self));
+    RegisterAdapter(CreateAdapter<CDdmAdpt_MixStaple>(self));
+    RegisterAdapter(CreateAdapter<CDdmAdpt_MixPunch>(self));
+    RegisterAdapter(CreateAdapter<CDdmAdpt_Password>(self));
+    RegisterAdapter(CreateAdapter<CDdmAdpt_NetworkAddress>(self));
+    RegisterAdapter(CreateAdapter<CDdmAdpt_ModelID>(self));
+    RegisterAdapter(CreateAdapter<CDdmAdpt_DelayedPrintTime>(self));
+    RegisterAdapter(CreateAdapter<CDdmAdpt_UseTabCoatPaper>(self));
+    RegisterAdapter(CreateAdapter<CDdmAdpt_DeviceName>(self));
+    RegisterAdapter(CreateAdapter<CDdmAdpt_SpecVersion>(self));
+    RegisterAdapter(CreateAdapter<CDdmAdpt_PunchEdge>(self));
+    RegisterAdapter(CreateAdapter<CDdmAdpt_StapleEdge>(self));
+    RegisterAdapter(CreateAdapter<CDdmAdpt_MarginEdge>(self));
+    RegisterAdapter(CreateAdapter<CDdmAdpt_KnowledgeBoxNo>(self));
+    RegisterAdapter(CreateAdapter<CDdmAdpt_PasswordWithEncrypting>(self));
+    RegisterAdapter(CreateAdapter<CDdmAdpt_ConfigEnableBidi>(self));
+    RegisterAdapter(CreateAdapter<CDdmAdpt_TonerSave>(self));
+    RegisterAdapter(CreateAdapter<CDdmAdpt_ColorTemperature>(self));
+    RegisterAdapter(CreateAdapter<CDdmAdpt_GammaCorrection>(self));
+    if (IsTrayModuleGroup(group))
+        RegisterAdapter(CreateAdapter<CDdmAdpt_TrayModuleSelect_Kisyu>(self));
+    else
+        RegisterAdapter(CreateAdapter<CDdmAdpt_TrayModuleSelect>(self));
+    RegisterAdapter(CreateAdapter<CDdmAdpt_PaperInDevice>(self));
+    RegisterAdapter(CreateAdapter<CDdmAdpt_FixedQuality>(self));
+    RegisterAdapter(CreateAdapter<CDdmAdpt_CustomPaperSize>(self));
+    RegisterAdapter(CreateAdapter<CDdmAdpt_CustomPaperName>(self));
+    RegisterAdapter(CreateAdapter<CDdmAdpt_StampScale>(self));
+    RegisterAdapter(CreateAdapter<CDdmAdpt_PageComposeType>(self));
+    RegisterAdapter(CreateAdapter<CDdmAdpt_MixPageOrientation>(self));
+    RegisterAdapter(CreateAdapter<CDdmAdpt_PaperSize_PerfectBinding>(self));
 
     // By the printer language; an unreadable "PDLKind" counts as a language other than "PS".
     std::string kind;
     (void)GetOptionString("PDLKind", kind);
-    const bool postScript = kind == "PS";
-    if (!postScript) {
-        RegisterAdapter(Make<CDdmAdpt_OutputPaperSize>(self, kDdmTypeChoice, 0));
-        RegisterAdapter(Table<CDdmAdpt_ProfileInputImage>(self));
-        RegisterAdapter(Make<CDdmAdpt_FewColorPrint>(self, kDdmTypeChoice, 0));
-        RegisterAdapter(Make<CDdmAdpt_PrintType>(self, kDdmTypeChoice, 0));
-        RegisterAdapter(Make<CDdmAdpt_AdjustObject>(self, kDdmTypeChoice, 0));
-        RegisterAdapter(Make<CDdmAdpt_DefaultFontSize>(self, kDdmTypeInteger, 0));
-        RegisterAdapter(Make<CDdmAdpt_HeaderLFHeight>(self, kDdmTypeInteger, 0));
-        // Here: the installed memory and the gradation enhancement.
-    }
-    if (postScript || kind == "PCL") {
-        RegisterAdapter(Table<CDdmAdpt_SeparatorOptions>(self));
-        RegisterAdapter(Table<CDdmAdpt_CenterMargin>(self));
-    }
-    // Here: under "PS" the PostScript output paper and the negative image; under "KVL" the
-    // colour-management mode; under any language but "PS" the required-settings fallback, kept
-    // only when it serves an identifier.
+    CreateLanguageAdapters(self, kind, true,
+                           [this](std::unique_ptr<CDdmAdapter> adapter) { RegisterAdapter(std::move(adapter)); });
 }
 
 // --- settings by identifier -------------------------------------------------------------------

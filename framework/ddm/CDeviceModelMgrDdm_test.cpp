@@ -1,6 +1,8 @@
 #include "framework/ddm/CDeviceModelMgrDdm.h"
 
 #include "framework/ddm/CDdmAdapter_SimpleMap.h"
+#include "framework/ddm/adapters/CDdmAdpt_DeviceOptions.h"
+#include "framework/ddm/adapters/CDdmAdpt_Image.h"
 #include "framework/ddm/adapters/CDdmAdpt_Job.h"
 #include "framework/ddm/adapters/CDdmAdpt_Paper.h"
 #include "framework/ddm/adapters/CDdmAdpt_Printer.h"
@@ -38,9 +40,7 @@ TEST(CDeviceModelMgrDdmTest, ThePrinterLanguageChoosesTheAdaptersOfItsRows)
         {"PCL", 0x4450, 1313, &typeid(Zqpf::CDdmAdpt_SeparatorOptions)},
         {"PCL", 0x4450, 1291, &typeid(Zqpf::CDdmAdpt_CenterMargin)},
         {"PCL", 0x4450, 293, nullptr},
-        // Under PostScript the output paper is the PostScript adapter's, which comes with the
-        // paper adapters: until then nobody serves it.
-        {"PS", 0x4451, 262, nullptr},
+        {"PS", 0x4451, 262, &typeid(Zqpf::CDdmAdpt_OutputPaperSize_PS)},
         {"PS", 0x4451, 1304, nullptr},
         {"PS", 0x4451, 5153, nullptr},
         {"PS", 0x4451, 1313, &typeid(Zqpf::CDdmAdpt_SeparatorOptions)},
@@ -51,8 +51,7 @@ TEST(CDeviceModelMgrDdmTest, ThePrinterLanguageChoosesTheAdaptersOfItsRows)
         {"KVL", 0x4452, 5153, &typeid(Zqpf::CDdmAdpt_FewColorPrint)},
         {"KVL", 0x4452, 1313, nullptr},
         {"KVL", 0x4452, 1291, nullptr},
-        // 293 is the colour-management adapter's under KVL, which comes with the image adapters.
-        {"KVL", 0x4452, 293, nullptr},
+        {"KVL", 0x4452, 293, &typeid(Zqpf::CDdmAdpt_ICMMode)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.pdlKind) + " " + std::to_string(row.id));
@@ -76,12 +75,15 @@ TEST(CDeviceModelMgrDdmTest, TheModelIdentifierIsTheDescriptionsAttribute)
         DWORD stamp;
         HRESULT answer;
         INT value;
+        const std::type_info* trayModule;
     };
+    const auto* fixedSet = &typeid(Zqpf::CDdmAdpt_TrayModuleSelect_Kisyu);
+    const auto* positions = &typeid(Zqpf::CDdmAdpt_TrayModuleSelect);
     const Row rows[] = {
-        {"0x7C5", 0x4453, S_OK, 0x7C5},
-        {"0x7E0", 0x4454, S_OK, 0x7E0},
-        {"2016", 0x4455, S_OK, 2016},
-        {"", 0x4456, E_FAIL, -1},
+        {"0x7C5", 0x4453, S_OK, 0x7C5, fixedSet},
+        {"0x7E0", 0x4454, S_OK, 0x7E0, positions},
+        {"1968", 0x4455, S_OK, 1968, fixedSet},
+        {"", 0x4456, E_FAIL, -1, positions},
     };
     std::vector<std::string> firstRegistry;
     for (const Row& row : rows) {
@@ -91,10 +93,12 @@ TEST(CDeviceModelMgrDdmTest, TheModelIdentifierIsTheDescriptionsAttribute)
         INT value = -1;
         EXPECT_EQ(model.Manager().GetDdmIntValue(nullptr, 0, 5137, &value), row.answer);
         EXPECT_EQ(value, row.value);
-        // The registry is the same whatever the model group, a missing one too (the tray-module
-        // rows are the only ones it chooses between).
+        EXPECT_EQ(ServedBy(model.Manager(), 4357), row.trayModule);
+        // The registry is the same whatever the model group, a missing one too, but for the
+        // tray-module adapter it chooses by the group.
         std::vector<std::string> registry;
-        for (const auto& adapter : model.Manager().GetAdapters()) registry.push_back(typeid(*adapter).name());
+        for (const auto& adapter : model.Manager().GetAdapters())
+            if (adapter.get() != model.Manager().FindAdapter(4357)) registry.push_back(typeid(*adapter).name());
         if (firstRegistry.empty()) firstRegistry = registry;
         EXPECT_EQ(registry, firstRegistry);
     }
@@ -161,6 +165,90 @@ TEST(CDeviceModelMgrDdmTest, TheAdaptersAreBuiltByTheFirstTransferOnly)
     EXPECT_EQ(manager.GetAdapters().size(), count);
     EXPECT_EQ(manager.GetAdapters().front().get(), first);
     EXPECT_EQ(manager.FindAdapter(6), manager.GetAdapters()[5].get());
+}
+
+} // namespace
+
+namespace {
+
+// The registry in full: every row in its place for each printer language, and an identifier two
+// adapters list goes to the first of them.
+TEST(CDeviceModelMgrDdmTest, TheRegistryKeepsItsOrderForEachLanguage)
+{
+    const std::vector<std::string> common = {
+        "CDdmAdapter_SimpleMap", "CDdmAdpt_OffsetCatch", "CDdmAdpt_WatermarkOptions", "CDdmAdpt_EnableJBA",
+        "CDdmAdpt_NupType", "CDdmAdpt_DMFields", "CDdmAdpt_FormName", "CDdmAdpt_PunchHoleSetting",
+        "CDdmAdpt_FoldingType", "CDdmAdpt_ResolutionPQYR", "CDdmAdpt_PrintQuality", "CDdmAdpt_PaperWidthLength",
+        "CDdmAdpt_DriverVersion", "CDdmAdpt_DMDriverVersion", "CDdmAdpt_DMStructVersion", "CDdmAdpt_ModelName",
+        "CDdmAdpt_StampNameList", "CDdmAdpt_StampColor", "CDdmAdpt_MixStaple", "CDdmAdpt_MixPunch",
+        "CDdmAdpt_Password", "CDdmAdpt_NetworkAddress", "CDdmAdpt_ModelID", "CDdmAdpt_DelayedPrintTime",
+        "CDdmAdpt_UseTabCoatPaper", "CDdmAdpt_DeviceName", "CDdmAdpt_SpecVersion", "CDdmAdpt_PunchEdge",
+        "CDdmAdpt_StapleEdge", "CDdmAdpt_MarginEdge", "CDdmAdpt_KnowledgeBoxNo", "CDdmAdpt_PasswordWithEncrypting",
+        "CDdmAdpt_ConfigEnableBidi", "CDdmAdpt_TonerSave", "CDdmAdpt_ColorTemperature", "CDdmAdpt_GammaCorrection",
+        "CDdmAdpt_TrayModuleSelect_Kisyu", "CDdmAdpt_PaperInDevice", "CDdmAdpt_FixedQuality",
+        "CDdmAdpt_CustomPaperSize", "CDdmAdpt_CustomPaperName", "CDdmAdpt_StampScale", "CDdmAdpt_PageComposeType",
+        "CDdmAdpt_MixPageOrientation", "CDdmAdpt_PaperSize_PerfectBinding"};
+    const std::vector<std::string> notPostScript = {
+        "CDdmAdpt_OutputPaperSize", "CDdmAdpt_ProfileInputImage", "CDdmAdpt_FewColorPrint", "CDdmAdpt_PrintType",
+        "CDdmAdpt_AdjustObject", "CDdmAdpt_DefaultFontSize", "CDdmAdpt_HeaderLFHeight", "CDdmAdpt_MemorySelect",
+        "CDdmAdpt_GradationEnhance"};
+    const std::vector<std::string> separators = {"CDdmAdpt_SeparatorOptions", "CDdmAdpt_CenterMargin"};
+    const auto join = [](std::vector<std::vector<std::string>> parts) {
+        std::vector<std::string> all;
+        for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    struct Row
+    {
+        const char* pdlKind;
+        std::vector<std::string> adapters;
+    };
+    const Row rows[] = {
+        {"PCL", join({common, notPostScript, separators, {"CDdmAdpt_RequisiteFeatures"}})},
+        {"PS", join({common, separators, {"CDdmAdpt_OutputPaperSize_PS", "CDdmAdpt_NegativeImage"}})},
+        {"KVL", join({common, notPostScript, {"CDdmAdpt_ICMMode", "CDdmAdpt_RequisiteFeatures"}})},
+    };
+    DWORD stamp = 0x4E10;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pdlKind);
+        plvtest::CCatalogueB with;
+        with.pdlKind = row.pdlKind;
+        with.modelId = "0x7B3";
+        with.imager = "Mono";
+        plvtest::CFixtureDdm model;
+        ASSERT_TRUE(model.Build(plvtest::CatalogueBText(with), stamp++));
+        Zqpf::CDeviceModelMgrDdm& manager = model.Manager();
+        std::vector<std::string> registry;
+        for (const auto& adapter : manager.GetAdapters()) {
+            std::string name = typeid(*adapter).name();
+            // The class name without its mangling: the part after the namespace and its length.
+            const size_t at = name.find("CDdm");
+            registry.push_back(name.substr(at, name.size() - at - 1));
+        }
+        EXPECT_EQ(registry, row.adapters);
+
+        // The listing follows the registry adapter by adapter; each identifier is served by the
+        // first adapter that lists it.
+        std::list<WORD> ids;
+        manager.GetSupportedIds(ids);
+        std::list<WORD> expected;
+        for (const auto& adapter : manager.GetAdapters()) {
+            std::list<WORD> own;
+            adapter->AppendSupportedIds(own);
+            for (WORD id : own) {
+                const bool earlier = std::find(expected.begin(), expected.end(), id) != expected.end();
+                if (!earlier) {
+                    EXPECT_EQ(manager.FindAdapter(id), adapter.get()) << id;
+                }
+            }
+            expected.splice(expected.end(), own);
+        }
+        EXPECT_EQ(ids, expected);
+    }
+    // 326 is served by the description's "Stapling" in the other fixture, 8 by "PaperSize" here.
+    plvtest::CFixtureDdm declared;
+    ASSERT_TRUE(declared.Build(plvtest::DdmFixtureText("PCL", "0x7C5"), stamp++));
+    EXPECT_NE(dynamic_cast<Zqpf::CDdmAdapter_SimpleMap*>(declared.Manager().FindAdapter(326)), nullptr);
 }
 
 } // namespace

@@ -39,6 +39,7 @@ bool IsLoaded()
 HWND Parent()
 {
     static HWND window = nullptr;
+    plvtest::RegisterPlainClass(u"PlvTestOwner");
     if (!IsWindow(window))
         window = CreateWindowExW(0, u"PlvTestOwner", u"Owner", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr,
                                  nullptr, nullptr);

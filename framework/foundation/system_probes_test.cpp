@@ -84,6 +84,7 @@ struct CSheet
 {
     explicit CSheet(const std::u16string& sheetTitle, HINSTANCE appInstance = nullptr)
     {
+        plvtest::RegisterPlainClass(u"AppFrame");
         app = CreateWindowExW(0, u"AppFrame", u"Editor - Printing Defaults", WS_OVERLAPPED, 0, 0, 10, 10,
                               nullptr, nullptr, appInstance, nullptr);
         sheet = CreateWindowExW(0, u"#32770", sheetTitle.c_str(), WS_POPUP, 0, 0, 10, 10, app, nullptr,

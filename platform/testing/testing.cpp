@@ -1,5 +1,7 @@
 #include "platform/testing/testing.h"
 
+#include "platform/window.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -71,6 +73,19 @@ std::string BuiltProgram(const std::string& relativePath)
     if (!bin) bin = PLV_BINARY_DIR;
 #endif
     return std::string(bin ? bin : ".") + "/" + relativePath;
+}
+
+void RegisterPlainClass(const char16_t* name)
+{
+    WNDCLASSEXW existing{};
+    existing.cbSize = sizeof(existing);
+    if (GetClassInfoExW(nullptr, name, &existing)) return;
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.style = CS_GLOBALCLASS; // whatever instance the windows name
+    wc.lpfnWndProc = &DefWindowProcW;
+    wc.lpszClassName = name;
+    RegisterClassExW(&wc);
 }
 
 } // namespace plvtest

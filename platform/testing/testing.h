@@ -26,4 +26,9 @@ void WriteHostFile(const std::string& path, std::string_view bytes);
 // The path of a program built beside the tests (helper binaries for multi-process tests).
 std::string BuiltProgram(const std::string& relativePath);
 
+// Registers a window class of this name with the default window procedure unless one of that
+// name is registered already: for tests whose windows only need to exist under a class name of
+// their own (a window needs a registered class, and every test starts without its own classes).
+void RegisterPlainClass(const char16_t* name);
+
 } // namespace plvtest

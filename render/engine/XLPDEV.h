@@ -2,17 +2,22 @@
 // XLPDEV: the renderer context of one printer device context.
 //
 // Every renderer function takes the context first. It holds what the renderer knows of its
-// device context; this record begins with the groups that the parameter engine, the device
-// data, the files and the trace read: the magic value at both ends, the printer, the state
-// flags, the device data with its two files, the plug-in PDEV through which the settings model
-// is reached, the override table and the colour-device byte. The rest of the context (paper
-// geometry, fonts, the output stream, the job and page state) joins it with the code that uses
-// it.
+// device context: the printer and engine handles, the device data, the paper geometry, the
+// parameter overrides, the document settings, the job and page flags, the output stream and the
+// per-job blocks. XLDrvEnablePDEV makes it, zero-filled, on a private heap of its own; the
+// context and its long-lived data (the work buffer) come from that heap, and destroying the
+// heap frees them. Whatever moves with a job to a newer context on ResetPDEV (the stream, the
+// page-state record, the spool cache, the image queue, the job-information collector, the
+// device-data entry of the output paper) is never taken from the private heap: it comes from
+// the process's memory and is freed by whichever context holds it last, so that destroying the
+// old context frees nothing the new one uses.
 //
 // A context whose magic is wrong at either end is no context: XLIsValidPDEV says so, and the
-// functions that check it treat such a record as missing. The record is plain data; it owns
-// nothing by itself (its creator frees the device data with it).
+// functions that check it treat such a record as missing.
 
+#include "render/engine/paper/XLPaperGeometry.h"
+
+#include "platform/ddi.h"
 #include "platform/types.h"
 
 #include <cstddef>
@@ -20,6 +25,10 @@
 class COemPDEVUni;
 struct XLDeviceData;
 struct XLDddFile;
+struct XLStream;
+struct XLSpoolCache;
+struct XLJobInfo;
+struct XLFontSubTable;
 
 // 'QMVD' at both ends once the context is set up.
 inline constexpr DWORD kXLPDEVMagic = 0x514D5644;
@@ -32,6 +41,132 @@ inline constexpr DWORD kXLStateNoSession = 0x4000;         // DrvStartPage found
 inline constexpr DWORD kXLStateInPage = 0x8000;            // between DrvStartPage and DrvSendPage
 inline constexpr DWORD kXLStateFromReset = 0x100000;       // made by ResetPDEV
 inline constexpr DWORD kXLStateReplaced = 0x80000000;      // replaced by a newer context
+
+// Job and page flags (XLPDEV::jobFlags).
+inline constexpr DWORD kXLJobDocument = 0x1;      // document open
+inline constexpr DWORD kXLJobSession = 0x2;       // the PCL XL session has begun
+inline constexpr DWORD kXLJobPhysicalPage = 0x4;  // a sheet side is open
+inline constexpr DWORD kXLJobLogicalPage = 0x8;   // a logical page is open
+inline constexpr DWORD kXLJobResetContinued = 0x40; // the job goes on in a context made by ResetPDEV
+inline constexpr DWORD kXLJobPageContent = 0x80;  // a drawing call reached the page
+inline constexpr DWORD kXLJobAborted = 0x8000;    // every later step answers -1
+// Job-layer flags (XLPDEV::jobLayerFlags).
+inline constexpr DWORD kXLLayerPageStore = 0x8000;  // pages go to the page store
+inline constexpr DWORD kXLLayerReplay = 0x8001;     // stored sets are being replayed
+
+// The snapshot of the job's settings, cleared and refilled at StartDoc.
+struct XLDocSettings
+{
+    DWORD protocolVersion;   // 0x2000000 or 0x2010000
+    WORD deferJobStart;      // the job start is written at EndDoc
+    WORD formJob;            // parameter 336 is 1: a form-registration job (no session, no trailer)
+    WORD jobInfoTrailer;     // 1 once the snapshot ran whole
+    WORD newSectionCommand;  // "*CapSupport_PCL_NEWSECTION_COMMAND:" is "True"
+    SHORT deviceAttrSR1;     // parameter 1293 is 1; -1 unset
+    SHORT deviceAttrSR2;     // parameter 1294 is 1; -1 unset
+    DWORD emphasisMode;      // "UniversalEmphasisPrint"
+    WORD transparentMethod;  // "TransparentProcessMethod"
+    BYTE flags;              // 0x10 locks the application's header, footer and job-owner data
+    WCHAR printerName[64];
+};
+
+// State the session set-up builds (the protocol version and what the overrides decide).
+struct XLSessionState
+{
+    DWORD protocolVersion;
+    DWORD prepared;
+};
+
+// The page-state record of a job: a back pointer to its context and the stream, and a small
+// sub-record whose first word is 1.
+struct XLPageState
+{
+    XLPDEV* context;
+    XLStream* stream;
+    DWORD sub[4];
+};
+
+// The queue of images waiting for the page (none are queued before the image output exists).
+struct XLImageQueue
+{
+    void* first;
+    DWORD count;
+};
+
+// The clip that XLSelectClip last wrote on the page: a kind (3 none yet), four words, a block of
+// the private heap and two counters.
+struct XLClipRecord
+{
+    DWORD kind;
+    DWORD words[4];
+    void* block;
+    DWORD counters[2];
+};
+
+// The text state of the graphics-state cache.
+struct XLTextState
+{
+    DWORD unknown;
+    float angle;
+    float scaleX, scaleY;
+    float shearX, shearY;
+    DWORD bold;
+    DWORD subMode;
+    DWORD writingMode;
+    char fontName[32];
+    float charSize;
+    WORD symbolSet;
+};
+
+// The graphics-state cache: what the printer was last told, so that an operator writer sends a
+// value only when it changed. XLResetGraphicsState marks every field unknown.
+struct XLGraphicsState
+{
+    BYTE colorSpace;
+    WORD paletteLength;
+    BYTE brushKind, penKind;
+    BYTE brushPatternSpace, penPatternSpace;
+    WORD brushPaletteLength, penPaletteLength;
+    BYTE brushRgb[3], penRgb[3];
+    BYTE brushGray, penGray;
+    BYTE clipState;
+    BYTE clipMode;
+    BYTE clipStale;
+    BYTE pageTransform;
+    BYTE fillMode, lineCap, lineJoin;
+    WORD miterLimit;
+    float miterLimitReal;
+    WORD dashCount;
+    WORD penWidth;
+    BYTE paintTransfer, sourceTransfer;
+    WORD rop3;
+    XLTextState text;
+};
+
+// The private escape state (the gate and what the escapes set).
+struct XLPrivateEscapeState
+{
+    DWORD gateOpen;
+    DWORD protocolVersion;
+    DWORD param4103;
+    DWORD colorDevice;
+    DWORD directSequence;
+    LONG layoutOverrides[7];
+    LONG pageColorMode;
+};
+
+// The user's margins when the document asks for them (tenths of a millimetre at bytes 4 to 10).
+struct XLMarginsRecord
+{
+    DWORD reserved;
+    WORD left, right, top, bottom;
+};
+static_assert(sizeof(XLMarginsRecord) == 12 && offsetof(XLMarginsRecord, left) == 4 &&
+              offsetof(XLMarginsRecord, bottom) == 10);
+
+inline constexpr size_t kXLWorkBufferSize = 6148;
+inline constexpr size_t kXLJobOwnerSize = 850;
+inline constexpr size_t kXLDocumentNameChars = 260;
 
 // One captured renderer parameter (XLParamOverride of the parameter engine): active flag (1 =
 // captured), identifier, parameter type, and the value's bytes from the start.
@@ -54,15 +189,80 @@ struct XLPDEV
     DWORD leadingMagic;
     // The spooler job of the document (0 before StartDoc).
     DWORD jobId;
+    XLSessionState session;
+    // kXLWorkBufferSize bytes of the private heap.
+    BYTE* workBuffer;
+    HANDLE heap;
     // The printer's spooler handle (not owned).
     HANDLE printer;
+    // Dots per inch given to the engine: the print quality times the scale / 100.
+    LONG logicalResolution;
+    LONG copyCount;
+    HANDLE engine;
+    HPALETTE defaultPalette;
     // kXLState... bits.
     DWORD stateFlags;
+    XLPaperGeometry inputPaper;
+    XLPaperGeometry outputPaper;
     // The model's device data (XLLoadDeviceData) and its two files, the ".ddd" (key tree) and
     // the ".cdd" (value area), as lookups take them; null without device data.
     XLDeviceData* deviceData;
     XLDddFile* deviceKeys;
     XLDddFile* deviceValues;
+    // Device fonts offered to the engine (none until the device fonts are built).
+    WORD deviceFontCount;
+    // The printer's font substitution table, freed with the context.
+    XLFontSubTable* fontSubTable;
+    // The job's output stream, from StartDoc to EndDoc or DisablePDEV.
+    XLStream* stream;
+    XLDocSettings docSettings;
+    // The printer handle the job's stream writes to (cleared when the stream is freed).
+    HANDLE jobPrinter;
+    WCHAR documentName[kXLDocumentNameChars + 1];
+    // The layout of the current sheet: cells per sheet and cells used (one page a sheet here).
+    DWORD layoutCells;
+    DWORD layoutCellsUsed;
+    DWORD layoutChangePending;
+    // kXLJob... and kXLLayer... bits, with the job's counters.
+    DWORD jobFlags;
+    DWORD jobLayerFlags;
+    DWORD pagesWritten;
+    DWORD sheetsWritten;
+    DWORD documentsDone;
+    // Stamp state.
+    DWORD stampPass;
+    DWORD stampFlag;
+    WORD stampPageNumber;
+    DWORD callStartPage;
+    XLMarginsRecord margins;
+    DWORD marginsGiven;
+    DWORD outputColorPreconfigured;
+    void* headerFooterData;
+    DWORD directFax;
+    XLPrivateEscapeState escapeState;
+    BYTE jobOwner[kXLJobOwnerSize];
+    // Per-job blocks (process memory; they move with the job on ResetPDEV).
+    XLPageState* pageState;
+    DWORD* pageCounter;
+    XLSpoolCache* spoolCache;
+    XLImageQueue* imageQueue;
+    XLJobInfo* jobInfo;
+    void* colorConverter;
+    void* clipCache;
+    XLSessionState savedSession;
+    XLGraphicsState graphicsState;
+    DWORD markingDataSize;
+    void* markingData;
+    DWORD stampPageState[6];
+    XLClipRecord clip;
+    // Fonts downloaded in this job.
+    WORD downloadedFontCount;
+    LONG downloadedFontBytes;
+    void* downloadedFonts;
+    // The pending session data block the job header keeps for the session start.
+    const BYTE* pendingSessionData;
+    // The tick count of the last progress mark.
+    DWORD traceMark;
     // The shell's per-PDEV object: the settings-interface manager of this device context.
     COemPDEVUni* pluginPdev;
     // The parameter overrides (XLInitParamOverrides).

@@ -29,3 +29,60 @@ int OemGetResourceStringDll(COemPDEVUni* pdev, WCHAR* buffer);
 
 // The room of OemGetResourceStringDll's buffer, in characters with the terminator.
 inline constexpr size_t kOemResourceDllChars = 260;
+
+// --- paper ----------------------------------------------------------------------------------
+// Paper codes are the numbers of the settings interface: an option's "FormID" (256 for a size
+// the user gives, 267 for no separate output paper).
+inline constexpr WORD kOemPaperUserSize = 256;
+inline constexpr WORD kOemPaperCustomEntry = 262;
+inline constexpr WORD kOemPaperNoOutputSize = 267;
+// The paper code OemGetDefaultPaperSize answers when the default cannot be read (A4).
+inline constexpr WORD kOemPaperDefaultCode = 9;
+// The room of a paper option keyword, with its terminator.
+inline constexpr DWORD kOemPaperKeywordBytes = 32;
+
+// The current "PaperSize" option keyword into `buffer` (32 bytes); 1 on success.
+int OemGetPaperSizeOption(COemPDEVUni* pdev, char* buffer);
+// The current "OutputPaperSize" option keyword into `buffer` (32 bytes); "INITIAL" and
+// "SameAsPaperSize" (no separate output paper) fall back to the "PaperSize" option. 1 on
+// success.
+int OemGetOutputPaperSizeOption(COemPDEVUni* pdev, char* buffer);
+// The spooler form name of the "PaperSize" option `keyword` into `buffer` (32 characters with
+// the terminator); 1, or 0 when the option has none.
+int OemGetPaperFormName(COemPDEVUni* pdev, const char* keyword, WCHAR* buffer);
+// The "PaperDimension" of the option `keyword` of "PaperSize" (or of "OutputPaperSize") in
+// micrometres; 1 when both are positive.
+int OemGetPaperDimension(COemPDEVUni* pdev, const char* keyword, LONG* width, LONG* height);
+int OemGetOutputPaperDimension(COemPDEVUni* pdev, const char* keyword, LONG* width, LONG* height);
+// The "ImageableArea" of the "PaperSize" option `keyword` in micrometres, measured from the
+// left and top edges of the sheet; 1 on success.
+int OemGetImageableArea(COemPDEVUni* pdev, const char* keyword, LONG* left, LONG* top, LONG* right,
+                        LONG* bottom);
+// The code of the description's default "PaperSize" option (its keyword into `keyword`, of
+// `size` bytes, when given); kOemPaperDefaultCode when it cannot be read.
+WORD OemGetDefaultPaperSize(COemPDEVUni* pdev, char* keyword, DWORD size);
+
+// The user's margins into the 12-byte record (left, right, top, bottom in tenths of a
+// millimetre at bytes 4, 6, 8 and 10) when "SpecifyMargins" is "On"; else 0 and the record
+// untouched.
+struct XLMarginsRecord;
+int OemGetMarginsPaperInfo(COemPDEVUni* pdev, XLMarginsRecord* margins);
+// 1 when the administrator's pre-configuration of the printer holds a value for "OutputColor".
+int OemIsOutputColorPreConfigured(HANDLE printer);
+// The "MailboxNumber" setting's text into `buffer` (at most 512 characters with the
+// terminator); nonzero on success.
+int OemGetMailboxNumber(COemPDEVUni* pdev, WCHAR* buffer);
+
+// The paper utility of the shell over the plug-in PDEV's settings model.
+class CVZJPaperUtility
+{
+public:
+    // The code of the current "PaperSize" option (256 for a user size); 0 when unreadable.
+    static WORD GetPaperSizeCode(COemPDEVUni* pdev);
+    // The code of the current "OutputPaperSize" option: 267 for "INITIAL" (and for
+    // "SameAsPaperSize"), 256 for a user size; 0 when unreadable.
+    static WORD GetOutputPaperSizeCode(COemPDEVUni* pdev);
+    // The code of the "PaperSize" option whose "PaperDimension" is (width, height) in
+    // micrometres; 0 when none.
+    static WORD FindPaperSizeByDimension(COemPDEVUni* pdev, LONG width, LONG height);
+};

@@ -1,11 +1,23 @@
 #pragma once
-// The door from the UI plug-in object to the document-event layer: the print-time events of a
-// printer device context (its creation, job start and end, pages, escapes).
+// The door from the UI plug-in object to the document events of a printer device context (its
+// creation, job start and end, pages, escapes, its deletion).
 //
-// The document-event layer, with its pop-ups, stamps, watermarks and the escapes to the
-// rendering plug-in, comes with its own subsystem. Until then every event is answered
-// DOCUMENTEVENT_UNSUPPORTED, so that the graphics engine goes on with the event as if the driver
-// had no handler for it; nothing is changed.
+// For now the door serves the settings interface: the escape event of a device context goes to
+// the settings session of that device context (CDdmEscapeContext.h): while the device context
+// has none, to CDdmEscapeContext::Create, which makes one only for the escape's open packet;
+// then to CDdmEscapeContext::Dispatch. The event answers DOCUMENTEVENT_SUCCESS when a session
+// was made or the packet handled, else DOCUMENTEVENT_UNSUPPORTED. The deletion event of the
+// device context deletes its session (DOCUMENTEVENT_SUCCESS when there was one). Every other
+// event, the filter query included, answers DOCUMENTEVENT_UNSUPPORTED, so that the graphics
+// engine goes on as if the driver had no handler for it: the print-time events (pop-ups,
+// stamps, watermarks, the escapes to the rendering plug-in) and the filter that gives the
+// escape event only to the settings-interface library's device contexts come with the
+// document-event layer.
+//
+// Sessions are kept one per device context in a process-wide map under a critical section that
+// covers lookups, insertions and removals only: a packet is served outside it, on the sender's
+// thread, and a session deleted while another thread still serves a packet of it lives until
+// that packet is done. No exception leaves the door.
 
 #include "platform/types.h"
 

@@ -1,11 +1,13 @@
 // The shared object plvui as the core loads it: by path, through its exported entry points only.
 #include "ui/entry/ui_module.h"
 
+#include "platform/actctx.h"
 #include "platform/com_ptr.h"
 #include "platform/module.h"
 #include "platform/objbase.h"
 #include "platform/paths.h"
 #include "platform/printoem.h"
+#include "platform/resources.h"
 #include "platform/settings.h"
 #include "platform/sync.h"
 
@@ -80,6 +82,29 @@ TEST_F(PlvUiModuleTest, HandsOutItsObjectsAndCountsThem)
     factory.Reset();
     EXPECT_EQ(m_canUnloadNow(), S_OK);
     EXPECT_EQ(GetModuleHandleW(m_path.c_str()), m_module) << "no delayed release on a current system";
+}
+
+// Its pages and dialogs run under the manifest it carries as resource 2, found from the path
+// the module reports for itself.
+TEST_F(PlvUiModuleTest, CarriesTheManifestItsPagesActivate)
+{
+    WCHAR path[260];
+    ASSERT_GT(GetModuleFileNameW(m_module, path, 260), 0u);
+    ACTCTXW record{};
+    record.cbSize = sizeof(record);
+    record.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+    record.lpSource = path;
+    record.lpResourceName = MAKEINTRESOURCEW(2);
+    HANDLE context = CreateActCtxW(&record);
+    ASSERT_NE(context, INVALID_HANDLE_VALUE) << GetLastError();
+    const std::string manifest = PlvActCtxManifest(context);
+    EXPECT_NE(manifest.find("Common-Controls\" version=\"6.0.0.0\""), std::string::npos) << manifest;
+    ULONG_PTR cookie = 0;
+    EXPECT_TRUE(ActivateActCtx(context, &cookie));
+    EXPECT_TRUE(DeactivateActCtx(0, cookie));
+    ReleaseActCtx(context);
+    record.dwFlags = 0;
+    EXPECT_EQ(CreateActCtxW(&record), INVALID_HANDLE_VALUE) << "only resource 2";
 }
 
 // On a system older than 6.1 an answer keeps the module loaded two seconds longer, once however

@@ -1,6 +1,8 @@
 #pragma once
 // A log stream for tests: keeps every line it is given and answers a chosen status.
 
+#include "devcomm/logging/CPmcLogManager.h"
+#include "devcomm/logging/IPmcLogSession.h"
 #include "devcomm/logging/IPmcLogStream.h"
 #include "devcomm/pmc_status.h"
 
@@ -48,6 +50,43 @@ private:
     int m_status;
     std::mutex m_lock;
     std::vector<std::string> m_lines;
+};
+
+// A named log of the process recorded for the life of the object: the stream is attached and
+// the level mask set, and at the end the log is reset (streams detached, mask 0), so that no
+// later test of the process writes to a stream that is gone.
+class CRecordedLog
+{
+public:
+    CRecordedLog(const char* log, unsigned mask)
+        : m_stream(std::string(log) + " recorder"), m_log(pmc_get_log_session(log))
+    {
+        m_log->attach_stream(&m_stream);
+        m_log->set_level_mask(mask);
+    }
+    ~CRecordedLog()
+    {
+        void* control = nullptr;
+        if (m_log->query_object(NPmcLogId::kSessionControl, &control) == 0)
+            static_cast<IPmcLogSessionControl*>(control)->reset();
+    }
+    CRecordedLog(const CRecordedLog&) = delete;
+    CRecordedLog& operator=(const CRecordedLog&) = delete;
+
+    // Every line written since the object was made, or since the last call, one a line.
+    std::string take()
+    {
+        const std::vector<std::string> lines = m_stream.lines();
+        std::string out;
+        for (size_t i = m_taken; i < lines.size(); ++i) out += lines[i] + "\n";
+        m_taken = lines.size();
+        return out;
+    }
+
+private:
+    CRecordingStream m_stream;
+    IPmcLogSession* m_log;
+    size_t m_taken = 0;
 };
 
 } // namespace plvtest

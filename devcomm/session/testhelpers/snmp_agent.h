@@ -81,8 +81,9 @@ public:
 
     // Starts the agent with communities "public" (read) and "private" (write) and the given
     // configuration lines, on 127.0.0.1 (of the namespace, when one is named) and `port` (0: a
-    // free one).
-    bool Start(const std::string& config = AgentObjects(), const std::string& netns = "", USHORT port = 0)
+    // free one); `options` are further options of snmpd's command line.
+    bool Start(const std::string& config = AgentObjects(), const std::string& netns = "", USHORT port = 0,
+               const std::string& options = "")
     {
         if (!Sh("command -v snmpd")) return false;
         static std::atomic<int> counter{0};
@@ -100,8 +101,9 @@ public:
             const std::string listen = "udp:127.0.0.1:";
             std::filesystem::remove(m_dir + "/pid");
             std::system((prefix + "timeout 120 env MIBS= SNMP_PERSISTENT_DIR=" + m_dir +
-                         "/persist snmpd -f -C -c " + m_dir + "/snmpd.conf -Lf " + m_dir + "/log -p " +
-                         m_dir + "/pid " + listen + std::to_string(m_port) + " >/dev/null 2>&1 &")
+                         "/persist snmpd -f -C " + options + " -c " + m_dir + "/snmpd.conf -Lf " + m_dir +
+                         "/log -p " + m_dir + "/pid " + listen + std::to_string(m_port) +
+                         " >/dev/null 2>&1 &")
                             .c_str());
             m_netns = netns;
             if (WaitReady()) return true;
@@ -229,8 +231,10 @@ public:
     // datagrams of its own to the session first.
     using CAnswerHook = std::function<void(Bytes& answer, const IPmcNetworkAddress* session)>;
 
-    CRelay(USHORT agentPort, CPolicy policy, CAnswerHook hook = nullptr)
-        : m_policy(std::move(policy)), m_hook(std::move(hook))
+    // `agentWaitMs`: how long the relay waits for the agent's answer to a forwarded request
+    // before it takes the next request (an agent that never answers holds the relay that long).
+    CRelay(USHORT agentPort, CPolicy policy, CAnswerHook hook = nullptr, int agentWaitMs = 100)
+        : m_policy(std::move(policy)), m_hook(std::move(hook)), m_agentWaitMs(agentWaitMs)
     {
         EXPECT_EQ(pmc_create_datagram_socket(IPmcNetworkAddress::kProtocolIPv4, 0, &m_front), 0);
         EXPECT_EQ(pmc_create_datagram_socket(IPmcNetworkAddress::kProtocolIPv4, 0, &m_back), 0);
@@ -264,7 +268,7 @@ private:
             Bytes answer;
             if (action != EAction::kDrop && (m_back->send(request.data(), request.size(), m_agent) == 0)) {
                 IPmcNetworkAddress* agent = nullptr;
-                if (m_back->receive(buffer, sizeof buffer, 100, &received, &agent) == 0) {
+                if (m_back->receive(buffer, sizeof buffer, m_agentWaitMs, &received, &agent) == 0) {
                     answer.assign(buffer, buffer + received);
                     agent->release();
                 }
@@ -289,6 +293,7 @@ private:
 
     CPolicy m_policy;
     CAnswerHook m_hook;
+    int m_agentWaitMs;
     DataGramSocket* m_front = nullptr;
     DataGramSocket* m_back = nullptr;
     IPmcNetworkAddress* m_agent = nullptr;

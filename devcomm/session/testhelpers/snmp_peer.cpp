@@ -12,8 +12,15 @@
 //       "ready" once it listens, runs until killed
 //   devcomm_snmp_peer garbage <port>   answers every datagram on the port with bytes that are no
 //       SNMP message, until killed; prints "ready" once it listens
+//   devcomm_snmp_peer find <address> <port> <timeout ms> [<user> <MD5 phrase> <DES phrase>]
+//       asks sysObjectID of every device at the broadcast address through the find-device
+//       client (SNMPv1 with community "public", or SNMPv3 as the user at authPriv with MD5 and
+//       DES) and prints "device <address> <port> <sysObjectID>" for each answer, then
+//       "status <n> count <answers>"
 
 #include "devcomm/session/SessionDispatcher.h"
+#include "devcomm/snmp/CPmcByteString.h"
+#include "devcomm/snmp/IPmcFindDeviceSnmp.h"
 #include "devcomm/snmp/pms_create.h"
 #include "devcomm/transport/DataGramSocket.h"
 
@@ -132,6 +139,47 @@ int Relay(int argc, char** argv)
     }
 }
 
+int Find(int argc, char** argv)
+{
+    if (argc < 5) return 2;
+    const bool v3 = argc >= 8;
+    IPmcFindDeviceSnmp* client = pmc_create_find_device_snmp(nullptr);
+    PmcSnmpV3ParameterBlock user;
+    if (v3) {
+        user.user_name = argv[5];
+        user.security_level = 2;
+        user.auth_protocol = 1;
+        user.auth_pass_phrase = argv[6];
+        user.priv_protocol = 1;
+        user.priv_pass_phrase = argv[7];
+    }
+    int status =
+        client->init(argv[2], IPmcNetworkAddress::kProtocolIPv4, static_cast<USHORT>(std::atoi(argv[3])),
+                     v3 ? kPmcVersionSnmpV3 : 0, &user, static_cast<ULONG>(std::atoi(argv[4])), 0, 0);
+    if (status == 0) status = client->add_oid_string("1.3.6.1.2.1.1.2");
+    IPmsSnmpPacketList* answers = nullptr;
+    if (status == 0) status = client->send_broad_cast(&answers);
+    size_t count = 0;
+    if (answers) {
+        count = answers->count();
+        IPmcListIterator<IPmsSnmpPacket>* it = answers->begin(nullptr);
+        for (IPmsSnmpPacket* p; (p = answers->current(it)) != nullptr; answers->advance(it)) {
+            const IPmsVarBindList* list = p->get_pdu()->get_varbind_list();
+            CPmcByteString* text =
+                list && list->count() ? list->at(0)->get_value()->to_text(nullptr) : nullptr;
+            std::printf("device %s %u %s\n", p->get_target()->get_address()->get_address_text(),
+                        static_cast<unsigned>(p->get_target()->get_address()->get_port()),
+                        text && text->data() ? text->data() : "");
+            if (text) text->destroy();
+        }
+        answers->end_iteration(it);
+        answers->destroy();
+    }
+    std::printf("status %d count %zu\n", status, count);
+    client->destroy();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -141,5 +189,6 @@ int main(int argc, char** argv)
     if (std::strcmp(argv[1], "v3broadcast") == 0) return Broadcast(argc, argv, true);
     if (std::strcmp(argv[1], "garbage") == 0) return Garbage(argc, argv);
     if (std::strcmp(argv[1], "relay") == 0) return Relay(argc, argv);
+    if (std::strcmp(argv[1], "find") == 0) return Find(argc, argv);
     return 2;
 }

@@ -34,15 +34,22 @@ inline const CV3User kNoAuth = {"plvnoauth", 0, 0, "", 0, "", false};
 // The agent's SNMPv3 lines: its engine identifier (a text), the four users (the SHA user's
 // authentication phrase replaced by `shaPhrase` when given), their access, a writable text
 // and its system name.
-inline std::string V3AgentConfig(const std::string& engine, const std::string& sysName,
-                                 const std::string& shaPhrase = "")
+// The agent's lines for its engine identifier (a text) and the four users with their access
+// (the SHA user's authentication phrase replaced by `shaPhrase` when given).
+inline std::string V3UserLines(const std::string& engine, const std::string& shaPhrase = "")
 {
     const std::string sha = shaPhrase.empty() ? kShaAes.authPhrase : shaPhrase;
     return "engineID " + engine + "\n" + "createUser plvshaaes SHA \"" + sha + "\" AES \"" +
            kShaAes.privPhrase + "\"\n" + "createUser plvmd5 MD5 \"" + kMd5.authPhrase + "\"\n" +
            "createUser plvmd5des MD5 \"" + kMd5Des.authPhrase + "\" DES \"" + kMd5Des.privPhrase + "\"\n" +
            "createUser plvnoauth\n" +
-           "rwuser plvshaaes priv\nrouser plvmd5 auth\nrwuser plvmd5des priv\nrouser plvnoauth noauth\n" +
+           "rwuser plvshaaes priv\nrouser plvmd5 auth\nrwuser plvmd5des priv\nrouser plvnoauth noauth\n";
+}
+
+inline std::string V3AgentConfig(const std::string& engine, const std::string& sysName,
+                                 const std::string& shaPhrase = "")
+{
+    return V3UserLines(engine, shaPhrase) +
            "override -rw .1.3.6.1.2.1.43.5.1.1.16.1 octet_str \"Sample printer\"\n" + "sysname " + sysName +
            "\n" + "syslocation Test bench\n";
 }

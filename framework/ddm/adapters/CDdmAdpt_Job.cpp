@@ -1,6 +1,8 @@
 #include "framework/ddm/adapters/CDdmAdpt_Job.h"
 
 #include "framework/foundation/strings.h"
+#include "framework/model/devcaps/device_caps.h"
+#include "framework/model/manager/CDeviceModelMgr.h"
 
 #include "platform/errors.h"
 
@@ -311,6 +313,74 @@ HRESULT CDdmAdpt_DelayedPrintTime::SetIntValue(DEVMODEW* devmode, DWORD size, WO
     else if (id == 452)
         number = (number & 0xFF00) | (DWORD(value) & 0xFF);
     return WriteOption(devmode, size, "DelayedPrintTime", std::to_string(number));
+}
+
+// --- page composition -------------------------------------------------------------------------
+
+void CDdmAdpt_PageComposeType::AppendSupportedIds(std::list<WORD>& ids)
+{
+    ids.push_back(321);
+}
+
+HRESULT CDdmAdpt_PageComposeType::GetIntValue(DEVMODEW* devmode, DWORD size, WORD, INT* value)
+{
+    std::string layout;
+    if (!value || ReadOption(devmode, size, "PageLayout", layout) != S_OK) return E_FAIL;
+    *value = layout == "Booklet" ? 2 : layout == "Poster" ? 1 : 0;
+    return S_OK;
+}
+
+HRESULT CDdmAdpt_PageComposeType::SetIntValue(DEVMODEW* devmode, DWORD size, WORD, INT value)
+{
+    const char* layout = "None";
+    if (value == 1) {
+        // The PostScript path makes no posters.
+        std::string kind;
+        if (ReadModelOption("PDLKind", kind) != S_OK || kind == "PS") return E_FAIL;
+        layout = "Poster";
+    } else if (value == 2) {
+        layout = "Booklet";
+    }
+    (void)WriteOption(devmode, size, "BookletLayout", value == 2 ? "On" : "Off");
+    return WriteOption(devmode, size, "PageLayout", layout);
+}
+
+bool CDdmAdpt_PageComposeType::GetValueList(WORD, std::list<INT32>& values)
+{
+    values.insert(values.end(), {0, 2});
+    std::string kind;
+    if (ReadModelOption("PDLKind", kind) == S_OK && kind == "KVL") values.push_back(1);
+    return true;
+}
+
+// --- orientation of mixed pages ---------------------------------------------------------------
+
+void CDdmAdpt_MixPageOrientation::AppendSupportedIds(std::list<WORD>& ids)
+{
+    ids.push_back(328);
+}
+
+HRESULT CDdmAdpt_MixPageOrientation::GetIntValue(DEVMODEW* devmode, DWORD size, WORD, INT* value)
+{
+    std::string option;
+    if (!value || ReadOption(devmode, size, "MixPageOrientation", option) != S_OK) return E_FAIL;
+    *value = option == "Landscape" ? (IsInvertingModel(devmode, size) ? 0 : 2) : 1;
+    return S_OK;
+}
+
+HRESULT CDdmAdpt_MixPageOrientation::SetIntValue(DEVMODEW* devmode, DWORD size, WORD, INT value)
+{
+    const INT landscape = IsInvertingModel(devmode, size) ? 0 : 2;
+    return WriteOption(devmode, size, "MixPageOrientation", value == landscape ? "Landscape" : "Portrait");
+}
+
+bool CDdmAdpt_MixPageOrientation::GetValueList(WORD, std::list<INT32>& values)
+{
+    std::string text;
+    if (!m_manager || m_manager->GetGlobalAttributeString("*ModelID:", text) != S_OK) return true;
+    const bool inverting = IsGradationModeValue(static_cast<WORD>(StringToULong(text) & 0xFFF0));
+    values.insert(values.end(), {inverting ? 0 : 2, 1});
+    return true;
 }
 
 } // namespace Zqpf

@@ -21,6 +21,10 @@
 //   CDdmAdpt_DelayedPrintTime  451, 452   "DelayedPrintTime", a number holding the hour in bits
 //                                         8 to 15 and the minute in bits 0 to 7: 451 the hour,
 //                                         452 the minute; a write keeps the other part
+//   CDdmAdpt_PageComposeType   321        "PageLayout": 0 "None", 1 "Poster", 2 "Booklet" (with
+//                                         "BookletLayout" "On" for a booklet, else "Off")
+//   CDdmAdpt_MixPageOrientation 328       "MixPageOrientation": 1 "Portrait", 2 "Landscape" (0 on
+//                                         an inverting model, CDdmAdapter::IsInvertingModel)
 // "Result dropped" below: the write's own failure is not reported (S_OK).
 
 #include "framework/ddm/CDdmAdapter.h"
@@ -103,6 +107,33 @@ public:
     HRESULT SetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT value) override;
     HRESULT GetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT* value) override;
     void AppendSupportedIds(std::list<WORD>& ids) override;
+};
+
+// Get: another "PageLayout" option reads 0; unreadable: E_FAIL. Set: 1 (a poster) fails under
+// the model's "PDLKind" "PS" (or an unreadable one) and writes nothing; 2 writes a booklet; any
+// other value none. "BookletLayout" is written first and stays when "PageLayout" then fails; the
+// answer is the "PageLayout" write's. Values 0, 2, and 1 under the model's "PDLKind" "KVL".
+class CDdmAdpt_PageComposeType : public CDdmAdapter
+{
+public:
+    using CDdmAdapter::CDdmAdapter;
+    HRESULT SetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT value) override;
+    HRESULT GetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT* value) override;
+    void AppendSupportedIds(std::list<WORD>& ids) override;
+    bool GetValueList(WORD id, std::list<INT32>& values) override;
+};
+
+// Get: an unreadable option fails; any option but "Landscape" reads 1. Set: any value but the
+// landscape one writes "Portrait". Values by the description's "*ModelID:": 0, 1 on an inverting
+// model group, else 2, 1; none without the attribute.
+class CDdmAdpt_MixPageOrientation : public CDdmAdapter
+{
+public:
+    using CDdmAdapter::CDdmAdapter;
+    HRESULT SetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT value) override;
+    HRESULT GetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT* value) override;
+    void AppendSupportedIds(std::list<WORD>& ids) override;
+    bool GetValueList(WORD id, std::list<INT32>& values) override;
 };
 
 } // namespace Zqpf

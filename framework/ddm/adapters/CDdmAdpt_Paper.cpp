@@ -122,6 +122,66 @@ HRESULT CDdmAdpt_OutputPaperSizeForNQD::SetIntValue(DEVMODEW*, DWORD, WORD, INT)
     return E_FAIL;
 }
 
+// --- the output paper of the PostScript path --------------------------------------------------
+
+void CDdmAdpt_OutputPaperSize_PS::AppendSupportedIds(std::list<WORD>& ids)
+{
+    ids.push_back(262);
+}
+
+HRESULT CDdmAdpt_OutputPaperSize_PS::GetIntValue(DEVMODEW* devmode, DWORD size, WORD, INT* value)
+{
+    if (!value) return S_OK;
+    *value = kSameAsPaper;
+    std::string booklet;
+    std::string output;
+    if (ReadOption(devmode, size, "BookletFitToNewPage", booklet) == S_OK && booklet == "On" &&
+        ReadOption(devmode, size, "BookletOutputPaperSize", output) == S_OK &&
+        OptionNumber("BookletOutputPaperSize", output, value) == S_OK)
+        return S_OK;
+    std::string fit;
+    if (ReadOption(devmode, size, "FitToNewPage", fit) == S_OK && fit == "On" &&
+        ReadOption(devmode, size, "OutputPaperSize", output) == S_OK) {
+        if (OptionNumber("PaperSize", output, value) != S_OK) *value = kUnnumbered;
+    }
+    return S_OK;
+}
+
+HRESULT CDdmAdpt_OutputPaperSize_PS::SetIntValue(DEVMODEW* devmode, DWORD size, WORD, INT value)
+{
+    std::string booklet;
+    HRESULT hr = ReadOption(devmode, size, "BookletFitToNewPage", booklet);
+    if (hr != S_OK) return hr;
+    const bool bookletFitting = booklet != "Off";
+    if (value == kSameAsPaper)
+        return WriteOption(devmode, size, bookletFitting ? "BookletFitToNewPage" : "FitToNewPage", "Off");
+    const char* feature = bookletFitting ? "BookletOutputPaperSize" : "OutputPaperSize";
+    std::vector<std::string> options;
+    hr = m_manager ? m_manager->GetOptionNames(feature, options, 0) : E_FAIL;
+    if (hr != S_OK) return hr;
+    for (const std::string& option : options) {
+        INT number = 0;
+        hr = OptionNumber(feature, option, &number);
+        if (hr != S_OK || number != value) continue;
+        if (bookletFitting) return WriteOption(devmode, size, feature, option);
+        (void)WriteOption(devmode, size, "FitToNewPage", "On");
+        return WriteOption(devmode, size, feature, option);
+    }
+    return hr;
+}
+
+bool CDdmAdpt_OutputPaperSize_PS::GetValueList(WORD, std::list<INT32>& values)
+{
+    std::vector<std::string> outputs;
+    if (!m_manager || m_manager->GetOptionNames("OutputPaperSize", outputs, 0) != S_OK) return true;
+    for (const std::string& output : outputs) {
+        INT number = 0;
+        if (output != "SameAsPaperSize" && OptionNumber("PaperSize", output, &number) == S_OK)
+            values.push_back(number);
+    }
+    return true;
+}
+
 // --- perfect binding --------------------------------------------------------------------------
 
 void CDdmAdpt_PaperSize_PerfectBinding::AppendSupportedIds(std::list<WORD>& ids)

@@ -9,6 +9,11 @@
 //                                             "SameAsPaperSize" on a KVL printer), else its
 //                                             number; 311 and 312 name the long papers "LONG_A"
 //                                             and "LONG_B"
+//   CDdmAdpt_OutputPaperSize_PS         262   the output paper of the PostScript path: the
+//                                             booklet's output paper while
+//                                             "BookletFitToNewPage" is "On", else the paper
+//                                             that "FitToNewPage" "On" fits onto
+//                                             ("OutputPaperSize"), 267 for none
 //   CDdmAdpt_PaperSize_PerfectBinding   29280 "FinishingSize", 29277 "BodyPaperSize", 29299
 //                                             "CoverPaperSize": the number of the option
 //   CDdmAdpt_PaperSizeForNQD            8     "PaperSize" by its "*DdmMap:" for the document-
@@ -30,6 +35,26 @@ namespace Zqpf {
 // steps before it written. Values: 267, then the number of each "OutputPaperSize" option's paper
 // of the same name.
 class CDdmAdpt_OutputPaperSize : public CDdmAdapter
+{
+public:
+    using CDdmAdapter::CDdmAdapter;
+    HRESULT SetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT value) override;
+    HRESULT GetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT* value) override;
+    void AppendSupportedIds(std::list<WORD>& ids) override;
+    bool GetValueList(WORD id, std::list<INT32>& values) override;
+};
+
+// Get: the number of "BookletOutputPaperSize" in that feature while booklet fitting is "On"
+// and it has one; otherwise, while "FitToNewPage" is "On", the number in "PaperSize" of the
+// option named by "OutputPaperSize" (256 when it has none); else 267. Always S_OK. Set: a failed
+// read of "BookletFitToNewPage" is answered; 267 turns booklet fitting off while it is on, else
+// "FitToNewPage"; another number selects the first option with that number of
+// "BookletOutputPaperSize" while booklet fitting is on, else writes "FitToNewPage" "On" and the
+// first option of "OutputPaperSize" with that number (the second write's answer). A number no
+// option has writes nothing and answers the last number lookup (S_OK when the last option had a
+// number). Values: the "PaperSize" number of each "OutputPaperSize" option but
+// "SameAsPaperSize"; 267 is not among them.
+class CDdmAdpt_OutputPaperSize_PS : public CDdmAdapter
 {
 public:
     using CDdmAdapter::CDdmAdapter;

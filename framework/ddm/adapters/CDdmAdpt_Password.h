@@ -17,6 +17,11 @@
 // The capacity is that of the scrambled form of a password of "*MaxLength:" n characters:
 // 4 * ceil(n / 3) + 1 characters (the Base64 length and a terminator), twice that in bytes;
 // 0 when the feature has no "*MaxLength:". An identifier outside the list names no feature.
+//
+// CDdmAdpt_PasswordWithEncrypting serves the same eight features, in the same order, under
+// 29185 to 29192, for the driver's own use: a write takes the password itself (UTF-8 in the
+// feature, nothing unscrambled), the capacity is "*MaxLength:" + 1 characters, and a read is
+// the empty text too.
 
 #include "framework/ddm/CDdmAdapter.h"
 
@@ -35,9 +40,26 @@ public:
     HRESULT SetStringValue(DEVMODEW* devmode, DWORD size, WORD id, const std::u16string& value) override;
     bool GetValueInfo(WORD id, std::string& feature, INT* dataType, DWORD* byteSize) override;
 
-private:
+protected:
     // The capacity in characters (see above).
-    DWORD Capacity(WORD id);
+    virtual DWORD Capacity(WORD id);
+};
+
+// The value is a text of "*MaxLength:" + 1 characters (0 without the attribute). A write of the
+// empty text changes nothing (a password is not cleared this way) and answers S_OK; another text
+// is the feature's new option, with the write's answer. An identifier outside the list: E_FAIL.
+class CDdmAdpt_PasswordWithEncrypting : public CDdmAdpt_Password
+{
+public:
+    using CDdmAdpt_Password::CDdmAdpt_Password;
+    // The feature of a password identifier, or null.
+    static const char* FeatureOf(WORD id);
+
+    void AppendSupportedIds(std::list<WORD>& ids) override;
+    HRESULT SetStringValue(DEVMODEW* devmode, DWORD size, WORD id, const std::u16string& value) override;
+
+protected:
+    DWORD Capacity(WORD id) override;
 };
 
 } // namespace Zqpf

@@ -159,4 +159,36 @@ HRESULT CDdmAdpt_FewColorPrint::SetIntValue(DEVMODEW*, DWORD, WORD, INT)
     return S_OK;
 }
 
+// --- the bidirectional link -------------------------------------------------------------------
+
+void CDdmAdpt_ConfigEnableBidi::AppendSupportedIds(std::list<WORD>& ids)
+{
+    ids.push_back(5199);
+}
+
+HRESULT CDdmAdpt_ConfigEnableBidi::GetIntValue(DEVMODEW* devmode, DWORD size, WORD, INT* value)
+{
+    std::string set;
+    std::string option;
+    if (!value || ReadOption(devmode, size, "pfsst_FeatureSet", set) != S_OK) return E_FAIL;
+    const char* feature = set == "MN" ? "BiDirectionalCommunication" : "GetTrayInfomation";
+    if (ReadOption(devmode, size, feature, option) != S_OK) return E_FAIL;
+    *value = option == "On" ? 1 : 0;
+    return S_OK;
+}
+
+HRESULT CDdmAdpt_ConfigEnableBidi::SetIntValue(DEVMODEW* devmode, DWORD size, WORD, INT value)
+{
+    if (value != 0 && value != 1) return E_FAIL;
+    std::string set;
+    const bool mn = ReadOption(devmode, size, "pfsst_FeatureSet", set) == S_OK && set == "MN";
+    return WriteOption(devmode, size, mn ? "BiDirectionalCommunication" : "GetTrayInfomation", value ? "On" : "Off");
+}
+
+bool CDdmAdpt_ConfigEnableBidi::GetValueList(WORD, std::list<INT32>& values)
+{
+    values.insert(values.end(), {0, 1});
+    return true;
+}
+
 } // namespace Zqpf

@@ -13,6 +13,10 @@
 //                                               name, 8213 an IPv6 address (one with ":")
 //   CDdmAdpt_FewColorPrint    5153, 5126        5126 always 516; 5153 0 for the model's PDL
 //                                               kind "PCL", else 1; read only
+//   CDdmAdpt_ConfigEnableBidi 5199              the bidirectional link with the device: 1 "On",
+//                                               0 "Off" of "BiDirectionalCommunication" while
+//                                               "pfsst_FeatureSet" is "MN", else of
+//                                               "GetTrayInfomation"
 // Read-only settings answer a write with S_OK and change nothing.
 
 #include "framework/ddm/CDdmAdapter.h"
@@ -84,6 +88,18 @@ public:
     HRESULT SetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT value) override;
     HRESULT GetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT* value) override;
     void AppendSupportedIds(std::list<WORD>& ids) override;
+};
+
+// Get: an unreadable "pfsst_FeatureSet" or feature fails; any option but "On" reads 0. Set: 1 and
+// 0 only (else E_FAIL); an unreadable "pfsst_FeatureSet" writes "GetTrayInfomation".
+class CDdmAdpt_ConfigEnableBidi : public CDdmAdapter
+{
+public:
+    using CDdmAdapter::CDdmAdapter;
+    HRESULT SetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT value) override;
+    HRESULT GetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT* value) override;
+    void AppendSupportedIds(std::list<WORD>& ids) override;
+    bool GetValueList(WORD id, std::list<INT32>& values) override;
 };
 
 } // namespace Zqpf

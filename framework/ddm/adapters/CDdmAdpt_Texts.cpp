@@ -159,4 +159,24 @@ HRESULT CDdmAdpt_HeaderLFHeight::SetIntValue(DEVMODEW* devmode, DWORD size, WORD
     return WriteOption(devmode, size, "HFFontSize", IntToString(value));
 }
 
+// --- stamp scale ------------------------------------------------------------------------------
+
+void CDdmAdpt_StampScale::AppendSupportedIds(std::list<WORD>& ids)
+{
+    ids.push_back(1856);
+}
+
+HRESULT CDdmAdpt_StampScale::GetIntValue(DEVMODEW* devmode, DWORD size, WORD, INT* value)
+{
+    std::string option;
+    if (!value || ReadOption(devmode, size, "wmScale", option) != S_OK) return E_FAIL;
+    *value = static_cast<INT>(StringToULong(option) * 10);
+    return S_OK;
+}
+
+HRESULT CDdmAdpt_StampScale::SetIntValue(DEVMODEW* devmode, DWORD size, WORD, INT value)
+{
+    return WriteOption(devmode, size, "wmScale", IntToString(value / 10));
+}
+
 } // namespace Zqpf

@@ -10,6 +10,8 @@
 //   CDdmAdpt_DefaultFontSize 385   "FontSetupNotAppFontSize", a size in points as decimal text
 //                                  ("10.5"), in tenths of a point
 //   CDdmAdpt_HeaderLFHeight  359   "HFFontSize", a whole number as text
+//   CDdmAdpt_StampScale      1856  "wmScale", the stamp's scale in per cent as text, in tenths
+//                                  of a per cent (a write cuts toward zero)
 
 #include "framework/ddm/CDdmAdapter.h"
 
@@ -59,6 +61,16 @@ public:
 };
 
 class CDdmAdpt_HeaderLFHeight : public CDdmAdapter
+{
+public:
+    using CDdmAdapter::CDdmAdapter;
+    HRESULT SetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT value) override;
+    HRESULT GetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT* value) override;
+    void AppendSupportedIds(std::list<WORD>& ids) override;
+};
+
+// An unreadable option fails (E_FAIL). No value list.
+class CDdmAdpt_StampScale : public CDdmAdapter
 {
 public:
     using CDdmAdapter::CDdmAdapter;

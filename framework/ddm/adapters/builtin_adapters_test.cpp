@@ -8,6 +8,7 @@
 #include "framework/ddm/adapters/CDdmAdpt_Printer.h"
 #include "framework/ddm/adapters/CDdmAdpt_Tables.h"
 #include "framework/ddm/adapters/CDdmAdpt_Texts.h"
+#include "framework/ddm/testhelpers/adapter_rows.h"
 #include "framework/ddm/testhelpers/ddm_models.h"
 #include "framework/foundation/scramble.h"
 #include "framework/model/forms/CForm.h"
@@ -24,55 +25,13 @@
 
 namespace {
 
-using COptions = std::vector<std::pair<std::string, std::string>>;
-
-enum class EAct
-{
-    Read,
-    Write
-};
-
-struct CRow
-{
-    const char* name;
-    const std::type_info* adapter;
-    WORD id;
-    COptions before;
-    EAct act;
-    INT value; // written, or expected from the read
-    HRESULT answer;
-    COptions after;
-};
+using plvtest::EAct;
 
 class CBuiltInAdaptersTest : public ::testing::Test
 {
 protected:
     void SetUp() override { ASSERT_TRUE(m_model.Build()); }
-
-    void Run(const std::vector<CRow>& rows)
-    {
-        Zqpf::CDeviceModelMgrDdm& manager = m_model.Manager();
-        for (const CRow& row : rows) {
-            SCOPED_TRACE(row.name);
-            Zqpf::CDdmAdapter* adapter = manager.FindAdapter(row.id);
-            ASSERT_NE(adapter, nullptr) << row.id << " is not served";
-            EXPECT_EQ(typeid(*adapter), *row.adapter) << typeid(*adapter).name();
-            for (const auto& [feature, option] : row.before) m_model.Set(feature, option);
-            if (row.act == EAct::Write) {
-                EXPECT_EQ(manager.SetDdmIntValue(m_model.Devmode(), m_model.Size(), row.id, row.value),
-                          row.answer);
-            } else {
-                INT value = -12345;
-                EXPECT_EQ(manager.GetDdmIntValue(m_model.Devmode(), m_model.Size(), row.id, &value),
-                          row.answer);
-                if (row.answer == S_OK) {
-                    EXPECT_EQ(value, row.value);
-                }
-            }
-            for (const auto& [feature, option] : row.after)
-                EXPECT_EQ(m_model.Option(feature), option) << feature;
-        }
-    }
+    void Run(const std::vector<plvtest::CAdapterRow>& rows) { plvtest::RunAdapterRows(m_model, rows); }
 
     plvtest::CSampleDdm m_model;
 };
@@ -273,7 +232,7 @@ TEST_F(CBuiltInAdaptersTest, TableAdaptersKeepTheOtherIdentifiersView)
          1,
          S_OK,
          {{"AccountingSystem", "UseDevice"}}},
-        {"accounting on the device is no option of the table", accounting, 5203, {}, R, 0, E_FAIL, {}},
+        {"accounting on the device is no option of the table", accounting, 5203, {}, R, plvtest::kUntouched, E_FAIL, {}},
         {"accounting 5203 = 0", accounting, 5203, {}, W, 0, S_OK, {{"AccountingSystem", "None"}}},
 
         {"watermark behind the page",

@@ -31,6 +31,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace plvtest {
@@ -184,12 +185,20 @@ public:
 
     Zqpf::CDeviceModelMgrDdm& Manager() { return *m_manager; }
     HANDLE Printer() const { return m_printer; }
+    // The model's own settings stand for the DEVMODE of the requests.
+    DEVMODEW* Devmode() { return nullptr; }
+    DWORD Size() const { return 0; }
 
     // The model's current option of `feature`, or "(none)".
     std::string Option(const std::string& feature)
     {
         std::string option;
         return m_manager->GetOptionString(feature, option) == S_OK ? option : "(none)";
+    }
+    // Sets the model's option; a refusal fails the test.
+    void Set(const std::string& feature, const std::string& option)
+    {
+        EXPECT_EQ(m_manager->SetOptionString(feature, option), S_OK) << feature << "=" << option;
     }
 
 private:
@@ -205,21 +214,53 @@ private:
 
 namespace plvtest {
 
-// The tests' own description (testdata/fixture.dxd) with the printer language `pdlKind` and
-// the "*ModelID:" line `modelId` ("" leaves the attribute out).
-inline std::string DdmFixtureText(const std::string& pdlKind, const std::string& modelId)
+// A description of the tests' own, testdata/<file>, with each mark of `marks` (a word of
+// capitals in the file) replaced by its text.
+inline std::string DdmFixtureFile(const std::string& file,
+                                  const std::vector<std::pair<std::string, std::string>>& marks)
 {
     bool ok = false;
-    std::string text = ReadHostFile(std::string(PLV_TESTDATA_DIR) + "/fixture.dxd", &ok);
-    EXPECT_TRUE(ok) << "fixture.dxd";
-    const auto replace = [&](const std::string& mark, const std::string& with) {
+    std::string text = ReadHostFile(std::string(PLV_TESTDATA_DIR) + "/" + file, &ok);
+    EXPECT_TRUE(ok) << file;
+    for (const auto& [mark, with] : marks) {
         const size_t at = text.find(mark);
         EXPECT_NE(at, std::string::npos) << mark;
         if (at != std::string::npos) text.replace(at, mark.size(), with);
-    };
-    replace("PDLKIND", pdlKind);
-    replace("MODELID", modelId.empty() ? "" : "*ModelID: " + modelId);
+    }
     return text;
+}
+
+// testdata/fixture.dxd with the printer language `pdlKind` and the "*ModelID:" line `modelId`
+// ("" leaves the attribute out).
+inline std::string DdmFixtureText(const std::string& pdlKind, const std::string& modelId)
+{
+    return DdmFixtureFile("fixture.dxd",
+                          {{"PDLKIND", pdlKind}, {"MODELID", modelId.empty() ? "" : "*ModelID: " + modelId}});
+}
+
+} // namespace plvtest
+
+namespace plvtest {
+
+// What testdata/catalogue_b.dxd is filled with: the printer language, the "*ModelID:" ("" none),
+// the high-capacity feeder feature ("" none), the imager type and the declarations of the
+// required settings ("" none).
+struct CCatalogueB
+{
+    std::string pdlKind = "PCL";
+    std::string modelId = "0x0C40";
+    std::string hcfTray;
+    std::string imager = "Color";
+    std::string required;
+};
+
+inline std::string CatalogueBText(const CCatalogueB& with)
+{
+    return DdmFixtureFile("catalogue_b.dxd", {{"MODELID", with.modelId.empty() ? "" : "*ModelID: " + with.modelId},
+                                              {"PDLKIND", with.pdlKind},
+                                              {"HCFTRAY", with.hcfTray},
+                                              {"IMAGER", with.imager},
+                                              {"REQUIRED", with.required}});
 }
 
 } // namespace plvtest

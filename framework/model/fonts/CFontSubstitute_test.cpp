@@ -24,9 +24,17 @@ using Zqpf::StoredFontEntry;
 constexpr char16_t kFonts[] = u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
 constexpr char16_t kNone[] = u"Do not substitute";
 
-// Installs TrueType faces on the machine, as the system's font folder registers them.
+// Removes the faces every machine starts with (the DejaVu ones).
+void RemoveInstalledFonts()
+{
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, kFonts);
+}
+
+// Installs TrueType faces on the machine, as the system's font folder registers them, instead of
+// the ones it had.
 void InstallFonts(const std::vector<std::u16string>& valueNames)
 {
+    RemoveInstalledFonts();
     for (const std::u16string& name : valueNames) plvtest::SetMachineString(kFonts, name, u"font.ttf");
 }
 
@@ -280,6 +288,7 @@ TEST(CFontSubstituteKindTest, PostScriptAsksTheCore)
             << kind;
     }
     facade.pluginType = "PScript";
+    RemoveInstalledFonts();
     const auto fonts = CFontSubstitute::Create(&facade, nullptr);
     auto* ps = dynamic_cast<Zqpf::CFontSubstitutePS*>(fonts.get());
     ASSERT_NE(ps, nullptr);

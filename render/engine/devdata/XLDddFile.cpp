@@ -271,6 +271,23 @@ DWORD XLDddFormatRevision()
     return g_revision;
 }
 
+namespace {
+
+// The end of an open: a pair that did not open whole is closed again; an opened one sets the
+// format revision.
+WORD FinishOpen(WORD status, XLDddFile* ddd, XLDddFile* cdd)
+{
+    if (status != kXLDddOk) {
+        XLDddCloseFile(cdd);
+        XLDddCloseFile(ddd);
+        return status;
+    }
+    StoreRevision(ddd->revision);
+    return kXLDddOk;
+}
+
+} // namespace
+
 WORD XLOpenDeviceData(const WCHAR* path, XLDddFile* ddd, XLDddFile* cdd)
 {
     if (!path || !ddd || !cdd) return kXLDddBad;
@@ -293,13 +310,7 @@ WORD XLOpenDeviceData(const WCHAR* path, XLDddFile* ddd, XLDddFile* cdd)
     } catch (const std::bad_alloc&) {
         status = kXLDddNoMemory;
     }
-    if (status != kXLDddOk) {
-        XLDddCloseFile(cdd);
-        XLDddCloseFile(ddd);
-        return status;
-    }
-    StoreRevision(ddd->revision);
-    return kXLDddOk;
+    return FinishOpen(status, ddd, cdd);
 }
 
 WORD XLOpenDeviceDataBytes(std::span<const BYTE> dddBytes, std::span<const BYTE> cddBytes,
@@ -324,13 +335,7 @@ WORD XLOpenDeviceDataBytes(std::span<const BYTE> dddBytes, std::span<const BYTE>
     } catch (const std::bad_alloc&) {
         status = kXLDddNoMemory;
     }
-    if (status != kXLDddOk) {
-        XLDddCloseFile(cdd);
-        XLDddCloseFile(ddd);
-        return status;
-    }
-    StoreRevision(ddd->revision);
-    return kXLDddOk;
+    return FinishOpen(status, ddd, cdd);
 }
 
 WORD XLDddCloseFile(XLDddFile* file)

@@ -49,8 +49,9 @@ TEST_F(SampleDeviceDataTest, HeaderAndFixedFields)
     EXPECT_EQ(header->fileName, u"AURC4530.ddd");
     EXPECT_EQ(header->revision, 0x500u);
     EXPECT_EQ(m_data->values.fileName, u"AURC4530.cdd");
-    EXPECT_EQ(XLDddGetFieldU32(&m_data->keys, kXLDddFieldValues, 2, 0), 600u);
-    EXPECT_EQ(XLDddGetFieldU32(&m_data->keys, kXLDddFieldValues, 2, 1), 1200u);
+    // Field 27: the keys of the cover sheet's two device fonts.
+    EXPECT_EQ(XLDddGetFieldU32(&m_data->keys, kXLDddFieldValues, 2, 0), 2u);
+    EXPECT_EQ(XLDddGetFieldU32(&m_data->keys, kXLDddFieldValues, 2, 1), 3u);
     CXLBufferPtr<WCHAR> name(XLDddGetEntry(&m_data->keys, kXLDddFieldTexts, 0));
     CXLBufferPtr<WCHAR> number(XLDddGetEntry(&m_data->keys, kXLDddFieldTexts, 1));
     CXLBufferPtr<WCHAR> library(XLDddGetEntry(&m_data->keys, kXLDddFieldLibraries, 0));

@@ -3,11 +3,11 @@
 #include "render/engine/files/files.h"
 #include "render/shell/temp_file_registry.h"
 
-#include "platform/active_window.h"
 #include "platform/fileapi.h"
 #include "platform/handles.h"
 #include "platform/message_box.h"
 #include "platform/resources.h"
+#include "platform/window.h"
 
 #include <cstring>
 

@@ -77,9 +77,10 @@ TEST_P(XLParamEngineDdmTest, RulesOverTheManagersValues)
     // 264, one byte in the image, comes from its adapter in 16 bits.
     EXPECT_EQ(Get(264, kXLTypeUShort), static_cast<UINT64>(Model(264) & 0xFFFF));
     // The ICM mode is no setting of this printer's language: the image's, 2 for colour and 0
-    // for monochrome, governs the colour temperature.
+    // for monochrome, stands, and governs the colour temperature: the printer's own setting
+    // in colour, 0 in monochrome.
     EXPECT_EQ(Get(293, kXLTypeUShort), GetParam() == 1 ? 0u : 2u);
-    EXPECT_EQ(Get(287, kXLTypeUShort), GetParam() == 1 ? 0u : 2u);
+    EXPECT_EQ(Get(287, kXLTypeUShort), GetParam() == 1 ? 0u : static_cast<UINT64>(Model(287)));
     // A text of the manager is its adapter's pooled text.
     EXPECT_EQ(std::u16string(reinterpret_cast<const WCHAR*>(Get(259, kXLTypeText))), u"PLV Aurora C4530 MFP");
 }

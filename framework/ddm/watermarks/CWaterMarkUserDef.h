@@ -1,0 +1,68 @@
+#pragma once
+// CWaterMarkUserDef: the user's own watermarks, kept under their name in the user's registry.
+//
+// The store key is HKEY_CURRENT_USER\<GetDriverRegistryPath of the facade's printer>\WaterMark:
+// every printer that shares the description's "*RegSubKey:" shares the user's marks. Each mark
+// is one sub key named by its name's UTF-16 units as four lower-case hexadecimal digits each
+// ("AB" is "00410042"), holding "Order" (REG_DWORD, its place in the list, 0 to N-1) and the
+// fourteen "wm" settings but the name: "wmType", "wmText", "wmBitmap", "wmTimeFormat",
+// "wmPosition", "wmRepeatOnWholePage", "wmBorder" as REG_SZ, "wmLogfont" as 92 bytes of
+// REG_BINARY, "wmColor", "wmAngle", "wmDensity", "wmScale", "wmHorizontal", "wmVertical" as
+// REG_DWORD (CWatermarkInfo.h gives their meaning). Nothing else holds a mark's name.
+//
+// GetNameList answers the names in "Order" order and, when the orders repeat or leave the
+// range, rewrites them in the order the keys enumerate. Save copies the current settings into
+// the mark (a new one goes to the end of the list; the store takes at most GetMaxCount marks:
+// the options of the feature "Watermark" less one, compared without sign, so a model without
+// that feature sets no limit); Load copies a stored mark into the current settings (a value the
+// key does not hold leaves its setting as it is); Delete removes a mark and closes the gap in
+// the order.
+//
+// One object per process, made at the first GetInstance from that caller's facade (its key
+// path stays that of the first printer) and kept until the process ends (tests:
+// PlvResetProcessState drops it). It holds only the key path: every call reads the registry
+// afresh. No lock.
+
+#include "platform/types.h"
+
+#include <string>
+#include <vector>
+
+namespace Zqpf {
+
+class IDataMgr;
+
+inline constexpr const WCHAR* kWaterMarkSubKey = u"WaterMark";
+
+class CWaterMarkUserDef
+{
+public:
+    static CWaterMarkUserDef* GetInstance(IDataMgr* dataMgr);
+
+    explicit CWaterMarkUserDef(std::u16string storePath);
+    virtual ~CWaterMarkUserDef();
+
+    virtual bool IsExist(const std::u16string& name);
+    // S_OK when the mark was removed; E_FAIL for a name that is not stored.
+    virtual HRESULT Delete(const std::u16string& name);
+    // S_OK when the mark holds the settings; E_FAIL, nothing written, for a new mark when the
+    // store is full or its "Order" cannot be written.
+    virtual HRESULT Save(IDataMgr* dataMgr, const std::u16string& name);
+    // S_OK when the settings were set; E_FAIL, nothing set, for a name that is not stored.
+    virtual HRESULT Load(IDataMgr* dataMgr, const std::u16string& name);
+    virtual UINT GetCount();
+    virtual UINT GetMaxCount(IDataMgr* dataMgr);
+    // S_OK with the names (empty when the store does not exist); E_FAIL when the keys could not
+    // all be enumerated.
+    virtual HRESULT GetNameList(std::vector<std::u16string>& names);
+    virtual HRESULT DeleteKey(const std::u16string& name);
+
+    const std::u16string& GetStorePath() const { return m_storePath; }
+
+private:
+    std::u16string MarkPath(const std::u16string& name) const;
+
+    std::u16string m_storePath;
+};
+
+} // namespace Zqpf

@@ -1,0 +1,157 @@
+#include "host/print_command.h"
+
+#include "framework/ddm/CDeviceModelMgrDdm.h"
+#include "framework/foundation/strings.h"
+#include "render/engine/XLPDEV.h"
+#include "render/engine/devdata/XLDddNodes.h"
+#include "render/engine/paper/XLPaperGeometry.h"
+#include "render/shell/COemPDEVUni.h"
+#include "render/shell/oem_hooks.h"
+
+#include "host/emf_player.h"
+#include "host/error_text.h"
+#include "host/sample_settings.h"
+
+#include "platform/ddi.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
+#include "platform/spooler.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace plvhost {
+
+namespace {
+
+// A metafile larger than this is refused before it is read.
+constexpr std::uintmax_t kLargestEmf = 64u << 20;
+
+void PrintPaper(const char* title, const XLPaperGeometry& p)
+{
+    auto mm = [](DWORD units) { return units * 25.4 / 18432.0; };
+    std::printf("%s: \"%s\" form \"%s\", %.1f x %.1f mm, imageable %.1f, %.1f to %.1f, %.1f mm%s%s, device paper %s\n",
+                title, p.paperKeyword, Zqpf::WStringToUtf8(p.formName).c_str(), mm(p.width), mm(p.height), mm(p.left),
+                mm(p.top), mm(p.right), mm(p.bottom), p.rotated ? ", turned for landscape" : "",
+                p.fromDefaults ? ", from the defaults" : "",
+                p.devicePaper ? std::to_string(p.devicePaper->key).c_str() : "none");
+}
+
+void PrintAnswers(const GDIINFO& g, const DEVINFO& d)
+{
+    std::printf("GDIINFO: version 0x%x, technology %u, size %u x %u mm, %u x %u pixels, %u bits a pixel, %u colours, "
+                "%u x %u dpi, text caps 0x%x, offset %d, %d, paper %d x %d pixels, halftone pattern %u, output "
+                "format %u\n",
+                g.ulVersion, g.ulTechnology, g.ulHorzSize, g.ulVertSize, g.ulHorzRes, g.ulVertRes, g.cBitsPixel,
+                g.ulNumColors, g.ulLogPixelsX, g.ulLogPixelsY, g.flTextCaps, g.ptlPhysOffset.x, g.ptlPhysOffset.y,
+                g.szlPhysSize.cx, g.szlPhysSize.cy, g.ulHTPatternSize, g.ulHTOutputFormat);
+    std::printf("DEVINFO: graphics caps 0x%x, %u device fonts, dither format %u, default palette %s\n",
+                d.flGraphicsCaps, d.cFonts, d.iDitherFormat, d.hpalDefault ? "made" : "none");
+}
+
+} // namespace
+
+int RunPrintCommand(const std::vector<std::string>& files, const std::string& output)
+{
+    // Every file is read and checked before the job starts.
+    std::vector<CEmfSummary> pages;
+    for (const std::string& file : files) {
+        std::error_code code;
+        const std::uintmax_t size = std::filesystem::file_size(file, code);
+        if (code || size > kLargestEmf) {
+            std::fprintf(stderr, "plvhost: %s cannot be read%s\n", file.c_str(),
+                         code ? "" : " (larger than 64 MiB)");
+            return 1;
+        }
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        CEmfSummary summary;
+        std::string error;
+        if (!in.good() && !in.eof()) {
+            std::fprintf(stderr, "plvhost: %s cannot be read\n", file.c_str());
+            return 1;
+        }
+        if (!WalkEmf(bytes, &summary, &error)) {
+            std::fprintf(stderr, "plvhost: %s is not an enhanced metafile: %s\n", file.c_str(), error.c_str());
+            return 1;
+        }
+        pages.push_back(summary);
+    }
+    const std::filesystem::path target = std::filesystem::absolute(output);
+
+    CSampleSettings sample;
+    std::string error;
+    if (!sample.Open(false, &error, std::make_unique<Zqpf::CDeviceModelMgrDdm>())) {
+        if (!error.empty()) std::fprintf(stderr, "plvhost: %s\n", error.c_str());
+        return 1;
+    }
+    COemPDEVUni plugin;
+    plugin.m_pDeviceModel = &sample.Manager();
+    plugin.m_hPrinter = sample.Printer();
+    DEVOBJ device{};
+    device.dwSize = sizeof device;
+    device.pdevOEM = &plugin;
+    device.hEngine = &device;
+    device.hPrinter = sample.Printer();
+    device.pPublicDM = sample.Devmode();
+    SURFOBJ surface{};
+    surface.dhpdev = &device;
+    GDIINFO gdi{};
+    DEVINFO dev{};
+    XLPDEV* context = OEMEnablePDEV(&plugin, sample.Devmode(), 0, nullptr, sizeof gdi, &gdi, sizeof dev, &dev,
+                                    &device, nullptr);
+    if (!context) {
+        std::fprintf(stderr, "plvhost: the renderer context of the sample printer cannot be made\n");
+        return 1;
+    }
+    PrintAnswers(gdi, dev);
+    PrintPaper("Input paper", context->inputPaper);
+    PrintPaper("Output paper", context->outputPaper);
+
+    // The job goes to a file beside the target and takes its place only when it is whole.
+    const std::filesystem::path partial = target.string() + ".partial";
+    const std::u16string windowsPath = PlvWindowsPath(partial.string());
+    std::u16string documentName = Zqpf::Utf8ToWString(std::filesystem::path(files.front()).filename().string());
+    DOC_INFO_1W info{documentName.data(), const_cast<WCHAR*>(windowsPath.c_str()), nullptr};
+    const DWORD jobId = StartDocPrinterW(sample.Printer(), 1, reinterpret_cast<BYTE*>(&info));
+    if (!jobId) {
+        std::fprintf(stderr, "plvhost: the spooler refused the job: %s\n", ErrorText(GetLastError()).c_str());
+        OEMDisablePDEV(&plugin);
+        return 1;
+    }
+    bool ok = OEMStartDoc(&surface, documentName.c_str(), jobId) != FALSE;
+    for (size_t i = 0; ok && i < pages.size(); ++i) {
+        std::fprintf(stderr, "plvhost: %s: page %zu comes out empty: its %lu drawing records are not drawn yet\n",
+                     files[i].c_str(), i + 1, static_cast<unsigned long>(pages[i].drawingRecords));
+        ok = OEMStartPage(&surface) && OEMSendPage(&surface);
+    }
+    const bool ended = OEMEndDoc(&surface, ok ? 0 : ED_ABORTDOC) != FALSE;
+    OEMDisablePDEV(&plugin);
+    if (!ok || !ended) {
+        AbortPrinter(sample.Printer());
+        std::error_code ignored;
+        std::filesystem::remove(partial, ignored);
+        std::fprintf(stderr, "plvhost: the job could not be written\n");
+        return 1;
+    }
+    if (!EndDocPrinter(sample.Printer())) {
+        std::fprintf(stderr, "plvhost: the spooler could not end the job: %s\n", ErrorText(GetLastError()).c_str());
+        return 1;
+    }
+    std::error_code code;
+    std::filesystem::rename(partial, target, code);
+    if (code) {
+        std::fprintf(stderr, "plvhost: %s cannot be written: %s\n", output.c_str(), code.message().c_str());
+        std::filesystem::remove(partial, code);
+        return 1;
+    }
+    std::printf("Printed %zu page%s into %s\n", pages.size(), pages.size() == 1 ? "" : "s", output.c_str());
+    return 0;
+}
+
+} // namespace plvhost

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The main job's --print, run from a folder of the user's own with relative paths.
+#   print_test.sh <plvhost> <machine root to make afresh> <interpreter>
+# 1. Two metafiles (one empty, one with a drawing record) print as a job of two empty A4 pages:
+#    the answers and paper records are printed, standard error says the pages come out empty,
+#    and the interpreter renders the job without an error as two white 1240 x 1753 pages.
+# 2. A file that is not a metafile (a record whose size runs past the file) is refused with its
+#    reason and no job file is written.
+set -euo pipefail
+host=$1
+root=$2
+gpcl6=$3
+rm -rf "$root"
+mkdir -p "$root/user"
+export PLV_ROOT=$root
+cd "$root/user"
+
+fail() {
+  echo "FAILED: $*"
+  exit 1
+}
+
+# A metafile: its header (88 bytes), the given records, the end record.
+emf() {
+  python3 - "$@" <<'PY'
+import struct, sys
+out, extra = sys.argv[1], sys.argv[2:]
+body = b''.join(struct.pack('<II', 27, 16) + b'\0' * 8 for _ in extra)
+eof = struct.pack('<IIIII', 14, 20, 0, 0, 20)
+size = 88 + len(body) + len(eof)
+header = struct.pack('<II4i4iIIIIHH', 1, 88, 0, 0, 100, 100, 0, 0, 21000, 29700, 0x464D4520, 0x10000,
+                     size, 2 + len(extra), 1, 0)
+open(out, 'wb').write(header + b'\0' * (88 - len(header)) + body + eof)
+PY
+}
+emf first.emf
+emf second.emf draw
+
+"$host" --print first.emf second.emf -o job.prn >out.txt 2>err.txt || { cat out.txt err.txt; fail "the job was not printed"; }
+grep -q '^GDIINFO: .*paper 4961 x 7016 pixels' out.txt || fail "no GDIINFO answer: $(cat out.txt)"
+grep -q '^Input paper: "A4"' out.txt || fail "no input paper record"
+grep -q '^Output paper: "A4"' out.txt || fail "no output paper record"
+grep -q '^Printed 2 pages into job.prn$' out.txt || fail "no closing line"
+grep -q 'second.emf: page 2 comes out empty' err.txt || fail "no note on the empty pages: $(cat err.txt)"
+[ -s job.prn ] || fail "no job file"
+rendered=$("$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r150 -o page%d.png job.prn 2>/dev/null)
+if grep -qi 'error' <<<"$rendered"; then fail "the interpreter reports: $rendered"; fi
+[ -f page1.png ] && [ -f page2.png ] && [ ! -f page3.png ] || fail "not two pages"
+for p in page1.png page2.png; do
+  python3 - "$p" <<'PY' || fail "$p is not a white A4 page at 150 dpi"
+import struct, sys, zlib
+data = open(sys.argv[1], 'rb').read()
+width, height = struct.unpack('>II', data[16:24])
+assert (width, height) == (1240, 1753), (width, height)
+assert data[24:26] == bytes([8, 2]), 'not 8-bit RGB'
+idat, at = b'', 8
+while at < len(data):
+    length, kind = struct.unpack('>I4s', data[at:at + 8])
+    if kind == b'IDAT':
+        idat += data[at + 8:at + 8 + length]
+    at += 12 + length
+raw, stride, prev = zlib.decompress(idat), width * 3, bytearray(width * 3)
+for y in range(height):
+    f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+    # A white row under a white row, filtered by its neighbour above, is all zeros.
+    if f == 2 and y and not any(line):
+        continue
+    for i in range(stride if f else 0):
+        a = line[i - 3] if i >= 3 else 0
+        b, c = prev[i], prev[i - 3] if i >= 3 else 0
+        if f == 1: line[i] = (line[i] + a) & 255
+        elif f == 2: line[i] = (line[i] + b) & 255
+        elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
+        elif f == 4:
+            p = a + b - c
+            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+    assert line == bytearray(b'\xff' * stride), 'row %d is not white' % y
+    prev = line
+PY
+done
+echo "printed: two white A4 pages rendered by the interpreter"
+
+rm -f job.prn
+emf broken.emf draw
+python3 -c "
+b = bytearray(open('broken.emf','rb').read()); b[88+4] = 0xF0; open('broken.emf','wb').write(b)"
+if "$host" --print broken.emf -o job.prn >out.txt 2>err.txt; then fail "a broken metafile was printed"; fi
+grep -q 'broken.emf is not an enhanced metafile: the record at byte 88 has a bad size' err.txt ||
+  fail "unexpected refusal: $(cat err.txt)"
+[ ! -e job.prn ] || fail "a job file was left"
+echo "refused: a metafile whose record runs past its end"

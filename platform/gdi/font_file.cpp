@@ -1,0 +1,149 @@
+#include "platform/gdi/font_file.h"
+
+#include "platform/errors.h"
+#include "platform/utf.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+#include FT_SFNT_NAMES_H
+#include FT_TRUETYPE_IDS_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <sys/stat.h>
+
+#include <map>
+
+struct CFontFile::CFace
+{
+    FT_Face face = nullptr;
+    ~CFace()
+    {
+        if (face) FT_Done_Face(face);
+    }
+};
+
+namespace {
+
+// One library for the process; FreeType's own state is guarded by this lock, which every face
+// creation and destruction takes.
+struct CFreeType
+{
+    std::mutex lock;
+    FT_Library library = nullptr;
+    std::map<std::string, std::shared_ptr<CFontFile>> files;
+};
+
+CFreeType& FreeType()
+{
+    // Never destroyed: faces may be asked about from static destructors at exit.
+    static CFreeType* ft = [] {
+        auto* state = new CFreeType;
+        if (FT_Init_FreeType(&state->library) != 0) state->library = nullptr;
+        return state;
+    }();
+    return *ft;
+}
+
+// A name of the naming table in the Windows platform's Unicode encoding, US English preferred.
+std::u16string SfntName(FT_Face face, FT_UShort nameId)
+{
+    std::u16string best;
+    bool bestIsEnglish = false;
+    const FT_UInt count = FT_Get_Sfnt_Name_Count(face);
+    for (FT_UInt i = 0; i < count; ++i) {
+        FT_SfntName name;
+        if (FT_Get_Sfnt_Name(face, i, &name) != 0) continue;
+        if (name.platform_id != TT_PLATFORM_MICROSOFT || name.name_id != nameId) continue;
+        if (name.encoding_id != TT_MS_ID_UNICODE_CS && name.encoding_id != TT_MS_ID_UCS_4) continue;
+        std::u16string text;
+        for (FT_UInt b = 0; b + 1 < name.string_len; b += 2)
+            text.push_back(static_cast<char16_t>((name.string[b] << 8) | name.string[b + 1]));
+        const bool english = name.language_id == 0x409;
+        if (best.empty() || (english && !bestIsEnglish)) {
+            best = std::move(text);
+            bestIsEnglish = english;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+CFontFile::CFontFile(std::string path, std::unique_ptr<CFace> face, CFontFileMetrics metrics, UINT glyphCount)
+    : m_path(std::move(path)), m_face(std::move(face)), m_metrics(std::move(metrics)), m_glyphCount(glyphCount)
+{
+}
+
+CFontFile::~CFontFile()
+{
+    CFreeType& ft = FreeType();
+    std::lock_guard guard(ft.lock);
+    m_face.reset();
+}
+
+std::shared_ptr<CFontFile> CFontFile::Open(const std::string& hostPath, DWORD* error)
+{
+    CFreeType& ft = FreeType();
+    std::lock_guard guard(ft.lock);
+    if (const auto it = ft.files.find(hostPath); it != ft.files.end()) return it->second;
+    const auto fail = [&](DWORD code) -> std::shared_ptr<CFontFile> {
+        if (error) *error = code;
+        return nullptr;
+    };
+    struct stat st{};
+    if (::stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return fail(ERROR_FILE_NOT_FOUND);
+    if (!ft.library) return fail(ERROR_NOT_ENOUGH_MEMORY);
+    auto face = std::make_unique<CFace>();
+    if (FT_New_Face(ft.library, hostPath.c_str(), 0, &face->face) != 0) {
+        face->face = nullptr;
+        return fail(ERROR_INVALID_DATA);
+    }
+    FT_Face f = face->face;
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
+    const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(f, FT_SFNT_HHEA));
+    if (!FT_IS_SFNT(f) || !FT_IS_SCALABLE(f) || !os2 || os2->version == 0xFFFF || !hhea || f->units_per_EM == 0 ||
+        FT_Select_Charmap(f, FT_ENCODING_UNICODE) != 0)
+        return fail(ERROR_INVALID_DATA);
+
+    CFontFileMetrics m;
+    m.unitsPerEm = f->units_per_EM;
+    m.ascender = f->ascender;
+    m.descender = f->descender;
+    m.lineGap = hhea->Line_Gap;
+    m.maxAdvance = hhea->advance_Width_Max;
+    m.winAscent = os2->usWinAscent;
+    m.winDescent = os2->usWinDescent;
+    m.avgCharWidth = os2->xAvgCharWidth;
+    m.weightClass = os2->usWeightClass;
+    m.italic = (os2->fsSelection & 0x1) != 0 || (f->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+    m.fixedPitch = FT_IS_FIXED_WIDTH(f);
+    m.familyClass = (os2->sFamilyClass >> 8) & 0xFF;
+    m.family = SfntName(f, TT_NAME_ID_FONT_FAMILY);
+    m.subfamily = SfntName(f, TT_NAME_ID_FONT_SUBFAMILY);
+    m.fullName = SfntName(f, TT_NAME_ID_FULL_NAME);
+    if (m.family.empty() && f->family_name) m.family = PlvUtf8ToUtf16(f->family_name);
+    if (m.subfamily.empty() && f->style_name) m.subfamily = PlvUtf8ToUtf16(f->style_name);
+    if (m.fullName.empty()) m.fullName = m.family;
+    if (m.winAscent + m.winDescent == 0) return fail(ERROR_INVALID_DATA);
+
+    std::shared_ptr<CFontFile> file(
+        new CFontFile(hostPath, std::move(face), std::move(m), static_cast<UINT>(f->num_glyphs)));
+    ft.files.emplace(hostPath, file);
+    return file;
+}
+
+UINT CFontFile::GlyphIndex(char32_t codePoint) const
+{
+    std::lock_guard guard(m_lock);
+    return FT_Get_Char_Index(m_face->face, codePoint);
+}
+
+UINT CFontFile::AdvanceUnits(UINT glyph) const
+{
+    if (glyph >= m_glyphCount) return 0;
+    std::lock_guard guard(m_lock);
+    FT_Fixed advance = 0;
+    if (FT_Get_Advance(m_face->face, glyph, FT_LOAD_NO_SCALE, &advance) != 0) return 0;
+    return static_cast<UINT>(advance);
+}

@@ -1,0 +1,308 @@
+#include "render/engine/flow/XLFlow.h"
+
+#include "render/engine/XLPDEV.h"
+#include "render/engine/devdata/device_data.h"
+#include "render/engine/files/XLTempFile.h"
+#include "render/engine/global_memory.h"
+#include "render/engine/params/device_keys.h"
+#include "render/engine/params/param_engine.h"
+#include "render/engine/probes/locks.h"
+#include "render/engine/probes/resource_module.h"
+#include "render/engine/stream/XLStream.h"
+#include "render/engine/trace/trace_log.h"
+#include "render/shell/COemPDEVUni.h"
+#include "render/shell/XLJobInfo.h"
+#include "render/shell/job_layer.h"
+#include "render/shell/temp_file_registry.h"
+
+#include "platform/errors.h"
+#include "platform/heap.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+bool Has(const XLPDEV* pdev, DWORD flags)
+{
+    return (pdev->jobFlags & flags) == flags;
+}
+
+bool Aborted(const XLPDEV* pdev)
+{
+    return (pdev->jobFlags & kXLJobAborted) != 0;
+}
+
+bool Replaying(const XLPDEV* pdev)
+{
+    return (pdev->jobLayerFlags & kXLLayerReplay) == kXLLayerReplay;
+}
+
+} // namespace
+
+XLPDEV* XLContextFromSurface(SURFOBJ* surface)
+{
+    if (!surface || !surface->dhpdev) return nullptr;
+    auto* device = static_cast<DEVOBJ*>(surface->dhpdev);
+    auto* shell = static_cast<COemPDEVUni*>(device->pdevOEM);
+    if (!shell || !XLIsValidPDEV(shell->m_pXLPDEV)) return nullptr;
+    return shell->m_pXLPDEV;
+}
+
+int XLInitDocSettings(XLPDEV* pdev, HANDLE printer)
+{
+    if (!pdev) return -1;
+    pdev->docSettings = XLDocSettings{};
+    const DWORD version = XLGetProtocolVersion(pdev, &pdev->session, pdev->workBuffer);
+    if (XLReadJobSettings(pdev, version) != 0) return -1;
+    if (pdev->layoutChangePending) pdev->docSettings.flags |= kXLDocLayoutFlag;
+    pdev->layoutCells = 1;
+    pdev->layoutCellsUsed = 0;
+    pdev->jobFlags = 0;
+    pdev->jobLayerFlags = 0;
+    pdev->pagesWritten = pdev->sheetsWritten = 0;
+    pdev->jobPrinter = printer;
+    if (pdev->stream) {
+        XLStreamFree(pdev->stream);
+        pdev->stream = nullptr;
+    }
+    pdev->stream = XLStreamCreate(XLGetResourceModule());
+    if (!pdev->stream) return -1;
+    return XLStreamInit(pdev->stream) == 0 ? 0 : -1;
+}
+
+int XLDrvStartDoc(XLPDEV* pdev, const WCHAR* documentName, DWORD)
+{
+    if (!pdev) return -1;
+    pdev->jobFlags &= ~kXLJobAborted;
+    // The per-job blocks come from the process's memory: they move with the job on ResetPDEV.
+    if (!pdev->pageState) pdev->pageState = static_cast<XLPageState*>(XLAllocZero(sizeof(XLPageState)));
+    if (!pdev->pageCounter) pdev->pageCounter = static_cast<DWORD*>(XLAllocZero(sizeof(DWORD)));
+    if (!pdev->pageState || !pdev->pageCounter) return -1;
+    pdev->pageState->context = pdev;
+    pdev->pageState->stream = pdev->stream;
+    pdev->pageState->sub[0] = 1;
+    if (!pdev->spoolCache) {
+        const DWORD mode = static_cast<DWORD>(XLGetEffectiveParam(pdev, 330, kXLTypeUShort, 2));
+        if (XLCreateSpoolCache(&pdev->spoolCache, pdev, &pdev->imageQueue, mode == kXLParamUnavailable ? 0 : mode,
+                               XLGetResourceModule()) != 0)
+            return -1;
+    }
+    WCHAR* root = nullptr;
+    if (XLGetUserRegistryRoot(pdev, &root) == 0) {
+        const CXLLockGuard lock(kXLLockTempFiles);
+        std::u16string path(root);
+        if (!path.empty() && path.back() == u'\\') path.pop_back();
+        XLSetTempFileRegistryPath(path);
+    }
+    XLFreeBuffer(root);
+    (void)XLWriteTraceComment(pdev, nullptr, kXLTraceMark);
+    pdev->jobFlags = kXLJobDocument;
+    pdev->jobLayerFlags = 0;
+    std::memset(pdev->documentName, 0, sizeof pdev->documentName);
+    for (size_t i = 0; documentName && documentName[i] && i < kXLDocumentNameChars; ++i)
+        pdev->documentName[i] = documentName[i];
+    if (!pdev->jobInfo && XLJobInfoCreate(&pdev->jobInfo) != 0) return -1;
+    if (XLResetPageStore(pdev) != 0) return -1;
+    return 0;
+}
+
+int XLStartJob(XLPDEV* pdev)
+{
+    if (!pdev || Aborted(pdev) || !Has(pdev, kXLJobDocument) || Replaying(pdev)) return -1;
+    pdev->jobFlags |= kXLJobSession;
+    int result = XLPrepareSession(pdev, &pdev->session, pdev->workBuffer);
+    pdev->savedSession = pdev->session;
+    if (result == 0) {
+        result = XLResetPageStateCache(pdev);
+        if (result == 0 && !pdev->docSettings.deferJobStart && !pdev->docSettings.formJob)
+            result = XLWriteJobStart(pdev, 0);
+    }
+    if (result != 0) {
+        (void)XLAbortJob(pdev);
+        return result < 0 ? result : -1;
+    }
+    return 0;
+}
+
+int XLStartPage(XLPDEV* pdev)
+{
+    if (!pdev || Aborted(pdev) || !pdev->pageState || !Has(pdev, kXLJobDocument) || Has(pdev, kXLJobLogicalPage))
+        return -1;
+    if (!(pdev->stateFlags & kXLStateOverridesCaptured)) XLInitParamOverrides(pdev, true);
+    if (!Has(pdev, kXLJobSession)) {
+        (void)XLStartJob(pdev);
+        if (Aborted(pdev)) return -1;
+    }
+    int result = XLApplyPendingPageSetup(pdev);
+    if (result == 0 && !Has(pdev, kXLJobPhysicalPage)) result = XLBeginPhysicalPage(pdev);
+    if (result == 0) {
+        if (Has(pdev, kXLJobLogicalPage)) {
+            result = -1;
+        } else {
+            pdev->jobFlags |= kXLJobLogicalPage;
+            result = XLWriteTraceComment(pdev, u"StartPage", kXLTraceElapsed);
+            if (result == 0) result = XLSetLogicalPageTransform(pdev);
+            if (result == 0) result = XLWriteDeviceAttrSR(pdev, 0, 0);
+        }
+    }
+    if (result != 0) {
+        (void)XLAbortJob(pdev);
+        return -1;
+    }
+    return 0;
+}
+
+int XLEnsurePageStarted(XLPDEV* pdev)
+{
+    if (!pdev || Aborted(pdev)) return -1;
+    if (!Has(pdev, kXLJobDocument)) {
+        pdev->stateFlags |= kXLStatePageFailed;
+        return -1;
+    }
+    pdev->jobFlags |= kXLJobPageContent;
+    if (XLIsStampActive(pdev)) return 0;
+    if (!Has(pdev, kXLJobLogicalPage)) {
+        const int started = XLStartPage(pdev);
+        if (started != 0) {
+            if (started == -1) pdev->stateFlags |= kXLStatePageFailed;
+            return started;
+        }
+    }
+    if (!Has(pdev, kXLJobLogicalPage)) return -1;
+    if (!Has(pdev, kXLJobDocument | kXLJobSession | kXLJobPhysicalPage | kXLJobLogicalPage)) {
+        pdev->stateFlags |= kXLStatePageFailed;
+        return -1;
+    }
+    return 0;
+}
+
+BOOL XLDrvStartPage(SURFOBJ* surface)
+{
+    (void)XLTraceIn("DrvStartPage");
+    XLPDEV* pdev = XLContextFromSurface(surface);
+    if (pdev) XLTraceDevmode(kXLTraceAtPage, "<INPUT  DEVMODE>", pdev);
+    if (!pdev) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        (void)XLTraceOut("DrvStartPage RetValue = %d", FALSE);
+        return FALSE;
+    }
+    if (pdev->stateFlags & kXLStatePageFailed) {
+        (void)XLTraceOut("DrvStartPage RetValue = %d", FALSE);
+        return FALSE;
+    }
+    if (!(pdev->stateFlags & kXLStateInPage)) {
+        if (!Has(pdev, kXLJobDocument | kXLJobSession)) {
+            pdev->downloadedFontCount = 0;
+            pdev->downloadedFontBytes = 0;
+            pdev->downloadedFonts = nullptr;
+            pdev->stateFlags |= kXLStateNoSession;
+        }
+        if (pdev->clip.block && pdev->heap) HeapFree(pdev->heap, 0, pdev->clip.block);
+        pdev->clip = XLClipRecord{3, {0, 0, 0, 0}, nullptr, {0, 0}};
+        pdev->stateFlags |= kXLStateInPage;
+        pdev->stateFlags &= ~kXLStateFromReset;
+    }
+    (void)XLTraceOut("DrvStartPage RetValue = %d", TRUE);
+    return TRUE;
+}
+
+BOOL XLDrvSendPage(SURFOBJ* surface)
+{
+    (void)XLTraceIn("DrvSendPage");
+    XLPDEV* pdev = XLContextFromSurface(surface);
+    if (!pdev) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        (void)XLTraceOut("DrvSendPage RetValue = %d", FALSE);
+        return FALSE;
+    }
+    BOOL result = TRUE;
+    if (!Aborted(pdev) && Has(pdev, kXLJobSession)) result = XLFlushImages(pdev, 0) == 0 ? TRUE : FALSE;
+    (void)XLRemoveAllDownloadedFonts(pdev);
+    if (Aborted(pdev) || !pdev->pageState) {
+        result = FALSE;
+    } else {
+        const int ended = XLEndLogicalPage(pdev);
+        if (pdev->layoutChangePending) {
+            pdev->docSettings.flags |= kXLDocLayoutFlag;
+            pdev->layoutChangePending = 0;
+        }
+        if (ended != 0) {
+            (void)XLAbortJob(pdev);
+            result = FALSE;
+        }
+    }
+    pdev->stateFlags &= ~kXLStateInPage;
+    (void)XLTraceOut("DrvSendPage RetValue = %d", result);
+    return result;
+}
+
+int XLDrvEndDoc(XLPDEV* pdev)
+{
+    if (!pdev || Aborted(pdev) || !Has(pdev, kXLJobDocument)) return -1;
+    int result = 0;
+    if (Has(pdev, kXLJobLogicalPage)) {
+        (void)XLWriteTraceComment(pdev, u"EndJob without EndPage", kXLTraceElapsed);
+        (void)XLEndLogicalPage(pdev);
+        if (Has(pdev, kXLJobLogicalPage)) return -1;
+    }
+    if (Has(pdev, kXLJobPhysicalPage)) {
+        (void)XLWriteTraceComment(pdev, u"EndJob with left Nup", kXLTraceElapsed);
+        (void)XLEndPhysicalPage(pdev);
+        if (Has(pdev, kXLJobPhysicalPage)) return -1;
+    }
+    ++pdev->documentsDone;
+    if (pdev->pagesWritten == 0 || !Has(pdev, kXLJobSession)) {
+        if (pdev->stream && pdev->stream->mode != kXLStreamClosed) (void)XLStreamClose(pdev->stream);
+    } else {
+        if (!(pdev->jobLayerFlags & kXLLayerPageStore)) {
+            if (XLWriteJobEnd(pdev) != 0) result = -1;
+        } else {
+            // The page store lays out N-up, booklets, copies and stored sets; a job without
+            // them never stores its pages.
+            result = -1;
+        }
+        if (pdev->stream && XLStreamClose(pdev->stream) != 0) result = -1;
+    }
+    (void)XLReleaseJobResources(pdev);
+    pdev->escapeState.gateOpen = 0;
+    pdev->jobFlags &= ~(kXLJobDocument | kXLJobSession);
+    return result;
+}
+
+int XLAbortJob(XLPDEV* pdev)
+{
+    if (!pdev || Aborted(pdev) || !Has(pdev, kXLJobDocument)) return -1;
+    pdev->jobFlags |= kXLJobAborted;
+    if (pdev->stream && pdev->stream->mode != kXLStreamClosed) (void)XLStreamClose(pdev->stream);
+    const int released = XLReleaseJobResources(pdev);
+    pdev->jobFlags &= ~(kXLJobDocument | kXLJobSession | kXLJobPhysicalPage | kXLJobLogicalPage);
+    return released;
+}
+
+int XLFreeJobStream(XLPDEV* pdev)
+{
+    if (!pdev) return 0;
+    pdev->jobPrinter = nullptr;
+    const bool aborted = Aborted(pdev);
+    pdev->jobFlags = aborted ? kXLJobAborted : 0;
+    pdev->jobLayerFlags = 0;
+    if (pdev->stream) {
+        if (pdev->stream->mode != kXLStreamClosed) (void)XLStreamClose(pdev->stream);
+        XLStreamFree(pdev->stream);
+        pdev->stream = nullptr;
+    }
+    (void)XLReleaseJobResources(pdev);
+    return 0;
+}
+
+int XLIsStampActive(XLPDEV* pdev)
+{
+    if (!pdev) return 0;
+    return pdev->stampPass ? 0 : (pdev->stampFlag ? 1 : 0);
+}
+
+int XLGetStampMode(XLPDEV*)
+{
+    return 0;
+}

@@ -1,0 +1,300 @@
+#include "render/engine/printer/XLPrinterInfo.h"
+#include "render/engine/printer/XLJobMonitor.h"
+
+#include "render/engine/XLPDEV.h"
+
+#include "render/engine/global_memory.h"
+#include "render/testhelpers/job_runner.h"
+#include "render/testhelpers/test_printers.h"
+
+#include "framework/ddm/identifier_translation.h"
+#include "framework/ddm/testhelpers/ddm_models.h"
+#include "framework/foundation/testhelpers/outside_libraries.h"
+
+#include "framework/foundation/job_monitor.h"
+
+#include "platform/paths.h"
+#include "platform/registry.h"
+#include "platform/spooler.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<BYTE> Table(const std::u16string& text)
+{
+    std::vector<BYTE> bytes(text.size() * 2);
+    std::memcpy(bytes.data(), text.data(), bytes.size());
+    return bytes;
+}
+
+// The stored table is outside input: every text must end within it, and the empty text that
+// ends the table too; a table cut anywhere is refused whole.
+TEST(XLFontSubTableTest, StoredTablesAreCheckedWhole)
+{
+    using namespace std::string_literals;
+    struct Row
+    {
+        const char* name;
+        std::vector<BYTE> bytes;
+        bool valid;
+    } rows[] = {
+        {"two pairs", Table(u"Arial\0Helvetica\0Times\0Times Roman\0\0"s), true},
+        {"empty table", Table(u"\0"s), true},
+        {"no end", Table(u"Arial\0Helvetica\0"s), false},
+        {"a substitute cut", Table(u"Arial\0Helv"s), false},
+        {"a name without its substitute", Table(u"Arial\0"s), false},
+        {"odd size", {0x41, 0, 0}, false},
+        {"nothing", {}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(XLIsValidFontSubTable(row.bytes), row.valid);
+    }
+}
+
+// A stored table of the printer's data is taken when whole; a broken one gives the device
+// data's table instead; names are compared exactly.
+TEST(XLFontSubTableTest, PrinterDataThenDeviceData)
+{
+    using namespace std::string_literals;
+    plvtest::CSampleDdm sample;
+    ASSERT_TRUE(sample.Build());
+    XLPDEV pdev{};
+    pdev.printer = sample.Printer();
+    HANDLE admin = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(u"PLV Aurora C4530 MFP", &admin, &all));
+    auto store = [&](const std::vector<BYTE>& bytes, DWORD size) {
+        ASSERT_EQ(SetPrinterDataW(admin, u"FontSubTable", REG_BINARY, bytes.data(), static_cast<DWORD>(bytes.size())),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(SetPrinterDataW(admin, u"FontSubTableSize", REG_DWORD, reinterpret_cast<BYTE*>(&size), 4),
+                  ERROR_SUCCESS);
+    };
+    const std::vector<BYTE> good = Table(u"Arial\0Helvetica\0\0"s);
+    store(good, static_cast<DWORD>(good.size()));
+    XLFontSubTable* table = XLGetFontSubTable(&pdev);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(std::u16string(XLFindFontSub(table, u"Arial")), u"Helvetica");
+    EXPECT_EQ(XLFindFontSub(table, u"arial"), nullptr);
+    XLFreeFontSubTable(table);
+    // The size that the data claims must be the bytes stored.
+    store(good, static_cast<DWORD>(good.size() + 2));
+    pdev.deviceData = nullptr;
+    EXPECT_EQ(XLGetFontSubTable(&pdev), nullptr); // no device data to fall back on either
+    ClosePrinter(admin);
+}
+
+// The driver's directory runs to the backslash before the driver file's ".DLL" (any case); a
+// driver path without one gives none.
+TEST(XLPrinterInfoTest, DriverDirectory)
+{
+    plvrendertest::InstallPrinterWithFiles(u"With DLL", {u"plvrend.Dll", u"AURC4530.cfg"});
+    plvrendertest::InstallPrinterWithFiles(u"Without DLL", {u"plvrend.so"});
+    plvrendertest::CPrinter with(u"With DLL"), without(u"Without DLL");
+    WCHAR* directory = XLGetDriverDirectory(with.Get());
+    ASSERT_NE(directory, nullptr);
+    const std::u16string text(directory);
+    XLFreeBuffer(directory);
+    EXPECT_EQ(text.back(), u'\\');
+    EXPECT_EQ(text.find(u"plvrend"), std::u16string::npos);
+    EXPECT_EQ(XLGetDriverDirectory(without.Get()), nullptr);
+    PRINTER_INFO_5W* info = XLGetPrinterInfo5(with.Get());
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(std::u16string(info->pPrinterName), u"With DLL");
+    EXPECT_EQ(std::u16string(info->pPortName), u"FILE:");
+    XLFreeBuffer(info);
+}
+
+// Delays of a job for 08:30, the job kinds and the text limits of a registration.
+TEST(XLJobMonitorTest, DelayKindAndLimits)
+{
+    SYSTEMTIME at{};
+    at.wHour = 8;
+    at.wMinute = 30;
+    EXPECT_EQ(XLJobMonitorDelay(8, 30, at), 86400);
+    at.wHour = 8;
+    at.wMinute = 29;
+    at.wSecond = 59;
+    EXPECT_EQ(XLJobMonitorDelay(8, 30, at), 1);
+    const std::pair<DWORD, WORD> kinds[] = {{1, 3}, {2, 4}, {3, 9}, {4, 5}, {7, 0}};
+    for (const auto& [type, kind] : kinds) EXPECT_EQ(XLJobMonitorKind(type, 0, 0), kind) << type;
+    EXPECT_EQ(XLJobMonitorKind(5, 1, 0), 6);
+    EXPECT_EQ(XLJobMonitorKind(5, 0, 0), 1);
+    EXPECT_EQ(XLJobMonitorKind(9, 0, 1), 8);
+
+    const std::string text79(79, 'j'), text80(80, 'j');
+    XLJobDescriptor d{0, 1, 3, "FILE:", "doc", text80.c_str(), "printer", "user", "", nullptr, nullptr, 0, 0};
+    HANDLE handle = nullptr;
+    char id[64] = {};
+    EXPECT_EQ(XLJobMonitorOpen(&handle, id, &d), kXLMonitorTooLong);
+    d.jobText = text79.c_str();
+    // Accepted texts: without the component the registration is unavailable, not refused.
+    EXPECT_EQ(XLJobMonitorOpen(&handle, id, &d), kXLMonitorUnavailable);
+    d.userName = nullptr;
+    EXPECT_EQ(XLJobMonitorOpen(&handle, id, &d), kXLMonitorMissing);
+    d.userName = "user";
+    d.oneShot = 2;
+    EXPECT_EQ(XLJobMonitorOpen(&handle, id, &d), kXLMonitorBadFlag);
+
+    // The record: B then A, B pointing at A; the job text where the flag asks.
+    std::vector<BYTE> block(kXLMonitorRecordBSize + kXLMonitorRecordASize);
+    d.oneShot = 0;
+    d.kind = kXLMonitorKindDelayed;
+    d.hour = 8;
+    d.minute = 30;
+    XLFillJobMonitorRecord(block.data(), d, "C.J", 0x100000005ull, at);
+    DWORD value = 0;
+    std::memcpy(&value, block.data(), 4);
+    EXPECT_EQ(value, 608u);
+    const BYTE* a = nullptr;
+    std::memcpy(&a, block.data() + 600, sizeof a);
+    EXPECT_EQ(a, block.data() + 608);
+    std::memcpy(&value, a + 8, 4);
+    EXPECT_EQ(value, 5u);
+    std::memcpy(&value, a + 664, 4);
+    EXPECT_EQ(value, 1u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(a + 732)), text79);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(a + 272)), "C.J");
+}
+
+// A registration with the framework's stand-in of the job monitor: record B then record A as it
+// receives them, and the joined identifier handed back.
+TEST(XLJobMonitorTest, RegistersWithTheJobMonitor)
+{
+    const std::u16string monitor = u"C:\\Program Files\\DocMon\\docmon.exe";
+    const std::u16string library = u"C:\\Program Files\\DocMon\\wybapi.dll";
+    const std::u16string key = u"SOFTWARE\\Ordell\\Stelwick\\Client\\DocMon";
+    PlvCreateHostFolders(std::filesystem::path(PlvMapPath(monitor)).parent_path().string());
+    std::ofstream(PlvMapPath(monitor)) << "monitor";
+    ASSERT_TRUE(plvtest::InstallBuiltFile("modules/wyb_full.dll", library));
+    plvtest::SetMachineString(key, u"", monitor);
+    plvtest::SetMachineString(key, u"WybApi", library);
+
+    const XLJobDescriptor d{0, 1, 3, "IP_10.0.0.9", "report.pdf", "Tray 1", "PLV Aurora C4530 MFP", "alice", "",
+                            nullptr, nullptr, 0, 0};
+    HANDLE handle = nullptr;
+    char id[64] = {};
+    ASSERT_EQ(XLJobMonitorOpen(&handle, id, &d), kXLMonitorRegistered);
+    EXPECT_STREQ(id, "CLIENT-1.JOB-1");
+    ASSERT_NE(handle, nullptr);
+    plvtest::CTestLibrary stand(library);
+    std::vector<BYTE> got(2000);
+    long long first = 0;
+    int extended = 0;
+    const size_t size = stand.Proc<size_t (*)(BYTE*, size_t, long long*, int*)>("PlvTestWybData")(
+        got.data(), got.size(), &first, &extended);
+    ASSERT_EQ(size, kXLMonitorRecordBSize + kXLMonitorRecordASize);
+    EXPECT_EQ(extended, 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(got.data() + 16)), "IP_10.0.0.9");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(got.data() + 532)), "alice");
+    const BYTE* a = got.data() + kXLMonitorRecordBSize;
+    DWORD kind = 0, staple = 0;
+    std::memcpy(&kind, a + 4, 4);
+    std::memcpy(&staple, a + 660, 4);
+    EXPECT_EQ(kind, 3u);
+    EXPECT_EQ(staple, 1u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(a + 272)), "CLIENT-1.JOB-1");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(a + 732)), "Tray 1");
+    Zqpf::JobMonitorUninitialize(handle);
+}
+
+// "*CapSupport_ENABLE_NQD_INTERACTION:" must be exactly "True": the sample says "False", and a
+// context without a description says nothing.
+TEST(XLJobMonitorTest, MarkingPluginNeedsExactlyTrue)
+{
+    plvtest::CSampleDdm sample;
+    ASSERT_TRUE(sample.Build());
+    plvrendertest::CDeviceContext dc(&sample.Manager(), sample.Printer());
+    ASSERT_NE(dc.Context(), nullptr);
+    EXPECT_EQ(XLCanUseMarkingPlugin(dc.Context(), "PLV Aurora C4530 MFP"), 0);
+}
+
+// The marking plug-in over the framework's stand-in library: the handle for the page stream's
+// language and version, the settings it asks for, the job information it receives.
+TEST(XLJobMonitorTest, MarkingPluginCalls)
+{
+    plvtest::CSampleDdm sample;
+    ASSERT_TRUE(sample.Build());
+    plvrendertest::CDeviceContext dc(&sample.Manager(), sample.Printer()); // holds the string library
+    ASSERT_NE(dc.Context(), nullptr);
+    const std::u16string library = u"C:\\Program Files\\Quenlia\\zqnqddrv.dll";
+    XLMarkingHolder* holder = nullptr;
+    EXPECT_EQ(XLMarkingOpen(u"PLV Aurora C4530 MFP", u"PLV Aurora C4530 MFP", nullptr, &holder), kXLMarkingRefused);
+    ASSERT_TRUE(plvtest::InstallBuiltFile("modules/nqd_full.dll", library));
+    plvtest::SetMachineString(u"SOFTWARE\\Tamsa Ordell\\Quenlia Basic", u"DRVIFInstallPath", library);
+    ASSERT_EQ(XLMarkingOpen(u"PLV Aurora C4530 MFP", u"Aurora", nullptr, &holder), kXLMarkingOk);
+    ASSERT_NE(holder, nullptr);
+    {
+        plvtest::CTestLibrary stand(library);
+        EXPECT_EQ(std::string(stand.Proc<const char* (*)()>("PlvTestNqdCreated")()),
+                  "PLV Aurora C4530 MFP|Aurora|PCLXL|4530");
+    }
+    // The stand-in asks for one identifier, 0x1111.
+    std::vector<XLMarkingEntry> entries;
+    const int built = XLMarkingBuildSettings(holder, dc.Context(), nullptr, nullptr, &entries);
+    EXPECT_EQ(built, Zqpf::TranslateDdmId(0x1111) ? kXLMarkingOk : kXLMarkingUnknownId);
+    const WCHAR* texts[4] = {u"0123456789abcdefXYZ", u"user", nullptr, u"document"};
+    EXPECT_EQ(XLMarkingSetJobInfo(holder->handle, texts), kXLMarkingOk);
+    XLMarkingClose(holder);
+
+    BYTE block[kXLMarkingJobInfoSize];
+    const char* ansi[4] = {"0123456789abcdefXYZ", "u", "", "d"};
+    XLFillMarkingJobInfo(block, 1234, ansi);
+    DWORD size = 0;
+    std::memcpy(&size, block, 4);
+    EXPECT_EQ(size, 808u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(block + 16)), "0123456789abcde"); // 15 bytes
+    EXPECT_EQ(block[548], 'd');
+}
+
+// The one-shot file is read once, only when it is the user's own regular file in a folder that
+// others cannot write, and at most its 64 bytes.
+TEST(XLJobMonitorTest, OneShotFile)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(plvrendertest::TestOutputPath("oneshot"));
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_all);
+    auto write = [](const fs::path& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    };
+    std::string content(64, '\0');
+    std::memcpy(content.data(), "first text", 10);
+    std::memcpy(content.data() + 32, std::string(32, 'x').data(), 32); // no zero within its 32 bytes
+    const fs::path file = folder / "job.vzj";
+    char first[32], second[32];
+
+    write(file, content);
+    ASSERT_EQ(XLReadOneShotPath(file.string(), first, second), 1);
+    EXPECT_STREQ(first, "first text");
+    EXPECT_EQ(std::string(second), std::string(31, 'x'));
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(XLReadOneShotPath(file.string(), first, second), 0); // read once
+
+    // A link in its place is not followed, and nothing is deleted.
+    const fs::path target = folder / "elsewhere";
+    write(target, content);
+    fs::create_symlink(target, file);
+    EXPECT_EQ(XLReadOneShotPath(file.string(), first, second), 0);
+    EXPECT_TRUE(fs::exists(target));
+    fs::remove(file);
+    // A short file is a failed read.
+    write(file, "short");
+    EXPECT_EQ(XLReadOneShotPath(file.string(), first, second), 0);
+    fs::remove(file);
+    // A folder others may write to.
+    write(file, content);
+    fs::permissions(folder, fs::perms::others_write, fs::perm_options::add);
+    EXPECT_EQ(XLReadOneShotPath(file.string(), first, second), 0);
+    EXPECT_TRUE(fs::exists(file));
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+}
+
+} // namespace

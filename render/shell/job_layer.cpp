@@ -1,0 +1,372 @@
+#include "render/shell/job_layer.h"
+
+#include "render/engine/XLPDEV.h"
+#include "render/engine/devdata/XLDddNodes.h"
+#include "render/engine/devdata/device_data.h"
+#include "render/engine/files/XLTempFile.h"
+#include "render/engine/flow/XLFlow.h"
+#include "render/engine/global_memory.h"
+#include "render/engine/params/param_engine.h"
+#include "render/engine/printer/XLPrinterInfo.h"
+#include "render/engine/probes/device_probes.h"
+#include "render/engine/stream/XLPageSetup.h"
+#include "render/engine/stream/XLStream.h"
+#include "render/engine/text_conversions.h"
+#include "render/shell/COemPDEVUni.h"
+#include "render/shell/XLJobInfo.h"
+
+#include "framework/jobheader/CJobInfo.h"
+#include "framework/jobheader/CPjlMaker.h"
+#include "framework/model/devcaps/device_caps.h"
+#include "framework/model/manager/CDeviceModelMgr.h"
+
+#include "platform/sync.h"
+#include "platform/version.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr DWORD kVersionLow = 0x2000000;
+constexpr DWORD kVersionHigh = 0x2010000;
+// PCL XL attribute identifiers of the session.
+constexpr WORD kAttrUnitsPerMeasure = 0x89;
+constexpr WORD kAttrMeasure = 0x86;
+constexpr WORD kAttrErrorReport = 0x8F;
+constexpr WORD kAttrSourceType = 0x88;
+constexpr WORD kAttrDataOrg = 0x82;
+
+int Text(XLPDEV* pdev, const std::string& text)
+{
+    return XLPutBytes(pdev, static_cast<DWORD>(text.size()), text.data());
+}
+
+std::string Ansi(const WCHAR* text, size_t limit)
+{
+    if (!text) return {};
+    CXLBufferPtr<char> ansi(XLWideToAnsiDup(0, text));
+    if (!ansi) return {};
+    std::string out(ansi.get());
+    if (out.size() > limit) out.resize(limit);
+    return out;
+}
+
+} // namespace
+
+DWORD XLGetProtocolVersion(XLPDEV* pdev, const XLSessionState* session, const BYTE* workBuffer)
+{
+    if (!pdev || !session || !workBuffer) return kVersionLow;
+    return std::clamp<DWORD>(static_cast<DWORD>(XLGetParam(pdev, 8205, kXLTypeULong)), kVersionLow, kVersionHigh);
+}
+
+int XLReadJobSettings(XLPDEV* pdev, DWORD protocolVersion)
+{
+    if (!pdev) return -1;
+    XLDocSettings& s = pdev->docSettings;
+    s.protocolVersion = protocolVersion;
+    s.formJob = XLGetParam(pdev, 336, kXLTypeUShort) == 1 ? 1 : 0;
+    s.deferJobStart = 0;
+    s.newSectionCommand = XLHasCapSupport(pdev, 0xFFFF003C) ? 1 : 0;
+    s.deviceAttrSR1 = static_cast<SHORT>(XLGetParam(pdev, 1293, kXLTypeFlag) == 1 ? 1 : 0);
+    s.deviceAttrSR2 = static_cast<SHORT>(XLGetParam(pdev, 1294, kXLTypeFlag) == 1 ? 1 : 0);
+    COemPDEVUni* shell = pdev->pluginPdev;
+    Zqpf::CDeviceModelMgr* model = shell ? shell->m_pDeviceModel : nullptr;
+    std::string option;
+    s.emphasisMode = 0;
+    if (model && model->GetOptionString("UniversalEmphasisPrint", option) == S_OK)
+        s.emphasisMode = option == "ShadeRedTextLight" ? 1 : option == "ShadeRedTextDark" ? 2
+                                                     : option == "UnderlineRedText"   ? 3
+                                                                                       : 0;
+    s.transparentMethod = 0;
+    if (model && model->GetOptionString("TransparentProcessMethod", option) == S_OK)
+        s.transparentMethod = option == "Type1" ? 1 : option == "Type2" ? 3 : option == "Type3" ? 2 : 0;
+    std::memset(s.printerName, 0, sizeof s.printerName);
+    if (CXLBufferPtr<PRINTER_INFO_5W> info{XLGetPrinterInfo5(pdev->printer)}; info && info->pPrinterName)
+        for (size_t i = 0; info->pPrinterName[i] && i < 63; ++i) s.printerName[i] = info->pPrinterName[i];
+    s.jobInfoTrailer = 1;
+    return 0;
+}
+
+int XLCreateSpoolCache(XLSpoolCache** cache, XLPDEV* pdev, XLImageQueue** queue, DWORD mode, HMODULE module)
+{
+    if (!cache || !pdev || !queue) return 1;
+    auto* made = static_cast<XLSpoolCache*>(XLAllocZero(sizeof(XLSpoolCache)));
+    auto* head = static_cast<XLImageQueue*>(XLAllocZero(sizeof(XLImageQueue)));
+    if (!made || !head || XLTempFileReset(&made->file, false, module) != 0) {
+        XLFreeBuffer(made);
+        XLFreeBuffer(head);
+        return 1;
+    }
+    made->compressionMode = XLSpoolCompressionMode(mode);
+    *cache = made;
+    *queue = head;
+    return 0;
+}
+
+int XLResetPageStore(XLPDEV* pdev)
+{
+    if (!pdev || !pdev->stream) return -1;
+    if (XLStreamInit(pdev->stream) != 0) return -1;
+    return XLStreamBindPrinter(pdev->stream, pdev->jobPrinter);
+}
+
+int XLPrepareSession(XLPDEV* pdev, XLSessionState* session, BYTE* workBuffer)
+{
+    if (!pdev || !session) return -1;
+    session->protocolVersion = XLGetProtocolVersion(pdev, session, workBuffer);
+    session->prepared = 1;
+    pdev->docSettings.protocolVersion = session->protocolVersion;
+    return 0;
+}
+
+int XLResetPageStateCache(XLPDEV* pdev)
+{
+    return XLResetGraphicsState(pdev);
+}
+
+int XLFormatUEL(char* buffer)
+{
+    if (!buffer) return -1;
+    std::memcpy(buffer, "\x1B%-12345X", 10);
+    return 9;
+}
+
+int XLWriteJcl(XLPDEV* pdev, int which)
+{
+    if (!pdev) return -1;
+    if (which == 0) {
+        // The job-information lines come with the job-information trailer's own code.
+        char uel[10];
+        XLFormatUEL(uel);
+        return Text(pdev, std::string(uel, 9) + "@PJL EOJ\n");
+    }
+    COemPDEVUni* shell = pdev->pluginPdev;
+    Zqpf::CDeviceModelMgr* model = shell ? shell->m_pDeviceModel : nullptr;
+    if (!model) return -1;
+    Zqpf::CJobInfo info;
+    info.SetDeviceModelMgr(model);
+    info.SetUtf8(Zqpf::IsPJLUTF8(model));
+    info.Reset();
+    const DWORD jobId = pdev->jobId;
+    (void)info.SetItemData(Zqpf::CJobInfo::JobId, &jobId, sizeof jobId);
+    (void)info.Collect(pdev->printer);
+    if (pdev->documentName[0]) (void)info.SetItemW(Zqpf::CJobInfo::DocumentName, pdev->documentName);
+    const INT sheets = 0;
+    Zqpf::CPjlMaker maker(model, &info, &sheets);
+    std::string header;
+    maker.MakeHeader(header);
+    if (header.empty()) return -1;
+    return Text(pdev, header);
+}
+
+int XLWriteStreamHeader(XLPDEV* pdev)
+{
+    const DWORD v = std::clamp<DWORD>(static_cast<DWORD>(XLGetEffectiveParam(pdev, 8205, kXLTypeULong, 4)),
+                                      kVersionLow, kVersionHigh);
+    char first[64];
+    std::snprintf(first, sizeof first, ") HP-PCL XL;2;1;ZQQMV2-%u.%u.%u,", (v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+    OSVERSIONINFOW os{};
+    os.dwOSVersionInfoSize = sizeof os;
+    DWORD major = 5, minor = 0;
+    if (GetVersionExW(&os)) {
+        major = os.dwMajorVersion;
+        minor = os.dwMinorVersion;
+    }
+    char second[64];
+    std::snprintf(second, sizeof second, "%s%x.%x,%s%d.%d.%d.%d%c", "WINNT-", major, minor, "QMV2DRV-", 6, 9, 0, 4,
+                  '\n');
+    return Text(pdev, std::string(first) + second);
+}
+
+int XLBeginSession(XLPDEV* pdev)
+{
+    int result = 0;
+    const WORD x = static_cast<WORD>(XLGetParam(pdev, 20, kXLTypeShort));
+    const WORD y = static_cast<WORD>(XLGetParam(pdev, 21, kXLTypeShort));
+    if (XLPutUInt16XY(pdev, x, y) != 0 || XLPutAttrId(pdev, kAttrUnitsPerMeasure) != 0 || XLPutUByte(pdev, 0) != 0 ||
+        XLPutAttrId(pdev, kAttrMeasure) != 0 ||
+        XLPutUByte(pdev, XLGetParam(pdev, 1336, kXLTypeFlag) ? 3 : 0) != 0 ||
+        XLPutAttrId(pdev, kAttrErrorReport) != 0 || XLPutByte(pdev, kXLOpBeginSession) != 0)
+        result = -1;
+    if (XLPutUByte(pdev, 0) != 0 || XLPutAttrId(pdev, kAttrSourceType) != 0 || XLPutUByte(pdev, 1) != 0 ||
+        XLPutAttrId(pdev, kAttrDataOrg) != 0 || XLPutByte(pdev, kXLOpOpenDataSource) != 0)
+        return -1;
+    pdev->pendingSessionData = nullptr;
+    return result;
+}
+
+int XLWriteTraceComment(XLPDEV* pdev, const WCHAR* text, DWORD mode)
+{
+    if (!pdev) return -1;
+    if (mode & kXLTraceMark) pdev->traceMark = GetTickCount();
+    if (!text) return 0;
+    std::string when, names, elapsed;
+    if (mode & kXLTraceStamp) {
+        SYSTEMTIME t{};
+        GetLocalTime(&t);
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "[%04d,%02d/%02d,%02d:%02d:%02d]", t.wYear, t.wMonth, t.wDay, t.wHour,
+                      t.wMinute, t.wSecond);
+        when = buffer;
+        std::string port;
+        if (CXLBufferPtr<PRINTER_INFO_5W> info{XLGetPrinterInfo5(pdev->printer)}; info && info->pPortName)
+            port = Ansi(info->pPortName, 260);
+        names = "[" + Ansi(pdev->docSettings.printerName, 64) + "][" + port + "]";
+    }
+    if (mode & kXLTraceElapsed) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "[%ldms]", static_cast<long>(GetTickCount() - pdev->traceMark));
+        elapsed = buffer;
+    }
+    const std::string comment = "\"" + when + names + elapsed + Ansi(text, 261) + "\"";
+    return XLComment(pdev, comment.c_str());
+}
+
+int XLWriteDriverInfoComment(XLPDEV* pdev)
+{
+    int result = XLWriteTraceComment(pdev, u"", kXLTraceStamp);
+    if (XLWriteTraceComment(pdev, u"[PF06090004][DRV-x64]", kXLTraceElapsed) != 0) result = -1;
+    return result;
+}
+
+int XLWriteDeviceAttrSR(XLPDEV* pdev, int, int)
+{
+    if (!pdev) return -1;
+    const XLDocSettings& s = pdev->docSettings;
+    if (s.deviceAttrSR1 < 0 || s.deviceAttrSR2 < 0) return 0;
+    char text[16];
+    std::snprintf(text, sizeof text, "ZQSR=%02d", (s.deviceAttrSR2 == 1 ? 4 : 0) + (s.deviceAttrSR1 == 1 ? 1 : 0));
+    return XLComment(pdev, text);
+}
+
+int XLWriteJobStart(XLPDEV* pdev, WORD)
+{
+    if (!pdev) return -1;
+    const bool form = XLGetParam(pdev, 336, kXLTypeUShort) == 1;
+    if (!form && XLWriteJcl(pdev, 1) != 0) return -1;
+    if (XLWriteStreamHeader(pdev) != 0) return -1;
+    if (!form && XLBeginSession(pdev) != 0) return -1;
+    if (!form && XLWriteDriverInfoComment(pdev) != 0) return -1;
+    if (XLGetParam(pdev, 1358, kXLTypeFlag) != 0) return XLComment(pdev, "ZQPT=01");
+    return 0;
+}
+
+int XLWriteJobEnd(XLPDEV* pdev)
+{
+    if (!pdev) return -1;
+    int result = XLWriteTraceComment(pdev, u"EndJob", kXLTraceElapsed);
+    if (!pdev->docSettings.formJob &&
+        (XLPutByte(pdev, kXLOpCloseDataSource) != 0 || XLPutByte(pdev, kXLOpEndSession) != 0))
+        result = -1;
+    if (XLGetParam(pdev, 336, kXLTypeUShort) != 1 && XLWriteJcl(pdev, 0) != 0) result = -1;
+    return result;
+}
+
+int XLApplyPendingPageSetup(XLPDEV*)
+{
+    return 0;
+}
+
+int XLBeginPhysicalPage(XLPDEV* pdev)
+{
+    if (!pdev) return -1;
+    const XLPaperGeometry& out = pdev->outputPaper;
+    LONG mediaSize = -1;
+    LONG mediaSource = -1;
+    float width = 0, height = 0;
+    if (out.devicePaper && out.devicePaper->paperClass != 1) mediaSize = out.devicePaper->firstAttribute;
+    if (mediaSize < 0) {
+        width = static_cast<float>(out.width * 25.4 / 18432.0);
+        height = static_cast<float>(out.height * 25.4 / 18432.0);
+    }
+    if (out.devicePaper && pdev->deviceData) {
+        XLDddNode* node = nullptr;
+        if (XLDddLookup(false, &pdev->deviceData->keys, &pdev->deviceData->values, kXLDddNodeValueA,
+                        out.devicePaper->thirdAttribute, &node) == kXLDddOk) {
+            mediaSource = static_cast<const XLDddValueNode*>(node)->attribute;
+        }
+        XLDddFreeNode(&node, -1);
+    }
+    if (XLBeginPage(pdev, mediaSource, mediaSize, width, height) != 0) return -1;
+    pdev->jobFlags |= kXLJobPhysicalPage;
+    return 0;
+}
+
+int XLSetLogicalPageTransform(XLPDEV*)
+{
+    return 0;
+}
+
+int XLEndLogicalPage(XLPDEV* pdev)
+{
+    if (!pdev) return -1;
+    if (!(pdev->jobFlags & kXLJobLogicalPage)) {
+        if (XLGetParam(pdev, 1334, kXLTypeFlag)) return 0;
+        const DWORD content = pdev->jobFlags & kXLJobPageContent;
+        if (XLEnsurePageStarted(pdev) != 0) return -1;
+        pdev->jobFlags = (pdev->jobFlags & ~kXLJobPageContent) | content;
+    }
+    if (XLWriteTraceComment(pdev, u"EndPage of Logical", kXLTraceElapsed) != 0) return -1;
+    pdev->jobFlags &= ~(kXLJobLogicalPage | kXLJobResetContinued);
+    if (!pdev->callStartPage) ++pdev->pagesWritten;
+    if (++pdev->layoutCellsUsed >= (pdev->layoutCells ? pdev->layoutCells : 1)) return XLEndPhysicalPage(pdev);
+    return 0;
+}
+
+int XLEndPhysicalPage(XLPDEV* pdev)
+{
+    if (!pdev) return -1;
+    if (!(pdev->jobFlags & kXLJobPhysicalPage)) return 0;
+    if (XLWriteTraceComment(pdev, u"EndPage of Physical", kXLTraceElapsed) != 0 ||
+        XLPutByte(pdev, kXLOpEndPage) != 0)
+        return -1;
+    pdev->jobFlags &= ~(kXLJobPhysicalPage | kXLJobPageContent);
+    pdev->layoutCellsUsed = 0;
+    ++pdev->sheetsWritten;
+    return 0;
+}
+
+int XLReleaseJobResources(XLPDEV* pdev)
+{
+    if (!pdev) return -1;
+    int result = 0;
+    if (pdev->spoolCache) {
+        if (pdev->spoolCache->file.file != INVALID_HANDLE_VALUE && XLTempFileDelete(&pdev->spoolCache->file) != 0)
+            result = -1;
+        XLFreeBuffer(pdev->spoolCache);
+        pdev->spoolCache = nullptr;
+    }
+    XLFreeBuffer(pdev->imageQueue);
+    pdev->imageQueue = nullptr;
+    XLFreeBuffer(pdev->pageState);
+    pdev->pageState = nullptr;
+    XLFreeBuffer(pdev->pageCounter);
+    pdev->pageCounter = nullptr;
+    XLJobInfoFree(pdev->jobInfo);
+    pdev->jobInfo = nullptr;
+    return result;
+}
+
+int XLFlushImages(XLPDEV* pdev, int)
+{
+    // No image is queued before the image output exists: the queue is empty.
+    return pdev ? 0 : -1;
+}
+
+int XLRemoveAllDownloadedFonts(XLPDEV* pdev)
+{
+    if (!pdev) return -1;
+    if (pdev->downloadedFontCount == 0) return 0;
+    pdev->downloadedFontCount = 0;
+    pdev->downloadedFontBytes = 0;
+    pdev->downloadedFonts = nullptr;
+    XLTextState& t = pdev->graphicsState.text;
+    t = XLTextState{};
+    t.unknown = 1;
+    t.scaleX = t.scaleY = 1.0f;
+    std::memcpy(t.fontName, "No Font", 8);
+    return 0;
+}

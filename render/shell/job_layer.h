@@ -1,0 +1,63 @@
+#pragma once
+// The job and page layer of the rendering plug-in shell, as far as a plain job needs it: one
+// page a sheet, no page store, no booklet, copies, stored sets, direct fax or form overlay.
+//
+// It writes the job's frame around the pages: the job header from the framework's job-header
+// maker for the plug-in PDEV's settings (with a job-information record of the spooled job),
+// the stream header line, the session and data-source operators and the driver comments at the
+// session start; BeginPage and EndPage around each page; "EndJob", CloseDataSource, EndSession
+// and the trailer (the universal exit and "@PJL EOJ") at the end. Every byte goes through the
+// context's stream. The functions answer 0 on success and nonzero (as a rule -1) on failure.
+
+#include "platform/types.h"
+
+struct XLPDEV;
+struct XLSessionState;
+struct XLSpoolCache;
+struct XLImageQueue;
+
+// XLDocSettings::flags: the layout of the next page is pending.
+inline constexpr BYTE kXLDocLayoutFlag = 0x1;
+// XLWriteTraceComment modes.
+inline constexpr DWORD kXLTraceMark = 0x1;
+inline constexpr DWORD kXLTraceElapsed = 0x2;
+inline constexpr DWORD kXLTraceStamp = 0x4;
+
+// Parameter 8205 clamped to 0x2000000..0x2010000; 0x2000000 when any pointer is null.
+DWORD XLGetProtocolVersion(XLPDEV* pdev, const XLSessionState* session, const BYTE* workBuffer);
+// Fills the document settings for `protocolVersion`; 0, -1 for a setting value it does not know.
+int XLReadJobSettings(XLPDEV* pdev, DWORD protocolVersion);
+// The spool cache and the image-queue head, zero-filled from the process's memory; mode 0
+// gives compression mode 1, 2 gives 4, any other 7. 0, nonzero on failure.
+int XLCreateSpoolCache(XLSpoolCache** cache, XLPDEV* pdev, XLImageQueue** queue, DWORD mode, HMODULE module);
+// Resets the page store and binds the stream to the job's printer handle.
+int XLResetPageStore(XLPDEV* pdev);
+// The session set-up: the protocol version and the settings snapshot.
+int XLPrepareSession(XLPDEV* pdev, XLSessionState* session, BYTE* workBuffer);
+int XLResetPageStateCache(XLPDEV* pdev);
+
+// The job's frame.
+int XLWriteJobStart(XLPDEV* pdev, WORD unused);
+int XLWriteJobEnd(XLPDEV* pdev);
+// which 1: the job header; 0: the trailer.
+int XLWriteJcl(XLPDEV* pdev, int which);
+int XLWriteStreamHeader(XLPDEV* pdev);
+int XLBeginSession(XLPDEV* pdev);
+int XLWriteDriverInfoComment(XLPDEV* pdev);
+// A progress comment: mode bits kXLTraceMark (set the mark), kXLTraceElapsed (the elapsed
+// time), kXLTraceStamp (date, time, printer and port first). A null text only sets the mark.
+int XLWriteTraceComment(XLPDEV* pdev, const WCHAR* text, DWORD mode);
+// "ZQSR=%02d" from the document settings' two switches; nothing while either is unset.
+int XLWriteDeviceAttrSR(XLPDEV* pdev, int, int);
+// The universal exit into `buffer` (at least 10 bytes); its length 9.
+int XLFormatUEL(char* buffer);
+
+// The page steps.
+int XLApplyPendingPageSetup(XLPDEV* pdev);
+int XLBeginPhysicalPage(XLPDEV* pdev);
+int XLSetLogicalPageTransform(XLPDEV* pdev);
+int XLEndLogicalPage(XLPDEV* pdev);
+int XLEndPhysicalPage(XLPDEV* pdev);
+int XLReleaseJobResources(XLPDEV* pdev);
+int XLFlushImages(XLPDEV* pdev, int keep);
+int XLRemoveAllDownloadedFonts(XLPDEV* pdev);

@@ -1,0 +1,32 @@
+#pragma once
+// The shell's hooks around the renderer context, as plain functions that the host (playing the
+// core driver and the graphics engine) and the tests call in the core's order: EnablePDEV,
+// StartDoc, StartPage and SendPage per page, EndDoc, DisablePDEV, and ResetPDEV when the
+// DEVMODE changes. Each traces its DDI name and result.
+
+#include "platform/ddi.h"
+#include "platform/types.h"
+
+struct XLPDEV;
+class COemPDEVUni;
+
+// End flags of OEMEndDoc.
+inline constexpr ULONG ED_ABORTDOC = 0x1;
+
+// After the plug-in PDEV's settings model is set up: XLDrvEnablePDEV between the traces; the
+// context (null on failure) is kept in the plug-in PDEV.
+XLPDEV* OEMEnablePDEV(COemPDEVUni* pdev, DEVMODEW* devmode, ULONG patternCount, HSURF* patterns, ULONG gdiSize,
+                      GDIINFO* gdiInfo, ULONG devSize, DEVINFO* devInfo, HANDLE engine, const WCHAR* printerName);
+// With a valid context: frees the job's stream (unless a newer context took it), deletes the
+// default palette, frees the context's data; always drops the resource library's reference.
+void OEMDisablePDEV(COemPDEVUni* pdev);
+// Moves the job of the old context to the new one; then the new context's overrides are the
+// template's, not captured (the next page start captures).
+BOOL OEMResetPDEV(COemPDEVUni* oldPdev, COemPDEVUni* newPdev);
+// The surface-size adjustment: printable size and paper size in pixels.
+BOOL OEMGetPDEVAdjustment(COemPDEVUni* pdev, HANDLE engine, LONG* printableWidth, LONG* printableHeight,
+                          LONG* paperSize);
+BOOL OEMStartDoc(SURFOBJ* surface, const WCHAR* documentName, DWORD jobId);
+BOOL OEMStartPage(SURFOBJ* surface);
+BOOL OEMSendPage(SURFOBJ* surface);
+BOOL OEMEndDoc(SURFOBJ* surface, ULONG flags);

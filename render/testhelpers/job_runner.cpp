@@ -1,0 +1,70 @@
+#include "render/testhelpers/job_runner.h"
+
+#include "render/shell/oem_hooks.h"
+
+#include "platform/paths.h"
+#include "platform/spooler.h"
+
+#include "render/testhelpers/pclxl_decoder.h"
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace plvrendertest {
+
+std::string TestOutputPath(const std::string& name)
+{
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / ("plvrender-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    return (folder / name).string();
+}
+
+CDeviceContext::CDeviceContext(Zqpf::CDeviceModelMgr* manager, HANDLE printer)
+{
+    m_plugin.m_pDeviceModel = manager;
+    m_plugin.m_hPrinter = printer;
+    m_device.dwSize = sizeof m_device;
+    m_device.pdevOEM = &m_plugin;
+    m_device.hEngine = &m_device;
+    m_device.hPrinter = printer;
+    m_surface.dhpdev = &m_device;
+    m_enabled = OEMEnablePDEV(&m_plugin, nullptr, 0, nullptr, sizeof m_gdi, &m_gdi, sizeof m_dev, &m_dev,
+                              &m_device, nullptr) != nullptr;
+}
+
+CDeviceContext::~CDeviceContext()
+{
+    Disable();
+}
+
+void CDeviceContext::Disable()
+{
+    if (!m_enabled) return;
+    OEMDisablePDEV(&m_plugin);
+    m_enabled = false;
+}
+
+CSpoolJob::CSpoolJob(HANDLE printer, const std::string& name) : m_printer(printer), m_path(TestOutputPath(name))
+{
+    std::error_code ignored;
+    std::filesystem::remove(m_path, ignored);
+    const std::u16string output = PlvWindowsPath(m_path);
+    std::u16string document = u"Test document";
+    DOC_INFO_1W info{document.data(), const_cast<WCHAR*>(output.c_str()), nullptr};
+    m_id = StartDocPrinterW(printer, 1, reinterpret_cast<BYTE*>(&info));
+}
+
+CSpoolJob::~CSpoolJob()
+{
+    if (!m_finished && m_id) (void)EndDocPrinter(m_printer);
+}
+
+std::vector<BYTE> CSpoolJob::Finish()
+{
+    if (!m_finished && m_id) EndDocPrinter(m_printer);
+    m_finished = true;
+    return ReadFileBytes(m_path);
+}
+
+} // namespace plvrendertest
