@@ -24,10 +24,34 @@ log="$build/demo-build.log"
 packages_id() { sha256sum "$repo/tools/install-deps.sh" | cut -d' ' -f1; }
 packages_checked() { [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$(packages_id)" ]; }
 
-# Whether the build has nothing to do: a dry run of the build tool, which changes nothing.
+# Whether the build files are current: the folder checks the configuration makes of its file
+# lists (they mark the build files stale only when a folder's files changed), then no input of
+# the build files newer than they are.
+build_files_current() {
+  if [ -f "$build/CMakeFiles/VerifyGlobs.cmake" ]; then
+    cmake -P "$build/CMakeFiles/VerifyGlobs.cmake" >/dev/null 2>&1 || return 1
+  fi
+  local inputs
+  inputs=$(cd "$build" && ninja -t query build.ninja 2>/dev/null) || return 1
+  printf '%s\n' "$inputs" | awk '/^  input:/ { on = 1; next } /^  [a-z]/ { on = 0 }
+    on { sub(/^ +(\|\|? )?/, ""); print }' | (
+    cd "$build" || exit 1
+    while IFS= read -r input; do [ "$input" -nt build.ninja ] && exit 1; done
+    exit 0
+  )
+}
+
+# Whether the build has nothing to do: a dry run of the host's build, which changes nothing,
+# through a manifest that only includes the build's own. A dry run of the build's manifest
+# itself always "re-runs the configuration", since it cannot run the folder checks; they are
+# made above.
 up_to_date() {
-  [ -x "$host" ] && [ -f "$build/build.ninja" ] &&
-    [ "$(cmake --build "$build" --target plvhost -- -n 2>/dev/null)" = "ninja: no work to do." ]
+  [ -x "$host" ] && [ -f "$build/build.ninja" ] && build_files_current || return 1
+  local check="$build/.demo-check.ninja"
+  if [ ! -f "$check" ]; then
+    echo "include build.ninja" >"$check.$$" && mv -f "$check.$$" "$check"
+  fi
+  [ "$(cd "$build" && ninja -f .demo-check.ninja plvhost -n 2>/dev/null)" = "ninja: no work to do." ]
 }
 
 if ! packages_checked || ! up_to_date; then

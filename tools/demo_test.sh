@@ -6,7 +6,8 @@
 #   and the packages are checked once;
 # - later runs, three at once from a folder of the user's, find the build up to date with a
 #   dry run: they build nothing, check no package, take no lock and say nothing, and the host
-#   runs in the user's folder (where relative paths are the user's).
+#   runs in the user's folder (where relative paths are the user's);
+# - a run after an input of the build files changed builds.
 #   demo_test.sh <source folder> <work folder to make afresh>
 set -euo pipefail
 src=$1
@@ -22,10 +23,6 @@ if [ "$1" = -S ]; then
   exit 0
 fi
 b=$2
-if [ "${!#}" = -n ]; then # a dry run
-  if [ -x "$b/host/plvhost" ]; then echo "ninja: no work to do."; else echo "[1/1] Linking plvhost"; fi
-  exit 0
-fi
 echo "$$" >>"$b/build-calls"
 [ -x "$b/host/plvhost" ] && exit 0 # up to date
 for _ in $(seq 50); do grep -q "first run: building" "$b/announced" 2>/dev/null && break; sleep 0.1; done
@@ -39,6 +36,18 @@ rmdir "$b/building"
 echo built >>"$b/builds"
 STUB
 chmod +x "$work/bin/cmake"
+# The build tool's answers: the build files' one input, and a dry run of the host's build in the
+# build folder.
+cat >"$work/bin/ninja" <<STUB
+#!/usr/bin/env bash
+if [ "\$1" = -t ]; then
+  printf 'build.ninja:\\n  input: RERUN_CMAKE\\n    | $work/input.cmake\\n  outputs:\\n'
+  exit 0
+fi
+if [ -x host/plvhost ]; then echo "ninja: no work to do."; else echo "[1/1] Linking plvhost"; fi
+STUB
+chmod +x "$work/bin/ninja"
+touch "$work/input.cmake"
 real_query=$(command -v dpkg-query)
 cat >"$work/bin/dpkg-query" <<STUB
 #!/usr/bin/env bash
@@ -86,4 +95,10 @@ done
 [ "$(wc -l <"$build/builds")" -eq 1 ] || fail "a later run built again"
 [ "$(wc -l <"$build/build-calls")" -eq "$calls" ] || fail "a later run ran a build for an up-to-date host"
 [ "$(wc -l <"$work/package-checks")" -eq "$checks" ] || fail "a later run checked the packages again"
-echo "two runs at once took turns at one build; later runs built and checked nothing, in the user's folder"
+# A changed input of the build files brings the build up to date again.
+sleep 0.1
+touch "$work/input.cmake"
+run --get D >"$work/out6" 2>"$work/err6" || fail "a run after a changed build input failed"
+[ "$(wc -l <"$build/build-calls")" -eq $((calls + 1)) ] || fail "a changed build input did not bring a build"
+echo "two runs at once took turns at one build; later runs built and checked nothing, in the user's folder;"
+echo "a changed build input brought a build"
