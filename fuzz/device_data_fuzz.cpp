@@ -4,10 +4,10 @@
 // indexes and nodes (with and without a font's record) without reading past its buffers, and
 // every text field decoded from the bytes must come out terminated with its length right. A read
 // out of bounds, a leak or a crash is a finding.
+#include "fuzz/fuzz_support.h"
 #include "render/engine/devdata/XLDddFile.h"
 #include "render/engine/devdata/XLDddNodes.h"
 #include "render/engine/global_memory.h"
-#include "fuzz/fuzz_support.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -68,7 +68,8 @@ void Query(XLDddFile* ddd, XLDddFile* cdd)
                 CheckNode(node, type);
                 // The same node by its key.
                 XLDddNode* again = nullptr;
-                if (XLDddLookup(load, ddd, cdd, type, node->key, &again) == kXLDddOk) XLDddFreeNode(&again, -1);
+                if (XLDddLookup(load, ddd, cdd, type, node->key, &again) == kXLDddOk)
+                    XLDddFreeNode(&again, -1);
                 XLDddFreeNode(&node, -1);
             }
         }
@@ -77,7 +78,8 @@ void Query(XLDddFile* ddd, XLDddFile* cdd)
         for (const WORD key : {WORD(0), WORD(1), WORD(9), WORD(262)}) {
             XLDddNode* node = nullptr;
             WORD type = 0;
-            if (XLDddGetValue(false, ddd, cdd, query, &key, &type, &node) == kXLDddOk) XLDddFreeNode(&node, -1);
+            if (XLDddGetValue(false, ddd, cdd, query, &key, &type, &node) == kXLDddOk)
+                XLDddFreeNode(&node, -1);
             Check(XLDddGetValue(false, ddd, cdd, query, &key, &type, &node) != kXLDddOk || node != nullptr);
             XLDddFreeNode(&node, -1);
         }
@@ -99,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Query(&ddd, &cdd);
         // Any bytes as one text field's contents.
         XLDddText text;
-        if (XLDddDecodeText(&ddd, cddBytes.first(cddBytes.size() < 600 ? cddBytes.size() : 600), &text) == kXLDddOk)
+        if (XLDddDecodeText(&ddd, cddBytes.first(cddBytes.size() < 600 ? cddBytes.size() : 600), &text) ==
+            kXLDddOk)
             Check(text.bytes == 0 || text.bytes == 2 * text.text.size() + 2);
     }
     XLDddCloseFile(&cdd);

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -24,21 +25,30 @@ inline void Check(bool ok)
     if (!ok) std::abort();
 }
 
-#ifdef PLV_FUZZ_MAX_LEN
-// Called from LLVMFuzzerInitialize: adds the target's own "-max_len=" (PLV_FUZZ_MAX_LEN, set by
-// plv_fuzz MAX_LEN) to the fuzzer's arguments unless they name one, so that inputs as large as
-// the target's worst cases can occur whoever runs it.
-inline void UseMaxLen(int* argc, char*** argv)
+// Called from LLVMFuzzerInitialize: adds the flag `name` (such as "-timeout=") with `value` to
+// the fuzzer's arguments unless they name it already, so that the target's own bounds hold
+// whoever runs it.
+inline void UseFlag(int* argc, char*** argv, const char* name, const std::string& value)
 {
     for (int i = 1; i < *argc; ++i)
-        if (std::strncmp((*argv)[i], "-max_len=", 9) == 0) return;
-    static std::string flag = "-max_len=" + std::to_string(PLV_FUZZ_MAX_LEN);
-    static std::vector<char*> args;
-    args.assign(*argv, *argv + *argc);
+        if (std::strncmp((*argv)[i], name, std::strlen(name)) == 0) return;
+    // Each flag and argument list lives as long as the process: libFuzzer keeps the pointers.
+    static std::deque<std::string> flags;
+    static std::deque<std::vector<char*>> lists;
+    std::string& flag = flags.emplace_back(std::string(name) + value);
+    std::vector<char*>& args = lists.emplace_back(*argv, *argv + *argc);
     args.insert(args.begin() + 1, flag.data());
     args.push_back(nullptr);
     *argv = args.data();
     ++*argc;
+}
+
+#ifdef PLV_FUZZ_MAX_LEN
+// The target's own "-max_len=" (PLV_FUZZ_MAX_LEN, set by plv_fuzz MAX_LEN), so that inputs as
+// large as the target's worst cases can occur whoever runs it.
+inline void UseMaxLen(int* argc, char*** argv)
+{
+    UseFlag(argc, argv, "-max_len=", std::to_string(PLV_FUZZ_MAX_LEN));
 }
 #endif
 

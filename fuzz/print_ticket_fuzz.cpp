@@ -34,9 +34,19 @@ CComPtr<IXMLDOMDocument2> NewDocument()
 
 } // namespace
 
+// Tickets as large as the documents take (kMaxXmlTextChars), each within a time and a memory
+// bound whoever runs the target: no input may expand past them (an entity used many times in
+// a name or a text once did, quadratically).
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    plvfuzz::UseMaxLen(argc, argv);
+    plvfuzz::UseFlag(argc, argv, "-timeout=", "20");
+    plvfuzz::UseFlag(argc, argv, "-rss_limit_mb=", "2048");
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > 0x40000) return 0;
     const std::u16string text = PlvUtf8ToUtf16(std::string_view(reinterpret_cast<const char*>(data), size));
     CComPtr<IXMLDOMDocument2> doc = NewDocument();
     if (!Load(doc.Get(), text)) return 0;

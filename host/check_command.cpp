@@ -5,6 +5,7 @@
 #include "framework/constraints/CCstHandler.h"
 #include "framework/constraints/CCstMessageCreator.h"
 #include "framework/description/CDeviceDescription_PlugIn.h"
+#include "framework/description/CPreConfigInfo.h"
 #include "framework/description/CResourceHandler.h"
 #include "framework/foundation/strings.h"
 #include "framework/model/manager/CDataMgr.h"
@@ -12,9 +13,14 @@
 #include "framework/model/layout/CLayoutHandler.h"
 #include "framework/model/cstif/CWhyCstInfo.h"
 #include "framework/model/cstif/cst_levels.h"
+#include "framework/model/devmodels/CDeviceModel_PlugIn.h"
+#include "framework/model/devmodels/CDeviceModelContainer.h"
+#include "framework/settings/CFeatureOnDevmode.h"
+#include "framework/settings/CPrinterDriverSettings.h"
 
 #include "host/message_boxes.h"
 #include "host/sample_settings.h"
+#include "host/suggest.h"
 
 #include "models/sample_model.h"
 
@@ -166,8 +172,32 @@ void PrintBox(const PlvMessageBoxRecord& box)
     }
 }
 
-// What the user sees when the sheet carries out the change, and what each answer does.
-void PrintExecution(Zqpf::CDeviceModelMgr& manager, Zqpf::CCstHandler& handler, const std::string& feature,
+// Why the settings model refuses `feature`=`option` without a rule: the administrator fixes
+// the feature, or its value does not fit what it holds (a number out of its range, a text too
+// long). Empty when neither says why.
+std::string RefusalReason(Zqpf::CDeviceModelMgr& manager, const std::string& feature, const std::string& option)
+{
+    const Zqpf::CPreConfigInfo preConfig(manager.GetContext(), nullptr);
+    std::string enforced;
+    if (preConfig.GetEnforcedOption(feature, enforced) && enforced != option)
+        return feature + " is fixed by the administrator to " + enforced +
+               " (the driver's configuration file enforces it)";
+    auto* plugIn = dynamic_cast<Zqpf::CDeviceModel_PlugIn*>(
+        manager.GetModelContainer()->GetModel(Zqpf::CDeviceModelContainer::kPlugInModel));
+    Zqpf::CPrinterDriverSettings* settings = plugIn ? plugIn->GetSettings() : nullptr;
+    for (int i = 0; settings && i < Zqpf::CPrinterDriverSettings::kStoreCount; ++i) {
+        Zqpf::CFeatureOnDevmode* item = nullptr;
+        if (!settings->GetStore(i)->FindItem(feature.c_str(), &item)) continue;
+        std::string limit;
+        if (!item->CheckText(option.c_str(), &limit)) return feature + " takes " + limit;
+        break;
+    }
+    return {};
+}
+
+// What the user sees when the sheet carries out the change, and what each answer does. True
+// when the change is carried out as nobody answers a box.
+bool PrintExecution(Zqpf::CDeviceModelMgr& manager, Zqpf::CCstHandler& handler, const std::string& feature,
                     const std::string& option)
 {
     Zqpf::CDeviceDescription_PlugIn* description = manager.GetPlugInDescription();
@@ -189,6 +219,9 @@ void PrintExecution(Zqpf::CDeviceModelMgr& manager, Zqpf::CCstHandler& handler, 
     const CRun unseen = Carry(manager, handler, messages, feature, option, 0, &boxes);
     if (boxes.empty()) {
         std::printf("  message box: none\n  carried out: %s\n", Outcome(unseen).c_str());
+        if (const std::string reason = unseen.applied ? std::string() : RefusalReason(manager, feature, option);
+            !reason.empty())
+            std::printf("  why: %s\n", reason.c_str());
     } else {
         for (const PlvMessageBoxRecord& box : boxes) PrintBox(box);
         for (int button : Buttons(boxes.front().type)) {
@@ -201,6 +234,7 @@ void PrintExecution(Zqpf::CDeviceModelMgr& manager, Zqpf::CCstHandler& handler, 
         std::printf("  the box failing: %s\n", Outcome(run).c_str());
     }
     PrintMessageBoxes();
+    return unseen.applied;
 }
 
 } // namespace
@@ -218,8 +252,18 @@ int RunCheckCommand(const std::string& feature, const std::string& option)
     const auto handler = Zqpf::CCstHandler::CreateInstance(description, &manager);
 
     if (!IsEvent(feature, option)) {
+        if (feature == "AllProp" || feature == "Printing") {
+            std::fprintf(stderr,
+                         "plvhost: %s is an event, not a feature: the events a check may name are AllProp=OPEN "
+                         "and Printing=START\n",
+                         feature.c_str());
+            return 1;
+        }
         if (!handler->GetCstDMM()->HasFeature(feature)) {
-            std::fprintf(stderr, "plvhost: the sample printer has no feature %s\n", feature.c_str());
+            std::vector<std::string> names;
+            (void)manager.GetFeatureNames(names);
+            std::fprintf(stderr, "plvhost: the sample printer has no feature %s%s\n", feature.c_str(),
+                         Suggestion(feature, names).c_str());
             return 1;
         }
         std::vector<std::string> options;
@@ -268,8 +312,9 @@ int RunCheckCommand(const std::string& feature, const std::string& option)
     }
     for (const std::string& problem : handler->GetLoadProblems())
         std::printf("  rule not read: %s\n", problem.c_str());
-    PrintExecution(manager, *handler, feature, option);
-    return 0;
+    // A check whose change is refused (by its rules or by the settings) answers so.
+    const bool carried = PrintExecution(manager, *handler, feature, option);
+    return allowed && carried ? 0 : 1;
 }
 
 } // namespace plvhost

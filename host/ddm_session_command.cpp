@@ -61,8 +61,10 @@ struct CCommand
     std::vector<std::string> arguments;
 };
 
-// The commands of `arguments` after the optional mode; false for a wrong use.
-bool ParseCommands(const std::vector<std::string>& arguments, bool* printerMode, std::vector<CCommand>* commands)
+// The commands of `arguments` after the optional mode; for a wrong use, the mistake as the user
+// is told it (empty when the arguments are right).
+std::string ParseCommands(const std::vector<std::string>& arguments, bool* printerMode,
+                          std::vector<CCommand>* commands)
 {
     size_t at = 0;
     *printerMode = false;
@@ -71,22 +73,27 @@ bool ParseCommands(const std::vector<std::string>& arguments, bool* printerMode,
     commands->clear();
     while (at < arguments.size()) {
         const CCommandShape* shape = FindCommand(arguments[at]);
-        if (!shape) return false;
+        if (!shape) return "--ddm-session " + arguments[at] + ": no session command of that name";
         CCommand command{arguments[at++], {}};
         while (at < arguments.size() && !FindCommand(arguments[at]) &&
                (shape->maximum < 0 || int(command.arguments.size()) < shape->maximum))
             command.arguments.push_back(arguments[at++]);
-        if (int(command.arguments.size()) < shape->minimum) return false;
+        if (int(command.arguments.size()) < shape->minimum)
+            return "--ddm-session " + command.name + " needs " +
+                   (shape->maximum == -1 ? std::string("ID=VALUE") : std::string("ACTION NAME"));
         if (command.name == "watermark" || command.name == "margin") {
             const std::string& action = command.arguments[0];
-            if (action != "access" && action != "apply" && action != "delete") return false;
+            if (action != "access" && action != "apply" && action != "delete")
+                return "--ddm-session " + command.name + " " + action + ": the actions are access, apply and delete";
         }
         if (command.name == "set" || command.name == "fonts")
             for (const std::string& pair : command.arguments)
-                if (pair.find('=') == std::string::npos || pair.front() == '=') return false;
+                if (pair.find('=') == std::string::npos || pair.front() == '=')
+                    return "--ddm-session " + command.name + " " + pair + ": " +
+                           (command.name == "set" ? "a setting is ID=VALUE" : "a font pair is FACE=DEVICE");
         commands->push_back(std::move(command));
     }
-    return !commands->empty();
+    return commands->empty() ? std::string("--ddm-session needs a COMMAND") : std::string();
 }
 
 std::string ResultText(INT32 result)
@@ -504,7 +511,7 @@ std::set<WORD> SecretIds()
 
 } // namespace
 
-bool IsDdmSessionUsage(const std::vector<std::string>& arguments)
+std::string DdmSessionMistake(const std::vector<std::string>& arguments)
 {
     bool printerMode = false;
     std::vector<CCommand> commands;
@@ -515,7 +522,7 @@ int RunDdmSessionCommand(const std::vector<std::string>& arguments)
 {
     bool printerMode = false;
     std::vector<CCommand> commands;
-    if (!ParseCommands(arguments, &printerMode, &commands) || !EnsureSamplePrinter()) return 1;
+    if (!ParseCommands(arguments, &printerMode, &commands).empty() || !EnsureSamplePrinter()) return 1;
 
     CDriverInProcess driver;
     if (!driver.Start(plvmodels::kSampleModelName, ECoreDriver::Unidrv)) return 1;

@@ -34,8 +34,9 @@
 
 namespace plvhost {
 
-// Whether the arguments after "--ddm-session" are a mode and commands it takes.
-bool IsDdmSessionUsage(const std::vector<std::string>& arguments);
+// What is wrong with the arguments after "--ddm-session" as the user is told it; empty when they
+// are a mode and commands it takes.
+std::string DdmSessionMistake(const std::vector<std::string>& arguments);
 
 // 0 when every packet answered success; 1 when the printer, the plug-in or the session cannot
 // be set up or a packet failed (each reported, the later commands still run).

@@ -4,6 +4,7 @@
 #include "host/printcore/CPrintCoreHelperPS.h"
 #include "host/printcore/CPrintCoreHelperUni.h"
 #include "host/printcore/devmode_buffer.h"
+#include "host/sample_printer.h"
 
 #include "framework/foundation/CPrinterInfo.h"
 #include "framework/foundation/strings.h"
@@ -143,12 +144,12 @@ bool CDriverInProcess::Start(const std::u16string& printerName, ECoreDriver core
     plvcore::CCoreSettings* settings = nullptr;
     if (core == ECoreDriver::PostScript) {
         plvcore::CPrintCoreHelperPS* helper =
-            plvcore::CPrintCoreHelperPS::Open(plvmodels::SampleModelFolder() + "/AURC4530.PPD", &error);
+            plvcore::CPrintCoreHelperPS::Open(InstalledDriverFile(u"AURC4530.PPD").host, &error);
         if (helper) settings = &helper->Settings();
         m_helper = helper;
     } else {
         plvcore::CPrintCoreHelperUni* helper =
-            plvcore::CPrintCoreHelperUni::Open(plvmodels::SampleModelFolder() + "/AURC4530.GPD", &error);
+            plvcore::CPrintCoreHelperUni::Open(InstalledDriverFile(u"AURC4530.GPD").host, &error);
         if (helper) settings = &helper->Settings();
         m_helper = helper;
     }

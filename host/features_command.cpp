@@ -1,5 +1,7 @@
 #include "host/features_command.h"
 
+#include "host/sample_printer.h"
+
 #include "framework/description/CPreConfigInfo.h"
 #include "framework/foundation/strings.h"
 #include "framework/model/manager/CDeviceModelMgr.h"
@@ -42,12 +44,7 @@ bool IsEncrypted(CDeviceModelMgr& manager, const char* keyword)
 const Zqpf::CPreConfigInfo& PreConfigOf(CDeviceModelMgr& manager)
 {
     static const Zqpf::CPreConfigInfo preConfig(manager.GetContext(), nullptr);
-    static const bool reported = [] {
-        for (const Zqpf::CPreConfigInfo::CRefusedPreset& refused : preConfig.GetRefusedPresets())
-            std::fprintf(stderr, "plvhost: the driver's configuration file: %s\n",
-                         refused.Describe().c_str());
-        return true;
-    }();
+    static const bool reported = (ReportRefusedPresets(preConfig), true);
     (void)reported;
     return preConfig;
 }

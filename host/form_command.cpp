@@ -14,6 +14,8 @@
 #include "platform/paths.h"
 #include "platform/spooler.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -30,24 +32,52 @@ std::u16string WindowsPathOf(const std::string& given)
     return PlvWindowsPath(ec ? given : absolute.string());
 }
 
+// What a path names that is no regular file ("a folder", "a FIFO"); empty for a file or a
+// name that names nothing.
+std::string NoFileKind(const std::u16string& path)
+{
+    struct stat st{};
+    if (::stat(PlvMapPath(path).c_str(), &st) != 0 || S_ISREG(st.st_mode)) return {};
+    if (S_ISDIR(st.st_mode)) return "a folder";
+    if (S_ISFIFO(st.st_mode)) return "a FIFO";
+    if (S_ISSOCK(st.st_mode)) return "a socket";
+    return "a device";
+}
+
 // Why the form file is refused, or empty when it is taken.
 std::string Refusal(const std::string& given, const std::u16string& path)
 {
     Zqpf::CZqFormFile file;
     if (!file.Open(path.c_str(), Zqpf::CZqFile::kRead, nullptr)) {
+        const DWORD error = GetLastError();
         switch (file.GetFailure()) {
         case Zqpf::CZqFormFile::EFailure::TooLarge:
             return given + " is larger than the printer's form store takes (" +
                    std::to_string(Zqpf::kMaxFormFileSize) + " bytes)";
         case Zqpf::CZqFormFile::EFailure::CannotRead:
-            return given + " cannot be read: " + ErrorText(GetLastError());
+            return given + " cannot be read: " + ErrorText(error);
         default:
-            return given + " cannot be opened as a file: " + ErrorText(GetLastError());
+            if (error == ERROR_CANT_ACCESS_FILE)
+                return given + " is a symbolic link of another user; it is not followed";
+            if (const std::string kind = NoFileKind(path); !kind.empty())
+                return given + " is " + kind + ", not a form file";
+            return given + " cannot be opened as a file: " + ErrorText(error, given);
         }
     }
-    if (!file.Scan())
-        return given + " holds no form: no language line, a line longer than 2048 bytes, or no closing "
-                       "universal exit language in its last 2048 bytes";
+    if (!file.Scan()) {
+        switch (file.GetScanFailure()) {
+        case Zqpf::EFormScanFailure::LineTooLong:
+            return given + " holds no form: a line before its language line is longer than 2048 bytes";
+        case Zqpf::EFormScanFailure::NoClosingExit:
+            return given + " holds no form: no closing universal exit language in its last 2048 bytes";
+        case Zqpf::EFormScanFailure::ZeroAfterExit:
+            return given + " holds no form: a zero byte follows its closing universal exit language";
+        case Zqpf::EFormScanFailure::ExitBeforeBody:
+            return given + " holds no form: its closing universal exit language stands before its page data";
+        default:
+            return given + " holds no form: no language line (\"@PL>\" or \"@PJL ENTER LANGUAGE=\")";
+        }
+    }
     if (file.GetScan().BodyLength() == 0) return given + " holds no page data";
     return {};
 }

@@ -51,9 +51,25 @@ PY
 
 jobs_before=$(ls "$spool" | wc -l)
 printf 'PAGE without a language line\033%%-12345X' >"$root/forms/broken.prn"
+{ head -c 3000 /dev/zero | tr '\0' x; printf '\n@PL>PCLXL\nDATA\033%%-12345X'; } >"$root/forms/long.prn"
+printf '@PJL ENTER LANGUAGE=PCLXL\nDATA without its exit\n' >"$root/forms/open.prn"
 truncate -s 16777217 "$root/forms/large.prn"
-for case in "broken.prn|holds no form" "|cannot be opened as a file" "missing.prn|cannot be opened as a file" \
-  "large.prn|is larger than the printer's form store takes"; do
+mkfifo "$root/forms/pipe.prn"
+mkdir "$root/forms/folder.prn"
+# Another user's link to a file that user may not read is not followed (a user's own link is).
+printf 'secret\n' >"$root/forms/secret.txt"
+ln -s "$root/forms/secret.txt" "$root/forms/link.prn"
+cases=("broken.prn|holds no form: no language line" \
+  "long.prn|holds no form: a line before its language line is longer than 2048 bytes" \
+  "open.prn|holds no form: no closing universal exit language in its last 2048 bytes" \
+  "|is a folder, not a form file" "folder.prn|is a folder, not a form file" "pipe.prn|is a FIFO, not a form file" \
+  "missing.prn|cannot be opened as a file: The system cannot find the file specified. (error 2)" \
+  "large.prn|is larger than the printer's form store takes")
+if [ "$(id -u)" = 0 ]; then
+  chown -h 65534:65534 "$root/forms/link.prn"
+  cases+=("link.prn|is a symbolic link of another user; it is not followed")
+fi
+for case in "${cases[@]}"; do
   name=${case%%|*}
   message=${case#*|}
   if err=$("$host" --register-form "$root/forms/$name" 2>&1); then fail "$name was registered"; fi

@@ -1,11 +1,13 @@
 #include "host/layout_command.h"
 
+#include "framework/constraints/CCstHandler.h"
 #include "framework/description/CDeviceDescription_PlugIn.h"
 #include "framework/description/CResourceHandler.h"
 #include "framework/description/layout_types.h"
 #include "framework/foundation/strings.h"
-#include "framework/model/manager/CDataMgr.h"
+#include "framework/model/cstif/cst_levels.h"
 #include "framework/model/layout/CLayoutHandler.h"
+#include "framework/model/manager/CDataMgr.h"
 
 #include "host/sample_settings.h"
 
@@ -78,8 +80,9 @@ std::string ShownValue(CDataMgr& facade, const std::string& feature, const std::
 class CLayoutPrinter
 {
 public:
-    CLayoutPrinter(CDataMgr& facade, CLayoutHandler& layout, Zqpf::IResourceHandler& resources)
-        : m_facade(facade), m_layout(layout), m_resources(resources)
+    CLayoutPrinter(CDataMgr& facade, CLayoutHandler& layout, Zqpf::IResourceHandler& resources,
+                   Zqpf::ICstHandler* constraints)
+        : m_facade(facade), m_layout(layout), m_resources(resources), m_constraints(constraints)
     {
     }
 
@@ -142,6 +145,13 @@ private:
             line += " -> " + feature + " = " +
                     (m_facade.GetOptionString(feature, option) == S_OK ? ShownValue(m_facade, feature, option)
                                                                        : "(no value)");
+            // The sheets hide or dim a control whose feature the rules (the administrator's
+            // display presets among them) hide or dim as a whole.
+            const INT level = m_constraints ? m_constraints->GetFeatureConstraintLevel(feature.c_str()) : 0;
+            if (level == Zqpf::kCstHide)
+                line += ", control hidden";
+            else if (level == Zqpf::kCstDimOut)
+                line += ", control dimmed";
         }
         std::vector<std::string> resources;
         libraries.clear();
@@ -159,6 +169,7 @@ private:
     CDataMgr& m_facade;
     CLayoutHandler& m_layout;
     Zqpf::IResourceHandler& m_resources;
+    Zqpf::ICstHandler* m_constraints;
     std::vector<std::string> m_windows; // the hierarchy items being walked
 };
 
@@ -187,7 +198,10 @@ int RunLayoutCommand()
     for (const std::string& library : libraries) names += (names.empty() ? "" : ", ") + library;
     std::printf("Layout of the printer \"%s\" (resource libraries %s)\n",
                 Zqpf::WStringToUtf8(plvmodels::kSampleModelName).c_str(), names.c_str());
-    CLayoutPrinter printer(facade, layout, resources);
+    const std::unique_ptr<Zqpf::CCstHandler> constraints =
+        Zqpf::CCstHandler::CreateInstance(model.Description(), &model.Manager());
+    if (constraints) constraints->RefreshFeatureConstraints();
+    CLayoutPrinter printer(facade, layout, resources, constraints.get());
     for (const CSheet& sheet : kSheets) {
         std::list<std::string> tabs;
         std::list<std::string> top;

@@ -68,9 +68,10 @@
 
 #include <charconv>
 #include <cstdio>
-#include <optional>
+#include <filesystem>
 #include <list>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -149,6 +150,24 @@ void PrintDescription(const CDeviceDescription_PlugIn* description, const std::s
     for (const std::string& feature : ListedFeatures(description)) PrintFeature(description, feature);
 }
 
+// Where the names of a description file (its Windows form `windowsPath`) are looked
+// up: beside the file; for a file of the sample model's own folder in the source tree, which
+// holds the string library only as its resource script, beside the same file in the build's
+// staged model, where that library is built.
+std::u16string LibraryPath(const std::u16string& windowsPath)
+{
+    std::error_code ec;
+    const std::filesystem::path file = std::filesystem::weakly_canonical(PlvMapPath(windowsPath), ec);
+    if (ec) return windowsPath;
+    const std::filesystem::path source =
+        std::filesystem::weakly_canonical(plvmodels::SampleModelFolder(), ec);
+    if (ec || file.parent_path() != source) return windowsPath;
+    const std::filesystem::path staged =
+        std::filesystem::path(plvmodels::StagedSampleModelFolder()) / file.filename();
+    if (!std::filesystem::is_directory(staged.parent_path(), ec)) return windowsPath;
+    return PlvWindowsPath(staged.string());
+}
+
 // The description file `given`, as typed: a host path ("/work/m/a.dxd", "m/a.dxd") or a Windows
 // path ("C:\\m\\a.dxd"). The parser reads it under that name, so that its messages name the file
 // and its includes as the user wrote them; the resource libraries are looked up in the folder of
@@ -165,7 +184,7 @@ int ListDescriptionFile(const std::string& given)
     }
     const Zqpf::CDxdTree tree(typed.c_str());
     Zqpf::CDeviceDescription_PlugIn_bin description{Zqpf::CDxdImage(tree)};
-    description.SetDescriptionFolder(windowsPath.c_str());
+    description.SetDescriptionFolder(LibraryPath(windowsPath).c_str());
     if (ListedFeatures(&description).empty()) {
         std::fprintf(stderr, "plvhost: %s holds no features (is it a description file?)\n", given.c_str());
         return 1;
@@ -231,27 +250,27 @@ constexpr const char* kUsage = "usage: plvhost [description file]\n"
                                "                      | --comm-timeout MS | --comm-retries N | --comm-v3 FILE\n"
                                "       plvhost -h | --help\n";
 
-// The settings options: each --set takes Feature=Value, each --get a feature. False for
-// anything else.
-bool ParseSettingsOptions(int argc, char** argv, std::vector<plvhost::CAssignment>* sets,
-                          std::vector<std::string>* gets)
+// The settings options: each --set takes Feature=Value, each --get a feature. The mistake, as
+// the user is told it, for anything else; empty when they are right.
+std::string ParseSettingsOptions(int argc, char** argv, std::vector<plvhost::CAssignment>* sets,
+                                 std::vector<std::string>* gets)
 {
     for (int i = 1; i < argc; ++i) {
-        const std::string_view option = argv[i];
-        if (i + 1 >= argc) return false;
+        const std::string option = argv[i];
+        if (option != "--set" && option != "--get") return "unknown option " + option;
+        if (i + 1 >= argc) return option + " needs " + (option == "--set" ? "Feature=Value" : "a feature");
         const std::string argument = argv[++i];
         if (option == "--set") {
             const size_t equals = argument.find('=');
-            if (equals == 0 || equals == std::string::npos) return false;
+            if (equals == 0 || equals == std::string::npos)
+                return "--set " + argument + ": a setting is Feature=Value";
             sets->push_back({argument.substr(0, equals), argument.substr(equals + 1)});
-        } else if (option == "--get") {
-            if (argument.empty()) return false;
-            gets->push_back(argument);
         } else {
-            return false;
+            if (argument.empty()) return "--get needs a feature";
+            gets->push_back(argument);
         }
     }
-    return true;
+    return {};
 }
 
 } // namespace
@@ -260,25 +279,30 @@ namespace {
 
 // The options that stand alone: the option, whether the arguments after it are right, and what
 // it runs. The settings options and a description file are taken by main itself.
+// What is wrong with the arguments after the option, as the user is told it; empty when they
+// are right.
 struct CCommand
 {
     std::string_view option;
-    bool (*argumentsOk)(int argc, char** argv);
+    std::string (*mistake)(int argc, char** argv);
     int (*run)(int argc, char** argv);
 };
 
-bool NoArguments(int argc, char**)
+std::string NoArguments(int argc, char** argv)
 {
-    return argc == 2;
+    return argc == 2 ? std::string() : std::string(argv[1]) + " takes no argument, not \"" + argv[2] + "\"";
 }
 
 // "Feature=Option": both parts present.
-bool OneAssignment(int argc, char** argv)
+std::string OneAssignment(int argc, char** argv)
 {
-    if (argc != 3) return false;
+    if (argc < 3) return std::string(argv[1]) + " needs Feature=Option";
+    if (argc > 3) return std::string(argv[1]) + " takes one Feature=Option, not \"" + argv[3] + "\" as well";
     const std::string_view assignment = argv[2];
     const size_t equals = assignment.find('=');
-    return equals != 0 && equals != std::string_view::npos && equals + 1 != assignment.size();
+    if (equals == 0 || equals == std::string_view::npos || equals + 1 == assignment.size())
+        return std::string(argv[1]) + " " + argv[2] + ": a change is Feature=Option";
+    return {};
 }
 
 // A parameter identifier: 1 to 65535 in decimal or with "0x" in hexadecimal.
@@ -298,9 +322,12 @@ std::optional<unsigned> ParameterId(std::string_view text)
 
 const CCommand kCommands[] = {
     {"--pjl",
-     [](int argc, char** argv) {
+     [](int argc, char** argv) -> std::string {
+         if (argc > 3)
+             return std::string("--pjl takes one printer language, not \"") + argv[3] + "\" as well";
          const std::string_view kind = argc > 2 ? argv[2] : "";
-         return argc <= 3 && (kind.empty() || kind == "PS" || kind == "PCL" || kind == "KVL");
+         if (kind.empty() || kind == "PS" || kind == "PCL" || kind == "KVL") return {};
+         return "--pjl " + std::string(kind) + ": the printer languages are PS, PCL and KVL (as written)";
      },
      [](int argc, char** argv) { return plvhost::RunPjlCommand(argc > 2 ? argv[2] : ""); }},
     {"--models", NoArguments, [](int, char**) { return plvhost::RunModelsCommand(); }},
@@ -309,9 +336,12 @@ const CCommand kCommands[] = {
     {"--papers", NoArguments, [](int, char**) { return plvhost::RunPapersCommand(); }},
     {"--layout", NoArguments, [](int, char**) { return plvhost::RunLayoutCommand(); }},
     {"--transfer",
-     [](int argc, char** argv) {
-         const std::string_view kind = argc > 2 ? argv[2] : "";
-         return argc == 3 && kind.size() == 1 && kind[0] >= '0' && kind[0] <= '9';
+     [](int argc, char** argv) -> std::string {
+         if (argc < 3) return "--transfer needs a KIND from 0 to 9";
+         if (argc > 3) return std::string("--transfer takes one KIND, not \"") + argv[3] + "\" as well";
+         const std::string_view kind = argv[2];
+         if (kind.size() == 1 && kind[0] >= '0' && kind[0] <= '9') return {};
+         return "--transfer " + std::string(kind) + ": a KIND is a number from 0 to 9";
      },
      [](int, char** argv) { return plvhost::RunTransferCommand(argv[2][0] - '0'); }},
     {"--check", OneAssignment,
@@ -321,22 +351,33 @@ const CCommand kCommands[] = {
          return plvhost::RunCheckCommand(assignment.substr(0, equals), assignment.substr(equals + 1));
      }},
     {"--devmode", NoArguments, [](int, char**) { return plvhost::RunDevmodeCommand(); }},
-    {"--ticket", [](int argc, char**) { return argc == 3 || argc == 4; },
+    {"--ticket",
+     [](int argc, char**) -> std::string {
+         if (argc == 3 || argc == 4) return {};
+         return argc < 3 ? "--ticket needs the PrintTicket IN.xml" : "--ticket takes IN.xml and at most OUT.xml";
+     },
      [](int argc, char** argv) { return plvhost::RunTicketCommand(argv[2], argc == 4 ? argv[3] : ""); }},
-    {"--register-form", [](int argc, char** argv) { return argc == 3 && argv[2][0] != '\0'; },
+    {"--register-form",
+     [](int argc, char** argv) -> std::string {
+         if (argc == 3 && argv[2][0] != '\0') return {};
+         return argc > 3 ? "--register-form takes one FILE" : "--register-form needs a FILE";
+     },
      [](int, char** argv) { return plvhost::RunRegisterFormCommand(argv[2]); }},
     {"--ddm",
-     [](int argc, char** argv) {
+     [](int argc, char** argv) -> std::string {
          for (int i = 2; i < argc; ++i)
-             if (!plvhost::IsDdmAssignment(argv[i])) return false;
-         return true;
+             if (!plvhost::IsDdmAssignment(argv[i]))
+                 return std::string("--ddm ") + argv[i] + ": a setting by identifier is ID=Value";
+         return {};
      },
-     [](int argc, char** argv) { return plvhost::RunDdmCommand(std::vector<std::string>(argv + 2, argv + argc)); }},
-    {"--params",
      [](int argc, char** argv) {
+         return plvhost::RunDdmCommand(std::vector<std::string>(argv + 2, argv + argc));
+     }},
+    {"--params",
+     [](int argc, char** argv) -> std::string {
          for (int i = 2; i < argc; ++i)
-             if (!ParameterId(argv[i])) return false;
-         return true;
+             if (!ParameterId(argv[i])) return std::string("--params ") + argv[i] + ": a parameter is a number";
+         return {};
      },
      [](int argc, char** argv) {
          std::vector<unsigned> ids;
@@ -345,7 +386,7 @@ const CCommand kCommands[] = {
      }},
     {"--devdata", NoArguments, [](int, char**) { return plvhost::RunDevdataCommand(); }},
     {"--ddm-session",
-     [](int argc, char** argv) { return plvhost::IsDdmSessionUsage(std::vector<std::string>(argv + 2, argv + argc)); },
+     [](int argc, char** argv) { return plvhost::DdmSessionMistake(std::vector<std::string>(argv + 2, argv + argc)); },
      [](int argc, char** argv) {
          return plvhost::RunDdmSessionCommand(std::vector<std::string>(argv + 2, argv + argc));
      }},
@@ -362,8 +403,9 @@ const CCommand kCommands[] = {
      [](int argc, char** argv) { return plvhost::IsCommUsage(argv[1], std::vector<std::string>(argv + 2, argv + argc)); },
      [](int argc, char** argv) { return plvhost::RunCommCommand(argv[1], std::vector<std::string>(argv + 2, argv + argc)); }},
     {"--print",
-     [](int argc, char** argv) {
-         return argc >= 5 && std::string_view(argv[argc - 2]) == "-o" && argv[argc - 1][0] != '\0';
+     [](int argc, char** argv) -> std::string {
+         if (argc >= 5 && std::string_view(argv[argc - 2]) == "-o" && argv[argc - 1][0] != '\0') return {};
+         return argc < 5 ? "--print needs FILE.emf and -o JOB" : "--print ends with -o JOB";
      },
      [](int argc, char** argv) {
          return plvhost::RunPrintCommand(std::vector<std::string>(argv + 2, argv + argc - 2), argv[argc - 1]);
@@ -384,7 +426,8 @@ int main(int argc, char** argv)
     }
     for (const CCommand& command : kCommands) {
         if (first != command.option) continue;
-        if (!command.argumentsOk(argc, argv)) {
+        if (const std::string mistake = command.mistake(argc, argv); !mistake.empty()) {
+            std::fprintf(stderr, "plvhost: %s\n", mistake.c_str());
             std::fputs(kUsage, stderr);
             return 2;
         }
@@ -400,7 +443,12 @@ int main(int argc, char** argv)
     std::vector<std::string> gets;
     // An option the job does not know is no file name ("./-x" names a file "-x").
     const bool unknownOption = !settingsOptions && first.size() > 1 && first[0] == '-';
-    if (unknownOption || (settingsOptions ? !ParseSettingsOptions(argc, argv, &sets, &gets) : argc > 2)) {
+    const std::string mistake = unknownOption     ? "unknown option " + std::string(first)
+                                : settingsOptions ? ParseSettingsOptions(argc, argv, &sets, &gets)
+                                : argc > 2        ? "one description file at most, not \"" + std::string(argv[2]) + "\" as well"
+                                                  : std::string();
+    if (!mistake.empty()) {
+        std::fprintf(stderr, "plvhost: %s\n", mistake.c_str());
         std::fputs(kUsage, stderr);
         return 2;
     }

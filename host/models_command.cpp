@@ -112,16 +112,17 @@ int RunModelsCommand()
         ~CClose() { ClosePrinter(printer); }
     } close{printer};
 
-    const std::string gpdPath = plvmodels::SampleModelFolder() + "/AURC4530.GPD";
-    const std::string ppdPath = plvmodels::SampleModelFolder() + "/AURC4530.PPD";
+    const CDriverFile gpdFile = InstalledDriverFile(u"AURC4530.GPD");
+    const CDriverFile ppdFile = InstalledDriverFile(u"AURC4530.PPD");
     std::string error;
     plvcore::CReleasePtr<plvcore::CPrintCoreHelperUni> uni(
-        plvcore::CPrintCoreHelperUni::Open(gpdPath, &error));
+        plvcore::CPrintCoreHelperUni::Open(gpdFile.host, &error));
     if (!uni) {
         std::fprintf(stderr, "plvhost: %s\n", error.c_str());
         return 1;
     }
-    plvcore::CReleasePtr<plvcore::CPrintCoreHelperPS> ps(plvcore::CPrintCoreHelperPS::Open(ppdPath, &error));
+    plvcore::CReleasePtr<plvcore::CPrintCoreHelperPS> ps(
+        plvcore::CPrintCoreHelperPS::Open(ppdFile.host, &error));
     if (!ps) {
         std::fprintf(stderr, "plvhost: %s\n", error.c_str());
         return 1;
@@ -153,9 +154,9 @@ int RunModelsCommand()
     const std::string name = Zqpf::WStringToUtf8(device);
     std::printf("Device models of the printer \"%s\"\n", name.c_str());
     PrintModel(plugIn, "Model 0, plug-in (the description of \"" + name + "\")", true);
-    PrintModel(gpd, "Model 1, GPD (the Unidrv core's helper over " + gpdPath + ")", false);
+    PrintModel(gpd, "Model 1, GPD (the Unidrv core's helper over " + gpdFile.shown + ")", false);
     PrintFavourites(gpd);
-    PrintModel(ppd, "Model 1, PPD (the PostScript core's helper over " + ppdPath + ")", false);
+    PrintModel(ppd, "Model 1, PPD (the PostScript core's helper over " + ppdFile.shown + ")", false);
     PrintFavourites(ppd);
     PrintModel(publicModel, "Model 2, public (the public DEVMODE)", false);
     return 0;

@@ -11,6 +11,7 @@
 #include "host/error_text.h"
 #include "host/printcore/CPrintCoreHelperPS.h"
 #include "host/printcore/devmode_buffer.h"
+#include "host/sample_printer.h"
 #include "host/sample_settings.h"
 
 #include "models/sample_model.h"
@@ -170,8 +171,9 @@ public:
             *error = "the sample printer cannot be opened: " + ErrorText(GetLastError());
             return false;
         }
-        m_ppdPath = plvmodels::SampleModelFolder() + "/AURC4530.PPD";
-        m_ps.reset(plvcore::CPrintCoreHelperPS::Open(m_ppdPath, error));
+        const CDriverFile ppd = InstalledDriverFile(u"AURC4530.PPD");
+        m_ppdPath = ppd.shown;
+        m_ps.reset(plvcore::CPrintCoreHelperPS::Open(ppd.host, error));
         if (!m_ps) return false;
         m_devmode = plvcore::MakeDevmodeBuffer(plvmodels::kSampleModelName, m_ps->Settings().PartSize(),
                                                kPlugInPartSize);

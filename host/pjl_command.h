@@ -5,9 +5,12 @@
 //
 //   plvhost --pjl [PS|PCL|KVL]
 //
-// The settings are the ones a job of the current user would print with: the user's own default
-// DEVMODE of the printer (the description's defaults when there is none) and every value kept
-// for the user and the printer (the transfer of the user's printing preferences). The PDL kind
+// The settings are the ones a job of the current user would print with, read through the
+// device model manager as the plug-ins read them (CSampleSettings, sample_settings.h): the
+// user's own default DEVMODE of the printer (the description's defaults when there is none) and
+// every value kept for the user and the printer (the transfer of the user's printing
+// preferences); the job header maker runs the description's constraint rules over them, so an
+// item that asks whether a feature is dimmed or hidden sees the rules' answer. The PDL kind
 // given replaces "PDLKind" for this run only (it is a temporary value); without one the
 // printer's own applies. The job information is what the job header reads of a job that has not
 // been spooled: the printer, the user who runs the command and the computer, and the job
@@ -15,9 +18,17 @@
 //
 // The header is printed line by line, the universal exit language shown as "<ESC>%-12345X",
 // after a line that names the line end; the values of passwords and keys are shown as
-// "(hidden)".
+// "(hidden)". A line the header leaves out because a stored value holds a character no PJL line
+// can carry (a double quote, a control character) is named on stderr with that character.
+
+#include "framework/jobheader/CPjlCommand.h"
 
 #include <string>
+#include <vector>
+
+namespace Zqpf {
+class IDeviceModelMgr;
+}
 
 namespace plvhost {
 
@@ -25,5 +36,15 @@ namespace plvhost {
 // printed; 1 when the printer cannot be installed or opened or the PDL kind is not one the
 // printer takes (reported on stderr).
 int RunPjlCommand(const std::string& pdlKind);
+
+// The header and trailer of a job of `printer` over `manager`, and the lines they left out.
+struct CJobHeader
+{
+    std::string header;
+    std::string trailer;
+    INT pdlKind = 0;
+    std::vector<Zqpf::CPjlCommand::CLeftOutLine> leftOut;
+};
+CJobHeader MakeJobHeader(Zqpf::IDeviceModelMgr& manager, HANDLE printer);
 
 } // namespace plvhost

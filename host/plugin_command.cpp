@@ -25,6 +25,12 @@
 #include "platform/spooler.h"
 #include "platform/utf.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -180,7 +186,7 @@ plvcore::CReleasePtr<plvcore::CPrintCoreHelperUni> OpenSampleCoreHelper()
 {
     std::string error;
     plvcore::CReleasePtr<plvcore::CPrintCoreHelperUni> uni(
-        plvcore::CPrintCoreHelperUni::Open(plvmodels::SampleModelFolder() + "/AURC4530.GPD", &error));
+        plvcore::CPrintCoreHelperUni::Open(InstalledDriverFile(u"AURC4530.GPD").host, &error));
     if (!uni) ReportFailure(error);
     return uni;
 }
@@ -312,24 +318,80 @@ int RunDevmodeCommand()
     return 0;
 }
 
+namespace {
+
+// The most bytes a ticket may have: every character the documents take in three bytes of UTF-8.
+constexpr UINT64 kMaxTicketBytes = UINT64(kMaxXmlTextChars) * 3;
+
+// What a path names when it is no regular file.
+std::string KindOf(mode_t mode)
+{
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "no regular file";
+}
+
+// The ticket file's bytes, read no further than a ticket may reach; false with the reason on
+// standard error. A FIFO or a device is refused before anything is read from it.
+bool ReadTicket(const std::string& given, std::string* text)
+{
+    const int fd = ::open(given.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int error = errno;
+        ReportFailure("the PrintTicket " + given +
+             (error == ENOENT ? std::string(" does not exist")
+                              : " cannot be opened: " + std::string(std::strerror(error))));
+        return false;
+    }
+    struct CClose
+    {
+        int fd;
+        ~CClose() { ::close(fd); }
+    } close{fd};
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ReportFailure("the PrintTicket " + given + " is " + KindOf(st.st_mode) + ", not a file");
+        return false;
+    }
+    if (UINT64(st.st_size) > kMaxTicketBytes) {
+        ReportFailure("the PrintTicket " + given + " is larger than a ticket may be (" + std::to_string(kMaxTicketBytes) +
+             " bytes)");
+        return false;
+    }
+    text->clear();
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ReportFailure("the PrintTicket " + given + " cannot be read: " + std::strerror(errno));
+            return false;
+        }
+        if (n == 0) break;
+        // A file that grows while it is read is held to the same bound.
+        if (text->size() + size_t(n) > kMaxTicketBytes) {
+            ReportFailure("the PrintTicket " + given + " is larger than a ticket may be (" +
+                 std::to_string(kMaxTicketBytes) + " bytes)");
+            return false;
+        }
+        text->append(buffer, size_t(n));
+    }
+    if (const size_t nul = text->find('\0'); nul != std::string::npos) {
+        ReportFailure("the PrintTicket " + given + " holds a NUL byte at offset " + std::to_string(nul) +
+             ": a ticket is text");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 int RunTicketCommand(const std::string& ticketPath, const std::string& outputPath)
 {
-    bool ok = false;
-    const std::string text = [&] {
-        std::string bytes;
-        if (FILE* file = std::fopen(ticketPath.c_str(), "rb")) {
-            char buffer[65536];
-            size_t n = 0;
-            while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0) bytes.append(buffer, n);
-            ok = !std::ferror(file);
-            std::fclose(file);
-        }
-        return bytes;
-    }();
-    if (!ok) {
-        ReportFailure("the PrintTicket " + ticketPath + " cannot be read");
-        return 1;
-    }
+    std::string text;
+    if (!ReadTicket(ticketPath, &text)) return 1;
     CSamplePrinterHandle printer;
     if (!printer.Open()) return 1;
     plvcore::CReleasePtr<plvcore::CPrintCoreHelperUni> uni = OpenSampleCoreHelper();
@@ -342,7 +404,8 @@ int RunTicketCommand(const std::string& ticketPath, const std::string& outputPat
         ReportFailure("no XML document can be made");
         return 1;
     }
-    CBstr markup(SysAllocString(PlvUtf8ToUtf16(text).c_str()));
+    const std::u16string wide = PlvUtf8ToUtf16(text);
+    CBstr markup(SysAllocStringLen(wide.data(), UINT(std::min<size_t>(wide.size(), kMaxXmlTextChars + 1))));
     VARIANT_BOOL loaded = VARIANT_FALSE;
     if (!markup.Get() || ticket->loadXML(markup.Get(), &loaded) != S_OK) {
         CComPtr<IXMLDOMParseError> parseError;

@@ -166,16 +166,18 @@ void PrintPaper(const XLDddPaperNode& p)
                                                       Mm(heights.first) + " to " + Mm(heights.second) + " mm";
     std::printf("  %u %s: %s; margins %s left, %s top, %s right, %s bottom; printable at most %s x %s mm, at "
                 "least %s x %s mm; media size %u, ",
-                p.key, Text(p.name).c_str(), size.c_str(), Mm(m.left).c_str(), Mm(m.top).c_str(), Mm(m.right).c_str(),
-                Mm(m.bottom).c_str(), Mm(most.first).c_str(), Mm(most.second).c_str(), Mm(least.first).c_str(),
-                Mm(least.second).c_str(), p.firstAttribute);
-    if (XLDddPaperIsOutputMarked(p)) std::printf("printed on the default paper");
-    else std::printf("printed as %u", p.secondAttribute);
+                p.key, Text(p.name).c_str(), size.c_str(), Mm(m.left).c_str(), Mm(m.top).c_str(),
+                Mm(m.right).c_str(), Mm(m.bottom).c_str(), Mm(most.first).c_str(), Mm(most.second).c_str(),
+                Mm(least.first).c_str(), Mm(least.second).c_str(), p.firstAttribute);
+    if (XLDddPaperIsOutputMarked(p))
+        std::printf("printed on the default paper");
+    else
+        std::printf("printed as %u", p.secondAttribute);
     std::printf(", source %u%s", p.thirdAttribute, (p.flag & 1) ? ", long edge first" : "");
     if (p.rangeKeys[3]) {
         const XLDddRange& r = p.ranges[3];
-        std::printf(", long-edge margins %s, %s, %s, %s", Mm(r.first.first).c_str(), Mm(r.first.second).c_str(),
-                    Mm(r.second.first).c_str(), Mm(r.second.second).c_str());
+        std::printf(", long-edge margins %s, %s, %s, %s", Mm(r.first.first).c_str(),
+                    Mm(r.first.second).c_str(), Mm(r.second.first).c_str(), Mm(r.second.second).c_str());
     }
     std::printf(" (in the %s)\n", p.source == kXLDddSourceKeys ? ".ddd" : ".cdd");
 }
@@ -191,8 +193,8 @@ void PrintValues(XLDeviceData& data, WORD type, const char* title, const char* r
             continue;
         }
         CXLDddNodePtr<XLDddValueNode> v(static_cast<XLDddValueNode*>(node));
-        std::printf("  %u %s: %s %u-%u, %u-%u; attribute %u; first list %s; second list %s; flag %u; %s\n", v->key,
-                    Text(v->name).c_str(), rangeTitle, v->range.first.first, v->range.first.second,
+        std::printf("  %u %s: %s %u-%u, %u-%u; attribute %u; first list %s; second list %s; flag %u; %s\n",
+                    v->key, Text(v->name).c_str(), rangeTitle, v->range.first.first, v->range.first.second,
                     v->range.second.first, v->range.second.second, v->attribute, Keys(v->firstKeys).c_str(),
                     Keys(v->secondKeys).c_str(), v->flag, Text(v->secondName).c_str());
     }
@@ -239,12 +241,13 @@ void PrintFonts(XLDeviceData& data)
                                                       std::to_string(item.length) + " bytes";
             items += (items.empty() ? "" : ", ") + one;
         }
-        std::printf("  %u %s: font name %s, symbol set %u, stands in for %s, styles %s, record of %lu bytes (%s), "
-                    "items: %s\n",
-                    f->key, Text(f->name).c_str(), Text(f->secondName).c_str(), f->attribute ? f->attribute : 590,
-                    standsFor.empty() ? "none" : standsFor.c_str(), styles.empty() ? "none" : styles.c_str(),
-                    static_cast<unsigned long>(f->fontDataLength), RecordNames(f->fontData).c_str(),
-                    items.empty() ? "none" : items.c_str());
+        std::printf(
+            "  %u %s: font name %s, symbol set %u, stands in for %s, styles %s, record of %lu bytes (%s), "
+            "items: %s\n",
+            f->key, Text(f->name).c_str(), Text(f->secondName).c_str(), f->attribute ? f->attribute : 590,
+            standsFor.empty() ? "none" : standsFor.c_str(), styles.empty() ? "none" : styles.c_str(),
+            static_cast<unsigned long>(f->fontDataLength), RecordNames(f->fontData).c_str(),
+            items.empty() ? "none" : items.c_str());
     }
 }
 
@@ -265,14 +268,16 @@ int RunParamsCommand(const std::vector<unsigned>& ids)
     pdev.m_hPrinter = sample.Printer();
     XLPDEV* context = XLCreateRendererContext(&pdev);
     if (!context) {
-        std::fprintf(stderr, "plvhost: the renderer context of the sample printer cannot be made (its device data "
-                             "cannot be read)\n");
+        std::fprintf(stderr,
+                     "plvhost: the renderer context of the sample printer cannot be made (its device data "
+                     "cannot be read)\n");
         return 1;
     }
     int captured = 0;
     for (const XLParamOverride* o = context->overrides; o->id; ++o) captured += o->active ? 1 : 0;
     std::printf("Renderer parameters of the printer \"%s\" (colour device %s, %d values captured):\n",
-                Zqpf::WStringToUtf8(plvmodels::kSampleModelName).c_str(), ColourName(context->colorDevice), captured);
+                Zqpf::WStringToUtf8(plvmodels::kSampleModelName).c_str(), ColourName(context->colorDevice),
+                captured);
     bool known = true;
     if (ids.empty()) {
         for (size_t i = 0; i < kXLRendererParamCount; ++i) PrintParameter(*context, kXLRendererParams[i].id);
@@ -288,7 +293,8 @@ int RunDevdataCommand()
     if (!EnsureSamplePrinter()) return 1;
     HANDLE printer = nullptr;
     if (!OpenPrinterW(plvmodels::kSampleModelName, &printer, nullptr)) {
-        std::fprintf(stderr, "plvhost: the sample printer cannot be opened: %s\n", ErrorText(GetLastError()).c_str());
+        std::fprintf(stderr, "plvhost: the sample printer cannot be opened: %s\n",
+                     ErrorText(GetLastError()).c_str());
         return 1;
     }
     XLDeviceData* data = XLLoadDeviceData(printer);
@@ -297,7 +303,8 @@ int RunDevdataCommand()
         std::fprintf(stderr, "plvhost: the sample printer's device data cannot be read\n");
         return 1;
     }
-    std::printf("Device data of the printer \"%s\":\n", Zqpf::WStringToUtf8(plvmodels::kSampleModelName).c_str());
+    std::printf("Device data of the printer \"%s\":\n",
+                Zqpf::WStringToUtf8(plvmodels::kSampleModelName).c_str());
     PrintHeader(data->keys);
     PrintHeader(data->values);
     std::printf("Fixed field 27:");

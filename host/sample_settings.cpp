@@ -1,6 +1,7 @@
 #include "host/sample_settings.h"
 
 #include "framework/description/CDXDSingleton.h"
+#include "framework/description/CPreConfigInfo.h"
 #include "framework/foundation/CPrinterInfo.h"
 #include "framework/model/devmodels/CDeviceModel_PlugIn.h"
 #include "framework/settings/CFeatureOnDevmode.h"
@@ -65,8 +66,9 @@ bool CSampleSettings::Open(bool administer, std::string* error, std::unique_ptr<
         return false;
     }
 
-    m_gpdPath = plvmodels::SampleModelFolder() + "/AURC4530.GPD";
-    m_uni.reset(plvcore::CPrintCoreHelperUni::Open(m_gpdPath, error));
+    const CDriverFile gpd = InstalledDriverFile(u"AURC4530.GPD");
+    m_gpdPath = gpd.shown;
+    m_uni.reset(plvcore::CPrintCoreHelperUni::Open(gpd.host, error));
     if (!m_uni) return false;
 
     // The DEVMODE the core owns: the public part, the core's part, the plug-in's part.
@@ -108,6 +110,8 @@ bool CSampleSettings::Open(bool administer, std::string* error, std::unique_ptr<
         }
     }
     m_manager->TransferSettings(m_printer, kPrintingPreferences, false, false);
+    // The administrator's presets joined the description; the lines refused are named.
+    ReportRefusedPresets(Zqpf::CPreConfigInfo(m_printer, nullptr));
     return true;
 }
 

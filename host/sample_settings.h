@@ -44,6 +44,7 @@ public:
     Zqpf::CDeviceModelMgr& Manager() { return *m_manager; }
     // The printer's description (the description singleton's; null when it cannot be loaded).
     Zqpf::CDeviceDescription_PlugIn* Description() const { return m_description; }
+    // The GPD the Unidrv core reads, as messages name it: its path in the installed driver folder.
     const std::string& GpdPath() const { return m_gpdPath; }
     // The whole DEVMODE the manager works on (public part, core part, plug-in part).
     DEVMODEW* Devmode() { return reinterpret_cast<DEVMODEW*>(m_devmode.data()); }

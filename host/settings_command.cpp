@@ -1,6 +1,10 @@
 #include "host/settings_command.h"
 
+#include "host/error_text.h"
+#include "host/pjl_command.h"
 #include "host/sample_printer.h"
+#include "host/sample_settings.h"
+#include "host/suggest.h"
 
 #include "framework/description/CDXDSingleton.h"
 #include "framework/description/CPreConfigInfo.h"
@@ -21,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace plvhost {
@@ -33,6 +38,10 @@ using Zqpf::CPrinterDriverSettings;
 // size in the 16-bit word at offset 8.
 constexpr DWORD kCorePartSize = 16;
 constexpr int kNoStore = -1;
+// The stores of printer-wide values, installed options and device communication.
+constexpr int kPrinterWideStore = 1;
+constexpr int kDeviceOptionsStore = 7;
+constexpr int kDeviceCommunicationStore = 8;
 
 struct CClosePrinter
 {
@@ -133,11 +142,13 @@ public:
         PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
         // Printer-wide values need the right to change the printer; without it the others
         // still can be set.
-        if (!OpenPrinterW(plvmodels::kSampleModelName, &printer, &all) &&
-            !OpenPrinterW(plvmodels::kSampleModelName, &printer, nullptr)) {
-            std::fprintf(stderr, "plvhost: the sample printer cannot be opened (error %lu)\n",
-                         static_cast<unsigned long>(GetLastError()));
-            return false;
+        if (!OpenPrinterW(plvmodels::kSampleModelName, &printer, &all)) {
+            m_noRight = GetLastError();
+            if (!OpenPrinterW(plvmodels::kSampleModelName, &printer, nullptr)) {
+                std::fprintf(stderr, "plvhost: the sample printer cannot be opened: %s\n",
+                             ErrorText(GetLastError()).c_str());
+                return false;
+            }
         }
         m_printer.reset(printer);
         Zqpf::SetCoreDriverKind(Zqpf::kCoreDriverUnidrv);
@@ -177,13 +188,21 @@ public:
         Zqpf::CFeatureOnDevmode* item = nullptr;
         const int store = StoreOf(*m_settings, assignment.feature, &item);
         if (store == kNoStore) {
-            std::fprintf(stderr, "plvhost: %s is no stored feature of the sample printer\n",
-                         assignment.feature.c_str());
+            std::fprintf(stderr, "plvhost: %s is no stored feature of the sample printer%s\n",
+                         assignment.feature.c_str(), Suggestion(assignment.feature, StoredFeatures()).c_str());
             return false;
         }
         if (store == CPrinterDriverSettings::kTempStore) {
             std::fprintf(stderr, "plvhost: %s is a temporary value; it is not kept after this process\n",
                          assignment.feature.c_str());
+            return false;
+        }
+        // A printer-wide value lives only in the printer's data, which this user may not change.
+        if (store == kPrinterWideStore && m_noRight != ERROR_SUCCESS) {
+            std::fprintf(stderr,
+                         "plvhost: %s is a printer-wide value, kept in the printer's data, and the printer "
+                         "cannot be changed by this user: %s\n",
+                         assignment.feature.c_str(), ErrorText(m_noRight).c_str());
             return false;
         }
         // An option the administrator enforces cannot be changed; the description's forced rules
@@ -223,6 +242,12 @@ public:
                 m_devmodeSets.push_back({{"PrinterPreference", "True"}, false});
             }
             m_settings->LoadSettings(m_printer.get(), kind);
+            const char* old = nullptr;
+            m_saved.push_back({assignment.feature,
+                               SUCCEEDED(m_settings->GetValue(nullptr, 0, assignment.feature.c_str(), &old)) && old
+                                   ? std::string(old)
+                                   : std::string(),
+                               kind});
         }
         if (FAILED(m_settings->SetValue(nullptr, 0, assignment.feature.c_str(), assignment.value.c_str()))) {
             std::fprintf(stderr, "plvhost: %s does not take the value %s\n", assignment.feature.c_str(),
@@ -243,12 +268,27 @@ public:
         if (FAILED(fresh->GetValue(nullptr, 0, assignment.feature.c_str(), &text)) ||
             FAILED(m_settings->GetValue(nullptr, 0, assignment.feature.c_str(), &saved)) ||
             std::strcmp(text, saved) != 0) {
-            std::fprintf(stderr, "plvhost: %s could not be kept in %s (no right to change the printer?)\n",
-                         assignment.feature.c_str(), WhereOf(store));
+            std::fprintf(stderr, "plvhost: %s could not be kept in %s: it reads back as before\n",
+                         assignment.feature.c_str(), Where(store).c_str());
             return false;
         }
         PrintKept(assignment, *item, store);
         return true;
+    }
+
+    // Every feature a store keeps, for suggestions.
+    std::vector<std::string> StoredFeatures() const
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < CPrinterDriverSettings::kStoreCount; ++i)
+            for (const auto& [keyword, item] : m_settings->GetStore(i)->GetItems()) names.push_back(keyword);
+        return names;
+    }
+
+    bool IsSecret(const std::string& feature)
+    {
+        Zqpf::CFeatureOnDevmode* item = nullptr;
+        return StoreOf(*m_settings, feature, &item) != kNoStore && item->IsEncrypted();
     }
 
     bool Get(const std::string& feature)
@@ -256,7 +296,8 @@ public:
         Zqpf::CFeatureOnDevmode* item = nullptr;
         const int store = StoreOf(*m_settings, feature, &item);
         if (store == kNoStore) {
-            std::fprintf(stderr, "plvhost: %s is no stored feature of the sample printer\n", feature.c_str());
+            std::fprintf(stderr, "plvhost: %s is no stored feature of the sample printer%s\n", feature.c_str(),
+                         Suggestion(feature, StoredFeatures()).c_str());
             return false;
         }
         if (store != 0 && store != CPrinterDriverSettings::kTempStore)
@@ -302,10 +343,40 @@ public:
             if (kept)
                 PrintKept(set.assignment, *item, 0);
             else
-                std::fprintf(stderr, "plvhost: %s could not be kept in %s (error %lu)\n",
-                             set.assignment.feature.c_str(), WhereOf(0), static_cast<unsigned long>(error));
+                std::fprintf(stderr, "plvhost: %s could not be kept in %s: %s\n", set.assignment.feature.c_str(),
+                             Where(0).c_str(), ErrorText(error).c_str());
         }
         return kept;
+    }
+
+    // Puts back, in the stores they were saved to, the values this run kept before one of its
+    // list could not be kept: a list is kept whole or not at all. True when every one is back.
+    bool Rollback()
+    {
+        bool all = true;
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+            const CPlvPrinterDataLock lock(m_printer.get());
+            m_settings->LoadSettings(m_printer.get(), it->kind);
+            if (FAILED(m_settings->SetValue(nullptr, 0, it->feature.c_str(), it->old.c_str()))) {
+                all = false;
+                continue;
+            }
+            m_settings->SaveSettings(m_printer.get(), it->kind);
+        }
+        m_saved.clear();
+        return all;
+    }
+
+    // Where a value of `store` is kept for this user: a device value without the right to change
+    // the printer goes to the user's copy only.
+    std::string Where(int store) const
+    {
+        if ((store == kDeviceOptionsStore || store == kDeviceCommunicationStore) && m_noRight != ERROR_SUCCESS)
+            return std::string("the user's key of the printer only, the user's copy of the ") +
+                   (store == kDeviceOptionsStore ? "device options" : "device communication") +
+                   " package; other users still read the printer's data, which this user may not change: " +
+                   ErrorText(m_noRight);
+        return WhereOf(store);
     }
 
 private:
@@ -320,10 +391,20 @@ private:
         const char* text = nullptr;
         if (FAILED(m_settings->GetValue(nullptr, 0, assignment.feature.c_str(), &text))) text = "";
         std::printf("%s=%s (kept in %s)\n", assignment.feature.c_str(),
-                    item.IsEncrypted() ? "(hidden)" : text, WhereOf(store));
+                    item.IsEncrypted() ? "(hidden)" : text, Where(store).c_str());
     }
 
     CPrinterHandle m_printer;
+    // The error of opening the printer with every right; ERROR_SUCCESS when this user may change it.
+    DWORD m_noRight = ERROR_SUCCESS;
+    // The values this run saved outside the DEVMODE, with what they held before, for Rollback.
+    struct CSaved
+    {
+        std::string feature;
+        std::string old;
+        int kind;
+    };
+    std::vector<CSaved> m_saved;
     const Zqpf::CDeviceDescription_PlugIn* m_description = nullptr;
     // The administrator's presets of the driver's configuration file.
     std::unique_ptr<Zqpf::CPreConfigInfo> m_preConfig;
@@ -339,6 +420,67 @@ private:
     std::unique_ptr<CPrinterDriverSettings> m_settings;
 };
 
+// The assignment's value with every character no PJL line can carry replaced by a letter.
+std::string PjlSafeStandIn(const std::string& value)
+{
+    std::string safe;
+    for (size_t i = 0; i < value.size(); ++i) {
+        const unsigned char b = static_cast<unsigned char>(value[i]);
+        if (b == 0xC2 && i + 1 < value.size() && static_cast<unsigned char>(value[i + 1]) <= 0x9F &&
+            static_cast<unsigned char>(value[i + 1]) >= 0x80) {
+            safe += 'x';
+            ++i;
+        } else {
+            safe += b == '"' || b < 0x20 || b == 0x7F ? 'x' : value[i];
+        }
+    }
+    return safe;
+}
+
+// Whether the values that hold a character no PJL line can carry (a double quote, a control
+// character) stay out of the job header: the header is built over the real settings model
+// with the whole list applied (in memory; nothing is kept), and a value that makes the header
+// leave a line out, where a stand-in of safe characters does not, is refused here, naming the
+// character. The job header would otherwise drop its line without a word.
+bool CheckPjlValues(const std::vector<CAssignment>& sets, const std::function<bool(const std::string&)>& isSecret)
+{
+    std::vector<size_t> unsafe;
+    for (size_t i = 0; i < sets.size(); ++i)
+        if (!Zqpf::CPjlCommand::UnsafeCharacterName(sets[i].value).empty()) unsafe.push_back(i);
+    if (unsafe.empty()) return true;
+    CSampleSettings sample;
+    std::string error;
+    if (!sample.Open(false, &error)) {
+        if (!error.empty()) std::fprintf(stderr, "plvhost: %s\n", error.c_str());
+        return false;
+    }
+    Zqpf::CDeviceModelMgr& manager = sample.Manager();
+    const auto snapshot = manager.CreateSettingsSnapshot();
+    // The lines the header leaves out with the list applied, `standIn` (when not npos) holding
+    // safe characters instead.
+    const auto leftOut = [&](size_t standIn) {
+        manager.RestoreSettingsSnapshot(*snapshot);
+        for (size_t i = 0; i < sets.size(); ++i)
+            (void)manager.SetOptionString(sets[i].feature, i == standIn ? PjlSafeStandIn(sets[i].value)
+                                                                         : sets[i].value);
+        return MakeJobHeader(manager, sample.Printer()).leftOut.size();
+    };
+    const size_t all = leftOut(std::string::npos);
+    bool ok = true;
+    for (const size_t i : unsafe) {
+        if (leftOut(i) >= all) continue;
+        const bool secret = isSecret(sets[i].feature);
+        std::fprintf(stderr,
+                     "plvhost: %s does not take the value %s: it holds %s, which the PJL job header "
+                     "cannot carry\n",
+                     sets[i].feature.c_str(), secret ? "(hidden)" : ("\"" + sets[i].value + "\"").c_str(),
+                     Zqpf::CPjlCommand::UnsafeCharacterName(sets[i].value).c_str());
+        ok = false;
+    }
+    manager.RestoreSettingsSnapshot(*snapshot);
+    return ok;
+}
+
 } // namespace
 
 int RunSettingsCommand(const std::vector<CAssignment>& sets, const std::vector<std::string>& gets)
@@ -352,13 +494,25 @@ int RunSettingsCommand(const std::vector<CAssignment>& sets, const std::vector<s
     bool checked = true;
     for (const CAssignment& assignment : sets)
         if (!session.Check(assignment)) checked = false;
+    if (checked && !CheckPjlValues(sets, [&](const std::string& feature) { return session.IsSecret(feature); }))
+        checked = false;
     if (!checked) {
         std::fputs("plvhost: nothing was set\n", stderr);
         status = 1;
     } else {
-        for (const CAssignment& assignment : sets)
-            if (!session.Set(assignment)) status = 1;
-        if (!session.SaveDevmode()) status = 1;
+        for (const CAssignment& assignment : sets) {
+            if (session.Set(assignment)) continue;
+            status = 1;
+            break;
+        }
+        // The DEVMODE's values are kept only when every other value was.
+        if (status == 0 && !session.SaveDevmode()) status = 1;
+        if (status != 0) {
+            if (!session.Rollback())
+                std::fputs("plvhost: some values of the list could not be put back\n", stderr);
+            else
+                std::fputs("plvhost: nothing was kept: a list is kept whole or not at all\n", stderr);
+        }
     }
     for (const std::string& feature : gets)
         if (!session.Get(feature)) status = 1;

@@ -39,7 +39,7 @@ bool CUiPlugIn::Load(FILE* report)
     const std::string path = PlvGetSettingOr("UiModule", PLV_UI_MODULE);
     m_module = LoadLibraryW(PlvWindowsPath(path).c_str());
     if (!m_module) {
-        ReportFailure("the UI plug-in " + path + " cannot be loaded: " + ErrorText(GetLastError()));
+        ReportFailure("the UI plug-in " + path + " cannot be loaded: " + ErrorText(GetLastError(), path));
         return false;
     }
     std::string names;

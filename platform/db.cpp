@@ -5,6 +5,7 @@
 #include "platform/reset.h"
 #include "platform/sync.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -154,6 +155,9 @@ int EnsureSchema(sqlite3* db)
 
 int OpenOnce(const std::string& path, CSqlitePtr* out)
 {
+    // The database holds every user's settings and the queue: made owner-only before SQLite
+    // opens it (its journal and shared-memory files take the database's mode).
+    if (const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); fd >= 0) ::close(fd);
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &raw,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);

@@ -1,12 +1,14 @@
 #include "platform/db.h"
 
 #include "platform/errors.h"
+#include "platform/paths.h"
 #include "platform/sync.h"
 #include "platform/testing/testing.h"
 
 #include <gtest/gtest.h>
 // A second connection of its own plays another program that uses the machine database.
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -299,6 +301,31 @@ TEST_F(DbTest, WritersInEightProcessesLoseNothing)
     EXPECT_EQ(ValueOf(0), kProcesses * kWrites);
     EXPECT_EQ(Rows(), 1 + kProcesses * kWrites);
     EXPECT_TRUE(PlvDbIntegrityOk());
+}
+
+// A machine root made by the system, its database and the database's journal files are the
+// owner's alone, whatever the process's umask lets others have.
+TEST(DbFilesTest, TheRootAndTheDatabaseAreOwnerOnly)
+{
+    const std::string base = plvtest::Root() + "/fresh";
+    const std::string root = base + "/machine";
+    const char* saved = std::getenv("PLV_ROOT");
+    const std::string before = saved ? saved : "";
+    const mode_t mask = ::umask(022);
+    ::setenv("PLV_ROOT", root.c_str(), 1);
+    EXPECT_EQ(PlvDbTransact(EDbMode::Write, [](CDbConnection& c) { return c.Exec("CREATE TABLE u(k)"); }),
+              ERROR_SUCCESS);
+    const auto modeOf = [](const std::string& path) {
+        struct stat st{};
+        EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+        return st.st_mode & 0777;
+    };
+    EXPECT_EQ(modeOf(root), 0700u);
+    EXPECT_EQ(modeOf(root + "/machine.db"), 0600u);
+    EXPECT_EQ(modeOf(root + "/machine.db-wal"), 0600u);
+    EXPECT_EQ(modeOf(base) & 0755, 0755u) << "the parents as usual";
+    ::setenv("PLV_ROOT", before.c_str(), 1);
+    ::umask(mask);
 }
 
 } // namespace

@@ -89,6 +89,7 @@ constexpr CMessage kMessages[] = {
     {ERROR_ALREADY_WAITING, u"The specified printer handle is already being waited on."},
     {ERROR_PRINTER_DELETED, u"The specified printer has been deleted."},
     {ERROR_INVALID_PRINTER_STATE, u"The state of the printer is invalid."},
+    {ERROR_CANT_ACCESS_FILE, u"The file cannot be accessed by the system."},
     {ERROR_PRINTER_DRIVER_IN_USE, u"The specified printer driver is currently in use."},
     {ERROR_SPL_NO_STARTDOC, u"A StartDocPrinter call was not issued."},
     {ERROR_RESOURCE_ENUM_USER_STOP, u"User stopped resource enumeration."},

@@ -51,8 +51,8 @@ template <typename T> T Fail(DWORD error, T result)
 
 } // namespace
 
-HANDLE CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES /*security*/, DWORD protect, DWORD maximumSizeHigh,
-                          DWORD maximumSizeLow, LPCWSTR name)
+HANDLE CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES /*security*/, DWORD protect,
+                          DWORD maximumSizeHigh, DWORD maximumSizeLow, LPCWSTR name)
 {
     bool canRead = false;
     const int fd = PlvFileDescriptorOf(file, &canRead);

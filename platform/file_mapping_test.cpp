@@ -20,7 +20,8 @@ protected:
 
     static HANDLE Open(const WCHAR* path, DWORD access = GENERIC_READ)
     {
-        return CreateFileW(path, access, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        return CreateFileW(path, access, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
     }
 };
 

@@ -27,8 +27,8 @@ namespace {
 constexpr DWORD kKnownAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                    FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NORMAL |
                                    FILE_ATTRIBUTE_TEMPORARY;
-constexpr DWORD kKnownFlags =
-    FILE_FLAG_WRITE_THROUGH | FILE_FLAG_RANDOM_ACCESS | FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT;
+constexpr DWORD kKnownFlags = FILE_FLAG_WRITE_THROUGH | FILE_FLAG_RANDOM_ACCESS | FILE_FLAG_SEQUENTIAL_SCAN |
+                              FILE_FLAG_OPEN_REPARSE_POINT | PLV_FILE_FLAG_OWN_LINKS_ONLY;
 constexpr size_t kCopyChunk = 64 * 1024;
 
 class CFileHandle : public CPlvHandleObject
@@ -129,6 +129,7 @@ bool IsReadOnlyMode(mode_t mode)
 DWORD AttributesOf(const struct stat& st)
 {
     if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
+    if (!S_ISREG(st.st_mode)) return FILE_ATTRIBUTE_DEVICE;
     if (IsReadOnlyMode(st.st_mode)) return FILE_ATTRIBUTE_READONLY;
     return FILE_ATTRIBUTE_NORMAL;
 }
@@ -441,6 +442,15 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
     if (noLink) oflags |= O_NOFOLLOW;
     const std::string host = PlvMapPath(name);
     struct stat st;
+    if (flagsAndAttributes & PLV_FILE_FLAG_OWN_LINKS_ONLY) {
+        const bool link = ::lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+        if (link && st.st_uid != ::geteuid()) {
+            SetLastError(ERROR_CANT_ACCESS_FILE);
+            return INVALID_HANDLE_VALUE;
+        }
+        // A name that was no link when it was looked at is not followed if it turns into one.
+        if (!link) oflags |= O_NOFOLLOW;
+    }
     const bool existed = (noLink ? ::lstat(host.c_str(), &st) : ::stat(host.c_str(), &st)) == 0;
     if (existed) {
         if (creationDisposition == CREATE_NEW) {
@@ -466,9 +476,10 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
     const int fd = ::open(host.c_str(), oflags, mode);
     if (fd < 0) {
         const int err = errno;
-        SetLastError(err == EEXIST                  ? ERROR_FILE_EXISTS
-                     : err == EISDIR || err == ELOOP ? ERROR_ACCESS_DENIED
-                                                     : ErrorOf(err, host));
+        SetLastError(err == EEXIST                               ? ERROR_FILE_EXISTS
+                     : err == EISDIR || (err == ELOOP && noLink) ? ERROR_ACCESS_DENIED
+                     : err == ELOOP && (oflags & O_NOFOLLOW)     ? ERROR_CANT_ACCESS_FILE
+                                                                 : ErrorOf(err, host));
         return INVALID_HANDLE_VALUE;
     }
     struct stat opened;

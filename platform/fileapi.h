@@ -18,8 +18,9 @@
 //   may write one file at once. Callers that need exclusion take a lock of their own.
 // - Only regular files open as files; folders, devices, pipes and sockets fail with
 //   ERROR_ACCESS_DENIED (an open never blocks on a pipe).
-// - Attributes: a folder is FILE_ATTRIBUTE_DIRECTORY; a file without any write permission bit
-//   is FILE_ATTRIBUTE_READONLY; any other file is FILE_ATTRIBUTE_NORMAL. Hidden, system and
+// - Attributes: a folder is FILE_ATTRIBUTE_DIRECTORY; a FIFO, a socket or a device is
+//   FILE_ATTRIBUTE_DEVICE (no file opens it); a file without any write permission bit is
+//   FILE_ATTRIBUTE_READONLY; any other file is FILE_ATTRIBUTE_NORMAL. Hidden, system and
 //   archive bits are accepted by SetFileAttributesW and not kept.
 // - Overlapped I/O is not supported: a non-null OVERLAPPED fails with ERROR_INVALID_PARAMETER.
 // - Wildcards: '*' matches any run of characters, '?' exactly one, both case-insensitively for
@@ -52,6 +53,7 @@ inline constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x00000002;
 inline constexpr DWORD FILE_ATTRIBUTE_SYSTEM = 0x00000004;
 inline constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x00000010;
 inline constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x00000020;
+inline constexpr DWORD FILE_ATTRIBUTE_DEVICE = 0x00000040;
 inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080;
 inline constexpr DWORD FILE_ATTRIBUTE_TEMPORARY = 0x00000100;
 inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
@@ -60,6 +62,11 @@ inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 inline constexpr DWORD FILE_FLAG_WRITE_THROUGH = 0x80000000u;
 inline constexpr DWORD FILE_FLAG_RANDOM_ACCESS = 0x10000000u;
 inline constexpr DWORD FILE_FLAG_SEQUENTIAL_SCAN = 0x08000000u;
+// For a file named by someone else (a path a user typed): a final symbolic link is followed
+// only when it belongs to the process's user; a link of another user is not opened
+// (ERROR_CANT_ACCESS_FILE), so that it cannot lend the process's rights to a file its owner may
+// not read.
+inline constexpr DWORD PLV_FILE_FLAG_OWN_LINKS_ONLY = 0x00400000u;
 // Opens the name itself, never what a symbolic link there points to: a link (or a regular file
 // with a second hard link) in the name's place fails with ERROR_ACCESS_DENIED. For a file that
 // the caller made itself (PlvCreateTempFileW) and opens again, so that nothing put in its place
@@ -138,8 +145,8 @@ static_assert(sizeof(WIN32_FILE_ATTRIBUTE_DATA) == 36);
 // opens for neither, for size and time queries). disposition: CREATE_NEW (fails with
 // ERROR_FILE_EXISTS when the file exists), CREATE_ALWAYS (truncates an existing file), OPEN_EXISTING,
 // OPEN_ALWAYS, TRUNCATE_EXISTING (needs GENERIC_WRITE). flagsAndAttributes: FILE_ATTRIBUTE_*
-// (READONLY makes a newly created file read-only; the handle itself may still write) and the
-// access hints above; any other flag fails with ERROR_NOT_SUPPORTED. Security attributes and the
+// (READONLY makes a newly created file read-only; the handle itself may still write), the
+// access hints and PLV_FILE_FLAG_OWN_LINKS_ONLY above; any other flag fails with ERROR_NOT_SUPPORTED. Security attributes and the
 // template are ignored. Returns a file handle (close it with CloseHandle) or INVALID_HANDLE_VALUE.
 // On success the last error is ERROR_ALREADY_EXISTS when CREATE_ALWAYS or OPEN_ALWAYS found the
 // file, else ERROR_SUCCESS.

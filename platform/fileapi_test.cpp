@@ -128,6 +128,39 @@ TEST_F(FileApiTest, CreateFileFollowsTheDispositionRules)
     }
 }
 
+// A file a user named is opened through a final symbolic link only when the link is the
+// process's user's own: another user's link to a file that user may not read lends it nothing.
+// Without the flag a link is followed, whoever made it.
+TEST_F(FileApiTest, OnlyOwnLinksAreFollowedForAUsersFile)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs the superuser";
+    Put(u"C:\\t\\secret.txt", "secret");
+    const std::string target = Host(u"C:\\t\\secret.txt");
+    ASSERT_EQ(::symlink(target.c_str(), Host(u"C:\\t\\own.lnk").c_str()), 0);
+    ASSERT_EQ(::symlink(target.c_str(), Host(u"C:\\t\\other.lnk").c_str()), 0);
+    ASSERT_EQ(::lchown(Host(u"C:\\t\\other.lnk").c_str(), 65534, 65534), 0);
+    struct Row
+    {
+        const char16_t* name;
+        DWORD flags;
+        DWORD error; // ERROR_SUCCESS: it opens
+    };
+    const Row rows[] = {
+        {u"C:\\t\\secret.txt", PLV_FILE_FLAG_OWN_LINKS_ONLY, ERROR_SUCCESS},
+        {u"C:\\t\\own.lnk", PLV_FILE_FLAG_OWN_LINKS_ONLY, ERROR_SUCCESS},
+        {u"C:\\t\\other.lnk", PLV_FILE_FLAG_OWN_LINKS_ONLY, ERROR_CANT_ACCESS_FILE},
+        {u"C:\\t\\other.lnk", 0, ERROR_SUCCESS},
+        {u"C:\\t\\none.txt", PLV_FILE_FLAG_OWN_LINKS_ONLY, ERROR_FILE_NOT_FOUND},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(PlvUtf16ToUtf8(row.name) + (row.flags ? " (own links only)" : ""));
+        HANDLE h = CreateFileW(row.name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, row.flags, nullptr);
+        const DWORD error = h == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+        EXPECT_EQ(error, row.error);
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+}
+
 TEST_F(FileApiTest, NamesThatNoFileCanHaveAreRefused)
 {
     for (const char16_t* name : {u"C:\\t\\a*b", u"C:\\t\\a?b", u"C:\\t\\a<b", u"C:\\t\\a|b", u"C:\\t\\a:b"}) {
@@ -358,6 +391,7 @@ TEST_F(FileApiTest, AttributeQueriesTellMissingFilesFromMissingFolders)
 {
     ASSERT_TRUE(CreateDirectoryW(u"C:\\t\\dir", nullptr));
     Put(u"C:\\t\\f.txt", "xyz");
+    ASSERT_EQ(::mkfifo(PlvMapPath(u"C:\\t\\fifo").c_str(), 0600), 0);
     struct Row
     {
         const char* name;
@@ -367,6 +401,7 @@ TEST_F(FileApiTest, AttributeQueriesTellMissingFilesFromMissingFolders)
     } rows[] = {
         {"file", u"C:\\t\\f.txt", FILE_ATTRIBUTE_NORMAL, 0},
         {"folder", u"C:\\t\\dir", FILE_ATTRIBUTE_DIRECTORY, 0},
+        {"FIFO", u"C:\\t\\fifo", FILE_ATTRIBUTE_DEVICE, 0},
         {"missing file", u"C:\\t\\none.txt", INVALID_FILE_ATTRIBUTES, ERROR_FILE_NOT_FOUND},
         {"missing folder", u"C:\\t\\none\\f.txt", INVALID_FILE_ATTRIBUTES, ERROR_PATH_NOT_FOUND},
         {"file used as folder", u"C:\\t\\f.txt\\x", INVALID_FILE_ATTRIBUTES, ERROR_PATH_NOT_FOUND},

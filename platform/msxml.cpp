@@ -6,6 +6,7 @@
 
 #include "platform/utf.h"
 
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
@@ -120,6 +121,8 @@ struct CFirstError
 {
     xmlError error{};
     bool kept = false;
+    // The line of a document type declaration, which ends the parse; 0 while none was met.
+    int doctypeLine = 0;
 };
 
 void KeepFirstError(void* userData, xmlErrorPtr error)
@@ -130,7 +133,19 @@ void KeepFirstError(void* userData, xmlErrorPtr error)
     if (xmlCopyError(error, &first->error) == 0) first->kept = true;
 }
 
-// One parse: its parser context, which hands the first error to KeepFirstError.
+// A document type declaration stops the parse where it stands: its entities could make a
+// small text expand without bound wherever the document is read, and a DTD names outside
+// files. The system's documents refuse DTDs by default too.
+void RefuseDoctype(void* userData, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    auto* context = static_cast<xmlParserCtxtPtr>(userData);
+    auto* first = context ? static_cast<CFirstError*>(context->_private) : nullptr;
+    if (first && first->doctypeLine == 0) first->doctypeLine = std::max(1, xmlSAX2GetLineNumber(context));
+    if (context) xmlStopParser(context);
+}
+
+// One parse: its parser context, which hands the first error to KeepFirstError and refuses a
+// document type declaration.
 struct CParse
 {
     xmlParserCtxtPtr context = xmlNewParserCtxt();
@@ -140,7 +155,10 @@ struct CParse
     {
         if (!context) return;
         context->_private = &first;
-        if (context->sax) context->sax->serror = KeepFirstError;
+        if (context->sax) {
+            context->sax->serror = KeepFirstError;
+            context->sax->internalSubset = RefuseDoctype;
+        }
     }
     CParse(const CParse&) = delete;
     CParse& operator=(const CParse&) = delete;
@@ -646,12 +664,17 @@ public:
             const std::string utf8 = PlvUtf16ToUtf8(std::u16string_view(text ? text : u"", length));
             CParse parse;
             if (!parse.context) return E_OUTOFMEMORY;
-            // No network, no DTD or external entity loaded, entities left as references, no
-            // messages on the process's error output; the text is UTF-8 whatever its declaration
+            // No network, no DTD (a document type declaration is refused), no messages on the
+            // process's error output; the text is UTF-8 whatever its declaration
             // says.
             const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
             CDocPtr doc(
                 xmlCtxtReadMemory(parse.context, utf8.data(), int(utf8.size()), nullptr, "UTF-8", options));
+            if (parse.first.doctypeLine != 0 || (doc && (doc->intSubset || doc->extSubset))) {
+                m_error = {E_FAIL, "a document type declaration (DOCTYPE) is not allowed",
+                           LONG(std::max(parse.first.doctypeLine, 1)), 0};
+                return S_FALSE;
+            }
             if (!doc || !parse.context->wellFormed || !parse.context->nsWellFormed) {
                 const xmlError* error =
                     parse.first.kept ? &parse.first.error : xmlCtxtGetLastError(parse.context);

@@ -19,8 +19,10 @@
 //     XML declaration naming UTF-8 (the encoding in which the host writes the text out).
 //   - loadXML parses a whole document from text: S_OK and VARIANT_TRUE, or S_FALSE and
 //     VARIANT_FALSE with the reason in get_parseError (the document is then empty). The text is
-//     outside input: no network access, no external entity or DTD is ever loaded, entity
-//     references stay references, and more than kMaxXmlTextChars characters are refused.
+//     outside input: no network access, a document with a document type declaration (DOCTYPE)
+//     is refused, as the system's document refuses DTDs by default (so no entity but the five
+//     predefined ones exists, and no DTD or external entity is ever loaded), and more than
+//     kMaxXmlTextChars characters are refused.
 //   - IMXNamespaceManager keeps a stack of contexts. The bottom one declares only the prefix
 //     "xml". pushContext adds an empty context; pushNodeContext adds one with the namespace
 //     declarations of an element of this library (with `deep`, also those of its ancestors that

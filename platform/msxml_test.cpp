@@ -198,19 +198,59 @@ TEST(MsxmlDocumentTest, RefusesWhatIsNotAWellFormedDocument)
     EXPECT_EQ(loaded, VARIANT_FALSE);
 }
 
-TEST(MsxmlDocumentTest, LoadsNoExternalEntity)
+// A document with a document type declaration is refused before anything of it is read: no
+// external entity or DTD is loaded, and no internal entity can make a small text expand where
+// the document is read (a 100 KB entity used 200 times in an attribute would read as 20 MB).
+TEST(MsxmlDocumentTest, RefusesEveryDocumentTypeDeclaration)
 {
     const std::filesystem::path secret = std::filesystem::path(plvtest::Root()) / "secret.txt";
     std::ofstream(secret) << "the secret content";
-    const std::string text = "<?xml version=\"1.0\"?>\n<!DOCTYPE a [<!ENTITY e SYSTEM \"file://" +
-                             secret.string() + "\">]>\n<a>&e;</a>\n";
-    CComPtr<IXMLDOMDocument2> doc = Load(text);
-    const std::string markup = Xml(doc.Get());
-    EXPECT_EQ(markup.find("the secret content"), std::string::npos);
-    EXPECT_NE(markup.find("&e;"), std::string::npos);
+    std::string uses;
+    for (int i = 0; i < 200; ++i) uses += "&big;";
+    struct Row
+    {
+        const char* name;
+        std::string text;
+        LONG line;
+    } rows[] = {
+        {"an external entity",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE a [<!ENTITY e SYSTEM \"file://" + secret.string() +
+             "\">]>\n<a>&e;</a>\n",
+         2},
+        {"an internal entity used many times",
+         "<!DOCTYPE a [<!ENTITY big \"" + std::string(100 * 1024, 'x') + "\">]>\n<a name=\"" + uses + "\">" +
+             uses + "</a>",
+         1},
+        {"an external DTD", "<?xml version=\"1.0\"?>\n\n<!DOCTYPE a SYSTEM \"file://" + secret.string() + "\">\n<a/>", 3},
+        {"a bare declaration", "<!DOCTYPE a>\n<a/>", 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CComPtr<IXMLDOMDocument2> doc = NewDocument();
+        VARIANT_BOOL loaded = VARIANT_TRUE;
+        const std::u16string wide = PlvUtf8ToUtf16(row.text);
+        CBstr text(SysAllocStringLen(wide.data(), UINT(wide.size())));
+        EXPECT_EQ(doc->loadXML(text.Get(), &loaded), S_FALSE);
+        EXPECT_EQ(loaded, VARIANT_FALSE);
+        CComPtr<IXMLDOMElement> root;
+        EXPECT_EQ(doc->get_documentElement(root.Receive()), S_FALSE);
+        CComPtr<IXMLDOMParseError> error;
+        ASSERT_EQ(doc->get_parseError(error.Receive()), S_OK);
+        CBstr reason;
+        EXPECT_EQ(error->get_reason(reason.Receive()), S_OK);
+        EXPECT_EQ(Text(reason.Get()), "a document type declaration (DOCTYPE) is not allowed");
+        LONG line = 0;
+        EXPECT_EQ(error->get_line(&line), S_OK);
+        EXPECT_EQ(line, row.line);
+        CBstr markup;
+        EXPECT_EQ(doc->get_xml(markup.Receive()), S_OK);
+        EXPECT_EQ(Text(markup.Get()).find("secret"), std::string::npos);
+    }
+    // The predefined entities and character references are no declaration.
+    CComPtr<IXMLDOMDocument2> doc = Load("<a b=\"&lt;&#65;\">&amp;</a>");
     CBstr content;
     EXPECT_EQ(Root(doc.Get())->get_text(content.Receive()), S_OK);
-    EXPECT_EQ(Text(content.Get()).find("secret"), std::string::npos);
+    EXPECT_EQ(Text(content.Get()), "&");
 }
 
 // The namespace manager over a document with nested declarations, a redeclared prefix and a

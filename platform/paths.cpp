@@ -88,8 +88,20 @@ std::string PlvMachineRoot()
         root = std::string(home && *home ? home : "/tmp") + "/.local/state/plv";
     }
     while (root.size() > 1 && root.back() == '/') root.pop_back();
-    PlvCreateHostFolders(root);
+    // The root holds the machine's database, its spool files and every user's settings: only
+    // its owner may look in, as on the system whose files it stands for.
+    PlvCreateOwnerOnlyFolder(root);
     return root;
+}
+
+bool PlvCreateOwnerOnlyFolder(const std::string& hostPath)
+{
+    struct stat st;
+    if (::stat(hostPath.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    const size_t slash = hostPath.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !PlvCreateHostFolders(hostPath.substr(0, slash))) return false;
+    if (::mkdir(hostPath.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    return ::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool PlvCreateHostFolders(const std::string& hostPath)

@@ -23,8 +23,8 @@
 #include <string>
 #include <string_view>
 
-// The machine root as an absolute host path without a trailing slash; the folder is created
-// when it does not exist yet. Read from the environment on every call, so a test can point it
+// The machine root as an absolute host path without a trailing slash; the folder is created,
+// owner-only, when it does not exist yet. Read from the environment on every call, so a test can point it
 // at a fresh folder.
 std::string PlvMachineRoot();
 
@@ -37,3 +37,7 @@ std::u16string PlvWindowsPath(std::string_view hostPath);
 
 // Creates a host folder and its parents; true when it exists afterwards.
 bool PlvCreateHostFolders(const std::string& hostPath);
+// The same for a folder that only its owner may enter (mode 0700 when this call makes it; its
+// parents as PlvCreateHostFolders makes them). A folder that exists is left as it is. The machine
+// root and the spool folder are made so.
+bool PlvCreateOwnerOnlyFolder(const std::string& hostPath);

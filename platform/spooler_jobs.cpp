@@ -303,9 +303,10 @@ DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo)
         if (err != ERROR_SUCCESS) return Fail(err);
         const std::string folder = HostPath(kSpoolDir);
         int fd = -1;
-        if (PlvCreateHostFolders(folder))
+        // A spool file holds what a user prints: only the spooler's owner reads it.
+        if (PlvCreateOwnerOnlyFolder(folder))
             fd = ::open(HostPath(SpoolFileName(jobId)).c_str(),
-                        O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+                        O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) {
             err = Win32ErrorFromErrno(errno);
             (void)DeleteJob(jobId);

@@ -675,6 +675,14 @@ TEST_F(SpoolerTest, AJobSpoolsItsBytesAndReportsItself)
     EXPECT_EQ(j1.Submitted.wYear, now.wYear);
 
     ASSERT_TRUE(EndDocPrinter(use.get()));
+    // What users print is theirs: the spool folder and its files are the spooler's owner's alone.
+    struct stat st{};
+    ASSERT_EQ(::stat(PlvMapPath(u"C:\\Windows\\System32\\spool\\PRINTERS").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    char spool[64];
+    std::snprintf(spool, sizeof spool, "C:\\Windows\\System32\\spool\\PRINTERS\\%05u.SPL", job);
+    ASSERT_EQ(::stat(PlvMapPath(PlvUtf8ToUtf16(spool)).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     const std::string expected = std::string("\x1b%-12345X@PJL\r\npage one\0page two", 32);
     EXPECT_TRUE(plvtest::BytesEqual(ReadSpool(job), expected));
     const std::vector<BYTE> done =

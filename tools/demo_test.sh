@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Two runs of tools/demo.sh at once, with a stand-in for cmake that takes a second to "build"
-# and notes any build that overlaps another: the runs take turns at the build, both run the
-# host with their arguments, the line that announces the first build comes before the build
-# starts, and a later run builds nothing and says nothing.
+# Runs of tools/demo.sh with a stand-in for cmake that takes a second to "build" and notes any
+# build that overlaps another, and a stand-in for dpkg-query that notes each package check:
+# - two runs at once on a fresh build folder take turns at the build, both run the host with
+#   their arguments, the line that announces the first build comes before the build starts,
+#   and the packages are checked once;
+# - later runs, three at once from a folder of the user's, find the build up to date with a
+#   dry run: they build nothing, check no package, take no lock and say nothing, and the host
+#   runs in the user's folder (where relative paths are the user's);
+# - a run after an input of the build files changed builds.
 #   demo_test.sh <source folder> <work folder to make afresh>
 set -euo pipefail
 src=$1
@@ -18,18 +23,38 @@ if [ "$1" = -S ]; then
   exit 0
 fi
 b=$2
+echo "$$" >>"$b/build-calls"
 [ -x "$b/host/plvhost" ] && exit 0 # up to date
 for _ in $(seq 50); do grep -q "first run: building" "$b/announced" 2>/dev/null && break; sleep 0.1; done
 grep -q "first run: building" "$b/announced" 2>/dev/null || echo "a build started before it was announced" >>"$b/faults"
 mkdir "$b/building" 2>/dev/null || echo "two builds at once" >>"$b/faults"
 sleep 1
 mkdir -p "$b/host"
-printf '#!/bin/sh\necho "host: $*"\n' >"$b/host/plvhost"
+printf '#!/bin/sh\necho "host: $* (in $PWD)"\n' >"$b/host/plvhost"
 chmod +x "$b/host/plvhost"
 rmdir "$b/building"
 echo built >>"$b/builds"
 STUB
 chmod +x "$work/bin/cmake"
+# The build tool's answers: the build files' one input, and a dry run of the host's build in the
+# build folder.
+cat >"$work/bin/ninja" <<STUB
+#!/usr/bin/env bash
+if [ "\$1" = -t ]; then
+  printf 'build.ninja:\\n  input: RERUN_CMAKE\\n    | $work/input.cmake\\n  outputs:\\n'
+  exit 0
+fi
+if [ -x host/plvhost ]; then echo "ninja: no work to do."; else echo "[1/1] Linking plvhost"; fi
+STUB
+chmod +x "$work/bin/ninja"
+touch "$work/input.cmake"
+real_query=$(command -v dpkg-query)
+cat >"$work/bin/dpkg-query" <<STUB
+#!/usr/bin/env bash
+echo "\$*" >>"$work/package-checks"
+exec "$real_query" "\$@"
+STUB
+chmod +x "$work/bin/dpkg-query"
 build="$work/build"
 mkdir -p "$build"
 run() { PATH="$work/bin:$PATH" PLV_DEMO_BUILD_DIR="$build" bash "$src/tools/demo.sh" "$@"; }
@@ -49,11 +74,31 @@ fail() {
 }
 [ $status -eq 0 ] || fail "a run failed"
 [ ! -f "$build/faults" ] || fail "$(cat "$build/faults")"
-[ "$(cat "$work/out1")" = "host: --get A" ] || fail "the first run did not run the host"
-[ "$(cat "$work/out2")" = "host: --get B" ] || fail "the second run did not run the host"
+[ "$(cat "$work/out1")" = "host: --get A (in $PWD)" ] || fail "the first run did not run the host"
+[ "$(cat "$work/out2")" = "host: --get B (in $PWD)" ] || fail "the second run did not run the host"
 [ "$(wc -l <"$build/builds")" -eq 1 ] || fail "the project was built more than once"
-run --get C >"$work/out3" 2>"$work/err3" || fail "a later run failed"
-[ "$(cat "$work/out3")" = "host: --get C" ] || fail "the later run did not run the host"
-[ ! -s "$work/err3" ] || fail "the later run said something: $(cat "$work/err3")"
-[ "$(wc -l <"$build/builds")" -eq 1 ] || fail "the later run built again"
-echo "two runs at once took turns at one build; a later run built nothing"
+[ -s "$work/package-checks" ] || fail "the packages were not checked before the first build"
+checks=$(wc -l <"$work/package-checks")
+calls=$(wc -l <"$build/build-calls")
+mkdir -p "$work/user"
+pids=()
+for i in 3 4 5; do
+  (cd "$work/user" && run --get "C$i" >"$work/out$i" 2>"$work/err$i") &
+  pids+=($!)
+done
+for p in "${pids[@]}"; do wait "$p" || fail "a later run failed"; done
+for i in 3 4 5; do
+  [ "$(cat "$work/out$i")" = "host: --get C$i (in $work/user)" ] ||
+    fail "a later run did not run the host in the user's folder"
+  [ ! -s "$work/err$i" ] || fail "a later run said something: $(cat "$work/err$i")"
+done
+[ "$(wc -l <"$build/builds")" -eq 1 ] || fail "a later run built again"
+[ "$(wc -l <"$build/build-calls")" -eq "$calls" ] || fail "a later run ran a build for an up-to-date host"
+[ "$(wc -l <"$work/package-checks")" -eq "$checks" ] || fail "a later run checked the packages again"
+# A changed input of the build files brings the build up to date again.
+sleep 0.1
+touch "$work/input.cmake"
+run --get D >"$work/out6" 2>"$work/err6" || fail "a run after a changed build input failed"
+[ "$(wc -l <"$build/build-calls")" -eq $((calls + 1)) ] || fail "a changed build input did not bring a build"
+echo "two runs at once took turns at one build; later runs built and checked nothing, in the user's folder;"
+echo "a changed build input brought a build"

@@ -6,9 +6,9 @@
 #include "devcomm/logging/CPmcLogManager.h"
 #include "devcomm/pmc_status.h"
 
+#include "devcomm/snmp/testhelpers/codec_support.h"
 #include "platform/settings.h"
 #include "platform/testing/testing.h"
-#include "devcomm/snmp/testhelpers/codec_support.h"
 
 #include <gtest/gtest.h>
 

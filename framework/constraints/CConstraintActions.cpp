@@ -12,6 +12,8 @@
 
 #include "platform/errors.h"
 
+#include <algorithm>
+#include <cctype>
 #include <new>
 
 namespace Zqpf {
@@ -202,13 +204,43 @@ bool CConstraintAction_Selection::AskOrReport(const char* feature, const char* o
 
 CConstraintAction_NotAllow::CConstraintAction_NotAllow() : CConstraintAction_Engine(kCstNotAllow) {}
 
+namespace {
+
+bool IsFeatureName(const std::string& name)
+{
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+    });
+}
+
+// The settings the refusing rules' macros read, as the causes of a refusal whose rules named
+// none (a rule whose target is a macro over other features has no condition to name): each
+// feature once, not the refused one, without the description's own switches ("$Name").
+CFeatureOptionPairs MacroCauses(const char* feature, const char* option, ICstHandler* handler)
+{
+    CFeatureOptionPairs causes;
+    if (!handler) return causes;
+    CWhyCstInfo switches;
+    handler->CheckOptionWithSwitches(nullptr, 0, feature, option, &switches);
+    for (const CCstSwitchValue& read : switches.GetSwitchValues()) {
+        if (read.action != kCstNotAllow || read.name == feature || !IsFeatureName(read.name)) continue;
+        if (std::none_of(causes.begin(), causes.end(),
+                         [&read](const CFeatureOptionPair& pair) { return pair.feature == read.name; }))
+            causes.push_back({read.name, read.value});
+    }
+    return causes;
+}
+
+} // namespace
+
 bool CConstraintAction_NotAllow::Execute(const char* feature, const char* option, IDeviceModelMgr*,
-                                         CWhyCstInfo* why, ICstHandler*, CCstMessageCreator* messages)
+                                         CWhyCstInfo* why, ICstHandler* handler, CCstMessageCreator* messages)
 {
     if (feature && option) {
+        CFeatureOptionPairs causes = why ? Pairs(why->GetCauses()) : CFeatureOptionPairs{};
+        if (causes.empty()) causes = MacroCauses(feature, option, handler);
         if (const std::unique_ptr<CCstMessage> refusal = Message(messages, kCstNotAllow, MessageId(why)))
-            (void)refusal->ConfirmChange(feature, option,
-                                         why ? Pairs(why->GetCauses()) : CFeatureOptionPairs{});
+            (void)refusal->ConfirmChange(feature, option, causes);
     }
     return false;
 }

@@ -15,6 +15,7 @@
 
 #include "platform/message_box.h"
 #include "platform/testing/testing.h"
+#include "platform/utf.h"
 #include "platform/window.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +69,10 @@ const std::string kRules =
     Set("Hidden", {"LIST(A.h,HIDE,NONE,)"}) + Set("Misspelt", {"LIST(A.u,NOTALOW,NONE,)"}) +
     Set("Locked", {"LIST(A.l,SILENTCHANGE,L.y,)"}) + Set("Kept", {"LIST(A.k,SILENTCHANGE,L.x,)"}) +
     Set("Paper", {"LIST(PaperSize.P4,SILENTCHANGE,L.y,)"}) +
-    Set("Dim papers", {"LIST(PaperSize.P1,DIMOUT,NONE,)", "LIST(C.x,NORMAL,NONE,)"});
+    Set("Dim papers", {"LIST(PaperSize.P1,DIMOUT,NONE,)", "LIST(C.x,NORMAL,NONE,)"}) +
+    // A refusal whose only reason is what its macro reads.
+    "*ConstraintMacro: ByB\n{\n*Switch: B\n{\n*Case: y\n{\n*Return: LIST(b)\n}\n}\n*Return: LIST(zz)\n}\n" +
+    Set("By macro", {"LIST(A.@ByB,NOTALLOW,NONE,ByMacro)"});
 
 // A creator that records what the actions ask of it and answers a scripted confirmation.
 class CScriptedCreator : public CCstMessageCreator
@@ -128,7 +132,7 @@ protected:
         m.customized = false;
         for (const char* feature : {"A", "B", "C", "L"}) {
             m.optionLists[feature] = {"x", "y", "s", "c", "q", "a", "m", "n",
-                                      "v", "d", "h", "u", "l", "k", "w"};
+                                      "v", "d", "h", "u", "l", "k", "w", "b"};
             m.options[feature] = "x";
         }
         m.optionLists["PaperSize"] = {"P1", "P2", "P3", "P4"};
@@ -284,6 +288,46 @@ TEST_F(CConstraintActionsTest, ExecutingAsksInformsOrRefusesAsTheActionSays)
         EXPECT_EQ(m.writes.empty(), !changes);
         EXPECT_TRUE(m_captions.empty());
     }
+}
+
+// A refusal names why: the conditions of its rule set, or, for a rule whose target is a macro,
+// the settings the macro read (never the refused feature).
+TEST_F(CConstraintActionsTest, ARefusalNamesTheSettingsItsRulesOrItsMacroRead)
+{
+    std::vector<std::u16string> texts;
+    PlvSetMessageBoxHook([&texts](const PlvMessageBoxRecord& box) {
+        texts.push_back(box.text);
+        return PlvMessageBoxAnswer{IDOK, false};
+    });
+    CCstMessageCreator creator(m_data, u"AURSTR.DLL", m_owner);
+    const auto names = [](const std::u16string& text, const std::u16string& feature) {
+        return text.find(feature) != std::u16string::npos;
+    };
+    struct Row
+    {
+        const char* name;
+        const char* option;
+        const char* b;
+        std::u16string named;
+        std::vector<std::u16string> notNamed;
+    } rows[] = {
+        {"the rule set's condition", "n", "x", u"Feature C", {u"Feature B"}},
+        {"the feature the macro switched on", "b", "y", u"Feature B", {u"Feature C"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        m.options["B"] = row.b;
+        texts.clear();
+        EXPECT_FALSE(Execute("A", row.option, &creator));
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_TRUE(names(texts[0], row.named)) << PlvUtf16ToUtf8(texts[0]);
+        for (const std::u16string& other : row.notNamed) EXPECT_FALSE(names(texts[0], other));
+        // The refused feature's name stands only in the heading.
+        EXPECT_EQ(texts[0].find(u"Feature A"), texts[0].rfind(u"Feature A"));
+    }
+    m.options["B"] = "x";
+    EXPECT_TRUE(Execute("A", "b", &creator)) << "the macro refuses b only while B is y";
 }
 
 TEST_F(CConstraintActionsTest, TheActionsAskTheCreatorForTheRulesMessageAndAnUnaskableQuestionRefuses)

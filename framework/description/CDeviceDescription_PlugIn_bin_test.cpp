@@ -299,6 +299,7 @@ const std::vector<std::string> kFeatures = {
     "DualColorHue",
     "EdgeSmoothing",
     "FineLineMode",
+    "BitmapSmoothing",
 };
 
 class CDeviceDescriptionTest : public ::testing::Test

@@ -4,8 +4,10 @@
 #include "framework/description/sibling_index.h"
 #include "framework/foundation/CZqFile.h"
 #include "framework/foundation/strings.h"
+#include "platform/errors.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace Zqpf {
@@ -42,9 +44,38 @@ std::string Utf8Path(std::u16string_view path)
     throw std::invalid_argument(message);
 }
 
-[[noreturn]] void ThrowNotFound(std::u16string_view path)
+// Why the file `path` did not open, `error` being what the open answered: what the name is
+// when it is no file, else whether it is missing or the system's text of the error.
+[[noreturn]] void ThrowCannotOpen(const std::u16string& path, DWORD error)
 {
-    Throw(Utf8Path(path) + " is not found");
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        Throw(Utf8Path(path) + " is a folder, not a description file");
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DEVICE))
+        Throw(Utf8Path(path) + " is a FIFO, a socket or a device, not a description file");
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME)
+        Throw(Utf8Path(path) + " is not found");
+    WCHAR text[256];
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK, nullptr,
+        error, 0, text, static_cast<DWORD>(std::size(text)), nullptr);
+    Throw(Utf8Path(path) + " cannot be read: " +
+          (length ? WStringToUtf8(std::u16string_view(text, length)) + " " : std::string()) + "(error " +
+          std::to_string(error) + ")");
+}
+
+bool IsSeparator(char16_t c)
+{
+    return c == u'\\' || c == u'/';
+}
+
+// The file an include names: relative to the folder of the including file, whatever
+// separators the name starts with, so that the message names the path that was looked up and
+// a description whose own path is relative includes the same files as under its full path.
+std::u16string IncludedPath(const std::u16string& folder, std::u16string_view name)
+{
+    while (!name.empty() && IsSeparator(name.front())) name.remove_prefix(1);
+    return folder + std::u16string(name);
 }
 
 } // namespace
@@ -162,7 +193,7 @@ void CDxdTree::ParseSource(std::unique_ptr<CSource> source)
 void CDxdTree::HandleStatement()
 {
     if (IsInclude()) {
-        const std::u16string path = GetFolder(m_source->path) + Utf8ToWString(m_tokens[1]);
+        const std::u16string path = IncludedPath(GetFolder(m_source->path), Utf8ToWString(m_tokens[1]));
         ParseFile(path.c_str());
     } else if (IsDefine()) {
         m_defines.emplace(m_tokens[1], m_tokens[2]); // the first definition of a name wins
@@ -213,7 +244,7 @@ bool CDxdTree::IsCompiledFile(LPCWSTR path)
 {
     if (GetFileSizeByName(path) <= kImageHeaderSize) return false;
     CZqFile file;
-    if (!file.Open(path, CZqFile::kRead)) ThrowNotFound(PathOf(path));
+    if (!file.Open(path, CZqFile::kRead)) ThrowCannotOpen(PathOf(path), GetLastError());
     BYTE header[kImageHeaderSize];
     if (file.Read(header, kImageHeaderSize) != kImageHeaderSize) return false;
     return header[0] == 0 && header[1] == 0;
@@ -519,7 +550,7 @@ void CDxdTree::OpenFile(LPCWSTR path)
 {
     const std::u16string name = PathOf(path);
     CZqFile file;
-    if (!file.Open(name.c_str(), CZqFile::kRead)) ThrowNotFound(name);
+    if (!file.Open(name.c_str(), CZqFile::kRead)) ThrowCannotOpen(name, GetLastError());
     auto source = std::make_unique<CSource>();
     source->path = name;
     const size_t room = kMaxDescriptionBytes - m_bytesRead;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -397,6 +399,9 @@ TEST_F(CDxdTreeFilesTest, IncludesFilesRelativeToTheIncludingFile)
                                              "*Feature: \"F\" {\n  *Name: \"n\"\n}\n*C: \"late.x\"\n");
     // Forward slashes separate folders as well.
     EXPECT_EQ(ParsePath(u"C:/m/sub/part.dxh"), "*B: \"SR.2\"\n*Feature: \"F\" {\n  *Name: \"n\"\n}\n");
+    // A leading separator keeps the include in the including file's folder.
+    Put(u"C:\\m\\rooted.dxd", "*Include: /sub\\inner.dxh\n");
+    EXPECT_EQ(ParsePath(u"C:\\m\\rooted.dxd"), "*Feature: \"F\" {\n  *Name: \"n\"\n}\n");
 }
 
 // An include climbs with ".." at most to the root of its drive: the machine root holds the
@@ -446,6 +451,11 @@ TEST_F(CDxdTreeFilesTest, ReportsFilesThatCannotBeRead)
     Put(u"C:\\m\\self.dxd", "*A: 1\n*Include: self.dxd\n");
     Put(u"C:\\m\\ping.dxh", "#include pong.dxh\n");
     Put(u"C:\\m\\pong.dxh", "#include ping.dxh\n");
+    Put(u"C:\\m\\rooted.dxd", "*Include: /none.dxh\n");
+    Put(u"C:\\m\\backrooted.dxd", "*Include: \\\\sub\\none.dxh\n");
+    Put(u"C:\\m\\to_folder.dxd", "*Include: sub\n");
+    Put(u"C:\\m\\to_fifo.dxd", "*Include: fifo.dxh\n");
+    ASSERT_EQ(::mkfifo(PlvMapPath(u"C:\\m\\fifo.dxh").c_str(), 0600), 0);
     struct Row
     {
         const char* name;
@@ -453,8 +463,17 @@ TEST_F(CDxdTreeFilesTest, ReportsFilesThatCannotBeRead)
         std::string dump;
     } rows[] = {
         {"a missing file", u"C:\\m\\none.dxd", "error: C:\\m\\none.dxd is not found"},
-        {"a folder", u"C:\\m\\sub", "error: C:\\m\\sub is not found"},
+        {"a folder", u"C:\\m\\sub", "error: C:\\m\\sub is a folder, not a description file"},
         {"a missing include", u"C:\\m\\main.dxd", "error: C:\\m\\missing.dxh is not found"},
+        // An include is relative to its file's folder even when its name starts with a separator,
+        // and the message names the one path that was looked up.
+        {"an include with a leading slash", u"C:\\m\\rooted.dxd", "error: C:\\m\\none.dxh is not found"},
+        {"an include with leading backslashes", u"C:\\m\\backrooted.dxd",
+         "error: C:\\m\\sub\\none.dxh is not found"},
+        {"an include of a folder", u"C:\\m\\to_folder.dxd",
+         "error: C:\\m\\sub is a folder, not a description file"},
+        {"an include of a FIFO", u"C:\\m\\to_fifo.dxd",
+         "error: C:\\m\\fifo.dxh is a FIFO, a socket or a device, not a description file"},
         {"an include inside a block", u"C:\\m\\inblock.dxd",
          "error: C:\\m\\sub\\ok.dxh: lack of close brace (the block opened at C:\\m\\inblock.dxd, line 1 is "
          "still open at the end of the file)"},

@@ -270,6 +270,48 @@ bool WriteWhole(HANDLE file, const std::string& text)
     return true;
 }
 
+// The lines of a narrow (ANSI or UTF-8) file that hold a NUL byte, each as the text before it,
+// trimmed of blanks as the profile functions trim a line. A UTF-16 file is not looked at.
+std::vector<std::string> LinesCutAtNul(LPCWSTR path)
+{
+    std::vector<std::string> cut;
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) return cut;
+    std::string bytes;
+    char chunk[65536];
+    DWORD read = 0;
+    while (bytes.size() <= kPlvMaxIniFileBytes && ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0)
+        bytes.append(chunk, read);
+    CloseHandle(file);
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+        static_cast<unsigned char>(bytes[1]) == 0xFE)
+        return cut;
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };
+    for (size_t at = 0; at < bytes.size();) {
+        size_t end = bytes.find('\n', at);
+        if (end == std::string::npos) end = bytes.size();
+        const std::string_view line(bytes.data() + at, end - at);
+        if (const size_t nul = line.find('\0'); nul != std::string_view::npos) {
+            std::string_view text = line.substr(0, nul);
+            while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+            while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+            // The section lists an entry as key=value, each trimmed.
+            std::string entry(text);
+            if (const size_t equals = entry.find('='); equals != std::string::npos) {
+                std::string_view key = std::string_view(entry).substr(0, equals);
+                std::string_view value = std::string_view(entry).substr(equals + 1);
+                while (!key.empty() && blank(key.back())) key.remove_suffix(1);
+                while (!value.empty() && blank(value.front())) value.remove_prefix(1);
+                entry = std::string(key) + "=" + std::string(value);
+            }
+            cut.push_back(entry);
+        }
+        at = end + 1;
+    }
+    return cut;
+}
+
 } // namespace
 
 CPreConfigInfo::CPreConfigInfo(HANDLE printer, LPCWSTR configPath) : m_printer(printer)
@@ -316,16 +358,22 @@ void CPreConfigInfo::LoadPreConfig(LPCWSTR path)
     if (!section.empty()) got = GetPrivateProfileSectionW(section.c_str(), list.data(), chars, path);
     if (got == 0) got = GetPrivateProfileSectionW(u"DEFAULT", list.data(), chars, path);
     if (got == 0) return;
-    LoadPreConfigLines(ListLines(list, got));
+    LoadPreConfigLines(ListLines(list, got), LinesCutAtNul(path));
 }
 
-void CPreConfigInfo::LoadPreConfigLines(const std::vector<std::string>& lines)
+void CPreConfigInfo::LoadPreConfigLines(const std::vector<std::string>& lines, const std::vector<std::string>& cutAtNul)
 {
     // Group lines go first, in the order the groups occur, so that they win over single lines
     // of the same feature; a group that is not on is dropped.
     std::vector<std::string> ordered;
     std::vector<std::string> rest;
     for (const std::string& line : lines) {
+        // A NUL byte ends what the profile functions read of a line: the rest, whatever it
+        // holds, would silently go, and the line would be taken for what it is not.
+        if (std::find(cutAtNul.begin(), cutAtNul.end(), line) != cutAtNul.end()) {
+            ReportRefusedPreset(line + std::string(1, '\0') + "...", "it holds a NUL byte");
+            continue;
+        }
         const size_t equals = line.find('=');
         const CGroup* group =
             equals == std::string::npos ? nullptr : FindGroup(std::string_view(line).substr(0, equals));
@@ -333,8 +381,12 @@ void CPreConfigInfo::LoadPreConfigLines(const std::vector<std::string>& lines)
             rest.push_back(line);
             continue;
         }
-        if (IsOn(std::string_view(line).substr(equals + 1)))
+        const std::string_view value = std::string_view(line).substr(equals + 1);
+        if (IsOn(value)) {
             for (std::string_view groupLine : group->lines) ordered.emplace_back(groupLine);
+        } else if (!EqualsNoCase(value, "off") && value != "0") {
+            ReportRefusedPreset(line, "a group line is \"on\" or \"off\" (or 1 or 0)");
+        }
     }
     ordered.insert(ordered.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
 

@@ -149,7 +149,9 @@ private:
     void LoadPreConfig(LPCWSTR path);
     // Groups first, then each line into the map of its kind (a feature already there keeps its
     // value).
-    void LoadPreConfigLines(const std::vector<std::string>& lines);
+    // `cutAtNul`: the lines of the file whose text a NUL byte ended (the profile functions read
+    // such a line only up to it), as the section lists them; each is refused whole.
+    void LoadPreConfigLines(const std::vector<std::string>& lines, const std::vector<std::string>& cutAtNul = {});
     void ReportRefusedPreset(std::string line, std::string reason);
 
     template <class TDataMgr>

@@ -354,6 +354,26 @@ TEST_F(CPreConfigFileTest, ReadsTheDriversSectionElseTheDefaultSection)
     }
 }
 
+// A line of the file that a NUL byte cuts is refused whole (the profile functions would read it
+// only up to the NUL and take what stands before it); a group line that is neither on nor off
+// is reported, not dropped without a word. The other lines stay.
+TEST_F(CPreConfigFileTest, ALineCutByANulAndAGroupLineThatIsNotOnOrOffAreRefused)
+{
+    Install(u"Office Laser-3", std::string("[Office_Laser_3]\r\nDuplex.enforced=duplex_long\0@PJL PWNED\r\n"
+                                           "MONOCOLOR_PRINT=maybe\r\nColorMode.enforced=gray\r\n",
+                                           106));
+    const CPreConfigInfo info(m_printer.get(), nullptr);
+    std::string option;
+    EXPECT_FALSE(info.GetEnforcedOption("Duplex", option));
+    EXPECT_TRUE(info.GetEnforcedOption("OutputColor", option)) << "the other lines stay";
+    std::vector<std::string> described;
+    for (const auto& refused : info.GetRefusedPresets()) described.push_back(refused.Describe());
+    EXPECT_EQ(described,
+              (std::vector<std::string>{
+                  "administrator preset \"Duplex.enforced=duplex_long\\x00...\" refused: it holds a NUL byte",
+                  "administrator preset \"MONOCOLOR_PRINT=maybe\" refused: a group line is \"on\" or \"off\" (or 1 or 0)"}));
+}
+
 TEST_F(CPreConfigFileTest, TheConstraintFileIsMadeExclusivelyForItsOwnerOnly)
 {
     Install(u"Office Laser-1", "[Office_Laser_1]\r\nBannerSheet.enforced=none\r\n");

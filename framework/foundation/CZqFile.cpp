@@ -16,7 +16,9 @@ bool CZqFile::Open(LPCWSTR name, int mode)
                              FILE_ATTRIBUTE_NORMAL, nullptr);
     else
         handle = CreateFileW(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_READONLY | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+                             FILE_ATTRIBUTE_READONLY | FILE_FLAG_SEQUENTIAL_SCAN |
+                                 (mode == kReadUserFile ? PLV_FILE_FLAG_OWN_LINKS_ONLY : 0),
+                             nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     m_handle = handle;
     return true;

@@ -20,6 +20,9 @@ public:
     // Open modes; any mode other than kWrite opens for reading.
     static constexpr int kRead = 0;
     static constexpr int kWrite = 1;
+    // Reading a file a user named: a final symbolic link is followed only when it is that user's
+    // own (PLV_FILE_FLAG_OWN_LINKS_ONLY).
+    static constexpr int kReadUserFile = 2;
 
     CZqFile() = default;
     CZqFile(const CZqFile&) = delete;

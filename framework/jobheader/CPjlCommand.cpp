@@ -9,6 +9,8 @@
 #include "platform/errors.h"
 
 #include <climits>
+#include <cstdio>
+#include <iterator>
 #include <list>
 
 namespace Zqpf {
@@ -75,8 +77,9 @@ JobKind CPjlCommand::GetJobKind() const
     return JobKind::NormalPrint;
 }
 
-bool CPjlCommand::IsPjlSafeValue(std::string_view value) const
+bool CPjlCommand::ReadAsDevice(std::string_view value, std::u16string& characters) const
 {
+    characters.clear();
     if (value.empty()) return true;
     if (value.size() > static_cast<size_t>(INT_MAX)) return false;
     // Read as the device reads the job: strictly in UTF-8 (a device that meets a sequence that
@@ -87,10 +90,21 @@ bool CPjlCommand::IsPjlSafeValue(std::string_view value) const
     const int size = static_cast<int>(value.size());
     const int count = MultiByteToWideChar(codePage, flags, value.data(), size, nullptr, 0);
     if (count <= 0) return false;
-    std::u16string characters(static_cast<size_t>(count), u'\0');
-    if (MultiByteToWideChar(codePage, flags, value.data(), size, characters.data(), count) != count)
-        return false;
-    return IsPjlSafeValueW(characters);
+    characters.assign(static_cast<size_t>(count), u'\0');
+    return MultiByteToWideChar(codePage, flags, value.data(), size, characters.data(), count) == count;
+}
+
+bool CPjlCommand::IsPjlSafeValue(std::string_view value) const
+{
+    std::u16string characters;
+    return ReadAsDevice(value, characters) && IsPjlSafeValueW(characters);
+}
+
+std::string CPjlCommand::UnsafeReason(std::string_view value) const
+{
+    std::u16string characters;
+    if (!ReadAsDevice(value, characters)) return "bytes that do not read as text";
+    return UnsafeCharacterNameW(characters);
 }
 
 bool CPjlCommand::IsPjlSafeValueW(std::u16string_view value)
@@ -98,6 +112,49 @@ bool CPjlCommand::IsPjlSafeValueW(std::u16string_view value)
     for (const char16_t c : value)
         if (!IsPjlSafeUnit(c)) return false;
     return true;
+}
+
+namespace {
+
+std::string CharacterName(char32_t c)
+{
+    if (c == u'"') return "a double quote";
+    static constexpr const char* kNames[] = {"NUL", "TAB", "LF", "CR", "ESC"};
+    static constexpr char32_t kCodes[] = {0x00, 0x09, 0x0A, 0x0D, 0x1B};
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+    for (size_t i = 0; i < std::size(kCodes); ++i)
+        if (c == kCodes[i]) return std::string(kNames[i]) + " (" + code + ")";
+    return std::string("the control character ") + code;
+}
+
+} // namespace
+
+std::string CPjlCommand::UnsafeCharacterName(std::string_view value)
+{
+    for (size_t i = 0; i < value.size(); ++i) {
+        const unsigned char b = static_cast<unsigned char>(value[i]);
+        if (b == '"' || b < 0x20 || b == 0x7F) return CharacterName(b);
+        // U+0080 to U+009F in UTF-8: C2 80 to C2 9F.
+        if (b == 0xC2 && i + 1 < value.size()) {
+            const unsigned char next = static_cast<unsigned char>(value[i + 1]);
+            if (next >= 0x80 && next <= 0x9F) return CharacterName(next);
+        }
+    }
+    return {};
+}
+
+std::string CPjlCommand::UnsafeCharacterNameW(std::u16string_view value)
+{
+    for (const char16_t c : value)
+        if (!IsPjlSafeUnit(c)) return CharacterName(c);
+    return {};
+}
+
+bool CPjlCommand::LeftOut(std::string line, std::string character)
+{
+    m_leftOut.push_back({std::move(line), std::move(character)});
+    return false;
 }
 
 bool CPjlCommand::Encode(std::u16string_view value, std::string& bytes) const
@@ -113,7 +170,7 @@ void CPjlCommand::WriteLine(std::string& text, std::string_view line)
 
 bool CPjlCommand::WriteSetLine(std::string& text, std::string_view name, std::string_view value, bool quoted)
 {
-    if (!IsPjlSafeValue(value)) return false;
+    if (!IsPjlSafeValue(value)) return LeftOut("@PJL SET " + std::string(name), UnsafeReason(value));
     text.append("@PJL SET ").append(name).append("=");
     if (quoted) {
         text.append("\"").append(value).append("\"");
@@ -127,13 +184,15 @@ bool CPjlCommand::WriteSetLine(std::string& text, std::string_view name, std::st
 bool CPjlCommand::WriteJobNameLine(std::string& text, std::u16string_view value)
 {
     std::string bytes;
-    if (!IsPjlSafeValueW(value) || !Encode(value, bytes)) return false;
+    if (!IsPjlSafeValueW(value)) return LeftOut("@PJL SET JOBNAME", UnsafeCharacterNameW(value));
+    if (!Encode(value, bytes)) return false;
     return WriteSetLine(text, "JOBNAME", bytes, true);
 }
 
 bool CPjlCommand::WriteAttribute(std::string& text, std::string_view code, std::string_view value)
 {
-    if (!IsPjlSafeValue(value)) return false;
+    if (!IsPjlSafeValue(value))
+        return LeftOut("@PJL SET JOBATTR=\"@" + std::string(code), UnsafeReason(value));
     text.append("@PJL SET JOBATTR=\"@").append(code).append("=").append(value).append("\"").append(m_lineEnd);
     return true;
 }
@@ -141,7 +200,9 @@ bool CPjlCommand::WriteAttribute(std::string& text, std::string_view code, std::
 bool CPjlCommand::WriteAttributeW(std::string& text, std::string_view code, std::u16string_view value)
 {
     std::string bytes;
-    if (!IsPjlSafeValueW(value) || !Encode(value, bytes)) return false;
+    if (!IsPjlSafeValueW(value))
+        return LeftOut("@PJL SET JOBATTR=\"@" + std::string(code), UnsafeCharacterNameW(value));
+    if (!Encode(value, bytes)) return false;
     return WriteAttribute(text, code, bytes);
 }
 
@@ -152,7 +213,12 @@ void CPjlCommand::WriteAttributeWOrEmpty(std::string& text, std::string_view cod
 
 bool CPjlCommand::WriteRawAttribute(std::string& text, std::string_view prepared)
 {
-    if (prepared.empty() || !IsPjlSafeValue(prepared)) return false;
+    if (prepared.empty()) return false;
+    if (!IsPjlSafeValue(prepared)) {
+        const size_t equals = prepared.find('=');
+        return LeftOut("@PJL SET JOBATTR=\"" + std::string(prepared.substr(0, equals)),
+                       UnsafeReason(prepared));
+    }
     text.append("@PJL SET JOBATTR=\"").append(prepared).append("\"").append(m_lineEnd);
     return true;
 }

@@ -31,6 +31,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Zqpf {
 
@@ -126,6 +127,25 @@ public:
     // job's encoding (see above), the wide form as it is.
     bool IsPjlSafeValue(std::string_view value) const;
     static bool IsPjlSafeValueW(std::u16string_view value);
+    // `value` in characters as the device reads it (see IsPjlSafeValue); false when it does not
+    // read as text there.
+    bool ReadAsDevice(std::string_view value, std::u16string& characters) const;
+    // The first character that keeps a value out of a PJL line, named for a user ("a double
+    // quote", "CR (U+000D)", "U+0085"); empty for a safe value. The narrow form reads UTF-8.
+    static std::string UnsafeCharacterName(std::string_view value);
+    static std::string UnsafeCharacterNameW(std::u16string_view value);
+    // Why IsPjlSafeValue refuses `value`, read as the device reads it: its first unsafe
+    // character, or "bytes that do not read as text"; empty for a safe value.
+    std::string UnsafeReason(std::string_view value) const;
+
+    // A line a writer left out because its value was not safe: the line's start ("@PJL SET
+    // USERNAME", "@PJL SET JOBATTR=\"@JOEP") and the character that kept it out.
+    struct CLeftOutLine
+    {
+        std::string line;
+        std::string character;
+    };
+    const std::vector<CLeftOutLine>& GetLeftOutLines() const { return m_leftOut; }
 
     // Checks `text` by the limit entry of `id` (the end entry for an unknown id), cutting it in
     // place where the entry says so; `code` receives the result code. True when it may be written.
@@ -184,6 +204,11 @@ protected:
     std::string m_lineEnd = "\r\n";
     bool m_utf8 = false;
     std::array<PjlStringLimit, kPjlStringLimits.size()> m_limits = kPjlStringLimits;
+
+private:
+    // Records a line left out for `character`; false, the writers' answer for it.
+    bool LeftOut(std::string line, std::string character);
+    std::vector<CLeftOutLine> m_leftOut;
 };
 
 } // namespace Zqpf

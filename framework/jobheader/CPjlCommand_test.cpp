@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace Zqpf {
 namespace {
@@ -179,7 +180,8 @@ TEST_F(CPjlCommandTest, NoValueStartsACommandOfItsOwn)
         }
     }
 
-    // Narrow bytes are read as the job's encoding reads them.
+    // Narrow bytes are read as the job's encoding reads them; a line left out says why in those
+    // terms.
     struct Bytes
     {
         const char* name;
@@ -187,26 +189,28 @@ TEST_F(CPjlCommandTest, NoValueStartsACommandOfItsOwn)
         const char* ansiCodePage;
         std::string value;
         bool safe;
+        const char* reason;
     };
     const Bytes bytes[] = {
         {"a C1 control in UTF-8", true, "1252",
          "a\xC2\x85"
          "b",
-         false},
-        {"the last C1 control", true, "1252", "\xC2\x9F", false},
-        {"the first character after them", true, "1252", "\xC2\xA0", true},
+         false, "the control character U+0085"},
+        {"the last C1 control", true, "1252", "\xC2\x9F", false, "the control character U+009F"},
+        {"the first character after them", true, "1252", "\xC2\xA0", true, ""},
         {"no UTF-8: a lone continuation byte", true, "1252",
          "a\x85"
          "b",
-         false},
-        {"no UTF-8: a cut sequence", true, "1252", "a\xE6\x97", false},
+         false, "bytes that do not read as text"},
+        {"no UTF-8: a cut sequence", true, "1252", "a\xE6\x97", false, "bytes that do not read as text"},
         {"the same bytes in an ANSI job read as characters", false, "1252",
          "a\xC2\x85"
          "b",
-         true},
-        {"an undefined byte of the ANSI code page reads as a C1 control", false, "1252", "a\x81", false},
+         true, ""},
+        {"an undefined byte of the ANSI code page reads as a C1 control", false, "1252", "a\x81", false,
+         "the control character U+0081"},
         {"a double-byte character's trail byte is never a quote or a control", false, "932",
-         "\x93\xFA\x96\x7B\x81\x40", true},
+         "\x93\xFA\x96\x7B\x81\x40", true, ""},
     };
     for (const Bytes& row : bytes) {
         SCOPED_TRACE(row.name);
@@ -216,10 +220,64 @@ TEST_F(CPjlCommandTest, NoValueStartsACommandOfItsOwn)
         std::string text;
         EXPECT_EQ(item.IsPjlSafeValue(row.value), row.safe);
         EXPECT_EQ(item.WriteSetLine(text, "USERNAME", row.value, true), row.safe);
+        EXPECT_EQ(item.UnsafeReason(row.value), row.reason);
+        if (!row.safe) {
+            ASSERT_EQ(item.GetLeftOutLines().size(), 1u);
+            EXPECT_EQ(item.GetLeftOutLines().front().character, row.reason);
+        }
         // The tests' grammar check refuses the line such a value would make.
         EXPECT_EQ(plvtest::IsPjlText("@PJL SET USERNAME=\"" + row.value + "\"\r\n", "\r\n", row.utf8),
                   row.safe);
     }
+}
+
+// Each line a writer leaves out is recorded with the line it would have begun and the first
+// character that kept it out, so that the job's maker can say why a line is missing.
+TEST_F(CPjlCommandTest, ALeftOutLineNamesItsLineAndCharacter)
+{
+    struct Row
+    {
+        const char* name;
+        std::u16string value;
+        const char* character;
+        bool narrow; // the narrow writers refuse it too
+    } rows[] = {
+        {"quote", u"jo\"x", "a double quote", true},
+        {"carriage return first", u"a\rb\"", "CR (U+000D)", true},
+        {"escape", u"\x1B%-12345X", "ESC (U+001B)", true},
+        {"tab", u"a\tb", "TAB (U+0009)", true},
+        {"delete", u"a\u007Fb", "the control character U+007F", true},
+        {"C1 control", u"a\u0085b", "the control character U+0085", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CPjlCommand item(&m_model, &m_info);
+        std::string text;
+        EXPECT_FALSE(item.WriteAttributeW(text, "JOEN", row.value));
+        EXPECT_FALSE(item.WriteJobNameLine(text, row.value));
+        std::vector<std::string> expected{"@PJL SET JOBATTR=\"@JOEN", "@PJL SET JOBNAME"};
+        if (row.narrow) {
+            const std::string narrow(row.value.begin(), row.value.end()); // ASCII rows
+            EXPECT_FALSE(item.WriteSetLine(text, "USERNAME", narrow, true));
+            EXPECT_FALSE(item.WriteAttribute(text, "ACNA", narrow));
+            EXPECT_FALSE(item.WriteRawAttribute(text, "@LUNA=" + narrow));
+            expected.insert(expected.end(),
+                            {"@PJL SET USERNAME", "@PJL SET JOBATTR=\"@ACNA", "@PJL SET JOBATTR=\"@LUNA"});
+        }
+        EXPECT_EQ(text, "");
+        const auto& leftOut = item.GetLeftOutLines();
+        std::vector<std::string> lines;
+        for (const auto& line : leftOut) {
+            lines.push_back(line.line);
+            EXPECT_EQ(line.character, row.character) << line.line;
+        }
+        EXPECT_EQ(lines, expected);
+    }
+    CPjlCommand item(&m_model, &m_info);
+    std::string text;
+    EXPECT_TRUE(item.WriteSetLine(text, "USERNAME", "jo", true));
+    EXPECT_TRUE(item.GetLeftOutLines().empty());
+    EXPECT_EQ(CPjlCommand::UnsafeCharacterName("plain text"), "");
 }
 
 TEST_F(CPjlCommandTest, StringLimitTable)

@@ -44,6 +44,8 @@ template <typename Item> void CPjlMaker::Run(std::string& text)
     Item item(m_model, m_jobInfo);
     const std::string written = m_pdlKind == kPdlPostScript ? item.RunPostScript() : item.Run(m_pdlKind);
     text.append(written);
+    const auto& leftOut = item.GetLeftOutLines();
+    m_leftOut.insert(m_leftOut.end(), leftOut.begin(), leftOut.end());
     if (m_observer) m_observer(item, written);
 }
 
@@ -52,11 +54,14 @@ template <typename Item> void CPjlMaker::RunWithSheetCount(std::string& text)
     Item item(m_model, m_jobInfo);
     const std::string written = item.RunWithSheetCount(m_pdlKind, m_sheetCount);
     text.append(written);
+    const auto& leftOut = item.GetLeftOutLines();
+    m_leftOut.insert(m_leftOut.end(), leftOut.begin(), leftOut.end());
     if (m_observer) m_observer(item, written);
 }
 
 bool CPjlMaker::MakeHeader(std::string& text)
 {
+    m_leftOut.clear();
     // The items read the settings as the model holds them now; the constraint rules are run over
     // them first, so that the items that ask whether a feature is dimmed or hidden see the
     // levels of these settings. A model other than the framework's manager has no rules.
@@ -183,6 +188,7 @@ bool CPjlMaker::MakeHeader(std::string& text)
 
 bool CPjlMaker::MakeTrailer(std::string& text)
 {
+    m_leftOut.clear();
     Run<CPjlCommand_UEL>(text);
     Run<CPjlCommand_EOJ>(text);
     return true;

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Zqpf {
 
@@ -42,6 +43,10 @@ public:
     bool MakeHeader(std::string& text) override;
     bool MakeTrailer(std::string& text) override;
 
+    // The lines the items of the last MakeHeader or MakeTrailer left out because a value was
+    // not safe in a PJL line, in the order the items ran.
+    const std::vector<CPjlCommand::CLeftOutLine>& GetLeftOutLines() const { return m_leftOut; }
+
     // Test seam: called with each item after it ran and with what it wrote.
     using ItemObserver = std::function<void(const CPjlCommand& item, const std::string& written)>;
     void SetItemObserverForTest(ItemObserver observer) { m_observer = std::move(observer); }
@@ -57,6 +62,7 @@ private:
     INT m_pdlKind = kPdlPcl;
     const INT* m_sheetCount;
     ItemObserver m_observer;
+    std::vector<CPjlCommand::CLeftOutLine> m_leftOut;
 };
 
 } // namespace Zqpf

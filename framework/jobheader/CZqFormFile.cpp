@@ -20,8 +20,13 @@ bool StartsWith(std::span<const BYTE> bytes, size_t at, std::string_view prefix)
 
 } // namespace
 
-bool ScanFormData(std::span<const BYTE> bytes, CFormScan& scan)
+bool ScanFormData(std::span<const BYTE> bytes, CFormScan& scan, EFormScanFailure* failure)
 {
+    const auto fail = [failure](EFormScanFailure why) {
+        if (failure) *failure = why;
+        return false;
+    };
+    if (failure) *failure = EFormScanFailure::None;
     const size_t size = bytes.size();
     size_t pos = 0;
     int kind = 0;
@@ -42,11 +47,11 @@ bool ScanFormData(std::span<const BYTE> bytes, CFormScan& scan)
                     ended = true;
                     break;
                 }
-                return false;
+                return fail(EFormScanFailure::LineTooLong);
             }
             ++length;
         }
-        if (!ended) return false;
+        if (!ended) return fail(EFormScanFailure::NoLanguageLine);
         if (StartsWith(bytes, lineStart, kPclLanguageLine))
             kind = 1;
         else if (StartsWith(bytes, lineStart, kPjlLanguageLine))
@@ -60,7 +65,7 @@ bool ScanFormData(std::span<const BYTE> bytes, CFormScan& scan)
     size_t bodyEnd = 0;
     for (size_t at = size; at-- > lowest;) {
         const BYTE c = bytes[at];
-        if (c == 0) return false;
+        if (c == 0) return fail(EFormScanFailure::ZeroAfterExit);
         if (c == '\n' && StartsWith(bytes, at + 1, kOwnTrailer)) ownTrailer = true;
         if (c == kEsc && StartsWith(bytes, at + 1, kExitLanguage)) {
             found = true;
@@ -69,7 +74,8 @@ bool ScanFormData(std::span<const BYTE> bytes, CFormScan& scan)
         }
     }
     // The closing exit language must close the body, not stand in front of it.
-    if (!found || bodyEnd < bodyStart) return false;
+    if (!found) return fail(EFormScanFailure::NoClosingExit);
+    if (bodyEnd < bodyStart) return fail(EFormScanFailure::ExitBeforeBody);
     scan.kind = ownTrailer ? 3 : kind;
     scan.bodyStart = bodyStart;
     scan.bodyEnd = bodyEnd;
@@ -85,7 +91,8 @@ bool CZqFormFile::Open(LPCWSTR path, int, LPCWSTR extension)
     m_read = false;
     m_scan = CFormScan{};
     m_failure = EFailure::None;
-    if (!path || !CZqFile::Open(path, kRead)) {
+    // The path is the user's: a link of another user is not followed.
+    if (!path || !CZqFile::Open(path, kReadUserFile)) {
         m_failure = EFailure::CannotOpen;
         return false;
     }
@@ -114,7 +121,8 @@ bool CZqFormFile::Open(LPCWSTR path, int, LPCWSTR extension)
 
 bool CZqFormFile::Scan()
 {
-    return m_read && ScanFormData(m_data, m_scan);
+    m_scanFailure = EFormScanFailure::None;
+    return m_read && ScanFormData(m_data, m_scan, &m_scanFailure);
 }
 
 std::u16string CZqFormFile::GetDocumentName() const

@@ -45,11 +45,22 @@ struct CFormScan
     size_t BodyLength() const { return (kind == 3 ? fileSize : bodyEnd) - bodyStart; }
 };
 
+// Why a scan found no form.
+enum class EFormScanFailure
+{
+    None,
+    NoLanguageLine,  // no line before the end of the file is a language line
+    LineTooLong,     // a line before the language line is longer than kMaxFormLine
+    NoClosingExit,   // no closing universal exit language in the last kFormTrailerWindow bytes
+    ZeroAfterExit,   // a zero byte after the closing universal exit language
+    ExitBeforeBody,  // the closing universal exit language stands before the language line ends
+};
+
 // Scans the bytes of a form file. False, `scan` unchanged, for a file without a language line,
 // with a line longer than kMaxFormLine, without a closing universal exit language within its
 // last kFormTrailerWindow bytes, with a zero byte after it, or whose closing universal exit
-// language stands before the end of the language line.
-bool ScanFormData(std::span<const BYTE> bytes, CFormScan& scan);
+// language stands before the end of the language line; `failure` (when given) then says which.
+bool ScanFormData(std::span<const BYTE> bytes, CFormScan& scan, EFormScanFailure* failure = nullptr);
 
 class CZqFormFile : public CZqFile
 {
@@ -75,6 +86,8 @@ public:
 
     // ScanFormData over the bytes read; false also when nothing was read.
     bool Scan();
+    // Why the last Scan found no form (None after a scan that found one).
+    EFormScanFailure GetScanFailure() const { return m_scanFailure; }
     const CFormScan& GetScan() const { return m_scan; }
     // The bytes read at Open.
     std::span<const BYTE> GetData() const { return m_data; }
@@ -92,6 +105,7 @@ private:
     bool m_read = false;
     EFailure m_failure = EFailure::None;
     CFormScan m_scan;
+    EFormScanFailure m_scanFailure = EFormScanFailure::None;
 };
 
 } // namespace Zqpf

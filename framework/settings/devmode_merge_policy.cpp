@@ -34,7 +34,9 @@ constexpr CNamedValue kFieldItems[] = {
     {u"ICMINTENT", 0x1000000}, {u"MEDIATYPE", 0x2000000}, {u"DITHERTYPE", 0x4000000},
 };
 
-constexpr CNamedValue kCollateItems[] = {{u"COLLATE_TRUE", 1}, {u"COLLATE_FALSE", 0}};
+// In the order of the initial items, {0, 0} before {1, 1}: the first item of a Windows value
+// wins, so a file that points both at one Windows value ("COLLATE_FALSE=1") reads it as 0.
+constexpr CNamedValue kCollateItems[] = {{u"COLLATE_FALSE", 0}, {u"COLLATE_TRUE", 1}};
 
 // The paper sources, in the order of the initial items.
 constexpr CNamedValue kBinItems[] = {

@@ -216,6 +216,10 @@ TEST(DevmodeMergePolicyTest, TranslationsMapWindowsValuesToTheDriversValues)
         {"the built-in media list: {515,2} comes first", {u"media.WindowsValue=1"}, kPolicyMedia, 2, 515},
         {"a media translation", {u"media.PAPER_THICK=258"}, kPolicyMedia, 258, 514},
         {"a collate item takes the Windows value", {u"collate.COLLATE_TRUE=5"}, kPolicyCollate, 5, 1},
+        // The initial collate items are {0,0} then {1,1}: the first item of a Windows value wins.
+        {"COLLATE_FALSE=1 maps Windows 1 to 0", {u"collate.COLLATE_FALSE=1"}, kPolicyCollate, 1, 0},
+        {"COLLATE_TRUE=0 maps Windows 0 to 0 still", {u"collate.COLLATE_TRUE=0"}, kPolicyCollate, 0, 0},
+        {"Windows 1 is 1 without item lines", {}, kPolicyCollate, 1, 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -271,6 +275,11 @@ TEST(DevmodeMergePolicyTest, FieldsMaskFollowsTheMerges)
          DM_COLLATE,
          1,
          0},
+        {"collate merge 2 with a collate value that COLLATE_FALSE maps to 0",
+         {u"collate.merge=2", u"collate.COLLATE_FALSE=1", u"bin.merge=0", u"resolution.merge=0"},
+         0,
+         1,
+         DM_COLLATE},
         {"collate merge 3 leaves the bit",
          {u"collate.merge=3", u"bin.merge=0", u"resolution.merge=0"},
          DM_COLLATE,

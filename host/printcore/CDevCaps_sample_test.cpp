@@ -118,8 +118,9 @@ TEST_F(DevCapsSampleTest, EveryIndexAnswersFromTheSamplePrinter)
          }},
         {DC_PAPERSIZE, 8, 9,
          [](const auto& b) {
-             EXPECT_EQ(At<INT32>(b, 2), 2099);
-             EXPECT_EQ(At<INT32>(b, 3), 2969);
+             // A4 in tenths of a millimetre, rounded: the GPD's master units make it 209.99 x 296.99 mm.
+             EXPECT_EQ(At<INT32>(b, 2), 2100);
+             EXPECT_EQ(At<INT32>(b, 3), 2970);
          }},
         {DC_PAPERNAMES, 128, 9,
          [](const auto& b) {
@@ -128,8 +129,8 @@ TEST_F(DevCapsSampleTest, EveryIndexAnswersFromTheSamplePrinter)
          }},
         // The smallest paper is A5, the largest width A3's and the largest length Ledger's
         // (length x 65536 + width, tenths of a millimetre).
-        {DC_MINEXTENT, 0, 2099u * 65536 + 1479, nullptr},
-        {DC_MAXEXTENT, 0, 4318u * 65536 + 2969, nullptr},
+        {DC_MINEXTENT, 0, 2100u * 65536 + 1480, nullptr},
+        {DC_MAXEXTENT, 0, 4318u * 65536 + 2970, nullptr},
         {DC_BINS, 2, 6,
          [](const auto& b) {
              const WORD expected[] = {7, 257, 258, 259, 260, 4};

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <list>
 #include <string>
 #include <vector>
@@ -47,12 +49,13 @@ TEST(CDeviceModelMgrCoresTest, ThePostScriptCoreAnswersWhatNoFeatureObjectHolds)
 
         // The sample description maps its paper sizes onto the PPD's "PageSize" and nothing else:
         // every other PPD feature but the core's own "%" ones is listed after the plug-in
-        // features; a name both have keeps the plug-in's.
+        // features; a name both have keeps the plug-in's and is listed once.
         std::vector<std::string> names;
         ASSERT_EQ(manager.GetFeatureNames(names), S_OK);
-        const std::vector<std::string> tail(names.end() - 8, names.end());
-        EXPECT_EQ(tail, (std::vector<std::string>{"InputSlot", "Duplex", "Resolution", "ColorModel",
-                                                  "MediaType", "Collate", "OptionalTrays", "Duplexer"}));
+        const std::vector<std::string> tail(names.end() - 5, names.end());
+        EXPECT_EQ(tail, (std::vector<std::string>{"InputSlot", "ColorModel", "MediaType", "OptionalTrays", "Duplexer"}));
+        for (const char* both : {"Duplex", "Resolution", "Collate"})
+            EXPECT_EQ(std::count(names.begin(), names.end(), both), 1) << both;
         EXPECT_EQ(manager.FindFeature("PageSize"), nullptr);
         EXPECT_EQ(manager.FindFeature("Duplex")->GetModelKind(), Zqpf::CFeature::kPlugIn);
         EXPECT_EQ(manager.FindFeature("InputSlot")->GetModelKind(), Zqpf::CFeature::kCore);

@@ -15,7 +15,8 @@ BYTE* AllocEntries(DWORD entries)
 bool GrowBlockArray(XLJobInfoPageTable* t, DWORD blocks)
 {
     if (blocks <= t->blocksAllocated) return true;
-    auto* array = static_cast<XLJobInfoBlock*>(XLAllocZero(static_cast<SIZE_T>(blocks) * sizeof(XLJobInfoBlock)));
+    auto* array =
+        static_cast<XLJobInfoBlock*>(XLAllocZero(static_cast<SIZE_T>(blocks) * sizeof(XLJobInfoBlock)));
     if (!array) return false;
     if (t->blocks) std::memcpy(array, t->blocks, t->blocksAllocated * sizeof(XLJobInfoBlock));
     XLFreeBuffer(t->blocks);
@@ -43,7 +44,8 @@ bool Grow(XLJobInfoPageTable* t)
     XLJobInfoBlock& last = t->blocks[t->blocksInUse - 1];
     DWORD grown = 0;
     if (last.capacity < t->largestBlock) {
-        const DWORD target = last.capacity + t->step < t->largestBlock ? last.capacity + t->step : t->largestBlock;
+        const DWORD target =
+            last.capacity + t->step < t->largestBlock ? last.capacity + t->step : t->largestBlock;
         BYTE* memory = AllocEntries(target);
         if (!memory) return false;
         std::memcpy(memory, last.memory, static_cast<SIZE_T>(last.capacity) * t->entrySize);

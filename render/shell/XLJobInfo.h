@@ -23,16 +23,16 @@ struct XLJobInfoBlock
 
 struct XLJobInfoPageTable
 {
-    DWORD used;           // entries in use
-    DWORD capacity;       // entries in all blocks
+    DWORD used;     // entries in use
+    DWORD capacity; // entries in all blocks
     DWORD blocksInUse;
     DWORD blocksAllocated;
-    DWORD entrySize;      // 40
-    DWORD step;           // 100
-    DWORD largestBlock;   // 1600
-    DWORD current;        // the current entry's number, 0 for none
-    BYTE* currentBlock;   // the current entry's block
-    DWORD currentIndex;   // its index inside the block
+    DWORD entrySize;    // 40
+    DWORD step;         // 100
+    DWORD largestBlock; // 1600
+    DWORD current;      // the current entry's number, 0 for none
+    BYTE* currentBlock; // the current entry's block
+    DWORD currentIndex; // its index inside the block
     XLJobInfoBlock* blocks;
 };
 

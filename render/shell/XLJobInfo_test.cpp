@@ -41,7 +41,8 @@ TEST(XLJobInfoTest, PageTableGrowsInStepsAndBlocks)
         ASSERT_EQ(XLJobInfoSeekEntry(&info->pages, n), n);
         const BYTE* entry = XLJobInfoCurrentEntry(&info->pages);
         ASSERT_NE(entry, nullptr);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(entry + kXLJobInfoPaperOffset)), "P" + std::to_string(n));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(entry + kXLJobInfoPaperOffset)),
+                  "P" + std::to_string(n));
     }
     EXPECT_EQ(XLJobInfoSeekEntry(&info->pages, 1602), 0u);
     EXPECT_EQ(XLJobInfoSeekEntry(&info->pages, 0), 0u);

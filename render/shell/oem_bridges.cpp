@@ -46,8 +46,8 @@ std::u16string PrinterDataText(HANDLE printer, const WCHAR* name)
         (type != REG_SZ && type != REG_EXPAND_SZ) || needed < sizeof(WCHAR))
         return {};
     std::vector<WCHAR> text(needed / sizeof(WCHAR) + 1, 0);
-    if (GetPrinterDataW(printer, name, &type, reinterpret_cast<BYTE*>(text.data()), needed,
-                        &needed) != ERROR_SUCCESS)
+    if (GetPrinterDataW(printer, name, &type, reinterpret_cast<BYTE*>(text.data()), needed, &needed) !=
+        ERROR_SUCCESS)
         return {};
     return std::u16string(text.data());
 }

@@ -96,8 +96,9 @@ int XLRegisterTempFile(const WCHAR* path)
                   now.wHour, now.wMinute, now.wSecond);
     std::u16string text;
     for (const char* p = stamp; *p; ++p) text += static_cast<char16_t>(*p);
-    const LSTATUS status = RegSetValueExW(handle, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                                          static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR)));
+    const LSTATUS status =
+        RegSetValueExW(handle, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                       static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR)));
     RegCloseKey(handle);
     return status == ERROR_SUCCESS ? 0 : -1;
 }
@@ -137,8 +138,9 @@ int XLCleanupStaleTempFiles()
         if (XLIsRendererTempFileName(path.c_str())) {
             // Opened without following a link: a link or a file of a second name in its place
             // is refused and left alone.
-            const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+            const HANDLE file =
+                CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
             if (file != INVALID_HANDLE_VALUE) {
                 CloseHandle(file);
                 forget = DeleteFileW(path.c_str()) != FALSE;

@@ -11,7 +11,10 @@ namespace plvrendertest {
 
 using Bytes = std::vector<uint8_t>;
 
-inline void Put8(Bytes& b, uint32_t v) { b.push_back(static_cast<uint8_t>(v)); }
+inline void Put8(Bytes& b, uint32_t v)
+{
+    b.push_back(static_cast<uint8_t>(v));
+}
 inline void Put16(Bytes& b, uint32_t v)
 {
     Put8(b, v);
@@ -80,11 +83,11 @@ struct CFixture
     // Fields 3 to 41 with their default records and the three lists.
     Bytes Fields() const
     {
-        static const int shapes[42][2] = {{1, 4}, {1, 2}, {1, 4}, {0, 2}, {1, 2}, {1, 1}, {1, 4}, {1, 1}, {1, 4},
-                                          {1, 4}, {1, 2}, {1, 4}, {1, 4}, {1, 0}, {0, 1}, {1, 4}, {1, 2}, {1, 0},
-                                          {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 1}, {1, 2}, {1, 2}, {1, 4},
-                                          {0, 2}, {0, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {0, 2}, {0, 0},
-                                          {0, 0}, {1, 0}, {1, 0}, {0, 4}, {1, 2}, {1, 2}};
+        static const int shapes[42][2] = {
+            {1, 4}, {1, 2}, {1, 4}, {0, 2}, {1, 2}, {1, 1}, {1, 4}, {1, 1}, {1, 4}, {1, 4}, {1, 2},
+            {1, 4}, {1, 4}, {1, 0}, {0, 1}, {1, 4}, {1, 2}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0},
+            {1, 0}, {1, 1}, {1, 2}, {1, 2}, {1, 4}, {0, 2}, {0, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0},
+            {1, 0}, {0, 2}, {0, 0}, {0, 0}, {1, 0}, {1, 0}, {0, 4}, {1, 2}, {1, 2}};
         Bytes rest;
         for (int f = 3; f < 42; ++f) {
             if (f == 27) {
@@ -112,7 +115,8 @@ struct CFixture
 
     void Build(Bytes& ddd, Bytes& cdd) const
     {
-        static const int order[23] = {3, 4, 5, 6, 17, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 19, 20, 21, 22, 23, 24, 25};
+        static const int order[23] = {3,  4,  5,  6,  17, 7,  8,  9,  10, 11, 12, 13,
+                                      14, 15, 16, 18, 19, 20, 21, 22, 23, 24, 25};
         cdd = Header();
         const Bytes fields = Fields();
         cdd.insert(cdd.end(), fields.begin(), fields.end());
@@ -126,7 +130,8 @@ struct CFixture
             for (const CFixtureNode& n : nodes) count += n.type == order[t];
             if (!count) continue;
             tables[t] = ddd.size();
-            for (int i = 0; i < 4; ++i) ddd[directory + 7 * t + 3 + i] = static_cast<uint8_t>(ddd.size() >> (8 * i));
+            for (int i = 0; i < 4; ++i)
+                ddd[directory + 7 * t + 3 + i] = static_cast<uint8_t>(ddd.size() >> (8 * i));
             Put32(ddd, 0);
             Put16(ddd, static_cast<uint32_t>(count));
             ddd.resize(ddd.size() + 7 * count, 0);

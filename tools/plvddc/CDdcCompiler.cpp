@@ -11,17 +11,26 @@ namespace {
 
 // The record count and size of each fixed field (0: from the file), as the reader's table.
 constexpr std::array<std::pair<int, int>, 42> kShapes = {{
-    {1, 4}, {1, 2}, {1, 4}, {0, 2}, {1, 2}, {1, 1}, {1, 4}, {1, 1}, {1, 4}, {1, 4}, {1, 2}, {1, 4}, {1, 4}, {1, 0},
-    {0, 1}, {1, 4}, {1, 2}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 1}, {1, 2}, {1, 2}, {1, 4}, {0, 2},
-    {0, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {0, 2}, {0, 0}, {0, 0}, {1, 0}, {1, 0}, {0, 4}, {1, 2}, {1, 2},
+    {1, 4}, {1, 2}, {1, 4}, {0, 2}, {1, 2}, {1, 1}, {1, 4}, {1, 1}, {1, 4}, {1, 4}, {1, 2},
+    {1, 4}, {1, 4}, {1, 0}, {0, 1}, {1, 4}, {1, 2}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0},
+    {1, 0}, {1, 1}, {1, 2}, {1, 2}, {1, 4}, {0, 2}, {0, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0},
+    {1, 0}, {0, 2}, {0, 0}, {0, 0}, {1, 0}, {1, 0}, {0, 4}, {1, 2}, {1, 2},
 }};
-constexpr int kDirectoryTypes[23] = {3, 4, 5, 6, 17, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 19, 20, 21, 22, 23, 24, 25};
+constexpr int kDirectoryTypes[23] = {3,  4,  5,  6,  17, 7,  8,  9,  10, 11, 12, 13,
+                                     14, 15, 16, 18, 19, 20, 21, 22, 23, 24, 25};
 
 using Bytes = std::vector<uint8_t>;
 
 struct CToken
 {
-    enum Kind { kWord, kString, kOpen, kClose, kEnd } kind;
+    enum Kind
+    {
+        kWord,
+        kString,
+        kOpen,
+        kClose,
+        kEnd
+    } kind;
     std::string text;
     int line;
 };
@@ -44,7 +53,8 @@ public:
         while (i < m_source.size()) {
             const char c = m_source[i];
             if (c == '\n' || c == ';') {
-                if (!tokens.empty() && tokens.back().kind != CToken::kEnd) tokens.push_back({CToken::kEnd, "", line});
+                if (!tokens.empty() && tokens.back().kind != CToken::kEnd)
+                    tokens.push_back({CToken::kEnd, "", line});
                 if (c == '\n') ++line;
                 ++i;
             } else if (c == '#') {
@@ -69,7 +79,8 @@ public:
                         text += e == 'n' ? '\n' : e;
                         continue;
                     }
-                    if (static_cast<unsigned char>(d) >= 0x80) Fail(line, "a quoted text holds more than ASCII");
+                    if (static_cast<unsigned char>(d) >= 0x80)
+                        Fail(line, "a quoted text holds more than ASCII");
                     text += d;
                 }
                 tokens.push_back({CToken::kString, text, line});
@@ -91,7 +102,10 @@ private:
     const std::string& m_name;
 };
 
-void Put8(Bytes& b, uint32_t v) { b.push_back(static_cast<uint8_t>(v)); }
+void Put8(Bytes& b, uint32_t v)
+{
+    b.push_back(static_cast<uint8_t>(v));
+}
 void Put16(Bytes& b, uint32_t v)
 {
     Put8(b, v & 0xFF);
@@ -123,7 +137,8 @@ struct CNode
 class CCompiler
 {
 public:
-    CCompiler(const std::string& source, const std::string& name) : m_lexer(source, name), m_tokens(m_lexer.Tokens())
+    CCompiler(const std::string& source, const std::string& name)
+        : m_lexer(source, name), m_tokens(m_lexer.Tokens())
     {
     }
 
@@ -176,10 +191,11 @@ private:
         } catch (const std::exception&) {
             used = 0;
         }
-        if (used != text.size() || text.empty()) m_lexer.Fail(m_tokens[m_pos - 1].line, "\"" + text + "\" is no number");
+        if (used != text.size() || text.empty())
+            m_lexer.Fail(m_tokens[m_pos - 1].line, "\"" + text + "\" is no number");
         if (value < low || value > high)
-            m_lexer.Fail(m_tokens[m_pos - 1].line, text + " is out of range " + std::to_string(low) + " to " +
-                                                       std::to_string(high));
+            m_lexer.Fail(m_tokens[m_pos - 1].line,
+                         text + " is out of range " + std::to_string(low) + " to " + std::to_string(high));
         return value;
     }
     uint16_t U16() { return static_cast<uint16_t>(Number(-32768, 65535)); }
@@ -219,7 +235,8 @@ private:
 
     bool WhereDdd()
     {
-        if (Peek().kind == CToken::kWord && (Peek().text == "ddd" || Peek().text == "cdd")) return Next().text == "ddd";
+        if (Peek().kind == CToken::kWord && (Peek().text == "ddd" || Peek().text == "cdd"))
+            return Next().text == "ddd";
         return false;
     }
 
@@ -328,15 +345,19 @@ private:
         uint16_t ranges[4] = {}, attributes[3] = {};
         bool haveRanges = false;
         Block([&](const std::string& w) {
-            if (w == "name") name = Text();
-            else if (w == "class") paperClass = U8();
-            else if (w == "flag") flag = U8();
+            if (w == "name")
+                name = Text();
+            else if (w == "class")
+                paperClass = U8();
+            else if (w == "flag")
+                flag = U8();
             else if (w == "ranges" || w == "attributes") {
                 uint16_t* out = w == "ranges" ? ranges : attributes;
                 const int most = w == "ranges" ? 4 : 3;
                 for (int i = 0; i < most && !AtEnd(); ++i) out[i] = U16();
                 haveRanges |= w == "ranges";
-            } else return false;
+            } else
+                return false;
             return true;
         });
         if (!haveRanges) Fail("a paper needs its ranges");
@@ -359,15 +380,21 @@ private:
         uint8_t flag = 0;
         std::vector<uint16_t> keys[2];
         Block([&](const std::string& w) {
-            if (w == "name") name = Text();
-            else if (w == "second-name") second = Text();
-            else if (w == "range") range = U16();
-            else if (w == "attribute") attribute = U16();
-            else if (w == "flag") flag = U8();
+            if (w == "name")
+                name = Text();
+            else if (w == "second-name")
+                second = Text();
+            else if (w == "range")
+                range = U16();
+            else if (w == "attribute")
+                attribute = U16();
+            else if (w == "flag")
+                flag = U8();
             else if (w == "first" || w == "second") {
                 auto& list = keys[w == "first" ? 0 : 1];
                 while (!AtEnd()) list.push_back(U16());
-            } else return false;
+            } else
+                return false;
             return true;
         });
         PutText(record, name);
@@ -389,16 +416,23 @@ private:
         uint16_t skip = 0, attribute = 0;
         std::vector<Bytes> items;
         Block([&](const std::string& w) {
-            if (w == "name") name = Text();
-            else if (w == "second-name") second = Text();
+            if (w == "name")
+                name = Text();
+            else if (w == "second-name")
+                second = Text();
             else if (w == "first-names" || w == "second-names") {
                 auto& list = lists[w == "first-names" ? 0 : 1];
                 while (!AtEnd()) list.push_back(Text());
-            } else if (w == "skip") skip = U16();
-            else if (w == "attribute") attribute = U16();
-            else if (w == "record") metrics = FontRecord();
-            else if (w == "item") items.push_back(Item());
-            else return false;
+            } else if (w == "skip")
+                skip = U16();
+            else if (w == "attribute")
+                attribute = U16();
+            else if (w == "record")
+                metrics = FontRecord();
+            else if (w == "item")
+                items.push_back(Item());
+            else
+                return false;
             return true;
         });
         PutText(record, name);
@@ -440,7 +474,8 @@ private:
             if (hex.size() % 2 || hex.size() > 16) Fail("bytes take 1 to 8 pairs of hexadecimal digits");
             Put8(b, 2);
             Put16(b, static_cast<uint32_t>(hex.size() / 2));
-            for (size_t i = 0; i < hex.size(); i += 2) Put8(b, static_cast<uint32_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+            for (size_t i = 0; i < hex.size(); i += 2)
+                Put8(b, static_cast<uint32_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
         } else {
             Fail("unknown item kind \"" + kind + "\"");
         }
@@ -461,22 +496,32 @@ private:
         Expect(CToken::kOpen, "'{'");
         Block([&](const std::string& w) {
             auto n = [&](int low, int high) { return static_cast<int>(Number(low, high)); };
-            if (w == "point") point = n(0, 65535);
+            if (w == "point")
+                point = n(0, 65535);
             else if (w == "resolution") {
                 xres = n(0, 65535);
                 yres = n(0, 65535);
-            } else if (w == "ascent") ascent = n(-32768, 32767);
+            } else if (w == "ascent")
+                ascent = n(-32768, 32767);
             else if (w == "leading") {
                 internalLeading = n(-32768, 32767);
                 externalLeading = n(-32768, 32767);
-            } else if (w == "italic") italic = n(0, 255);
-            else if (w == "underline") underline = n(0, 255);
-            else if (w == "strikeout") strikeout = n(0, 255);
-            else if (w == "weight") weight = n(0, 65535);
-            else if (w == "charset") charset = n(0, 255);
-            else if (w == "pitch") pitch = n(0, 255);
-            else if (w == "average") average = n(0, 65535);
-            else if (w == "maximum") maximum = n(0, 65535);
+            } else if (w == "italic")
+                italic = n(0, 255);
+            else if (w == "underline")
+                underline = n(0, 255);
+            else if (w == "strikeout")
+                strikeout = n(0, 255);
+            else if (w == "weight")
+                weight = n(0, 65535);
+            else if (w == "charset")
+                charset = n(0, 255);
+            else if (w == "pitch")
+                pitch = n(0, 255);
+            else if (w == "average")
+                average = n(0, 65535);
+            else if (w == "maximum")
+                maximum = n(0, 65535);
             else if (w == "chars") {
                 first = n(0, 255);
                 last = n(first, 255);
@@ -496,7 +541,8 @@ private:
             } else if (w == "id") {
                 if (Peek().kind != CToken::kString) Fail("expected a quoted text");
                 id = Next().text;
-            } else return false;
+            } else
+                return false;
             return true;
         });
         Expect(CToken::kClose, "'}'");
@@ -504,9 +550,9 @@ private:
             Fail("the widths must cover every character from the first to the last");
         constexpr size_t kHeader = 87;
         Bytes r;
-        Put16(r, 0x100);   // version
-        Put32(r, 0);       // size, set below
-        Put16(r, 0x80);    // type
+        Put16(r, 0x100); // version
+        Put32(r, 0);     // size, set below
+        Put16(r, 0x80);  // type
         Put16(r, point);
         Put16(r, yres);
         Put16(r, xres);
@@ -526,7 +572,7 @@ private:
         Put8(r, last);
         Put8(r, defaultChar);
         Put8(r, breakChar);
-        Put16(r, 0);             // width bytes
+        Put16(r, 0); // width bytes
         const size_t offsets = r.size();
         for (int i = 0; i < 12; ++i) Put32(r, 0); // device name .. double-byte widths, set below
         r.resize(kHeader, 0);
@@ -584,16 +630,21 @@ private:
                 continue;
             }
             const auto [count, size] = kShapes[f];
-            if (count == 0) Put16(rest, 0);
-            else if (size == 0) Put16(rest, 0);
-            else PutN(rest, 0, size);
+            if (count == 0)
+                Put16(rest, 0);
+            else if (size == 0)
+                Put16(rest, 0);
+            else
+                PutN(rest, 0, size);
         }
         Bytes b;
         Put32(b, static_cast<uint32_t>(rest.size()));
         for (int f = 1; f <= 2; ++f) {
             const auto it = m_fields.find(f);
-            if (it != m_fields.end()) b.insert(b.end(), it->second.begin(), it->second.end());
-            else PutN(b, 0, kShapes[f].second);
+            if (it != m_fields.end())
+                b.insert(b.end(), it->second.begin(), it->second.end());
+            else
+                PutN(b, 0, kShapes[f].second);
         }
         b.insert(b.end(), rest.begin(), rest.end());
         return b;

@@ -66,8 +66,8 @@ bool CDevCap_PaperCaps::ReadDimension(const std::string& option, INT32* width, I
     INT32 w = 0, l = 0;
     std::memcpy(&w, data, 4);
     std::memcpy(&l, data + 4, 4);
-    *width = w / 100;
-    *length = l / 100;
+    *width = TenthsOfMillimetre(w);
+    *length = TenthsOfMillimetre(l);
     return true;
 }
 
@@ -242,8 +242,8 @@ bool CDevCap_PaperCaps_Uni::BuildList()
         const CDatabaseForm& form = m_forms[static_cast<size_t>(paper) - 1];
         CFormInfo r;
         r.formId = paper;
-        r.width = form.width / 100;
-        r.length = form.length / 100;
+        r.width = TenthsOfMillimetre(form.width);
+        r.length = TenthsOfMillimetre(form.length);
         r.formName = form.name;
         r.displayName = form.name;
         r.keyword = current;
@@ -276,8 +276,8 @@ bool CDevCap_PaperCaps_PS::BuildList()
             const CDatabaseForm& form = m_forms[static_cast<size_t>(code) - 1];
             CFormInfo second = r;
             second.formId = code;
-            second.width = form.width / 100;
-            second.length = form.length / 100;
+            second.width = TenthsOfMillimetre(form.width);
+            second.length = TenthsOfMillimetre(form.length);
             second.formName = form.name;
             papers.push_back(std::move(second));
         }

@@ -30,7 +30,7 @@ bool CDevCap_xxxExtentCaps::BuildList()
         INT32 width = 0, length = 0;
         std::memcpy(&width, data, 4);
         std::memcpy(&length, data + 4, 4);
-        extents.emplace_back(width / 100, length / 100);
+        extents.emplace_back(TenthsOfMillimetre(width), TenthsOfMillimetre(length));
     }
     m_extents = std::move(extents);
     m_built = true;

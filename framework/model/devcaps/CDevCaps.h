@@ -35,6 +35,14 @@
 
 namespace Zqpf {
 
+// A paper edge in micrometres as the capability answers give it, in tenths of a millimetre,
+// rounded to the nearest: a size measured in a model's master units comes a few micrometres
+// short (297 mm is 14031 units of 1/1200 inch, 296989 micrometres), and is still 2970.
+constexpr INT32 TenthsOfMillimetre(INT32 micrometres)
+{
+    return micrometres >= 0 ? (micrometres + 50) / 100 : -((-micrometres + 50) / 100);
+}
+
 class CDevCapsCache;
 class IDeviceModelMgr;
 

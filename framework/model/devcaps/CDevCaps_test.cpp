@@ -52,7 +52,8 @@ std::u16string Slot(const std::vector<BYTE>& bytes, size_t index, size_t units)
 void FillSampleModel(CCapsTableModel& m)
 {
     m.SetList("PaperSize", 23, {"A4", "Letter", "NoForm", "ZQL_1"});
-    m.AddPaper("A4", 9, u"A4", u"A4 (210 x 297 mm)", 210000, 297000);
+    // As a model's master units measure it: 210 x 297 mm come a few micrometres short.
+    m.AddPaper("A4", 9, u"A4", u"A4 (210 x 297 mm)", 209989, 296989);
     m.AddPaper("Letter", 1, u"Letter", u"Letter (8.5 x 11 in)", 215900, 279400);
     m.AddPaper("ZQL_1", 256, u"Flyer", u"Flyer (100 x 200 mm)", 100000, 200000, 2);
     m.displayNames[{"PaperSize", "NoForm"}] = u"No form"; // lacks FormID: no record

@@ -729,11 +729,25 @@ void CDevmodeHandler::MergePaper(OEMDMPARAM* param)
     }
 }
 
+bool CDevmodeHandler::HoldsWholeLayout(const void* part, UINT64 room)
+{
+    if (!part || room < kPrivatePartHeaderSize) return false;
+    const std::span<const BYTE> header(static_cast<const BYTE*>(part), kPrivatePartHeaderSize);
+    if (!IsOwnPart(header)) return false;
+    const DWORD size = LoadDword(header.data() + kPartSizeAt);
+    return size >= LayoutPartSize() && size <= room;
+}
+
 HRESULT CDevmodeHandler::ApplyMergePolicy(OEMDMPARAM* param)
 {
     if (!param) return E_FAIL;
     const CDevmodeMergePolicy* policy = m_mergePolicy.get();
     if (!policy || !policy->sectionPresent) return S_OK;
+    // The model below reads the output at every offset of the layout: a merge that refused the
+    // output leaves it as it was, however small or foreign.
+    const BYTE* part = static_cast<const BYTE*>(param->pOEMDMOut);
+    const UINT64 room = std::min<UINT64>(param->cbBufSize, RoomInDevmode(part, param->pPublicDMOut, ~UINT64(0)));
+    if (!HoldsWholeLayout(part, room)) return E_FAIL;
     // The settings of the private output, read through a plug-in model of their own.
     const CDeviceDescription_PlugIn* description = GetDescription();
     if (!description) return E_FAIL;
@@ -987,7 +1001,8 @@ bool CDevmodeHandler::SyncCustomizedFeatures(CDMLiteAccess& lite, IPrintCoreHelp
 void CDevmodeHandler::ModifyDevmode(DEVMODEW* publicDevmode, PVOID privatePart, IPrintCoreHelper* helper)
 {
     BYTE* part = static_cast<BYTE*>(privatePart);
-    if (!part) return;
+    // The accessor reads and writes the part at every offset of the layout.
+    if (!HoldsWholeLayout(part, RoomInDevmode(part, publicDevmode, ~UINT64(0)))) return;
     CDMLiteAccess* lite = Accessor(publicDevmode, part, helper, true);
     const LONG core = GetCoreDriverKind();
     const bool fresh = part[kPartFreshDefaultAt] == 1;
@@ -1042,6 +1057,8 @@ bool CDevmodeHandler::EnsureStoredDefault()
 bool CDevmodeHandler::ApplyCustomizedDefaults(DEVMODEW* publicDevmode, PVOID privatePart,
                                               IPrintCoreHelper* helper)
 {
+    const BYTE* part = static_cast<const BYTE*>(privatePart);
+    if (!HoldsWholeLayout(part, RoomInDevmode(part, publicDevmode, ~UINT64(0)))) return false;
     bool loaded = false;
     const bool customized = CDriverCustomizeInfo(nullptr, m_printer).IsCustomized(&loaded);
     if (loaded && !customized) return false;

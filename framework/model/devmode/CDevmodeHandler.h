@@ -209,6 +209,12 @@ public:
 
     // The default file's part read into the cache, as ReadStoredDefault.
     const BYTE* ReadDefaultFile();
+    // Whether `part` is a part of ours that holds the whole value area of this layout: both
+    // signatures ours and a size field of at least LayoutPartSize that `room` (the bytes known
+    // to follow it) covers. Every entry that builds a model or an accessor over a part the
+    // caller gives checks it first: ApplyMergePolicy (E_FAIL), ModifyDevmode (nothing done),
+    // ApplyCustomizedDefaults (false).
+    bool HoldsWholeLayout(const void* part, UINT64 room);
     // The cached default, or null when none was read or built yet.
     const BYTE* CachedDefault() const { return m_cached ? m_cache.data() : nullptr; }
     // The description of the printer (loaded on first need through the process's description);

@@ -579,7 +579,7 @@ TEST_F(CDevmodeHandlerTest, ModifiesAFreshPartOnce)
         const bool postScript = row.core == Zqpf::kCoreDriverPostScript;
         IPrintCoreHelper* core = postScript ? static_cast<IPrintCoreHelper*>(&ps) : &uni;
         std::vector<std::string>& calls = postScript ? ps.calls : uni.calls;
-        std::vector<BYTE> part = MakePart(64, 0x69000000, kSampleModelId);
+        std::vector<BYTE> part = MakePart(m_handler->LayoutPartSize(), 0x69000000, kSampleModelId, 0);
         part[28] = 1;
         part[29] = 1;
         std::vector<BYTE> devmode(sizeof(DEVMODEW), 0);
@@ -739,26 +739,34 @@ TEST(CDevmodeHandlerCustomizedTest, SetsTheCustomisedPostScriptDefaults)
 // The rendering plug-in's merge step: with "DevmodeEmulation" "On" in the private output, the
 // configuration file's policy translates the paper source (its 15 is the driver's tray 3, 2) and
 // recomputes the fields (collation and source merged, media not); with it "Off" nothing changes.
+// The sample model with a private "DevmodeEmulation" feature of the default `emulation`,
+// installed as its own printer and opened with every right; its configuration file has a merge
+// policy.
+void InstallEmulationVariant(const std::string& emulation, plvtest::CPrinterHandle* printer)
+{
+    const std::string folder = plvtest::CopyStagedModel(plvtest::Root() + "/model-" + emulation);
+    std::string main = plvtest::ReadHostFile(folder + "/AURC4530.dxd");
+    main += "\r\n*Feature: DevmodeEmulation\r\n{\r\n    *OEMDataType: OEMDM_MUST\r\n"
+            "    *InputType: PickOne\r\n    *DefaultOption: " +
+            emulation + "\r\n    *Option: On\r\n    *Option: Off\r\n}\r\n";
+    plvtest::WriteHostFile(folder + "/AURC4530.dxd", main);
+    const std::u16string name = u"PLV Policy " + PlvUtf8ToUtf16(emulation);
+    ASSERT_TRUE(
+        plvtest::InstallPrinterFromFolder(name, name, folder, plvmodels::SampleModelDependentFiles(folder)));
+    ASSERT_TRUE(plvtest::OpenTestPrinter(name, true, printer));
+}
+
 TEST(CDevmodeHandlerPolicyTest, AppliesTheMergePolicyOnlyWithDevmodeEmulation)
 {
     for (const char* emulation : {"On", "Off"}) {
         SCOPED_TRACE(emulation);
         Zqpf::SetCoreDriverKind(Zqpf::kCoreDriverUnidrv);
-        const std::string folder = plvtest::CopyStagedModel(plvtest::Root() + "/model-" + emulation);
-        std::string main = plvtest::ReadHostFile(folder + "/AURC4530.dxd");
-        main += std::string("\r\n*Feature: DevmodeEmulation\r\n{\r\n    *OEMDataType: OEMDM_MUST\r\n"
-                            "    *InputType: PickOne\r\n    *DefaultOption: ") +
-                emulation + "\r\n    *Option: On\r\n    *Option: Off\r\n}\r\n";
-        plvtest::WriteHostFile(folder + "/AURC4530.dxd", main);
-        const std::u16string name = std::u16string(u"PLV Policy ") + PlvUtf8ToUtf16(emulation);
-        ASSERT_TRUE(plvtest::InstallPrinterFromFolder(name, name, folder,
-                                                      plvmodels::SampleModelDependentFiles(folder)));
         plvtest::CPrinterHandle printer;
-        ASSERT_TRUE(plvtest::OpenTestPrinter(name, true, &printer));
+        InstallEmulationVariant(emulation, &printer);
         CDevmodeHandler handler(printer.get(), CDevmodeHandler::kHostRenderPlugIn);
         ASSERT_NE(handler.MergePolicy(), nullptr);
 
-        std::vector<BYTE> part(handler.LayoutPartSize(), 0);
+        std::vector<BYTE> part = MakePart(handler.LayoutPartSize(), CurrentPartVersion(), kSampleModelId, 0);
         std::vector<BYTE> out(sizeof(DEVMODEW), 0);
         DEVMODEW* dm = reinterpret_cast<DEVMODEW*>(out.data());
         dm->dmSize = sizeof(DEVMODEW);
@@ -780,6 +788,73 @@ TEST(CDevmodeHandlerPolicyTest, AppliesTheMergePolicyOnlyWithDevmodeEmulation)
         }
         EXPECT_EQ(handler.ApplyMergePolicy(nullptr), E_FAIL);
         PlvResetProcessState(); // the next model is another description
+    }
+}
+
+// Every entry that builds a model or an accessor over a private part the caller gives reads it
+// at every offset of the layout: a part that is not ours, or smaller than the layout, is left
+// alone (a merge that refused a small output leaves it as it was, and the rendering plug-in
+// applies the policy whatever the merge answered). Each part ends a full DEVMODE (the public
+// part and the core's), so its room is known there too.
+TEST(CDevmodeHandlerPolicyTest, EveryEntryLeavesAPartAloneThatIsNotAWholePartOfOurs)
+{
+    Zqpf::SetCoreDriverKind(Zqpf::kCoreDriverUnidrv);
+    plvtest::CPrinterHandle printer;
+    InstallEmulationVariant("On", &printer);
+    CDevmodeHandler handler(printer.get(), CDevmodeHandler::kHostRenderPlugIn);
+    const DWORD layout = handler.LayoutPartSize();
+    struct Row
+    {
+        const char* name;
+        DWORD bytes;      // the part's room
+        DWORD sizeField;  // its size field (and copy); 0 leaves the header zero
+        DWORD signatureCopy;
+        bool usable;
+    };
+    const Row rows[] = {
+        {"the whole part of ours", layout, layout, Zqpf::kPrivatePartSignature, true},
+        {"40 bytes a refused merge left as they were", 40, 0, 0, false},
+        {"40 bytes whose header claims the layout", 40, layout, Zqpf::kPrivatePartSignature, false},
+        {"a foreign signature copy", layout, layout, 0x12345678, false},
+        {"the header of a smaller layout", layout, 64, Zqpf::kPrivatePartSignature, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        constexpr DWORD kCore = 16;
+        std::vector<BYTE> devmode(sizeof(DEVMODEW) + kCore + row.bytes, 0);
+        DEVMODEW* dm = reinterpret_cast<DEVMODEW*>(devmode.data());
+        dm->dmSize = sizeof(DEVMODEW);
+        dm->dmDriverExtra = WORD(kCore + row.bytes);
+        const WORD coreSize = kCore;
+        std::memcpy(devmode.data() + sizeof(DEVMODEW) + 8, &coreSize, 2);
+        BYTE* part = devmode.data() + sizeof(DEVMODEW) + kCore;
+        if (row.sizeField) {
+            const std::vector<BYTE> header =
+                MakePart(std::min<DWORD>(row.bytes, 32), CurrentPartVersion(), kSampleModelId, 0, row.signatureCopy);
+            std::memcpy(part, header.data(), header.size());
+            for (size_t at : {0u, 12u}) Put(part, at, row.sizeField);
+        }
+        part[28] = 1; // fresh: a modify pass would take the flag
+        dm->dmFields = DM_MEDIATYPE;
+        dm->dmDefaultSource = 15;
+        dm->dmCollate = DMCOLLATE_TRUE;
+        const std::vector<BYTE> before = devmode;
+
+        OEMDMPARAM param{sizeof(OEMDMPARAM)};
+        param.hPrinter = printer.get();
+        param.pPublicDMOut = dm;
+        param.pOEMDMOut = part;
+        param.cbBufSize = row.bytes;
+        EXPECT_EQ(handler.ApplyMergePolicy(&param), row.usable ? S_OK : E_FAIL);
+        EXPECT_EQ(dm->dmDefaultSource, row.usable ? 2 : 15);
+        plvtest::CTableHelperUni core;
+        handler.ModifyDevmode(dm, part, &core);
+        EXPECT_EQ(part[28], row.usable ? 0 : 1);
+        EXPECT_FALSE(handler.ApplyCustomizedDefaults(dm, part, &core)); // the sample is not customised
+        if (!row.usable) {
+            EXPECT_EQ(devmode, before);
+            EXPECT_TRUE(core.calls.empty());
+        }
     }
 }
 
@@ -1078,7 +1153,8 @@ TEST(CDevmodeHandlerTraceTest, TheLogEnablerSwitchesTheTraceOnAtConstruction)
         if (row.log) {
             // The key in place: the model's file has its own [LOG] section, switched off.
             const std::u16string config = std::u16string(plvtest::kInstalledDriverFolder) + u"AURC4530.cfg";
-            ASSERT_TRUE(WritePrivateProfileStringW(u"Log", u"Log", PlvUtf8ToUtf16(row.log).c_str(), config.c_str()));
+            ASSERT_TRUE(
+                WritePrivateProfileStringW(u"Log", u"Log", PlvUtf8ToUtf16(row.log).c_str(), config.c_str()));
         }
         EXPECT_FALSE(Zqpf::IsTraceLogConfigured());
         {

@@ -763,7 +763,9 @@ std::string CDeviceModel_PlugIn::MakeCacheKey(const char* a, const char* b, cons
     std::string key = "*%*";
     if (a) key += a;
     key += "*%*";
-    if (b) key += b;
+    // An empty option keyword (the value of an empty text feature) is written as a mark: left
+    // out, its key would be the feature's own, and the feature's display name would answer for it.
+    if (b) key += *b ? b : "\"\"";
     key += "*%*";
     if (c) key += c;
     key += "*%*";

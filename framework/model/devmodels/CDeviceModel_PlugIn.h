@@ -198,7 +198,8 @@ public:
                                                        std::unique_ptr<BYTE[]>* data, DWORD* size);
     // "*" + name + ":"; the empty text for null.
     /* 67 */ virtual std::string MakeKeyword(const char* name);
-    // "*%*" a "*%*" b "*%*" c "*%*", a null part adding nothing.
+    // "*%*" a "*%*" b "*%*" c "*%*", a null part adding nothing; an empty b is written "\"\"", so
+    // that an option's key never is its feature's.
     /* 68 */ virtual std::string MakeCacheKey(const char* a, const char* b, const char* c);
     // A "RESDLL." reference (option name, dot, decimal id) to the library list of that option of
     // the pseudo feature "RESDLL" and the id; false when it does not resolve.

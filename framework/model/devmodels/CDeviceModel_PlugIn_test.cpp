@@ -132,7 +132,8 @@ TEST_F(CDeviceModelPlugInTest, EnumeratesTheFeaturesAndOptionsOfTheDescription)
 }
 
 // Display names of features and options come from the string library, are made once, and fall
-// back to "unknown" (or, for a number feature, the option keyword itself).
+// back to "unknown" (or, for a number feature, the option keyword itself). An empty option, the
+// value of an empty text feature, names no option even after the feature's own name was made.
 TEST_F(CDeviceModelPlugInTest, DisplayNamesComeFromTheStringLibraryOnce)
 {
     struct Row
@@ -152,6 +153,8 @@ TEST_F(CDeviceModelPlugInTest, DisplayNamesComeFromTheStringLibraryOnce)
         {"OutputColor", "NoSuchOption", u"unknown"},
         {"Copies", "25", u"25"},
         {"SleepModeTimer", "240", u"240"},
+        {"NotificationEmail", nullptr, u"Notification E-mail"},
+        {"NotificationEmail", "", u"unknown"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.feature) + "/" + (row.option ? row.option : ""));

@@ -204,7 +204,8 @@ bool CDeviceModelMgr::BuildFeatures()
         plugInFeatures.emplace_back(keyword, entry);
     }
 
-    // The core features that no plug-in feature maps.
+    // The core features that no plug-in feature maps, nor has the name of: a feature name names
+    // one feature of the model, and the plug-in's answers for its own.
     m_coreOnlyStart = m_keywords.size();
     m_coreOnlyNames.clear();
     for (const char** name = coreKeywords; name != coreEnd; ++name) {
@@ -212,6 +213,9 @@ bool CDeviceModelMgr::BuildFeatures()
         const std::string_view keyword = *name;
         if (keyword == kResourceFeature || keyword.starts_with('%')) continue;
         if (std::find(mappedCore.begin(), mappedCore.end(), keyword) != mappedCore.end()) continue;
+        if (std::any_of(plugInFeatures.begin(), plugInFeatures.end(),
+                        [&](const auto& feature) { return keyword == feature.first; }))
+            continue;
         m_coreOnlyNames.emplace_back(keyword);
         m_keywords.push_back(m_coreOnlyNames.back().c_str());
     }

@@ -210,6 +210,8 @@ protected:
         core.Add("RESDLL", {"Core"});
         core.Add("Halftone", {"Auto", "Fine"});
         core.Add("MediaType", {"Plain", "Thick"});
+        // A core feature with the name of a plug-in feature that maps nothing onto it.
+        core.Add("Wizard", {"CoreOn", "CoreOff"});
     }
 
     // A manager over the description text, the public DEVMODE and the core of the given kind.
@@ -278,7 +280,8 @@ TEST_F(CDeviceModelMgrTest, ListsPlugInFeaturesThenTheCoreFeaturesNoPlugInFeatur
         EXPECT_EQ(Zqpf::GetCoreDriverKind(), unidrv ? Zqpf::kCoreDriverUnidrv : Zqpf::kCoreDriverPostScript);
         EXPECT_EQ(manager.GetModelContainer()->IsUnidrv(), unidrv);
         // "Stapling" maps onto a core feature these cores lack: it is dropped. The core's
-        // "PageSize" belongs to "PaperSize"; "%CustomSize" and "RESDLL" are the core's own.
+        // "PageSize" belongs to "PaperSize"; "%CustomSize" and "RESDLL" are the core's own; the
+        // core's "Wizard" has the name of a plug-in feature and is not listed again.
         EXPECT_EQ(Keywords(), (std::vector<std::string>{"RESDLL", "PaperSize", "Copies", "TrueTypeFont",
                                                         "Logo", "Pattern", "Wizard", "Label", "Unstored",
                                                         "Halftone", "MediaType"}));
@@ -294,6 +297,8 @@ TEST_F(CDeviceModelMgrTest, ListsPlugInFeaturesThenTheCoreFeaturesNoPlugInFeatur
         for (const char* system : Zqpf::kSystemFeatures)
             EXPECT_NE(manager.FindFeature(system), nullptr) << system;
         EXPECT_EQ(manager.FindFeature("Halftone")->GetModelKind(), Zqpf::CFeature::kCore);
+        // A name names one feature: the core's "Wizard" gives way to the plug-in's, listed once.
+        EXPECT_EQ(manager.FindFeature("Wizard")->GetModelKind(), Zqpf::CFeature::kPlugIn);
 
         // The mapped paper size reads and writes the core.
         EXPECT_EQ(Option("PaperSize"), "A4");

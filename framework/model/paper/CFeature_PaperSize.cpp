@@ -466,7 +466,16 @@ HRESULT CFeature_PaperSize::GetOptionAttribute(const char* option, const char* n
             const INT32 dimension[2] = {m_customWidth, m_customLength};
             return AnswerValues(attribute, dimension, 2, kADT_SIZE, type, data, size);
         }
-        return AnswerValues(attribute, m_customArea.data(), 4, kADT_RECT, type, data, size);
+        // The user's own size takes the margin settings as every fixed paper does.
+        CFormInfo custom;
+        custom.keyword = kCustomSizeOption;
+        custom.width = m_customWidth;
+        custom.length = m_customLength;
+        SetArea(custom, m_customArea);
+        (void)ApplyNoMargins(custom);
+        (void)ApplySpecifiedMargins(custom);
+        const std::array<INT32, 4> area = AreaOf(custom);
+        return AnswerValues(attribute, area.data(), 4, kADT_RECT, type, data, size);
     }
     const bool paperAttribute = attribute == "DisplayName" || attribute == "DisplayNameBase" ||
                                 attribute == "PaperDimension" || attribute == "ImageableArea" ||

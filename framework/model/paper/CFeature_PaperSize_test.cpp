@@ -598,21 +598,33 @@ TEST_F(CFeature_PaperSizeTest, APostScriptCustomSizeIsWrittenInPoints)
 TEST_F(CFeature_PaperSizeTest, UnidrvAreasFollowTheMarginSettingsInOrder)
 {
     CEmulatingMgr& manager = Build();
+    ASSERT_EQ(manager.SetOptionString("CustomPageWidth", "2160"), S_OK);
+    ASSERT_EQ(manager.SetOptionString("CustomPageLength", "2794"), S_OK);
     struct Row
     {
         const char* name;
+        const char* paper;
         std::map<std::string, std::string> options;
         std::vector<INT32> area; // left, top, right, bottom; top and bottom upward
     } rows[] = {
         // The origin's y becomes the bottom value, origin + printable height the top.
-        {"the GPD's area", {}, {5000, 286000, 205000, 6000}},
-        {"no margins: the whole sheet", {{"Margins", "None"}}, {0, 297000, 210000, 0}},
+        {"the GPD's area", "A4", {}, {5000, 286000, 205000, 6000}},
+        {"no margins: the whole sheet", "A4", {{"Margins", "None"}}, {0, 297000, 210000, 0}},
         {"specified margins win over no margins",
+         "A4",
          {{"Margins", "None"}, {"SpecifyMargins", "On"}},
          {1000, 297000 - 3000, 210000 - 2000, 4000}},
         {"the paper's own margins entry",
+         "A4",
          {{"SpecifyMargins", "On"}, {"SpecifyMarginsPaperSize", "On"}},
          {100, 297000 - 300, 210000 - 200, 400}},
+        // The user's own size follows the same settings as every fixed paper.
+        {"the custom size centred", "SpecifySize", {}, {8000, 279400 - 7000, 208000, 7000}},
+        {"the custom size without margins", "SpecifySize", {{"Margins", "None"}}, {0, 279400, 216000, 0}},
+        {"the custom size with specified margins",
+         "SpecifySize",
+         {{"Margins", "None"}, {"SpecifyMargins", "On"}, {"SpecifyMarginsPaperSize", "On"}},
+         {1000, 279400 - 3000, 216000 - 2000, 4000}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -622,8 +634,9 @@ TEST_F(CFeature_PaperSizeTest, UnidrvAreasFollowTheMarginSettingsInOrder)
                 S_OK);
         for (const auto& [feature, option] : row.options)
             ASSERT_EQ(manager.SetOptionString(feature, option), S_OK);
-        EXPECT_EQ(Numbers("A4", "ImageableArea"), row.area);
+        EXPECT_EQ(Numbers(row.paper, "ImageableArea"), row.area);
     }
+    ASSERT_EQ(manager.SetOptionString("SpecifyMarginsPaperSize", "On"), S_OK);
     // The manager's text form: top, bottom, right, left.
     std::list<std::string> texts;
     ASSERT_EQ(manager.GetOptionAttributeString("PaperSize", "A4", "ImageableArea", texts), S_OK);

@@ -15,9 +15,10 @@
 #include <cstring>
 
 const XLDddFieldShape kXLDddFixedFields[kXLDddFieldCount] = {
-    {1, 4}, {1, 2}, {1, 4}, {0, 2}, {1, 2}, {1, 1}, {1, 4}, {1, 1}, {1, 4}, {1, 4}, {1, 2}, {1, 4}, {1, 4}, {1, 0},
-    {0, 1}, {1, 4}, {1, 2}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 1}, {1, 2}, {1, 2}, {1, 4}, {0, 2},
-    {0, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {0, 2}, {0, 0}, {0, 0}, {1, 0}, {1, 0}, {0, 4}, {1, 2}, {1, 2},
+    {1, 4}, {1, 2}, {1, 4}, {0, 2}, {1, 2}, {1, 1}, {1, 4}, {1, 1}, {1, 4}, {1, 4}, {1, 2},
+    {1, 4}, {1, 4}, {1, 0}, {0, 1}, {1, 4}, {1, 2}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0},
+    {1, 0}, {1, 1}, {1, 2}, {1, 2}, {1, 4}, {0, 2}, {0, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0},
+    {1, 0}, {0, 2}, {0, 0}, {0, 0}, {1, 0}, {1, 0}, {0, 4}, {1, 2}, {1, 2},
 };
 
 namespace {
@@ -37,11 +38,12 @@ std::u16string AnsiBlock(std::span<const BYTE> block)
     size_t n = 0;
     while (n < block.size() && block[n]) ++n;
     if (n == 0) return {};
-    const int chars = MultiByteToWideChar(0, 0, reinterpret_cast<const char*>(block.data()), static_cast<int>(n),
-                                          nullptr, 0);
+    const int chars = MultiByteToWideChar(0, 0, reinterpret_cast<const char*>(block.data()),
+                                          static_cast<int>(n), nullptr, 0);
     if (chars <= 0) return {};
     std::u16string text(static_cast<size_t>(chars), u'\0');
-    MultiByteToWideChar(0, 0, reinterpret_cast<const char*>(block.data()), static_cast<int>(n), text.data(), chars);
+    MultiByteToWideChar(0, 0, reinterpret_cast<const char*>(block.data()), static_cast<int>(n), text.data(),
+                        chars);
     return text;
 }
 
@@ -117,8 +119,8 @@ WORD ReadHeaderIntoFile(XLDddFile* file)
 WORD MapFile(const WCHAR* path, XLDddFile* file)
 {
     const CXLLockGuard lock(kXLLockDeviceData);
-    const HANDLE handle =
-        CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return kXLDddBad;
     DWORD high = 0;
     const DWORD size = GetFileSize(handle, &high);

@@ -202,9 +202,6 @@ WORD XLDddFreeNode(XLDddNode** node, int type);
 // Owns a node.
 struct CXLDddNodeFree
 {
-    void operator()(XLDddNode* node) const
-    {
-        XLDddFreeNode(&node, -1);
-    }
+    void operator()(XLDddNode* node) const { XLDddFreeNode(&node, -1); }
 };
 template <typename T> using CXLDddNodePtr = std::unique_ptr<T, CXLDddNodeFree>;

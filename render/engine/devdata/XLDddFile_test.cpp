@@ -31,7 +31,10 @@ struct COpenSet
 {
     XLDddFile ddd, cdd;
     WORD status = kXLDddBad;
-    COpenSet(const Bytes& d, const Bytes& c) { status = XLOpenDeviceDataBytes(d, c, u"FIXTURE.DDD", &ddd, &cdd); }
+    COpenSet(const Bytes& d, const Bytes& c)
+    {
+        status = XLOpenDeviceDataBytes(d, c, u"FIXTURE.DDD", &ddd, &cdd);
+    }
     ~COpenSet()
     {
         XLDddCloseFile(&cdd);
@@ -50,7 +53,7 @@ Bytes PaperBody(const Bytes& name, uint16_t fourth, uint16_t third)
     Put16(b, 3);
     Put16(b, 2);
     Put16(b, 9);
-    Put8(b, 1);      // flag (0x200)
+    Put8(b, 1);       // flag (0x200)
     Put16(b, fourth); // fourth range (0x200)
     Put16(b, third);  // third attribute (0x500)
     return b;
@@ -133,12 +136,9 @@ TEST(XLDddFileTest, OpeningRefusesWhatItCannotRead)
     {
         const WCHAR* path;
         WORD status;
-    } rows[] = {{u"C:\\dd\\model.ddd", kXLDddOk},
-                {u"C:\\dd\\MODEL.DDD", kXLDddOk},
-                {u"C:\\dd\\alone.ddd", kXLDddBad},
-                {u"C:\\dd\\model.dat", kXLDddBad},
-                {u"C:\\dd\\missing.ddd", kXLDddBad},
-                {u"C:\\dd\\model", kXLDddBad}};
+    } rows[] = {{u"C:\\dd\\model.ddd", kXLDddOk},    {u"C:\\dd\\MODEL.DDD", kXLDddOk},
+                {u"C:\\dd\\alone.ddd", kXLDddBad},   {u"C:\\dd\\model.dat", kXLDddBad},
+                {u"C:\\dd\\missing.ddd", kXLDddBad}, {u"C:\\dd\\model", kXLDddBad}};
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.path, row.path + std::char_traits<char16_t>::length(row.path)));
         XLDddFile d, c;
@@ -154,7 +154,8 @@ TEST(XLDddFileTest, OpeningRefusesWhatItCannotRead)
     }
     XLDddFile d, c;
     EXPECT_EQ(XLOpenDeviceData(nullptr, &d, &c), kXLDddBad);
-    for (const char* version : {"V1.02.0034", "V:256.2.34", "V:1.256.3", "V:1.2.65536", "V:1.2", "V:1..3", ":1.2."}) {
+    for (const char* version :
+         {"V1.02.0034", "V:256.2.34", "V:1.256.3", "V:1.2.65536", "V:1.2", "V:1..3", ":1.2."}) {
         SCOPED_TRACE(version);
         CFixture bad = PaperFixture(0x500);
         bad.version = version;
@@ -206,12 +207,27 @@ TEST(XLDddFileTest, TextFieldsAndTheirLibraries)
         std::u16string expected;
     } rows[] = {
         {"library 1", {"PLVDDTEST.DLL"}, plvrendertest::Reference(1, 100), u"Referenced Paper"},
-        {"library 2", {"PLVDDTEST.DLL", "PLVDDTEST.DLL"}, plvrendertest::Reference(2, 101), u"Second Library Text"},
+        {"library 2",
+         {"PLVDDTEST.DLL", "PLVDDTEST.DLL"},
+         plvrendertest::Reference(2, 101),
+         u"Second Library Text"},
         {"library 0", {"PLVDDTEST.DLL"}, plvrendertest::Reference(0, 100), AsComplemented(Reference(0, 100))},
-        {"one past the count", {"PLVDDTEST.DLL"}, plvrendertest::Reference(2, 100), AsComplemented(Reference(2, 100))},
-        {"a path", {"..\\render\\PLVDDTEST.DLL"}, plvrendertest::Reference(1, 100), AsComplemented(Reference(1, 100))},
-        {"missing library", {"NOSUCH.DLL"}, plvrendertest::Reference(1, 100), AsComplemented(Reference(1, 100))},
-        {"missing string", {"PLVDDTEST.DLL"}, plvrendertest::Reference(1, 999), AsComplemented(Reference(1, 999))},
+        {"one past the count",
+         {"PLVDDTEST.DLL"},
+         plvrendertest::Reference(2, 100),
+         AsComplemented(Reference(2, 100))},
+        {"a path",
+         {"..\\render\\PLVDDTEST.DLL"},
+         plvrendertest::Reference(1, 100),
+         AsComplemented(Reference(1, 100))},
+        {"missing library",
+         {"NOSUCH.DLL"},
+         plvrendertest::Reference(1, 100),
+         AsComplemented(Reference(1, 100))},
+        {"missing string",
+         {"PLVDDTEST.DLL"},
+         plvrendertest::Reference(1, 999),
+         AsComplemented(Reference(1, 999))},
         {"complemented", {"PLVDDTEST.DLL"}, plvrendertest::Complemented("Legal"), u"Legal"},
     };
     for (const Row& row : rows) {
@@ -295,7 +311,8 @@ TEST(XLDddFileTest, LookupsAndTheirFailures)
     EXPECT_EQ(XLDddLookup(false, &set.ddd, &set.cdd, 26, 1, &node), kXLDddNotFound);
     EXPECT_EQ(XLDddLookup(false, &set.ddd, &set.cdd, 12, 1, &node), kXLDddNotFound);
     WORD type = 0;
-    EXPECT_EQ(XLDddGetValue(false, &set.ddd, &set.cdd, kXLDddQueryPaper, nullptr, &type, &node), kXLDddNotFound);
+    EXPECT_EQ(XLDddGetValue(false, &set.ddd, &set.cdd, kXLDddQueryPaper, nullptr, &type, &node),
+              kXLDddNotFound);
     EXPECT_EQ(XLDddGetValue(false, &set.ddd, &set.cdd, 0x8004, nullptr, &type, &node), kXLDddBad);
     const WORD tray = 257;
     ASSERT_EQ(XLDddGetValue(false, &set.ddd, &set.cdd, kXLDddQueryValueA, &tray, &type, &node), kXLDddOk);
@@ -329,7 +346,8 @@ TEST(XLDddFileTest, EveryPrefixFailsCleanly)
         }
         const WORD code = 9;
         WORD type = 0;
-        if (XLDddGetValue(true, d, c, kXLDddQueryPaper, &code, &type, &node) == kXLDddOk) XLDddFreeNode(&node, -1);
+        if (XLDddGetValue(true, d, c, kXLDddQueryPaper, &code, &type, &node) == kXLDddOk)
+            XLDddFreeNode(&node, -1);
         for (int field : {27, 28, 35}) {
             XLFreeBuffer(XLDddGetEntry(d, field, 0));
             (void)XLDddGetFieldU32(d, field, 2, 1);

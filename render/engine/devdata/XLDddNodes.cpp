@@ -11,7 +11,10 @@ namespace {
 class CRecord
 {
 public:
-    explicit CRecord(XLDddFile* file) : m_file(file), m_reader(file->buffer) { m_reader.Seek(file->position); }
+    explicit CRecord(XLDddFile* file) : m_file(file), m_reader(file->buffer)
+    {
+        m_reader.Seek(file->position);
+    }
     CByteReader& Reader() { return m_reader; }
     void Sync() { m_file->position = static_cast<DWORD>(m_reader.Position()); }
     void Resume() { m_reader.Seek(m_file->position); }
@@ -270,7 +273,8 @@ WORD XLDddParseNode(bool load, XLDddFile* source, XLDddFile* ddd, XLDddFile* cdd
             auto* paper = static_cast<XLDddPaperNode*>(made);
             for (int i = 0; i < 4 && status == kXLDddOk; ++i) {
                 if (i == 3 && paper->rangeKeys[3] == 0) break;
-                status = XLDddGetRange(ddd, cdd, paper->rangeKeys[i], &paper->ranges[i].first, &paper->ranges[i].second);
+                status = XLDddGetRange(ddd, cdd, paper->rangeKeys[i], &paper->ranges[i].first,
+                                       &paper->ranges[i].second);
             }
         } else if (status == kXLDddOk && (type == kXLDddNodeValueA || type == kXLDddNodeValueB)) {
             auto* value = static_cast<XLDddValueNode*>(made);
@@ -289,7 +293,8 @@ WORD XLDddParseNode(bool load, XLDddFile* source, XLDddFile* ddd, XLDddFile* cdd
 
 namespace {
 
-WORD LookupAt(bool load, bool byOrdinal, XLDddFile* ddd, XLDddFile* cdd, WORD type, WORD keyOrOrdinal, XLDddNode** node)
+WORD LookupAt(bool load, bool byOrdinal, XLDddFile* ddd, XLDddFile* cdd, WORD type, WORD keyOrOrdinal,
+              XLDddNode** node)
 {
     if (!node) return kXLDddBad;
     *node = nullptr;

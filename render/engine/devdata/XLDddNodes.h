@@ -92,8 +92,14 @@ struct XLDddPaperNode : XLDddNode
 };
 
 // The paper entry's meaning, as above.
-inline XLDddPair XLDddPaperWidths(const XLDddPaperNode& p) { return p.ranges[0].first; }
-inline XLDddPair XLDddPaperHeights(const XLDddPaperNode& p) { return p.ranges[0].second; }
+inline XLDddPair XLDddPaperWidths(const XLDddPaperNode& p)
+{
+    return p.ranges[0].first;
+}
+inline XLDddPair XLDddPaperHeights(const XLDddPaperNode& p)
+{
+    return p.ranges[0].second;
+}
 inline bool XLDddPaperIsFixedSize(const XLDddPaperNode& p)
 {
     return p.ranges[0].first.first == p.ranges[0].first.second;
@@ -109,12 +115,22 @@ struct XLDddMargins
 };
 inline XLDddMargins XLDddPaperMargins(const XLDddPaperNode& p)
 {
-    return {p.ranges[1].first.first, p.ranges[1].first.second, p.ranges[1].second.first, p.ranges[1].second.second};
+    return {p.ranges[1].first.first, p.ranges[1].first.second, p.ranges[1].second.first,
+            p.ranges[1].second.second};
 }
-inline XLDddPair XLDddPaperMaxPrintable(const XLDddPaperNode& p) { return p.ranges[2].first; }
-inline XLDddPair XLDddPaperMinPrintable(const XLDddPaperNode& p) { return p.ranges[2].second; }
+inline XLDddPair XLDddPaperMaxPrintable(const XLDddPaperNode& p)
+{
+    return p.ranges[2].first;
+}
+inline XLDddPair XLDddPaperMinPrintable(const XLDddPaperNode& p)
+{
+    return p.ranges[2].second;
+}
 inline constexpr WORD kXLDddOutputMarker = 0xFFFF;
-inline bool XLDddPaperIsOutputMarked(const XLDddPaperNode& p) { return p.secondAttribute == kXLDddOutputMarker; }
+inline bool XLDddPaperIsOutputMarked(const XLDddPaperNode& p)
+{
+    return p.secondAttribute == kXLDddOutputMarker;
+}
 
 struct XLDddFontItem
 {
@@ -150,7 +166,8 @@ inline constexpr WORD kXLDddQueryValueB = 0x8003; // type 6
 bool XLDddKeyForParam(WORD query, const WORD* value, WORD* type, WORD* key);
 
 // Parses the record at the read position of `source` as a node of `type` into a new node.
-WORD XLDddParseNode(bool load, XLDddFile* source, XLDddFile* ddd, XLDddFile* cdd, WORD type, XLDddNode** node);
+WORD XLDddParseNode(bool load, XLDddFile* source, XLDddFile* ddd, XLDddFile* cdd, WORD type,
+                    XLDddNode** node);
 // The node of `type` with `key` (XLDddLookup) or at the 1-based `ordinal` (XLDddGetByOrdinal),
 // allocated for the caller. `load` copies a font's record.
 WORD XLDddLookup(bool load, XLDddFile* ddd, XLDddFile* cdd, WORD type, WORD key, XLDddNode** node);

@@ -32,7 +32,8 @@ protected:
     {
         XLDddNode* node = nullptr;
         WORD type = 0;
-        EXPECT_EQ(XLDddGetValue(true, &m_data->keys, &m_data->values, query, &key, &type, &node), kXLDddOk) << key;
+        EXPECT_EQ(XLDddGetValue(true, &m_data->keys, &m_data->values, query, &key, &type, &node), kXLDddOk)
+            << key;
         return CXLDddNodePtr<T>(static_cast<T*>(node));
     }
 
@@ -102,7 +103,8 @@ TEST_F(SampleDeviceDataTest, Papers)
     // By position, every paper is there.
     for (WORD ordinal = 1; ordinal <= 9; ++ordinal) {
         XLDddNode* node = nullptr;
-        ASSERT_EQ(XLDddGetByOrdinal(false, &m_data->keys, &m_data->values, kXLDddNodePaper, ordinal, &node), kXLDddOk);
+        ASSERT_EQ(XLDddGetByOrdinal(false, &m_data->keys, &m_data->values, kXLDddNodePaper, ordinal, &node),
+                  kXLDddOk);
         XLDddFreeNode(&node, -1);
     }
 }
@@ -172,7 +174,8 @@ TEST_F(SampleDeviceDataTest, DeviceFonts)
     std::memcpy(&number, value, 4);
     EXPECT_EQ(kind, 10);
     EXPECT_EQ(number, 600u);
-    EXPECT_EQ(XLDddGetByOrdinal(false, &m_data->keys, &m_data->values, kXLDddNodeFont, 4, &node), kXLDddNotFound);
+    EXPECT_EQ(XLDddGetByOrdinal(false, &m_data->keys, &m_data->values, kXLDddNodeFont, 4, &node),
+              kXLDddNotFound);
 }
 
 // The effective read: the engine's value with its rules, the failure value for what the

@@ -15,9 +15,9 @@ namespace {
 
 constexpr UINT kCaptionString = 4123;
 constexpr UINT kTextString = 4124;
-constexpr std::u16string_view kBuiltinText =
-    u"Unable to write to print file. \nCheck that you have sufficient disk space on %c drive. \n\nClick \"OK\" "
-    u"to try again or \n\"Cancel\" to stop printing.";
+constexpr std::u16string_view kBuiltinText = u"Unable to write to print file. \nCheck that you have "
+                                             u"sufficient disk space on %c drive. \n\nClick \"OK\" "
+                                             u"to try again or \n\"Cancel\" to stop printing.";
 
 bool IsOpenAndUsable(const XLTempFile* file)
 {
@@ -91,7 +91,8 @@ int XLTempFileReset(XLTempFile* file, bool cleanup, HMODULE resourceModule)
 int XLTempFileCreate(XLTempFile* file)
 {
     if (!file) return -1;
-    if ((file->file != INVALID_HANDLE_VALUE && file->file != nullptr) || file->name[0]) (void)XLTempFileDelete(file);
+    if ((file->file != INVALID_HANDLE_VALUE && file->file != nullptr) || file->name[0])
+        (void)XLTempFileDelete(file);
     WCHAR name[260] = {};
     if (!XLGetTempFileName(name)) {
         std::memset(file->name, 0, sizeof file->name);
@@ -134,7 +135,8 @@ int XLTempFileDelete(XLTempFile* file)
 
 LONG XLTempFileWrite(XLTempFile* file, const void* data, DWORD length)
 {
-    if (!file || file->file == INVALID_HANDLE_VALUE || !file->file || (length && !data) || !file->usable) return -1;
+    if (!file || file->file == INVALID_HANDLE_VALUE || !file->file || (length && !data) || !file->usable)
+        return -1;
     if (length == 0) return 0;
     const auto* bytes = static_cast<const BYTE*>(data);
     DWORD total = 0;

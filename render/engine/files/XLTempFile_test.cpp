@@ -209,7 +209,8 @@ TEST(XLTempFileRegistryTest, CleanupDeletesOnlyTheRenderersOwnFiles)
     ASSERT_EQ(RegOpenKeyW(HKEY_LOCAL_MACHINE,
                           u"Software\\Undefined\\Print Driver Data\\TempFile\\C:/Temp/a1.tmp", &key),
               ERROR_SUCCESS);
-    ASSERT_EQ(RegQueryValueExW(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(stamp), &size), ERROR_SUCCESS);
+    ASSERT_EQ(RegQueryValueExW(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(stamp), &size),
+              ERROR_SUCCESS);
     RegCloseKey(key);
     const std::u16string text = stamp;
     ASSERT_EQ(text.size(), 21u);

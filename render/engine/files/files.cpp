@@ -173,8 +173,8 @@ bool XLWritePrinterChunks(HANDLE printer, const void* data, DWORD length, DWORD*
 WCHAR* XLReadIniSection(const WCHAR* path, const WCHAR* section)
 {
     if (!path || !section) return nullptr;
-    const HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return nullptr;
     DWORD high = 0;
     const DWORD size = GetFileSize(file, &high);

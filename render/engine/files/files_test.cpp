@@ -113,7 +113,8 @@ TEST(XLFilesTest, FormsInTenthsOfAMillimetre)
 // name that only ends in "ddd" is none.
 TEST(XLFilesTest, FindsTheDeviceDataAmongTheDriversFiles)
 {
-    plvrendertest::InstallPrinterWithFiles(u"Data Printer", {u"DATA.DLL", u"modelddd", u"MODEL.DDD", u"other.ddd"});
+    plvrendertest::InstallPrinterWithFiles(u"Data Printer",
+                                           {u"DATA.DLL", u"modelddd", u"MODEL.DDD", u"other.ddd"});
     plvrendertest::InstallPrinterWithFiles(u"Bare Printer", {u"BARE.DLL", u"ddd", u"bare.cfg"});
     {
         CPrinter printer(u"Data Printer");

@@ -32,10 +32,14 @@ int XLReadColorDeviceKey(XLPDEV* pdev, BYTE* value)
 {
     std::string text;
     if (!value || !ReadKeyword(pdev, "*RMColorDevice:", text)) return 1;
-    if (text == "BW") *value = 1;
-    else if (text == "COLOR") *value = 2;
-    else if (text == "COLORONLY") *value = 18;
-    else return 1;
+    if (text == "BW")
+        *value = 1;
+    else if (text == "COLOR")
+        *value = 2;
+    else if (text == "COLORONLY")
+        *value = 18;
+    else
+        return 1;
     return 0;
 }
 
@@ -55,7 +59,10 @@ int XLReadDeviceModeKey(XLPDEV* pdev, DWORD* value)
 
 int XLReadRenderDllKey(XLPDEV* pdev, int which, WCHAR** text)
 {
-    const char* keyword = which == 1 ? "*RMNieDLL:" : which == 4 ? "*RMNieIFDLL:" : which == 5 ? "*RMMMRDLL:" : nullptr;
+    const char* keyword = which == 1   ? "*RMNieDLL:"
+                          : which == 4 ? "*RMNieIFDLL:"
+                          : which == 5 ? "*RMMMRDLL:"
+                                       : nullptr;
     std::string value;
     if (!keyword || !text || !ReadKeyword(pdev, keyword, value)) return 1;
     WCHAR* wide = nullptr;

@@ -12,9 +12,9 @@ namespace {
 
 // The override template: identifier and type of each captured parameter, in capture order.
 constexpr XLParamOverride kOverrideTemplate[kXLOverrideCount + 1] = {
-    {0, 455, 8, 0}, {0, 270, 8, 0}, {0, 454, 8, 0}, {0, 1335, 1, 0}, {0, 346, 8, 0}, {0, 20, 2, 0},
-    {0, 21, 2, 0},  {0, 292, 8, 0}, {0, 17, 2, 0},  {0, 1307, 1, 0}, {0, 467, 8, 0}, {0, 291, 8, 0},
-    {0, 0, 0, 0},
+    {0, 455, 8, 0}, {0, 270, 8, 0}, {0, 454, 8, 0}, {0, 1335, 1, 0}, {0, 346, 8, 0},
+    {0, 20, 2, 0},  {0, 21, 2, 0},  {0, 292, 8, 0}, {0, 17, 2, 0},   {0, 1307, 1, 0},
+    {0, 467, 8, 0}, {0, 291, 8, 0}, {0, 0, 0, 0},
 };
 
 // The shared empty text of a text parameter that has no value anywhere.
@@ -175,11 +175,16 @@ bool XLLookupParam(const XLPDEV* pdev, WORD id, XLParamInfo* info)
 bool XLParamBitMask(WORD id, DWORD* mask)
 {
     WORD first = 0;
-    if (id >= 1281 && id <= 1376) first = 1281;
-    else if (id >= 2305 && id <= 2504) first = 2305;
-    else if (id >= 4097 && id <= 4160) first = 4097;
-    else if (id >= 4609 && id <= 4640) first = 4609;
-    else return false;
+    if (id >= 1281 && id <= 1376)
+        first = 1281;
+    else if (id >= 2305 && id <= 2504)
+        first = 2305;
+    else if (id >= 4097 && id <= 4160)
+        first = 4097;
+    else if (id >= 4609 && id <= 4640)
+        first = 4609;
+    else
+        return false;
     if (mask) *mask = 1u << ((id - first) % 32);
     return true;
 }
@@ -236,9 +241,11 @@ bool XLCheckParamDependency(XLPDEV* pdev, WORD id)
     if ((id >= 273 && id <= 277) || (id >= 282 && id <= 288) || id == 1303 || id == 1304 || id == 1832 ||
         id == 1833)
         return IcmCounts(pdev);
-    if ((id >= 278 && id <= 281) || id == 291) return Governing(pdev, 270, &governing) && governing != 1 && IcmCounts(pdev);
+    if ((id >= 278 && id <= 281) || id == 291)
+        return Governing(pdev, 270, &governing) && governing != 1 && IcmCounts(pdev);
     if ((id >= 392 && id <= 400) || id == 1317) return Governing(pdev, 270, &governing) && governing != 1;
-    if (id == 454 || id == 1308 || id == 1311 || id == 1318) return Governing(pdev, 270, &governing) && governing == 1;
+    if (id == 454 || id == 1308 || id == 1311 || id == 1318)
+        return Governing(pdev, 270, &governing) && governing == 1;
     if (id == 1307) return Governing(pdev, 271, &governing) && (governing & 0xFF) == 8;
     return true;
 }

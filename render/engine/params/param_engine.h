@@ -29,13 +29,13 @@ inline constexpr WORD kXLParamNoValue = 0x10;
 // What the table says of one parameter for a context.
 struct XLParamInfo
 {
-    WORD type;           // the effective type: the exchange type, else the storage type
-    WORD width;          // bytes exchanged: 4 (types 1, 4, 5, 10), 2 (2, 3), 8 (6, 9), 1 (8)
-    WORD capacity;       // texts and LOGFONTs: bytes with the terminator
-    WORD storageType;    // the type in the image
-    WORD block;          // 0, 1 or 2
-    WORD location;       // the field's offset in the block
-    const BYTE* image;   // the block's default image for the context (colour or monochrome)
+    WORD type;         // the effective type: the exchange type, else the storage type
+    WORD width;        // bytes exchanged: 4 (types 1, 4, 5, 10), 2 (2, 3), 8 (6, 9), 1 (8)
+    WORD capacity;     // texts and LOGFONTs: bytes with the terminator
+    WORD storageType;  // the type in the image
+    WORD block;        // 0, 1 or 2
+    WORD location;     // the field's offset in the block
+    const BYTE* image; // the block's default image for the context (colour or monochrome)
 };
 
 // The width in which a value of `type` is exchanged; 0 for a type that no value has.

@@ -108,7 +108,8 @@ TEST_P(XLParamEngineDdmTest, CaptureAndFreeze)
     EXPECT_EQ(XLSetParam(259, &m_pdev, &value), kXLParamNoValue);
 }
 
-INSTANTIATE_TEST_SUITE_P(ColourAndMonochromeImages, XLParamEngineDdmTest, ::testing::Values(BYTE(2), BYTE(1)));
+INSTANTIATE_TEST_SUITE_P(ColourAndMonochromeImages, XLParamEngineDdmTest,
+                         ::testing::Values(BYTE(2), BYTE(1)));
 
 // The context as EnablePDEV makes it over the real manager: the colour byte of the
 // description's "*RMColorDevice:", the overrides captured, the device data loaded.
@@ -172,7 +173,8 @@ TEST(XLOemBridgesTest, OverTheSampleManager)
     {
         DWORD bit;
         int answer;
-    } rows[] = {{0x400, 1}, {0x800, 0}, {0x2000000, 1}, {0xFFFF0024, 0}, {0xFFFF003C, 1}, {0x2000, 0}, {0x10000, 1}};
+    } rows[] = {{0x400, 1},      {0x800, 0},  {0x2000000, 1}, {0xFFFF0024, 0},
+                {0xFFFF003C, 1}, {0x2000, 0}, {0x10000, 1}};
     for (const Row& row : rows) EXPECT_EQ(XLHasCapSupport(&pdev, row.bit), row.answer) << std::hex << row.bit;
     EXPECT_EQ(XLGetDeviceMode(&pdev), 1);
 }

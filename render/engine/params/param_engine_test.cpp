@@ -78,8 +78,8 @@ TEST(XLParamEngineTest, LookupAndReadWidths)
 {
     XLPDEV pdev = ImagesOnlyContext(2);
     XLParamInfo info{};
-    EXPECT_FALSE(XLLookupParam(&pdev, 289, &info));   // in a range, no entry
-    EXPECT_FALSE(XLLookupParam(&pdev, 1000, &info));  // in no range
+    EXPECT_FALSE(XLLookupParam(&pdev, 289, &info));  // in a range, no entry
+    EXPECT_FALSE(XLLookupParam(&pdev, 1000, &info)); // in no range
     EXPECT_FALSE(XLLookupParam(&pdev, 0, &info));
     ASSERT_TRUE(XLLookupParam(&pdev, 264, &info));
     EXPECT_EQ(info.type, kXLTypeUShort);
@@ -185,9 +185,9 @@ TEST(XLParamEngineTest, NeutralValues)
         DWORD length;
         DWORD value;
     } rows[] = {
-        {270, kXLTypeUShort, 2, true, 2, 1},  {29245, kXLTypeLong, 0, true, 4, 10000},
-        {29244, kXLTypeShort, 2, true, 2, 10000}, {12, kXLTypeShort, 2, true, 2, 0},
-        {346, kXLTypeByte, 1, true, 1, 0},     {1335, kXLTypeFlag, 4, true, 4, 0},
+        {270, kXLTypeUShort, 2, true, 2, 1},        {29245, kXLTypeLong, 0, true, 4, 10000},
+        {29244, kXLTypeShort, 2, true, 2, 10000},   {12, kXLTypeShort, 2, true, 2, 0},
+        {346, kXLTypeByte, 1, true, 1, 0},          {1335, kXLTypeFlag, 4, true, 4, 0},
         {306, kXLTypeLogFontMember, 4, true, 4, 0}, {259, kXLTypeText, 8, false, 0, 0},
         {304, kXLTypeLogFont, 8, false, 0, 0},
     };

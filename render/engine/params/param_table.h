@@ -21,15 +21,15 @@
 #include "platform/types.h"
 
 // Parameter types: the type decides the width in which a value is exchanged.
-inline constexpr WORD kXLTypeFlag = 1;    // a bit of a flag word, or a flag word: 4 bytes
-inline constexpr WORD kXLTypeShort = 2;   // signed 16-bit
-inline constexpr WORD kXLTypeUShort = 3;  // unsigned 16-bit
-inline constexpr WORD kXLTypeLong = 4;    // 32-bit
-inline constexpr WORD kXLTypeULong = 5;   // unsigned 32-bit
-inline constexpr WORD kXLTypeText = 6;    // UTF-16 text, exchanged as a pointer (8 bytes)
-inline constexpr WORD kXLTypeUnused = 7;  // no entry has it; refused
-inline constexpr WORD kXLTypeByte = 8;    // unsigned 8-bit
-inline constexpr WORD kXLTypeLogFont = 9; // LOGFONTW (92 bytes), exchanged as a pointer
+inline constexpr WORD kXLTypeFlag = 1;           // a bit of a flag word, or a flag word: 4 bytes
+inline constexpr WORD kXLTypeShort = 2;          // signed 16-bit
+inline constexpr WORD kXLTypeUShort = 3;         // unsigned 16-bit
+inline constexpr WORD kXLTypeLong = 4;           // 32-bit
+inline constexpr WORD kXLTypeULong = 5;          // unsigned 32-bit
+inline constexpr WORD kXLTypeText = 6;           // UTF-16 text, exchanged as a pointer (8 bytes)
+inline constexpr WORD kXLTypeUnused = 7;         // no entry has it; refused
+inline constexpr WORD kXLTypeByte = 8;           // unsigned 8-bit
+inline constexpr WORD kXLTypeLogFont = 9;        // LOGFONTW (92 bytes), exchanged as a pointer
 inline constexpr WORD kXLTypeLogFontMember = 10; // a 32-bit member of a LOGFONTW parameter
 
 struct XLParamEntry
@@ -60,11 +60,11 @@ const XLParamEntry* XLFindParamEntry(WORD id, WORD* block);
 // Sizes of the block images and where the flag words of blocks 1 and 2 lie.
 struct XLBlockLayout
 {
-    WORD block0Used;    // bytes of block 0 that its fields take
-    WORD block1Used;    // bytes of block 1 that its fields and flag words take
-    WORD block2Used;    // the same for block 2
-    WORD block1Flags;   // eight flag words of 2305-2560
-    WORD block2Flags;   // two words of 4097-4160, then one of 4609-4640
+    WORD block0Used;  // bytes of block 0 that its fields take
+    WORD block1Used;  // bytes of block 1 that its fields and flag words take
+    WORD block2Used;  // the same for block 2
+    WORD block1Flags; // eight flag words of 2305-2560
+    WORD block2Flags; // two words of 4097-4160, then one of 4609-4640
 };
 extern const XLBlockLayout kXLBlockLayout;
 

@@ -119,7 +119,8 @@ TEST(XLParamTableTest, FieldsOfABlockDoNotOverlap)
             ASSERT_LE(e->location + StoredBytes(*e), sizes[r->block]);
             if (IsBit(e->id) || IsFontMember(e->id) || e->id == 14 || e->id == 20 || e->id == 15) continue;
             for (size_t i = 0; i < StoredBytes(*e); ++i) {
-                EXPECT_EQ(owner[r->block][e->location + i], 0) << "shares with " << owner[r->block][e->location + i];
+                EXPECT_EQ(owner[r->block][e->location + i], 0)
+                    << "shares with " << owner[r->block][e->location + i];
                 owner[r->block][e->location + i] = e->id;
             }
             if (e->storageType == kXLTypeText || e->storageType == kXLTypeLogFont) {
@@ -133,11 +134,11 @@ TEST(XLParamTableTest, FieldsOfABlockDoNotOverlap)
     {
         WORD id;
         size_t offset;
-    } publicFields[] = {{1, offsetof(DEVMODEW, dmDeviceName)}, {6, offsetof(DEVMODEW, dmFields)},
-                        {7, offsetof(DEVMODEW, dmOrientation)}, {12, offsetof(DEVMODEW, dmCopies)},
+    } publicFields[] = {{1, offsetof(DEVMODEW, dmDeviceName)},    {6, offsetof(DEVMODEW, dmFields)},
+                        {7, offsetof(DEVMODEW, dmOrientation)},   {12, offsetof(DEVMODEW, dmCopies)},
                         {14, offsetof(DEVMODEW, dmPrintQuality)}, {15, offsetof(DEVMODEW, dmColor)},
-                        {19, offsetof(DEVMODEW, dmFormName)}, {20, offsetof(DEVMODEW, dmPrintQuality)},
-                        {21, offsetof(DEVMODEW, dmYResolution)}, {25, offsetof(DEVMODEW, dmDitherType)}};
+                        {19, offsetof(DEVMODEW, dmFormName)},     {20, offsetof(DEVMODEW, dmPrintQuality)},
+                        {21, offsetof(DEVMODEW, dmYResolution)},  {25, offsetof(DEVMODEW, dmDitherType)}};
     for (const Public& p : publicFields) {
         WORD block = 9;
         const XLParamEntry* e = XLFindParamEntry(p.id, &block);
@@ -159,8 +160,8 @@ TEST(XLParamTableTest, BitsAndFontMembersLocateTheirWord)
         WORD id;
         WORD location;
         DWORD mask;
-    } rows[] = {{1281, word260, 0x1}, {1312, word260, 0x80000000}, {1313, word261, 0x1},
-                {1335, word261, 1u << 22}, {1345, word462, 0x1}, {1376, word462, 0x80000000}};
+    } rows[] = {{1281, word260, 0x1},      {1312, word260, 0x80000000}, {1313, word261, 0x1},
+                {1335, word261, 1u << 22}, {1345, word462, 0x1},        {1376, word462, 0x80000000}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.id);
         EXPECT_EQ(XLFindParamEntry(row.id, &block)->location, row.location);
@@ -179,11 +180,12 @@ TEST(XLParamTableTest, BitsAndFontMembersLocateTheirWord)
     {
         WORD id, font;
         size_t offset;
-    } members[] = {{306, font304, offsetof(LOGFONTW, lfHeight)},      {319, font304, offsetof(LOGFONTW, lfWidth)},
-                   {309, font304, offsetof(LOGFONTW, lfEscapement)},  {311, font304, offsetof(LOGFONTW, lfEscapement)},
-                   {310, font304, offsetof(LOGFONTW, lfOrientation)}, {307, font304, offsetof(LOGFONTW, lfWeight)},
-                   {359, font357, offsetof(LOGFONTW, lfHeight)},      {372, font357, offsetof(LOGFONTW, lfWidth)},
-                   {363, font357, offsetof(LOGFONTW, lfOrientation)}, {360, font357, offsetof(LOGFONTW, lfWeight)}};
+    } members[] = {
+        {306, font304, offsetof(LOGFONTW, lfHeight)},      {319, font304, offsetof(LOGFONTW, lfWidth)},
+        {309, font304, offsetof(LOGFONTW, lfEscapement)},  {311, font304, offsetof(LOGFONTW, lfEscapement)},
+        {310, font304, offsetof(LOGFONTW, lfOrientation)}, {307, font304, offsetof(LOGFONTW, lfWeight)},
+        {359, font357, offsetof(LOGFONTW, lfHeight)},      {372, font357, offsetof(LOGFONTW, lfWidth)},
+        {363, font357, offsetof(LOGFONTW, lfOrientation)}, {360, font357, offsetof(LOGFONTW, lfWeight)}};
     for (const Member& m : members) {
         const XLParamEntry* e = XLFindParamEntry(m.id, &block);
         ASSERT_NE(e, nullptr);

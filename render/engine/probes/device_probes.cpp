@@ -80,8 +80,8 @@ WCHAR* XLGetFormFolderDefault(XLPDEV* pdev)
 {
     if (!pdev || !pdev->pluginPdev || !pdev->pluginPdev->m_pDeviceModel) return nullptr;
     std::list<std::string> values;
-    if (pdev->pluginPdev->m_pDeviceModel->GetFeatureAttributeString("FormFolder", "*DefaultOption:", values) !=
-            S_OK ||
+    if (pdev->pluginPdev->m_pDeviceModel->GetFeatureAttributeString("FormFolder",
+                                                                    "*DefaultOption:", values) != S_OK ||
         values.empty())
         return nullptr;
     WCHAR* wide = nullptr;

@@ -79,7 +79,8 @@ int XLIsListedHostProcess()
         first[i] = c >= u'A' && c <= u'Z' ? WCHAR(c - u'A' + u'a') : c;
     }
     char code[25] = {};
-    if (XLEncodeHostName(reinterpret_cast<const BYTE*>(first), sizeof first, code, sizeof code) != 0) return 0;
+    if (XLEncodeHostName(reinterpret_cast<const BYTE*>(first), sizeof first, code, sizeof code) != 0)
+        return 0;
     return std::memcmp(code, kListedHostCode, 24) == 0 ? 1 : 0;
 }
 

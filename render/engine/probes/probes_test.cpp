@@ -119,7 +119,9 @@ TEST_F(XLProbesTest, DefaultUserNames)
         {"SYSTEM", nullptr, 64, u"UnknownUser"},
         {"system", u"a logon name too long", 16, u"UnknownUser"},
         {"\xE3\x80\x80\xE3\x80\x80\xE3\x80\x80", nullptr, 64, u"UnknownUser"},
-        {"  \xE3\x80\x80" "ann", nullptr, 64, u"ann"},
+        {"  \xE3\x80\x80"
+         "ann",
+         nullptr, 64, u"ann"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.user);
@@ -149,9 +151,10 @@ TEST_F(XLProbesTest, CapabilityBits)
     {
         DWORD bit;
         int answer;
-    } rows[] = {{0x2000000, 1}, {0x1000, 0}, {0x800, 0},      {0xFFFF003C, 1}, {0x400, 0},
+    } rows[] = {{0x2000000, 1}, {0x1000, 0},  {0x800, 0},   {0xFFFF003C, 1}, {0x400, 0},
                 {0x10000, 1},   {0x20000, 1}, {0x40000, 1}, {0x2000, 0},     {0x1, 0}};
-    for (const Row& row : rows) EXPECT_EQ(XLHasCapSupport(&m_pdev, row.bit), row.answer) << std::hex << row.bit;
+    for (const Row& row : rows)
+        EXPECT_EQ(XLHasCapSupport(&m_pdev, row.bit), row.answer) << std::hex << row.bit;
     XLPDEV bare = m_pdev;
     bare.pluginPdev = nullptr;
     EXPECT_EQ(XLHasCapSupport(&bare, 0x10000), 1);
@@ -167,7 +170,8 @@ TEST_F(XLProbesTest, KeywordReaders)
         const char* value; // null: absent
         int answer;
         BYTE colour;
-    } colours[] = {{"BW", 0, 1}, {"COLOR", 0, 2}, {"COLORONLY", 0, 18}, {"color", 1, 0xFF}, {nullptr, 1, 0xFF}};
+    } colours[] = {
+        {"BW", 0, 1}, {"COLOR", 0, 2}, {"COLORONLY", 0, 18}, {"color", 1, 0xFF}, {nullptr, 1, 0xFF}};
     for (const Row& row : colours) {
         m_model.globals.erase("*RMColorDevice:");
         if (row.value) m_model.globals["*RMColorDevice:"] = row.value;

@@ -26,7 +26,7 @@
 namespace {
 
 constexpr size_t kFormatChars = 520;
-constexpr size_t kLongestLine = 513;   // a formatted text of 514 characters or more is dropped
+constexpr size_t kLongestLine = 513; // a formatted text of 514 characters or more is dropped
 constexpr size_t kLongestCallText = 508;
 constexpr size_t kMaxExtraIds = 256;
 constexpr size_t kMaxConfigPath = 259;
@@ -437,7 +437,8 @@ void XLTraceDevmode(DWORD eventBit, const char* title, XLPDEV* pdev)
     const std::lock_guard guard(Lock());
     CTraceState& s = State();
     if (!LoggingOn(s)) return;
-    const DWORD dumps = kXLTraceAllParams | kXLTraceDevmodeFields | kXLTracePublicParams | kXLTracePrivateParams;
+    const DWORD dumps =
+        kXLTraceAllParams | kXLTraceDevmodeFields | kXLTracePublicParams | kXLTracePrivateParams;
     if (!(s.flags & dumps) && s.extraIds.empty()) return;
     if ((s.flags & kXLTraceEvents) != 0 && !(s.flags & eventBit & kXLTraceEvents)) return;
     // The dump's lines stay together in the file.

@@ -10,10 +10,10 @@
 //                      or 0x-hexadecimal, 1 to 65535); at most 256 entries, duplicates dropped
 // The flags:
 //   0x1 logging on          0x2 entry and exit lines         0x4 dump of ids 1-25 and 257-483
-//   0x8 DEVMODE dump (ids 1-25 and the dmFields lines)  0x10 dump of ids 1-25            0x20 dump of ids 257-483
-//   0x10000 dump at context creation   0x20000 at context reset   0x80000 at document start
-//   0x100000 at page start (without any of these four every dump point dumps)
-//   0x80000000 the debugger output instead of the file
+//   0x8 DEVMODE dump (ids 1-25 and the dmFields lines)  0x10 dump of ids 1-25            0x20 dump of ids
+//   257-483 0x10000 dump at context creation   0x20000 at context reset   0x80000 at document start 0x100000
+//   at page start (without any of these four every dump point dumps) 0x80000000 the debugger output instead
+//   of the file
 // The settings are read once per process. The framework's trace (CLog) reads the same "Log"
 // key for its own switch, with bits of its own.
 //

@@ -105,8 +105,9 @@ TEST_F(XLTraceLogTest, TheLogValueDecidesWhatIsWritten)
 // The dump list: a repeated id dumped once, a password named in it hidden, ranges by the flags.
 TEST_F(XLTraceLogTest, TheDumpListHidesSecrets)
 {
-    Configure("Log=0x21\r\nLOGOUT.DDMID=264\r\nLOGOUT.DDMID=0x108\r\nLOGOUT.DDMID=5160\r\nLOGOUT.DDMID=nine\r\n"
-              "LOGOUT.DDMID=0x1859\r\n");
+    Configure(
+        "Log=0x21\r\nLOGOUT.DDMID=264\r\nLOGOUT.DDMID=0x108\r\nLOGOUT.DDMID=5160\r\nLOGOUT.DDMID=nine\r\n"
+        "LOGOUT.DDMID=0x1859\r\n");
     XLTraceDevmode(kXLTraceAtDocument, "<INPUT  DEVMODE>", &m_pdev);
     const std::string log = Log();
     EXPECT_EQ(log.find("[0x0001]"), std::string::npos);
@@ -131,9 +132,10 @@ TEST_F(XLTraceLogTest, TheElapsedLine)
     XLTraceElapsed("DrvStartDoc");
     XLTraceElapsed("again");
     const std::string log = Log();
-    EXPECT_TRUE(std::regex_search(log, std::regex("IN <<DrvStartDoc\nIN <<nested\nOUT>>nested\nOUT>>DrvStartDoc -> "
-                                                  "Calling Time is [1-9][0-9]* nanoseconds\\.\n\nOUT>>again -> "
-                                                  "Calling Time is less than 1 nanosecond\\.\n\n$")))
+    EXPECT_TRUE(
+        std::regex_search(log, std::regex("IN <<DrvStartDoc\nIN <<nested\nOUT>>nested\nOUT>>DrvStartDoc -> "
+                                          "Calling Time is [1-9][0-9]* nanoseconds\\.\n\nOUT>>again -> "
+                                          "Calling Time is less than 1 nanosecond\\.\n\n$")))
         << log;
     // A line of 514 characters or more is dropped.
     EXPECT_EQ(XLTracePrintf("%s", std::string(514, 'x').c_str()), 0);
@@ -176,7 +178,8 @@ TEST_F(XLTraceLogTest, TwoThreadsTraceAtOnce)
     for (const char who : {'a', 'b'}) {
         for (int i = 0; i < 200; ++i) {
             char line[128];
-            std::snprintf(line, sizeof line, "IN <<thread %c line %03d %s\n", who, i, std::string(40, who).c_str());
+            std::snprintf(line, sizeof line, "IN <<thread %c line %03d %s\n", who, i,
+                          std::string(40, who).c_str());
             EXPECT_NE(log.find(line), std::string::npos) << line;
         }
     }
