@@ -46,6 +46,8 @@ inline constexpr WORD SE_DACL_PRESENT = 0x0004;
 inline constexpr WORD SE_DACL_DEFAULTED = 0x0008;
 inline constexpr WORD SE_SELF_RELATIVE = 0x8000;
 
+inline constexpr ACCESS_MASK READ_CONTROL = 0x00020000;
+inline constexpr ACCESS_MASK WRITE_DAC = 0x00040000;
 inline constexpr ACCESS_MASK GENERIC_ALL_ACCESS = 0x10000000;
 inline constexpr ACCESS_MASK FILE_ALL_ACCESS = 0x001F01FF;
 // Read, write, execute and delete: what the system calls "Modify".

@@ -487,7 +487,9 @@ BOOL EnumPrintersW(DWORD Flags, LPCWSTR Name, DWORD Level, LPBYTE pPrinterEnum, 
 HANDLE AddPrinterW(LPCWSTR pName, DWORD Level, LPBYTE pPrinter);
 
 // Deletes the printer of the handle with its data and jobs (their spool files too) and the
-// users' own DEVMODEs for it. Needs DELETE (part of PRINTER_ALL_ACCESS): ERROR_ACCESS_DENIED
+// users' own DEVMODEs for it. A job whose bytes are travelling to the port (JOB_STATUS_PRINTING)
+// cannot be taken back: the printer then stays with PRINTER_STATUS_PENDING_DELETION (and so does
+// its driver's use) and goes, with its remaining jobs, when the last printing job has ended. Needs DELETE (part of PRINTER_ALL_ACCESS): ERROR_ACCESS_DENIED
 // otherwise. The handle must still be closed.
 BOOL DeletePrinter(HANDLE hPrinter);
 

@@ -192,9 +192,20 @@ DWORD EndDocument(CPrinterHandle& h)
     if (err != ERROR_SUCCESS || to.kind == plvspl::CJobDestination::EKind::Queue) return err;
     const DWORD delivered = plvspl::DeliverJob(to, HostPath(SpoolFileName(jobId)));
     const bool remove = delivered == ERROR_SUCCESS && !keepPrinted;
-    // A job deleted meanwhile is not brought back: the statements then change nothing.
+    // A job deleted meanwhile is not brought back: the statements then change nothing. A printer
+    // deleted while the job printed goes now.
+    std::vector<std::u16string> spoolFiles;
     err = PlvDbTransact(EDbMode::Write, [&](CDbConnection& c) -> DWORD {
-        if (remove) return DeleteJobRow(c, jobId);
+        spoolFiles.clear();
+        CRegStore store(c);
+        CPrinterRecord printer;
+        const bool known = HandlePrinter(store, h, &printer) == ERROR_SUCCESS;
+        DWORD e = ERROR_SUCCESS;
+        if (remove) {
+            e = DeleteJobRow(c, jobId);
+            if (e != ERROR_SUCCESS || !known) return e;
+            return plvspl::FinishPendingDeletion(store, printer.key, &spoolFiles);
+        }
         CDbStatement up = c.Statement("UPDATE spl_jobs SET status = (status & ~?2) | ?3, "
                                       "pages_printed = CASE WHEN ?4 THEN total_pages ELSE pages_printed END "
                                       "WHERE id = ?1");
@@ -202,9 +213,13 @@ DWORD EndDocument(CPrinterHandle& h)
             .Bind(2, JOB_STATUS_PRINTING | JOB_STATUS_PRINTED | JOB_STATUS_ERROR)
             .Bind(3, delivered == ERROR_SUCCESS ? JOB_STATUS_PRINTED : JOB_STATUS_ERROR)
             .Bind(4, delivered == ERROR_SUCCESS ? 1 : 0);
-        return up.Run();
+        e = up.Run();
+        if (e != ERROR_SUCCESS || !known) return e;
+        return plvspl::FinishPendingDeletion(store, printer.key, &spoolFiles);
     });
     if (err == ERROR_SUCCESS && remove) ::unlink(HostPath(SpoolFileName(jobId)).c_str());
+    if (err == ERROR_SUCCESS)
+        for (const auto& file : spoolFiles) ::unlink(HostPath(file).c_str());
     return err;
 }
 
