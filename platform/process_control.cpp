@@ -5,6 +5,7 @@
 #include "platform/handles.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/reset.h"
 #include "platform/threads.h"
 #include "platform/utf.h"
 
@@ -38,6 +39,20 @@ std::map<pid_t, DWORD>& TerminateCodes()
     static std::map<pid_t, DWORD> codes;
     return codes;
 }
+
+std::vector<PlvProcessStart>& Starts()
+{
+    static std::vector<PlvProcessStart> starts;
+    return starts;
+}
+
+void ForgetStarts()
+{
+    std::lock_guard guard(g_codesLock);
+    Starts().clear();
+}
+
+const bool kResetRegistered = (PlvAddResetHook(&ForgetStarts), true);
 
 class CProcessObject : public CPlvHandleObject
 {
@@ -228,6 +243,10 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, void*, void*, B
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return Fail(SpawnError(rc));
 
+    {
+        std::lock_guard guard(g_codesLock);
+        Starts().push_back({applicationName, line, static_cast<DWORD>(pid)});
+    }
     processInformation->hProcess =
         PlvRegisterHandle(std::make_unique<CProcessObject>(pid, true, PROCESS_ALL_ACCESS));
     processInformation->hThread = nullptr;
@@ -347,6 +366,12 @@ BOOL Process32FirstW(HANDLE snapshot, LPPROCESSENTRY32W entry)
 BOOL Process32NextW(HANDLE snapshot, LPPROCESSENTRY32W entry)
 {
     return NextProcess(snapshot, entry, false);
+}
+
+std::vector<PlvProcessStart> PlvStartedProcesses()
+{
+    std::lock_guard guard(g_codesLock);
+    return Starts();
 }
 
 bool PlvIsProcessHandle(HANDLE handle)

@@ -15,6 +15,9 @@
 #include "platform/threads.h"
 #include "platform/types.h"
 
+#include <string>
+#include <vector>
+
 inline constexpr DWORD PROCESS_TERMINATE = 0x0001;
 inline constexpr DWORD PROCESS_QUERY_INFORMATION = 0x0400;
 inline constexpr DWORD PROCESS_QUERY_LIMITED_INFORMATION = 0x1000;
@@ -112,6 +115,16 @@ HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD processId);
 // (ERROR_BAD_LENGTH otherwise). FALSE with ERROR_NO_MORE_FILES after the last one.
 BOOL Process32FirstW(HANDLE snapshot, LPPROCESSENTRY32W entry);
 BOOL Process32NextW(HANDLE snapshot, LPPROCESSENTRY32W entry);
+
+// What this process started with CreateProcessW, in order: for a caller (a test) that checks
+// which programs were started and how, also after they ended.
+struct PlvProcessStart
+{
+    std::u16string applicationName;
+    std::u16string commandLine;
+    DWORD processId = 0;
+};
+std::vector<PlvProcessStart> PlvStartedProcesses();
 
 // For the platform's WaitForSingleObject (platform/threads.h): true for a live process handle,
 // and the wait until it ends (WAIT_OBJECT_0) or `milliseconds` pass (WAIT_TIMEOUT).

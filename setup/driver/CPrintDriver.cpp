@@ -428,7 +428,7 @@ void CPrintDriver::CreateManualShortcut()
 {
     const std::u16string folder = ModelMenuFolder();
     if (folder.empty() || !IsMachinePath(folder)) return;
-    CreateDirectoryW(folder.c_str(), nullptr);
+    CreateFolder(folder);
     const std::u16string manual = Join(ProgramFolder(), kManual);
     if (Exists(manual)) CreateShortcut(manual.c_str(), ShortcutPath(folder, kManualShortcut).c_str(), kManualShortcut);
 }
@@ -437,7 +437,7 @@ void CPrintDriver::CreateNetworkShortcuts()
 {
     const std::u16string folder = ModelMenuFolder();
     if (folder.empty() || !IsMachinePath(folder)) return;
-    CreateDirectoryW(folder.c_str(), nullptr);
+    CreateFolder(folder);
     const std::u16string monitor = Join(ProgramFolder(), m_names[FileStatusMonitor]);
     if (!m_names[FileStatusMonitor].empty() && Exists(monitor))
         CreateShortcut(monitor.c_str(), ShortcutPath(folder, kNetworkMonitorShortcut).c_str(), kNetworkMonitorShortcut);

@@ -5,6 +5,7 @@
 #include "platform/fileapi.h"
 #include "platform/memory.h"
 #include "platform/paths.h"
+#include "platform/shell_folders.h"
 
 namespace Setup {
 
@@ -37,7 +38,8 @@ BOOL DeleteFileForced(const std::u16string& path)
 
 void CreateFolder(const std::u16string& path)
 {
-    if (IsMachinePath(path)) CreateDirectoryW(path.c_str(), nullptr);
+    // With its parents: a fresh system may lack the common folders above it.
+    if (IsMachinePath(path)) SHCreateDirectoryExW(nullptr, path.c_str(), nullptr);
 }
 
 DWORD GrantUsersModify(const std::u16string& path)
