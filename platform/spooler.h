@@ -578,7 +578,8 @@ BOOL AbortPrinter(HANDLE hPrinter);
 // the printer's). Position counts from 1 in queue order; Size is the spool file's size.
 BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded);
 // Changes a job. Level 0 with a command: JOB_CONTROL_PAUSE, _RESUME, _RESTART (the status),
-// _CANCEL and _DELETE (the job and its spool file go). Level 1 with command 0: Priority
+// _CANCEL and _DELETE (the job and its spool file go; a job whose bytes are travelling shows
+// JOB_STATUS_DELETING until its delivery has ended, which then takes it away). Level 1 with command 0: Priority
 // (MIN_PRIORITY to MAX_PRIORITY), Position (JOB_POSITION_UNSPECIFIED keeps it; otherwise the
 // job moves there in its printer's queue) and the non-null pDocument, pUserName, pDatatype
 // and pStatus. ERROR_ACCESS_DENIED unless the handle has the administer right or the current

@@ -201,7 +201,11 @@ DWORD EndDocument(CPrinterHandle& h)
         CPrinterRecord printer;
         const bool known = HandlePrinter(store, h, &printer) == ERROR_SUCCESS;
         DWORD e = ERROR_SUCCESS;
-        if (remove) {
+        CDbStatement q = c.Statement("SELECT status FROM spl_jobs WHERE id = ?1");
+        q.Bind(1, jobId);
+        const bool deleting = q.Step() && (static_cast<DWORD>(q.Int(0)) & JOB_STATUS_DELETING) != 0;
+        if (q.Failed()) return q.Error();
+        if (remove || deleting) {
             e = DeleteJobRow(c, jobId);
             if (e != ERROR_SUCCESS || !known) return e;
             return plvspl::FinishPendingDeletion(store, printer.key, &spoolFiles);
@@ -553,7 +557,11 @@ BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Comma
             case JOB_CONTROL_CANCEL:
             case JOB_CONTROL_DELETE:
                 deleted = true;
-                return DeleteJobRow(c, JobId);
+                // Bytes on their way cannot be called back: the job shows as deleting until its
+                // delivery has ended, which then takes it away.
+                if (!(status & JOB_STATUS_PRINTING)) return DeleteJobRow(c, JobId);
+                status |= JOB_STATUS_DELETING;
+                break;
             default:
                 return ERROR_SUCCESS;
             }
