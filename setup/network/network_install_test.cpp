@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <tuple>
 
 using namespace Setup;
 using namespace setuptest;
@@ -72,6 +73,7 @@ TEST_F(NetworkInstallTest, InstallsThePrinterOnItsPortWithTheMonitorAndTheShortc
     WriteText(Join(inf, u"OEM7.PNF"), "old");
     WriteText(Join(inf, u"KXV8.INF"), "[Strings]\r\nKXV_PRINT=\"RX7300LV LAN 2\"\r\n");
     WriteText(Join(inf, u"OEM8.PNF"), "other");
+    ASSERT_TRUE(PlvCreateHostFolders(PlvMapPath(Join(WindowsFolder(), u"Temp"))));
 
     ASSERT_EQ(RunInstall(m_driver), ERROR_SUCCESS);
 
@@ -173,11 +175,14 @@ TEST_F(NetworkInstallTest, InstallsThePrinterOnItsPortWithTheMonitorAndTheShortc
         }
         EXPECT_TRUE(usersModify) << "the users may write " << PlvUtf16ToUtf8(path);
     }
-    for (const std::u16string& path : adminOnly)
-        for (const CAccessEntry& e : FileAccess(path)) {
+    for (const std::u16string& path : adminOnly) {
+        const std::vector<CAccessEntry> entries = FileAccess(path);
+        EXPECT_FALSE(entries.empty()) << PlvUtf16ToUtf8(path);
+        for (const CAccessEntry& e : entries) {
             EXPECT_NE(e.sid, kEveryoneSid) << PlvUtf16ToUtf8(path);
             EXPECT_TRUE(e.inherited()) << "nothing granted on " << PlvUtf16ToUtf8(path);
         }
+    }
 
     // The system kept the INF's copy; the older copy of this printer is gone, the other one stays.
     EXPECT_TRUE(Exists(Join(inf, u"oem0.inf")));
@@ -195,6 +200,35 @@ TEST_F(NetworkInstallTest, WithTheUsbPrinterInstalledOnlyTheNetworkShortcutsAreM
     const std::u16string menu = ModelMenuFolder();
     EXPECT_TRUE(ReadShortcut(ShortcutPath(menu, kNetworkMonitorShortcut)).loaded);
     EXPECT_FALSE(Exists(ShortcutPath(menu, kManualShortcut)));
+}
+
+// The steps the wizard does not call: the driver by AddPrinterDriver and the printer by
+// AddPrinter, with the win.ini entries and the monitor of the installation.
+TEST_F(NetworkInstallTest, TheManualStepsInstallTheDriverAndThePrinterThemselves)
+{
+    m_driver.SetPortAddress(10, 0, 0, 9);
+    ASSERT_EQ(m_driver.AddTcpIpPort(), ERROR_SUCCESS);
+    ASSERT_EQ(m_driver.InstallNetworkManual(), ERROR_SUCCESS);
+    ASSERT_EQ(m_driver.AddNetworkPrinterManual(), ERROR_SUCCESS);
+    EXPECT_EQ(m_driver.AddNetworkPrinterManual(), ERROR_SUCCESS) << "a printer that exists counts as added";
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(u"RX7300LV LAN", &printer, nullptr));
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed);
+    ASSERT_TRUE(GetPrinterW(printer, 2, info.data(), needed, &needed));
+    ClosePrinter(printer);
+    const auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+    EXPECT_EQ(std::u16string(p2->pPortName), u"10.0.0.9");
+    EXPECT_EQ(std::u16string(p2->pComment), u"RX7300LV LAN");
+    for (const auto& [section, key, expected] :
+         {std::tuple{u"plvsetup", u"STM", u"1"}, std::tuple{u"plvsetup", u"Driver", u"0"},
+          std::tuple{u"DRVSTM_RX7300LV", u"Connect", u"1"}, std::tuple{u"DRVSTM_RX7300LV", u"PrintPortInUse", u"10.0.0.9"}}) {
+        WCHAR value[64] = {};
+        GetProfileStringW(section, key, u"", value, 64);
+        EXPECT_EQ(std::u16string(value), expected) << PlvUtf16ToUtf8(key);
+    }
+    EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, kRunKey, kNetworkRunValue), u"\"" + Program(u"plvmon.EXE") + u"\"");
 }
 
 TEST_F(NetworkInstallTest, APortThatExistsCountsAsCreated)
