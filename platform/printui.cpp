@@ -229,16 +229,3 @@ void PrintUIEntryW(HWND, HINSTANCE, LPCWSTR commandLine, int)
 {
     SetLastError(PlvPrintUIEntry(commandLine));
 }
-
-namespace {
-
-void RegisterPrintUi()
-{
-    PlvRegisterBuiltinProc(u"printui.dll", "PrintUIEntryW", 
-                           reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&PrintUIEntryW)));
-}
-
-} // namespace
-
-extern const bool PlvPrintUiBuiltins;
-const bool PlvPrintUiBuiltins = (RegisterPrintUi(), true);

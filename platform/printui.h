@@ -1,7 +1,8 @@
 #pragma once
-// The system's printer-installation entry point "PrintUIEntryW" of "printui.dll" (reachable by
-// LoadLibraryW and GetProcAddress, as rundll32 reaches it), for its one operation that installers
-// use: "/if", a printer from an INF file.
+// The system's printer-installation entry point "PrintUIEntryW" (the one rundll32 calls in
+// "printui.dll"), for its one operation that installers use: "/if", a printer from an INF file.
+// It is called directly: "printui.dll" of the system folder is also the library of the print
+// dialogs' localized texts, which callers load by that name.
 //
 //   /if /b "printer name" /f "INF path" /r "port" /m "driver model" [/q] [/u] [/Y]
 //

@@ -12,6 +12,7 @@
 #include "platform/lzexpand.h"
 #include "platform/message_box.h"
 #include "platform/module.h"
+#include "platform/printui.h"
 #include "platform/process_control.h"
 #include "platform/registry.h"
 #include "platform/sync.h"
@@ -126,19 +127,9 @@ DWORD CPrintDriver::InstallNetwork()
     const std::u16string inf = Join(Join(package, kPrintFolder), kNetworkInf);
     std::u16string command = u"/if /b \"" + std::u16string(kNetworkModel) + u"\"\t/f \"" + inf + u"\" /r \"" +
                              m_portName + u"\" /m \"" + std::u16string(kNetworkModel) + u"\"";
-    const HMODULE printui = LoadLibraryW(u"printui.dll");
-    if (!printui) return GetLastError();
-    using Entry = void (*)(HWND, HINSTANCE, LPCWSTR, int);
-    const FARPROC proc = GetProcAddress(printui, "PrintUIEntryW");
-    if (!proc) {
-        const DWORD error = GetLastError();
-        FreeLibrary(printui);
-        return error;
-    }
     SetLastError(ERROR_SUCCESS);
-    reinterpret_cast<Entry>(reinterpret_cast<void (*)()>(proc))(nullptr, nullptr, command.c_str(), 1);
+    PrintUIEntryW(nullptr, nullptr, command.c_str(), 1);
     const DWORD installError = GetLastError();
-    FreeLibrary(printui);
     if (!PrinterStands(kNetworkModel, m_portName, kNetworkModel))
         return installError != ERROR_SUCCESS ? installError : kPrinterMissing;
 
