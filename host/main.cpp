@@ -26,7 +26,8 @@
 // (form_command.h); with --ddm [ID=VALUE]... the settings by identifier of the sample
 // printer's settings-interface manager, listed or written (ddm_command.h); with --ddm-session
 // a settings session on a device context of the sample printer through the settings-interface
-// escape, as other programs open one (ddm_session_command.h). A description that
+// escape, as other programs open one (ddm_session_command.h); with --setup-network A.B.C.D and
+// --setup-remove network|usb the installer's steps on the machine root (setup_command.h). A description that
 // cannot be read or holds no features, or a printer that cannot be installed, prints the reason
 // and exits 1; "-h" or "--help" prints the usage and
 // exits 0; wrong arguments print it and exit 2. Paths in messages are shown as they were typed;
@@ -58,6 +59,7 @@
 #include "host/renderer_command.h"
 #include "host/sample_printer.h"
 #include "host/settings_command.h"
+#include "host/setup_command.h"
 
 #include "models/sample_model.h"
 
@@ -241,6 +243,8 @@ constexpr const char* kUsage = "usage: plvhost [description file]\n"
                                "                  | extra [L,T,R,B] | support | watermarks | margins\n"
                                "                  | watermark access|apply|delete NAME\n"
                                "                  | margin access|apply|delete NAME | save\n"
+                               "       plvhost --setup-network A.B.C.D\n"
+                               "       plvhost --setup-remove network|usb\n"
                                "       plvhost --print FILE.emf [FILE.emf ...] -o JOB\n"
                                "       plvhost --comm-find [ADDRESS] [COMM-OPTION]...\n"
                                "       plvhost --comm-device ADDRESS [COMM-OPTION]...\n"
@@ -291,6 +295,13 @@ struct CCommand
 std::string NoArguments(int argc, char** argv)
 {
     return argc == 2 ? std::string() : std::string(argv[1]) + " takes no argument, not \"" + argv[2] + "\"";
+}
+
+// The device-communication commands: their forms are in the usage.
+std::string CommMistake(int argc, char** argv)
+{
+    if (plvhost::IsCommUsage(argv[1], std::vector<std::string>(argv + 2, argv + argc))) return {};
+    return std::string(argv[1]) + ": these are not its arguments (its form is in the usage)";
 }
 
 // "Feature=Option": both parts present.
@@ -390,18 +401,27 @@ const CCommand kCommands[] = {
      [](int argc, char** argv) {
          return plvhost::RunDdmSessionCommand(std::vector<std::string>(argv + 2, argv + argc));
      }},
-    {"--comm-find",
-     [](int argc, char** argv) { return plvhost::IsCommUsage(argv[1], std::vector<std::string>(argv + 2, argv + argc)); },
+    {"--comm-find", CommMistake,
      [](int argc, char** argv) { return plvhost::RunCommCommand(argv[1], std::vector<std::string>(argv + 2, argv + argc)); }},
-    {"--comm-device",
-     [](int argc, char** argv) { return plvhost::IsCommUsage(argv[1], std::vector<std::string>(argv + 2, argv + argc)); },
+    {"--comm-device", CommMistake,
      [](int argc, char** argv) { return plvhost::RunCommCommand(argv[1], std::vector<std::string>(argv + 2, argv + argc)); }},
-    {"--comm-jobs",
-     [](int argc, char** argv) { return plvhost::IsCommUsage(argv[1], std::vector<std::string>(argv + 2, argv + argc)); },
+    {"--comm-jobs", CommMistake,
      [](int argc, char** argv) { return plvhost::RunCommCommand(argv[1], std::vector<std::string>(argv + 2, argv + argc)); }},
-    {"--comm-cancel",
-     [](int argc, char** argv) { return plvhost::IsCommUsage(argv[1], std::vector<std::string>(argv + 2, argv + argc)); },
+    {"--comm-cancel", CommMistake,
      [](int argc, char** argv) { return plvhost::RunCommCommand(argv[1], std::vector<std::string>(argv + 2, argv + argc)); }},
+    {"--setup-network",
+     [](int argc, char** argv) -> std::string {
+         if (argc < 3) return "--setup-network needs the printer's address A.B.C.D";
+         if (argc > 3) return std::string("--setup-network takes one address, not \"") + argv[3] + "\" as well";
+         return {};
+     },
+     [](int, char** argv) { return plvhost::RunSetupNetworkCommand(argv[2]); }},
+    {"--setup-remove",
+     [](int argc, char** argv) -> std::string {
+         if (argc == 3 && (std::string_view(argv[2]) == "network" || std::string_view(argv[2]) == "usb")) return {};
+         return "--setup-remove takes one kind of printer: network or usb";
+     },
+     [](int, char** argv) { return plvhost::RunSetupRemoveCommand(argv[2]); }},
     {"--print",
      [](int argc, char** argv) -> std::string {
          if (argc >= 5 && std::string_view(argv[argc - 2]) == "-o" && argv[argc - 1][0] != '\0') return {};

@@ -5,6 +5,7 @@
 #include "platform/registry.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,18 @@ struct CApartment
 };
 
 thread_local CApartment t_apartment;
+
+struct CBuiltinClass
+{
+    CLSID clsid;
+    PlvBuiltinClassCreator create;
+};
+
+std::vector<CBuiltinClass>& BuiltinClasses()
+{
+    static std::vector<CBuiltinClass> classes;
+    return classes;
+}
 
 // The module path registered for the class, expanded; empty when none is.
 std::u16string RegisteredServer(REFCLSID clsid)
@@ -80,6 +93,11 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
     *object = nullptr;
     if (t_apartment.entries == 0) return CO_E_NOTINITIALIZED;
     if ((context & CLSCTX_INPROC_SERVER) == 0) return REGDB_E_CLASSNOTREG;
+    for (const CBuiltinClass& builtin : BuiltinClasses())
+        if (std::memcmp(&builtin.clsid, &clsid, sizeof clsid) == 0) {
+            if (outer) return CLASS_E_NOAGGREGATION;
+            return builtin.create(iid, object);
+        }
     const std::u16string path = RegisteredServer(clsid);
     if (path.empty()) return REGDB_E_CLASSNOTREG;
     const HMODULE module = LoadLibraryW(path.c_str());
@@ -113,4 +131,9 @@ int StringFromGUID2(REFGUID guid, LPWSTR text, int size)
                   guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5], guid.Data4[6], guid.Data4[7]);
     for (int i = 0; i < 39; ++i) text[i] = static_cast<WCHAR>(static_cast<unsigned char>(narrow[i]));
     return 39;
+}
+
+void PlvRegisterBuiltinClass(REFCLSID clsid, PlvBuiltinClassCreator create)
+{
+    BuiltinClasses().push_back({clsid, create});
 }

@@ -50,6 +50,12 @@ void CoUninitialize();
 // `object`.
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** object);
 
+// A class that the system serves itself (the shell link object, ...), made without a
+// registered module: CoCreateInstance asks `create` for the object. For static initialisers of
+// the platform layer.
+using PlvBuiltinClassCreator = HRESULT (*)(REFIID iid, void** object);
+void PlvRegisterBuiltinClass(REFCLSID clsid, PlvBuiltinClassCreator create);
+
 // The text form "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (upper-case hexadecimal) with its NUL
 // into `text`; the characters written including the NUL (39), or 0 when `size` is below 39.
 int StringFromGUID2(REFGUID guid, LPWSTR text, int size);

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -193,9 +194,25 @@ void FillTimes(int fd, const char* path, const struct stat& st, FILETIME* creati
     if (write) *write = ToFileTime(st.st_mtim);
 }
 
+// The hidden, system and archive bits a file was given, kept in an extended attribute of the
+// file itself so that they go with it.
+constexpr char kKeptAttributes[] = "user.plv.attributes";
+constexpr DWORD kKeptAttributeBits = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+
+DWORD KeptAttributes(const std::string& host)
+{
+    DWORD bits = 0;
+    if (::getxattr(host.c_str(), kKeptAttributes, &bits, sizeof bits) != sizeof bits) return 0;
+    return bits & kKeptAttributeBits;
+}
+
 void FillAttributeData(const std::string& host, const struct stat& st, WIN32_FILE_ATTRIBUTE_DATA* data)
 {
     data->dwFileAttributes = AttributesOf(st);
+    if (const DWORD kept = KeptAttributes(host)) {
+        if (data->dwFileAttributes == FILE_ATTRIBUTE_NORMAL) data->dwFileAttributes = 0;
+        data->dwFileAttributes |= kept;
+    }
     FillTimes(-1, host.c_str(), st, &data->ftCreationTime, &data->ftLastAccessTime, &data->ftLastWriteTime);
     const UINT64 size = S_ISDIR(st.st_mode) ? 0 : static_cast<UINT64>(st.st_size);
     data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
@@ -708,6 +725,9 @@ BOOL SetFileAttributesW(LPCWSTR fileName, DWORD attributes)
     const std::string host = PlvMapPath(name);
     struct stat st;
     if (::stat(host.c_str(), &st) != 0) return Fail(ErrorOf(errno, host));
+    const DWORD kept = attributes & kKeptAttributeBits;
+    if (kept) ::setxattr(host.c_str(), kKeptAttributes, &kept, sizeof kept, 0);
+    else ::removexattr(host.c_str(), kKeptAttributes);
     if (S_ISDIR(st.st_mode)) return TRUE;
     mode_t mode = st.st_mode & 07777;
     if (attributes & FILE_ATTRIBUTE_READONLY)

@@ -20,8 +20,9 @@
 //   ERROR_ACCESS_DENIED (an open never blocks on a pipe).
 // - Attributes: a folder is FILE_ATTRIBUTE_DIRECTORY; a FIFO, a socket or a device is
 //   FILE_ATTRIBUTE_DEVICE (no file opens it); a file without any write permission bit is
-//   FILE_ATTRIBUTE_READONLY; any other file is FILE_ATTRIBUTE_NORMAL. Hidden, system and
-//   archive bits are accepted by SetFileAttributesW and not kept.
+//   FILE_ATTRIBUTE_READONLY; any other file is FILE_ATTRIBUTE_NORMAL. The hidden, system and
+//   archive bits that SetFileAttributesW gives are kept with the file (an extended attribute;
+//   a file system without them keeps none), so a copy of the file starts without them.
 // - Overlapped I/O is not supported: a non-null OVERLAPPED fails with ERROR_INVALID_PARAMETER.
 // - Wildcards: '*' matches any run of characters, '?' exactly one, both case-insensitively for
 //   ASCII; "*.*" matches every name. Short (8.3) names do not exist.

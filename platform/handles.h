@@ -26,6 +26,9 @@ enum class PlvHandleKind : DWORD
     Thread = 6,        // CreateThread
     Mutex = 7,         // CreateMutexW, OpenMutexW
     FileMapping = 8,   // CreateFileMappingW
+    Process = 9,       // CreateProcessW, OpenProcess
+    Snapshot = 10,     // CreateToolhelp32Snapshot
+    Service = 11,      // OpenSCManagerW, OpenServiceW; closed by CloseServiceHandle
 };
 
 // The common header of every handle object. The destructor releases what the object holds

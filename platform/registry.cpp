@@ -429,3 +429,44 @@ LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD,
         return ERROR_SUCCESS;
     });
 }
+
+// --- key security (platform/aclapi.h) -------------------------------------------------------------
+
+namespace {
+
+constexpr REGSAM kReadControl = 0x00020000;
+constexpr REGSAM kWriteDac = 0x00040000;
+constexpr const char* kSecurityTable = "CREATE TABLE IF NOT EXISTS reg_security(key INTEGER PRIMARY KEY, dacl BLOB)";
+
+} // namespace
+
+LSTATUS PlvRegReadKeyDacl(HKEY hKey, std::vector<BYTE>* dacl, bool* present)
+{
+    return static_cast<LSTATUS>(OnKey(hKey, EDbMode::Write, kReadControl, [&](CRegStore& store, RegKeyId id, REGSAM) {
+        CDbConnection& c = store.Db();
+        DWORD err = c.Exec(kSecurityTable);
+        if (err != ERROR_SUCCESS) return err;
+        CDbStatement s = c.Statement("SELECT dacl FROM reg_security WHERE key = ?1");
+        s.Bind(1, id);
+        *present = s.Step();
+        if (*present) *dacl = s.Blob(0);
+        return s.Error();
+    }));
+}
+
+LSTATUS PlvRegWriteKeyDacl(HKEY hKey, const std::vector<BYTE>* dacl)
+{
+    return static_cast<LSTATUS>(OnKey(hKey, EDbMode::Write, kWriteDac, [&](CRegStore& store, RegKeyId id, REGSAM) {
+        CDbConnection& c = store.Db();
+        DWORD err = c.Exec(kSecurityTable);
+        if (err != ERROR_SUCCESS) return err;
+        if (!dacl) {
+            CDbStatement s = c.Statement("DELETE FROM reg_security WHERE key = ?1");
+            s.Bind(1, id);
+            return s.Run();
+        }
+        CDbStatement s = c.Statement("INSERT OR REPLACE INTO reg_security(key, dacl) VALUES(?1, ?2)");
+        s.Bind(1, id).BindBlob(2, *dacl);
+        return s.Run();
+    }));
+}

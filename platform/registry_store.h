@@ -9,6 +9,7 @@
 // connection, which makes the transaction roll back.
 
 #include "platform/db.h"
+#include "platform/registry.h"
 #include "platform/types.h"
 
 #include <span>
@@ -101,3 +102,9 @@ private:
 // The current time as a 64-bit FILETIME value.
 INT64 PlvNowFileTime();
 FILETIME PlvFileTimeFromInt(INT64 value);
+
+// The DACL kept for a key (platform/aclapi.h), by handle: *present false when it has none of its
+// own; a null `dacl` to the writer forgets it. Each needs the right the system asks for
+// (READ_CONTROL, WRITE_DAC).
+LSTATUS PlvRegReadKeyDacl(HKEY hKey, std::vector<BYTE>* dacl, bool* present);
+LSTATUS PlvRegWriteKeyDacl(HKEY hKey, const std::vector<BYTE>* dacl);

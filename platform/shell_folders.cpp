@@ -38,6 +38,15 @@ std::optional<std::u16string> KnownFolder(int csidl)
         setting = "ProgramFilesFolder";
         fallback = u"C:\\Program Files";
         break;
+    case CSIDL_COMMON_APPDATA:
+        setting = "CommonAppDataFolder";
+        fallback = u"C:\\ProgramData";
+        break;
+    case CSIDL_PROGRAMS:
+        setting = "ProgramsFolder";
+        if (std::u16string profile = UserProfile(); !profile.empty())
+            fallback = profile + u"\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs";
+        break;
     default:
         return std::nullopt;
     }

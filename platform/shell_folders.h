@@ -6,9 +6,12 @@
 //   CSIDL_PERSONAL          "%USERPROFILE%\Documents", the user's documents
 //   CSIDL_COMMON_DOCUMENTS  "C:\Users\Public\Documents", the documents shared by all users
 //   CSIDL_PROGRAM_FILES     "C:\Program Files", where programs are installed
+//   CSIDL_COMMON_APPDATA    "C:\ProgramData", the application data shared by all users
+//   CSIDL_PROGRAMS          "%USERPROFILE%\AppData\Roaming\Microsoft\Windows\Start Menu\Programs",
+//                           the user's Start-menu programs
 // Each can be set by a machine setting (platform/settings.h): "PersonalFolder",
-// "CommonDocumentsFolder" and "ProgramFilesFolder"; an empty setting plays a system on which the
-// folder is not defined.
+// "CommonDocumentsFolder", "ProgramFilesFolder", "CommonAppDataFolder" and "ProgramsFolder"; an
+// empty setting plays a system on which the folder is not defined.
 
 #include "platform/types.h"
 
@@ -17,6 +20,8 @@ struct SECURITY_ATTRIBUTES;
 inline constexpr int CSIDL_PERSONAL = 0x0005;
 inline constexpr int CSIDL_COMMON_DOCUMENTS = 0x002e;
 inline constexpr int CSIDL_PROGRAM_FILES = 0x0026;
+inline constexpr int CSIDL_COMMON_APPDATA = 0x0023;
+inline constexpr int CSIDL_PROGRAMS = 0x0002;
 inline constexpr DWORD SHGFP_TYPE_CURRENT = 0;
 inline constexpr DWORD SHGFP_TYPE_DEFAULT = 1;
 

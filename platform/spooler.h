@@ -487,7 +487,9 @@ BOOL EnumPrintersW(DWORD Flags, LPCWSTR Name, DWORD Level, LPBYTE pPrinterEnum, 
 HANDLE AddPrinterW(LPCWSTR pName, DWORD Level, LPBYTE pPrinter);
 
 // Deletes the printer of the handle with its data and jobs (their spool files too) and the
-// users' own DEVMODEs for it. Needs DELETE (part of PRINTER_ALL_ACCESS): ERROR_ACCESS_DENIED
+// users' own DEVMODEs for it. A job whose bytes are travelling to the port (JOB_STATUS_PRINTING)
+// cannot be taken back: the printer then stays with PRINTER_STATUS_PENDING_DELETION (and so does
+// its driver's use) and goes, with its remaining jobs, when the last printing job has ended. Needs DELETE (part of PRINTER_ALL_ACCESS): ERROR_ACCESS_DENIED
 // otherwise. The handle must still be closed.
 BOOL DeletePrinter(HANDLE hPrinter);
 
@@ -576,7 +578,8 @@ BOOL AbortPrinter(HANDLE hPrinter);
 // the printer's). Position counts from 1 in queue order; Size is the spool file's size.
 BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded);
 // Changes a job. Level 0 with a command: JOB_CONTROL_PAUSE, _RESUME, _RESTART (the status),
-// _CANCEL and _DELETE (the job and its spool file go). Level 1 with command 0: Priority
+// _CANCEL and _DELETE (the job and its spool file go; a job whose bytes are travelling shows
+// JOB_STATUS_DELETING until its delivery has ended, which then takes it away). Level 1 with command 0: Priority
 // (MIN_PRIORITY to MAX_PRIORITY), Position (JOB_POSITION_UNSPECIFIED keeps it; otherwise the
 // job moves there in its printer's queue) and the non-null pDocument, pUserName, pDatatype
 // and pStatus. ERROR_ACCESS_DENIED unless the handle has the administer right or the current

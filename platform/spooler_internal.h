@@ -129,6 +129,10 @@ std::vector<BYTE> BuildFormRecord(const CFormRecord& form);
 [[nodiscard]] DWORD PortExists(CRegStore& store, std::u16string_view name, bool* exists);
 // Every job of a printer in queue order (positions filled in).
 [[nodiscard]] DWORD LoadJobs(CRegStore& store, RegKeyId printer, std::vector<CJobRecord>* out);
+// Deletes a printer marked pending deletion once none of its jobs is printing any more; the
+// spool files of the jobs it took are added to *spoolFiles for the caller to remove after the
+// transaction. Does nothing for a printer that is not pending deletion.
+[[nodiscard]] DWORD FinishPendingDeletion(CRegStore& store, RegKeyId printerKey, std::vector<std::u16string>* spoolFiles);
 
 // Where a finished job's bytes go (spooler_ports.cpp).
 struct CJobDestination

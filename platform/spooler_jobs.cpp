@@ -192,9 +192,24 @@ DWORD EndDocument(CPrinterHandle& h)
     if (err != ERROR_SUCCESS || to.kind == plvspl::CJobDestination::EKind::Queue) return err;
     const DWORD delivered = plvspl::DeliverJob(to, HostPath(SpoolFileName(jobId)));
     const bool remove = delivered == ERROR_SUCCESS && !keepPrinted;
-    // A job deleted meanwhile is not brought back: the statements then change nothing.
+    // A job deleted meanwhile is not brought back: the statements then change nothing. A printer
+    // deleted while the job printed goes now.
+    std::vector<std::u16string> spoolFiles;
     err = PlvDbTransact(EDbMode::Write, [&](CDbConnection& c) -> DWORD {
-        if (remove) return DeleteJobRow(c, jobId);
+        spoolFiles.clear();
+        CRegStore store(c);
+        CPrinterRecord printer;
+        const bool known = HandlePrinter(store, h, &printer) == ERROR_SUCCESS;
+        DWORD e = ERROR_SUCCESS;
+        CDbStatement q = c.Statement("SELECT status FROM spl_jobs WHERE id = ?1");
+        q.Bind(1, jobId);
+        const bool deleting = q.Step() && (static_cast<DWORD>(q.Int(0)) & JOB_STATUS_DELETING) != 0;
+        if (q.Failed()) return q.Error();
+        if (remove || deleting) {
+            e = DeleteJobRow(c, jobId);
+            if (e != ERROR_SUCCESS || !known) return e;
+            return plvspl::FinishPendingDeletion(store, printer.key, &spoolFiles);
+        }
         CDbStatement up = c.Statement("UPDATE spl_jobs SET status = (status & ~?2) | ?3, "
                                       "pages_printed = CASE WHEN ?4 THEN total_pages ELSE pages_printed END "
                                       "WHERE id = ?1");
@@ -202,9 +217,13 @@ DWORD EndDocument(CPrinterHandle& h)
             .Bind(2, JOB_STATUS_PRINTING | JOB_STATUS_PRINTED | JOB_STATUS_ERROR)
             .Bind(3, delivered == ERROR_SUCCESS ? JOB_STATUS_PRINTED : JOB_STATUS_ERROR)
             .Bind(4, delivered == ERROR_SUCCESS ? 1 : 0);
-        return up.Run();
+        e = up.Run();
+        if (e != ERROR_SUCCESS || !known) return e;
+        return plvspl::FinishPendingDeletion(store, printer.key, &spoolFiles);
     });
     if (err == ERROR_SUCCESS && remove) ::unlink(HostPath(SpoolFileName(jobId)).c_str());
+    if (err == ERROR_SUCCESS)
+        for (const auto& file : spoolFiles) ::unlink(HostPath(file).c_str());
     return err;
 }
 
@@ -539,7 +558,11 @@ BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Comma
             case JOB_CONTROL_CANCEL:
             case JOB_CONTROL_DELETE:
                 deleted = true;
-                return DeleteJobRow(c, JobId);
+                // Bytes on their way cannot be called back: the job shows as deleting until its
+                // delivery has ended, which then takes it away.
+                if (!(status & JOB_STATUS_PRINTING)) return DeleteJobRow(c, JobId);
+                status |= JOB_STATUS_DELETING;
+                break;
             default:
                 return ERROR_SUCCESS;
             }

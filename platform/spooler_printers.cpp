@@ -474,6 +474,30 @@ HANDLE AddPrinterW(LPCWSTR pName, DWORD Level, LPBYTE pPrinter)
     });
 }
 
+namespace plvspl {
+
+DWORD FinishPendingDeletion(CRegStore& store, RegKeyId printerKey, std::vector<std::u16string>* spoolFiles)
+{
+    CPrinterRecord rec;
+    std::vector<CJobRecord> jobs;
+    DWORD e = LoadPrinter(store, printerKey, &rec);
+    if (e != ERROR_SUCCESS || !(rec.status & PRINTER_STATUS_PENDING_DELETION)) return e;
+    e = LoadJobs(store, rec.key, &jobs);
+    if (e != ERROR_SUCCESS) return e;
+    for (const auto& j : jobs)
+        if (j.status & JOB_STATUS_PRINTING) return ERROR_SUCCESS;
+    CDbStatement st = store.Db().Statement("DELETE FROM spl_jobs WHERE printer = ?1");
+    st.Bind(1, rec.key);
+    e = st.Run();
+    if (e != ERROR_SUCCESS) return e;
+    for (const auto& j : jobs) spoolFiles->push_back(j.spoolFile);
+    e = MoveUserDevmodes(store, rec.name, u"");
+    if (e != ERROR_SUCCESS) return e;
+    return store.DeleteTree(rec.key, false);
+}
+
+} // namespace plvspl
+
 BOOL DeletePrinter(HANDLE hPrinter)
 {
     return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
@@ -481,24 +505,42 @@ BOOL DeletePrinter(HANDLE hPrinter)
         if (!h || h->kind != EHandleKind::Printer) return Fail(ERROR_INVALID_HANDLE);
         if (!(h->access & kDelete)) return Fail(ERROR_ACCESS_DENIED);
         std::vector<CJobRecord> jobs;
+        std::vector<std::u16string> removed;
         std::lock_guard guard(h->lock);
         const DWORD err = PlvDbTransact(EDbMode::Write, [&](CDbConnection& c) -> DWORD {
+            removed.clear();
             CRegStore store(c);
             CPrinterRecord rec;
             DWORD e = HandlePrinter(store, *h, &rec);
             if (e != ERROR_SUCCESS) return e;
             e = LoadJobs(store, rec.key, &jobs);
             if (e != ERROR_SUCCESS) return e;
+            // A job whose bytes are on their way cannot be taken back: the printer waits for it
+            // as pending deletion and goes when its last printing job has ended.
+            bool printing = false;
+            for (const auto& j : jobs) printing = printing || (j.status & JOB_STATUS_PRINTING) != 0;
+            if (printing) {
+                for (const auto& j : jobs) {
+                    if (j.status & JOB_STATUS_PRINTING) continue;
+                    CDbStatement st = c.Statement("DELETE FROM spl_jobs WHERE id = ?1");
+                    st.Bind(1, j.id);
+                    e = st.Run();
+                    if (e != ERROR_SUCCESS) return e;
+                    removed.push_back(j.spoolFile);
+                }
+                return store.SetDword(rec.key, u"Status", rec.status | PRINTER_STATUS_PENDING_DELETION);
+            }
             CDbStatement st = c.Statement("DELETE FROM spl_jobs WHERE printer = ?1");
             st.Bind(1, rec.key);
             e = st.Run();
             if (e != ERROR_SUCCESS) return e;
+            for (const auto& j : jobs) removed.push_back(j.spoolFile);
             e = MoveUserDevmodes(store, rec.name, u"");
             if (e != ERROR_SUCCESS) return e;
             return store.DeleteTree(rec.key, false);
         });
         if (err != ERROR_SUCCESS) return Fail(err);
-        for (const auto& j : jobs) ::unlink(HostPath(j.spoolFile).c_str());
+        for (const auto& file : removed) ::unlink(HostPath(file).c_str());
         return TRUE;
     });
 }

@@ -1,6 +1,7 @@
 #include "platform/sync.h"
 
 #include "platform/errors.h"
+#include "platform/settings.h"
 
 #include <pthread.h>
 #include <sys/syscall.h>
@@ -78,8 +79,24 @@ LONG InterlockedCompareExchange(LONG volatile* target, LONG exchange, LONG compa
 DWORD GetCurrentThreadId() { return static_cast<DWORD>(::syscall(SYS_gettid)); }
 DWORD GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }
 
+namespace {
+
+// The skipped sleeps of the playing clock (see sync.h), in milliseconds.
+std::atomic<ULONGLONG> g_skippedMilliseconds{0};
+
+bool ClockSkipsSleeps()
+{
+    return PlvGetSettingDword("ClockSkipsSleeps", 0) != 0;
+}
+
+} // namespace
+
 void Sleep(DWORD milliseconds)
 {
+    if (ClockSkipsSleeps()) {
+        g_skippedMilliseconds += milliseconds;
+        return;
+    }
     struct timespec ts;
     ts.tv_sec = milliseconds / 1000;
     ts.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
@@ -91,7 +108,8 @@ ULONGLONG GetTickCount64()
 {
     struct timespec ts;
     ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<ULONGLONG>(ts.tv_sec) * 1000u + static_cast<ULONGLONG>(ts.tv_nsec / 1000000);
+    return static_cast<ULONGLONG>(ts.tv_sec) * 1000u + static_cast<ULONGLONG>(ts.tv_nsec / 1000000) +
+           g_skippedMilliseconds.load();
 }
 
 DWORD GetTickCount() { return static_cast<DWORD>(GetTickCount64()); }

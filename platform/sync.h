@@ -27,6 +27,9 @@ LONG InterlockedExchangeAdd(LONG volatile* target, LONG value);
 
 DWORD GetCurrentThreadId();
 DWORD GetCurrentProcessId();
+// Sleeps. With the setting "ClockSkipsSleeps" (platform/settings.h) at 1 the sleep returns at
+// once and the tick counts below move on by its length instead, so that a test of a long wait
+// takes no time; the other clocks are not moved.
 void Sleep(DWORD milliseconds);
 // Milliseconds since an arbitrary start (the monotonic clock), wrapping at 2^32.
 DWORD GetTickCount();

@@ -4,6 +4,7 @@
 #include "platform/handles.h"
 #include "platform/module.h"
 #include "platform/mutex.h"
+#include "platform/process_control.h"
 #include "platform/sync.h"
 
 #include <pthread.h>
@@ -134,6 +135,7 @@ void FreeLibraryAndExitThread(HMODULE module, DWORD exitCode)
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
 {
     if (PlvIsMutexHandle(handle)) return PlvWaitForMutex(handle, milliseconds);
+    if (PlvIsProcessHandle(handle)) return PlvWaitForProcess(handle, milliseconds);
     CThreadState* state = LookupThread(handle);
     if (!state) {
         SetLastError(ERROR_INVALID_HANDLE);

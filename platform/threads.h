@@ -34,7 +34,8 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES security, SIZE_T stackSize, LPTHREAD_S
 
 // Waits until the thread of `handle` has ended (WAIT_OBJECT_0) or `milliseconds` have passed
 // (WAIT_TIMEOUT; INFINITE waits for ever); on a mutex handle, until the calling thread owns the
-// mutex (platform/mutex.h). WAIT_FAILED with ERROR_INVALID_HANDLE for anything but a live thread
+// mutex (platform/mutex.h); on a process handle, until the process has ended
+// (platform/process_control.h). WAIT_FAILED with ERROR_INVALID_HANDLE for anything but a live thread
 // or mutex handle.
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 

@@ -1,0 +1,197 @@
+#pragma once
+// What the installer's tests share: the staged package, a machine with waits that take no time,
+// readers of what an installation leaves, and the end of every program a test started.
+
+#include "setup/driver/CPrintDriver.h"
+
+#include "platform/aclapi.h"
+#include "platform/environment.h"
+#include "platform/fileapi.h"
+#include "platform/ini.h"
+#include "platform/memory.h"
+#include "platform/paths.h"
+#include "platform/process_control.h"
+#include "platform/registry.h"
+#include "platform/settings.h"
+#include "platform/shell_link.h"
+#include "platform/combase.h"
+#include "platform/spooler.h"
+#include "platform/testing/testing.h"
+#include "platform/utf.h"
+
+#include <signal.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace setuptest {
+
+inline std::u16string Package()
+{
+    return PlvWindowsPath(PLV_SETUP_PACKAGE);
+}
+
+inline std::u16string Join(std::u16string_view a, std::u16string_view b)
+{
+    return std::u16string(a) + u"\\" + std::u16string(b);
+}
+
+inline bool Exists(const std::u16string& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+inline std::u16string WindowsFolder()
+{
+    WCHAR folder[MAX_PATH];
+    const UINT n = GetWindowsDirectoryW(folder, MAX_PATH);
+    return std::u16string(folder, n);
+}
+
+inline std::u16string SystemFolder()
+{
+    WCHAR folder[MAX_PATH];
+    const UINT n = GetSystemDirectoryW(folder, MAX_PATH);
+    return std::u16string(folder, n);
+}
+
+inline std::u16string DriverFolder()
+{
+    WCHAR folder[MAX_PATH];
+    DWORD needed = 0;
+    GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof folder, &needed);
+    return folder;
+}
+
+inline void WriteText(const std::u16string& path, std::string_view text)
+{
+    plvtest::WriteHostFile(PlvMapPath(path), text);
+}
+
+inline std::u16string RegString(HKEY root, const char16_t* path, const char16_t* name)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return u"<no key>";
+    WCHAR value[512] = {};
+    DWORD size = sizeof value - sizeof(WCHAR);
+    DWORD type = 0;
+    const LSTATUS rc = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(value), &size);
+    RegCloseKey(key);
+    return rc == ERROR_SUCCESS ? std::u16string(value) : u"<no value>";
+}
+
+inline DWORD RegDword(HKEY root, const char16_t* path, const char16_t* name)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return 0xDEADBEEF;
+    DWORD value = 0xDEADBEEF;
+    DWORD size = sizeof value;
+    RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<LPBYTE>(&value), &size);
+    RegCloseKey(key);
+    return value;
+}
+
+// The SIDs (text form) and rights of a file's access list, entry by entry.
+struct CAccessEntry
+{
+    std::u16string sid;
+    DWORD mask = 0;
+    DWORD inheritance = 0;
+    bool inherited() const { return (inheritance & INHERITED_ACE) != 0; }
+};
+inline std::vector<CAccessEntry> FileAccess(const std::u16string& path)
+{
+    std::vector<CAccessEntry> out;
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
+                              &sd) != ERROR_SUCCESS)
+        return out;
+    ULONG count = 0;
+    EXPLICIT_ACCESS_W* entries = nullptr;
+    if (dacl && GetExplicitEntriesFromAclW(dacl, &count, &entries) == ERROR_SUCCESS) {
+        for (ULONG i = 0; i < count; ++i) {
+            LPWSTR text = nullptr;
+            ConvertSidToStringSidW(entries[i].Trustee.ptstrName, &text);
+            out.push_back({text ? text : u"?", entries[i].grfAccessPermissions, entries[i].grfInheritance});
+            LocalFree(text);
+        }
+        LocalFree(entries);
+    }
+    LocalFree(sd);
+    return out;
+}
+
+// The target and description of a ".lnk" file, read through the shell's link object.
+struct CShortcut
+{
+    bool loaded = false;
+    std::u16string target;
+    std::u16string description;
+};
+inline CShortcut ReadShortcut(const std::u16string& path)
+{
+    CShortcut out;
+    CoInitialize(nullptr);
+    IShellLinkW* link = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                   reinterpret_cast<void**>(&link)))) {
+        IPersistFile* file = nullptr;
+        if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+            if (SUCCEEDED(file->Load(path.c_str(), STGM_READ))) {
+                WCHAR text[MAX_PATH];
+                link->GetPath(text, MAX_PATH, nullptr, 0);
+                out.target = text;
+                link->GetDescription(text, MAX_PATH);
+                out.description = text;
+                out.loaded = true;
+            }
+            file->Release();
+        }
+        link->Release();
+    }
+    CoUninitialize();
+    return out;
+}
+
+// The processes whose executable is this Windows path.
+inline std::vector<DWORD> ProcessesOf(const std::u16string& image)
+{
+    std::vector<DWORD> out;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
+        if (!process) continue;
+        WCHAR path[MAX_PATH];
+        DWORD size = MAX_PATH;
+        if (QueryFullProcessImageNameW(process, 0, path, &size) && PlvEqualsNoCase(path, image))
+            out.push_back(entry.th32ProcessID);
+        CloseHandle(process);
+    }
+    CloseHandle(snapshot);
+    return out;
+}
+
+// Every test runs on a fresh machine root where a wait takes no time, and ends every program
+// that runs from that root.
+class CSetupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { PlvSetSetting("ClockSkipsSleeps", "1"); }
+    void TearDown() override
+    {
+        const std::string root = plvtest::Root();
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            std::error_code error;
+            const std::string exe = std::filesystem::read_symlink(entry.path() / "exe", error).string();
+            if (!error && !root.empty() && exe.rfind(root + "/", 0) == 0) ::kill(std::stoi(name), SIGKILL);
+        }
+    }
+};
+
+} // namespace setuptest
