@@ -477,11 +477,17 @@ TEST_F(PrintingJobTest, TheJobPrintingOnAPrinterOfTheDriverIsCancelled)
     const DWORD job = StartPrinting(u"Monitored Printer", &mine);
     ASSERT_NE(job, 0u);
     EXPECT_TRUE(queries.CancelPrintingJob());
-    EXPECT_TRUE(Jobs(u"Monitored Printer").empty());
+    // A job cancelled while it is sent is marked as being deleted and leaves when its send ends.
+    for (const auto& [id, status] : Jobs(u"Monitored Printer")) {
+        EXPECT_EQ(id, job);
+        EXPECT_NE(status & JOB_STATUS_DELETING, 0u);
+    }
     const auto others = Jobs(u"Other Printer");
     ASSERT_EQ(others.size(), 1u);
     EXPECT_EQ(others[0].first, otherJob);
+    EXPECT_EQ(others[0].second & JOB_STATUS_DELETING, 0u);
     mine.join();
+    EXPECT_TRUE(Jobs(u"Monitored Printer").empty());
     other.join();
 }
 
