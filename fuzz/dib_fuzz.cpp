@@ -4,6 +4,7 @@
 
 #include "fuzz/fuzz_support.h"
 
+#include "platform/errors.h"
 #include "platform/gdi/dib.h"
 #include "platform/window.h"
 
