@@ -66,9 +66,11 @@ if(PLV_FUZZ)
   # full debug information, which would cost about a tenth of the fuzz build's compile time.
   string(REGEX REPLACE "(^| )-g( |$)" "\\1-gline-tables-only\\2" CMAKE_CXX_FLAGS_RELWITHDEBINFO
          "${CMAKE_CXX_FLAGS_RELWITHDEBINFO}")
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
-                      -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  # Only the libraries (and the fuzz targets' own files) carry the fuzzer's coverage
+  # instrumentation: the test programs and tools that link the same libraries need none, and it
+  # would cost a third more compile time in their large files.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
 endif()
 
 option(PLV_UNITY "Compile the files of each test program in a few unity groups" ON)
@@ -123,6 +125,9 @@ function(plv_library name)
   endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  if(PLV_FUZZ)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
 endfunction()
 
 # Compiling a test program's files one by one parses GoogleTest and the standard library in
@@ -155,7 +160,7 @@ function(_plv_unity_groups target)
 endfunction()
 
 function(plv_test library)
-  if(PLV_FUZZ)
+  if(NOT PLV_TESTS)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "DEPS;SOURCES;ROOMS;ALONE" ${ARGN})
@@ -175,6 +180,11 @@ function(plv_test library)
   add_executable(${exe} ${srcs})
   _plv_unity_groups(${exe} ${srcs} ALONE ${ARG_ALONE})
   target_link_libraries(${exe} PRIVATE ${library} ${ARG_DEPS} plv_testing GTest::gmock)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # Tests check an object's dynamic type as typeid(*pointer), a smart pointer among them,
+    # whose operator* clang counts as a side effect inside typeid.
+    target_compile_options(${exe} PRIVATE -Wno-potentially-evaluated-expression)
+  endif()
   target_compile_definitions(${exe} PRIVATE
     PLV_TESTDATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata"
     PLV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
@@ -205,7 +215,7 @@ function(plv_test library)
 endfunction()
 
 function(plv_test_library target)
-  if(PLV_FUZZ)
+  if(NOT PLV_TESTS)
     return()
   endif()
   cmake_parse_arguments(ARG "" "SOURCE;NAME;DIRECTORY" "DEFINES" ${ARGN})
@@ -235,6 +245,7 @@ function(plv_fuzz name)
   cmake_parse_arguments(ARG "" "MAX_LEN" "DEPS;SOURCES;CORPUS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   if(ARG_MAX_LEN)
     target_compile_definitions(${name} PRIVATE PLV_FUZZ_MAX_LEN=${ARG_MAX_LEN})
@@ -245,7 +256,7 @@ function(plv_fuzz name)
 endfunction()
 
 function(plv_bench name)
-  if(PLV_FUZZ OR NOT PLV_BENCH)
+  if(NOT PLV_BENCH)
     return()
   endif()
   find_package(benchmark REQUIRED)

@@ -129,6 +129,7 @@ static_assert(offsetof(WIN32_FIND_DATAW, cAlternateFileName) == 564);
 enum GET_FILEEX_INFO_LEVELS
 {
     GetFileExInfoStandard = 0,
+    GetFileExMaxInfoLevel = 1,
 };
 
 struct WIN32_FILE_ATTRIBUTE_DATA

@@ -146,10 +146,10 @@ protected:
         for (const char* f :
              {"plvrend.dll", "model.gpd", "plvui.dll", "b.dxd", "a.dxdt", "model.cfg", "help.hlp"})
             plvtest::WriteHostFile(m_source + "/" + f, std::string("contents of ") + f);
-        ASSERT_EQ(PlvInstallPrinter(Setup(kPrinter, PlvPortSetup{u"FILE:"})), ERROR_SUCCESS);
+        ASSERT_EQ(PlvInstallPrinter(PrinterSetup(kPrinter, PlvPortSetup{u"FILE:"})), ERROR_SUCCESS);
     }
 
-    PlvPrinterSetup Setup(const char16_t* printer, PlvPortSetup port) const
+    PlvPrinterSetup PrinterSetup(const char16_t* printer, PlvPortSetup port) const
     {
         PlvPrinterSetup s;
         s.sourceFolder = m_source;
@@ -197,8 +197,8 @@ TEST_F(SpoolerTest, InstallerCopiesTheFilesAndRegistersPortAndPrinter)
     EXPECT_EQ(needed, (std::u16string(dir).size() + 1) * 2);
 
     // Again, and with a second printer on a Standard TCP/IP port: nothing doubles.
-    ASSERT_EQ(PlvInstallPrinter(Setup(kPrinter, PlvPortSetup{u"FILE:"})), ERROR_SUCCESS);
-    ASSERT_EQ(PlvInstallPrinter(Setup(
+    ASSERT_EQ(PlvInstallPrinter(PrinterSetup(kPrinter, PlvPortSetup{u"FILE:"})), ERROR_SUCCESS);
+    ASSERT_EQ(PlvInstallPrinter(PrinterSetup(
                   u"Plv Net", PlvPortSetup{u"IP_10.0.0.5", EPlvPortKind::StandardTcpRaw, u"10.0.0.5", 9100})),
               ERROR_SUCCESS);
     DWORD count = 0;
@@ -1011,7 +1011,7 @@ TEST_F(SpoolerTest, InstallerInstallsOnlyWhatIsMissingOrDiffers)
     const CFileStamp before = StampOf(installed);
     ASSERT_NE(before.inode, 0u);
     PlvSetSetting("UserIsAdmin", "0");
-    EXPECT_EQ(PlvInstallPrinter(Setup(kPrinter, PlvPortSetup{u"FILE:"})), ERROR_SUCCESS);
+    EXPECT_EQ(PlvInstallPrinter(PrinterSetup(kPrinter, PlvPortSetup{u"FILE:"})), ERROR_SUCCESS);
     EXPECT_TRUE(StampOf(installed) == before) << "an installed file was written again";
 
     // The same size and time, other contents.
@@ -1021,14 +1021,14 @@ TEST_F(SpoolerTest, InstallerInstallsOnlyWhatIsMissingOrDiffers)
     plvtest::WriteHostFile(source, "CONTENTS of b.dxd");
     const struct timespec times[2] = {old.st_atim, old.st_mtim};
     ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
-    EXPECT_EQ(PlvInstallPrinter(Setup(kPrinter, PlvPortSetup{u"FILE:"})), ERROR_ACCESS_DENIED)
+    EXPECT_EQ(PlvInstallPrinter(PrinterSetup(kPrinter, PlvPortSetup{u"FILE:"})), ERROR_ACCESS_DENIED)
         << "a driver that differs needs the right to install it";
     PlvSetSetting("UserIsAdmin", "1");
-    EXPECT_EQ(PlvInstallPrinter(Setup(kPrinter, PlvPortSetup{u"FILE:"})), ERROR_SUCCESS);
+    EXPECT_EQ(PlvInstallPrinter(PrinterSetup(kPrinter, PlvPortSetup{u"FILE:"})), ERROR_SUCCESS);
     EXPECT_EQ(plvtest::ReadHostFile(installed), "CONTENTS of b.dxd");
 
     // A record that names other files is installed again too.
-    PlvPrinterSetup fewer = Setup(kPrinter, PlvPortSetup{u"FILE:"});
+    PlvPrinterSetup fewer = PrinterSetup(kPrinter, PlvPortSetup{u"FILE:"});
     fewer.dependentFiles = {u"b.dxd"};
     EXPECT_EQ(PlvInstallPrinter(fewer), ERROR_SUCCESS);
     CPrinter printer;
@@ -1046,7 +1046,7 @@ TEST_F(SpoolerTest, InstalledFilesKeepTheSourcesLastWriteTime)
 {
     const std::string source = m_source + "/b.dxd";
     ASSERT_NO_FATAL_FAILURE(SetWriteTime(source, 1000000000));
-    PlvPrinterSetup setup = Setup(kPrinter, PlvPortSetup{u"FILE:"});
+    PlvPrinterSetup setup = PrinterSetup(kPrinter, PlvPortSetup{u"FILE:"});
     plvtest::WriteHostFile(source, "new contents of b.dxd");
     ASSERT_NO_FATAL_FAILURE(SetWriteTime(source, 1000000000));
     ASSERT_EQ(PlvInstallPrinter(setup), ERROR_SUCCESS);
@@ -1066,7 +1066,7 @@ TEST_F(SpoolerTest, InstallsAtOnceSucceedAndReadersSeeWholeFiles)
     std::string big;
     for (int i = 0; big.size() < (1u << 20); ++i) big += "*Entry" + std::to_string(i) + ": value\r\n";
     plvtest::WriteHostFile(m_source + "/b.dxd", big);
-    ASSERT_EQ(PlvInstallPrinter(Setup(kPrinter, PlvPortSetup{u"FILE:"})), ERROR_SUCCESS);
+    ASSERT_EQ(PlvInstallPrinter(PrinterSetup(kPrinter, PlvPortSetup{u"FILE:"})), ERROR_SUCCESS);
     const std::u16string name = kDriver, driver = PlvWindowsPath(m_source + "/plvrend.dll"),
                          data = PlvWindowsPath(m_source + "/model.gpd"),
                          config = PlvWindowsPath(m_source + "/plvui.dll"),

@@ -60,8 +60,9 @@ PLV_EXPORT INT_PTR WybCreateClientId(HANDLE, void* text)
     std::strcpy(static_cast<char*>(text), "CLIENT-1");
     return 1;
 }
-PLV_EXPORT int WybSetWybData(HANDLE, const BYTE* block)
+PLV_EXPORT int WybSetWybData(HANDLE, const void* data)
 {
+    const BYTE* block = static_cast<const BYTE*>(data);
     INT32 count = 0;
     std::memcpy(&count, block, 4);
     g_data.assign(block, block + 536 + 660 * static_cast<size_t>(count));
@@ -115,8 +116,9 @@ PLV_EXPORT int WybExecDocMonPreferencesWithStatus()
 {
     return 0;
 }
-PLV_EXPORT int WybSetWybDataEx(HANDLE, const BYTE* record)
+PLV_EXPORT int WybSetWybDataEx(HANDLE, const void* data)
 {
+    const BYTE* record = static_cast<const BYTE*>(data);
     INT32 count = 0;
     std::memcpy(&count, record + 4, 4);
     g_data.assign(record, record + 608 + 812 * static_cast<size_t>(count));

@@ -2,6 +2,7 @@
 // has every entry; the other lacks "StartDocFaxEx". PlvTestFax... set the answers and tell what
 // the library was given.
 
+#include "framework/model/outside/CDFaxHandlerProxy.h"
 #include "platform/module.h"
 #include "platform/types.h"
 
@@ -11,15 +12,9 @@
 
 namespace {
 
-struct Record
-{
-    INT32 filled;
-    BYTE fields[3];
-    BYTE padding;
-    const WCHAR* destinations;
-    const WCHAR* texts[7];
-};
-static_assert(sizeof(Record) == 72);
+// The record type is the proxy's own: the proxy calls these entries through pointers of its
+// types, and a call through a pointer of another function type is undefined.
+using Record = Zqpf::FaxAddressRecord;
 
 int g_setHelpAnswer = 1;
 int g_startAnswer = 1;
