@@ -122,7 +122,7 @@ struct XLTextState
     float angle;
     float scaleX, scaleY;
     float shearX, shearY;
-    DWORD bold;
+    float bold;
     DWORD subMode;
     DWORD writingMode;
     char fontName[96];

@@ -2,6 +2,7 @@
 
 #include "render/engine/draw/XLBrush.h"
 #include "render/engine/draw/XLPath.h"
+#include "render/engine/text/XLText.h"
 #include "render/engine/trace/trace_log.h"
 
 #include "platform/errors.h"
@@ -60,5 +61,14 @@ BOOL OEMStrokeAndFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMO
     const BOOL result =
         XLDrvPath(surface, path, clip, xform, strokeBrush, line, fillBrush, brushOrigin, mix, options, 3);
     (void)XLTraceOut("DrvStrokeAndFillPath RetValue = %d", result);
+    return result;
+}
+
+BOOL OEMTextOut(SURFOBJ* surface, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque,
+                BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush, POINTL* brushOrigin, MIX mix)
+{
+    (void)XLTraceIn("DrvTextOut");
+    const BOOL result = XLDrvTextOut(surface, str, font, clip, extra, opaque, foreground, opaqueBrush, brushOrigin, mix);
+    (void)XLTraceOut("DrvTextOut RetValue = %d", result);
     return result;
 }

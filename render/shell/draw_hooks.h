@@ -5,6 +5,7 @@
 // line without a transform, answer FALSE with ERROR_INVALID_PARAMETER.
 
 #include "platform/ddi_draw.h"
+#include "platform/ddi_text.h"
 #include "platform/types.h"
 
 // The engine's realization of a brush: to XLDrvRealizeBrush.
@@ -15,3 +16,6 @@ BOOL OEMFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush
                  FLONG options);
 BOOL OEMStrokeAndFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* strokeBrush,
                           LINEATTRS* line, BRUSHOBJ* fillBrush, POINTL* brushOrigin, MIX mix, FLONG options);
+// The engine's text call: to XLDrvTextOut unchanged.
+BOOL OEMTextOut(SURFOBJ* surface, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque,
+                BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush, POINTL* brushOrigin, MIX mix);

@@ -1,6 +1,8 @@
 #include "render/shell/job_layer.h"
 
 #include "render/engine/XLPDEV.h"
+#include "render/engine/text/XLFontDownload.h"
+#include "render/engine/text/XLText.h"
 #include "render/engine/context/XLContext.h"
 #include "render/engine/devdata/XLDddNodes.h"
 #include "render/engine/devdata/device_data.h"
@@ -445,14 +447,31 @@ int XLFlushImages(XLPDEV* pdev, int)
 int XLRemoveAllDownloadedFonts(XLPDEV* pdev)
 {
     if (!pdev) return -1;
-    if (pdev->downloadedFontCount == 0) return 0;
+    if (!pdev->downloadedFonts) return 0;
+    // The oldest first: the list holds the most recently used in front.
+    while (XLFontNode* head = XLDownloadedFonts(pdev)) {
+        XLFontNode* oldest = head;
+        while (oldest->next) oldest = oldest->next;
+        char name[kXLFontNameMax + 1];
+        std::memcpy(name, oldest->name, sizeof name);
+        if (XLRemoveDownloadedFont(pdev, name) != 0) return -1;
+    }
     pdev->downloadedFontCount = 0;
     pdev->downloadedFontBytes = 0;
-    pdev->downloadedFonts = nullptr;
-    XLTextState& t = pdev->graphicsState.text;
-    t = XLTextState{};
-    t.unknown = 1;
-    t.scaleX = t.scaleY = 1.0f;
-    std::memcpy(t.fontName, "No Font", 8);
+    XLMarkTextStateUnknown(pdev);
     return 0;
+}
+
+void XLDiscardDownloadedFonts(XLPDEV* pdev)
+{
+    if (!pdev) return;
+    auto* node = static_cast<XLFontNode*>(pdev->downloadedFonts);
+    while (node) {
+        XLFontNode* next = node->next;
+        XLFreeFontNode(node);
+        node = next;
+    }
+    pdev->downloadedFonts = nullptr;
+    pdev->downloadedFontCount = 0;
+    pdev->downloadedFontBytes = 0;
 }

@@ -427,3 +427,28 @@ int XLSetLineAttributes(XLPDEV* pdev, const LINEATTRS* line)
     const LONG multiplier = u * (resolution > 0 ? resolution : 600) / 600;
     return XLSetDashFromStyle(pdev, line->cstyle, line->pstyle, line->elStyleState, line->fl, multiplier) == 0 ? 1 : 0;
 }
+
+int XLSelectStampBrush(XLPDEV* pdev, int target, BRUSHOBJ* brush, bool secondPass)
+{
+    if (!pdev) return 0;
+    static constexpr BYTE kRows[8] = {0xBB, 0xBB, 0xEE, 0xEE, 0xBB, 0xBB, 0xEE, 0xEE};
+    BYTE rows[8 * 4] = {};
+    for (int y = 0; y < 8; ++y) rows[y * 4] = kRows[y];
+    const ULONG color = brush && brush->iSolidColor != 0xFFFFFFFF ? brush->iSolidColor : 0;
+    if (XLSetROP(pdev, secondPass ? 0xFA : 0xA0) != 0) return 0;
+    return secondPass ? XLSelectMonoPattern(pdev, target, kOpaque, color, 0, nullptr, 8, 8, 4, rows, false)
+                      : XLSelectMonoPattern(pdev, target, kOpaque, 0, 0xFFFFFF, nullptr, 8, 8, 4, rows, false);
+}
+
+int XLSelectTextBrush(XLPDEV* pdev, BRUSHOBJ* brush, MIX mix, bool secondPass)
+{
+    if (!pdev) return 0;
+    if (XLSetROP(pdev, XLRopPairFromMix(mix).foreground) != 0) return 0;
+    const ULONG color = brush && brush->iSolidColor != 0xFFFFFFFF ? brush->iSolidColor : 0;
+    if (SetTransfer(pdev, 0) != 0) return 0;
+    const int selected = XLIsStampActive(pdev) && XLGetStampMode(pdev)
+                             ? XLSelectStampBrush(pdev, kXLTargetBrush, brush, secondPass)
+                             : XLSelectSolidColor(pdev, color, kXLTargetBrush, true);
+    if (!selected) return 0;
+    return XLSetFillMode(pdev, 1) == 0 ? 1 : 0;
+}

@@ -75,3 +75,9 @@ int XLSetLineAttributes(XLPDEV* pdev, const LINEATTRS* line);
 // gap begins with its last entry. No entries give a solid line. 0 or -1.
 int XLSetDashFromStyle(XLPDEV* pdev, ULONG count, const FLOAT_LONG* style, FLOAT_LONG state, FLONG flags,
                        LONG multiplier);
+// The brush of the page stamp's passes: an 8 x 8 pattern, black on white in the first pass and
+// the brush's colour on black in the second. 1, or 0.
+int XLSelectStampBrush(XLPDEV* pdev, int target, BRUSHOBJ* brush, bool secondPass);
+// The colour of text as the brush, with the mix's ROP, opaque transfer and the even-odd fill
+// that glyphs are filled by. 1, or 0.
+int XLSelectTextBrush(XLPDEV* pdev, BRUSHOBJ* brush, MIX mix, bool secondPass);
