@@ -19,7 +19,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <map>
 #include <functional>
 #include <memory>
 #include <string>
@@ -140,7 +143,7 @@ protected:
     POINTL m_offset{};
 };
 
-bool Draw(SURFOBJ* s, const CLine& line, ULONG color, RECTL* extra = nullptr)
+template <typename T> bool Draw(SURFOBJ* s, const T& line, ULONG color = 0, RECTL* extra = nullptr)
 {
     BRUSHOBJ* brush = PlvBrushCreateSolid(color);
     const BOOL ok = OEMTextOut(s, line.str, line.font, nullptr, extra, nullptr, brush, nullptr, nullptr, kCopyPen);
@@ -219,6 +222,218 @@ TEST_F(XLTextTest, LinesRenderAsTheFaceDrawsThem)
             plvrendertest::CheckPage(page.image, expected, m_lastPath + ".diff" + std::to_string(i + 1) + ".png");
         EXPECT_TRUE(check.ok) << check.Describe();
     }
+}
+
+
+// One operator of a decoded stream with the attributes written before it and the embedded data
+// after it.
+struct COp
+{
+    BYTE op;
+    std::map<WORD, CXLItem> attributes;
+    std::vector<BYTE> data;
+    double Number(WORD attr, size_t i = 0) const
+    {
+        const auto found = attributes.find(attr);
+        return found == attributes.end() || found->second.numbers.size() <= i ? -1 : found->second.numbers[i];
+    }
+    std::string Text(WORD attr) const
+    {
+        const auto found = attributes.find(attr);
+        return found == attributes.end() ? "" : std::string(found->second.numbers.begin(), found->second.numbers.end());
+    }
+};
+
+std::vector<COp> Ops(const CXLDecoded& decoded)
+{
+    std::vector<COp> ops;
+    std::map<WORD, CXLItem> pending;
+    for (size_t i = 0; i < decoded.items.size(); ++i) {
+        const CXLItem& item = decoded.items[i];
+        if (item.kind == CXLItem::EKind::Attribute && i > 0) pending[item.attr] = decoded.items[i - 1];
+        if (item.kind == CXLItem::EKind::Operator) {
+            ops.push_back(COp{item.op, std::move(pending), {}});
+            pending.clear();
+        }
+        if (item.kind == CXLItem::EKind::Data && !ops.empty()) ops.back().data = item.data;
+    }
+    return ops;
+}
+
+// A string of glyph indexes laid out at fixed steps.
+struct CGlyphRun
+{
+    FONTOBJ* font;
+    STROBJ* str = nullptr;
+    std::vector<HGLYPH> glyphs;
+    std::vector<POINTL> positions;
+    std::u16string text;
+    CGlyphRun(FONTOBJ* f, std::vector<HGLYPH> g, POINTL origin) : font(f), glyphs(std::move(g))
+    {
+        for (size_t i = 0; i < glyphs.size(); ++i) positions.push_back(POINTL{origin.x + LONG(i % 40) * 50, origin.y + LONG(i / 40) * 60});
+        text.assign(glyphs.size(), u'x');
+        str = PlvStrCreate(font, glyphs.data(), positions.data(), ULONG(glyphs.size()),
+                           reinterpret_cast<const WCHAR*>(text.c_str()), 0, 0, RECTL{0, 0, 10, 10}, 0);
+    }
+    CGlyphRun(const CGlyphRun&) = delete;
+    CGlyphRun& operator=(const CGlyphRun&) = delete;
+    ~CGlyphRun() { PlvStrDelete(str); }
+};
+
+std::vector<HGLYPH> Range(HGLYPH first, HGLYPH count)
+{
+    std::vector<HGLYPH> out;
+    for (HGLYPH g = first; g < first + count; ++g) out.push_back(g);
+    return out;
+}
+
+WORD BE16(const std::vector<BYTE>& b, size_t at)
+{
+    return WORD((b[at] << 8) | b[at + 1]);
+}
+
+// The download as the stream carries it: fonts made, filled, removed when full and made large,
+// composite glyphs with their components, names and character attributes.
+TEST_F(XLTextTest, DownloadsWriteFontsGlyphsAndCodes)
+{
+    const std::string sans = DejaVu("DejaVuSans.ttf");
+    const auto file = CFontFile::Open(sans);
+    ASSERT_TRUE(file);
+    const float s = 40.0f / file->Metrics().unitsPerEm;
+    using CFont = std::unique_ptr<FONTOBJ, void (*)(FONTOBJ*)>;
+    const CFont font(PlvFontCreate(sans.c_str(), u"DejaVu Sans", XFORML{s, 0, 0, s, 0, 0}, FO_TYPE_TRUETYPE, 7),
+                     PlvFontDelete);
+    const CFont bold(PlvFontCreate(sans.c_str(), u"DejaVu Sans", XFORML{s, 0, 0, s, 0, 0},
+                                   FO_TYPE_TRUETYPE | FO_SIM_BOLD, 8), PlvFontDelete);
+    const CFont bitmap(PlvFontCreate(sans.c_str(), u"DejaVu Sans", XFORML{s, 0, 0, s, 0, 0}, FO_SIM_BOLD, 9),
+                       PlvFontDelete);
+    ASSERT_TRUE(font && bold && bitmap);
+    const HGLYPH eacute = file->GlyphIndex(U'\u00e9');
+    {
+        CGlyphRun thousand(font.get(), Range(1, 1000), POINTL{300, 300});
+        CGlyphRun thirty(font.get(), Range(1001, 30), POINTL{300, 300});
+        CGlyphRun large(font.get(), Range(1, 1200), POINTL{300, 300});
+        CGlyphRun accent(bold.get(), {eacute, eacute}, POINTL{300, 3000});
+        CGlyphRun bits(bitmap.get(), {file->GlyphIndex(U'A'), file->GlyphIndex(U'B')}, POINTL{300, 3200});
+        const CXLDecoded decoded = plvrendertest::DecodeJob(Print("download.prn", {[&](SURFOBJ* surface, XLPDEV*) {
+            for (const CGlyphRun* run : {&thousand, &thirty, &accent, &bits})
+                EXPECT_TRUE(Draw(surface, *run));
+        }, [&](SURFOBJ* surface, XLPDEV*) { EXPECT_TRUE(Draw(surface, large)); }}));
+        ASSERT_TRUE(decoded.ok) << decoded.error;
+        const plvrendertest::CRendering rendering = plvrendertest::RenderJob(m_lastPath, 50);
+        ASSERT_TRUE(rendering.ok) << rendering.output;
+        ASSERT_EQ(rendering.pages.size(), 2u);
+        EXPECT_FALSE(rendering.pages[0].blank);
+        EXPECT_FALSE(rendering.pages[1].blank);
+
+        const std::vector<COp> ops = Ops(decoded);
+        std::vector<const COp*> headers, removals, texts, chars;
+        for (const COp& op : ops) {
+            if (op.op == 0x4F) headers.push_back(&op);
+            if (op.op == 0x55) removals.push_back(&op);
+            if (op.op == 0xA8) texts.push_back(&op);
+            if (op.op == 0x53) chars.push_back(&op);
+        }
+        // The outline font, made again after 1000 + 30 glyphs (the simulated bold face shares
+        // its outlines), the bitmap font; then on the next page the large font.
+        ASSERT_EQ(headers.size(), 4u);
+        EXPECT_EQ(headers[0]->Text(168), "DejaVu Sans:OL");
+        EXPECT_EQ(headers[1]->Text(168), "DejaVu Sans:OL");
+        EXPECT_EQ(headers[3]->Text(168), "DejaVu Sans:OL");
+        const std::string bitmapName = headers[2]->Text(168);
+        EXPECT_EQ(bitmapName.substr(0, 12), "DejaVu Sans:");
+        EXPECT_EQ(bitmapName.substr(bitmapName.size() - 5), ":BM:B") << bitmapName;
+        ASSERT_GE(removals.size(), 1u);
+        EXPECT_EQ(removals[0]->Text(168), "DejaVu Sans:OL");
+        // Codes start at 0 again in the font made anew.
+        ASSERT_EQ(texts.size(), 5u);
+        EXPECT_EQ(texts[0]->attributes.at(171).numbers.size(), 1000u);
+        EXPECT_EQ(texts[1]->attributes.at(171).numbers.front(), 0);
+        EXPECT_EQ(texts[1]->attributes.at(171).numbers.back(), 29);
+        // The composite glyph goes once with its own code (30), its components after it with
+        // 0xFFFF.
+        EXPECT_EQ(texts[2]->attributes.at(171).numbers, (std::vector<double>{30, 30}));
+        std::vector<double> between;
+        bool inside = false;
+        for (const COp& op : ops) {
+            if (&op == texts[1]) inside = true;
+            else if (&op == texts[2]) break;
+            else if (inside && op.op == 0x53) between.push_back(op.Number(162));
+        }
+        ASSERT_GE(between.size(), 3u);
+        EXPECT_EQ(between[0], 30);
+        EXPECT_TRUE(std::all_of(between.begin() + 1, between.end(), [](double c) { return c == 65535; }));
+        // The large font's capacity is the face's glyph count; it holds all 1200 codes.
+        const COp* largeHeader = nullptr;
+        for (size_t i = 0; i < ops.size(); ++i)
+            if (&ops[i] == headers[3] && i + 1 < ops.size()) largeHeader = &ops[i + 1];
+        ASSERT_NE(largeHeader, nullptr);
+        ASSERT_EQ(largeHeader->op, 0x50);
+        EXPECT_EQ(BE16(largeHeader->data, 6), file->GlyphCount());
+        EXPECT_EQ(texts.back()->attributes.at(171).numbers.back(), 1199);
+        // Bold is simulated by the outline's bold value, not in bitmaps.
+        std::vector<double> boldValues;
+        for (const COp& op : ops)
+            if (op.op == 0x7D) boldValues.push_back(std::round(op.Number(177) * 1000) / 1000);
+        EXPECT_NE(std::find(boldValues.begin(), boldValues.end(), 0.015), boldValues.end());
+        EXPECT_EQ(boldValues.back(), 0.0);
+    }
+}
+
+// A face whose header is longer than 65535 bytes is sent in several ReadFontHeader operators,
+// and the printer still draws it.
+TEST_F(XLTextTest, LongHeaderGoesInPieces)
+{
+    std::vector<BYTE> bytes = plvrendertest::ReadFileBytes(DejaVu("DejaVuSans.ttf"));
+    ASSERT_GT(bytes.size(), 12u);
+    // A control-value table of 80000 bytes, appended and pointed to by the directory.
+    const auto u16 = [&](size_t at) { return size_t((bytes[at] << 8) | bytes[at + 1]); };
+    const auto u32at = [&](size_t at) { return (u16(at) << 16) | u16(at + 2); };
+    const size_t tables = u16(4);
+    bool found = false;
+    for (size_t i = 0; i < tables; ++i) {
+        const size_t entry = 12 + 16 * i;
+        if (std::string(bytes.begin() + long(entry), bytes.begin() + long(entry) + 4) != "cvt ") continue;
+        const size_t at = bytes.size(), oldAt = u32at(entry + 8), oldLength = u32at(entry + 12);
+        std::vector<BYTE> cvt(bytes.begin() + long(oldAt), bytes.begin() + long(oldAt + oldLength));
+        cvt.resize(80000, 0);
+        bytes.insert(bytes.end(), cvt.begin(), cvt.end());
+        for (int k = 0; k < 4; ++k) {
+            bytes[entry + 8 + k] = BYTE(at >> (24 - 8 * k));
+            bytes[entry + 12 + k] = BYTE(cvt.size() >> (24 - 8 * k));
+        }
+        found = true;
+    }
+    ASSERT_TRUE(found);
+    const std::string path = plvrendertest::TestOutputPath("large-cvt.ttf");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+    CLine line("DejaVuSans.ttf", u"DejaVu Sans", u"Hello", 200, 0, POINTL{600, 900});
+    FONTOBJ* font = PlvFontCreate(path.c_str(), u"DejaVu Sans", XFORML{float(line.m[0]), 0, 0, float(line.m[3]), 0, 0},
+                                  FO_TYPE_TRUETYPE, 3);
+    ASSERT_NE(font, nullptr);
+    STROBJ* str = PlvStrCreate(font, line.glyphs.data(), line.positions.data(), ULONG(line.glyphs.size()), u"Hello",
+                               SO_HORIZONTAL, 0, RECTL{600, 700, 1200, 950}, 0);
+    const CXLDecoded decoded = plvrendertest::DecodeJob(Print("long-header.prn", {[&](SURFOBJ* surface, XLPDEV*) {
+        BRUSHOBJ* brush = PlvBrushCreateSolid(0);
+        EXPECT_TRUE(OEMTextOut(surface, str, font, nullptr, nullptr, nullptr, brush, nullptr, nullptr, kCopyPen));
+        PlvBrushDelete(brush);
+    }}));
+    PlvStrDelete(str);
+    PlvFontDelete(font);
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    std::vector<size_t> pieces;
+    for (const COp& op : Ops(decoded))
+        if (op.op == 0x50) pieces.push_back(op.data.size());
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(pieces[0], 65535u);
+    EXPECT_GT(pieces[0] + pieces[1], 80000u);
+    const plvrendertest::CRendering rendering = plvrendertest::RenderJob(m_lastPath, kRenderDpi);
+    ASSERT_TRUE(rendering.ok) << rendering.output;
+    ASSERT_EQ(rendering.pages.size(), 1u);
+    CRgbImage expected(rendering.pages[0].width, rendering.pages[0].height);
+    line.Paint(&expected, m_offset, 0, 0, 0);
+    const plvrendertest::CPageCheck check = plvrendertest::CheckPage(rendering.pages[0].image, expected, m_lastPath + ".diff.png");
+    EXPECT_TRUE(check.ok) << check.Describe();
 }
 
 } // namespace xltexttest
