@@ -9,8 +9,9 @@
 # 3. The sample pages that the office suite made from SVG files print as one job; each rendered
 #    page passes the job-page check against the SVG's own picture (rsvg-convert), moved as the
 #    office suite moves a page: it lays the SVG on its drawing page inside margins of 10.18 mm
-#    and writes the metafile from the margins' corner (60 pixels at 150 dpi). The page of text
-#    prints its rectangle and names the text records it does not play.
+#    and writes the metafile from the margins' corner (60 pixels at 150 dpi). The pages of text
+#    print their lines in the faces and at the sizes, angles and colours the SVG asks, and one
+#    without its text does not pass for them.
 # 4. Two copies that the printer does not collate itself: the driver writes the two pages twice,
 #    in page order, and the interpreter renders four pages.
 set -euo pipefail
@@ -101,23 +102,30 @@ echo "refused: a metafile whose record runs past its end"
 
 rm -f job.prn page*.png
 cp "$samples"/*.emf "$samples"/*.svg .
-"$host" --print shapes.emf rotated.emf clipped.emf text.emf -o job.prn >out.txt 2>err.txt ||
+"$host" --print shapes.emf rotated.emf clipped.emf text.emf paragraphs.emf -o job.prn >out.txt 2>err.txt ||
   { cat out.txt err.txt; fail "the sample pages were not printed"; }
-grep -q '^Printed 4 pages into job.prn$' out.txt || fail "no closing line: $(cat out.txt)"
-grep -q 'text (record kind 84) are not played' err.txt || fail "the text records were not named: $(cat err.txt)"
-[ "$(grep -c 'record kind 84' err.txt)" = 1 ] || fail "the text records were named more than once"
+grep -q '^Printed 5 pages into job.prn$' out.txt || fail "no closing line: $(cat out.txt)"
+if grep -q 'record kind 84' err.txt; then fail "the text records were not played: $(cat err.txt)"; fi
 rendered=$("$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r150 -o page%d.png job.prn 2>/dev/null)
 if grep -qi 'error' <<<"$rendered"; then fail "the interpreter reports: $rendered"; fi
-[ -f page4.png ] && [ ! -f page5.png ] || fail "not four pages"
-# The page of text is compared with its rectangle alone.
-sed '/<text/d' text.svg >text-shapes.svg
+[ -f page5.png ] && [ ! -f page6.png ] || fail "not five pages"
+# Text is compared smoothed, as the SVG renderer draws it, so that the edges of small glyphs
+# agree with the reference's; shapes unsmoothed, so that their flat interiors must agree exactly.
+"$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r150 -dTextAlphaBits=4 -dGraphicsAlphaBits=4 -o smooth%d.png job.prn \
+  >/dev/null 2>&1
 n=0
-for svg in shapes rotated clipped text-shapes; do
+for svg in shapes rotated clipped text paragraphs; do
   n=$((n + 1))
+  picture=page$n.png
+  case $svg in text | paragraphs) picture=smooth$n.png ;; esac
   rsvg-convert --dpi-x 150 --dpi-y 150 -b white "$svg.svg" -o "$svg.png"
-  "$pagecheck" "page$n.png" "$svg.png" -60 -60 "$svg.diff.png" >check.txt ||
+  "$pagecheck" "$picture" "$svg.png" -60 -60 "$svg.diff.png" >check.txt ||
     fail "page $n ($svg) does not show its picture: $(cat check.txt)"
 done
+# A page whose text is left out does not pass for the page with its text.
+sed '/<text/d' paragraphs.svg >no-text.svg
+rsvg-convert --dpi-x 150 --dpi-y 150 -b white no-text.svg -o no-text.png
+if "$pagecheck" smooth5.png no-text.png -60 -60 >check.txt; then fail "the text of page 5 went unseen: $(cat check.txt)"; fi
 echo "printed: the sample pages show their pictures"
 
 rm -f job.prn page*.png

@@ -1,6 +1,7 @@
 #include "platform/ddi_text.h"
 
 #include "platform/gdi/font_file.h"
+#include "platform/gdi/installed_fonts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -227,4 +228,25 @@ BOOL STROBJ_bEnum(STROBJ* str, ULONG* count, GLYPHPOS** positions)
     *positions = n ? s->positions.data() + s->cursor : nullptr;
     s->cursor += n;
     return s->cursor < total;
+}
+
+BOOL PlvChooseFace(const LOGFONTW& font, PLVFACEINFO* face)
+{
+    if (!face) return FALSE;
+    *face = PLVFACEINFO{};
+    CFontChoice choice;
+    if (!PlvChooseFontFace(font, choice) || !choice.file || choice.file->HostPath().size() >= sizeof face->hostPath)
+        return FALSE;
+    const size_t n = std::min<size_t>(choice.family.size(), 31);
+    std::copy(choice.family.begin(), choice.family.begin() + static_cast<long>(n), face->family);
+    std::copy(choice.file->HostPath().begin(), choice.file->HostPath().end(), face->hostPath);
+    const CFontFileMetrics& m = choice.file->Metrics();
+    face->bold = choice.bold;
+    face->italic = choice.italic;
+    face->unitsPerEm = m.unitsPerEm;
+    face->winAscent = m.winAscent;
+    face->winDescent = m.winDescent;
+    face->underlinePosition = m.underlinePosition;
+    face->underlineThickness = m.underlineThickness;
+    return TRUE;
 }

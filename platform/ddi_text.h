@@ -178,3 +178,19 @@ ULONG PlvFontAdvance(FONTOBJ* font, HGLYPH glyph);
 STROBJ* PlvStrCreate(FONTOBJ* font, const HGLYPH* glyphs, const POINTL* positions, ULONG count, const WCHAR* text,
                      FLONG accel, ULONG charInc, const RECTL& background, ULONG batch);
 void PlvStrDelete(STROBJ* str);
+
+// The installed face the engine realizes a logical font on (the choice of platform/gdi.h), with
+// what the engine lays text out by (design units). FALSE when no installed face can be read.
+struct PLVFACEINFO
+{
+    WCHAR family[32];
+    char hostPath[4096];
+    BOOL bold;   // the face itself is bold
+    BOOL italic; // the face itself is italic
+    ULONG unitsPerEm;
+    ULONG winAscent;
+    ULONG winDescent;
+    LONG underlinePosition; // below the baseline when negative
+    LONG underlineThickness;
+};
+BOOL PlvChooseFace(const LOGFONTW& font, PLVFACEINFO* face);
