@@ -1,6 +1,9 @@
 #include "render/engine/text/XLText.h"
 
 #include "render/engine/XLPDEV.h"
+#include "render/engine/devdata/device_data.h"
+#include "render/engine/params/param_engine.h"
+#include "render/engine/params/param_table.h"
 #include "render/engine/text/XLFontDownload.h"
 #include "render/engine/text/XLTrueType.h"
 #include "render/shell/draw_hooks.h"
@@ -434,6 +437,154 @@ TEST_F(XLTextTest, LongHeaderGoesInPieces)
     line.Paint(&expected, m_offset, 0, 0, 0);
     const plvrendertest::CPageCheck check = plvrendertest::CheckPage(rendering.pages[0].image, expected, m_lastPath + ".diff.png");
     EXPECT_TRUE(check.ok) << check.Describe();
+}
+
+
+// Red text with the emphasis feature: an underline band under the text box, nothing for a
+// string of spaces, and black text with its band when the output is monochrome.
+TEST_F(XLTextTest, RedTextIsEmphasised)
+{
+    constexpr ULONG kPureRed = 0xFF0000;
+    EXPECT_EQ(XLIsRedText(kPureRed, nullptr), 0);
+    CLine red("DejaVuSans.ttf", u"DejaVu Sans", u"Hello", 200, 0, POINTL{600, 900});
+    CLine spaces("DejaVuSans.ttf", u"DejaVu Sans", u"     ", 200, 0, POINTL{600, 900});
+    EXPECT_EQ(XLIsRedText(kPureRed, red.str), 1);
+    EXPECT_EQ(XLIsRedText(0xDC1E28, red.str), 0); // red, but not saturated enough
+    EXPECT_EQ(XLIsRedText(0x808080, red.str), 0);
+    EXPECT_EQ(XLIsRedText(kPureRed, spaces.str), 0);
+    DWORD monochrome = 0;
+    const CXLDecoded decoded = plvrendertest::DecodeJob(Print("emphasis.prn", {
+        [&](SURFOBJ* s, XLPDEV* pdev) {
+            pdev->docSettings.emphasisMode = 3;
+            EXPECT_TRUE(Draw(s, red, kPureRed));
+            EXPECT_TRUE(Draw(s, spaces, kPureRed));
+        },
+        [&](SURFOBJ* s, XLPDEV* pdev) {
+            pdev->docSettings.emphasisMode = 3;
+            const DWORD one = 1;
+            // Monochrome output ("OutputColor" 1), taken as the job's settings take it.
+            EXPECT_EQ(XLSetParam(270, pdev, &one), kXLParamOk);
+            XLInitParamOverrides(pdev, true);
+            monochrome = DWORD(XLGetEffectiveParam(pdev, 270, kXLTypeByte, 1));
+            EXPECT_TRUE(Draw(s, red, kPureRed));
+        }}));
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    // One band per page: the string of spaces gets none.
+    size_t bands = 0;
+    bool afterText = false;
+    for (const COp& op : Ops(decoded)) {
+        if (op.op == 0xA8) afterText = true;
+        if (op.op == 0xA0 && afterText) ++bands, afterText = false; // Rectangle
+    }
+    EXPECT_EQ(bands, 2u);
+    const plvrendertest::CRendering rendering = plvrendertest::RenderJob(m_lastPath, kRenderDpi);
+    ASSERT_TRUE(rendering.ok) << rendering.output;
+    ASSERT_EQ(rendering.pages.size(), 2u);
+    // The band: H = 250 (the box from 200 above the baseline to 50 below), o = 130, so from 8
+    // above the box's bottom edge to 6 below it.
+    const LONG bottom = 900 + 50;
+    for (size_t page = 0; page < 2; ++page) {
+        SCOPED_TRACE(page);
+        const bool black = page == 1 && monochrome == 1;
+        const unsigned char r = black ? 0 : 255;
+        CRgbImage expected(rendering.pages[page].width, rendering.pages[page].height);
+        red.Paint(&expected, m_offset, r, 0, 0);
+        const LONG right = red.positions.back().x + 120;
+        for (unsigned y = 0; y < expected.height; ++y)
+            for (unsigned x = 0; x < expected.width; ++x) {
+                const double dx = (x + 0.5) * kScale - m_offset.x, dy = (y + 0.5) * kScale - m_offset.y;
+                if (dx >= 600 && dx < right && dy >= bottom - 8 && dy < bottom + 6) {
+                    unsigned char* p = expected.At(x, y);
+                    p[0] = r, p[1] = 0, p[2] = 0;
+                }
+            }
+        const plvrendertest::CPageCheck check =
+            plvrendertest::CheckPage(rendering.pages[page].image, expected, m_lastPath + ".diff" + std::to_string(page) + ".png");
+        EXPECT_TRUE(check.ok) << check.Describe();
+    }
+    EXPECT_EQ(monochrome, 1u) << "parameter 270 could not be set: the black text was not shown";
+}
+
+// The tiny page: one filled rectangle and one line of text.
+TEST_F(XLTextTest, TinyPageOfARectangleAndText)
+{
+    CLine line("DejaVuSans.ttf", u"DejaVu Sans", u"Tiny page", 150, 0, POINTL{700, 1500});
+    const CXLDecoded decoded = plvrendertest::DecodeJob(Print("tiny.prn", {[&](SURFOBJ* s, XLPDEV*) {
+        PATHOBJ* path = EngCreatePath();
+        const POINTFIX corners[] = {{1800 * 16, 600 * 16}, {1800 * 16, 1200 * 16}, {600 * 16, 1200 * 16}};
+        PATHOBJ_bMoveTo(path, POINTFIX{600 * 16, 600 * 16});
+        PATHOBJ_bPolyLineTo(path, corners, 3);
+        PATHOBJ_bCloseFigure(path);
+        BRUSHOBJ* brush = PlvBrushCreateSolid(0x1E3CC8);
+        EXPECT_TRUE(OEMFillPath(s, path, nullptr, brush, nullptr, kCopyPen, FP_ALTERNATEMODE));
+        PlvBrushDelete(brush);
+        EngDeletePath(path);
+        EXPECT_TRUE(Draw(s, line, 0));
+    }}));
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    const plvrendertest::CRendering rendering = plvrendertest::RenderJob(m_lastPath, kRenderDpi);
+    ASSERT_TRUE(rendering.ok) << rendering.output;
+    ASSERT_EQ(rendering.pages.size(), 1u);
+    CRgbImage expected(rendering.pages[0].width, rendering.pages[0].height);
+    for (unsigned y = 0; y < expected.height; ++y)
+        for (unsigned x = 0; x < expected.width; ++x) {
+            const double dx = (x + 0.5) * kScale - m_offset.x, dy = (y + 0.5) * kScale - m_offset.y;
+            if (dx >= 600 && dx < 1800 && dy >= 600 && dy < 1200) {
+                unsigned char* p = expected.At(x, y);
+                p[0] = 30, p[1] = 60, p[2] = 200;
+            }
+        }
+    line.Paint(&expected, m_offset, 0, 0, 0);
+    const plvrendertest::CPageCheck check = plvrendertest::CheckPage(rendering.pages[0].image, expected, m_lastPath + ".diff.png");
+    EXPECT_TRUE(check.ok) << check.Describe();
+}
+
+// Names of downloaded fonts: outline and bitmap suffixes, the EUDC identifier, and a long face
+// cut to fit with a hash of the whole, so that two long faces never share a name.
+TEST(XLFontNameTest, NamesFitAndStayApart)
+{
+    const std::string sans = PlvDejaVuFolder() + "/DejaVuSans.ttf";
+    struct Case
+    {
+        const char16_t* face;
+        FLONG type;
+        int kind;
+        std::string expected; // a prefix; "#" marks a cut name
+    };
+    const std::u16string longA(80, u'A'), longB = std::u16string(79, u'A') + u"B";
+    const std::vector<Case> cases = {
+        {u"DejaVu Sans", FO_TYPE_TRUETYPE, kXLFontOutline, "DejaVu Sans:OL"},
+        {u"EUDC", FO_TYPE_TRUETYPE, kXLFontOutline, "EUDC:2a:OL"},
+        {u"DejaVu Sans", FO_SIM_BOLD | FO_SIM_ITALIC, kXLFontBitmap, "DejaVu Sans:"},
+        {longA.c_str(), FO_SIM_BOLD | FO_SIM_ITALIC, kXLFontBitmap, "#"},
+        {longB.c_str(), FO_SIM_BOLD | FO_SIM_ITALIC, kXLFontBitmap, "#"},
+    };
+    std::vector<std::string> names;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.expected));
+        FONTOBJ* font = PlvFontCreate(sans.c_str(), reinterpret_cast<const WCHAR*>(c.face), XFORML{0.1f, 0, 0, 0.1f, 0, 0},
+                                      c.type, 42);
+        ASSERT_NE(font, nullptr);
+        XLTextRunInfo run{};
+        run.charSize = 204.8f;
+        run.scaleX = 1.0f;
+        XLMakeFontName(nullptr, font, nullptr, c.kind, 0xFFFF, FONTOBJ_pifi(font), &run);
+        const std::string name = run.fontName;
+        EXPECT_LE(name.size(), kXLFontNameMax);
+        if (c.expected == "#") {
+            EXPECT_EQ(name.size(), kXLFontNameMax);
+            EXPECT_EQ(name[kXLFontNameMax - 9], '#') << name;
+        } else {
+            EXPECT_EQ(name.substr(0, c.expected.size()), c.expected);
+        }
+        if (c.kind == kXLFontBitmap && c.expected != "#") {
+            EXPECT_EQ(name, "DejaVu Sans:434CCCCD:0000:3F800000:BM:B:I");
+            EXPECT_EQ(run.symbolSet, 309);
+        }
+        names.push_back(name);
+        PlvFontDelete(font);
+    }
+    EXPECT_NE(names[3], names[4]);
 }
 
 } // namespace xltexttest
