@@ -24,6 +24,8 @@ packages=(
   libfreetype-dev fonts-dejavu-core freetype2-demos
   # The pictures that printed sample pages are compared with are drawn from their SVG sources.
   librsvg2-bin
+  # The page-printing benchmark measures the main job against Ghostscript's PCL XL writers.
+  ghostscript
   # Windows are rendered to PNG with libpng; the tests check the files with pngcheck and decode
   # them with Netpbm's pngtopam.
   pngcheck netpbm
