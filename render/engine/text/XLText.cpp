@@ -234,11 +234,9 @@ int XLChooseFontKind(XLPDEV* pdev, FONTOBJ* font, STROBJ* str, int* kind, WORD* 
     *kind = kXLFontOutline;
     *deviceFont = 0xFFFF;
     *glyphIndexes = (str->flAccel & SO_GLYPHINDEX_TEXTOUT) != 0;
-    if (!*glyphIndexes && (font->flFontType & FO_TYPE_DEVICE)) {
-        // The face index names an entry of the device font list; none is offered yet.
-        if (font->iFace == 0 || font->iFace > pdev->deviceFontCount) return -1;
-        return -1;
-    }
+    // A device font's face index names an entry of the device font list; while none is
+    // offered, no entry can match it.
+    if (!*glyphIndexes && (font->flFontType & FO_TYPE_DEVICE)) return -1;
     // The substitution of TrueType faces by device fonts (parameter 17 set to 3) finds no device
     // font while none is offered.
     const bool trueType = (font->flFontType & FO_TYPE_TRUETYPE) != 0;
