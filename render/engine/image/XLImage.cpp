@@ -31,6 +31,8 @@ constexpr BYTE kOpBeginImage = 0xB0;
 constexpr BYTE kOpEndImage = 0xB2;
 constexpr DWORD kWhite = 0xFFFFFF;
 constexpr int kMaxRatio = 14;
+// PaletteDepth of 8-bit palette entries.
+constexpr BYTE kPalette8Bit = 2;
 
 BYTE g_bitReversal[256];
 bool g_bitReversalReady = false;
@@ -278,7 +280,7 @@ int WriteReadyImage(XLPDEV* pdev, XLImageDesc& d, BYTE* pixels, POINTL cursor, B
         if (mapping == 0) {
             if (XLSetColorSpace(pdev, colorSpace) != 0) return 0;
             if (colorSpace == kXLColorRGB) XLSwapRGB(pixels, d.width, d.height);
-        } else if (XLSetColorSpacePalette(pdev, colorSpace, 8, paletteBytes, palette) != 0) {
+        } else if (XLSetColorSpacePalette(pdev, colorSpace, kPalette8Bit, paletteBytes, palette) != 0) {
             return 0;
         }
         if (XLBeginImage(pdev, mapping, band.colorDepth, d.width, d.height, d.destWidth, d.destHeight) != 0) return 0;
@@ -536,7 +538,7 @@ int XLWriteWhiteMask(XLPDEV* pdev, SURFOBJ* source, SIZEL size, const POINTL* or
         std::memset(palette, e0, 3);
         std::memset(palette + 3, e1, 3);
     }
-    if (XLSetColorSpacePalette(pdev, kXLColorRGB, 8, sizeof palette, palette) != 0) return 0;
+    if (XLSetColorSpacePalette(pdev, kXLColorRGB, kPalette8Bit, sizeof palette, palette) != 0) return 0;
     const RECTL& r = *destination;
     DWORD flip = 0;
     if (r.right < r.left) flip |= 1;
