@@ -282,3 +282,13 @@ void PlvXformDelete(XFORMOBJ* xform);
 ULONG XFORMOBJ_iGetXform(XFORMOBJ* xform, XFORML* matrix);
 // Applies the transform to `count` points (row vectors: x' = x m11 + y m21 + dx).
 BOOL XFORMOBJ_bApplyXform(XFORMOBJ* xform, ULONG mode, ULONG count, const POINTL* in, POINTL* out);
+
+// The engine's device bitmap of a device-independent bitmap (its header and colour table in
+// `info`, its rows in `bits`), as the engine makes one for a driver's blit: a surface of the
+// DIB's format with its rows in their stored order (bottom-up unless the height is negative) and
+// the translation of its pixels to device colours (the colour table, the bit fields; none for
+// 24-bit pixels). Every size is checked against the bytes first: FALSE with
+// ERROR_INVALID_PARAMETER for a damaged DIB or rows the bytes do not hold, ERROR_NOT_ENOUGH_MEMORY
+// beyond the largest bitmap. The caller deletes both (EngDeleteSurface, PlvXlateDelete).
+BOOL PlvEngCreateDibSurface(const BYTE* info, size_t infoBytes, const BYTE* bits, size_t bitsBytes, HSURF* surface,
+                            XLATEOBJ** xlate);

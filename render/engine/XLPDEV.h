@@ -310,6 +310,8 @@ struct XLPDEV
     // rotate-images flag.
     XLRotationBuffer* rotationBuffer;
     DWORD rotateImages;
+    // The alpha pattern of a constant-alpha blend is the brush of the blit under way.
+    DWORD alphaPatternSelected;
     DWORD trailingMagic;
 };
 

@@ -4,6 +4,7 @@
 #include "render/engine/draw/XLPath.h"
 #include "render/engine/trace/trace_log.h"
 #include "render/shell/image_blit.h"
+#include "render/shell/transparent_blit.h"
 
 #include "platform/errors.h"
 
@@ -117,4 +118,23 @@ BOOL OEMStretchBltROP(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* 
     (void)XLTraceIn("DrvStretchBltROP");
     return Traced("DrvStretchBltROP", XLDrvBitBlt(target, source, mask, clip, xlate, targetRect, sourceRect, maskPoint,
                                                   brush, nullptr, rop4, kXLBlitImage));
+}
+
+BOOL OEMTransparentBlt(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
+                       RECTL* sourceRect, ULONG transparentColor, ULONG reserved)
+{
+    (void)XLTraceIn("DrvTransparentBlt");
+    const BOOL result =
+        XLDrvTransparentBlt(target, source, clip, xlate, targetRect, sourceRect, transparentColor, reserved);
+    (void)XLTraceOut("DrvTransparentBlt RetValue = %d", result);
+    return TRUE;
+}
+
+BOOL OEMAlphaBlend(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
+                   RECTL* sourceRect, BLENDOBJ* blend)
+{
+    (void)XLTraceIn("DrvAlphaBlend");
+    const BOOL result = XLDrvAlphaBlend(target, source, clip, xlate, targetRect, sourceRect, blend);
+    (void)XLTraceOut("DrvAlphaBlend RetValue = %d", result);
+    return TRUE;
 }

@@ -29,3 +29,10 @@ BOOL OEMStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* cli
 BOOL OEMStretchBltROP(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
                       void* colorAdjustment, POINTL* halftoneOrigin, RECTL* targetRect, RECTL* sourceRect,
                       POINTL* maskPoint, ULONG mode, BRUSHOBJ* brush, ULONG rop4);
+
+// The transparent-blit and alpha-blend hooks answer TRUE to the engine whatever the renderer
+// answers: a call the renderer does not draw is dropped, not handed back to the engine again.
+BOOL OEMTransparentBlt(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
+                       RECTL* sourceRect, ULONG transparentColor, ULONG reserved);
+BOOL OEMAlphaBlend(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
+                   RECTL* sourceRect, BLENDOBJ* blend);

@@ -114,8 +114,10 @@ BOOL ImageBlit(XLPDEV* pdev, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RE
     }
     BOOL result = FALSE;
     const float scale[6] = {float(sw) / float(w), 0.0f, 0.0f, float(sh) / float(h), 0.0f, 0.0f};
+    // A constant-alpha blend brought its own pattern and ROP.
+    const bool alpha = rop3 == 0xCA && pdev->alphaPatternSelected;
     if (XLSelectClip(pdev, clip, 0, &bounds, nullptr) &&
-        XLSelectBrush(pdev, kXLTargetBrush, brushOrigin, UsesPattern(rop3) ? brush : nullptr, &rops))
+        (alpha || XLSelectBrush(pdev, kXLTargetBrush, brushOrigin, UsesPattern(rop3) ? brush : nullptr, &rops)))
         result = XLWriteImage(pdev, source, &origin, &d, xlate, scale, clip, &downscaler, rop3 == 0xCC) ? TRUE : FALSE;
     XLFreeBandBuffers(&downscaler);
     return result;
@@ -185,7 +187,13 @@ int XLSetupAlphaBlend(SURFOBJ* target, BLENDOBJ* blend, ULONG* rop4)
         *rop4 = 0xAAAA;
         return 1;
     }
-    return 0;
+    // Any other alpha: the source where a dither of that density is 1, the page elsewhere. The
+    // pattern's size follows parameter 348; it is read, not changed, so nothing is to restore.
+    *rop4 = 0xCACA;
+    if (XLEnsurePageStarted(pdev) != 0 || XLSetROP(pdev, 0xCA) != 0 || !XLSelectAlphaPattern(pdev, f.SourceConstantAlpha))
+        return 0;
+    pdev->alphaPatternSelected = 1;
+    return 1;
 }
 
 int XLRepackImagePixels(DWORD width, DWORD height, DWORD rowBytes, ULONG bits, const BYTE* pixels, BYTE** out,

@@ -75,3 +75,8 @@ int XLSetLineAttributes(XLPDEV* pdev, const LINEATTRS* line);
 // gap begins with its last entry. No entries give a solid line. 0 or -1.
 int XLSetDashFromStyle(XLPDEV* pdev, ULONG count, const FLOAT_LONG* style, FLOAT_LONG state, FLONG flags,
                        LONG multiplier);
+
+// A constant-alpha blend's brush for the ROP3 0xCA (source where the pattern is 1, destination
+// where it is 0): an 8 x 8 ordered dither whose share of 1 bits is alpha / 255, with opaque
+// transfer modes. 1, or 0 on failure.
+int XLSelectAlphaPattern(XLPDEV* pdev, BYTE alpha);
