@@ -6,6 +6,7 @@
 #include "render/shell/draw_hooks.h"
 #include "render/shell/image_blit.h"
 #include "render/shell/oem_hooks.h"
+#include "render/shell/transparent_blit.h"
 
 #include "render/testhelpers/interpreter.h"
 #include "render/testhelpers/job_runner.h"
@@ -631,6 +632,160 @@ TEST_F(XLImageTest, AQueueThatCannotGrowIsFlushed)
                     return SceneShape(sb, &second)(x, y);
                 }},
                 {"both images"});
+}
+
+// A transparent blit masks exactly the pixels of its transparent colour; alpha blends of a
+// constant alpha copy (255), leave the page (0) or lay a dither of the alpha's density; a
+// per-pixel alpha takes the pixels whose alpha is at least half. With "Type4" nothing is drawn
+// and the engine is not asked either, while the hooks answer TRUE.
+TEST_F(XLImageTest, TransparentBlitsAndAlphaBlends)
+{
+    const CColor blue{20, 60, 200}, orange{250, 130, 0};
+    CSource picture(BMF_24BPP, 40, 40, true);
+    for (LONG y = 0; y < 40; ++y)
+        for (LONG x = 0; x < 40; ++x)
+            picture.SetColor(x, y, (x / 10 + y / 10) % 2 ? CColor{255, 0, 255} : orange);
+    CSource alpha(BMF_32BPP, 40, 40, true);
+    for (LONG y = 0; y < 40; ++y)
+        for (LONG x = 0; x < 40; ++x) {
+            BYTE* p = alpha.Row(y) + x * 4;
+            p[0] = orange.b, p[1] = orange.g, p[2] = orange.r, p[3] = x < 20 ? 255 : 40;
+        }
+    CSource flat(BMF_24BPP, 40, 40, true);
+    for (LONG y = 0; y < 40; ++y)
+        for (LONG x = 0; x < 40; ++x) flat.SetColor(x, y, orange);
+    const RECTL area{600, 600, 1400, 1400};
+    // The page under each blit: a blue band across the middle of the area.
+    auto band = [&](SURFOBJ* s) {
+        BRUSHOBJ* brush = PlvBrushCreateSolid(CSource::Device(blue));
+        RECTL r{500, 900, 1500, 1100};
+        EXPECT_TRUE(OEMBitBlt(s, nullptr, nullptr, nullptr, nullptr, &r, nullptr, nullptr, brush, nullptr, 0xF0F0));
+        PlvBrushDelete(brush);
+    };
+    const ULONG fallbacks = PlvEngFallbackCalls();
+    std::vector<CDraw> pages;
+    auto transparent = [&](WORD method) {
+        return [&, method](SURFOBJ* s, XLPDEV* pdev) {
+            pdev->docSettings.transparentMethod = method;
+            band(s);
+            RECTL t = area, from{0, 0, 40, 40};
+            EXPECT_EQ(XLDrvTransparentBlt(s, picture.surface, nullptr, picture.xlate, &t, &from, 0xFF00FF, 0),
+                      method ? TRUE : FALSE);
+            EXPECT_TRUE(OEMTransparentBlt(s, picture.surface, nullptr, picture.xlate, &t, &from, 0xFF00FF, 0));
+        };
+    };
+    auto blend = [&](CSource* source, BYTE constant, BYTE format) {
+        return [&, source, constant, format](SURFOBJ* s, XLPDEV* pdev) {
+            pdev->docSettings.transparentMethod = 3;
+            band(s);
+            RECTL t = area, from{0, 0, 40, 40};
+            BLENDOBJ b{{AC_SRC_OVER, 0, constant, format}};
+            EXPECT_TRUE(OEMAlphaBlend(s, source->surface, nullptr, source->xlate, &t, &from, &b));
+        };
+    };
+    pages.push_back(transparent(3));
+    pages.push_back(transparent(0));
+    const BYTE constants[] = {255, 0, 100, 250, 10};
+    for (BYTE c : constants) pages.push_back(blend(&flat, c, 0));
+    pages.push_back(blend(&alpha, 255, AC_SRC_ALPHA));
+    ASSERT_TRUE(plvrendertest::DecodeJob(Print("transparent.prn", pages, 1)).ok);
+    // Only the second page's blit (with "Type4") left the renderer, and it was not handed on.
+    EXPECT_EQ(PlvEngFallbackCalls(), fallbacks);
+    auto under = [&](double x, double y) -> std::optional<CColor> {
+        if (x >= 500 && x < 1500 && y >= 900 && y < 1100) return blue;
+        return std::nullopt;
+    };
+    auto inArea = [&](double x, double y) { return x >= 600 && x < 1400 && y >= 600 && y < 1400; };
+    std::vector<CShape> shapes = {
+        [&](double x, double y) -> std::optional<CColor> {
+            if (inArea(x, y)) {
+                const LONG u = LONG((x - 600) / 20), v = LONG((y - 600) / 20);
+                if (!((u / 10 + v / 10) % 2)) return orange;
+            }
+            return under(x, y);
+        },
+        under,
+        [&](double x, double y) -> std::optional<CColor> {
+            if (inArea(x, y)) return orange;
+            return under(x, y);
+        },
+        under,
+    };
+    const plvrendertest::CRendering rendering = plvrendertest::RenderJob(m_lastPath, kRenderDpi);
+    ASSERT_TRUE(rendering.ok) << rendering.output;
+    ASSERT_EQ(rendering.pages.size(), pages.size());
+    const std::vector<std::string> names = {"transparent", "Type4", "alpha 255", "alpha 0"};
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        const CRgbImage expected = Reference(rendering.pages[i].width, rendering.pages[i].height, shapes[i]);
+        const plvrendertest::CPageCheck check = plvrendertest::CheckPage(rendering.pages[i].image, expected, "");
+        EXPECT_TRUE(check.ok) << check.Describe();
+    }
+    // The dithers, rendered at the printer's resolution so that each dot of the pattern is whole:
+    // over the paper above the band the mean is the blend of orange and white within 6 levels a
+    // channel; over the band, of orange and blue.
+    for (size_t k = 2; k < 5; ++k) {
+        const double a = constants[k] / 255.0;
+        SCOPED_TRACE("alpha " + std::to_string(constants[k]));
+        CRgbImage region;
+        ASSERT_TRUE(plvrendertest::RenderPageRegion(m_lastPath, static_cast<int>(k) + 3, kDeviceDpi,
+                                                    static_cast<unsigned>(600 + m_offset.x),
+                                                    static_cast<unsigned>(600 + m_offset.y), 800, 800, &region));
+        auto mean = [&](unsigned top, unsigned bottom) {
+            double sum[3] = {0, 0, 0};
+            size_t n = 0;
+            for (unsigned y = top; y < bottom; ++y)
+                for (unsigned x = 0; x < 800; ++x, ++n)
+                    for (int c = 0; c < 3; ++c) sum[c] += region.At(x, y)[c];
+            return std::vector<double>{sum[0] / n, sum[1] / n, sum[2] / n};
+        };
+        const std::vector<double> paper = mean(0, 280), onBand = mean(320, 480);
+        const BYTE src[3] = {orange.r, orange.g, orange.b}, bg[3] = {blue.r, blue.g, blue.b};
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(paper[c], src[c] * a + 255 * (1 - a), 6) << c;
+            EXPECT_NEAR(onBand[c], src[c] * a + bg[c] * (1 - a), 6) << c;
+        }
+    }
+    // Per-pixel alpha: the left half (alpha 255) is orange, the right half (alpha 40) shows the page.
+    const CRgbImage expected = Reference(rendering.pages[7].width, rendering.pages[7].height,
+                                         [&](double x, double y) -> std::optional<CColor> {
+                                             if (inArea(x, y) && x < 1000) return orange;
+                                             return under(x, y);
+                                         });
+    EXPECT_TRUE(plvrendertest::CheckPage(rendering.pages[7].image, expected, "").ok);
+}
+
+TEST(XLColorCensusTest, ListsDistinctColoursUntilFull)
+{
+    DWORD colors[4] = {};
+    XLColorList list{1, 0, 4, 0, colors};
+    // White never counts; a colour seen twice counts once.
+    const BYTE pixels[] = {255, 255, 255, 1, 2, 3, 1, 2, 3, 9, 9, 9, 0, 0, 0, 7, 0, 0};
+    EXPECT_EQ(XLCollectImageColors(&list, pixels, 6, 1, 24, nullptr), 0);
+    EXPECT_EQ(list.count, 4);
+    EXPECT_EQ(list.active, 1);
+    EXPECT_EQ(colors[0], 0x010203u);
+    const BYTE more[] = {1, 1, 2};
+    EXPECT_EQ(XLCollectImageColors(&list, more, 1, 1, 24, nullptr), 0);
+    EXPECT_EQ(list.active, 0);
+    // Mode 2: every gray is black; mode 1 does not count black at all.
+    DWORD grays[2] = {};
+    XLColorList gray{1, 0, 2, 2, grays};
+    const BYTE levels[] = {10, 10, 10, 200, 200, 200, 0, 0, 0};
+    EXPECT_EQ(XLCollectImageColors(&gray, levels, 3, 1, 24, nullptr), 0);
+    EXPECT_EQ(gray.count, 1);
+    XLColorList noBlack{1, 0, 2, 1, grays};
+    EXPECT_EQ(XLAddDistinctColor(&noBlack, 0), 0);
+    EXPECT_EQ(noBlack.count, 0);
+    // A 1-bit image through its palette.
+    DWORD two[2] = {};
+    XLColorList bits{1, 0, 2, 0, two};
+    const BYTE row[] = {0xF0};
+    const BYTE palette[] = {0xFF, 0x00, 0x00, 0x00, 0x00, 0xFF};
+    EXPECT_EQ(XLCollectImageColors(&bits, row, 8, 1, 1, palette), 0);
+    EXPECT_EQ(bits.count, 2);
+    EXPECT_EQ(XLCollectImageColors(&bits, row, 8, 1, 16, palette), -1);
+    EXPECT_EQ(XLAddDistinctColor(nullptr, 1), -1);
 }
 
 } // namespace
