@@ -181,3 +181,29 @@ assert all(abs(a - b) <= 12 for a, b in zip(c, (20, 30, 40))), tuple(c)
 PY
 done
 echo "pictures: the photo page, a PNG and a JPEG file print as their pictures"
+
+# A bitmap record whose bitmap header lies past the record, and one whose rows the record does not
+# hold, are refused before a byte of them is read; no job file is left.
+for case in header rows; do
+  rm -f job.prn
+  python3 - "$case" <<'PY'
+import struct, sys
+case = sys.argv[1]
+info = struct.pack('<IiiHHIIiiII', 40, 4, 4, 1, 24, 0, 0, 0, 0, 0, 0)
+bits = b'\x80' * (12 if case == 'rows' else 48)
+off_info = 80 + (4000 if case == 'header' else 0)
+body = struct.pack('<4i', 0, 0, 100, 100) + struct.pack('<8i', 10, 10, 0, 0, 4, 4, off_info, 40)
+body += struct.pack('<iiIIii', 120, len(bits), 0, 0x00CC0020, 40, 40)
+record = struct.pack('<II', 81, 8 + len(body) + len(info) + len(bits)) + body + info + bits
+record = record[:4] + struct.pack('<I', len(record)) + record[8:]
+eof = struct.pack('<IIIII', 14, 20, 0, 0, 20)
+size = 88 + len(record) + len(eof)
+header = struct.pack('<II4i4iIIIIHH', 1, 88, 0, 0, 100, 100, 0, 0, 21000, 29700, 0x464D4520, 0x10000, size, 3, 1, 0)
+open('bitmap.emf', 'wb').write(header + b'\0' * (88 - len(header)) + record + eof)
+PY
+  if "$host" --print bitmap.emf -o job.prn >out.txt 2>err.txt; then fail "a bitmap record with its $case outside it was printed"; fi
+  grep -q 'bitmap.emf cannot be played: the record at byte 88 (kind 81) is malformed' err.txt ||
+    fail "unexpected refusal: $(cat err.txt)"
+  [ ! -e job.prn ] || fail "a job file was left"
+done
+echo "refused: bitmap records whose bitmap lies outside the record"
