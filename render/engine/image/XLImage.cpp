@@ -403,6 +403,12 @@ int XLWriteImage(XLPDEV* pdev, SURFOBJ* source, const POINTL* origin, const RECT
     LONG width = static_cast<LONG>(destWidth * sx + 0.5f), height = static_cast<LONG>(destHeight * sy + 0.5f);
     width = std::clamp<LONG>(width, 1, source->sizlBitmap.cx - from.x);
     height = std::clamp<LONG>(height, 1, source->sizlBitmap.cy - from.y);
+    if (downscaler && downscaler->enabled && b > 8) {
+        // The downscaler was made for the whole source rectangle: it takes rows of exactly that.
+        width = downscaler->sourceWidth;
+        height = downscaler->sourceHeight;
+        if (from.x + width > source->sizlBitmap.cx || from.y + height > source->sizlBitmap.cy) return 0;
+    }
     if (width <= 0 || height <= 0 || width > 65535 || height > 65535) return 0;
 
     XLImageDesc d{};
