@@ -1,5 +1,7 @@
 #include "host/emf_drawing.h"
 
+#include "host/emf_bitmaps.h"
+
 #include "render/shell/draw_hooks.h"
 
 #include "platform/ddi_draw.h"
@@ -182,7 +184,7 @@ private:
         case 83: return "ANSI text";
         case 84: return "text";
         case 96: return "text runs";
-        case 76: case 77: case 78: case 79: case 80: case 81: case 114: case 116: return "bitmaps";
+        case 79: return "bitmaps with a mask of their own (PLGBLT)";
         case 44: return "rounded rectangles";
         case 45: case 46: case 47: case 55: case 41: return "arcs";
         case 71: case 72: case 73: case 74: return "regions";
@@ -724,8 +726,34 @@ private:
         return true;
     }
 
+    // A bitmap record into the blit hooks, with the clip and brush in force.
+    bool PlayBitmap(DWORD type, std::span<const BYTE> r)
+    {
+        std::unique_ptr<CLIPOBJ, void (*)(CLIPOBJ*)> clip(MakeClip(), EngDeleteClip);
+        std::unique_ptr<BRUSHOBJ, void (*)(BRUSHOBJ*)> brush(
+            m_state.brush.style == 1 ? nullptr : PlvBrushCreateSolid(DeviceColor(m_state.brush.color)), PlvBrushDelete);
+        CBitmapTarget target;
+        target.surface = m_surface;
+        target.clip = clip.get();
+        target.brush = brush.get();
+        target.device = [this](double x, double y) {
+            const POINTFIX p = Device(x, y);
+            return POINTL{(p.x + 8) >> 4, (p.y + 8) >> 4};
+        };
+        CBitmapPlay play;
+        std::string error;
+        if (!PlayBitmapRecord(type, r, target, &play, &error)) return false;
+        if (!play.note.empty()) Note(0x20000 | type, play.note);
+        if (play.called) {
+            ++m_playback->played;
+            if (!play.ok) ++m_playback->failed;
+        }
+        return true;
+    }
+
     bool PlayRecord(DWORD type, std::span<const BYTE> r)
     {
+        if (IsBitmapRecord(type)) return PlayBitmap(type, r);
         switch (type) {
         case kComment:
         case kSetStretchBltMode:

@@ -29,6 +29,9 @@ packages=(
   # Windows are rendered to PNG with libpng; the tests check the files with pngcheck and decode
   # them with Netpbm's pngtopam.
   pngcheck netpbm
+  # Image data are JPEG-encoded with libjpeg-turbo's 6b interface; djpeg decodes what the tests'
+  # jobs carry.
+  libjpeg62-turbo-dev libjpeg-turbo-progs
 )
 
 missing=()

@@ -10,6 +10,7 @@
 #include "render/engine/files/files.h"
 #include "render/engine/flow/XLFlow.h"
 #include "render/engine/global_memory.h"
+#include "render/engine/image/XLImage.h"
 #include "render/engine/paper/XLPaperGeometry.h"
 #include "render/engine/params/param_engine.h"
 #include "render/engine/printer/XLPrinterInfo.h"
@@ -404,8 +405,12 @@ int XLReleaseJobResources(XLPDEV* pdev)
         XLFreeBuffer(pdev->spoolCache);
         pdev->spoolCache = nullptr;
     }
+    XLFreeImageQueue(pdev->imageQueue);
     XLFreeBuffer(pdev->imageQueue);
     pdev->imageQueue = nullptr;
+    if (pdev->rotationBuffer) XLFreeBuffer(pdev->rotationBuffer->memory);
+    XLFreeBuffer(pdev->rotationBuffer);
+    pdev->rotationBuffer = nullptr;
     XLFreeBuffer(pdev->pageState);
     pdev->pageState = nullptr;
     XLFreeBuffer(pdev->pageCounter);
@@ -440,8 +445,13 @@ int XLDeleteFaxFile(XLPDEV* pdev)
 
 int XLFlushImages(XLPDEV* pdev, int)
 {
-    // No image is queued before the image output exists: the queue is empty.
-    return pdev ? 0 : -1;
+    if (!pdev) return -1;
+    XLImageQueue* queue = pdev->imageQueue;
+    if (!queue || queue->count == 0) return 0;
+    if (XLFlushImageQueue(pdev)) return 0;
+    // The images left cannot be written in order any more: they are dropped.
+    XLFreeImageQueue(queue);
+    return -1;
 }
 
 int XLRemoveAllDownloadedFonts(XLPDEV* pdev)
