@@ -72,7 +72,7 @@ private:
 
 } // namespace
 
-bool PlvParseDialogTemplate(std::span<const BYTE> bytes, CDialogTemplate& out, std::string* error)
+bool PlvParseDialogTemplate(std::span<const BYTE> bytes, CDialogTemplate& out, std::string* error, size_t* length)
 {
     CTemplateReader t(bytes);
     CByteReader& r = t.Bytes();
@@ -143,6 +143,7 @@ bool PlvParseDialogTemplate(std::span<const BYTE> bytes, CDialogTemplate& out, s
         d.items.push_back(std::move(item));
     }
     out = std::move(d);
+    if (length) *length = static_cast<size_t>(r.Position());
     return true;
 }
 
