@@ -35,6 +35,19 @@ void PlvDrawControlText(HWND control, HDC dc, HFONT font, std::u16string_view te
 // null image.
 void PlvDrawImage(HDC dc, HANDLE image, WPARAM type, const RECT& rect);
 
+// A small filled triangle pointing up, down, left or right, centred in a rectangle, in the button
+// text colour (grey when disabled): the arrows of combo boxes and up-downs.
+enum class EPlvArrow
+{
+    Up,
+    Down,
+    Left,
+    Right,
+};
+void PlvDrawArrow(HDC dc, const RECT& rect, EPlvArrow direction, bool enabled);
+// A push button's face: the face colour inside a raised edge (sunken while pushed).
+void PlvDrawButtonFace(HDC dc, RECT rect, bool pushed);
+
 // The row a list's navigation key (the arrows up and down, page up and down, Home, End) moves
 // the selection to from row `at` (-1: none), with `rows` rows in view and `count` in all; false
 // for any other key. The caller keeps the row within the list.
