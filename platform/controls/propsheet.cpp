@@ -765,6 +765,7 @@ void RegisterComctl32()
     PlvRegisterBuiltinProc(m, "DestroyPropertySheetPage", Proc(&DestroyPropertySheetPage));
     PlvRegisterBuiltinProc(m, "InitCommonControlsEx", Proc(&InitCommonControlsEx));
     PlvRegisterBuiltinProc(m, "LoadIconWithScaleDown", Proc(&LoadIconWithScaleDown));
+    PlvRegisterBuiltinProc(m, "_TrackMouseEvent", Proc(&_TrackMouseEvent));
 }
 
 const bool kComctl32Registered = (RegisterComctl32(), true);
