@@ -9,6 +9,7 @@
 #include "platform/controls/controls.h"
 #include "platform/controls/prsht.h"
 #include "platform/dialogs/dialog.h"
+#include "platform/dialogs/dialog_template.h"
 #include "platform/dialogs/user_input.h"
 #include "platform/module.h"
 #include "platform/resources.h"
@@ -22,17 +23,6 @@
 #include <vector>
 
 namespace {
-
-std::u16string TextOf(HINSTANCE module, LPCWSTR text)
-{
-    if (!text) return {};
-    if (IS_INTRESOURCE(text)) {
-        WCHAR buffer[512];
-        const int n = LoadStringW(module, static_cast<UINT>(reinterpret_cast<ULONG_PTR>(text)), buffer, 512);
-        return std::u16string(buffer, static_cast<size_t>(std::max(n, 0)));
-    }
-    return text;
-}
 
 // --- the records' checks ----------------------------------------------------------------------------
 
@@ -112,12 +102,12 @@ struct CTreePage
 // The item's row: its name and, for a list or a range, its current option.
 std::u16string RowText(CTreePage& page, const OPTITEM& item)
 {
-    std::u16string text = TextOf(page.ui.hInstCaller, item.pName);
+    std::u16string text = PlvResourceText(page.ui.hInstCaller, item.pName);
     const OPTTYPE* t = TypeOf(item);
     if (!t) return text;
     if (t->Type == TVOT_COMBOBOX || t->Type == TVOT_LISTBOX) {
         if (item.Sel >= 0 && item.Sel < t->Count)
-            text += u": " + TextOf(page.ui.hInstCaller, t->pOptParam[item.Sel].pData);
+            text += u": " + PlvResourceText(page.ui.hInstCaller, t->pOptParam[item.Sel].pData);
     } else if (t->Type == TVOT_UDARROW) {
         text += u": " + PlvUtf8ToUtf16(std::to_string(item.Sel));
     }
@@ -179,7 +169,7 @@ void ShowControls(CTreePage& page)
     const OPTTYPE* t = item ? TypeOf(*item) : nullptr;
     const bool enabled = item && !(item->Flags & OPTIF_DISABLED);
     const BYTE type = t ? t->Type : 0xFF;
-    SetDlgItemTextW(w, kCpsuiItemNameId, item ? TextOf(page.ui.hInstCaller, item->pName).c_str() : u"");
+    SetDlgItemTextW(w, kCpsuiItemNameId, item ? PlvResourceText(page.ui.hInstCaller, item->pName).c_str() : u"");
 
     const HWND list = GetDlgItem(w, kCpsuiListId);
     const bool isList = type == TVOT_COMBOBOX || type == TVOT_LISTBOX;
@@ -189,7 +179,7 @@ void ShowControls(CTreePage& page)
         for (WORD i = 0; i < t->Count; ++i) {
             const OPTPARAM& p = t->pOptParam[i];
             if (p.Flags & OPTPF_HIDE) continue;
-            const std::u16string text = TextOf(page.ui.hInstCaller, p.pData);
+            const std::u16string text = PlvResourceText(page.ui.hInstCaller, p.pData);
             SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
             if (i == item->Sel) SendMessageW(list, CB_SETCURSEL, page.listOptions.size(), 0);
             page.listOptions.push_back(i);
@@ -208,7 +198,7 @@ void ShowControls(CTreePage& page)
     Show(spin, isRange, enabled);
 
     const HWND push = GetDlgItem(w, kCpsuiPushId);
-    if (type == TVOT_PUSHBUTTON) SetWindowTextW(push, TextOf(page.ui.hInstCaller, item->pName).c_str());
+    if (type == TVOT_PUSHBUTTON) SetWindowTextW(push, PlvResourceText(page.ui.hInstCaller, item->pName).c_str());
     Show(push, type == TVOT_PUSHBUTTON, enabled);
 
     const bool extension = item && HasExtension(*item) && !(item->Flags & OPTIF_EXT_HIDE);
@@ -217,10 +207,10 @@ void ShowControls(CTreePage& page)
     const HWND check = GetDlgItem(w, kCpsuiExtCheckId);
     const HWND extButton = GetDlgItem(w, kCpsuiExtPushId);
     if (extension && !extPush) {
-        SetWindowTextW(check, TextOf(page.ui.hInstCaller, item->pExtChkBox->pTitle).c_str());
+        SetWindowTextW(check, PlvResourceText(page.ui.hInstCaller, item->pExtChkBox->pTitle).c_str());
         SendMessageW(check, BM_SETCHECK, (item->Flags & OPTIF_ECB_CHECKED) ? BST_CHECKED : BST_UNCHECKED, 0);
     }
-    if (extPush) SetWindowTextW(extButton, TextOf(page.ui.hInstCaller, item->pExtPush->pTitle).c_str());
+    if (extPush) SetWindowTextW(extButton, PlvResourceText(page.ui.hInstCaller, item->pExtPush->pTitle).c_str());
     Show(check, extension && !extPush, extEnabled);
     Show(extButton, extPush, extEnabled);
     page.filling = false;
@@ -441,30 +431,14 @@ INT_PTR TreePageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 // page makes its controls when it starts).
 std::vector<BYTE> PageTemplate()
 {
-    std::vector<BYTE> out;
-    const auto put = [&](const void* p, size_t n) {
-        const auto* b = static_cast<const BYTE*>(p);
-        out.insert(out.end(), b, b + n);
-    };
-    const auto word = [&](WORD w) { put(&w, 2); };
-    DLGTEMPLATEEX_HEADER h{};
-    h.dlgVer = 1;
-    h.signature = 0xFFFF;
-    h.style = DS_SETFONT | DS_CONTROL | WS_CHILD;
-    h.cx = 252;
-    h.cy = 218;
-    put(&h, sizeof h);
-    word(0);
-    word(0);
-    word(0); // no title
-    word(8);
-    word(FW_NORMAL);
-    out.push_back(0);
-    out.push_back(0);
-    const std::u16string face = u"MS Shell Dlg";
-    put(face.data(), face.size() * 2);
-    word(0);
-    return out;
+    CDialogTemplate t;
+    t.style = DS_SETFONT | DS_CONTROL | WS_CHILD;
+    t.cx = 252;
+    t.cy = 218;
+    t.pointSize = 8;
+    t.weight = FW_NORMAL;
+    t.typeface = u"MS Shell Dlg";
+    return PlvWriteDialogTemplate(t);
 }
 
 // --- the sheet functions ---------------------------------------------------------------------------
@@ -545,7 +519,7 @@ HANDLE AddTreePage(CNode& node, const COMPROPSHEETUI* ui, DWORD* count)
     if (const LONG error = CheckRecords(*ui)) return fail(error);
     auto page = std::make_unique<CTreePage>();
     page->ui = *ui;
-    page->title = TextOf(ui->hInstCaller, ui->pDlgPage->pTabName);
+    page->title = PlvResourceText(ui->hInstCaller, ui->pDlgPage->pTabName);
     page->dialogTemplate = PageTemplate();
     PROPSHEETPAGEW psp{};
     psp.dwSize = sizeof(psp);

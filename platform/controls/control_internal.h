@@ -53,6 +53,10 @@ void PlvDrawButtonFace(HDC dc, RECT rect, bool pushed);
 // for any other key. The caller keeps the row within the list.
 bool PlvListKeyTarget(WPARAM key, int at, int rows, int count, int& target);
 
+// A text field that may be a string id of the module (IS_INTRESOURCE): the text, or the string
+// (empty when the module has none of that id).
+std::u16string PlvResourceText(HINSTANCE module, LPCWSTR text);
+
 // The text of a resource id held in a title that begins with 0xFFFF; 0 for a plain title.
 WORD PlvOrdinalTitle(LPCWSTR title);
 

@@ -1,5 +1,7 @@
 #include "platform/controls/control_internal.h"
 
+#include "platform/resources.h"
+
 #include <algorithm>
 
 void PlvNotifyParent(HWND control, WORD code)
@@ -208,4 +210,15 @@ void PlvDrawButtonFace(HDC dc, RECT rect, bool pushed)
 {
     FillRect(dc, &rect, GetSysColorBrush(COLOR_3DFACE));
     DrawEdge(dc, &rect, pushed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+}
+
+std::u16string PlvResourceText(HINSTANCE module, LPCWSTR text)
+{
+    if (!text) return {};
+    if (IS_INTRESOURCE(text)) {
+        WCHAR buffer[512];
+        const int n = LoadStringW(module, static_cast<UINT>(reinterpret_cast<ULONG_PTR>(text)), buffer, 512);
+        return std::u16string(buffer, static_cast<size_t>(std::max(n, 0)));
+    }
+    return text;
 }

@@ -90,18 +90,6 @@ void ReleasePage(CPage* page)
     delete page;
 }
 
-// A text field that may be a string resource of the module.
-std::u16string TextOf(HINSTANCE module, LPCWSTR text)
-{
-    if (!text) return {};
-    if (IS_INTRESOURCE(text)) {
-        WCHAR buffer[512];
-        const int n = LoadStringW(module, static_cast<UINT>(reinterpret_cast<ULONG_PTR>(text)), buffer, 512);
-        return std::u16string(buffer, static_cast<size_t>(std::max(n, 0)));
-    }
-    return text;
-}
-
 // Reads the page's template and keeps a copy whose style makes it a child of the sheet, as the
 // system makes every page whatever its template says. False with the error set.
 bool ReadTemplate(CPage& page)
@@ -137,7 +125,7 @@ bool ReadTemplate(CPage& page)
     style &= ~(DS_MODALFRAME | WS_CAPTION | WS_SYSMENU | WS_POPUP | WS_DISABLED | WS_VISIBLE | WS_THICKFRAME);
     style |= WS_CHILD | WS_TABSTOP | DS_CONTROL;
     std::memcpy(page.dialogTemplate.data() + 12, &style, sizeof style);
-    page.title = (psp.dwFlags & PSP_USETITLE) ? TextOf(psp.hInstance, psp.pszTitle) : page.parsed.title;
+    page.title = (psp.dwFlags & PSP_USETITLE) ? PlvResourceText(psp.hInstance, psp.pszTitle) : page.parsed.title;
     return true;
 }
 
@@ -424,7 +412,7 @@ bool Build(CSheet& sheet)
     // The start page, else the first that can be made.
     int start = 0;
     if (sheet.header.dwFlags & PSH_USEPSTARTPAGE) {
-        const std::u16string wanted = TextOf(sheet.header.hInstance, sheet.header.pStartPage);
+        const std::u16string wanted = PlvResourceText(sheet.header.hInstance, sheet.header.pStartPage);
         for (size_t i = 0; i < sheet.pages.size(); ++i)
             if (sheet.pages[i]->title == wanted) start = static_cast<int>(i);
     } else if (sheet.header.nStartPage < sheet.pages.size()) {
@@ -613,7 +601,7 @@ INT_PTR SheetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return Answer(window, 0);
     case PSM_SETTITLEW: {
-        std::u16string text = TextOf(sheet.header.hInstance, reinterpret_cast<LPCWSTR>(lParam));
+        std::u16string text = PlvResourceText(sheet.header.hInstance, reinterpret_cast<LPCWSTR>(lParam));
         if (wParam & PSH_PROPTITLE) text += u" Properties";
         SetWindowTextW(window, text.c_str());
         return Answer(window, 0);
@@ -645,34 +633,19 @@ INT_PTR SheetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 // (the sheet makes its controls when it starts).
 std::vector<BYTE> SheetTemplate(const CSheet& sheet, const CDialogTemplate& first)
 {
-    std::vector<BYTE> out;
-    const auto put = [&](const void* p, size_t n) {
-        const auto* b = static_cast<const BYTE*>(p);
-        out.insert(out.end(), b, b + n);
-    };
-    const auto word = [&](WORD w) { put(&w, 2); };
-    const auto text = [&](const std::u16string& s) {
-        put(s.data(), s.size() * 2);
-        word(0);
-    };
-    DLGTEMPLATEEX_HEADER h{};
-    h.dlgVer = 1;
-    h.signature = 0xFFFF;
-    h.style = DS_SETFONT | DS_MODALFRAME | DS_3DLOOK | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    if (!(sheet.header.dwFlags & PSH_NOCONTEXTHELP)) h.style |= DS_CONTEXTHELP;
-    h.cx = 100;
-    h.cy = 50;
-    put(&h, sizeof h);
-    word(0); // no menu
-    word(0); // the dialog class
-    text(sheet.caption);
+    CDialogTemplate t;
+    t.style = DS_SETFONT | DS_MODALFRAME | DS_3DLOOK | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    if (!(sheet.header.dwFlags & PSH_NOCONTEXTHELP)) t.style |= DS_CONTEXTHELP;
+    t.cx = 100;
+    t.cy = 50;
+    t.title = sheet.caption;
     const bool hasFont = (first.style & DS_SETFONT) != 0;
-    word(hasFont ? first.pointSize : 8);
-    word(hasFont ? first.weight : FW_NORMAL);
-    out.push_back(hasFont ? first.italic : 0);
-    out.push_back(hasFont ? first.charset : 0);
-    text(hasFont ? first.typeface : std::u16string(u"MS Shell Dlg"));
-    return out;
+    t.pointSize = hasFont ? first.pointSize : 8;
+    t.weight = hasFont ? first.weight : FW_NORMAL;
+    t.italic = hasFont ? first.italic : 0;
+    t.charset = hasFont ? first.charset : 0;
+    t.typeface = hasFont ? first.typeface : std::u16string(u"MS Shell Dlg");
+    return PlvWriteDialogTemplate(t);
 }
 
 INT_PTR RunSheet(LPCPROPSHEETHEADERW header)
@@ -725,7 +698,7 @@ INT_PTR RunSheet(LPCPROPSHEETHEADERW header)
         sheet->pageSize.cx = std::max<LONG>(sheet->pageSize.cx, MulDiv(page->parsed.cx, bx, 4));
         sheet->pageSize.cy = std::max<LONG>(sheet->pageSize.cy, MulDiv(page->parsed.cy, by, 8));
     }
-    sheet->caption = TextOf(header->hInstance, header->pszCaption);
+    sheet->caption = PlvResourceText(header->hInstance, header->pszCaption);
     if (header->dwFlags & PSH_PROPTITLE) sheet->caption += u" Properties";
 
     std::vector<BYTE> frame = SheetTemplate(*sheet, sheet->pages.front()->parsed);

@@ -74,5 +74,11 @@ struct CDialogTemplate
 [[nodiscard]] bool PlvParseDialogTemplate(std::span<const BYTE> bytes, CDialogTemplate& out,
                                           std::string* error = nullptr, size_t* length = nullptr);
 
+// The bytes of a template (the inverse of the reader), for templates a program builds in memory:
+// the menu, class and title as the fields say (a name, an ordinal, or none), the font when the
+// style has DS_SETFONT, each item at a multiple of 4 bytes with its creation data as the
+// record keeps it. The header's cDlgItems is the number of items.
+std::vector<BYTE> PlvWriteDialogTemplate(const CDialogTemplate& t);
+
 // The system class of a control ordinal (0x80 "Button" ... 0x85 "ComboBox"); empty for another.
 std::u16string PlvDialogClassOfOrdinal(WORD ordinal);

@@ -4,6 +4,7 @@
 
 #include "platform/controls/controls.h"
 #include "platform/dialogs/dialog.h"
+#include "platform/dialogs/dialog_template.h"
 #include "platform/fileapi.h"
 #include "platform/message_box.h"
 #include "platform/reset.h"
@@ -140,54 +141,31 @@ struct CHookWindows
 
 std::vector<BYTE> Template(DWORD style, SHORT cx, SHORT cy, const std::u16string& title, bool withButtons)
 {
-    std::vector<BYTE> out;
-    const auto put = [&](const void* p, size_t n) {
-        const auto* b = static_cast<const BYTE*>(p);
-        out.insert(out.end(), b, b + n);
-    };
-    const auto word = [&](WORD w) { put(&w, 2); };
-    const auto align = [&] {
-        while (out.size() % 4) out.push_back(0);
-    };
-    DLGTEMPLATEEX_HEADER h{};
-    h.dlgVer = 1;
-    h.signature = 0xFFFF;
-    h.style = style | DS_SETFONT;
-    h.cDlgItems = withButtons ? 2 : 0;
-    h.cx = cx;
-    h.cy = cy;
-    put(&h, sizeof h);
-    word(0);
-    word(0);
-    put(title.data(), title.size() * 2);
-    word(0);
-    word(8);
-    word(FW_NORMAL);
-    out.push_back(0);
-    out.push_back(0);
-    const std::u16string face = u"MS Shell Dlg";
-    put(face.data(), face.size() * 2);
-    word(0);
-    if (!withButtons) return out;
-    const std::pair<int, const char16_t*> buttons[] = {{IDOK, u"&Open"}, {IDCANCEL, u"Cancel"}};
-    for (int i = 0; i < 2; ++i) {
-        align();
-        DLGITEMTEMPLATEEX_HEADER item{};
-        item.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-        item.x = static_cast<SHORT>(cx - 110 + i * 55);
-        item.y = static_cast<SHORT>(cy - 21);
-        item.cx = 50;
-        item.cy = 14;
-        item.id = static_cast<DWORD>(buttons[i].first);
-        put(&item, sizeof item);
-        word(0xFFFF);
-        word(0x80); // Button
-        const std::u16string text = buttons[i].second;
-        put(text.data(), text.size() * 2);
-        word(0);
-        word(0);
+    CDialogTemplate t;
+    t.style = style | DS_SETFONT;
+    t.cx = cx;
+    t.cy = cy;
+    t.title = title;
+    t.pointSize = 8;
+    t.weight = FW_NORMAL;
+    t.typeface = u"MS Shell Dlg";
+    if (withButtons) {
+        const std::pair<int, const char16_t*> buttons[] = {{IDOK, u"&Open"}, {IDCANCEL, u"Cancel"}};
+        for (int i = 0; i < 2; ++i) {
+            CDialogTemplateItem item;
+            item.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+            item.x = static_cast<SHORT>(cx - 110 + i * 55);
+            item.y = static_cast<SHORT>(cy - 21);
+            item.cx = 50;
+            item.cy = 14;
+            item.id = static_cast<DWORD>(buttons[i].first);
+            item.windowClass.isOrdinal = true;
+            item.windowClass.ordinal = 0x80; // Button
+            item.title.name = buttons[i].second;
+            t.items.push_back(std::move(item));
+        }
     }
-    return out;
+    return PlvWriteDialogTemplate(t);
 }
 
 INT_PTR FrameProc(HWND, UINT, WPARAM, LPARAM)
