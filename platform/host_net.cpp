@@ -856,9 +856,11 @@ int Interfaces(std::vector<Interface>* out)
             a.prefixLength = PrefixLength(e->ifa_netmask);
             if (family == AF_INET && (e->ifa_flags & IFF_BROADCAST) && e->ifa_broadaddr &&
                 e->ifa_broadaddr->sa_family == AF_INET) {
-                a.hasBroadcast = true;
                 std::memcpy(a.broadcast, &reinterpret_cast<const sockaddr_in*>(e->ifa_broadaddr)->sin_addr,
                             4);
+                // An address set without a broadcast address is reported with itself in its place.
+                a.hasBroadcast = std::memcmp(a.broadcast, a.address.bytes, 4) != 0;
+                if (!a.hasBroadcast) std::memset(a.broadcast, 0, 4);
             }
             i->addresses.push_back(a);
         }
