@@ -12,6 +12,7 @@
 #include "devcomm/session/testhelpers/shell.h"
 #include "devcomm/session/testhelpers/snmp_netns.h"
 
+#include "platform/errors.h"
 #include "platform/iphelper.h"
 #include "platform/memory.h"
 #include "platform/module.h"
@@ -25,6 +26,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -401,6 +404,113 @@ TEST(NetworkTablesTest, PlatformTablesAgainstTheSystemToolsAndSnmpd)
     FreeLibrary(ip);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
+}
+
+} // namespace
+
+namespace {
+
+// Stand-ins of the two providers' libraries that misbehave: an extension agent whose GetNext
+// answers do not advance, and IP Helper rows whose description length passes the field.
+BOOL StuckInit(DWORD, HANDLE* event, AsnObjectIdentifier* region)
+{
+    *event = nullptr;
+    region->idLength = 0;
+    region->ids = nullptr;
+    return TRUE;
+}
+BOOL StuckInitEx(AsnObjectIdentifier*) { return FALSE; }
+BOOL StuckTrap(AsnObjectIdentifier*, AsnInteger32*, AsnInteger32*, AsnTimeticks*, SnmpVarBindList*) { return FALSE; }
+std::atomic<int> g_stuck_queries{0};
+// Answers every binding with the first instance of its own column, again and again.
+BOOL StuckQuery(BYTE, SnmpVarBindList* list, AsnInteger32* status, AsnInteger32* index)
+{
+    ++g_stuck_queries;
+    *status = *index = 0;
+    for (UINT i = 0; i < list->len; ++i) {
+        SnmpVarBind& b = list->list[i];
+        if (b.name.idLength == 10) {
+            UINT* ids = static_cast<UINT*>(GlobalAlloc(GMEM_ZEROINIT, 11 * sizeof(UINT)));
+            std::copy(b.name.ids, b.name.ids + 10, ids);
+            ids[10] = 1;
+            GlobalFree(b.name.ids);
+            b.name.ids = ids;
+            b.name.idLength = 11;
+        }
+        static BYTE text[] = "stuck";
+        if (b.name.ids[9] == 2) {
+            b.value.asnType = ASN_OCTETSTRING;
+            b.value.asnValue.string = {text, 5, FALSE};
+        } else {
+            b.value.asnType = ASN_INTEGER;
+            b.value.asnValue.number = 1;
+        }
+    }
+    return TRUE;
+}
+
+DWORD WideIfTable(PMIB_IFTABLE table, ULONG* size, BOOL)
+{
+    if (!table || *size < sizeof(MIB_IFTABLE)) {
+        *size = sizeof(MIB_IFTABLE);
+        return ERROR_INSUFFICIENT_BUFFER;
+    }
+    std::memset(table, 0, sizeof *table);
+    table->dwNumEntries = 1;
+    table->table[0].dwIndex = 7;
+    table->table[0].dwType = 6;
+    table->table[0].dwDescrLen = 5000;
+    std::memset(table->table[0].bDescr, 'x', sizeof table->table[0].bDescr);
+    return 0;
+}
+DWORD NoTable(void*, ULONG*, BOOL) { return ERROR_NOT_SUPPORTED; }
+DWORD NoCount(DWORD*) { return ERROR_NOT_SUPPORTED; }
+
+template <typename F> FARPROC Proc(F* f)
+{
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(f));
+}
+
+TEST(NetworkTableProvidersTest, MisbehavingSourcesEndWithAFailure)
+{
+    static const bool registered = [] {
+        PlvRegisterBuiltinProc(u"plvtest_stuck_mib.dll", "SnmpExtensionInit", Proc(&StuckInit));
+        PlvRegisterBuiltinProc(u"plvtest_stuck_mib.dll", "SnmpExtensionInitEx", Proc(&StuckInitEx));
+        PlvRegisterBuiltinProc(u"plvtest_stuck_mib.dll", "SnmpExtensionQuery", Proc(&StuckQuery));
+        PlvRegisterBuiltinProc(u"plvtest_stuck_mib.dll", "SnmpExtensionTrap", Proc(&StuckTrap));
+        PlvRegisterBuiltinProc(u"plvtest_wide_iphlp.dll", "GetIpForwardTable", Proc(&NoTable));
+        PlvRegisterBuiltinProc(u"plvtest_wide_iphlp.dll", "GetNumberOfInterfaces", Proc(&NoCount));
+        PlvRegisterBuiltinProc(u"plvtest_wide_iphlp.dll", "GetIfTable", Proc(&WideIfTable));
+        PlvRegisterBuiltinProc(u"plvtest_wide_iphlp.dll", "GetIpAddrTable", Proc(&NoTable));
+        PlvRegisterBuiltinProc(u"plvtest_half_iphlp.dll", "GetIpForwardTable", Proc(&NoTable));
+        return true;
+    }();
+    (void)registered;
+    // A walk that does not advance fails at its second answer instead of running for ever.
+    CPmcMib2TableProvider stuck("plvtest_stuck_mib.dll");
+    ASSERT_EQ(stuck.load(), 0);
+    int status = 0;
+    g_stuck_queries = 0;
+    EXPECT_EQ(stuck.get_interface_table(&status), nullptr);
+    EXPECT_EQ(status, -10);
+    EXPECT_EQ(g_stuck_queries.load(), 2);
+    // The description is cut to the row's own field, whatever length the row claims.
+    CPmcIpHelperTableProvider wide("plvtest_wide_iphlp.dll");
+    ASSERT_EQ(wide.load(), 0);
+    std::unique_ptr<CPmcInterfaceRowList, void (*)(CPmcInterfaceRowList*)> rows(wide.get_interface_table(&status),
+                                                                                [](CPmcInterfaceRowList* l) { l->release(); });
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(rows->count(), 1u);
+    EXPECT_EQ(std::string(rows->front()->description), std::string(256, 'x'));
+    EXPECT_EQ(wide.get_route_table(&status), nullptr);
+    EXPECT_EQ(status, -10);
+    EXPECT_EQ(wide.get_number_of_interfaces(&status), 0);
+    EXPECT_EQ(status, -10);
+    // A library without every entry point does not bind; nor does a missing one.
+    CPmcIpHelperTableProvider half("plvtest_half_iphlp.dll");
+    EXPECT_EQ(half.load(), -10);
+    CPmcMib2TableProvider missing("plvtest-no-such-inetmib1.dll");
+    EXPECT_EQ(missing.load(), -10);
 }
 
 } // namespace
