@@ -29,6 +29,7 @@ enum class PlvHandleKind : DWORD
     Process = 9,       // CreateProcessW, OpenProcess
     Snapshot = 10,     // CreateToolhelp32Snapshot
     Service = 11,      // OpenSCManagerW, OpenServiceW; closed by CloseServiceHandle
+    DeviceInfoSet = 12, // SetupDiGetClassDevsW; closed by SetupDiDestroyDeviceInfoList
 };
 
 // The common header of every handle object. The destructor releases what the object holds

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <span>
@@ -276,7 +277,38 @@ struct CPortEntry
 {
     std::u16string name;
     bool tcp = false;
+    bool usb = false;
 };
+
+// The USB printing ports, as the USB port monitor finds them: every interface of the printing
+// port class with a "Port Number" in its "#\Device Parameters" gives "USB<nnn>"; a port stays
+// listed while its device is unplugged.
+constexpr std::u16string_view kUsbPrintInterfaces =
+    u"SYSTEM\\CurrentControlSet\\Control\\DeviceClasses\\{28d78fad-5a12-11d1-ae5b-0000f803a8c2}";
+constexpr std::u16string_view kUsbMonitor = u"USB Monitor";
+constexpr std::u16string_view kUsbPortDescription = u"Virtual printer port for USB";
+
+DWORD AddUsbPorts(CRegStore& store, std::map<std::u16string, CPortEntry>* ports)
+{
+    RegKeyId key = 0;
+    DWORD e = store.Open(CRegStore::kMachineRoot, kUsbPrintInterfaces, &key);
+    if (e == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
+    if (e != ERROR_SUCCESS) return e;
+    std::vector<CRegKeyEntry> keys;
+    if ((e = store.SubKeys(key, &keys)) != ERROR_SUCCESS) return e;
+    for (const CRegKeyEntry& k : keys) {
+        RegKeyId parameters = 0;
+        if (store.Open(k.id, u"#\\Device Parameters", &parameters) != ERROR_SUCCESS) continue;
+        DWORD number = 0;
+        if (store.GetDword(parameters, u"Port Number", &number) != ERROR_SUCCESS || number == 0 || number > 999)
+            continue;
+        char text[8];
+        std::snprintf(text, sizeof text, "USB%03u", static_cast<unsigned>(number));
+        const std::u16string name(text, text + std::strlen(text));
+        ports->emplace(name, CPortEntry{name, false, true});
+    }
+    return ERROR_SUCCESS;
+}
 
 } // namespace
 
@@ -495,6 +527,7 @@ BOOL EnumPortsW(LPCWSTR pName, DWORD Level, LPBYTE pPort, DWORD cbBuf, LPDWORD p
             } else if (e != ERROR_FILE_NOT_FOUND) {
                 return e;
             }
+            if ((e = AddUsbPorts(store, &ports)) != ERROR_SUCCESS) return e;
             e = store.Open(CRegStore::kMachineRoot, kTcpPortsPath, &key);
             if (e == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
             if (e != ERROR_SUCCESS) return e;
@@ -517,8 +550,8 @@ BOOL EnumPortsW(LPCWSTR pName, DWORD Level, LPBYTE pPort, DWORD cbBuf, LPDWORD p
                 }
                 PORT_INFO_2W info{};
                 info.pPortName = p.String(port.name);
-                info.pMonitorName = p.String(port.tcp ? kTcpMonitor : kLocalMonitor);
-                info.pDescription = p.String(port.tcp ? kTcpMonitor : kLocalMonitor);
+                info.pMonitorName = p.String(port.usb ? kUsbMonitor : port.tcp ? kTcpMonitor : kLocalMonitor);
+                info.pDescription = p.String(port.usb ? kUsbPortDescription : port.tcp ? kTcpMonitor : kLocalMonitor);
                 info.fPortType = PORT_TYPE_WRITE | PORT_TYPE_READ;
                 p.Put(i++, info);
             }
