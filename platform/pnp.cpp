@@ -385,7 +385,7 @@ std::u16string UsbPortOf(const std::u16string& instanceId)
         if (!parameters.Open(item.get(), u"#\\Device Parameters")) continue;
         const auto number = parameters.Dword(u"Port Number");
         if (!number || *number == 0 || *number > 999) continue;
-        char text[8];
+        char text[16];
         std::snprintf(text, sizeof text, "USB%03u", static_cast<unsigned>(*number));
         return PlvUtf8ToUtf16(text);
     }

@@ -302,7 +302,7 @@ DWORD AddUsbPorts(CRegStore& store, std::map<std::u16string, CPortEntry>* ports)
         DWORD number = 0;
         if (store.GetDword(parameters, u"Port Number", &number) != ERROR_SUCCESS || number == 0 || number > 999)
             continue;
-        char text[8];
+        char text[16];
         std::snprintf(text, sizeof text, "USB%03u", static_cast<unsigned>(number));
         const std::u16string name(text, text + std::strlen(text));
         ports->emplace(name, CPortEntry{name, false, true});

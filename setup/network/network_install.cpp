@@ -63,27 +63,9 @@ bool PrinterStands(const char16_t* name, const std::u16string& port, const char1
 
 } // namespace
 
-void CPrintDriver::RegisterAndStartMonitor()
+void CPrintDriver::RegisterAndStartMonitor(const char16_t* runValue)
 {
-    // The monitor starts at every logon and now, by its full path, quoted, so that no program of
-    // a shorter name on the way (C:\Program.exe) runs instead.
-    const std::u16string program = ProgramFolder();
-    const std::u16string monitor = Join(program, m_names[FileStatusMonitor]);
-    const std::u16string quoted = u"\"" + monitor + u"\"";
-    HKEY run = nullptr;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &run, nullptr) ==
-        ERROR_SUCCESS) {
-        RegSetValueExW(run, kNetworkRunValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(quoted.c_str()),
-                       static_cast<DWORD>((quoted.size() + 1) * sizeof(WCHAR)));
-        RegCloseKey(run);
-    }
-    std::u16string line = quoted;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION started{};
-    if (CreateProcessW(monitor.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, program.c_str(), &startup,
-                       &started))
-        CloseHandle(started.hProcess);
+    StartAtLogon(runValue, Join(ProgramFolder(), m_names[FileStatusMonitor]), SW_SHOWNORMAL);
 }
 
 DWORD CPrintDriver::AddTcpIpPort()
@@ -158,7 +140,7 @@ DWORD CPrintDriver::InstallNetwork()
     CreateFolder(program);
     WriteProfileStringW(kMonitorSection, kPortInUseKey, m_portName.c_str());
 
-    RegisterAndStartMonitor();
+    RegisterAndStartMonitor(kNetworkRunValue);
 
     CreateNetworkShortcuts();
     if (IsUsbPrinterInstalled() == 0) CreateManualShortcut();
@@ -222,7 +204,7 @@ DWORD CPrintDriver::AddNetworkPrinterManual()
     const std::u16string program = ProgramFolder();
     CreateFolder(VendorFolder());
     CreateFolder(program);
-    RegisterAndStartMonitor();
+    RegisterAndStartMonitor(kNetworkRunValue);
     Progress(90);
     Status(u"正在重新启动打印服务...");
     StopServiceWait(u"Spooler");
