@@ -280,35 +280,8 @@ struct CPortEntry
     bool usb = false;
 };
 
-// The USB printing ports, as the USB port monitor finds them: every interface of the printing
-// port class with a "Port Number" in its "#\Device Parameters" gives "USB<nnn>"; a port stays
-// listed while its device is unplugged.
-constexpr std::u16string_view kUsbPrintInterfaces =
-    u"SYSTEM\\CurrentControlSet\\Control\\DeviceClasses\\{28d78fad-5a12-11d1-ae5b-0000f803a8c2}";
 constexpr std::u16string_view kUsbMonitor = u"USB Monitor";
 constexpr std::u16string_view kUsbPortDescription = u"Virtual printer port for USB";
-
-DWORD AddUsbPorts(CRegStore& store, std::map<std::u16string, CPortEntry>* ports)
-{
-    RegKeyId key = 0;
-    DWORD e = store.Open(CRegStore::kMachineRoot, kUsbPrintInterfaces, &key);
-    if (e == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
-    if (e != ERROR_SUCCESS) return e;
-    std::vector<CRegKeyEntry> keys;
-    if ((e = store.SubKeys(key, &keys)) != ERROR_SUCCESS) return e;
-    for (const CRegKeyEntry& k : keys) {
-        RegKeyId parameters = 0;
-        if (store.Open(k.id, u"#\\Device Parameters", &parameters) != ERROR_SUCCESS) continue;
-        DWORD number = 0;
-        if (store.GetDword(parameters, u"Port Number", &number) != ERROR_SUCCESS || number == 0 || number > 999)
-            continue;
-        char text[16];
-        std::snprintf(text, sizeof text, "USB%03u", static_cast<unsigned>(number));
-        const std::u16string name(text, text + std::strlen(text));
-        ports->emplace(name, CPortEntry{name, false, true});
-    }
-    return ERROR_SUCCESS;
-}
 
 } // namespace
 
@@ -527,7 +500,9 @@ BOOL EnumPortsW(LPCWSTR pName, DWORD Level, LPBYTE pPort, DWORD cbBuf, LPDWORD p
             } else if (e != ERROR_FILE_NOT_FOUND) {
                 return e;
             }
-            if ((e = AddUsbPorts(store, &ports)) != ERROR_SUCCESS) return e;
+            std::vector<std::u16string> usb;
+            if ((e = plvspl::UsbPortNames(store, &usb)) != ERROR_SUCCESS) return e;
+            for (const std::u16string& name : usb) ports.emplace(name, CPortEntry{name, false, true});
             e = store.Open(CRegStore::kMachineRoot, kTcpPortsPath, &key);
             if (e == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
             if (e != ERROR_SUCCESS) return e;
