@@ -16,19 +16,7 @@ namespace {
 
 constexpr char16_t kInterfaces[] =
     u"SYSTEM\\CurrentControlSet\\Control\\DeviceClasses\\{28d78fad-5a12-11d1-ae5b-0000f803a8c2}";
-constexpr char16_t kPrinterId[] = u"USB\\VID_0EFD&PID_0062\\ZX7300LV0001";
-
-PlvPnpDevice ModelPrinter(DWORD port)
-{
-    PlvPnpDevice d;
-    d.instanceId = kPrinterId;
-    d.hardwareIds = {u"USB\\VID_0EFD&PID_0062&REV_0100", u"USB\\VID_0EFD&PID_0062"};
-    d.className = u"Printer";
-    d.classGuid = GUID_DEVCLASS_PRINTER;
-    d.description = u"RX7300LV";
-    d.interfaces.push_back({GUID_DEVINTERFACE_USBPRINT, {}, {{u"Port Number", port}}});
-    return d;
-}
+constexpr const char16_t* kPrinterId = kPrinterDevice;
 
 void SetDword(const std::u16string& path, const char16_t* name, DWORD value)
 {
@@ -42,19 +30,6 @@ void SetDword(const std::u16string& path, const char16_t* name, DWORD value)
 class UsbInstallTest : public CSetupTest
 {
 protected:
-    // A copy of the package inside the machine root, where a test puts its own programs.
-    std::u16string CopyPackage()
-    {
-        const std::u16string copy = u"C:\\package";
-        std::filesystem::create_directories(PlvMapPath(u"C:\\"));
-        std::filesystem::copy(PLV_SETUP_PACKAGE, PlvMapPath(copy), std::filesystem::copy_options::recursive);
-        return copy;
-    }
-    void PutProgram(const std::u16string& path)
-    {
-        std::filesystem::copy_file(PLV_SETUP_TEST_PROGRAM, PlvMapPath(path),
-                                   std::filesystem::copy_options::overwrite_existing);
-    }
     std::u16string PrinterPort(const char16_t* printer)
     {
         HANDLE h = nullptr;
