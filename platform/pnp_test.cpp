@@ -111,7 +111,7 @@ TEST(PlvPlugAndPlayTest, PlugsEnumeratesAndUnplugsADevice)
     DWORD needed = 0;
     EXPECT_FALSE(SetupDiGetDeviceRegistryPropertyW(set, &data, SPDRP_HARDWAREID, nullptr, small, sizeof small, &needed));
     EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
-    EXPECT_EQ(needed, (31u + 1 + 22 + 1 + 1) * 2);
+    EXPECT_EQ(needed, (30u + 1 + 21 + 1 + 1) * 2) << "both ids with their NULs and the list's end";
     EXPECT_FALSE(SetupDiGetDeviceRegistryPropertyW(set, &data, SPDRP_DRIVER, nullptr, small, sizeof small, &needed));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA) << "no driver yet";
     ULONG status = 0, problem = 0;

@@ -135,6 +135,10 @@ private:
     DWORD RemoveUsbDeviceTraces();
     // Sets the Run value to the quoted path of the kind's status monitor and starts it once.
     void RegisterAndStartMonitor(const char16_t* runValue);
+    // AddPrinterDriverW of DriverInfo, and AddPrinterW of the printer on PortName, each tried
+    // three times with a box between the tries; the last error.
+    DWORD AddDriverTries();
+    DWORD AddPrinterTries();
     // The INF's class and the set of present devices of every class (steps of the Plug and
     // Play installation); a Win32 error.
     DWORD OpenDeviceSet();

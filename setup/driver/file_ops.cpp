@@ -95,6 +95,13 @@ bool IsDriverKeyName(std::u16string_view name)
     return true;
 }
 
+std::u16string AsciiLower(std::u16string text)
+{
+    for (char16_t& c : text)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+    return text;
+}
+
 BOOL StartAtLogon(const char16_t* runValue, const std::u16string& program, WORD show)
 {
     const std::u16string quoted = u"\"" + program + u"\"";

@@ -33,6 +33,9 @@ DWORD GrantUsersModify(const std::u16string& path);
 // and nothing else, so that a value written by someone else cannot name another key.
 bool IsDriverKeyName(std::u16string_view name);
 
+// The text with A to Z in lower case (hardware ids compare so).
+std::u16string AsciiLower(std::u16string text);
+
 // Sets the machine Run value `runValue` to the quoted full path of `program` (so that no program
 // of a shorter name on the way, "C:\Program.exe", runs instead) and starts it once by that path,
 // in its own folder, shown as `show` asks. FALSE when the program could not start.

@@ -161,6 +161,11 @@ DWORD CPrintDriver::InstallNetworkManual()
     LoadFileSet(KindNetwork);
     Progress(70);
     WaitPumping(500);
+    return AddDriverTries();
+}
+
+DWORD CPrintDriver::AddDriverTries()
+{
     DWORD error = ERROR_SUCCESS;
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&m_driverInfo))) return ERROR_SUCCESS;
@@ -170,11 +175,8 @@ DWORD CPrintDriver::InstallNetworkManual()
     return error;
 }
 
-DWORD CPrintDriver::AddNetworkPrinterManual()
+DWORD CPrintDriver::AddPrinterTries()
 {
-    std::u16string package, driverFolder;
-    if (const DWORD rc = GetFolders(&package, &driverFolder); rc != ERROR_SUCCESS) return rc;
-    Progress(80);
     std::u16string processor = u"winprint";
     PRINTER_INFO_2W info{};
     info.pPrinterName = m_printerName.data();
@@ -187,13 +189,19 @@ DWORD CPrintDriver::AddNetworkPrinterManual()
         const HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
         if (printer) ClosePrinter(printer);
         error = printer ? ERROR_SUCCESS : GetLastError();
-        if (error == ERROR_SUCCESS || error == ERROR_PRINTER_ALREADY_EXISTS) {
-            error = ERROR_SUCCESS;
-            break;
-        }
+        // A printer of that name that exists already serves as well.
+        if (error == ERROR_SUCCESS || error == ERROR_PRINTER_ALREADY_EXISTS) return ERROR_SUCCESS;
         if (attempt < 2) MessageBoxW(nullptr, u"正在添加打印机设备!", u"提示!", MB_OK);
     }
-    if (error != ERROR_SUCCESS) return error;
+    return error;
+}
+
+DWORD CPrintDriver::AddNetworkPrinterManual()
+{
+    std::u16string package, driverFolder;
+    if (const DWORD rc = GetFolders(&package, &driverFolder); rc != ERROR_SUCCESS) return rc;
+    Progress(80);
+    if (const DWORD error = AddPrinterTries(); error != ERROR_SUCCESS) return error;
     SetFileAttributesW(Join(Join(driverFolder, u"3"), m_names[FileResource]).c_str(), FILE_ATTRIBUTE_NORMAL);
     WriteProfileStringW(u"plvsetup", u"STM", u"1");
     WriteProfileStringW(u"plvsetup", u"Driver", u"0");

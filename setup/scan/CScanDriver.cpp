@@ -57,13 +57,6 @@ bool Exists(const std::u16string& path)
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-std::u16string Lower(std::u16string text)
-{
-    for (char16_t& c : text)
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-    return text;
-}
-
 std::u16string KnownFolder(int csidl)
 {
     WCHAR folder[MAX_PATH];
@@ -221,8 +214,12 @@ DWORD CScanDriver::CopyScanFiles(int kind)
     auto userData = [&](const std::u16string& name) { GrantUsersModify(Join(program, name)); };
 
     if (kind == KindNetwork) {
-        if (Copy(source, program, kNetParam, 48, true, true)) userData(kNetParam);
-        WritePrivateProfileStringW(u"Scan", u"NetScan", m_deviceAddress.c_str(), Join(program, kNetParam).c_str());
+        // The address goes in before the file gets its attributes and rights: this machine's
+        // profile writer replaces the file, which would take them.
+        const std::u16string param = Join(program, kNetParam);
+        Copy(source, program, kNetParam, 48, false, true);
+        WritePrivateProfileStringW(u"Scan", u"NetScan", m_deviceAddress.c_str(), param.c_str());
+        if (SetFileAttributesW(param.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) userData(kNetParam);
         Copy(source, program, m_files.statusLibrary, 50, true, true);
         if (Copy(source, program, m_files.settings, 50, true, true)) userData(m_files.settings);
         Copy(source, program, m_files.imageLibrary, 56, false, true);
@@ -426,7 +423,7 @@ bool CScanDriver::FindDevice(const char16_t* id, SP_DEVINFO_DATA* device)
                                                &needed) ||
             type != REG_MULTI_SZ)
             continue;
-        if (Lower(reinterpret_cast<const char16_t*>(ids)) == id) return true;
+        if (AsciiLower(reinterpret_cast<const char16_t*>(ids)) == id) return true;
     }
     return false;
 }

@@ -40,13 +40,6 @@ std::u16string Join(std::u16string_view a, std::u16string_view b)
     return std::u16string(a) + u"\\" + std::u16string(b);
 }
 
-std::u16string Lower(std::u16string text)
-{
-    for (char16_t& c : text)
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-    return text;
-}
-
 // A REG_DWORD value of four bytes, or nothing: a "Linked" or "Port Number" of another type or
 // size holds no number.
 bool DwordValue(DWORD type, const BYTE* data, DWORD size, DWORD* value)
@@ -154,7 +147,7 @@ bool CPrintDriver::IsModelDevice(SP_DEVINFO_DATA* device)
     if (!SetupDiGetDeviceRegistryPropertyW(m_deviceSet, device, SPDRP_HARDWAREID, &type, ids, kHardwareIdBytes, &needed) ||
         type != REG_MULTI_SZ)
         return false;
-    const std::u16string first = Lower(reinterpret_cast<const char16_t*>(ids));
+    const std::u16string first = AsciiLower(reinterpret_cast<const char16_t*>(ids));
     return first.compare(0, std::char_traits<char16_t>::length(kModelHardwareId), kModelHardwareId) == 0;
 }
 
@@ -318,12 +311,7 @@ DWORD CPrintDriver::InstallUsbManual()
         if (attempt < 2) MessageBoxW(nullptr, u"正在添加monitor!", u"提示!", MB_OK);
     }
     if (error != ERROR_SUCCESS) return error;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&m_driverInfo))) return ERROR_SUCCESS;
-        error = GetLastError();
-        if (attempt < 2) MessageBoxW(nullptr, u"正在添加打印驱动!", u"提示!", MB_OK);
-    }
-    return error;
+    return AddDriverTries();
 }
 
 DWORD CPrintDriver::AddUsbPrinterManual()
@@ -342,25 +330,7 @@ DWORD CPrintDriver::AddUsbPrinterManual()
     CreateFolder(ProgramFolder());
     RegisterAndStartMonitor(kUsbRunValue);
 
-    std::u16string processor = u"winprint";
-    PRINTER_INFO_2W info{};
-    info.pPrinterName = m_printerName.data();
-    info.pPortName = m_portName.data();
-    info.pDriverName = m_driverName.data();
-    info.pComment = m_driverName.data();
-    info.pPrintProcessor = processor.data();
-    DWORD error = ERROR_SUCCESS;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-        if (printer) ClosePrinter(printer);
-        error = printer ? ERROR_SUCCESS : GetLastError();
-        if (error == ERROR_SUCCESS || error == ERROR_PRINTER_ALREADY_EXISTS) {
-            error = ERROR_SUCCESS;
-            break;
-        }
-        if (attempt < 2) MessageBoxW(nullptr, u"正在添加打印机设备!", u"提示!", MB_OK);
-    }
-    if (error != ERROR_SUCCESS) return error;
+    if (const DWORD error = AddPrinterTries(); error != ERROR_SUCCESS) return error;
     SetDefaultPrinterW(m_printerName.c_str());
     WriteProfileStringW(u"Q1Setup", u"STM", u"1");
     WriteProfileStringW(u"Q1Setup", u"Driver", u"0");
