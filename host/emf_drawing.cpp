@@ -20,6 +20,21 @@ namespace plvhost {
 
 namespace {
 
+// A text position in whole device units. The record's numbers are outside input: a far or
+// non-finite position is held to a range in which the sums made of two positions still fit.
+LONG DeviceUnits(double value)
+{
+    if (!std::isfinite(value)) return 0;
+    return static_cast<LONG>(std::lround(std::clamp(value, -536870912.0, 536870912.0)));
+}
+
+// A factor of the font's transform, held to what a float holds.
+FLOATL FontScale(double value)
+{
+    if (!std::isfinite(value)) return 0;
+    return static_cast<FLOATL>(std::clamp(value, -1e30, 1e30));
+}
+
 // Record kinds.
 enum : DWORD
 {
@@ -622,7 +637,7 @@ private:
         const double k = em / upem;
         const auto [b1, b2] = linear(bx * k, by * k);
         const auto [g1, g2] = linear(gx * k, gy * k);
-        XFORML matrix{float(b1), float(b2), float(g1), float(g2), 0, 0};
+        XFORML matrix{FontScale(b1), FontScale(b2), FontScale(g1), FontScale(g2), 0, 0};
         FLONG type = FO_TYPE_TRUETYPE;
         if (m_state.font.lfWeight >= 600 && !fm.bold) type |= FO_SIM_BOLD;
         if (m_state.font.lfItalic && !fm.italic) type |= FO_SIM_ITALIC;
@@ -674,18 +689,18 @@ private:
         LONG minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
         for (size_t i = 0; i < glyphs.size(); ++i) {
             const auto [px, py] = linear(bx * pen, by * pen);
-            const POINTL p{LONG(std::lround(origin.x / 16.0 + px)), LONG(std::lround(origin.y / 16.0 + py))};
+            const POINTL p{DeviceUnits(origin.x / 16.0 + px), DeviceUnits(origin.y / 16.0 + py)};
             positions.push_back(p);
             pen += advances[i];
             for (double d : {-ascent, descent}) {
                 const auto [qx, qy] = linear(gx * d, gy * d);
-                minX = std::min(minX, LONG(p.x + qx)), maxX = std::max(maxX, LONG(p.x + qx));
-                minY = std::min(minY, LONG(p.y + qy)), maxY = std::max(maxY, LONG(p.y + qy));
+                minX = std::min(minX, DeviceUnits(p.x + qx)), maxX = std::max(maxX, DeviceUnits(p.x + qx));
+                minY = std::min(minY, DeviceUnits(p.y + qy)), maxY = std::max(maxY, DeviceUnits(p.y + qy));
             }
         }
         if (m_state.textAlign & 1) {
             const double end = along + total;
-            m_state.current = POINTL{LONG(std::lround(ref.x + bx * end)), LONG(std::lround(ref.y + by * end))};
+            m_state.current = POINTL{DeviceUnits(ref.x + bx * end), DeviceUnits(ref.y + by * end)};
         }
         const bool horizontal = std::fabs(b2) < 1e-9 && b1 > 0;
         std::unique_ptr<STROBJ, void (*)(STROBJ*)> str(
@@ -698,15 +713,15 @@ private:
         std::vector<RECTL> extra;
         if (horizontal && (m_state.font.lfUnderline || m_state.font.lfStrikeOut)) {
             const double thickness = std::max(1.0, std::fabs(fm.underlineThickness * g2));
-            const LONG left = positions.front().x, right = LONG(std::lround(positions.front().x + linear(bx * total, by * total).first));
+            const LONG left = positions.front().x, right = DeviceUnits(positions.front().x + linear(bx * total, by * total).first);
             const LONG base = positions.front().y;
             if (m_state.font.lfUnderline) {
-                const LONG top = base + LONG(std::lround(-fm.underlinePosition * g2 - thickness / 2));
-                extra.push_back(RECTL{left, top, right, top + LONG(std::lround(thickness))});
+                const LONG top = base + DeviceUnits(-fm.underlinePosition * g2 - thickness / 2);
+                extra.push_back(RECTL{left, top, right, top + DeviceUnits(thickness)});
             }
             if (m_state.font.lfStrikeOut) {
-                const LONG top = base - LONG(std::lround(fm.winAscent * g2 * 0.3));
-                extra.push_back(RECTL{left, top, right, top + LONG(std::lround(thickness))});
+                const LONG top = base - DeviceUnits(fm.winAscent * g2 * 0.3);
+                extra.push_back(RECTL{left, top, right, top + DeviceUnits(thickness)});
             }
             extra.push_back(RECTL{0, 0, 0, 0});
         }

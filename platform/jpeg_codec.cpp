@@ -122,7 +122,11 @@ int PlvJpegEncode(const PlvJpegEncodeRequest& r, PFN_PlvJpegWrite write, void* c
 
 bool PlvJpegDecode(const BYTE* data, size_t length, size_t maxPixels, PlvJpegImage* image, std::string* error)
 {
-    if (!data || !image) return false;
+    if (!image) return false;
+    if (!data || length == 0) {
+        if (error) *error = "the file holds no image data";
+        return false;
+    }
     jpeg_decompress_struct info;
     CErrorManager errors;
     std::memset(&info, 0, sizeof info);
