@@ -10,16 +10,23 @@
 //     the get-data client and by Net-SNMP's GETBULK walk.
 // Each reports the objects it read and the round trips the agent counted (its snmpInPkts,
 // 1.3.6.1.2.1.11.1.0, read before and after, the reads themselves taken off).
+//   Discovery/N: one search by broadcast through the C interface over N printers' agents (N of
+//     2, 8 and 16), each in a network namespace of its own on a bridge of the run's client
+//     namespace (made by the benchmark and removed when it ends; needs root), each found in one
+//     collection window of (retries + 1) x time-out.
 
 #include "bench/netsnmp_walk.h"
 
 #include "devcomm/api/CPSWLibrary.h"
+#include "devcomm/session/testhelpers/snmp_netns.h"
 #include "devcomm/snmp/IPmcGetData.h"
 #include "devcomm/snmp/pms_create.h"
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -27,10 +34,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -247,6 +256,111 @@ void PrinterMibNetSnmp(benchmark::State& state, bool v3)
     NetSnmpWalkClose();
 }
 
+// Printers' agents on a bridge, one namespace each: snmpd on 127.0.0.1:1161 of its namespace
+// behind a relay on 161 (snmpd answers a broadcast from the broadcast address, which the system
+// refuses). Everything goes with the object: the bridge kills what runs in the namespaces and
+// removes them, the relays' pipes are closed after that.
+class CPrinterNetwork
+{
+public:
+    explicit CPrinterNetwork(int printers)
+    {
+        if (!plvtest::CNamespaceBridge::Possible() || !m_net.Make(printers)) return;
+        m_dir = std::filesystem::temp_directory_path() / ("plvcommfind." + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(m_dir);
+        for (int i = 0; i < printers; ++i) {
+            const std::string dir = (m_dir / std::to_string(i)).string();
+            std::filesystem::create_directories(dir + "/persist");
+            std::ofstream(dir + "/snmpd.conf") << "[snmp] persistentDir " << dir
+                                               << "/persist\nrocommunity public\nsysname printer-" << i
+                                               << "\nsysobjectid .1.3.6.1.4.1.53303.5.0.1.2\n";
+            const std::string exec = "ip netns exec " + m_net.peer(i) + " ";
+            std::system((exec + "timeout 1800 env MIBS= SNMP_PERSISTENT_DIR=" + dir + "/persist snmpd -f -C -c " +
+                         dir + "/snmpd.conf -Lf /dev/null udp:127.0.0.1:1161 >/dev/null 2>&1 &")
+                            .c_str());
+            m_relays.push_back(std::make_unique<plvtest::CPeerProgram>(exec + PLV_SNMP_PEER + " relay 161 1161"));
+            if (!m_relays.back()->ready()) return;
+        }
+        for (int i = 0; i < printers; ++i) {
+            bool up = false;
+            for (int wait = 0; !up && wait < 200; ++wait) {
+                up = plvtest::Sh("ip netns exec " + m_net.peer(i) +
+                                 " env MIBS= snmpget -v1 -c public -t 1 -r 0 127.0.0.1:1161 1.3.6.1.2.1.1.2.0");
+                if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            if (!up) return;
+        }
+        m_ready = plvtest::Sh("ip -n " + m_net.client() + " route add default dev br0");
+    }
+    ~CPrinterNetwork()
+    {
+        std::error_code ec;
+        if (!m_dir.empty()) std::filesystem::remove_all(m_dir, ec);
+    }
+    bool ready() const { return m_ready; }
+    const std::string& client() const { return m_net.client(); }
+
+private:
+    std::vector<std::unique_ptr<plvtest::CPeerProgram>> m_relays;
+    plvtest::CNamespaceBridge m_net;
+    std::filesystem::path m_dir;
+    bool m_ready = false;
+};
+
+// The calling thread inside a namespace for the object's life, and back in its own after.
+class CInNamespace
+{
+public:
+    explicit CInNamespace(const std::string& name) : m_own(open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC))
+    {
+        const int fd = open(("/var/run/netns/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+        m_inside = m_own >= 0 && fd >= 0 && setns(fd, CLONE_NEWNET) == 0;
+        if (fd >= 0) close(fd);
+    }
+    ~CInNamespace()
+    {
+        if (m_inside) (void)setns(m_own, CLONE_NEWNET);
+        if (m_own >= 0) close(m_own);
+    }
+    bool inside() const { return m_inside; }
+
+private:
+    int m_own;
+    bool m_inside = false;
+};
+
+void Discovery(benchmark::State& state)
+{
+    const int printers = static_cast<int>(state.range(0));
+    CPrinterNetwork network(printers);
+    if (!network.ready()) {
+        state.SkipWithError("the printers' namespaces could not be made (needs root, iproute2 and snmpd)");
+        return;
+    }
+    CPSWLibrary psw;
+    PSWSession s = nullptr;
+    if (!psw.Load(std::string(PLV_COMM_MODULE)) || psw.PSWInit(&s) != 0) {
+        state.SkipWithError("plvcomm did not load");
+        return;
+    }
+    {
+        CInNamespace inside(network.client());
+        if (!inside.inside()) state.SkipWithError("cannot join the client namespace");
+        // One collection window: no retry, one second.
+        constexpr UINT32 kTimeout = 1000;
+        for (auto _ : state) {
+            INT32 found = 0;
+            if (psw.PSWFindDeviceSNMP(s, "10.79.0.255", 1, kTimeout, 0, &found) != 0 || found != printers) {
+                state.SkipWithError(("found " + std::to_string(found) + " of the printers").c_str());
+                break;
+            }
+        }
+        state.counters["window_ms"] = kTimeout;
+    }
+    state.counters["printers"] = printers;
+    psw.PSWUnInit(s);
+}
+
 // Net-SNMP's own sessions first: the library's per-operation state set-up of the SNMPv3
 // requests would otherwise meet a session opened around it.
 BENCHMARK_CAPTURE(StatusReadNetSnmp, community, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -257,6 +371,7 @@ BENCHMARK_CAPTURE(StatusReadPsw, community, false)->Unit(benchmark::kMillisecond
 BENCHMARK_CAPTURE(StatusReadPsw, v3_authPriv, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(PrinterMibGetData, community, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(PrinterMibGetData, v3_authPriv, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(Discovery)->Arg(2)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -12,7 +12,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     CDialogTemplate t;
-    if (!PlvParseDialogTemplate(std::span<const BYTE>(data, size), t)) return 0;
+    size_t length = 0;
+    if (!PlvParseDialogTemplate(std::span<const BYTE>(data, size), t, nullptr, &length)) return 0;
+    // The span a template reports is within the bytes and holds the whole template.
+    plvfuzz::Check(length <= size);
+    CDialogTemplate again;
+    size_t againLength = 0;
+    plvfuzz::Check(PlvParseDialogTemplate(std::span<const BYTE>(data, length), again, nullptr, &againLength));
+    plvfuzz::Check(againLength == length && again.items.size() == t.items.size());
     plvfuzz::Check(t.items.size() <= kMaxDialogTemplateItems);
     plvfuzz::Check(t.title.size() <= kMaxDialogTemplateText && t.typeface.size() <= kMaxDialogTemplateText);
     size_t bytes = 26;

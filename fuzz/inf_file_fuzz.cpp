@@ -1,6 +1,6 @@
 // The printer INF reader over arbitrary bytes: an INF comes with a package from outside. Whatever
 // the bytes, a driver read from them names only bare file names and source folders below the
-// INF's own folder, and as many source folders as files.
+// INF's own folder, and as many source folders as files; its devices serve hardware ids.
 
 #include "fuzz/fuzz_support.h"
 #include "platform/inf_file.h"
@@ -51,6 +51,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const size_t files = 3 + (driver->helpFile.empty() ? 0 : 1) + driver->dependentFiles.size();
         Check(driver->sourceFolders.size() == files);
         for (const std::u16string& folder : driver->sourceFolders) Check(Below(folder));
+    }
+    // The device reader: a class and models that each serve at least one hardware id.
+    DWORD error = 0;
+    if (const auto devices = PlvReadInfDevices(bytes, &error)) {
+        Check(error == 0 && !devices->className.empty());
+        for (const PlvInfModel& model : devices->models) {
+            Check(!model.hardwareIds.empty());
+            for (const std::u16string& id : model.hardwareIds) Check(!id.empty());
+        }
+    } else {
+        Check(error != 0);
     }
     return 0;
 }

@@ -1,10 +1,14 @@
 #include "host/emf_drawing.h"
 
+#include "host/emf_bitmaps.h"
+
 #include "render/shell/draw_hooks.h"
 
 #include "platform/ddi_draw.h"
+#include "platform/ddi_text.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +19,21 @@
 namespace plvhost {
 
 namespace {
+
+// A text position in whole device units. The record's numbers are outside input: a far or
+// non-finite position is held to a range in which the sums made of two positions still fit.
+LONG DeviceUnits(double value)
+{
+    if (!std::isfinite(value)) return 0;
+    return static_cast<LONG>(std::lround(std::clamp(value, -536870912.0, 536870912.0)));
+}
+
+// A factor of the font's transform, held to what a float holds.
+FLOATL FontScale(double value)
+{
+    if (!std::isfinite(value)) return 0;
+    return static_cast<FLOATL>(std::clamp(value, -1e30, 1e30));
+}
 
 // Record kinds.
 enum : DWORD
@@ -29,7 +48,7 @@ enum : DWORD
     kStrokeAndFillPath = 63, kStrokePath = 64, kAbortPath = 68, kSelectClipPath = 67, kComment = 70,
     kExtSelectClipRgn = 75, kCreateFont = 82, kPolyBezier16 = 85, kPolygon16 = 86, kPolyline16 = 87,
     kPolyBezierTo16 = 88, kPolylineTo16 = 89, kPolyPolyline16 = 90, kPolyPolygon16 = 91, kExtCreatePen = 95,
-    kSetIcmMode = 98,
+    kSetIcmMode = 98, kExtTextOutW = 84,
 };
 
 DWORD U32(std::span<const BYTE> b, size_t at)
@@ -83,6 +102,7 @@ struct CObject
     enum class EKind { Pen, Brush, Font } kind;
     CPen pen;
     CBrushDef brush;
+    LOGFONTW font{};
 };
 
 // A device-space clip: none, a rectangle, or a path of device FIX points.
@@ -106,6 +126,11 @@ struct CState
     double miterLimit = 10;
     POINTL current{0, 0}; // logical
     CClipState clip;
+    LOGFONTW font{};
+    DWORD textAlign = 0;
+    DWORD textColor = 0;
+    DWORD bkMode = 2;
+    DWORD bkColor = 0xFFFFFF;
 };
 
 // The figures of a path being built, in device FIX.
@@ -174,7 +199,7 @@ private:
         case 83: return "ANSI text";
         case 84: return "text";
         case 96: return "text runs";
-        case 76: case 77: case 78: case 79: case 80: case 81: case 114: case 116: return "bitmaps";
+        case 79: return "bitmaps with a mask of their own (PLGBLT)";
         case 44: return "rounded rectangles";
         case 45: case 46: case 47: case 55: case 41: return "arcs";
         case 71: case 72: case 73: case 74: return "regions";
@@ -547,6 +572,7 @@ private:
         if (found == m_objects.end()) return false;
         if (found->second.kind == CObject::EKind::Pen) m_state.pen = found->second.pen;
         else if (found->second.kind == CObject::EKind::Brush) m_state.brush = found->second.brush;
+        else m_state.font = found->second.font;
         return true;
     }
 
@@ -574,17 +600,194 @@ private:
                      std::max(a.y, c.y) >> 4};
     }
 
+
+    // A line of text: the logical font realized on an installed face at the page's transform,
+    // its glyphs placed by the record's spacing (or the face's advances), aligned as the
+    // alignment asks, and handed to the text hook with its underline and strike-out bars.
+    bool TextOut(std::span<const BYTE> r)
+    {
+        if (!Holds(r, 76)) return false;
+        const LONG refX = S32(r, 36), refY = S32(r, 40);
+        const DWORD chars = U32(r, 44), offString = U32(r, 48), options = U32(r, 52), offDx = U32(r, 72);
+        const RECTL box{S32(r, 56), S32(r, 60), S32(r, 64), S32(r, 68)};
+        constexpr DWORD kOpaque = 0x2, kGlyphIndex = 0x10, kPdy = 0x2000;
+        if (chars == 0) return true;
+        if (offString > r.size() || chars > (r.size() - offString) / 2) return false;
+        const size_t dxStep = (options & kPdy) ? 8 : 4;
+        const bool haveDx = offDx != 0;
+        if (haveDx && (offDx > r.size() || chars > (r.size() - offDx) / dxStep)) return false;
+        PLVFACEINFO fm{};
+        if (!PlvChooseFace(m_state.font, &fm)) {
+            Note(0x10000 | kExtTextOutW, "text whose font has no installed face is not printed");
+            return true;
+        }
+        const double upem = fm.unitsPerEm ? fm.unitsPerEm : 2048;
+        const LONG height = m_state.font.lfHeight;
+        double em = height < 0 ? -double(height) : height * upem / std::max(1.0, double(fm.winAscent + fm.winDescent));
+        if (em == 0) em = 12 * 2540.0 / 72 / m_pixelToMm100Y / 10; // a default size of 12 points
+        // The baseline and "down" directions in logical units, then their device images.
+        const CMatrix t = Transform();
+        const double det = t.m11 * t.m22 - t.m12 * t.m21;
+        const double e = m_state.font.lfEscapement * M_PI / 1800;
+        const double bx = std::cos(e), by = det > 0 ? -std::sin(e) : std::sin(e);
+        const double gx = std::sin(e), gy = det > 0 ? std::cos(e) : -std::cos(e);
+        auto linear = [&](double x, double y) {
+            return std::pair<double, double>{x * t.m11 + y * t.m21, x * t.m12 + y * t.m22};
+        };
+        const double k = em / upem;
+        const auto [b1, b2] = linear(bx * k, by * k);
+        const auto [g1, g2] = linear(gx * k, gy * k);
+        XFORML matrix{FontScale(b1), FontScale(b2), FontScale(g1), FontScale(g2), 0, 0};
+        FLONG type = FO_TYPE_TRUETYPE;
+        if (m_state.font.lfWeight >= 600 && !fm.bold) type |= FO_SIM_BOLD;
+        if (m_state.font.lfItalic && !fm.italic) type |= FO_SIM_ITALIC;
+        std::unique_ptr<FONTOBJ, void (*)(FONTOBJ*)> font(
+            PlvFontCreate(fm.hostPath, fm.family, matrix,
+                          type, ++m_fontSerial),
+            PlvFontDelete);
+        if (!font) return true;
+        // Glyphs and their advances along the baseline (logical units).
+        std::vector<HGLYPH> glyphs;
+        std::vector<double> advances;
+        std::vector<WCHAR> text;
+        double total = 0;
+        for (DWORD i = 0; i < chars; ++i) {
+            char32_t c = static_cast<char32_t>(r[offString + 2 * i] | (r[offString + 2 * i + 1] << 8));
+            double dx = haveDx ? S32(r, offDx + i * dxStep) : 0;
+            const WCHAR unit = static_cast<WCHAR>(c);
+            if (!(options & kGlyphIndex) && c >= 0xD800 && c <= 0xDBFF && i + 1 < chars) {
+                const char32_t low = static_cast<char32_t>(r[offString + 2 * i + 2] | (r[offString + 2 * i + 3] << 8));
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                    ++i;
+                    if (haveDx) dx += S32(r, offDx + i * dxStep);
+                }
+            }
+            const HGLYPH g = (options & kGlyphIndex) ? HGLYPH(c) : PlvFontGlyph(font.get(), c);
+            if (!haveDx) dx = PlvFontAdvance(font.get(), g) * k;
+            glyphs.push_back(g);
+            text.push_back(unit);
+            advances.push_back(dx);
+            total += dx;
+        }
+        // The reference point, moved to the start of the baseline as the alignment asks.
+        POINTL ref{refX, refY};
+        if (m_state.textAlign & 1) ref = m_state.current;
+        double along = 0;
+        switch (m_state.textAlign & 6) {
+        case 2: along = -total; break;
+        case 6: along = -total / 2; break;
+        default: break;
+        }
+        const double ascent = fm.winAscent * em / upem, descent = fm.winDescent * em / upem;
+        double down = 0; // logical units along "down" from the reference to the baseline
+        if ((m_state.textAlign & 24) == 0) down = ascent;
+        else if ((m_state.textAlign & 24) == 8) down = -descent;
+        const POINTFIX origin = Device(ref.x + bx * along + gx * down, ref.y + by * along + gy * down);
+        std::vector<POINTL> positions;
+        double pen = 0;
+        LONG minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
+        for (size_t i = 0; i < glyphs.size(); ++i) {
+            const auto [px, py] = linear(bx * pen, by * pen);
+            const POINTL p{DeviceUnits(origin.x / 16.0 + px), DeviceUnits(origin.y / 16.0 + py)};
+            positions.push_back(p);
+            pen += advances[i];
+            for (double d : {-ascent, descent}) {
+                const auto [qx, qy] = linear(gx * d, gy * d);
+                minX = std::min(minX, DeviceUnits(p.x + qx)), maxX = std::max(maxX, DeviceUnits(p.x + qx));
+                minY = std::min(minY, DeviceUnits(p.y + qy)), maxY = std::max(maxY, DeviceUnits(p.y + qy));
+            }
+        }
+        if (m_state.textAlign & 1) {
+            const double end = along + total;
+            m_state.current = POINTL{DeviceUnits(ref.x + bx * end), DeviceUnits(ref.y + by * end)};
+        }
+        const bool horizontal = std::fabs(b2) < 1e-9 && b1 > 0;
+        std::unique_ptr<STROBJ, void (*)(STROBJ*)> str(
+            PlvStrCreate(font.get(), glyphs.data(), positions.data(), ULONG(glyphs.size()), text.data(),
+                         (horizontal ? SO_HORIZONTAL : 0) | ((options & kGlyphIndex) ? SO_GLYPHINDEX_TEXTOUT : 0), 0,
+                         RECTL{minX, minY, maxX + 1, maxY + 1}, 0),
+            PlvStrDelete);
+        if (!str) return true;
+        // Underline and strike-out bars, for text that runs along the page.
+        std::vector<RECTL> extra;
+        if (horizontal && (m_state.font.lfUnderline || m_state.font.lfStrikeOut)) {
+            const double thickness = std::max(1.0, std::fabs(fm.underlineThickness * g2));
+            const LONG left = positions.front().x, right = DeviceUnits(positions.front().x + linear(bx * total, by * total).first);
+            const LONG base = positions.front().y;
+            if (m_state.font.lfUnderline) {
+                const LONG top = base + DeviceUnits(-fm.underlinePosition * g2 - thickness / 2);
+                extra.push_back(RECTL{left, top, right, top + DeviceUnits(thickness)});
+            }
+            if (m_state.font.lfStrikeOut) {
+                const LONG top = base - DeviceUnits(fm.winAscent * g2 * 0.3);
+                extra.push_back(RECTL{left, top, right, top + DeviceUnits(thickness)});
+            }
+            extra.push_back(RECTL{0, 0, 0, 0});
+        }
+        RECTL opaque{};
+        const bool opaqueBox = (options & kOpaque) && box.right > box.left && box.bottom > box.top;
+        if (opaqueBox) opaque = DeviceRect(box.left, box.top, box.right, box.bottom);
+        std::unique_ptr<CLIPOBJ, void (*)(CLIPOBJ*)> clip(MakeClip(), EngDeleteClip);
+        std::unique_ptr<BRUSHOBJ, void (*)(BRUSHOBJ*)> fore(PlvBrushCreateSolid(DeviceColor(m_state.textColor)),
+                                                            PlvBrushDelete);
+        std::unique_ptr<BRUSHOBJ, void (*)(BRUSHOBJ*)> back(PlvBrushCreateSolid(DeviceColor(m_state.bkColor)),
+                                                            PlvBrushDelete);
+        const MIX mix = R2_COPYPEN | ((m_state.bkMode == 1 ? R2_NOP : R2_COPYPEN) << 8);
+        const BOOL ok = OEMTextOut(m_surface, str.get(), font.get(), clip.get(), extra.empty() ? nullptr : extra.data(),
+                                   opaqueBox ? &opaque : nullptr, fore.get(), back.get(), nullptr, mix);
+        ++m_playback->played;
+        if (!ok) ++m_playback->failed;
+        return true;
+    }
+
+    // A bitmap record into the blit hooks, with the clip and brush in force.
+    bool PlayBitmap(DWORD type, std::span<const BYTE> r)
+    {
+        std::unique_ptr<CLIPOBJ, void (*)(CLIPOBJ*)> clip(MakeClip(), EngDeleteClip);
+        std::unique_ptr<BRUSHOBJ, void (*)(BRUSHOBJ*)> brush(
+            m_state.brush.style == 1 ? nullptr : PlvBrushCreateSolid(DeviceColor(m_state.brush.color)), PlvBrushDelete);
+        CBitmapTarget target;
+        target.surface = m_surface;
+        target.clip = clip.get();
+        target.brush = brush.get();
+        target.device = [this](double x, double y) {
+            const POINTFIX p = Device(x, y);
+            return POINTL{(p.x + 8) >> 4, (p.y + 8) >> 4};
+        };
+        CBitmapPlay play;
+        std::string error;
+        if (!PlayBitmapRecord(type, r, target, &play, &error)) return false;
+        if (!play.note.empty()) Note(0x20000 | type, play.note);
+        if (play.called) {
+            ++m_playback->played;
+            if (!play.ok) ++m_playback->failed;
+        }
+        return true;
+    }
+
     bool PlayRecord(DWORD type, std::span<const BYTE> r)
     {
+        if (IsBitmapRecord(type)) return PlayBitmap(type, r);
         switch (type) {
         case kComment:
-        case kSetBkMode:
         case kSetStretchBltMode:
-        case kSetTextAlign:
-        case kSetTextColor:
-        case kSetBkColor:
         case kSetIcmMode:
             return true;
+        case kSetBkMode:
+        case kSetTextAlign:
+        case kSetTextColor:
+        case kSetBkColor: {
+            if (!Holds(r, 12)) return false;
+            const DWORD value = U32(r, 8);
+            if (type == kSetBkMode) m_state.bkMode = value;
+            else if (type == kSetTextAlign) m_state.textAlign = value;
+            else if (type == kSetTextColor) m_state.textColor = value & 0xFFFFFF;
+            else m_state.bkColor = value & 0xFFFFFF;
+            return true;
+        }
+        case kExtTextOutW:
+            return TextOut(r);
         case kPolyBezier: case kPolygon: case kPolyline: case kPolyBezierTo: case kPolylineTo:
         case kPolyBezier16: case kPolygon16: case kPolyline16: case kPolyBezierTo16: case kPolylineTo16:
             return PolyRecord(type, r);
@@ -678,8 +881,25 @@ private:
             return Store(U32(r, 8), object);
         }
         case kCreateFont: {
-            if (!Holds(r, 12)) return false;
+            // The logical font comes first; the design vector that may follow is not used.
+            if (!Holds(r, 12 + 92)) return false;
             CObject object{CObject::EKind::Font, {}, {}};
+            LOGFONTW& f = object.font;
+            f.lfHeight = S32(r, 12);
+            f.lfWidth = S32(r, 16);
+            f.lfEscapement = S32(r, 20);
+            f.lfOrientation = S32(r, 24);
+            f.lfWeight = S32(r, 28);
+            f.lfItalic = r[32];
+            f.lfUnderline = r[33];
+            f.lfStrikeOut = r[34];
+            f.lfCharSet = r[35];
+            f.lfOutPrecision = r[36];
+            f.lfClipPrecision = r[37];
+            f.lfQuality = r[38];
+            f.lfPitchAndFamily = r[39];
+            for (int i = 0; i < 31; ++i) f.lfFaceName[i] = static_cast<WCHAR>(r[40 + 2 * i] | (r[41 + 2 * i] << 8));
+            f.lfFaceName[31] = 0;
             return Store(U32(r, 8), object);
         }
         case kDeleteObject: {
@@ -778,6 +998,7 @@ private:
     std::map<DWORD, CObject> m_objects;
     bool m_inPath = false;
     std::vector<CFigure> m_figures;
+    ULONG m_fontSerial = 0;
 };
 
 } // namespace

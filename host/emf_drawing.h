@@ -7,7 +7,7 @@
 //
 // The picture is laid on the sheet as the metafile's reference device lies: its pixel (0, 0) at
 // the corner of the paper, its millimetres the sheet's. Comment records are skipped; a record
-// kind it does not play (text and bitmaps among them, for now) is skipped and named once on
+// kind it does not play (text among them, for now) is skipped and named once on
 // standard error. Object indexes are checked against the table the header declares.
 
 #include "platform/ddi.h"

@@ -245,6 +245,7 @@ constexpr const char* kUsage = "usage: plvhost [description file]\n"
                                "                  | margin access|apply|delete NAME | save\n"
                                "       plvhost --setup-network A.B.C.D\n"
                                "       plvhost --setup-remove network|usb\n"
+                               "       plvhost --setup-usb | --setup-plug-usb | --setup-unplug-usb\n"
                                "       plvhost --print FILE.emf [FILE.emf ...] -o JOB\n"
                                "       plvhost --comm-find [ADDRESS] [COMM-OPTION]...\n"
                                "       plvhost --comm-device ADDRESS [COMM-OPTION]...\n"
@@ -422,6 +423,21 @@ const CCommand kCommands[] = {
          return "--setup-remove takes one kind of printer: network or usb";
      },
      [](int, char** argv) { return plvhost::RunSetupRemoveCommand(argv[2]); }},
+    {"--setup-usb",
+     [](int argc, char** argv) -> std::string {
+         return argc == 2 ? std::string() : std::string("--setup-usb takes nothing more, not \"") + argv[2] + "\"";
+     },
+     [](int, char**) { return plvhost::RunSetupUsbCommand(); }},
+    {"--setup-plug-usb",
+     [](int argc, char** argv) -> std::string {
+         return argc == 2 ? std::string() : std::string("--setup-plug-usb takes nothing more, not \"") + argv[2] + "\"";
+     },
+     [](int, char**) { return plvhost::RunSetupPlugUsbCommand(true); }},
+    {"--setup-unplug-usb",
+     [](int argc, char** argv) -> std::string {
+         return argc == 2 ? std::string() : std::string("--setup-unplug-usb takes nothing more, not \"") + argv[2] + "\"";
+     },
+     [](int, char**) { return plvhost::RunSetupPlugUsbCommand(false); }},
     {"--print",
      [](int argc, char** argv) -> std::string {
          if (argc >= 5 && std::string_view(argv[argc - 2]) == "-o" && argv[argc - 1][0] != '\0') return {};

@@ -10,6 +10,7 @@
 
 #include "host/emf_drawing.h"
 #include "host/emf_player.h"
+#include "host/image_page.h"
 #include "host/error_text.h"
 #include "host/sample_settings.h"
 
@@ -63,6 +64,8 @@ int RunPrintCommand(const std::vector<std::string>& files, const std::string& ou
     // Every file is read and checked before the job starts.
     std::vector<CEmfSummary> pages;
     std::vector<std::vector<BYTE>> contents;
+    // A PNG or JPEG file is one page of its picture; an empty picture marks a metafile's page.
+    std::vector<CPicture> pictures;
     for (const std::string& file : files) {
         std::error_code code;
         const std::uintmax_t size = std::filesystem::file_size(file, code);
@@ -79,12 +82,19 @@ int RunPrintCommand(const std::vector<std::string>& files, const std::string& ou
             std::fprintf(stderr, "plvhost: %s cannot be read\n", file.c_str());
             return 1;
         }
-        if (!WalkEmf(bytes, &summary, &error)) {
+        CPicture picture;
+        if (ImageKind(bytes) != EImageKind::None) {
+            if (!DecodePicture(bytes, &picture, &error)) {
+                std::fprintf(stderr, "plvhost: %s cannot be printed: %s\n", file.c_str(), error.c_str());
+                return 1;
+            }
+        } else if (!WalkEmf(bytes, &summary, &error)) {
             std::fprintf(stderr, "plvhost: %s is not an enhanced metafile: %s\n", file.c_str(), error.c_str());
             return 1;
         }
         pages.push_back(summary);
-        contents.push_back(bytes);
+        contents.push_back(picture.width ? std::vector<BYTE>{} : bytes);
+        pictures.push_back(std::move(picture));
     }
     const std::filesystem::path target = std::filesystem::absolute(output);
 
@@ -134,7 +144,10 @@ int RunPrintCommand(const std::vector<std::string>& files, const std::string& ou
         ok = OEMStartPage(&surface) != FALSE;
         CEmfPlayback playback;
         std::string playError;
-        if (ok && !PlayEmf(contents[i], &surface, static_cast<LONG>(gdi.ulLogPixelsX), gdi.ptlPhysOffset, &named,
+        if (ok && pictures[i].width) {
+            if (!PlayPicture(pictures[i], &surface, static_cast<LONG>(gdi.ulHorzRes), static_cast<LONG>(gdi.ulVertRes)))
+                std::fprintf(stderr, "plvhost: %s: the renderer refused its picture\n", files[i].c_str());
+        } else if (ok && !PlayEmf(contents[i], &surface, static_cast<LONG>(gdi.ulLogPixelsX), gdi.ptlPhysOffset, &named,
                            &playback, &playError)) {
             std::fprintf(stderr, "plvhost: %s cannot be played: %s\n", files[i].c_str(), playError.c_str());
             ok = false;

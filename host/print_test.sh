@@ -9,10 +9,14 @@
 # 3. The sample pages that the office suite made from SVG files print as one job; each rendered
 #    page passes the job-page check against the SVG's own picture (rsvg-convert), moved as the
 #    office suite moves a page: it lays the SVG on its drawing page inside margins of 10.18 mm
-#    and writes the metafile from the margins' corner (60 pixels at 150 dpi). The page of text
-#    prints its rectangle and names the text records it does not play.
+#    and writes the metafile from the margins' corner (60 pixels at 150 dpi). The pages of text
+#    print their lines in the faces and at the sizes, angles and colours the SVG asks, and one
+#    without its text does not pass for them.
 # 4. Two copies that the printer does not collate itself: the driver writes the two pages twice,
 #    in page order, and the interpreter renders four pages.
+# 5. A photo page the office suite made from an SVG (its picture in blocks of one colour, so that
+#    the office suite's and the SVG renderer's smoothing leave the colours inside the blocks as
+#    they are) shows its picture; a PNG and a JPEG file print as one fitted page each.
 set -euo pipefail
 host=$1
 root=$2
@@ -101,23 +105,30 @@ echo "refused: a metafile whose record runs past its end"
 
 rm -f job.prn page*.png
 cp "$samples"/*.emf "$samples"/*.svg .
-"$host" --print shapes.emf rotated.emf clipped.emf text.emf -o job.prn >out.txt 2>err.txt ||
+"$host" --print shapes.emf rotated.emf clipped.emf text.emf paragraphs.emf -o job.prn >out.txt 2>err.txt ||
   { cat out.txt err.txt; fail "the sample pages were not printed"; }
-grep -q '^Printed 4 pages into job.prn$' out.txt || fail "no closing line: $(cat out.txt)"
-grep -q 'text (record kind 84) are not played' err.txt || fail "the text records were not named: $(cat err.txt)"
-[ "$(grep -c 'record kind 84' err.txt)" = 1 ] || fail "the text records were named more than once"
+grep -q '^Printed 5 pages into job.prn$' out.txt || fail "no closing line: $(cat out.txt)"
+if grep -q 'record kind 84' err.txt; then fail "the text records were not played: $(cat err.txt)"; fi
 rendered=$("$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r150 -o page%d.png job.prn 2>/dev/null)
 if grep -qi 'error' <<<"$rendered"; then fail "the interpreter reports: $rendered"; fi
-[ -f page4.png ] && [ ! -f page5.png ] || fail "not four pages"
-# The page of text is compared with its rectangle alone.
-sed '/<text/d' text.svg >text-shapes.svg
+[ -f page5.png ] && [ ! -f page6.png ] || fail "not five pages"
+# Text is compared smoothed, as the SVG renderer draws it, so that the edges of small glyphs
+# agree with the reference's; shapes unsmoothed, so that their flat interiors must agree exactly.
+"$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r150 -dTextAlphaBits=4 -dGraphicsAlphaBits=4 -o smooth%d.png job.prn \
+  >/dev/null 2>&1
 n=0
-for svg in shapes rotated clipped text-shapes; do
+for svg in shapes rotated clipped text paragraphs; do
   n=$((n + 1))
+  picture=page$n.png
+  case $svg in text | paragraphs) picture=smooth$n.png ;; esac
   rsvg-convert --dpi-x 150 --dpi-y 150 -b white "$svg.svg" -o "$svg.png"
-  "$pagecheck" "page$n.png" "$svg.png" -60 -60 "$svg.diff.png" >check.txt ||
+  "$pagecheck" "$picture" "$svg.png" -60 -60 "$svg.diff.png" >check.txt ||
     fail "page $n ($svg) does not show its picture: $(cat check.txt)"
 done
+# A page whose text is left out does not pass for the page with its text.
+sed '/<text/d' paragraphs.svg >no-text.svg
+rsvg-convert --dpi-x 150 --dpi-y 150 -b white no-text.svg -o no-text.png
+if "$pagecheck" smooth5.png no-text.png -60 -60 >check.txt; then fail "the text of page 5 went unseen: $(cat check.txt)"; fi
 echo "printed: the sample pages show their pictures"
 
 rm -f job.prn page*.png
@@ -128,3 +139,79 @@ rendered=$("$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r150 -o page%d.png job.pr
 if grep -qi 'error' <<<"$rendered"; then fail "the interpreter reports: $rendered"; fi
 [ -f page4.png ] && [ ! -f page5.png ] || fail "not four pages: $(ls page*.png)"
 echo "copies: two copies of two pages made by the driver, four pages rendered"
+
+# 5. Pictures: the photo page (its picture a device-independent bitmap of the metafile), then a
+#    PNG and a JPEG file, each fitted into the printable area with its proportions and centred.
+rm -f job.prn page*.png
+"$host" --set Copies=1 >out.txt 2>err.txt || { cat out.txt err.txt; fail "not set"; }
+cp "$samples"/photo.emf "$samples"/photo.svg .
+python3 - <<'PY'
+w, h = 90, 60
+rows = bytearray()
+for y in range(h):
+    for x in range(w):
+        rows += bytes([x * 255 // (w - 1), y * 255 // (h - 1), 200 if (x // 15 + y // 15) % 2 else 40])
+open('picture.ppm', 'wb').write(b'P6\n%d %d\n255\n' % (w, h) + rows)
+PY
+pnmtopng picture.ppm >picture.png 2>/dev/null
+cjpeg -quality 95 picture.ppm >picture.jpg
+"$host" --print photo.emf picture.png picture.jpg -o job.prn >out.txt 2>err.txt ||
+  { cat out.txt err.txt; fail "the pictures were not printed"; }
+grep -q '^Printed 3 pages into job.prn$' out.txt || fail "no closing line: $(cat out.txt)"
+rendered=$("$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r150 -o page%d.png job.prn 2>/dev/null)
+if grep -qi 'error' <<<"$rendered"; then fail "the interpreter reports: $rendered"; fi
+[ -f page3.png ] && [ ! -f page4.png ] || fail "not three pages"
+rsvg-convert --dpi-x 150 --dpi-y 150 -b white photo.svg -o photo.png
+"$pagecheck" page1.png photo.png -60 -60 photo.diff.png >check.txt ||
+  fail "the photo page does not show its picture: $(cat check.txt)"
+for n in 2 3; do
+  pngtopam "page$n.png" >"page$n.ppm"
+  python3 - "page$n.ppm" <<'PY' || fail "page $n does not show the picture fitted to the page"
+import sys
+data = open(sys.argv[1], 'rb').read()
+parts = data.split(b'\n', 3)
+w, h = map(int, parts[1].split())
+pixels = parts[3]
+def at(x, y):
+    i = (y * w + x) * 3
+    return pixels[i:i + 3]
+# The printable area of A4 at 150 dpi lies 25 pixels in from each edge; 90 x 60 pixels fill its
+# width (1190 pixels), 793 pixels high, centred.
+inked = [(x, y) for y in range(0, h, 3) for x in range(0, w, 3) if at(x, y) != b'\xff\xff\xff']
+xs = [p[0] for p in inked]; ys = [p[1] for p in inked]
+left, right, top, bottom = min(xs), max(xs), min(ys), max(ys)
+assert abs(left - 25) <= 4 and abs(right - 1214) <= 4, (left, right)
+mid = (h - 793) // 2
+assert abs(top - mid) <= 6 and abs(bottom - (mid + 793)) <= 6, (top, bottom, mid)
+# A cell of the picture at its place: column 7 of 90, row 7 of 60 is (20, 30, 40).
+c = at(25 + 7 * 1190 // 90 + 6, mid + 7 * 793 // 60 + 6)
+assert all(abs(a - b) <= 12 for a, b in zip(c, (20, 30, 40))), tuple(c)
+PY
+done
+echo "pictures: the photo page, a PNG and a JPEG file print as their pictures"
+
+# A bitmap record whose bitmap header lies past the record, and one whose rows the record does not
+# hold, are refused before a byte of them is read; no job file is left.
+for case in header rows; do
+  rm -f job.prn
+  python3 - "$case" <<'PY'
+import struct, sys
+case = sys.argv[1]
+info = struct.pack('<IiiHHIIiiII', 40, 4, 4, 1, 24, 0, 0, 0, 0, 0, 0)
+bits = b'\x80' * (12 if case == 'rows' else 48)
+off_info = 80 + (4000 if case == 'header' else 0)
+body = struct.pack('<4i', 0, 0, 100, 100) + struct.pack('<8i', 10, 10, 0, 0, 4, 4, off_info, 40)
+body += struct.pack('<iiIIii', 120, len(bits), 0, 0x00CC0020, 40, 40)
+record = struct.pack('<II', 81, 8 + len(body) + len(info) + len(bits)) + body + info + bits
+record = record[:4] + struct.pack('<I', len(record)) + record[8:]
+eof = struct.pack('<IIIII', 14, 20, 0, 0, 20)
+size = 88 + len(record) + len(eof)
+header = struct.pack('<II4i4iIIIIHH', 1, 88, 0, 0, 100, 100, 0, 0, 21000, 29700, 0x464D4520, 0x10000, size, 3, 1, 0)
+open('bitmap.emf', 'wb').write(header + b'\0' * (88 - len(header)) + record + eof)
+PY
+  if "$host" --print bitmap.emf -o job.prn >out.txt 2>err.txt; then fail "a bitmap record with its $case outside it was printed"; fi
+  grep -q 'bitmap.emf cannot be played: the record at byte 88 (kind 81) is malformed' err.txt ||
+    fail "unexpected refusal: $(cat err.txt)"
+  [ ! -e job.prn ] || fail "a job file was left"
+done
+echo "refused: bitmap records whose bitmap lies outside the record"

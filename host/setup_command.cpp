@@ -3,6 +3,7 @@
 #include "setup/driver/CPrintDriver.h"
 
 #include "platform/paths.h"
+#include "platform/setupapi.h"
 #include "platform/sync.h"
 #include "platform/utf.h"
 #include "platform/window.h"
@@ -129,6 +130,53 @@ int RunSetupRemoveCommand(const std::string& kind)
         return 0;
     }
     return Report(steps.driver.Uninstall(network ? Setup::KindNetwork : Setup::KindUsb));
+}
+
+int RunSetupUsbCommand()
+{
+    CWizardSteps steps;
+    if (steps.driver.IsUsbPrinterInstalled() != 0) {
+        std::printf("already installed\n");
+        return 0;
+    }
+    const DWORD result = steps.driver.Install(Setup::KindUsb);
+    if (result != 0) {
+        SetWindowTextW(steps.status, u"本地打印驱动安装失败!");
+        SetWindowTextW(steps.note, u"正在清除驱动痕迹!");
+        Sleep(1000);
+        steps.driver.Uninstall(Setup::KindUsb);
+    }
+    return Report(result);
+}
+
+int RunSetupPlugUsbCommand(bool plug)
+{
+    PlvPnpDevice printer;
+    printer.instanceId = u"USB\\VID_0EFD&PID_0062\\ZX7300LV0001";
+    printer.hardwareIds = {u"USB\\VID_0EFD&PID_0062&REV_0100", u"USB\\VID_0EFD&PID_0062"};
+    printer.className = u"Printer";
+    printer.classGuid = GUID_DEVCLASS_PRINTER;
+    printer.description = u"RX7300LV";
+    printer.interfaces.push_back({GUID_DEVINTERFACE_USBPRINT, {}, {{u"Port Number", 1}}});
+    PlvPnpDevice scan;
+    scan.instanceId = u"USB\\VID_0EFD&PID_0062&MI_01\\6&2F0A1C&0&0001";
+    scan.hardwareIds = {u"USB\\VID_0EFD&PID_0062&REV_0000&MI_01", u"USB\\VID_0EFD&PID_0062&MI_01"};
+    scan.className = u"Image";
+    scan.classGuid = GUID_DEVCLASS_IMAGE;
+    scan.description = u"RX7300LV Scanner";
+    scan.interfaces.push_back({GUID_DEVINTERFACE_IMAGE, {}, {}});
+    DWORD rc = ERROR_SUCCESS;
+    for (const PlvPnpDevice* device : {&printer, &scan}) {
+        const DWORD one = plug ? PlvPlugDevice(*device) : PlvUnplugDevice(device->instanceId);
+        if (one != ERROR_SUCCESS && !(one == ERROR_NO_SUCH_DEVINST && !plug)) rc = one;
+    }
+    if (rc != ERROR_SUCCESS) {
+        std::fprintf(stderr, "plvhost: the device could not be %s: error %u\n", plug ? "plugged" : "unplugged",
+                     static_cast<unsigned>(rc));
+        return 1;
+    }
+    std::printf("%s\n", plug ? "plugged" : "unplugged");
+    return 0;
 }
 
 } // namespace plvhost

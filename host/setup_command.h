@@ -25,5 +25,11 @@ bool ParseIpv4Address(const std::string& text, unsigned char bytes[4]);
 int RunSetupNetworkCommand(const std::string& address);
 // `kind` is "network" or "usb".
 int RunSetupRemoveCommand(const std::string& kind);
+// The USB printer's installation from the staged package as the wizard runs it: an installed USB
+// printer is left as it is, a failed installation is rolled back by the removal.
+int RunSetupUsbCommand();
+// Plugs the model's device (its printer function on USB printing port 1 and its scan interface)
+// into the machine root's Plug and Play, or unplugs it; prints "plugged" or "unplugged".
+int RunSetupPlugUsbCommand(bool plug);
 
 } // namespace plvhost

@@ -168,9 +168,42 @@ static_assert(sizeof(XLATEOBJ) == 24 && offsetof(XLATEOBJ, pulXlate) == 16);
 
 // A translation by `count` table entries (none: colours pass unchanged); null without memory.
 XLATEOBJ* PlvXlateCreate(const ULONG* table, ULONG count);
+// A translation of direct pixels whose red, green and blue lie in the bits of the three masks
+// (16-bit 5-5-5 or 5-6-5 pixels, 24- and 32-bit pixels): each field is scaled to 8 bits and the
+// device colour has blue in the low byte; bits outside the masks (a 32-bit pixel's alpha) are
+// dropped. Null for an empty mask or without memory.
+XLATEOBJ* PlvXlateCreateBitfields(ULONG red, ULONG green, ULONG blue);
 void PlvXlateDelete(XLATEOBJ* xlate);
-// The device colour of a source colour: the table's entry (0 past its end), else the colour.
+// The device colour of a source colour: the table's entry (0 past its end), the fields of a
+// bit-field translation, else the colour.
 ULONG XLATEOBJ_iXlate(XLATEOBJ* xlate, ULONG color);
+
+// Blending (DrvAlphaBlend): source over destination with a constant alpha, and with AC_SRC_ALPHA
+// the source's own alpha channel (32-bit sources, premultiplied) as well.
+inline constexpr BYTE AC_SRC_OVER = 0x00;
+inline constexpr BYTE AC_SRC_ALPHA = 0x01;
+struct BLENDFUNCTION
+{
+    BYTE BlendOp;
+    BYTE BlendFlags;
+    BYTE SourceConstantAlpha;
+    BYTE AlphaFormat;
+};
+struct BLENDOBJ
+{
+    BLENDFUNCTION BlendFunction;
+};
+static_assert(sizeof(BLENDOBJ) == 4);
+
+// The engine's own transparent blit and alpha blend, which a driver calls for what it does not
+// draw itself. A printer surface has no pixels for the engine to blend into: these draw nothing
+// and answer FALSE, and count their calls so that a test sees the driver handed a call back.
+BOOL EngTransparentBlt(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
+                       RECTL* sourceRect, ULONG transparentColor, ULONG reserved);
+BOOL EngAlphaBlend(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
+                   RECTL* sourceRect, BLENDOBJ* blend);
+// Calls of the two above since the process started.
+ULONG PlvEngFallbackCalls();
 
 // The driver's realization of a brush, called by the engine the first time the brush is asked
 // for its realization.
@@ -249,3 +282,13 @@ void PlvXformDelete(XFORMOBJ* xform);
 ULONG XFORMOBJ_iGetXform(XFORMOBJ* xform, XFORML* matrix);
 // Applies the transform to `count` points (row vectors: x' = x m11 + y m21 + dx).
 BOOL XFORMOBJ_bApplyXform(XFORMOBJ* xform, ULONG mode, ULONG count, const POINTL* in, POINTL* out);
+
+// The engine's device bitmap of a device-independent bitmap (its header and colour table in
+// `info`, its rows in `bits`), as the engine makes one for a driver's blit: a surface of the
+// DIB's format with its rows in their stored order (bottom-up unless the height is negative) and
+// the translation of its pixels to device colours (the colour table, the bit fields; none for
+// 24-bit pixels). Every size is checked against the bytes first: FALSE with
+// ERROR_INVALID_PARAMETER for a damaged DIB or rows the bytes do not hold, ERROR_NOT_ENOUGH_MEMORY
+// beyond the largest bitmap. The caller deletes both (EngDeleteSurface, PlvXlateDelete).
+BOOL PlvEngCreateDibSurface(const BYTE* info, size_t infoBytes, const BYTE* bits, size_t bitsBytes, HSURF* surface,
+                            XLATEOBJ** xlate);

@@ -23,7 +23,8 @@ CHandleTable& Table()
 bool ClosableByCloseHandle(PlvHandleKind kind)
 {
     return kind != PlvHandleKind::FindFile && kind != PlvHandleKind::CryptProvider &&
-           kind != PlvHandleKind::CryptHash && kind != PlvHandleKind::Service;
+           kind != PlvHandleKind::CryptHash && kind != PlvHandleKind::Service &&
+           kind != PlvHandleKind::DeviceInfoSet;
 }
 
 // Takes the object out of the table when it is a live handle that passes the test; the caller

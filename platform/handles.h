@@ -29,6 +29,8 @@ enum class PlvHandleKind : DWORD
     Process = 9,       // CreateProcessW, OpenProcess
     Snapshot = 10,     // CreateToolhelp32Snapshot
     Service = 11,      // OpenSCManagerW, OpenServiceW; closed by CloseServiceHandle
+    Semaphore = 12,    // CreateSemaphoreW
+    DeviceInfoSet = 13, // SetupDiGetClassDevsW; closed by SetupDiDestroyDeviceInfoList
 };
 
 // The common header of every handle object. The destructor releases what the object holds

@@ -9,6 +9,7 @@
 #include <net/if_arp.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <net/route.h>
 #include <netinet/tcp.h>
 #include <netpacket/packet.h>
 #include <poll.h>
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -854,9 +856,11 @@ int Interfaces(std::vector<Interface>* out)
             a.prefixLength = PrefixLength(e->ifa_netmask);
             if (family == AF_INET && (e->ifa_flags & IFF_BROADCAST) && e->ifa_broadaddr &&
                 e->ifa_broadaddr->sa_family == AF_INET) {
-                a.hasBroadcast = true;
                 std::memcpy(a.broadcast, &reinterpret_cast<const sockaddr_in*>(e->ifa_broadaddr)->sin_addr,
                             4);
+                // An address set without a broadcast address is reported with itself in its place.
+                a.hasBroadcast = std::memcmp(a.broadcast, a.address.bytes, 4) != 0;
+                if (!a.hasBroadcast) std::memset(a.broadcast, 0, 4);
             }
             i->addresses.push_back(a);
         }
@@ -871,6 +875,44 @@ int Interfaces(std::vector<Interface>* out)
         out->push_back(std::move(i));
     }
     if (probe >= 0) ::close(probe);
+    return 0;
+}
+
+int Routes(std::vector<Route>* out)
+{
+    out->clear();
+    // The thread's own view: a thread that joined another network namespace reads that one's.
+    std::FILE* file = std::fopen("/proc/thread-self/net/route", "re");
+    if (!file) return WSAENETDOWN;
+    char line[512];
+    bool header = true;
+    while (std::fgets(line, sizeof line, file)) {
+        if (header) {
+            header = false;
+            continue;
+        }
+        char name[IFNAMSIZ + 1] = {};
+        unsigned destination = 0, gateway = 0, flags = 0, references = 0, use = 0, metric = 0, mask = 0;
+        if (std::sscanf(line, "%16s %8X %8X %4X %u %u %u %8X", name, &destination, &gateway, &flags, &references,
+                        &use, &metric, &mask) != 8)
+            continue;
+        Route r;
+        // The kernel prints each address as the 32-bit word that holds its network-order bytes.
+        std::memcpy(r.destination, &destination, 4);
+        std::memcpy(r.gateway, &gateway, 4);
+        std::memcpy(r.mask, &mask, 4);
+        r.metric = metric;
+        r.viaGateway = flags & RTF_GATEWAY;
+        r.rejects = flags & RTF_REJECT;
+        r.index = std::strcmp(name, "*") == 0 ? 0 : ::if_nametoindex(name);
+        try {
+            out->push_back(r);
+        } catch (const std::bad_alloc&) {
+            std::fclose(file);
+            return WSA_NOT_ENOUGH_MEMORY;
+        }
+    }
+    std::fclose(file);
     return 0;
 }
 

@@ -187,6 +187,22 @@ struct Interface
 };
 int Interfaces(std::vector<Interface>* out);
 
+// The IPv4 routes of the host's main routing table (the one `ip route` shows), in the kernel's
+// order, as the calling thread's network namespace has them. Addresses and masks are bytes in
+// network order; a route through a gateway has `viaGateway`, a route the kernel refuses
+// traffic on (unreachable, prohibit, blackhole) `rejects`.
+struct Route
+{
+    BYTE destination[4] = {};
+    BYTE mask[4] = {};
+    BYTE gateway[4] = {};
+    ULONG index = 0;
+    ULONG metric = 0;
+    bool viaGateway = false;
+    bool rejects = false;
+};
+int Routes(std::vector<Route>* out);
+
 // The index of the interface through which the host reaches `destination` (the route the
 // kernel picks for a datagram to it).
 int BestInterface(const Address& destination, ULONG* index);

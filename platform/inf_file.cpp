@@ -250,3 +250,68 @@ std::optional<PlvInfDriver> PlvReadInfDriver(std::span<const BYTE> bytes, std::u
     *error = ERROR_SUCCESS;
     return driver;
 }
+
+bool PlvParseGuid(std::u16string_view text, GUID* guid)
+{
+    if (text.size() != 38 || text[0] != u'{' || text[37] != u'}') return false;
+    BYTE bytes[16];
+    int n = 0;
+    for (size_t i = 1; i < 37;) {
+        if (i == 9 || i == 14 || i == 19 || i == 24) {
+            if (text[i] != u'-') return false;
+            ++i;
+            continue;
+        }
+        auto hex = [](char16_t c) -> int {
+            if (c >= u'0' && c <= u'9') return c - u'0';
+            if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+            if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+            return -1;
+        };
+        const int hi = hex(text[i]), lo = hex(text[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        bytes[n++] = static_cast<BYTE>(hi * 16 + lo);
+        i += 2;
+    }
+    guid->Data1 = (DWORD(bytes[0]) << 24) | (DWORD(bytes[1]) << 16) | (DWORD(bytes[2]) << 8) | bytes[3];
+    guid->Data2 = static_cast<WORD>((bytes[4] << 8) | bytes[5]);
+    guid->Data3 = static_cast<WORD>((bytes[6] << 8) | bytes[7]);
+    for (int i = 0; i < 8; ++i) guid->Data4[i] = bytes[8 + i];
+    return true;
+}
+
+std::optional<PlvInfDevices> PlvReadInfDevices(std::span<const BYTE> bytes, DWORD* error)
+{
+    DWORD ignored = 0;
+    if (!error) error = &ignored;
+    *error = ERROR_INVALID_DATA;
+    const CInf inf(bytes);
+    const auto signature = inf.Value(u"Version", u"Signature");
+    const auto infClass = inf.Value(u"Version", u"Class");
+    const auto classGuid = inf.Value(u"Version", u"ClassGUID");
+    if (!signature || !infClass || !classGuid) return std::nullopt;
+    const std::u16string sig = Unquote(*signature);
+    if (!PlvEqualsNoCase(sig, u"$Windows NT$") && !PlvEqualsNoCase(sig, u"$Chicago$")) return std::nullopt;
+    PlvInfDevices out;
+    out.className = Unquote(*infClass);
+    if (out.className.empty() || !PlvParseGuid(Unquote(*classGuid), &out.classGuid)) return std::nullopt;
+    if (const auto provider = inf.Value(u"Version", u"Provider")) out.provider = Unquote(*provider);
+    for (auto& [maker, value] : inf.Entries(u"Manufacturer")) {
+        const std::vector<std::u16string> fields = Fields(value);
+        if (fields.empty() || fields[0].empty()) continue;
+        const std::u16string decorated = fields[0] + u".NTamd64";
+        const std::u16string models = inf.HasSection(decorated) ? decorated : fields[0];
+        for (auto& [name, target] : inf.Entries(models)) {
+            std::vector<std::u16string> parts = Fields(target);
+            PlvInfModel model;
+            model.manufacturer = maker;
+            model.description = name;
+            model.installSection = parts[0];
+            for (size_t i = 1; i < parts.size(); ++i)
+                if (!parts[i].empty()) model.hardwareIds.push_back(parts[i]);
+            if (!model.hardwareIds.empty()) out.models.push_back(std::move(model));
+        }
+    }
+    *error = ERROR_SUCCESS;
+    return out;
+}

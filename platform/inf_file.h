@@ -48,3 +48,28 @@ struct PlvInfDriver
 // path), ERROR_UNKNOWN_PRINTER_DRIVER when no maker lists the model.
 std::optional<PlvInfDriver> PlvReadInfDriver(std::span<const BYTE> inf, std::u16string_view model, DWORD* error);
 
+// What a device INF of any class offers, as the device installation reads it: its class from
+// [Version] (Class and ClassGUID, both required) and every model of every maker with the
+// hardware ids it serves (the models section decorated ".NTamd64" when that exists, as above).
+struct PlvInfModel
+{
+    std::u16string manufacturer;
+    std::u16string description;          // the model's name, which is the driver's description
+    std::u16string installSection;
+    std::vector<std::u16string> hardwareIds; // the first is the model's hardware id, then compatible ids
+};
+struct PlvInfDevices
+{
+    std::u16string className;
+    GUID classGuid{};
+    std::u16string provider; // may be empty
+    std::vector<PlvInfModel> models;
+};
+
+// Reads the class and models of an INF; on failure nothing and *error ERROR_INVALID_DATA (no
+// signature, no class, a ClassGUID that is not one). Models without a hardware id are left out.
+std::optional<PlvInfDevices> PlvReadInfDevices(std::span<const BYTE> inf, DWORD* error);
+
+// Parses "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}" (braces required, either case).
+bool PlvParseGuid(std::u16string_view text, GUID* guid);
+

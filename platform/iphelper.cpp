@@ -6,9 +6,11 @@
 #include "platform/utf.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -326,6 +328,105 @@ DWORD GetBestInterfaceExProc(SOCKADDR* destination, DWORD* bestIfIndex)
     return ERROR_SUCCESS;
 }
 
+DWORD FromHost(int status) { return status == 0 ? ERROR_SUCCESS : status == WSA_NOT_ENOUGH_MEMORY ? ERROR_NOT_ENOUGH_MEMORY : ERROR_CAN_NOT_COMPLETE; }
+
+DWORD Word(const BYTE* networkOrder)
+{
+    DWORD w;
+    std::memcpy(&w, networkOrder, 4);
+    return w;
+}
+
+// Network-order words compared as the addresses they hold.
+DWORD HostOrder(DWORD w)
+{
+    BYTE b[4];
+    std::memcpy(b, &w, 4);
+    return (DWORD{b[0]} << 24) | (DWORD{b[1]} << 16) | (DWORD{b[2]} << 8) | b[3];
+}
+
+// A table of `Row`s behind its count, copied into the caller's buffer.
+template <typename Table, typename Row>
+DWORD FillTable(Table* table, ULONG* size, const std::vector<Row>& rows)
+{
+    if (!size) return ERROR_INVALID_PARAMETER;
+    const size_t needed = offsetof(Table, table) + std::max<size_t>(rows.size(), 1) * sizeof(Row);
+    if (needed > 0xFFFFFFFFu) return ERROR_NOT_ENOUGH_MEMORY;
+    if (!table || *size < needed) {
+        *size = static_cast<ULONG>(needed);
+        return ERROR_INSUFFICIENT_BUFFER;
+    }
+    std::memset(table, 0, needed);
+    table->dwNumEntries = static_cast<DWORD>(rows.size());
+    if (!rows.empty()) std::memcpy(table->table, rows.data(), rows.size() * sizeof(Row));
+    *size = static_cast<ULONG>(needed);
+    return ERROR_SUCCESS;
+}
+
+DWORD GetIpForwardTableProc(PMIB_IPFORWARDTABLE table, ULONG* size, BOOL order)
+{
+    if (!size) return ERROR_INVALID_PARAMETER;
+    try {
+        std::vector<MIB_IPFORWARDROW> rows;
+        if (const DWORD rc = PlvIpForwardRows(&rows)) return rc;
+        if (order) {
+            std::stable_sort(rows.begin(), rows.end(), [](const MIB_IPFORWARDROW& a, const MIB_IPFORWARDROW& b) {
+                const auto key = [](const MIB_IPFORWARDROW& r) {
+                    return std::make_tuple(HostOrder(r.dwForwardDest), HostOrder(r.dwForwardMask),
+                                           r.dwForwardPolicy, HostOrder(r.dwForwardNextHop));
+                };
+                return key(a) < key(b);
+            });
+        }
+        return FillTable(table, size, rows);
+    } catch (const std::bad_alloc&) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+}
+
+DWORD GetNumberOfInterfacesProc(DWORD* count)
+{
+    if (!count) return ERROR_INVALID_PARAMETER;
+    try {
+        std::vector<PlvNet::Interface> all;
+        if (const int rc = PlvNet::Interfaces(&all)) return FromHost(rc);
+        *count = static_cast<DWORD>(all.size());
+        return ERROR_SUCCESS;
+    } catch (const std::bad_alloc&) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+}
+
+DWORD GetIfTableProc(PMIB_IFTABLE table, ULONG* size, BOOL)
+{
+    if (!size) return ERROR_INVALID_PARAMETER;
+    try {
+        // The interfaces come in index order already.
+        std::vector<MIB_IFROW> rows;
+        if (const DWORD rc = PlvIfRows(&rows)) return rc;
+        return FillTable(table, size, rows);
+    } catch (const std::bad_alloc&) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+}
+
+DWORD GetIpAddrTableProc(PMIB_IPADDRTABLE table, ULONG* size, BOOL order)
+{
+    if (!size) return ERROR_INVALID_PARAMETER;
+    try {
+        std::vector<MIB_IPADDRROW> rows;
+        if (const DWORD rc = PlvIpAddrRows(&rows)) return rc;
+        if (order) {
+            std::stable_sort(rows.begin(), rows.end(), [](const MIB_IPADDRROW& a, const MIB_IPADDRROW& b) {
+                return HostOrder(a.dwAddr) < HostOrder(b.dwAddr);
+            });
+        }
+        return FillTable(table, size, rows);
+    } catch (const std::bad_alloc&) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+}
+
 template <typename F> FARPROC Proc(F* f)
 {
     return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(f));
@@ -337,9 +438,80 @@ void RegisterIpHelperBuiltins()
     PlvRegisterBuiltinProc(m, "GetAdaptersInfo", Proc(&GetAdaptersInfoProc));
     PlvRegisterBuiltinProc(m, "GetAdaptersAddresses", Proc(&GetAdaptersAddressesProc));
     PlvRegisterBuiltinProc(m, "GetBestInterfaceEx", Proc(&GetBestInterfaceExProc));
+    PlvRegisterBuiltinProc(m, "GetIpForwardTable", Proc(&GetIpForwardTableProc));
+    PlvRegisterBuiltinProc(m, "GetNumberOfInterfaces", Proc(&GetNumberOfInterfacesProc));
+    PlvRegisterBuiltinProc(m, "GetIfTable", Proc(&GetIfTableProc));
+    PlvRegisterBuiltinProc(m, "GetIpAddrTable", Proc(&GetIpAddrTableProc));
 }
 
 } // namespace
+
+DWORD PlvIpForwardRows(std::vector<MIB_IPFORWARDROW>* rows)
+{
+    rows->clear();
+    std::vector<PlvNet::Route> routes;
+    if (const int rc = PlvNet::Routes(&routes)) return FromHost(rc);
+    for (const PlvNet::Route& r : routes) {
+        MIB_IPFORWARDROW row = {};
+        row.dwForwardDest = Word(r.destination);
+        row.dwForwardMask = Word(r.mask);
+        row.dwForwardNextHop = Word(r.gateway);
+        row.dwForwardIfIndex = r.index;
+        row.dwForwardType = r.rejects      ? MIB_IPROUTE_TYPE_INVALID
+                            : r.viaGateway ? MIB_IPROUTE_TYPE_INDIRECT
+                                           : MIB_IPROUTE_TYPE_DIRECT;
+        row.dwForwardProto = MIB_IPPROTO_LOCAL;
+        row.dwForwardMetric1 = r.metric;
+        row.dwForwardMetric2 = row.dwForwardMetric3 = row.dwForwardMetric4 = row.dwForwardMetric5 = 0xFFFFFFFFu;
+        rows->push_back(row);
+    }
+    return ERROR_SUCCESS;
+}
+
+DWORD PlvIfRows(std::vector<MIB_IFROW>* rows)
+{
+    rows->clear();
+    std::vector<PlvNet::Interface> all;
+    if (const int rc = PlvNet::Interfaces(&all)) return FromHost(rc);
+    for (const PlvNet::Interface& i : all) {
+        MIB_IFROW row = {};
+        const std::u16string name = PlvUtf8ToUtf16(i.name);
+        const size_t n = std::min(name.size(), MAX_INTERFACE_NAME_LEN - 1);
+        std::memcpy(row.wszName, name.data(), n * sizeof(WCHAR));
+        row.dwIndex = i.index;
+        row.dwType = AdapterType(i.type);
+        row.dwMtu = i.mtu;
+        row.dwPhysAddrLen = static_cast<DWORD>(std::min(i.hardwareAddress.size(), MAXLEN_PHYSADDR));
+        std::memcpy(row.bPhysAddr, i.hardwareAddress.data(), row.dwPhysAddrLen);
+        row.dwAdminStatus = i.up ? MIB_IF_ADMIN_STATUS_UP : MIB_IF_ADMIN_STATUS_DOWN;
+        row.dwOperStatus = i.running ? MIB_IF_OPER_STATUS_OPERATIONAL : MIB_IF_OPER_STATUS_NON_OPERATIONAL;
+        row.dwDescrLen = static_cast<DWORD>(std::min(i.name.size(), MAXLEN_IFDESCR));
+        std::memcpy(row.bDescr, i.name.data(), row.dwDescrLen);
+        rows->push_back(row);
+    }
+    return ERROR_SUCCESS;
+}
+
+DWORD PlvIpAddrRows(std::vector<MIB_IPADDRROW>* rows)
+{
+    rows->clear();
+    std::vector<PlvNet::Interface> all;
+    if (const int rc = PlvNet::Interfaces(&all)) return FromHost(rc);
+    for (const PlvNet::Interface& i : all) {
+        for (const PlvNet::InterfaceAddress* a : AddressesOf(i, PlvNet::Family::IPv4)) {
+            MIB_IPADDRROW row = {};
+            row.dwAddr = Word(a->address.bytes);
+            BYTE mask[4] = {};
+            MaskBytes(a->prefixLength, 4, mask);
+            row.dwMask = Word(mask);
+            row.dwIndex = i.index;
+            row.dwBCastAddr = a->hasBroadcast ? (a->broadcast[3] & 1u) : 0u;
+            row.dwReasmSize = 65535;
+            rows->push_back(row);
+        }
+    }
+    return ERROR_SUCCESS;
+}
 
 // Callers find these procedures by name in "iphlpapi.dll"; the linker keeps this object in
 // every program through the platform's link options.

@@ -21,9 +21,28 @@
 //     family, a reserved pointer or a null size.
 //   - GetBestInterfaceEx answers the interface of the route the kernel picks for the
 //     destination; ERROR_NETWORK_UNREACHABLE when there is none.
+//
+// The MIB-II tables of the same computer, in the thread's network namespace, each a count and
+// its rows; ERROR_INSUFFICIENT_BUFFER with the size needed when the buffer is null or too
+// small, ERROR_INVALID_PARAMETER for a null size. With `order` TRUE the rows are sorted as the
+// system sorts them (routes by destination, then mask, then next hop; interfaces by index;
+// addresses by address), else they keep the kernel's order.
+//   - GetIpForwardTable: the IPv4 routes of the main routing table (as `ip route` shows them):
+//     destination, mask and next hop in network order, the interface index, type 4 (indirect)
+//     for a route through a gateway, 3 (direct) for one on the link, 2 (invalid) for one the
+//     kernel refuses traffic on; protocol 2 (local), the metric as the kernel's.
+//   - GetNumberOfInterfaces: every interface, loopback included.
+//   - GetIfTable: every interface, loopback included: its name in wszName and bDescr, its type
+//     as above, MTU, hardware address, administrative and operational state; the counters are 0.
+//   - GetIpAddrTable: every IPv4 address of every interface: address and mask in network order,
+//     the interface index, dwBCastAddr the lowest bit of its broadcast address (0 without one),
+//     dwReasmSize 65535.
 
 #include "platform/types.h"
 #include "platform/winsock.h"
+
+#include <cstddef>
+#include <vector>
 
 inline constexpr size_t MAX_ADAPTER_NAME_LENGTH = 256;
 inline constexpr size_t MAX_ADAPTER_DESCRIPTION_LENGTH = 128;
@@ -199,6 +218,115 @@ static_assert(sizeof(IP_ADAPTER_ADDRESSES) == 448 &&
               offsetof(IP_ADAPTER_ADDRESSES, Dhcpv6Server) == 280 &&
               offsetof(IP_ADAPTER_ADDRESSES, FirstDnsSuffix) == 440);
 using PIP_ADAPTER_ADDRESSES = IP_ADAPTER_ADDRESSES*;
+
+inline constexpr size_t MAX_INTERFACE_NAME_LEN = 256;
+inline constexpr size_t MAXLEN_PHYSADDR = 8;
+inline constexpr size_t MAXLEN_IFDESCR = 256;
+inline constexpr DWORD MIB_IPROUTE_TYPE_OTHER = 1;
+inline constexpr DWORD MIB_IPROUTE_TYPE_INVALID = 2;
+inline constexpr DWORD MIB_IPROUTE_TYPE_DIRECT = 3;
+inline constexpr DWORD MIB_IPROUTE_TYPE_INDIRECT = 4;
+inline constexpr DWORD MIB_IPPROTO_LOCAL = 2;
+inline constexpr DWORD MIB_IF_ADMIN_STATUS_UP = 1;
+inline constexpr DWORD MIB_IF_ADMIN_STATUS_DOWN = 2;
+inline constexpr DWORD MIB_IF_OPER_STATUS_NON_OPERATIONAL = 0;
+inline constexpr DWORD MIB_IF_OPER_STATUS_OPERATIONAL = 5;
+
+struct MIB_IPFORWARDROW
+{
+    DWORD dwForwardDest;
+    DWORD dwForwardMask;
+    DWORD dwForwardPolicy;
+    DWORD dwForwardNextHop;
+    DWORD dwForwardIfIndex;
+    DWORD dwForwardType;
+    DWORD dwForwardProto;
+    DWORD dwForwardAge;
+    DWORD dwForwardNextHopAS;
+    DWORD dwForwardMetric1;
+    DWORD dwForwardMetric2;
+    DWORD dwForwardMetric3;
+    DWORD dwForwardMetric4;
+    DWORD dwForwardMetric5;
+};
+static_assert(sizeof(MIB_IPFORWARDROW) == 56 && offsetof(MIB_IPFORWARDROW, dwForwardNextHop) == 12 &&
+              offsetof(MIB_IPFORWARDROW, dwForwardType) == 20 && offsetof(MIB_IPFORWARDROW, dwForwardMetric1) == 36);
+struct MIB_IPFORWARDTABLE
+{
+    DWORD dwNumEntries;
+    MIB_IPFORWARDROW table[1];
+};
+static_assert(sizeof(MIB_IPFORWARDTABLE) == 60 && offsetof(MIB_IPFORWARDTABLE, table) == 4);
+using PMIB_IPFORWARDTABLE = MIB_IPFORWARDTABLE*;
+
+struct MIB_IFROW
+{
+    WCHAR wszName[MAX_INTERFACE_NAME_LEN];
+    DWORD dwIndex;
+    DWORD dwType;
+    DWORD dwMtu;
+    DWORD dwSpeed;
+    DWORD dwPhysAddrLen;
+    BYTE bPhysAddr[MAXLEN_PHYSADDR];
+    DWORD dwAdminStatus;
+    DWORD dwOperStatus;
+    DWORD dwLastChange;
+    DWORD dwInOctets;
+    DWORD dwInUcastPkts;
+    DWORD dwInNUcastPkts;
+    DWORD dwInDiscards;
+    DWORD dwInErrors;
+    DWORD dwInUnknownProtos;
+    DWORD dwOutOctets;
+    DWORD dwOutUcastPkts;
+    DWORD dwOutNUcastPkts;
+    DWORD dwOutDiscards;
+    DWORD dwOutErrors;
+    DWORD dwOutQLen;
+    DWORD dwDescrLen;
+    BYTE bDescr[MAXLEN_IFDESCR];
+};
+static_assert(sizeof(MIB_IFROW) == 860 && offsetof(MIB_IFROW, dwIndex) == 512 &&
+              offsetof(MIB_IFROW, bPhysAddr) == 532 && offsetof(MIB_IFROW, dwAdminStatus) == 540 &&
+              offsetof(MIB_IFROW, dwDescrLen) == 600 && offsetof(MIB_IFROW, bDescr) == 604);
+struct MIB_IFTABLE
+{
+    DWORD dwNumEntries;
+    MIB_IFROW table[1];
+};
+static_assert(sizeof(MIB_IFTABLE) == 864 && offsetof(MIB_IFTABLE, table) == 4);
+using PMIB_IFTABLE = MIB_IFTABLE*;
+
+struct MIB_IPADDRROW
+{
+    DWORD dwAddr;
+    DWORD dwIndex;
+    DWORD dwMask;
+    DWORD dwBCastAddr;
+    DWORD dwReasmSize;
+    unsigned short unused1;
+    unsigned short wType;
+};
+static_assert(sizeof(MIB_IPADDRROW) == 24 && offsetof(MIB_IPADDRROW, dwBCastAddr) == 12 &&
+              offsetof(MIB_IPADDRROW, wType) == 22);
+struct MIB_IPADDRTABLE
+{
+    DWORD dwNumEntries;
+    MIB_IPADDRROW table[1];
+};
+static_assert(sizeof(MIB_IPADDRTABLE) == 28 && offsetof(MIB_IPADDRTABLE, table) == 4);
+using PMIB_IPADDRTABLE = MIB_IPADDRTABLE*;
+
+using LPFN_GETIPFORWARDTABLE = DWORD (*)(PMIB_IPFORWARDTABLE table, ULONG* size, BOOL order);
+using LPFN_GETNUMBEROFINTERFACES = DWORD (*)(DWORD* count);
+using LPFN_GETIFTABLE = DWORD (*)(PMIB_IFTABLE table, ULONG* size, BOOL order);
+using LPFN_GETIPADDRTABLE = DWORD (*)(PMIB_IPADDRTABLE table, ULONG* size, BOOL order);
+
+// The tables as plain rows, for the system's other views of them (the MIB-II extension agent).
+// 0 or a Windows error code.
+DWORD PlvIpForwardRows(std::vector<MIB_IPFORWARDROW>* rows);
+DWORD PlvIfRows(std::vector<MIB_IFROW>* rows);
+DWORD PlvIpAddrRows(std::vector<MIB_IPADDRROW>* rows);
 
 using LPFN_GETADAPTERSINFO = ULONG (*)(PIP_ADAPTER_INFO adapterInfo, ULONG* size);
 using LPFN_GETADAPTERSADDRESSES = ULONG (*)(ULONG family, ULONG flags, void* reserved,

@@ -19,7 +19,9 @@ namespace {
 // An INF is a small text; a larger file is not one.
 constexpr DWORD kMaxInfBytes = 4u << 20;
 
-bool ReadWhole(const std::u16string& path, std::vector<BYTE>* bytes, DWORD* error)
+} // namespace
+
+bool PlvReadInfFile(const std::u16string& path, std::vector<BYTE>* bytes, DWORD* error)
 {
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -34,6 +36,8 @@ bool ReadWhole(const std::u16string& path, std::vector<BYTE>* bytes, DWORD* erro
     bytes->resize(read);
     return *error == ERROR_SUCCESS;
 }
+
+namespace {
 
 bool PortExists(const std::u16string& port)
 {
@@ -64,9 +68,12 @@ std::u16string FolderOf(const std::u16string& path)
     return slash == std::u16string::npos ? u"." : path.substr(0, slash);
 }
 
-// Keeps the INF as the system keeps those of installed drivers; the name of the copy, or empty.
-DWORD KeepInfCopy(const std::vector<BYTE>& inf, const std::u16string& source)
+} // namespace
+
+DWORD PlvKeepInfCopy(const std::vector<BYTE>& inf, const std::u16string& source, std::u16string* kept)
 {
+    std::u16string ignored;
+    if (!kept) kept = &ignored;
     WCHAR windows[MAX_PATH];
     const UINT n = GetWindowsDirectoryW(windows, MAX_PATH);
     if (n == 0 || n >= MAX_PATH) return ERROR_PATH_NOT_FOUND;
@@ -76,9 +83,12 @@ DWORD KeepInfCopy(const std::vector<BYTE>& inf, const std::u16string& source)
         const std::u16string base = folder + u"\\oem" + PlvUtf8ToUtf16(std::to_string(number));
         const std::u16string copy = base + u".inf";
         if (GetFileAttributesW(copy.c_str()) != INVALID_FILE_ATTRIBUTES) {
-            std::vector<BYTE> kept;
+            std::vector<BYTE> old;
             DWORD error = 0;
-            if (ReadWhole(copy, &kept, &error) && kept == inf) return ERROR_SUCCESS;
+            if (PlvReadInfFile(copy, &old, &error) && old == inf) {
+                *kept = u"oem" + PlvUtf8ToUtf16(std::to_string(number)) + u".inf";
+                return ERROR_SUCCESS;
+            }
             continue;
         }
         const HANDLE file = CreateFileW(copy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
@@ -113,12 +123,11 @@ DWORD KeepInfCopy(const std::vector<BYTE>& inf, const std::u16string& source)
             DeleteFileW(pnfPath.c_str());
             return error;
         }
+        *kept = u"oem" + PlvUtf8ToUtf16(std::to_string(number)) + u".inf";
         return ERROR_SUCCESS;
     }
     return ERROR_FILE_EXISTS;
 }
-
-} // namespace
 
 DWORD PlvPrintUIEntry(LPCWSTR commandLine)
 {
@@ -156,7 +165,7 @@ DWORD PlvPrintUIEntry(LPCWSTR commandLine)
 
     std::vector<BYTE> bytes;
     DWORD error = ERROR_SUCCESS;
-    if (!ReadWhole(inf, &bytes, &error)) return error;
+    if (!PlvReadInfFile(inf, &bytes, &error)) return error;
     const std::optional<PlvInfDriver> driver = PlvReadInfDriver(bytes, model, &error);
     if (!driver) return error;
 
@@ -212,7 +221,7 @@ DWORD PlvPrintUIEntry(LPCWSTR commandLine)
         return error;
     }
     ClosePrinter(added);
-    error = KeepInfCopy(bytes, inf);
+    error = PlvKeepInfCopy(bytes, inf, nullptr);
     if (error != ERROR_SUCCESS) {
         HANDLE undo = nullptr;
         PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};

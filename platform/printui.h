@@ -21,7 +21,16 @@
 
 #include "platform/types.h"
 
+#include <string>
+#include <vector>
+
 DWORD PlvPrintUIEntry(LPCWSTR commandLine);
+
+// Reads an INF file whole (at most 4 MiB: a larger file is no INF, ERROR_INVALID_DATA).
+bool PlvReadInfFile(const std::u16string& path, std::vector<BYTE>* bytes, DWORD* error);
+// Keeps the INF's bytes in the Windows folder's "INF" as "oem<N>.inf" with its "oem<N>.pnf"
+// (an identical copy kept already is used again); *kept gets the copy's name.
+DWORD PlvKeepInfCopy(const std::vector<BYTE>& inf, const std::u16string& source, std::u16string* kept);
 
 // The entry point as rundll32 calls it; the result is the last error.
 void PrintUIEntryW(HWND window, HINSTANCE instance, LPCWSTR commandLine, int show);

@@ -161,8 +161,46 @@ TEST(PlvLocalHeapTest, GlobalBlocksAreZeroedAndFixed)
     for (int i = 0; i < 24; ++i) EXPECT_EQ(p[i], 0);
     EXPECT_EQ(GlobalFree(p), nullptr);
     EXPECT_EQ(GlobalFree(nullptr), nullptr);
-    EXPECT_EQ(GlobalAlloc(0x0002 /* GMEM_MOVEABLE */, 16), nullptr);
+    EXPECT_EQ(GlobalAlloc(0x0100, 16), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+TEST(PlvLocalHeapTest, MoveableBlocksAreReachedThroughTheirLocks)
+{
+    HGLOBAL handle = GlobalAlloc(GHND, 32);
+    ASSERT_NE(handle, nullptr);
+    auto* p = static_cast<BYTE*>(GlobalLock(handle));
+    ASSERT_NE(p, nullptr);
+    EXPECT_NE(static_cast<void*>(p), handle);
+    for (int i = 0; i < 32; ++i) EXPECT_EQ(p[i], 0);
+    p[31] = 7;
+    EXPECT_EQ(GlobalLock(handle), p);
+    EXPECT_TRUE(GlobalUnlock(handle));
+    EXPECT_FALSE(GlobalUnlock(handle));
+    EXPECT_EQ(GetLastError(), NO_ERROR);
+    EXPECT_FALSE(GlobalUnlock(handle));
+    EXPECT_EQ(GetLastError(), ERROR_NOT_LOCKED);
+    EXPECT_EQ(static_cast<BYTE*>(GlobalLock(handle))[31], 7);
+    // A locked block is freed whole.
+    EXPECT_EQ(GlobalFree(handle), nullptr);
+    // A fixed block is its own address and has no lock.
+    void* fixed = GlobalAlloc(GPTR, 8);
+    EXPECT_EQ(GlobalLock(fixed), fixed);
+    EXPECT_FALSE(GlobalUnlock(fixed));
+    GlobalFree(fixed);
+}
+
+TEST(PlvLocalHeapTest, AShortageCanBeArrangedForOneSize)
+{
+    PlvFailNextGlobalAlloc(48);
+    void* other = GlobalAlloc(GPTR, 40);
+    EXPECT_NE(other, nullptr);
+    EXPECT_EQ(GlobalAlloc(GPTR, 48), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
+    void* again = GlobalAlloc(GPTR, 48);
+    EXPECT_NE(again, nullptr);
+    GlobalFree(other);
+    GlobalFree(again);
 }
 
 } // namespace

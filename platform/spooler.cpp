@@ -412,6 +412,33 @@ DWORD LoadDriver(CRegStore& store, std::u16string_view name, CDriverRecord* out)
     return ERROR_SUCCESS;
 }
 
+// The USB printing ports, as the USB port monitor finds them: every interface of the printing
+// port class with a "Port Number" (1 to 999) in its "#\\Device Parameters" gives "USB<nnn>"; a
+// port stays while its device is unplugged.
+DWORD UsbPortNames(CRegStore& store, std::vector<std::u16string>* out)
+{
+    constexpr std::u16string_view interfaces =
+        u"SYSTEM\\CurrentControlSet\\Control\\DeviceClasses\\{28d78fad-5a12-11d1-ae5b-0000f803a8c2}";
+    RegKeyId key = 0;
+    DWORD e = store.Open(CRegStore::kMachineRoot, interfaces, &key);
+    if (e == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
+    if (e != ERROR_SUCCESS) return e;
+    std::vector<CRegKeyEntry> keys;
+    if ((e = store.SubKeys(key, &keys)) != ERROR_SUCCESS) return e;
+    for (const CRegKeyEntry& k : keys) {
+        RegKeyId parameters = 0;
+        const std::u16string path = std::u16string(interfaces) + u"\\" + k.name + u"\\#\\Device Parameters";
+        if (store.Open(CRegStore::kMachineRoot, path, &parameters) != ERROR_SUCCESS) continue;
+        DWORD number = 0;
+        if (store.GetDword(parameters, u"Port Number", &number) != ERROR_SUCCESS || number == 0 || number > 999)
+            continue;
+        const std::string digits = std::to_string(number);
+        out->push_back(u"USB" + std::u16string(3 - std::min<size_t>(3, digits.size()), u'0') +
+                       std::u16string(digits.begin(), digits.end()));
+    }
+    return ERROR_SUCCESS;
+}
+
 DWORD PortExists(CRegStore& store, std::u16string_view name, bool* exists)
 {
     *exists = false;
@@ -429,6 +456,13 @@ DWORD PortExists(CRegStore& store, std::u16string_view name, bool* exists)
         }
     }
     if (err != ERROR_SUCCESS && err != ERROR_FILE_NOT_FOUND) return err;
+    std::vector<std::u16string> usb;
+    if ((err = UsbPortNames(store, &usb)) != ERROR_SUCCESS) return err;
+    for (const std::u16string& u : usb)
+        if (PlvEqualsNoCase(u, name)) {
+            *exists = true;
+            return ERROR_SUCCESS;
+        }
     RegKeyId tcp = 0, port = 0;
     err = store.Open(CRegStore::kMachineRoot, kTcpPortsPath, &tcp);
     if (err == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;

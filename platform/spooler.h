@@ -731,3 +731,34 @@ BOOL DeleteFormW(HANDLE hPrinter, LPCWSTR pFormName);
 // --- platform helpers -----------------------------------------------------------------------
 
 // The spooler reports this computer as PlvComputerName() (platform/system.h).
+
+// --- print monitors and the default printer --------------------------------------------------
+
+struct MONITOR_INFO_2W
+{
+    LPWSTR pName;
+    LPWSTR pEnvironment;
+    LPWSTR pDLLName;
+};
+
+inline constexpr DWORD ERROR_UNKNOWN_PRINT_MONITOR = 3000;
+inline constexpr DWORD ERROR_PRINT_MONITOR_ALREADY_INSTALLED = 3006;
+inline constexpr DWORD ERROR_PRINT_MONITOR_IN_USE = 3008;
+
+// Registers a print monitor (level 2) as the key "<name>" of
+// "SYSTEM\CurrentControlSet\Control\Print\Monitors" with its "Driver" (the library's bare name, which must lie in the system folder:
+// ERROR_MOD_NOT_FOUND otherwise). ERROR_PRINT_MONITOR_ALREADY_INSTALLED for a name registered
+// already, ERROR_INVALID_ENVIRONMENT, ERROR_INVALID_LEVEL, ERROR_INVALID_PARAMETER,
+// ERROR_ACCESS_DENIED for a user who is not an administrator. The spooler's own monitors
+// ("Local Port", "Standard TCP/IP Port", "USB Monitor") are built in and cannot be added.
+BOOL AddMonitorW(LPWSTR pName, DWORD Level, LPBYTE pMonitors);
+// Removes a monitor that AddMonitorW registered. ERROR_UNKNOWN_PRINT_MONITOR when there is none
+// of that name, ERROR_PRINT_MONITOR_IN_USE while an installed driver names it.
+BOOL DeleteMonitorW(LPWSTR pName, LPWSTR pEnvironment, LPWSTR pMonitorName);
+
+// The user's default printer: the value "Device" of HKEY_CURRENT_USER
+// "Software\Microsoft\Windows NT\CurrentVersion\Windows", "<printer>,winspool,<port>". SetDefaultPrinterW needs an existing printer
+// (ERROR_INVALID_PRINTER_NAME); GetDefaultPrinterW answers ERROR_FILE_NOT_FOUND when none is set
+// and ERROR_INSUFFICIENT_BUFFER (with *pcchBuffer, in characters with the NUL) when it does not fit.
+BOOL SetDefaultPrinterW(LPCWSTR pszPrinter);
+BOOL GetDefaultPrinterW(LPWSTR pszBuffer, LPDWORD pcchBuffer);

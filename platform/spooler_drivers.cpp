@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <span>
@@ -276,7 +277,11 @@ struct CPortEntry
 {
     std::u16string name;
     bool tcp = false;
+    bool usb = false;
 };
+
+constexpr std::u16string_view kUsbMonitor = u"USB Monitor";
+constexpr std::u16string_view kUsbPortDescription = u"Virtual printer port for USB";
 
 } // namespace
 
@@ -495,6 +500,9 @@ BOOL EnumPortsW(LPCWSTR pName, DWORD Level, LPBYTE pPort, DWORD cbBuf, LPDWORD p
             } else if (e != ERROR_FILE_NOT_FOUND) {
                 return e;
             }
+            std::vector<std::u16string> usb;
+            if ((e = plvspl::UsbPortNames(store, &usb)) != ERROR_SUCCESS) return e;
+            for (const std::u16string& name : usb) ports.emplace(name, CPortEntry{name, false, true});
             e = store.Open(CRegStore::kMachineRoot, kTcpPortsPath, &key);
             if (e == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
             if (e != ERROR_SUCCESS) return e;
@@ -517,8 +525,8 @@ BOOL EnumPortsW(LPCWSTR pName, DWORD Level, LPBYTE pPort, DWORD cbBuf, LPDWORD p
                 }
                 PORT_INFO_2W info{};
                 info.pPortName = p.String(port.name);
-                info.pMonitorName = p.String(port.tcp ? kTcpMonitor : kLocalMonitor);
-                info.pDescription = p.String(port.tcp ? kTcpMonitor : kLocalMonitor);
+                info.pMonitorName = p.String(port.usb ? kUsbMonitor : port.tcp ? kTcpMonitor : kLocalMonitor);
+                info.pDescription = p.String(port.usb ? kUsbPortDescription : port.tcp ? kTcpMonitor : kLocalMonitor);
                 info.fPortType = PORT_TYPE_WRITE | PORT_TYPE_READ;
                 p.Put(i++, info);
             }

@@ -126,6 +126,8 @@ std::vector<BYTE> BuildFormRecord(const CFormRecord& form);
 // The printer behind a printer handle, still there: ERROR_INVALID_HANDLE otherwise.
 [[nodiscard]] DWORD HandlePrinter(CRegStore& store, const CPrinterHandle& h, CPrinterRecord* out);
 [[nodiscard]] DWORD LoadDriver(CRegStore& store, std::u16string_view name, CDriverRecord* out);
+// The USB printing ports the interfaces of the machine give ("USB<nnn>").
+DWORD UsbPortNames(CRegStore& store, std::vector<std::u16string>* out);
 [[nodiscard]] DWORD PortExists(CRegStore& store, std::u16string_view name, bool* exists);
 // Every job of a printer in queue order (positions filled in).
 [[nodiscard]] DWORD LoadJobs(CRegStore& store, RegKeyId printer, std::vector<CJobRecord>* out);

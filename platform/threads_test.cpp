@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -31,7 +33,7 @@ TEST(PlvThreadTest, RunsAndReportsItsExitCode)
     EXPECT_TRUE(CloseHandle(thread));
     EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_FAILED);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
-    EXPECT_EQ(CreateThread(nullptr, 0, &Answer, &value, 4, nullptr), nullptr);
+    EXPECT_EQ(CreateThread(nullptr, 0, &Answer, &value, 8, nullptr), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
@@ -77,6 +79,90 @@ TEST(PlvThreadTest, FreesAModuleAndEndsInOneStep)
     EXPECT_EQ(code, 9u);
     EXPECT_FALSE(g_ranOn.load());
     CloseHandle(thread);
+}
+
+} // namespace
+
+namespace {
+
+struct CSpinner
+{
+    std::atomic<long> turns{0};
+    std::atomic<bool> stop{false};
+    std::atomic<DWORD> id{0};
+};
+
+DWORD Spin(LPVOID parameter)
+{
+    auto* s = static_cast<CSpinner*>(parameter);
+    s->id = GetCurrentThreadId();
+    while (!s->stop.load()) s->turns.fetch_add(1);
+    return 3;
+}
+
+// Whether the spinner's count stays put over a short while.
+bool Stands(const CSpinner& s)
+{
+    const long before = s.turns.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return s.turns.load() == before;
+}
+
+TEST(PlvThreadTest, SuspendedStartAndSuspensionCounts)
+{
+    CSpinner s;
+    DWORD id = 0;
+    HANDLE thread = CreateThread(nullptr, 0, &Spin, &s, CREATE_SUSPENDED, &id);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_NE(id, 0u);
+    // Created suspended: the routine has not begun.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(s.id.load(), 0u);
+    EXPECT_EQ(SuspendThread(thread), 1u);
+    EXPECT_EQ(ResumeThread(thread), 2u);
+    EXPECT_EQ(ResumeThread(thread), 1u);
+    while (s.turns.load() == 0) std::this_thread::yield();
+    EXPECT_EQ(s.id.load(), id) << "the id handed out is the thread's own";
+    EXPECT_FALSE(Stands(s));
+    // A running thread stops where it is, and runs on at count 0 only.
+    EXPECT_EQ(SuspendThread(thread), 0u);
+    EXPECT_EQ(SuspendThread(thread), 1u);
+    EXPECT_TRUE(Stands(s));
+    EXPECT_EQ(ResumeThread(thread), 2u);
+    EXPECT_TRUE(Stands(s));
+    EXPECT_EQ(ResumeThread(thread), 1u);
+    EXPECT_FALSE(Stands(s));
+    EXPECT_EQ(ResumeThread(thread), 0u) << "a count of 0 stays 0";
+    s.stop = true;
+    EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeThread(thread, &code));
+    EXPECT_EQ(code, 3u);
+    EXPECT_TRUE(CloseHandle(thread));
+    EXPECT_EQ(SuspendThread(thread), static_cast<DWORD>(-1));
+    EXPECT_EQ(ResumeThread(thread), static_cast<DWORD>(-1));
+}
+
+unsigned Half(void* parameter)
+{
+    *static_cast<int*>(parameter) /= 2;
+    return 5;
+}
+
+TEST(PlvThreadTest, RunTimeThreadStart)
+{
+    int value = 84;
+    unsigned id = 0;
+    const std::uintptr_t handle = _beginthreadex(nullptr, 0, &Half, &value, CREATE_SUSPENDED, &id);
+    ASSERT_NE(handle, 0u);
+    HANDLE thread = reinterpret_cast<HANDLE>(handle);
+    EXPECT_EQ(WaitForSingleObject(thread, 30), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(value, 84);
+    EXPECT_EQ(ResumeThread(thread), 1u);
+    EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(value, 42);
+    EXPECT_TRUE(CloseHandle(thread));
+    EXPECT_EQ(_beginthreadex(nullptr, 0, nullptr, nullptr, 0, nullptr), 0u);
 }
 
 } // namespace

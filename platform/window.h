@@ -393,6 +393,32 @@ BOOL SetCursorPos(int x, int y);
 // The double-click time in milliseconds of the message clock (500).
 UINT GetDoubleClickTime();
 
+// Mouse tracking of a window of the calling thread: TME_LEAVE posts WM_MOUSELEAVE once the
+// pointer leaves the window's client area (at once when it is not there), TME_HOVER posts
+// WM_MOUSEHOVER (the keys, the client point) once it rests within 4 pixels for the hover time
+// (HOVER_DEFAULT: 400 ms of the message clock); each ends its tracking. TME_CANCEL ends the
+// given kinds, TME_QUERY fills the record with the tracking that stands. A window replaces the
+// one tracked before. FALSE with ERROR_INVALID_PARAMETER for a record of another size,
+// ERROR_INVALID_WINDOW_HANDLE for a window that is none of the thread's.
+struct TRACKMOUSEEVENT
+{
+    DWORD cbSize;
+    DWORD dwFlags;
+    HWND hwndTrack;
+    DWORD dwHoverTime;
+};
+static_assert(sizeof(TRACKMOUSEEVENT) == 24);
+using LPTRACKMOUSEEVENT = TRACKMOUSEEVENT*;
+inline constexpr DWORD TME_HOVER = 0x00000001;
+inline constexpr DWORD TME_LEAVE = 0x00000002;
+inline constexpr DWORD TME_QUERY = 0x40000000;
+inline constexpr DWORD TME_CANCEL = 0x80000000;
+inline constexpr DWORD HOVER_DEFAULT = 0xFFFFFFFF;
+inline constexpr UINT WM_MOUSEHOVER = 0x02A1;
+BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track);
+// The same, as "Comctl32.dll" has it.
+BOOL _TrackMouseEvent(LPTRACKMOUSEEVENT track);
+
 // --- painting ----------------------------------------------------------------------------------
 //
 // Every window paints into its own surface (the size of its window rectangle), which GetDC and

@@ -24,9 +24,14 @@ packages=(
   libfreetype-dev fonts-dejavu-core freetype2-demos
   # The pictures that printed sample pages are compared with are drawn from their SVG sources.
   librsvg2-bin
+  # The page-printing benchmark measures the main job against Ghostscript's PCL XL writers.
+  ghostscript
   # Windows are rendered to PNG with libpng; the tests check the files with pngcheck and decode
   # them with Netpbm's pngtopam.
   pngcheck netpbm
+  # Image data are JPEG-encoded with libjpeg-turbo's 6b interface; djpeg decodes what the tests'
+  # jobs carry.
+  libjpeg62-turbo-dev libjpeg-turbo-progs
 )
 
 missing=()

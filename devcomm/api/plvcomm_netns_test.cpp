@@ -6,6 +6,7 @@
 // a namespace cannot be made or snmpd is missing.
 
 #include "devcomm/api/CPSWLibrary.h"
+#include "devcomm/session/testhelpers/snmp_agent.h"
 #include "devcomm/session/testhelpers/snmp_netns.h"
 
 #include <gtest/gtest.h>

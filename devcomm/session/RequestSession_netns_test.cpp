@@ -5,6 +5,7 @@
 // own interfaces. Needs root and iproute2; skipped with a message where a namespace cannot be made
 // or snmpd is missing.
 
+#include "devcomm/session/testhelpers/snmp_agent.h"
 #include "devcomm/session/testhelpers/snmp_netns.h"
 
 #include <gtest/gtest.h>

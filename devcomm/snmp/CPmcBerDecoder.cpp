@@ -222,11 +222,14 @@ int CPmcBerDecoder::translate_v1_trap_fields(IPmsPdu* pdu)
     status = ReadOid(enterprise);
     if (status != NPmcStatus::kOk) return status;
 
-    // The agent address is not kept: the sender's address says where the trap came from.
+    // The trap's own agent address, kept apart from the sender's address, which the receiver
+    // takes from the kernel.
     size_t length = 0;
+    uint32_t agent = 0;
     if (m_reader.read_header(NPmsTag::kIpAddress, &length) != NPmcStatus::kOk || length != 4 ||
-        m_reader.skip(length) != NPmcStatus::kOk)
+        m_reader.read_unsigned(length, &agent) != NPmcStatus::kOk)
         return NPmcStatus::kMalformed;
+    pdu->set_agent_address(agent);
 
     int32_t generic = 0;
     int32_t specific = 0;

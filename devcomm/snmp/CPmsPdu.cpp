@@ -46,6 +46,7 @@ void CPmsPdu::clear()
     m_list = nullptr;
     m_timeStamp = nullptr;
     m_enterprise = nullptr;
+    m_agentAddress = 0;
     m_type = -1;
     m_errorStatus = -1;
     m_errorIndex = 0;
@@ -87,6 +88,7 @@ int CPmsPdu::copy_header(const IPmsPdu* other)
         }
     }
     m_type = other->get_type();
+    m_agentAddress = other->get_agent_address();
     m_requestId = other->get_request_id();
     m_errorStatus = other->get_error_status();
     m_errorIndex = other->get_error_index();

@@ -36,6 +36,8 @@ public:
     IPmsOid* take_enterprise() override;
     int set_time_stamp(IPmsValue* value) override;
     int set_enterprise(IPmsValue* value) override;
+    unsigned get_agent_address() const override { return m_agentAddress; }
+    void set_agent_address(unsigned address) override { m_agentAddress = address; }
 
     // A new PDU with type -1, request id 0, error status and index 0, no list and no trap
     // fields; null when memory runs out.
@@ -54,4 +56,5 @@ private:
     IPmsVarBindList* m_list = nullptr;
     IPmsValue* m_timeStamp = nullptr;
     IPmsOid* m_enterprise = nullptr;
+    unsigned m_agentAddress = 0;
 };

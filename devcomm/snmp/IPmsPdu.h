@@ -76,6 +76,11 @@ public:
     // An OBJECT IDENTIFIER value (tag 0x06), whose OID the PDU keeps; -2 and nothing changed
     // otherwise.
     virtual int set_enterprise(IPmsValue* value) = 0;
+    // A v1 trap's own agent-address field as the sender wrote it ((a << 24) + (b << 16) + ...
+    // of "a.b.c.d"; 0 for other PDUs). It says which agent the trap is about, which need not be
+    // the address it came from.
+    virtual unsigned get_agent_address() const = 0;
+    virtual void set_agent_address(unsigned address) = 0;
 
 protected:
     ~IPmsPdu() = default;

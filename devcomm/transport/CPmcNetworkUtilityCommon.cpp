@@ -1,9 +1,11 @@
 #include "devcomm/transport/CPmcNetworkUtilityCommon.h"
 
+#include "devcomm/logging/CPmcCriticalSection.h"
 #include "devcomm/pmc_status.h"
 #include "devcomm/snmp/CPmcByteString.h"
 #include "devcomm/snmp/CPmcText.h"
 #include "devcomm/transport/CPmcAdapterTable.h"
+#include "devcomm/transport/CPmcNetworkTables.h"
 #include "devcomm/transport/DataGramSocket.h"
 #include "devcomm/transport/NPmcNetworkUtility.h"
 #include "devcomm/transport/address_text.h"
@@ -14,6 +16,7 @@
 #include "platform/utf.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -153,12 +156,18 @@ int CPmcNetworkUtilityCommon::get_source_address(const IPmcNetworkAddress* desti
     if (!destination || !out) return NPmcStatus::kBadArgument;
     switch (destination->get_protocol()) {
     case IPmcNetworkAddress::kProtocolIPv4:
-    case IPmcNetworkAddress::kProtocolIPX:
-        // IPv4 source addresses are chosen from the computer's routing tables, which the library
-        // does not read yet: a numeric IPv4 destination finds no provider, IPX none at all.
-        if (!destination->is_numeric()) return NPmcStatus::kBadArgument;
-        return destination->get_protocol() == IPmcNetworkAddress::kProtocolIPX ? NPmcStatus::kNotSupported
-                                                                               : NPmcStatus::kNotBound;
+    case IPmcNetworkAddress::kProtocolIPX: {
+        // One set of tables for the process, made at the first look-up and ended when the
+        // library unloads; look-ups never overlap, so the tables belong to one at a time.
+        static CPmcCriticalSection lock;
+        static std::unique_ptr<CPmcNetworkTables> tables;
+        CPmcLockGuard guard(lock);
+        if (!tables) {
+            tables.reset(new (std::nothrow) CPmcNetworkTables);
+            if (!tables) return NPmcStatus::kNoMemory;
+        }
+        return tables->get_source_address(destination, out);
+    }
     case IPmcNetworkAddress::kProtocolIPv6:
         break;
     default:

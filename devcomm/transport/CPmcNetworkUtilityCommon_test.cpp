@@ -158,7 +158,6 @@ TEST_F(LocalAdapterTest, SourceAddressOfADestination)
         P::EProtocol protocol;
         int status;
     } rows[] = {
-        {"127.0.0.1", P::kProtocolIPv4, -8},
         {"localhost", P::kProtocolIPv4, -2},
         {"0000000a:00c0deadbeef", P::kProtocolIPX, -5},
         {"::1", P::kProtocolNoTransport, -2},

@@ -64,6 +64,11 @@ public:
     IPmcNetworkAddress* get_bound_address() override { return m_bound; }
     int set_broadcast(bool enable) override;
     int join_multicast_group(const char* group) override;
+    // The system form of `address` for this socket's kind; false when it cannot hold it.
+    bool fill_socket_address(SOCKADDR_STORAGE* socketAddress, const IPmcNetworkAddress* address)
+    {
+        return socketAddress && address && to_socket_address(socketAddress, address);
+    }
 
     virtual ~DataGramSocket();
 

@@ -232,6 +232,50 @@ void FocusLost(HWND combo, const std::shared_ptr<CComboData>& dp)
     PlvNotifyParent(combo, CBN_KILLFOCUS);
 }
 
+
+// The plain look: a sunken frame round the selection field and the button with its arrow
+// (pushed while the list is down); a drop-down list's field shows the selected text, in the
+// highlight colours while the combo box has the focus. An edit field draws itself; an
+// owner-drawn field is the parent's (WM_DRAWITEM).
+void PaintFrame(HWND combo, HDC dc, const CComboData& d, bool drawText)
+{
+    RECT client{};
+    GetClientRect(combo, &client);
+    const bool enabled = IsWindowEnabled(combo) != FALSE;
+    const HBRUSH field = PlvControlColors(combo, dc, WM_CTLCOLOREDIT);
+    const COLORREF ink = GetTextColor(dc);
+    RECT box{0, 0, client.right, ComboHeight(d)};
+    FillRect(dc, &box, enabled ? field : GetSysColorBrush(COLOR_3DFACE));
+    DrawEdge(dc, &box, EDGE_SUNKEN, BF_RECT);
+    if (TypeOf(combo) != CBS_SIMPLE) {
+        const RECT button = ButtonRect(combo, d);
+        PlvDrawButtonFace(dc, button, d.dropped);
+        PlvDrawArrow(dc, button, EPlvArrow::Down, enabled);
+    }
+    if (!drawText || TypeOf(combo) != CBS_DROPDOWNLIST) return;
+    RECT item = ItemRect(combo, d);
+    const int selection = Selection(d);
+    const bool highlight = d.focused && !d.dropped && enabled;
+    if (highlight) {
+        RECT inner = item;
+        InflateRect(&inner, -1, -1);
+        FillRect(dc, &inner, GetSysColorBrush(COLOR_HIGHLIGHT));
+        SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    } else {
+        SetTextColor(dc, ink);
+    }
+    if (selection >= 0) {
+        RECT text = item;
+        text.left += 3;
+        PlvDrawControlText(combo, dc, d.font, ItemText(d, selection), text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    }
+    if (highlight) {
+        RECT focus = item;
+        InflateRect(&focus, -1, -1);
+        DrawFocusRect(dc, &focus);
+    }
+}
+
 LRESULT ComboProc(HWND combo, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) PlvSetWindowData(combo, std::make_shared<CComboData>());
@@ -509,6 +553,7 @@ LRESULT ComboProc(HWND combo, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PAINT: {
         PAINTSTRUCT ps;
         BeginPaint(combo, &ps);
+        PaintFrame(combo, ps.hdc, d, !(style & CBS_OWNERDRAWFIXED));
         if (style & CBS_OWNERDRAWFIXED) {
             const int selection = Selection(d);
             UINT state = ODS_COMBOBOXEDIT;

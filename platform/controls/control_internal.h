@@ -35,10 +35,27 @@ void PlvDrawControlText(HWND control, HDC dc, HFONT font, std::u16string_view te
 // null image.
 void PlvDrawImage(HDC dc, HANDLE image, WPARAM type, const RECT& rect);
 
+// A small filled triangle pointing up, down, left or right, centred in a rectangle, in the button
+// text colour (grey when disabled): the arrows of combo boxes and up-downs.
+enum class EPlvArrow
+{
+    Up,
+    Down,
+    Left,
+    Right,
+};
+void PlvDrawArrow(HDC dc, const RECT& rect, EPlvArrow direction, bool enabled);
+// A push button's face: the face colour inside a raised edge (sunken while pushed).
+void PlvDrawButtonFace(HDC dc, RECT rect, bool pushed);
+
 // The row a list's navigation key (the arrows up and down, page up and down, Home, End) moves
 // the selection to from row `at` (-1: none), with `rows` rows in view and `count` in all; false
 // for any other key. The caller keeps the row within the list.
 bool PlvListKeyTarget(WPARAM key, int at, int rows, int count, int& target);
+
+// A text field that may be a string id of the module (IS_INTRESOURCE): the text, or the string
+// (empty when the module has none of that id).
+std::u16string PlvResourceText(HINSTANCE module, LPCWSTR text);
 
 // The text of a resource id held in a title that begins with 0xFFFF; 0 for a plain title.
 WORD PlvOrdinalTitle(LPCWSTR title);

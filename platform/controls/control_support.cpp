@@ -1,5 +1,9 @@
 #include "platform/controls/control_internal.h"
 
+#include "platform/resources.h"
+
+#include <algorithm>
+
 void PlvNotifyParent(HWND control, WORD code)
 {
     const HWND parent = GetParent(control);
@@ -173,4 +177,48 @@ void PlvDrawImage(HDC dc, HANDLE image, WPARAM type, const RECT& rect)
            bm.bmWidth, bm.bmHeight, memory, 0, 0, SRCCOPY);
     SelectObject(memory, previous);
     DeleteDC(memory);
+}
+
+void PlvDrawArrow(HDC dc, const RECT& rect, EPlvArrow direction, bool enabled)
+{
+    const int w = rect.right - rect.left, h = rect.bottom - rect.top;
+    const int n = std::max(2, std::min(w, h) / 4); // rows of the triangle, its point the last
+    const int cx = rect.left + w / 2, cy = rect.top + h / 2;
+    const HBRUSH ink = GetSysColorBrush(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+    for (int i = 0; i < n; ++i) {
+        const int half = n - 1 - i; // the base first
+        RECT line{};
+        switch (direction) {
+        case EPlvArrow::Down:
+            line = RECT{cx - half, cy - n / 2 + i, cx + half + 1, cy - n / 2 + i + 1};
+            break;
+        case EPlvArrow::Up:
+            line = RECT{cx - half, cy + n / 2 - i, cx + half + 1, cy + n / 2 - i + 1};
+            break;
+        case EPlvArrow::Right:
+            line = RECT{cx - n / 2 + i, cy - half, cx - n / 2 + i + 1, cy + half + 1};
+            break;
+        case EPlvArrow::Left:
+            line = RECT{cx + n / 2 - i, cy - half, cx + n / 2 - i + 1, cy + half + 1};
+            break;
+        }
+        FillRect(dc, &line, ink);
+    }
+}
+
+void PlvDrawButtonFace(HDC dc, RECT rect, bool pushed)
+{
+    FillRect(dc, &rect, GetSysColorBrush(COLOR_3DFACE));
+    DrawEdge(dc, &rect, pushed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+}
+
+std::u16string PlvResourceText(HINSTANCE module, LPCWSTR text)
+{
+    if (!text) return {};
+    if (IS_INTRESOURCE(text)) {
+        WCHAR buffer[512];
+        const int n = LoadStringW(module, static_cast<UINT>(reinterpret_cast<ULONG_PTR>(text)), buffer, 512);
+        return std::u16string(buffer, static_cast<size_t>(std::max(n, 0)));
+    }
+    return text;
 }

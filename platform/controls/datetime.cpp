@@ -289,6 +289,37 @@ void SelectAt(HWND picker, CPickerData& d, int x)
     (void)picker;
 }
 
+// A sunken field with the time as its format shows it; the selected field in the highlight
+// colours while the picker has the focus. The up-down child draws itself.
+void Paint(HWND picker, HDC dc, const CPickerData& d)
+{
+    RECT c{};
+    GetClientRect(picker, &c);
+    const bool enabled = IsWindowEnabled(picker) != FALSE;
+    const HBRUSH field = PlvControlColors(picker, dc, WM_CTLCOLOREDIT);
+    const COLORREF ink = enabled ? GetTextColor(dc) : GetSysColor(COLOR_GRAYTEXT);
+    FillRect(dc, &c, enabled ? field : GetSysColorBrush(COLOR_3DFACE));
+    RECT edge = c;
+    DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
+    if (d.none) return;
+    const HGDIOBJ previous = SelectObject(dc, d.font ? static_cast<HGDIOBJ>(d.font) : GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    const bool focused = GetFocus() == picker;
+    int x = c.left + 4;
+    for (size_t i = 0; i < d.fields.size(); ++i) {
+        const std::u16string text = Render(d.fields[i], d.time);
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        RECT r{x, c.top + 2, x + size.cx, c.bottom - 2};
+        const bool selected = focused && enabled && i == d.selected && d.fields[i].kind != EField::Literal;
+        if (selected) FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
+        SetTextColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : ink);
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        x += size.cx;
+    }
+    SelectObject(dc, previous);
+}
+
 LRESULT PickerProc(HWND picker, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) {
@@ -382,6 +413,13 @@ LRESULT PickerProc(HWND picker, UINT message, WPARAM wParam, LPARAM lParam)
         SelectFirst(d);
         ShowText(picker, d);
         return TRUE;
+    }
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        BeginPaint(picker, &ps);
+        Paint(picker, ps.hdc, d);
+        EndPaint(picker, &ps);
+        return 0;
     }
     case WM_SETTEXT:
         return FALSE; // the text follows the time

@@ -242,6 +242,23 @@ void FillInfo(const CTool& t, TTTOOLINFOW* out)
     if (out->cbSize >= TTTOOLINFOW_V2_SIZE) out->lParam = t.lParam;
 }
 
+// The tip: its text in the info colours inside a thin frame, laid out as it was measured.
+void Paint(HWND tip, HDC dc, const CTipData& d)
+{
+    RECT c{};
+    GetClientRect(tip, &c);
+    FillRect(dc, &c, GetSysColorBrush(COLOR_INFOBK));
+    FrameRect(dc, &c, GetSysColorBrush(COLOR_WINDOWFRAME));
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(tip, WM_GETFONT, 0, 0));
+    const HGDIOBJ previous = SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
+    RECT text{c.left + 4, c.top + 2, c.right - 4, c.bottom - 2};
+    DrawTextW(dc, d.shownText.c_str(), static_cast<int>(d.shownText.size()), &text,
+              DT_NOPREFIX | (d.maxWidth > 0 ? DT_WORDBREAK : DT_SINGLELINE));
+    SelectObject(dc, previous);
+}
+
 LRESULT TipProc(HWND tip, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) PlvSetWindowData(tip, std::make_shared<CTipData>());
@@ -390,6 +407,13 @@ LRESULT TipProc(HWND tip, UINT message, WPARAM wParam, LPARAM lParam)
     case TTM_RELAYEVENT:
         if (lParam) Relay(tip, data, *reinterpret_cast<const MSG*>(lParam));
         return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        BeginPaint(tip, &ps);
+        Paint(tip, ps.hdc, d);
+        EndPaint(tip, &ps);
+        return 0;
+    }
     default:
         return DefWindowProcW(tip, message, wParam, lParam);
     }

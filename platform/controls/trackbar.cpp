@@ -60,8 +60,11 @@ RECT Thumb(HWND track, const CTrackData& d)
     GetClientRect(track, &c);
     const int centre = CentreOf(track, d);
     const int half = ThumbBreadth() / 2;
-    if (IsVertical(track)) return RECT{2, centre - half, c.right - 2, centre - half + ThumbBreadth()};
-    return RECT{centre - half, 2, centre - half + ThumbBreadth(), c.bottom - 2};
+    // The ticks of TBS_AUTOTICKS take 5 pixels after the thumb.
+    const DWORD style = PlvStyle(track);
+    const int ticks = (style & TBS_AUTOTICKS) && !(style & TBS_NOTICKS) ? 5 : 0;
+    if (IsVertical(track)) return RECT{2, centre - half, std::max<LONG>(3, c.right - 2 - ticks), centre - half + ThumbBreadth()};
+    return RECT{centre - half, 2, centre - half + ThumbBreadth(), std::max<LONG>(3, c.bottom - 2 - ticks)};
 }
 
 LONG PositionAt(HWND track, const CTrackData& d, POINT p)
@@ -90,6 +93,38 @@ void Move(HWND track, CTrackData& d, LONG to, WORD code)
     if (to == d.position) return;
     d.position = to;
     Notify(track, d, code);
+}
+
+// A sunken channel, the ticks of TBS_AUTOTICKS at every frequency step below (right of) it, and
+// the raised thumb, with the focus drawn inside the control's edge.
+void Paint(HWND track, HDC dc, const CTrackData& d)
+{
+    RECT c{};
+    GetClientRect(track, &c);
+    FillRect(dc, &c, PlvControlColors(track, dc, WM_CTLCOLORSTATIC));
+    RECT channel = Channel(track);
+    DrawEdge(dc, &channel, EDGE_SUNKEN, BF_RECT);
+    const DWORD style = PlvStyle(track);
+    const bool vertical = IsVertical(track);
+    if ((style & TBS_AUTOTICKS) && !(style & TBS_NOTICKS) && d.maximum > d.minimum) {
+        const RECT thumb = Thumb(track, d);
+        const LONG step = std::max<LONG>(1, d.ticFrequency);
+        for (LONG v = d.minimum;; v = v + step > d.maximum && v < d.maximum ? d.maximum : v + step) {
+            CTrackData at = d;
+            at.position = v;
+            const int p = CentreOf(track, at);
+            const RECT tick = vertical ? RECT{thumb.right + 1, p, thumb.right + 4, p + 1}
+                                       : RECT{p, thumb.bottom + 1, p + 1, thumb.bottom + 4};
+            FillRect(dc, &tick, GetSysColorBrush(COLOR_BTNTEXT));
+            if (v >= d.maximum) break;
+        }
+    }
+    const RECT thumb = Thumb(track, d);
+    PlvDrawButtonFace(dc, thumb, d.dragging);
+    if (GetFocus() == track) {
+        RECT focus = c;
+        DrawFocusRect(dc, &focus);
+    }
 }
 
 LRESULT TrackProc(HWND track, UINT message, WPARAM wParam, LPARAM lParam)
@@ -225,6 +260,13 @@ LRESULT TrackProc(HWND track, UINT message, WPARAM wParam, LPARAM lParam)
         d.dragging = false;
         d.paging = false;
         return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        BeginPaint(track, &ps);
+        Paint(track, ps.hdc, d);
+        EndPaint(track, &ps);
+        return 0;
+    }
     default:
         return DefWindowProcW(track, message, wParam, lParam);
     }

@@ -157,6 +157,22 @@ void EndScroll(HWND updown, const CUpDownData& d)
                      reinterpret_cast<LPARAM>(updown));
 }
 
+// Two raised halves with their arrows: up above down, or (UDS_HORZ) left beside right.
+void Paint(HWND updown, HDC dc)
+{
+    RECT c{};
+    GetClientRect(updown, &c);
+    const bool enabled = IsWindowEnabled(updown) != FALSE;
+    RECT first = c, second = c;
+    const bool horizontal = (PlvStyle(updown) & UDS_HORZ) != 0;
+    if (horizontal) first.right = second.left = c.right / 2;
+    else first.bottom = second.top = c.bottom / 2;
+    PlvDrawButtonFace(dc, first, false);
+    PlvDrawButtonFace(dc, second, false);
+    PlvDrawArrow(dc, first, horizontal ? EPlvArrow::Left : EPlvArrow::Up, enabled);
+    PlvDrawArrow(dc, second, horizontal ? EPlvArrow::Right : EPlvArrow::Down, enabled);
+}
+
 LRESULT UpDownProc(HWND updown, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) PlvSetWindowData(updown, std::make_shared<CUpDownData>());
@@ -258,6 +274,13 @@ LRESULT UpDownProc(HWND updown, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case UDM_GETBASE:
         return d.base;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        BeginPaint(updown, &ps);
+        Paint(updown, ps.hdc);
+        EndPaint(updown, &ps);
+        return 0;
+    }
     default:
         return DefWindowProcW(updown, message, wParam, lParam);
     }

@@ -72,7 +72,7 @@ private:
 
 } // namespace
 
-bool PlvParseDialogTemplate(std::span<const BYTE> bytes, CDialogTemplate& out, std::string* error)
+bool PlvParseDialogTemplate(std::span<const BYTE> bytes, CDialogTemplate& out, std::string* error, size_t* length)
 {
     CTemplateReader t(bytes);
     CByteReader& r = t.Bytes();
@@ -143,6 +143,7 @@ bool PlvParseDialogTemplate(std::span<const BYTE> bytes, CDialogTemplate& out, s
         d.items.push_back(std::move(item));
     }
     out = std::move(d);
+    if (length) *length = static_cast<size_t>(r.Position());
     return true;
 }
 
@@ -164,4 +165,58 @@ std::u16string PlvDialogClassOfOrdinal(WORD ordinal)
     default:
         return {};
     }
+}
+
+std::vector<BYTE> PlvWriteDialogTemplate(const CDialogTemplate& t)
+{
+    std::vector<BYTE> out;
+    const auto put = [&](const void* p, size_t n) {
+        const auto* b = static_cast<const BYTE*>(p);
+        out.insert(out.end(), b, b + n);
+    };
+    const auto word = [&](WORD w) { put(&w, 2); };
+    const auto text = [&](const std::u16string& s) {
+        put(s.data(), s.size() * 2);
+        word(0);
+    };
+    const auto nameOrOrdinal = [&](const CDialogNameOrOrdinal& n) {
+        if (n.isOrdinal) {
+            word(0xFFFF);
+            word(n.ordinal);
+        } else {
+            text(n.name);
+        }
+    };
+    const auto put32 = [&](DWORD v) { put(&v, 4); };
+    const auto put16 = [&](SHORT v) { put(&v, 2); };
+    word(1);
+    word(0xFFFF);
+    put32(t.helpId);
+    put32(t.exStyle);
+    put32(t.style);
+    word(static_cast<WORD>(t.items.size()));
+    for (SHORT v : {t.x, t.y, t.cx, t.cy}) put16(v);
+    nameOrOrdinal(t.menu);
+    nameOrOrdinal(t.windowClass);
+    text(t.title);
+    if (t.style & kDsSetFont) {
+        word(t.pointSize);
+        word(t.weight);
+        out.push_back(t.italic);
+        out.push_back(t.charset);
+        text(t.typeface);
+    }
+    for (const CDialogTemplateItem& item : t.items) {
+        while (out.size() % 4) out.push_back(0);
+        put32(item.helpId);
+        put32(item.exStyle);
+        put32(item.style);
+        for (SHORT v : {item.x, item.y, item.cx, item.cy}) put16(v);
+        put32(item.id);
+        nameOrOrdinal(item.windowClass);
+        nameOrOrdinal(item.title);
+        if (item.creationData.empty()) word(0);
+        else put(item.creationData.data(), item.creationData.size());
+    }
+    return out;
 }

@@ -70,8 +70,15 @@ struct CDialogTemplate
 // `out` as it was and, when `error` is given, says what is wrong: a count, a text or an item that
 // runs past the bytes, a text without its terminator or longer than kMaxDialogTemplateText, more
 // items than kMaxDialogTemplateItems or than the bytes can hold, a wrong version or signature.
+// `length` (when given) receives how many bytes the template spans.
 [[nodiscard]] bool PlvParseDialogTemplate(std::span<const BYTE> bytes, CDialogTemplate& out,
-                                          std::string* error = nullptr);
+                                          std::string* error = nullptr, size_t* length = nullptr);
+
+// The bytes of a template (the inverse of the reader), for templates a program builds in memory:
+// the menu, class and title as the fields say (a name, an ordinal, or none), the font when the
+// style has DS_SETFONT, each item at a multiple of 4 bytes with its creation data as the
+// record keeps it. The header's cDlgItems is the number of items.
+std::vector<BYTE> PlvWriteDialogTemplate(const CDialogTemplate& t);
 
 // The system class of a control ordinal (0x80 "Button" ... 0x85 "ComboBox"); empty for another.
 std::u16string PlvDialogClassOfOrdinal(WORD ordinal);

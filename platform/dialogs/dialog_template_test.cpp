@@ -184,4 +184,56 @@ TEST(PlvDialogTemplateTest, RefusesDamagedTemplates)
     }
 }
 
+// A template built in memory reads back as it was written, and spans exactly its bytes.
+TEST(PlvDialogTemplateWriterTest, WhatIsWrittenReadsBack)
+{
+    CDialogTemplate t;
+    t.style = DS_SETFONT | WS_POPUP | WS_CAPTION;
+    t.x = 3;
+    t.cx = 120;
+    t.cy = 40;
+    t.windowClass.name = u"Frame";
+    t.title = u"Written";
+    t.pointSize = 9;
+    t.weight = 700;
+    t.italic = 1;
+    t.typeface = u"DejaVu Sans";
+    CDialogTemplateItem ok;
+    ok.style = WS_CHILD | WS_VISIBLE;
+    ok.x = 5;
+    ok.cx = 50;
+    ok.cy = 14;
+    ok.id = 1;
+    ok.windowClass.isOrdinal = true;
+    ok.windowClass.ordinal = 0x80;
+    ok.title.name = u"OK";
+    CDialogTemplateItem custom = ok;
+    custom.id = 70000;
+    custom.windowClass = CDialogNameOrOrdinal{false, 0, u"SysTreeView32"};
+    custom.title = CDialogNameOrOrdinal{true, 12, {}};
+    custom.creationData = {3, 0, 7, 8, 9};
+    t.items = {ok, custom};
+    std::vector<BYTE> bytes = PlvWriteDialogTemplate(t);
+    bytes.resize(bytes.size() + 6, 0xEE); // what follows is not the template's
+    CDialogTemplate back;
+    size_t length = 0;
+    ASSERT_TRUE(PlvParseDialogTemplate(bytes, back, nullptr, &length));
+    EXPECT_EQ(length, bytes.size() - 6);
+    EXPECT_EQ(back.style, t.style);
+    EXPECT_EQ(back.x, 3);
+    EXPECT_EQ(back.windowClass.name, u"Frame");
+    EXPECT_EQ(back.title, u"Written");
+    EXPECT_EQ(back.typeface, u"DejaVu Sans");
+    EXPECT_EQ(back.weight, 700);
+    EXPECT_EQ(back.italic, 1);
+    ASSERT_EQ(back.items.size(), 2u);
+    EXPECT_EQ(back.items[0].title.name, u"OK");
+    EXPECT_TRUE(back.items[0].windowClass.isOrdinal);
+    EXPECT_EQ(back.items[1].id, 70000u);
+    EXPECT_EQ(back.items[1].windowClass.name, u"SysTreeView32");
+    EXPECT_TRUE(back.items[1].title.isOrdinal);
+    EXPECT_EQ(back.items[1].title.ordinal, 12);
+    EXPECT_EQ(back.items[1].creationData, (std::vector<BYTE>{3, 0, 7, 8, 9}));
+}
+
 } // namespace

@@ -447,8 +447,17 @@ LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     }
     if (!data) return DefWindowProcW(dialog, message, wParam, lParam);
     switch (message) {
-    case WM_ERASEBKGND:
+    case WM_ERASEBKGND: {
+        // The dialog's brush, which its procedure may choose through WM_CTLCOLORDLG; a child
+        // dialog (a property page) has no frame to lay the face colour under it.
+        const HDC dc = reinterpret_cast<HDC>(wParam);
+        auto brush = reinterpret_cast<HBRUSH>(SendMessageW(dialog, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(dialog)));
+        if (!brush) brush = GetSysColorBrush(COLOR_3DFACE);
+        RECT client{};
+        GetClientRect(dialog, &client);
+        if (dc) FillRect(dc, &client, brush);
         return 1;
+    }
     case WM_NCDESTROY:
         if (data->ownsFont && data->font) DeleteObject(data->font);
         data->font = nullptr;

@@ -4,6 +4,7 @@
 
 #include "platform/controls/commctrl.h"
 #include "platform/controls/controls.h"
+#include "platform/controls/prsht.h"
 #include "platform/sync.h"
 #include "platform/windowing/window_internal.h"
 
@@ -351,4 +352,12 @@ void PlvUserPageTrackBar(HWND trackBar, bool forward)
     if (PlvStyle(trackBar) & TBS_VERT) p.y = forward ? std::min<LONG>(thumb.bottom + 3, client.bottom - 1) : std::max<LONG>(thumb.top - 3, 0);
     else p.x = forward ? std::min<LONG>(thumb.right + 3, client.right - 1) : std::max<LONG>(thumb.left - 3, 0);
     PlvUserClick(trackBar, p);
+}
+
+bool PlvUserPickTab(HWND tabControl, int index)
+{
+    RECT tab{};
+    if (!SendMessageW(tabControl, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&tab))) return false;
+    PlvUserClick(tabControl, CentreOf(tab));
+    return true;
 }

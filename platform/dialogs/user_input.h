@@ -68,3 +68,6 @@ void PlvUserStepUpDown(HWND upDown, bool up);
 void PlvUserDragThumb(HWND trackBar, int position);
 // A click on a track bar's channel a little after (forward) or before the thumb: a page step.
 void PlvUserPageTrackBar(HWND trackBar, bool forward);
+// Picks a tab of a tab control (a property sheet's: PSM_GETTABCONTROL) with a click on it. False
+// when the index is no tab.
+bool PlvUserPickTab(HWND tabControl, int index);

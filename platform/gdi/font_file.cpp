@@ -12,6 +12,8 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
+
 #include <map>
 
 struct CFontFile::CFace
@@ -43,6 +45,26 @@ CFreeType& FreeType()
         return state;
     }();
     return *ft;
+}
+
+// The rendered glyph slot as coverage (one-bit pixels become 0 or 255).
+void CopyGlyphImage(FT_GlyphSlot slot, CGlyphImage* image)
+{
+    const FT_Bitmap& b = slot->bitmap;
+    image->left = slot->bitmap_left;
+    image->top = slot->bitmap_top;
+    image->width = static_cast<int>(b.width);
+    image->rows = static_cast<int>(b.rows);
+    image->coverage.assign(static_cast<size_t>(b.width) * b.rows, 0);
+    for (unsigned y = 0; y < b.rows; ++y) {
+        const unsigned char* row = b.buffer + static_cast<ptrdiff_t>(y) * b.pitch;
+        for (unsigned x = 0; x < b.width; ++x) {
+            BYTE v;
+            if (b.pixel_mode == FT_PIXEL_MODE_MONO) v = (row[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
+            else v = row[x];
+            image->coverage[static_cast<size_t>(y) * b.width + x] = v;
+        }
+    }
 }
 
 // A name of the naming table in the Windows platform's Unicode encoding, US English preferred.
@@ -161,22 +183,35 @@ std::shared_ptr<const CGlyphImage> CFontFile::Render(UINT glyph, int emPixels, b
     const FT_Int32 load = FT_LOAD_RENDER | (smooth ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO);
     if (emPixels > 0 && emPixels <= 4096 && glyph < m_glyphCount &&
         FT_Set_Pixel_Sizes(f, 0, static_cast<FT_UInt>(emPixels)) == 0 && FT_Load_Glyph(f, glyph, load) == 0) {
-        const FT_Bitmap& b = f->glyph->bitmap;
-        image->left = f->glyph->bitmap_left;
-        image->top = f->glyph->bitmap_top;
-        image->width = static_cast<int>(b.width);
-        image->rows = static_cast<int>(b.rows);
-        image->coverage.assign(static_cast<size_t>(b.width) * b.rows, 0);
-        for (unsigned y = 0; y < b.rows; ++y) {
-            const unsigned char* row = b.buffer + static_cast<ptrdiff_t>(y) * b.pitch;
-            for (unsigned x = 0; x < b.width; ++x) {
-                BYTE v;
-                if (b.pixel_mode == FT_PIXEL_MODE_MONO) v = (row[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
-                else v = row[x];
-                image->coverage[static_cast<size_t>(y) * b.width + x] = v;
-            }
-        }
+        CopyGlyphImage(f->glyph, image.get());
     }
     m_glyphs.emplace(key, image);
+    return image;
+}
+
+CGlyphImage CFontFile::RenderTransformed(UINT glyph, const double (&matrix)[4], bool smooth) const
+{
+    CGlyphImage image;
+    const double em = m_metrics.unitsPerEm;
+    for (double v : matrix)
+        if (!std::isfinite(v) || std::fabs(v) * em > 4096) return image;
+    if (glyph >= m_glyphCount) return image;
+    std::lock_guard guard(m_lock);
+    FT_Face f = m_face->face;
+    // One font unit a pixel, then the matrix; FreeType's y points up, so both y axes turn over.
+    FT_Matrix m;
+    m.xx = static_cast<FT_Fixed>(std::lround(matrix[0] * 65536));
+    m.xy = static_cast<FT_Fixed>(std::lround(-matrix[2] * 65536));
+    m.yx = static_cast<FT_Fixed>(std::lround(-matrix[1] * 65536));
+    m.yy = static_cast<FT_Fixed>(std::lround(matrix[3] * 65536));
+    const FT_Int32 load = FT_LOAD_RENDER | FT_LOAD_NO_HINTING | (smooth ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO) |
+                          (smooth ? 0 : FT_LOAD_MONOCHROME);
+    if (FT_Set_Pixel_Sizes(f, 0, m_metrics.unitsPerEm) == 0) {
+        FT_Set_Transform(f, &m, nullptr);
+        if (FT_Load_Glyph(f, glyph, load) == 0) {
+            CopyGlyphImage(f->glyph, &image);
+        }
+        FT_Set_Transform(f, nullptr, nullptr);
+    }
     return image;
 }

@@ -81,6 +81,11 @@ public:
     // A glyph rendered at an em height of `emPixels`, smoothed or (`smooth` false) in one bit;
     // kept for later calls. An empty image for a glyph that cannot be rendered.
     std::shared_ptr<const CGlyphImage> Render(UINT glyph, int emPixels, bool smooth) const;
+    // A glyph's outline mapped by `matrix` (device pixels per font unit, y pointing down in both:
+    // a font-unit vector (x, y) lands at (x m[0] + y m[2], x m[1] + y m[3])) and rendered without
+    // hinting, smoothed or in one bit; not kept. An empty image for a glyph that cannot be
+    // rendered or a matrix beyond 4096 pixels an em.
+    CGlyphImage RenderTransformed(UINT glyph, const double (&matrix)[4], bool smooth) const;
 
 private:
     struct CFace;

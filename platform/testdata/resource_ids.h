@@ -32,6 +32,15 @@
 #define IDC_SLIDER 1110
 #define IDC_HIDDEN 1111
 
+// Property-sheet pages: two of the same font, one wider in a popup's style, and a tab title.
+#define IDD_PAGE_GENERAL 150
+#define IDD_PAGE_PAPER 151
+#define IDD_PAGE_WIDE 152
+#define IDC_PAGE_NAME 1201
+#define IDC_PAGE_COPIES 1202
+#define IDC_PAGE_DUPLEX 1203
+#define IDS_PAGE_TITLE 21
+
 #define IDB_SWATCH 200
 #define IDB_MONO 201
 #define IDB_NIBBLES 202

@@ -7,6 +7,8 @@
 #include "platform/sync.h"
 #include "platform/windowing/window_internal.h"
 
+#include <cstdlib>
+
 #include <mutex>
 
 namespace {
@@ -253,7 +255,11 @@ void PlvReleaseInputOf(HWND window, bool destroying)
     }
     const HWND capture = GetCapture();
     if (capture && (capture == window || PlvIsDescendant(window, capture))) ReleaseCapture();
-    (void)q;
+    // A window that goes is tracked no more (nothing is posted to it).
+    if (destroying && q && q->trackWindow && (q->trackWindow == window || PlvIsDescendant(window, q->trackWindow))) {
+        q->trackWindow = nullptr;
+        q->trackFlags = 0;
+    }
 }
 
 // --- showing and enabling ---------------------------------------------------------------------
@@ -329,4 +335,105 @@ BOOL IsWindowEnabled(HWND window)
 {
     if (!IsWindow(window)) return FALSE;
     return (PlvStyle(window) & WS_DISABLED) ? FALSE : TRUE;
+}
+
+// --- mouse tracking ------------------------------------------------------------------------------
+
+namespace {
+
+// The hover timer of the tracked window: an id no program hands out.
+constexpr UINT_PTR kHoverTimer = 0xFFFFFF01;
+constexpr int kHoverDistance = 4;
+
+void EndTracking(CThreadQueue& q, DWORD kinds)
+{
+    if ((kinds & TME_HOVER) && (q.trackFlags & TME_HOVER) && q.trackWindow) KillTimer(q.trackWindow, kHoverTimer);
+    q.trackFlags &= ~kinds;
+    if (!(q.trackFlags & (TME_HOVER | TME_LEAVE))) q.trackWindow = nullptr;
+}
+
+void HoverDue(HWND window, UINT, UINT_PTR, DWORD)
+{
+    KillTimer(window, kHoverTimer);
+    const std::shared_ptr<CThreadQueue> q = PlvCurrentQueue();
+    if (!q || q->trackWindow != window || !(q->trackFlags & TME_HOVER)) return;
+    POINT p = PlvCursor();
+    if (WindowFromPoint(p) != window) return;
+    ScreenToClient(window, &p);
+    WPARAM keys = 0;
+    if (GetKeyState(VK_LBUTTON) < 0) keys |= MK_LBUTTON;
+    if (GetKeyState(VK_RBUTTON) < 0) keys |= MK_RBUTTON;
+    if (GetKeyState(VK_SHIFT) < 0) keys |= MK_SHIFT;
+    if (GetKeyState(VK_CONTROL) < 0) keys |= MK_CONTROL;
+    EndTracking(*q, TME_HOVER);
+    PostMessageW(window, WM_MOUSEHOVER, keys, MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
+}
+
+} // namespace
+
+void PlvTrackMouseInput(CThreadQueue& q, HWND target, LRESULT hit, POINT screen)
+{
+    if (!q.trackWindow) return;
+    const HWND tracked = q.trackWindow;
+    if (target != tracked || hit != HTCLIENT) {
+        const bool leave = (q.trackFlags & TME_LEAVE) != 0;
+        EndTracking(q, TME_HOVER | TME_LEAVE);
+        if (leave && IsWindow(tracked)) PostMessageW(tracked, WM_MOUSELEAVE, 0, 0);
+        return;
+    }
+    if ((q.trackFlags & TME_HOVER) &&
+        (std::abs(screen.x - q.hoverPoint.x) > kHoverDistance / 2 || std::abs(screen.y - q.hoverPoint.y) > kHoverDistance / 2)) {
+        // Moved on: the rest starts again here.
+        q.hoverPoint = screen;
+        SetTimer(tracked, kHoverTimer, q.hoverTime, &HoverDue);
+    }
+}
+
+BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track)
+{
+    if (!track || track->cbSize != sizeof(TRACKMOUSEEVENT)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const std::shared_ptr<CThreadQueue> q = PlvCurrentQueue();
+    if (track->dwFlags & TME_QUERY) {
+        track->dwFlags = q->trackFlags;
+        track->hwndTrack = q->trackWindow;
+        track->dwHoverTime = q->hoverTime;
+        return TRUE;
+    }
+    if (!IsWindow(track->hwndTrack) || !OwnedByCaller(track->hwndTrack)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    const DWORD kinds = track->dwFlags & (TME_HOVER | TME_LEAVE);
+    if (track->dwFlags & TME_CANCEL) {
+        if (q->trackWindow == track->hwndTrack) EndTracking(*q, kinds);
+        return TRUE;
+    }
+    if (q->trackWindow && q->trackWindow != track->hwndTrack) EndTracking(*q, TME_HOVER | TME_LEAVE);
+    POINT at = PlvCursor();
+    const HWND under = WindowFromPoint(at);
+    POINT client = at;
+    ScreenToClient(track->hwndTrack, &client);
+    RECT r{};
+    GetClientRect(track->hwndTrack, &r);
+    if (under != track->hwndTrack || !PtInRect(&r, client)) {
+        // Not over the window: it is left already.
+        if (kinds & TME_LEAVE) PostMessageW(track->hwndTrack, WM_MOUSELEAVE, 0, 0);
+        return TRUE;
+    }
+    q->trackWindow = track->hwndTrack;
+    q->trackFlags |= kinds;
+    if (kinds & TME_HOVER) {
+        q->hoverTime = track->dwHoverTime == HOVER_DEFAULT ? 400 : track->dwHoverTime;
+        q->hoverPoint = at;
+        SetTimer(track->hwndTrack, kHoverTimer, q->hoverTime, &HoverDue);
+    }
+    return TRUE;
+}
+
+BOOL _TrackMouseEvent(LPTRACKMOUSEEVENT track)
+{
+    return TrackMouseEvent(track);
 }

@@ -253,6 +253,7 @@ bool TakeInput(CThreadQueue& q, MSG* out, HWND filter, UINT min, UINT max, bool 
             std::lock_guard guard(q.lock);
             if (!q.input.empty()) q.input.pop_front();
         }
+        if (!IsKeyboard(m.message)) PlvTrackMouseInput(q, m.hwnd, hit, in.point);
         if (IsKeyboard(m.message)) {
             if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) SetKey(q, static_cast<UINT>(m.wParam), true);
             if (m.message == WM_KEYUP || m.message == WM_SYSKEYUP) SetKey(q, static_cast<UINT>(m.wParam), false);

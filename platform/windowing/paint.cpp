@@ -369,6 +369,31 @@ BOOL PlvRenderWindow(HWND window, PlvWindowPicture* picture)
     });
 }
 
+// libpng reports an error by a jump back to its set-up point: the writing lives in a frame of
+// its own, so that no variable of the caller is live across the jump.
+static bool WritePngImage(png_structp png, png_infop info, FILE* file, const PlvWindowPicture& picture, png_byte* row)
+{
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // The resolution of the screen the window was laid out for.
+    const auto perMetre = static_cast<png_uint_32>(PlvScreenDpiX() * 10000 / 254);
+    png_set_pHYs(png, info, perMetre, static_cast<png_uint_32>(PlvScreenDpiY() * 10000 / 254), PNG_RESOLUTION_METER);
+    png_write_info(png, info);
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const DWORD c = picture.At(x, y);
+            row[3 * static_cast<size_t>(x)] = static_cast<png_byte>(c & 0xFF);
+            row[3 * static_cast<size_t>(x) + 1] = static_cast<png_byte>((c >> 8) & 0xFF);
+            row[3 * static_cast<size_t>(x) + 2] = static_cast<png_byte>((c >> 16) & 0xFF);
+        }
+        png_write_row(png, row);
+    }
+    png_write_end(png, info);
+    return true;
+}
+
 BOOL PlvWriteWindowPng(HWND window, const char* hostPath)
 {
     return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
@@ -390,29 +415,7 @@ BOOL PlvWriteWindowPng(HWND window, const char* hostPath)
         png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
         png_infop info = png ? png_create_info_struct(png) : nullptr;
         std::vector<png_byte> row(static_cast<size_t>(picture.width) * 3);
-        bool ok = png && info;
-        if (ok && setjmp(png_jmpbuf(png))) ok = false;
-        else if (ok) {
-            png_init_io(png, file);
-            png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height),
-                         8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                         PNG_FILTER_TYPE_DEFAULT);
-            // The resolution of the screen the window was laid out for.
-            const auto perMetre = static_cast<png_uint_32>(PlvScreenDpiX() * 10000 / 254);
-            png_set_pHYs(png, info, perMetre, static_cast<png_uint_32>(PlvScreenDpiY() * 10000 / 254),
-                         PNG_RESOLUTION_METER);
-            png_write_info(png, info);
-            for (int y = 0; y < picture.height; ++y) {
-                for (int x = 0; x < picture.width; ++x) {
-                    const DWORD c = picture.At(x, y);
-                    row[3 * static_cast<size_t>(x)] = static_cast<png_byte>(c & 0xFF);
-                    row[3 * static_cast<size_t>(x) + 1] = static_cast<png_byte>((c >> 8) & 0xFF);
-                    row[3 * static_cast<size_t>(x) + 2] = static_cast<png_byte>((c >> 16) & 0xFF);
-                }
-                png_write_row(png, row.data());
-            }
-            png_write_end(png, info);
-        }
+        const bool ok = png && info && WritePngImage(png, info, file, picture, row.data());
         png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
         const bool closed = std::fclose(file) == 0;
         if (!ok || !closed) {

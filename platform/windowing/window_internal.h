@@ -228,6 +228,12 @@ struct CThreadQueue
     ULONGLONG lastClickTime = 0;
     POINT lastClickPoint{};
     UINT_PTR nextThreadTimer = 0x7FF0;
+    // Mouse tracking (TrackMouseEvent): the window, its TME_HOVER and TME_LEAVE, the hover time
+    // and where the pointer came to rest.
+    HWND trackWindow = nullptr;
+    DWORD trackFlags = 0;
+    UINT hoverTime = 400;
+    POINT hoverPoint{};
 };
 
 // The calling thread's queue, made at its first use.
@@ -257,6 +263,8 @@ bool PlvSetActiveWindow(HWND window, WORD how);
 // Takes the focus, activation and capture away from a window that is going away or being
 // hidden, as the system does.
 void PlvReleaseInputOf(HWND window, bool destroying);
+// Mouse input taken for a window (with its hit-test code), for the thread's mouse tracking.
+void PlvTrackMouseInput(CThreadQueue& queue, HWND target, LRESULT hit, POINT screen);
 // The screen position of the cursor.
 POINT PlvCursor();
 void PlvSetCursor(POINT point);

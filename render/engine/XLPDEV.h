@@ -98,12 +98,9 @@ struct XLPageState
     DWORD sub[4];
 };
 
-// The queue of images waiting for the page (none are queued before the image output exists).
-struct XLImageQueue
-{
-    void* first;
-    DWORD count;
-};
+// The queue of images waiting for the colour plug-in (image/XLImage.h).
+struct XLImageQueue;
+struct XLRotationBuffer;
 
 // The clip that XLSelectClip last wrote on the page: a kind (3 none yet), four words, a block of
 // the private heap and two counters.
@@ -122,7 +119,7 @@ struct XLTextState
     float angle;
     float scaleX, scaleY;
     float shearX, shearY;
-    DWORD bold;
+    float bold;
     DWORD subMode;
     DWORD writingMode;
     char fontName[96];
@@ -309,6 +306,12 @@ struct XLPDEV
     XLParamOverride overrides[kXLOverrideCount + 1];
     // From "*RMColorDevice:": 1 BW, 2 COLOR, 18 COLORONLY; 0 when the keyword is missing.
     BYTE colorDevice;
+    // The buffer of quarter-turned images (only when page rotation is configured) and the page's
+    // rotate-images flag.
+    XLRotationBuffer* rotationBuffer;
+    DWORD rotateImages;
+    // The alpha pattern of a constant-alpha blend is the brush of the blit under way.
+    DWORD alphaPatternSelected;
     DWORD trailingMagic;
 };
 

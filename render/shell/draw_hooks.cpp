@@ -2,9 +2,14 @@
 
 #include "render/engine/draw/XLBrush.h"
 #include "render/engine/draw/XLPath.h"
+#include "render/engine/text/XLText.h"
 #include "render/engine/trace/trace_log.h"
+#include "render/shell/image_blit.h"
+#include "render/shell/transparent_blit.h"
 
 #include "platform/errors.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -61,4 +66,85 @@ BOOL OEMStrokeAndFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMO
         XLDrvPath(surface, path, clip, xform, strokeBrush, line, fillBrush, brushOrigin, mix, options, 3);
     (void)XLTraceOut("DrvStrokeAndFillPath RetValue = %d", result);
     return result;
+}
+
+BOOL OEMTextOut(SURFOBJ* surface, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque,
+                BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush, POINTL* brushOrigin, MIX mix)
+{
+    (void)XLTraceIn("DrvTextOut");
+    const BOOL result = XLDrvTextOut(surface, str, font, clip, extra, opaque, foreground, opaqueBrush, brushOrigin, mix);
+    (void)XLTraceOut("DrvTextOut RetValue = %d", result);
+    return result;
+}
+
+namespace {
+
+RECTL SourceAt(const POINTL* point, const RECTL* target)
+{
+    const POINTL p = point ? *point : POINTL{0, 0};
+    const LONG w = target ? std::labs(target->right - target->left) : 0;
+    const LONG h = target ? std::labs(target->bottom - target->top) : 0;
+    return RECTL{p.x, p.y, p.x + w, p.y + h};
+}
+
+BOOL Traced(const char* name, BOOL result)
+{
+    (void)XLTraceOut("%s RetValue = %d", name, result);
+    return result;
+}
+
+} // namespace
+
+BOOL OEMBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
+               POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin, ULONG rop4)
+{
+    (void)XLTraceIn("DrvBitBlt");
+    RECTL sourceRect = SourceAt(sourcePoint, targetRect);
+    return Traced("DrvBitBlt", XLDrvBitBlt(target, source, mask, clip, xlate, targetRect, source ? &sourceRect : nullptr,
+                                           maskPoint, brush, brushOrigin, rop4, kXLBlitImage));
+}
+
+BOOL OEMCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
+                 POINTL* sourcePoint)
+{
+    (void)XLTraceIn("DrvCopyBits");
+    RECTL sourceRect = SourceAt(sourcePoint, targetRect);
+    return Traced("DrvCopyBits", XLDrvBitBlt(target, source, nullptr, clip, xlate, targetRect, &sourceRect, nullptr,
+                                             nullptr, nullptr, 0xCCCC, kXLBlitImage));
+}
+
+BOOL OEMStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, void*, POINTL*,
+                   RECTL* targetRect, RECTL* sourceRect, POINTL* maskPoint, ULONG)
+{
+    (void)XLTraceIn("DrvStretchBlt");
+    return Traced("DrvStretchBlt", XLDrvBitBlt(target, source, mask, clip, xlate, targetRect, sourceRect, maskPoint,
+                                               nullptr, nullptr, 0xCCCC, kXLBlitImage));
+}
+
+BOOL OEMStretchBltROP(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, void*,
+                      POINTL*, RECTL* targetRect, RECTL* sourceRect, POINTL* maskPoint, ULONG, BRUSHOBJ* brush,
+                      ULONG rop4)
+{
+    (void)XLTraceIn("DrvStretchBltROP");
+    return Traced("DrvStretchBltROP", XLDrvBitBlt(target, source, mask, clip, xlate, targetRect, sourceRect, maskPoint,
+                                                  brush, nullptr, rop4, kXLBlitImage));
+}
+
+BOOL OEMTransparentBlt(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
+                       RECTL* sourceRect, ULONG transparentColor, ULONG reserved)
+{
+    (void)XLTraceIn("DrvTransparentBlt");
+    const BOOL result =
+        XLDrvTransparentBlt(target, source, clip, xlate, targetRect, sourceRect, transparentColor, reserved);
+    (void)XLTraceOut("DrvTransparentBlt RetValue = %d", result);
+    return TRUE;
+}
+
+BOOL OEMAlphaBlend(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
+                   RECTL* sourceRect, BLENDOBJ* blend)
+{
+    (void)XLTraceIn("DrvAlphaBlend");
+    const BOOL result = XLDrvAlphaBlend(target, source, clip, xlate, targetRect, sourceRect, blend);
+    (void)XLTraceOut("DrvAlphaBlend RetValue = %d", result);
+    return TRUE;
 }

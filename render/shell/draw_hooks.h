@@ -5,6 +5,7 @@
 // line without a transform, answer FALSE with ERROR_INVALID_PARAMETER.
 
 #include "platform/ddi_draw.h"
+#include "platform/ddi_text.h"
 #include "platform/types.h"
 
 // The engine's realization of a brush: to XLDrvRealizeBrush.
@@ -15,3 +16,27 @@ BOOL OEMFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush
                  FLONG options);
 BOOL OEMStrokeAndFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* strokeBrush,
                           LINEATTRS* line, BRUSHOBJ* fillBrush, POINTL* brushOrigin, MIX mix, FLONG options);
+// The engine's text call: to XLDrvTextOut unchanged.
+BOOL OEMTextOut(SURFOBJ* surface, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque,
+                BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush, POINTL* brushOrigin, MIX mix);
+
+// The image hooks: each forwards to XLDrvBitBlt (DrvCopyBits and DrvStretchBlt as a source
+// copy, ROP4 0xCCCC). The source rectangle of DrvBitBlt and DrvCopyBits is the target's size at
+// the source point.
+BOOL OEMBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
+               POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin, ULONG rop4);
+BOOL OEMCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
+                 POINTL* sourcePoint);
+BOOL OEMStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
+                   void* colorAdjustment, POINTL* halftoneOrigin, RECTL* targetRect, RECTL* sourceRect,
+                   POINTL* maskPoint, ULONG mode);
+BOOL OEMStretchBltROP(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
+                      void* colorAdjustment, POINTL* halftoneOrigin, RECTL* targetRect, RECTL* sourceRect,
+                      POINTL* maskPoint, ULONG mode, BRUSHOBJ* brush, ULONG rop4);
+
+// The transparent-blit and alpha-blend hooks answer TRUE to the engine whatever the renderer
+// answers: a call the renderer does not draw is dropped, not handed back to the engine again.
+BOOL OEMTransparentBlt(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
+                       RECTL* sourceRect, ULONG transparentColor, ULONG reserved);
+BOOL OEMAlphaBlend(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
+                   RECTL* sourceRect, BLENDOBJ* blend);

@@ -1,6 +1,8 @@
 #include "render/shell/job_layer.h"
 
 #include "render/engine/XLPDEV.h"
+#include "render/engine/text/XLFontDownload.h"
+#include "render/engine/text/XLText.h"
 #include "render/engine/context/XLContext.h"
 #include "render/engine/devdata/XLDddNodes.h"
 #include "render/engine/devdata/device_data.h"
@@ -8,6 +10,7 @@
 #include "render/engine/files/files.h"
 #include "render/engine/flow/XLFlow.h"
 #include "render/engine/global_memory.h"
+#include "render/engine/image/XLImage.h"
 #include "render/engine/paper/XLPaperGeometry.h"
 #include "render/engine/params/param_engine.h"
 #include "render/engine/printer/XLPrinterInfo.h"
@@ -402,8 +405,12 @@ int XLReleaseJobResources(XLPDEV* pdev)
         XLFreeBuffer(pdev->spoolCache);
         pdev->spoolCache = nullptr;
     }
+    XLFreeImageQueue(pdev->imageQueue);
     XLFreeBuffer(pdev->imageQueue);
     pdev->imageQueue = nullptr;
+    if (pdev->rotationBuffer) XLFreeBuffer(pdev->rotationBuffer->memory);
+    XLFreeBuffer(pdev->rotationBuffer);
+    pdev->rotationBuffer = nullptr;
     XLFreeBuffer(pdev->pageState);
     pdev->pageState = nullptr;
     XLFreeBuffer(pdev->pageCounter);
@@ -438,21 +445,43 @@ int XLDeleteFaxFile(XLPDEV* pdev)
 
 int XLFlushImages(XLPDEV* pdev, int)
 {
-    // No image is queued before the image output exists: the queue is empty.
-    return pdev ? 0 : -1;
+    if (!pdev) return -1;
+    XLImageQueue* queue = pdev->imageQueue;
+    if (!queue || queue->count == 0) return 0;
+    if (XLFlushImageQueue(pdev)) return 0;
+    // The images left cannot be written in order any more: they are dropped.
+    XLFreeImageQueue(queue);
+    return -1;
 }
 
 int XLRemoveAllDownloadedFonts(XLPDEV* pdev)
 {
     if (!pdev) return -1;
-    if (pdev->downloadedFontCount == 0) return 0;
+    if (!pdev->downloadedFonts) return 0;
+    // The oldest first: the list holds the most recently used in front.
+    while (XLFontNode* head = XLDownloadedFonts(pdev)) {
+        XLFontNode* oldest = head;
+        while (oldest->next) oldest = oldest->next;
+        char name[kXLFontNameMax + 1];
+        std::memcpy(name, oldest->name, sizeof name);
+        if (XLRemoveDownloadedFont(pdev, name) != 0) return -1;
+    }
     pdev->downloadedFontCount = 0;
     pdev->downloadedFontBytes = 0;
-    pdev->downloadedFonts = nullptr;
-    XLTextState& t = pdev->graphicsState.text;
-    t = XLTextState{};
-    t.unknown = 1;
-    t.scaleX = t.scaleY = 1.0f;
-    std::memcpy(t.fontName, "No Font", 8);
+    XLMarkTextStateUnknown(pdev);
     return 0;
+}
+
+void XLDiscardDownloadedFonts(XLPDEV* pdev)
+{
+    if (!pdev) return;
+    auto* node = static_cast<XLFontNode*>(pdev->downloadedFonts);
+    while (node) {
+        XLFontNode* next = node->next;
+        XLFreeFontNode(node);
+        node = next;
+    }
+    pdev->downloadedFonts = nullptr;
+    pdev->downloadedFontCount = 0;
+    pdev->downloadedFontBytes = 0;
 }

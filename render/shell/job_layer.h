@@ -72,3 +72,5 @@ int XLFlushImages(XLPDEV* pdev, int keep);
 // name is left alone. 0, or -1 when the driver's own file could not be deleted.
 int XLDeleteFaxFile(XLPDEV* pdev);
 int XLRemoveAllDownloadedFonts(XLPDEV* pdev);
+// Frees the downloaded-font list without writing (the printer forgot the fonts with the job).
+void XLDiscardDownloadedFonts(XLPDEV* pdev);

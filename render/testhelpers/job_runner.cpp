@@ -67,4 +67,28 @@ std::vector<BYTE> CSpoolJob::Finish()
     return ReadFileBytes(m_path);
 }
 
+CPrintedJob PrintPages(Zqpf::CDeviceModelMgr* manager, HANDLE printer, const std::string& name,
+                       const std::vector<std::function<void(SURFOBJ*, XLPDEV*)>>& pages,
+                       const std::function<void(XLPDEV*)>& prepare)
+{
+    CPrintedJob printed;
+    CDeviceContext dc(manager, printer);
+    EXPECT_NE(dc.Context(), nullptr);
+    if (!dc.Context()) return printed;
+    if (prepare) prepare(dc.Context());
+    printed.offset = dc.Gdi().ptlPhysOffset;
+    CSpoolJob job(printer, name);
+    EXPECT_TRUE(OEMStartDoc(dc.Surface(), u"Drawing", job.Id()));
+    for (const auto& draw : pages) {
+        EXPECT_TRUE(OEMStartPage(dc.Surface()));
+        draw(dc.Surface(), dc.Context());
+        EXPECT_TRUE(OEMSendPage(dc.Surface()));
+    }
+    EXPECT_TRUE(OEMEndDoc(dc.Surface(), 0));
+    dc.Disable();
+    printed.path = job.Path();
+    printed.bytes = job.Finish();
+    return printed;
+}
+
 } // namespace plvrendertest

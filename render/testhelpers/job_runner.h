@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,19 @@ private:
     std::string m_path;
     bool m_finished = false;
 };
+
+// A job of one page a drawing function, each drawn through the page hooks of a fresh device
+// context over `manager` on `printer`; `prepare`, when given, sees the context before the
+// document starts. The job's bytes, its file and the printable area's offset on the paper.
+struct CPrintedJob
+{
+    std::vector<BYTE> bytes;
+    std::string path;
+    POINTL offset{};
+};
+CPrintedJob PrintPages(Zqpf::CDeviceModelMgr* manager, HANDLE printer, const std::string& name,
+                       const std::vector<std::function<void(SURFOBJ*, XLPDEV*)>>& pages,
+                       const std::function<void(XLPDEV*)>& prepare = {});
 
 // The path of a new file in the test's temporary folder.
 std::string TestOutputPath(const std::string& name);

@@ -167,10 +167,9 @@ int CPrintDriver::LoadFileSet(int kind)
     m_driverInfo.cVersion = 3;
     m_driverInfo.pName = m_infoName.data();
     m_driverInfo.pEnvironment = m_infoEnvironment.data();
-    if (kind == KindUsb) {
-        m_fallbackCommand = Join(Join(package, kPrintFolder), kFallbackInstaller);
-        return 1;
-    }
+    // The USB kind's record is filled as the network kind's, with its own language monitor: the
+    // manual installation adds the driver from it and the removal deletes the monitor it names.
+    if (kind == KindUsb) m_fallbackCommand = Join(Join(package, kPrintFolder), kFallbackInstaller);
     m_infoDriverPath = Join(driverFolder, m_names[FileUnidrv]);
     m_infoDataFile = Join(driverFolder, m_names[FileDataGpd]);
     m_infoConfigFile = Join(driverFolder, m_names[FileUnidrvUi]);
@@ -182,7 +181,7 @@ int CPrintDriver::LoadFileSet(int kind)
     m_infoDependentFiles.clear();
     for (int i = 1; i <= 17; ++i) m_infoDependentFiles += dependent[i] + u'\0';
     m_infoDependentFiles += u'\0';
-    m_infoMonitorName = kNetworkLanguageMonitor;
+    m_infoMonitorName = kind == KindUsb ? kUsbLanguageMonitor : kNetworkLanguageMonitor;
     m_driverInfo.pDriverPath = m_infoDriverPath.data();
     m_driverInfo.pDataFile = m_infoDataFile.data();
     m_driverInfo.pConfigFile = m_infoConfigFile.data();
@@ -467,7 +466,9 @@ DWORD CPrintDriver::Install(int kind)
     if (IsSupportedWindows() != 0) {
         result = kUnsupportedWindows;
     } else if (kind == KindUsb) {
-        result = InstallUsb();
+        // As for the network kind, the step's own answer is the result (the thread's last error
+        // may have been cleared since, which would turn a failure into a success).
+        result = FindUsbPort() != ERROR_SUCCESS ? kNoUsbPort : InstallUsb();
     } else if (kind == KindNetwork) {
         // The step's own answer is the result: the thread's last error may have been cleared by
         // the calls after the failure, which would turn it into a success.
@@ -499,23 +500,6 @@ DWORD CPrintDriver::Uninstall(int kind)
     }
     ClearLabels();
     return result;
-}
-
-// --- the USB installation, not built here --------------------------------------------------------
-
-DWORD CPrintDriver::InstallUsbManual()
-{
-    return ERROR_CALL_NOT_IMPLEMENTED;
-}
-
-DWORD CPrintDriver::InstallUsb()
-{
-    return ERROR_CALL_NOT_IMPLEMENTED;
-}
-
-DWORD CPrintDriver::AddUsbPrinterManual()
-{
-    return ERROR_CALL_NOT_IMPLEMENTED;
 }
 
 } // namespace Setup

@@ -15,6 +15,7 @@
 #include "setup/driver/file_set.h"
 
 #include "platform/registry.h"
+#include "platform/setupapi.h"
 #include "platform/spooler.h"
 #include "platform/types.h"
 
@@ -41,6 +42,9 @@ class CPrintDriver : public CDriver
 public:
     // `packageFolder`: a Windows path; empty for the running program's folder.
     explicit CPrintDriver(std::u16string packageFolder = {});
+    ~CPrintDriver() override { CloseDeviceSet(); }
+    CPrintDriver(const CPrintDriver&) = delete;
+    CPrintDriver& operator=(const CPrintDriver&) = delete;
 
     void SetStatusLabel(HWND label) { m_statusLabel = label; }
     void SetFileLabels(HWND from, HWND to)
@@ -51,8 +55,6 @@ public:
     void SetProgressBar(HWND bar) { m_progressBar = bar; }
 
     // The operations in their slot order.
-    // The USB installation (its Plug and Play steps and the manual ones) is not part of this
-    // engine yet: these answer ERROR_CALL_NOT_IMPLEMENTED.
     virtual DWORD InstallUsbManual();
     virtual DWORD UninstallUsb();
     virtual DWORD InstallUsb();
@@ -76,6 +78,10 @@ public:
     virtual DWORD DeleteNetworkPrinters();
 
     // Steps outside the slots.
+    // The USB printing port of the device: PortName "USB<nnn>" and 0, or kNoUsbPort.
+    DWORD FindUsbPort();
+    // TRUE when a present device's first hardware id begins with the model's.
+    BOOL IsUsbDevicePresent();
     DWORD AddTcpIpPort();
     DWORD Install(int kind);
     DWORD Uninstall(int kind);
@@ -127,7 +133,18 @@ private:
     void DeleteInfCopies(const std::u16string& windowsFolder, int kind);
     void DeleteProgramFiles(int kind);
     DWORD RemoveUsbDeviceTraces();
-    void RegisterAndStartMonitor();
+    // Sets the Run value to the quoted path of the kind's status monitor and starts it once.
+    void RegisterAndStartMonitor(const char16_t* runValue);
+    // AddPrinterDriverW of DriverInfo, and AddPrinterW of the printer on PortName, each tried
+    // three times with a box between the tries; the last error.
+    DWORD AddDriverTries();
+    DWORD AddPrinterTries();
+    // The INF's class and the set of present devices of every class (steps of the Plug and
+    // Play installation); a Win32 error.
+    DWORD OpenDeviceSet();
+    void CloseDeviceSet();
+    // Whether the device's first hardware id, lower-cased, begins with the model's.
+    bool IsModelDevice(SP_DEVINFO_DATA* device);
 
     HWND m_statusLabel = nullptr;
     HWND m_fromLabel = nullptr;
@@ -150,6 +167,14 @@ private:
         m_infoHelpFile, m_infoDependentFiles, m_infoMonitorName;
     std::u16string m_fallbackCommand;
     std::u16string m_packageFolder;
+
+    // The Plug and Play installation's state: the class of "plvinfusb.INF", its device set, the
+    // INF's path and the chosen driver's detail (its hardware id).
+    GUID m_classGuid{};
+    std::u16string m_className;
+    HDEVINFO m_deviceSet = INVALID_DEVINFO_HANDLE;
+    std::u16string m_infPath;
+    alignas(8) BYTE m_driverDetail[2048] = {};
 
     struct CSavedKeyRights
     {

@@ -4,6 +4,7 @@
 
 #include "platform/types.h"
 
+#include <functional>
 #include <string>
 
 namespace Setup {
@@ -27,5 +28,28 @@ void CreateFolder(const std::u16string& path);
 // Gives the machine's users (BUILTIN\Users) modify access to this one file, which the package's
 // programs write while users run them; nothing is inherited by other objects. Win32 error.
 DWORD GrantUsersModify(const std::u16string& path);
+
+// A device instance's "Driver" value names its key below the class key: "{class id}\<digits>"
+// and nothing else, so that a value written by someone else cannot name another key.
+bool IsDriverKeyName(std::u16string_view name);
+
+// The text with A to Z in lower case (hardware ids compare so).
+std::u16string AsciiLower(std::u16string text);
+
+// Sets the machine Run value `runValue` to the quoted full path of `program` (so that no program
+// of a shorter name on the way, "C:\Program.exe", runs instead) and starts it once by that path,
+// in its own folder, shown as `show` asks. FALSE when the program could not start.
+BOOL StartAtLogon(const char16_t* runValue, const std::u16string& program, WORD show);
+
+// Ends every running process whose executable is `program` (a full path; a process whose name
+// merely holds the program's name is left alone) and drops its notification-area icons; the
+// first failure to end one (nothing more is tried then), else 0.
+DWORD EndProgram(const std::u16string& program);
+
+// For n from 0 to 999, the INF copies "<windows>\INF\OEM<n>.INF" that `matches` (given a reader
+// of their [Strings] values, 260 characters at most, "Nothing" when missing) are deleted with
+// their "OEM<n>.PNF".
+void DeleteInfCopiesWhere(const std::u16string& windowsFolder,
+                          const std::function<bool(const std::function<std::u16string(const char16_t*)>&)>& matches);
 
 } // namespace Setup

@@ -96,6 +96,9 @@ inline constexpr char16_t kVendorFolder[] = u"ZORV";
 inline constexpr char16_t kProgramSubfolder[] = u"K7WB";
 inline constexpr char16_t kPrintFolder[] = u"print";
 inline constexpr char16_t kNetworkInf[] = u"plvinfnet.INF";
+inline constexpr char16_t kUsbInf[] = u"plvinfusb.INF";
+// The [Strings] OEM_SCAN of the scan interface's INF, by which its kept copies are found.
+inline constexpr char16_t kScanInfText[] = u"ZORV RX7300LV SCAN";
 inline constexpr char16_t kDatabaseFolder[] = u"RX7300LV";
 inline constexpr char16_t kDatabaseFile[] = u"RX7300LV.MDB";
 inline constexpr char16_t kVendorDataFile[] = u"ZORVPRINTER.DAT";
@@ -114,6 +117,7 @@ inline constexpr char16_t kFallbackInstaller[] = u"plvdrvadd.exe";
 inline constexpr char16_t kUsbModel[] = u"RX7300LV";
 inline constexpr char16_t kNetworkModel[] = u"RX7300LV LAN";
 inline constexpr char16_t kNetworkLanguageMonitor[] = u"RX7300LV_NET MONITOR Language Monitor";
+inline constexpr char16_t kUsbLanguageMonitor[] = u"RX7300LV Language Monitor";
 inline constexpr char16_t kUsbRunValue[] = u"RX7300LVPrinterState";
 inline constexpr char16_t kNetworkRunValue[] = u"RX7300LV_NETPrinterState";
 inline constexpr char16_t kRunKey[] = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";

@@ -15,6 +15,7 @@
 #include "platform/settings.h"
 #include "platform/shell_link.h"
 #include "platform/combase.h"
+#include "platform/setupapi.h"
 #include "platform/spooler.h"
 #include "platform/testing/testing.h"
 #include "platform/utf.h"
@@ -173,6 +174,48 @@ inline std::vector<DWORD> ProcessesOf(const std::u16string& image)
     }
     CloseHandle(snapshot);
     return out;
+}
+
+// A copy of the staged package inside the machine root, where a test puts programs of its own.
+inline std::u16string CopyPackage()
+{
+    const std::u16string copy = u"C:\\package";
+    std::filesystem::create_directories(PlvMapPath(u"C:\\"));
+    std::filesystem::copy(PLV_SETUP_PACKAGE, PlvMapPath(copy), std::filesystem::copy_options::recursive);
+    return copy;
+}
+
+// Puts the tests' stand-in program (testhelpers/setup_test_program.cpp) at a Windows path.
+inline void PutProgram(const std::u16string& path)
+{
+    std::filesystem::copy_file(PLV_SETUP_TEST_PROGRAM, PlvMapPath(path), std::filesystem::copy_options::overwrite_existing);
+}
+
+inline constexpr char16_t kPrinterDevice[] = u"USB\\VID_0EFD&PID_0062\\ZX7300LV0001";
+inline constexpr char16_t kScanDevice[] = u"USB\\VID_0EFD&PID_0062&MI_01\\6&2F0A1C&0&0001";
+
+// The model's printer function on a USB printing port, and its scan interface.
+inline PlvPnpDevice ModelPrinter(DWORD port)
+{
+    PlvPnpDevice d;
+    d.instanceId = kPrinterDevice;
+    d.hardwareIds = {u"USB\\VID_0EFD&PID_0062&REV_0100", u"USB\\VID_0EFD&PID_0062"};
+    d.className = u"Printer";
+    d.classGuid = GUID_DEVCLASS_PRINTER;
+    d.description = u"RX7300LV";
+    d.interfaces.push_back({GUID_DEVINTERFACE_USBPRINT, {}, {{u"Port Number", port}}});
+    return d;
+}
+inline PlvPnpDevice ModelScanner()
+{
+    PlvPnpDevice d;
+    d.instanceId = kScanDevice;
+    d.hardwareIds = {u"USB\\VID_0EFD&PID_0062&REV_0000&MI_01", u"USB\\VID_0EFD&PID_0062&MI_01"};
+    d.className = u"Image";
+    d.classGuid = GUID_DEVCLASS_IMAGE;
+    d.description = u"RX7300LV Scanner";
+    d.interfaces.push_back({GUID_DEVINTERFACE_IMAGE, {}, {}});
+    return d;
 }
 
 // Every test runs on a fresh machine root where a wait takes no time, and ends every program

@@ -63,27 +63,9 @@ bool PrinterStands(const char16_t* name, const std::u16string& port, const char1
 
 } // namespace
 
-void CPrintDriver::RegisterAndStartMonitor()
+void CPrintDriver::RegisterAndStartMonitor(const char16_t* runValue)
 {
-    // The monitor starts at every logon and now, by its full path, quoted, so that no program of
-    // a shorter name on the way (C:\Program.exe) runs instead.
-    const std::u16string program = ProgramFolder();
-    const std::u16string monitor = Join(program, m_names[FileStatusMonitor]);
-    const std::u16string quoted = u"\"" + monitor + u"\"";
-    HKEY run = nullptr;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &run, nullptr) ==
-        ERROR_SUCCESS) {
-        RegSetValueExW(run, kNetworkRunValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(quoted.c_str()),
-                       static_cast<DWORD>((quoted.size() + 1) * sizeof(WCHAR)));
-        RegCloseKey(run);
-    }
-    std::u16string line = quoted;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION started{};
-    if (CreateProcessW(monitor.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, program.c_str(), &startup,
-                       &started))
-        CloseHandle(started.hProcess);
+    StartAtLogon(runValue, Join(ProgramFolder(), m_names[FileStatusMonitor]), SW_SHOWNORMAL);
 }
 
 DWORD CPrintDriver::AddTcpIpPort()
@@ -158,7 +140,7 @@ DWORD CPrintDriver::InstallNetwork()
     CreateFolder(program);
     WriteProfileStringW(kMonitorSection, kPortInUseKey, m_portName.c_str());
 
-    RegisterAndStartMonitor();
+    RegisterAndStartMonitor(kNetworkRunValue);
 
     CreateNetworkShortcuts();
     if (IsUsbPrinterInstalled() == 0) CreateManualShortcut();
@@ -179,6 +161,11 @@ DWORD CPrintDriver::InstallNetworkManual()
     LoadFileSet(KindNetwork);
     Progress(70);
     WaitPumping(500);
+    return AddDriverTries();
+}
+
+DWORD CPrintDriver::AddDriverTries()
+{
     DWORD error = ERROR_SUCCESS;
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&m_driverInfo))) return ERROR_SUCCESS;
@@ -188,11 +175,8 @@ DWORD CPrintDriver::InstallNetworkManual()
     return error;
 }
 
-DWORD CPrintDriver::AddNetworkPrinterManual()
+DWORD CPrintDriver::AddPrinterTries()
 {
-    std::u16string package, driverFolder;
-    if (const DWORD rc = GetFolders(&package, &driverFolder); rc != ERROR_SUCCESS) return rc;
-    Progress(80);
     std::u16string processor = u"winprint";
     PRINTER_INFO_2W info{};
     info.pPrinterName = m_printerName.data();
@@ -205,13 +189,19 @@ DWORD CPrintDriver::AddNetworkPrinterManual()
         const HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
         if (printer) ClosePrinter(printer);
         error = printer ? ERROR_SUCCESS : GetLastError();
-        if (error == ERROR_SUCCESS || error == ERROR_PRINTER_ALREADY_EXISTS) {
-            error = ERROR_SUCCESS;
-            break;
-        }
+        // A printer of that name that exists already serves as well.
+        if (error == ERROR_SUCCESS || error == ERROR_PRINTER_ALREADY_EXISTS) return ERROR_SUCCESS;
         if (attempt < 2) MessageBoxW(nullptr, u"正在添加打印机设备!", u"提示!", MB_OK);
     }
-    if (error != ERROR_SUCCESS) return error;
+    return error;
+}
+
+DWORD CPrintDriver::AddNetworkPrinterManual()
+{
+    std::u16string package, driverFolder;
+    if (const DWORD rc = GetFolders(&package, &driverFolder); rc != ERROR_SUCCESS) return rc;
+    Progress(80);
+    if (const DWORD error = AddPrinterTries(); error != ERROR_SUCCESS) return error;
     SetFileAttributesW(Join(Join(driverFolder, u"3"), m_names[FileResource]).c_str(), FILE_ATTRIBUTE_NORMAL);
     WriteProfileStringW(u"plvsetup", u"STM", u"1");
     WriteProfileStringW(u"plvsetup", u"Driver", u"0");
@@ -222,7 +212,7 @@ DWORD CPrintDriver::AddNetworkPrinterManual()
     const std::u16string program = ProgramFolder();
     CreateFolder(VendorFolder());
     CreateFolder(program);
-    RegisterAndStartMonitor();
+    RegisterAndStartMonitor(kNetworkRunValue);
     Progress(90);
     Status(u"正在重新启动打印服务...");
     StopServiceWait(u"Spooler");

@@ -35,32 +35,9 @@ std::u16string Join(std::u16string_view a, std::u16string_view b)
     return std::u16string(a) + u"\\" + std::u16string(b);
 }
 
-std::u16string Number(int n)
-{
-    return PlvUtf8ToUtf16(std::to_string(n));
-}
-
 bool Exists(const std::u16string& path)
 {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// A device instance's "Driver" value names its key below the class key: "{class id}\NNNN" and
-// nothing else, so that a value written by someone else cannot name another key.
-bool IsDriverKeyName(std::u16string_view name)
-{
-    const size_t close = name.find(u'}');
-    if (name.empty() || name[0] != u'{' || close == std::u16string_view::npos || close + 2 > name.size() ||
-        name[close + 1] != u'\\')
-        return false;
-    for (size_t i = 1; i < close; ++i) {
-        const char16_t c = name[i];
-        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-        if (!hex && c != u'-') return false;
-    }
-    for (size_t i = close + 2; i < name.size(); ++i)
-        if (name[i] < u'0' || name[i] > u'9') return false;
-    return true;
 }
 
 std::u16string Upper(std::u16string text)
@@ -122,28 +99,7 @@ DWORD CPrintDriver::DeleteNetworkPrinters()
 
 DWORD CPrintDriver::StopStatusMonitor(int kind)
 {
-    // Only the program folder's own monitor is ended, never a process whose name merely holds
-    // the monitor's name.
-    const std::u16string monitor = Join(ProgramFolder(), FileName(FileStatusMonitor, kind));
-    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return ERROR_SUCCESS;
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    DWORD result = ERROR_SUCCESS;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more && result == ERROR_SUCCESS;
-         more = Process32NextW(snapshot, &entry)) {
-        if (!PlvEqualsNoCase(entry.szExeFile, FileName(FileStatusMonitor, kind))) continue;
-        const HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE, entry.th32ProcessID);
-        if (!process) continue;
-        WCHAR image[MAX_PATH];
-        DWORD size = MAX_PATH;
-        if (QueryFullProcessImageNameW(process, 0, image, &size) && PlvEqualsNoCase(image, monitor) &&
-            !TerminateProcess(process, 0))
-            result = GetLastError();
-        CloseHandle(process);
-    }
-    CloseHandle(snapshot);
-    return result;
+    return EndProgram(Join(ProgramFolder(), FileName(FileStatusMonitor, kind)));
 }
 
 DWORD CPrintDriver::UninstallNetwork()
@@ -226,8 +182,12 @@ DWORD CPrintDriver::UninstallUsb()
     }
     StopServiceWait(u"Spooler");
     StartServiceWait(u"Spooler");
-    // The USB file set names no print monitor; the language monitor is a file the removal
-    // deletes, and no monitor of the spooler is registered for it.
+    // The language monitor the manual installation registers; none registered is no failure.
+    std::u16string monitor = kUsbLanguageMonitor;
+    std::u16string environment = m_environment;
+    if (!DeleteMonitorW(nullptr, environment.data(), monitor.data()) &&
+        GetLastError() != ERROR_UNKNOWN_PRINT_MONITOR && remembered == ERROR_SUCCESS)
+        remembered = GetLastError();
     if (const DWORD rc = StopStatusMonitor(KindUsb); rc != ERROR_SUCCESS) return rc;
     HKEY run = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_ALL_ACCESS, &run) == ERROR_SUCCESS) {
@@ -245,27 +205,10 @@ DWORD CPrintDriver::UninstallUsb()
 
 void CPrintDriver::DeleteInfCopies(const std::u16string& windowsFolder, int kind)
 {
-    for (int i = 0; i < 1000; ++i) {
-        const std::u16string copy = Join(windowsFolder, u"INF\\OEM" + Number(i) + u".INF");
-        OFSTRUCT of;
-        const INT file = LZOpenFileW(copy.c_str(), &of, OF_READ);
-        if (file < 0) continue;
-        auto read = [&](const char16_t* key) {
-            WCHAR value[261] = {};
-            GetPrivateProfileStringW(u"Strings", key, u"Nothing", value, 261, copy.c_str());
-            return std::u16string(value);
-        };
-        bool match = false;
-        if (kind == KindNetwork) match = PlvEqualsNoCase(read(u"KXV_PRINT"), kNetworkModel);
-        else
-            match = PlvEqualsNoCase(read(u"OEM_SCAN"), u"ZORV RX7300LV SCAN") ||
-                    PlvEqualsNoCase(read(u"KXV_PRINT_7300"), kUsbModel);
-        LZClose(file);
-        if (match) {
-            DeleteFileForced(copy);
-            DeleteFileForced(Join(windowsFolder, u"INF\\OEM" + Number(i) + u".PNF"));
-        }
-    }
+    DeleteInfCopiesWhere(windowsFolder, [&](const auto& read) {
+        if (kind == KindNetwork) return PlvEqualsNoCase(read(u"KXV_PRINT"), kNetworkModel);
+        return PlvEqualsNoCase(read(u"OEM_SCAN"), kScanInfText) || PlvEqualsNoCase(read(u"KXV_PRINT_7300"), kUsbModel);
+    });
 }
 
 void CPrintDriver::DeleteProgramFiles(int kind)

@@ -4,6 +4,7 @@
 // requests, and a relay between the session and the agent that counts, drops, delays and
 // forges datagrams.
 
+#include "devcomm/session/testhelpers/shell.h"
 #include "devcomm/snmp/CPmcByteString.h"
 #include "devcomm/snmp/testhelpers/codec_support.h"
 #include "devcomm/transport/DataGramSocket.h"
@@ -25,23 +26,6 @@
 #include <vector>
 
 namespace plvtest {
-
-// What a shell command prints on its standard output.
-inline std::string Output(const std::string& command)
-{
-    std::string out;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char line[4096];
-    while (std::fgets(line, sizeof line, pipe)) out += line;
-    pclose(pipe);
-    return out;
-}
-
-inline bool Sh(const std::string& command)
-{
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // The objects every test agent serves besides its own system group: a few of the printer MIB
 // (general printer name, the writable console-local setting, a supply level, a long text) and

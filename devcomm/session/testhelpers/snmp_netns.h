@@ -5,8 +5,10 @@
 // the machine's own interfaces. Every namespace, and with it every veth, the bridge and each
 // process still running in one, goes when the object does, whatever the test's outcome.
 
-#include "devcomm/session/testhelpers/snmp_agent.h"
+#include "devcomm/session/testhelpers/shell.h"
 
+#include <atomic>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>

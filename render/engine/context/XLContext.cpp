@@ -1,4 +1,5 @@
 #include "render/engine/context/XLContext.h"
+#include "render/shell/job_layer.h"
 
 #include "render/engine/XLPDEV.h"
 #include "render/engine/devdata/XLDddNodes.h"
@@ -278,6 +279,8 @@ void XLFreePDEVData(XLPDEV* pdev)
     if (!pdev) return;
     XLFreeFontSubTable(pdev->fontSubTable);
     pdev->fontSubTable = nullptr;
+    // Fonts a failed removal left behind went with the job.
+    XLDiscardDownloadedFonts(pdev);
     XLFreeDeviceData(pdev->deviceData);
     pdev->deviceData = nullptr;
     pdev->deviceKeys = pdev->deviceValues = nullptr;

@@ -427,3 +427,46 @@ int XLSetLineAttributes(XLPDEV* pdev, const LINEATTRS* line)
     const LONG multiplier = u * (resolution > 0 ? resolution : 600) / 600;
     return XLSetDashFromStyle(pdev, line->cstyle, line->pstyle, line->elStyleState, line->fl, multiplier) == 0 ? 1 : 0;
 }
+
+int XLSelectStampBrush(XLPDEV* pdev, int target, BRUSHOBJ* brush, bool secondPass)
+{
+    if (!pdev) return 0;
+    static constexpr BYTE kRows[8] = {0xBB, 0xBB, 0xEE, 0xEE, 0xBB, 0xBB, 0xEE, 0xEE};
+    BYTE rows[8 * 4] = {};
+    for (int y = 0; y < 8; ++y) rows[y * 4] = kRows[y];
+    const ULONG color = brush && brush->iSolidColor != 0xFFFFFFFF ? brush->iSolidColor : 0;
+    if (XLSetROP(pdev, secondPass ? 0xFA : 0xA0) != 0) return 0;
+    return secondPass ? XLSelectMonoPattern(pdev, target, kOpaque, color, 0, nullptr, 8, 8, 4, rows, false)
+                      : XLSelectMonoPattern(pdev, target, kOpaque, 0, 0xFFFFFF, nullptr, 8, 8, 4, rows, false);
+}
+
+int XLSelectTextBrush(XLPDEV* pdev, BRUSHOBJ* brush, MIX mix, bool secondPass)
+{
+    if (!pdev) return 0;
+    if (XLSetROP(pdev, XLRopPairFromMix(mix).foreground) != 0) return 0;
+    const ULONG color = brush && brush->iSolidColor != 0xFFFFFFFF ? brush->iSolidColor : 0;
+    if (SetTransfer(pdev, 0) != 0) return 0;
+    const int selected = XLIsStampActive(pdev) && XLGetStampMode(pdev)
+                             ? XLSelectStampBrush(pdev, kXLTargetBrush, brush, secondPass)
+                             : XLSelectSolidColor(pdev, color, kXLTargetBrush, true);
+    if (!selected) return 0;
+    return XLSetFillMode(pdev, 1) == 0 ? 1 : 0;
+}
+
+int XLSelectAlphaPattern(XLPDEV* pdev, BYTE alpha)
+{
+    if (!pdev) return 0;
+    // The 8 x 8 Bayer matrix: thresholds 0..63 spread so that every level is even.
+    static const BYTE kBayer[8][8] = {{0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+                                      {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+                                      {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+                                      {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
+    const unsigned level = (static_cast<unsigned>(alpha) * 64 + 127) / 255;
+    BYTE rows[8 * 4] = {};
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            if (kBayer[y][x] < level) rows[y * 4] |= static_cast<BYTE>(0x80 >> x);
+    if (!XLSelectMonoPattern(pdev, kXLTargetBrush, kOpaque, 0x000000, 0xFFFFFF, nullptr, 8, 8, 4, rows, false))
+        return 0;
+    return XLSetPaintTxMode(pdev, 0) == 0 && XLSetSourceTxMode(pdev, 0) == 0 ? 1 : 0;
+}

@@ -75,3 +75,14 @@ int XLSetLineAttributes(XLPDEV* pdev, const LINEATTRS* line);
 // gap begins with its last entry. No entries give a solid line. 0 or -1.
 int XLSetDashFromStyle(XLPDEV* pdev, ULONG count, const FLOAT_LONG* style, FLOAT_LONG state, FLONG flags,
                        LONG multiplier);
+// The brush of the page stamp's passes: an 8 x 8 pattern, black on white in the first pass and
+// the brush's colour on black in the second. 1, or 0.
+int XLSelectStampBrush(XLPDEV* pdev, int target, BRUSHOBJ* brush, bool secondPass);
+// The colour of text as the brush, with the mix's ROP, opaque transfer and the even-odd fill
+// that glyphs are filled by. 1, or 0.
+int XLSelectTextBrush(XLPDEV* pdev, BRUSHOBJ* brush, MIX mix, bool secondPass);
+
+// A constant-alpha blend's brush for the ROP3 0xCA (source where the pattern is 1, destination
+// where it is 0): an 8 x 8 ordered dither whose share of 1 bits is alpha / 255, with opaque
+// transfer modes. 1, or 0 on failure.
+int XLSelectAlphaPattern(XLPDEV* pdev, BYTE alpha);

@@ -94,25 +94,17 @@ protected:
 
     std::vector<BYTE> Print(const std::string& name, const std::vector<std::function<void(SURFOBJ*, XLPDEV*)>>& pages)
     {
-        plvrendertest::CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
-        EXPECT_NE(dc.Context(), nullptr);
-        if (!dc.Context()) return {};
-        // Pattern pixels in device pixels, as the renderer sizes them.
-        const double resolution = static_cast<double>(XLGetParam(dc.Context(), 20, kXLTypeShort));
-        m_patternCell = resolution * XLPatternScale(dc.Context(), true) / 1200;
-        m_hatchCell = resolution * XLPatternScale(dc.Context(), false) / 1200;
-        m_offset = dc.Gdi().ptlPhysOffset;
-        plvrendertest::CSpoolJob job(m_sample.Printer(), name);
-        EXPECT_TRUE(OEMStartDoc(dc.Surface(), u"Brushes", job.Id()));
-        for (const auto& draw : pages) {
-            EXPECT_TRUE(OEMStartPage(dc.Surface()));
-            draw(dc.Surface(), dc.Context());
-            EXPECT_TRUE(OEMSendPage(dc.Surface()));
-        }
-        EXPECT_TRUE(OEMEndDoc(dc.Surface(), 0));
-        dc.Disable();
-        m_lastPath = job.Path();
-        return job.Finish();
+        plvrendertest::CPrintedJob job = plvrendertest::PrintPages(&m_sample.Manager(), m_sample.Printer(), name, pages,
+                                                                    [this](XLPDEV* pdev) {
+                                                                        // Pattern pixels in device pixels, as the renderer sizes them.
+                                                                        const double resolution =
+                                                                            static_cast<double>(XLGetParam(pdev, 20, kXLTypeShort));
+                                                                        m_patternCell = resolution * XLPatternScale(pdev, true) / 1200;
+                                                                        m_hatchCell = resolution * XLPatternScale(pdev, false) / 1200;
+                                                                    });
+        m_offset = job.offset;
+        m_lastPath = job.path;
+        return std::move(job.bytes);
     }
 
     // The expected region from device pixel (left, top) of the printable area.

@@ -183,21 +183,10 @@ protected:
     // A job of one page a drawing function, through the hooks.
     std::vector<BYTE> Print(const std::string& name, const std::vector<std::function<void(SURFOBJ*, XLPDEV*)>>& pages)
     {
-        plvrendertest::CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
-        EXPECT_NE(dc.Context(), nullptr);
-        if (!dc.Context()) return {};
-        m_offset = dc.Gdi().ptlPhysOffset;
-        plvrendertest::CSpoolJob job(m_sample.Printer(), name);
-        EXPECT_TRUE(OEMStartDoc(dc.Surface(), u"Drawing", job.Id()));
-        for (const auto& draw : pages) {
-            EXPECT_TRUE(OEMStartPage(dc.Surface()));
-            draw(dc.Surface(), dc.Context());
-            EXPECT_TRUE(OEMSendPage(dc.Surface()));
-        }
-        EXPECT_TRUE(OEMEndDoc(dc.Surface(), 0));
-        dc.Disable();
-        m_lastPath = job.Path();
-        return job.Finish();
+        plvrendertest::CPrintedJob job = plvrendertest::PrintPages(&m_sample.Manager(), m_sample.Printer(), name, pages);
+        m_offset = job.offset;
+        m_lastPath = job.path;
+        return std::move(job.bytes);
     }
 
     // The expected page: every pixel's centre looked up in the shape, in device pixels.

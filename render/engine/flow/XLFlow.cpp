@@ -194,9 +194,8 @@ BOOL XLDrvStartPage(SURFOBJ* surface)
     }
     if (!(pdev->stateFlags & kXLStateInPage)) {
         if (!Has(pdev, kXLJobDocument | kXLJobSession)) {
-            pdev->downloadedFontCount = 0;
-            pdev->downloadedFontBytes = 0;
-            pdev->downloadedFonts = nullptr;
+            // Without a session no font is on the printer.
+            XLDiscardDownloadedFonts(pdev);
             pdev->stateFlags |= kXLStateNoSession;
         }
         if (pdev->clip.block && pdev->heap) HeapFree(pdev->heap, 0, pdev->clip.block);

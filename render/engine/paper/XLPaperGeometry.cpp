@@ -47,7 +47,10 @@ bool EdgeToEdge(XLPDEV* pdev)
 void SetKeyword(XLPaperGeometry* record, const char* keyword)
 {
     std::memset(record->paperKeyword, 0, sizeof record->paperKeyword);
-    if (keyword) std::strncpy(record->paperKeyword, keyword, sizeof record->paperKeyword - 1);
+    if (!keyword) return;
+    // At most the field less its terminator; a longer keyword is cut.
+    const size_t length = strnlen(keyword, sizeof record->paperKeyword - 1);
+    std::memcpy(record->paperKeyword, keyword, length);
 }
 
 void SetFormName(XLPaperGeometry* record, const WCHAR* name)

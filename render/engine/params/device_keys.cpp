@@ -116,3 +116,11 @@ bool XLIsWindowsXPOrLater()
 {
     return Zqpf::IsOSVersionOrLater(5, 1);
 }
+
+int XLReadFontHeaderMetricsKey(XLPDEV* pdev, bool* value)
+{
+    std::string text;
+    if (!value || !ReadKeyword(pdev, "*CapSupport_FONTHDR_WO_METRICS:", text)) return 1;
+    *value = text == "True";
+    return 0;
+}

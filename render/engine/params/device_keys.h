@@ -30,3 +30,6 @@ int XLGetUserRegistryRoot(XLPDEV* pdev, WCHAR** root);
 
 // True on system version 5.1 and later.
 bool XLIsWindowsXPOrLater();
+
+// "*CapSupport_FONTHDR_WO_METRICS:": "True" sets *value, any other text clears it.
+int XLReadFontHeaderMetricsKey(XLPDEV* pdev, bool* value);

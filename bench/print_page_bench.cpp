@@ -1,0 +1,92 @@
+// One page of shapes, curves, a clip and paragraphs of text at several sizes (made by the office
+// suite from host/testdata/pages/bench.svg) printed by the main job, side by side with
+// Ghostscript writing the same page with its pxlcolor and pxlmono devices from the PDF that
+// rsvg-convert makes of the SVG. Each side prints a document of many copies of the page in one
+// process, so that its start-up is shared, and reports the time and the bytes per page; ours
+// should take less of both. Run it in a build without the sanitizers.
+#include <benchmark/benchmark.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+constexpr int kCopies = 20;
+
+const std::string& Folder()
+{
+    static const std::string folder = [] {
+        char name[] = "/tmp/plvbench-XXXXXX";
+        const char* made = mkdtemp(name);
+        return std::string(made ? made : "/tmp");
+    }();
+    return folder;
+}
+
+std::string Page(const char* extension)
+{
+    return std::string(PLV_SOURCE_DIR) + "/host/testdata/pages/bench." + extension;
+}
+
+long long FileSize(const std::string& path)
+{
+    struct stat s{};
+    return stat(path.c_str(), &s) == 0 ? static_cast<long long>(s.st_size) : -1;
+}
+
+// Runs `command` (its output to /dev/null) once an iteration; the counters say per page.
+void RunPages(benchmark::State& state, const std::string& command, const std::string& output)
+{
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const int status = std::system((command + " >/dev/null 2>&1").c_str());
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (status != 0) {
+            state.SkipWithError(("failed: " + command).c_str());
+            return;
+        }
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    state.counters["pages"] = kCopies;
+    state.counters["ms_per_page"] = 1000.0 * total / (static_cast<double>(state.iterations()) * kCopies);
+    state.counters["bytes_per_page"] = static_cast<double>(FileSize(output)) / kCopies;
+}
+
+void BM_MainJob(benchmark::State& state)
+{
+    const std::string root = Folder() + "/root", job = Folder() + "/ours.prn";
+    std::string command = "PLV_ROOT=" + root + " " + PLV_HOST + " --print";
+    for (int i = 0; i < kCopies; ++i) command += " " + Page("emf");
+    RunPages(state, command + " -o " + job, job);
+}
+
+void BM_Ghostscript(benchmark::State& state, const char* device)
+{
+    const std::string pdf = Folder() + "/pages.pdf", job = Folder() + "/" + device + ".pxl";
+    if (FileSize(pdf) <= 0) {
+        std::string make = "rsvg-convert -f pdf";
+        for (int i = 0; i < kCopies; ++i) make += " " + Page("svg");
+        if (std::system((make + " -o " + pdf).c_str()) != 0) {
+            state.SkipWithError("rsvg-convert could not make the PDF");
+            return;
+        }
+    }
+    RunPages(state,
+             std::string("gs -q -dNOPAUSE -dBATCH -dSAFER -r600 -sPAPERSIZE=a4 -sDEVICE=") + device + " -sOutputFile=" +
+                 job + " " + pdf,
+             job);
+}
+
+} // namespace
+
+BENCHMARK(BM_MainJob)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_Ghostscript, pxlcolor, "pxlcolor")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_Ghostscript, pxlmono, "pxlmono")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_MAIN();

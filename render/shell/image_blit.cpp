@@ -1,0 +1,245 @@
+#include "render/shell/image_blit.h"
+
+#include "render/engine/XLPDEV.h"
+#include "render/engine/context/XLContext.h"
+#include "render/engine/draw/XLBrush.h"
+#include "render/engine/draw/XLOperators.h"
+#include "render/engine/flow/XLFlow.h"
+#include "render/engine/global_memory.h"
+#include "render/engine/image/XLImage.h"
+#include "render/engine/params/param_engine.h"
+#include "render/shell/draw_layer.h"
+#include "render/shell/job_layer.h"
+
+#include "platform/errors.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr DWORD kStateNoOutput = 0x200000;
+
+DWORD ParamValue(XLPDEV* pdev, WORD id)
+{
+    XLParamInfo info{};
+    if (!XLLookupParam(pdev, id, &info)) return 0;
+    return static_cast<DWORD>(XLGetParam(pdev, id, info.type));
+}
+
+// Whether a ROP3 reads the source.
+bool UsesSource(BYTE rop3)
+{
+    return (((rop3 >> 2) ^ rop3) & 0x33) != 0;
+}
+
+// Whether a ROP3 reads the pattern.
+bool UsesPattern(BYTE rop3)
+{
+    return (((rop3 >> 4) ^ rop3) & 0x0F) != 0;
+}
+
+// Clips the source rectangle to the surface and moves the destination edges by the same share.
+bool ClipSource(SURFOBJ* source, RECTL& src, RECTL& dst)
+{
+    const LONG sw = src.right - src.left, sh = src.bottom - src.top;
+    if (sw <= 0 || sh <= 0) return false;
+    const double kx = double(dst.right - dst.left) / sw, ky = double(dst.bottom - dst.top) / sh;
+    RECTL c{std::max<LONG>(src.left, 0), std::max<LONG>(src.top, 0), std::min<LONG>(src.right, source->sizlBitmap.cx),
+            std::min<LONG>(src.bottom, source->sizlBitmap.cy)};
+    if (c.left >= c.right || c.top >= c.bottom) return false;
+    const RECTL d = dst;
+    dst.left = d.left + static_cast<LONG>(std::lround((c.left - src.left) * kx));
+    dst.right = d.left + static_cast<LONG>(std::lround((c.right - src.left) * kx));
+    dst.top = d.top + static_cast<LONG>(std::lround((c.top - src.top) * ky));
+    dst.bottom = d.top + static_cast<LONG>(std::lround((c.bottom - src.top) * ky));
+    src = c;
+    return true;
+}
+
+RECTL Bounds(const RECTL& r)
+{
+    return RECTL{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+                 std::max(r.top, r.bottom)};
+}
+
+// A ROP3 that reads no source: the brush (or the destination) over the rectangle.
+BOOL FillRectangle(XLPDEV* pdev, CLIPOBJ* clip, const RECTL& rect, BRUSHOBJ* brush, POINTL* origin, BYTE rop3)
+{
+    if (rop3 == 0xAA) return TRUE;
+    const RECTL b = Bounds(rect);
+    if (b.left == b.right || b.top == b.bottom) return TRUE;
+    if (!XLSelectClip(pdev, clip, 0, &b, nullptr)) return FALSE;
+    const XLRopPair rops{rop3, rop3};
+    if (UsesPattern(rop3) && brush) {
+        if (!XLSelectBrush(pdev, kXLTargetBrush, origin, brush, &rops)) return FALSE;
+    } else if (!XLSelectBrush(pdev, kXLTargetBrush, origin, nullptr, &rops) || XLSetBrushGray(pdev, 0) != 0) {
+        return FALSE;
+    }
+    if (XLSetNullPen(pdev) != 0) return FALSE;
+    return XLRectangle(pdev, POINTL{b.left, b.top}, POINTL{b.right, b.bottom}) == 0 ? TRUE : FALSE;
+}
+
+BOOL ImageBlit(XLPDEV* pdev, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL dst, RECTL src, BRUSHOBJ* brush,
+               POINTL* brushOrigin, BYTE rop3)
+{
+    const LONG dw = std::labs(dst.right - dst.left), dh = std::labs(dst.bottom - dst.top);
+    if (dw == 0 || dh == 0) return TRUE;
+    // A mirrored destination keeps its direction through the clipping of the source.
+    const bool mirrorX = dst.right < dst.left, mirrorY = dst.bottom < dst.top;
+    RECTL d{std::min(dst.left, dst.right), std::min(dst.top, dst.bottom), std::max(dst.left, dst.right),
+            std::max(dst.top, dst.bottom)};
+    if (!ClipSource(source, src, d)) return TRUE;
+    if (mirrorX) std::swap(d.left, d.right);
+    if (mirrorY) std::swap(d.top, d.bottom);
+    const LONG sw = src.right - src.left, sh = src.bottom - src.top;
+    const LONG w = std::labs(d.right - d.left), h = std::labs(d.bottom - d.top);
+    if (w == 0 || h == 0) return TRUE;
+    const POINTL origin{src.left, src.top};
+    const RECTL bounds = Bounds(d);
+    const XLRopPair rops{rop3, rop3};
+    if (XLCanUseWhiteMask(source, &origin, xlate, brush, rop3, sw, sh)) {
+        if (!XLSelectClip(pdev, clip, 0, &bounds, nullptr) || !XLSelectBrush(pdev, kXLTargetBrush, brushOrigin, brush, &rops))
+            return FALSE;
+        return XLWriteWhiteMask(pdev, source, SIZEL{sw, sh}, &origin, &d, xlate) ? TRUE : FALSE;
+    }
+    XLDownscaler downscaler{};
+    const ULONG bits = XLBitsPerPixel(source->iBitmapFormat);
+    if (rop3 == 0xCC && bits >= 16 && ParamValue(pdev, 1302) != 0 && ParamValue(pdev, 350) != 0) {
+        LONG ow = 0, oh = 0;
+        XLComputeDownscaledSize(pdev, sw, sh, w, h, &ow, &oh);
+        if ((ow < sw || oh < sh) && !XLInitDownscaler(&downscaler, sw, sh, ow, oh)) return FALSE;
+    }
+    BOOL result = FALSE;
+    const float scale[6] = {float(sw) / float(w), 0.0f, 0.0f, float(sh) / float(h), 0.0f, 0.0f};
+    // A constant-alpha blend brought its own pattern and ROP.
+    const bool alpha = rop3 == 0xCA && pdev->alphaPatternSelected;
+    if (XLSelectClip(pdev, clip, 0, &bounds, nullptr) &&
+        (alpha || XLSelectBrush(pdev, kXLTargetBrush, brushOrigin, UsesPattern(rop3) ? brush : nullptr, &rops)))
+        result = XLWriteImage(pdev, source, &origin, &d, xlate, scale, clip, &downscaler, rop3 == 0xCC) ? TRUE : FALSE;
+    XLFreeBandBuffers(&downscaler);
+    return result;
+}
+
+} // namespace
+
+BOOL XLDrvBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ*, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
+                 RECTL* sourceRect, POINTL*, BRUSHOBJ* brush, POINTL* brushOrigin, ULONG rop4, int)
+{
+    XLPDEV* pdev = XLContextFromSurface(target);
+    if (!pdev || !targetRect) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (pdev->stateFlags & kXLStatePageFailed) return FALSE;
+    if (pdev->stateFlags & kStateNoOutput) return TRUE;
+    const BYTE rop3 = static_cast<BYTE>(rop4 & 0xFF);
+    // A ROP4 whose two halves differ draws through a mask surface, which this hook does not.
+    if (((rop4 >> 8) & 0xFF) != rop3) return FALSE;
+    if (XLEnsurePageStarted(pdev) != 0) return FALSE;
+    if (!UsesSource(rop3)) {
+        if (XLFlushImages(pdev, 1) != 0) return FALSE;
+        return FillRectangle(pdev, clip, *targetRect, brush, brushOrigin, rop3);
+    }
+    if (!source || !sourceRect) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!XLImageBatchOpen(pdev) && XLFlushImages(pdev, 1) != 0) return FALSE;
+    return ImageBlit(pdev, source, clip, xlate, *targetRect, *sourceRect, brush, brushOrigin, rop3);
+}
+
+BOOL XLMaskedBltByRops(SURFOBJ* target, SURFOBJ* source, SURFOBJ* copy, SURFOBJ* mask, CLIPOBJ* clip,
+                       XLATEOBJ* sourceXlate, XLATEOBJ* maskXlate, RECTL* targetRect, RECTL* sourceRect, bool white)
+{
+    auto blt = [&](SURFOBJ* s, XLATEOBJ* x, ULONG rop4) {
+        return XLDrvBitBlt(target, s, nullptr, clip, x, targetRect, sourceRect, nullptr, nullptr, nullptr, rop4,
+                           kXLBlitMasked);
+    };
+    if (white) {
+        const BOOL a = blt(mask, maskXlate, 0xEEEE);
+        const BOOL b = blt(copy, sourceXlate, 0x8888);
+        return a && b;
+    }
+    const BOOL a = blt(source, sourceXlate, 0x6666);
+    const BOOL b = blt(mask, maskXlate, 0x2222);
+    const BOOL c = blt(source, sourceXlate, 0x6666);
+    return a && b && c;
+}
+
+int XLSetupAlphaBlend(SURFOBJ* target, BLENDOBJ* blend, ULONG* rop4)
+{
+    if (!blend || !rop4) return 0;
+    const BLENDFUNCTION& f = blend->BlendFunction;
+    if (f.BlendOp != AC_SRC_OVER || f.BlendFlags != 0 || f.AlphaFormat > 1) return 0;
+    XLPDEV* pdev = XLContextFromSurface(target);
+    if (!pdev) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (f.SourceConstantAlpha == 255) {
+        *rop4 = 0xCCCC;
+        return 1;
+    }
+    if (f.SourceConstantAlpha == 0) {
+        *rop4 = 0xAAAA;
+        return 1;
+    }
+    // Any other alpha: the source where a dither of that density is 1, the page elsewhere. The
+    // pattern's size follows parameter 348; it is read, not changed, so nothing is to restore.
+    *rop4 = 0xCACA;
+    if (XLEnsurePageStarted(pdev) != 0 || XLSetROP(pdev, 0xCA) != 0 || !XLSelectAlphaPattern(pdev, f.SourceConstantAlpha))
+        return 0;
+    pdev->alphaPatternSelected = 1;
+    return 1;
+}
+
+int XLRepackImagePixels(DWORD width, DWORD height, DWORD rowBytes, ULONG bits, const BYTE* pixels, BYTE** out,
+                        XLRotationBuffer* buffer)
+{
+    if ((bits != 8 && bits != 16 && bits != 24 && bits != 32) || !buffer || !pixels || !out) return 1;
+    const DWORD step = bits / 8;
+    const ULONGLONG need = static_cast<ULONGLONG>(width) * height * step;
+    if (need > 0xFFFFFFFFull) return 1;
+    if (buffer->capacity < need) {
+        auto* grown = static_cast<BYTE*>(XLAllocZero(static_cast<SIZE_T>(need)));
+        if (!grown) return 1;
+        XLFreeBuffer(buffer->memory);
+        buffer->memory = grown;
+        buffer->capacity = static_cast<DWORD>(need);
+    }
+    const size_t targetRow = static_cast<size_t>(height) * step;
+    for (DWORD j = 0; j < height; ++j) {
+        const BYTE* row = pixels + static_cast<size_t>(j) * rowBytes;
+        for (DWORD i = 0; i < width; ++i)
+            std::memcpy(buffer->memory + i * targetRow + (height - 1 - j) * step, row + i * step, step);
+    }
+    *out = buffer->memory;
+    return 0;
+}
+
+int XLIsGrayImage24(const BYTE* pixels, DWORD width, DWORD height, ULONG, int mode)
+{
+    if (!pixels || mode != 1) return 1;
+    const size_t count = static_cast<size_t>(width) * height;
+    for (size_t i = 0; i < count; ++i) {
+        const BYTE* p = pixels + i * 3;
+        if (p[0] != p[1] || p[1] != p[2]) return 1;
+    }
+    return 2;
+}
+
+int XLClassifyImageColors(XLPDEV*, const BYTE* pixels, DWORD width, DWORD height, const BYTE* palette,
+                          DWORD paletteEntries, BYTE pixelKind, ULONG bits)
+{
+    if (pixelKind == kXLPixelIndexedColor || pixelKind == kXLPixelIndexedGray || bits <= 8)
+        return XLIsGrayImage24(palette, paletteEntries, 1, 24, 1);
+    return XLIsGrayImage24(pixels, width, height, 24, 1);
+}
+
+bool XLImageBatchOpen(XLPDEV* pdev)
+{
+    return pdev && pdev->imageQueue && pdev->imageQueue->batch.kind == 3;
+}
