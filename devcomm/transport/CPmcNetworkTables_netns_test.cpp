@@ -463,7 +463,8 @@ DWORD WideIfTable(PMIB_IFTABLE table, ULONG* size, BOOL)
     std::memset(table->table[0].bDescr, 'x', sizeof table->table[0].bDescr);
     return 0;
 }
-DWORD NoTable(void*, ULONG*, BOOL) { return ERROR_NOT_SUPPORTED; }
+// Of each table's own type: the provider calls through a pointer of exactly that type.
+template <class Table> DWORD NoTable(Table*, ULONG*, BOOL) { return ERROR_NOT_SUPPORTED; }
 DWORD NoCount(DWORD*) { return ERROR_NOT_SUPPORTED; }
 
 template <typename F> FARPROC Proc(F* f)
@@ -478,11 +479,11 @@ TEST(NetworkTableProvidersTest, MisbehavingSourcesEndWithAFailure)
         PlvRegisterBuiltinProc(u"plvtest_stuck_mib.dll", "SnmpExtensionInitEx", Proc(&StuckInitEx));
         PlvRegisterBuiltinProc(u"plvtest_stuck_mib.dll", "SnmpExtensionQuery", Proc(&StuckQuery));
         PlvRegisterBuiltinProc(u"plvtest_stuck_mib.dll", "SnmpExtensionTrap", Proc(&StuckTrap));
-        PlvRegisterBuiltinProc(u"plvtest_wide_iphlp.dll", "GetIpForwardTable", Proc(&NoTable));
+        PlvRegisterBuiltinProc(u"plvtest_wide_iphlp.dll", "GetIpForwardTable", Proc(&NoTable<MIB_IPFORWARDTABLE>));
         PlvRegisterBuiltinProc(u"plvtest_wide_iphlp.dll", "GetNumberOfInterfaces", Proc(&NoCount));
         PlvRegisterBuiltinProc(u"plvtest_wide_iphlp.dll", "GetIfTable", Proc(&WideIfTable));
-        PlvRegisterBuiltinProc(u"plvtest_wide_iphlp.dll", "GetIpAddrTable", Proc(&NoTable));
-        PlvRegisterBuiltinProc(u"plvtest_half_iphlp.dll", "GetIpForwardTable", Proc(&NoTable));
+        PlvRegisterBuiltinProc(u"plvtest_wide_iphlp.dll", "GetIpAddrTable", Proc(&NoTable<MIB_IPADDRTABLE>));
+        PlvRegisterBuiltinProc(u"plvtest_half_iphlp.dll", "GetIpForwardTable", Proc(&NoTable<MIB_IPFORWARDTABLE>));
         return true;
     }();
     (void)registered;

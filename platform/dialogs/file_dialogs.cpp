@@ -173,6 +173,20 @@ INT_PTR FrameProc(HWND, UINT, WPARAM, LPARAM)
     return FALSE;
 }
 
+// The hook has its own type (it answers UINT_PTR), so the child dialog runs a procedure of the
+// dialog type that hands each message on; the dialog's OPENFILENAMEW arrives with WM_INITDIALOG.
+constexpr const WCHAR* kHookProperty = u"PlvFileDialogHook";
+
+INT_PTR HookChildProc(HWND child, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG) SetPropW(child, kHookProperty, reinterpret_cast<HANDLE>(lParam));
+    const auto* ofn = static_cast<const OPENFILENAMEW*>(GetPropW(child, kHookProperty));
+    if (!ofn || !ofn->lpfnHook) return FALSE;
+    const INT_PTR answer = static_cast<INT_PTR>(ofn->lpfnHook(child, message, wParam, lParam));
+    if (message == WM_NCDESTROY) RemovePropW(child, kHookProperty);
+    return answer;
+}
+
 UINT_PTR NotifyHook(const CHookWindows& w, OPENFILENAMEW& ofn, UINT code, LPWSTR file)
 {
     if (!w.child || !IsWindow(w.child)) return 0;
@@ -222,7 +236,7 @@ BOOL Run(LPOPENFILENAMEW ofn, bool save)
         const std::vector<BYTE> child = Template(DS_CONTROL | WS_CHILD, 280, 20, {}, false);
         if (windows.frame) {
             windows.child = CreateDialogIndirectParamW(ofn->hInstance, child.data(), windows.frame,
-                                                       reinterpret_cast<DLGPROC>(ofn->lpfnHook),
+                                                       &HookChildProc,
                                                        reinterpret_cast<LPARAM>(ofn));
         }
         if (!windows.child) {
