@@ -89,9 +89,41 @@ endif()
 
 find_program(PLV_CCACHE ccache)
 if(PLV_CCACHE)
+  # A precompiled header is only cached when ccache may disregard its defines and time stamps.
   set(CMAKE_C_COMPILER_LAUNCHER ${PLV_CCACHE} CACHE STRING "" FORCE)
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${PLV_CCACHE} CACHE STRING "" FORCE)
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
+    CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${PLV_CCACHE}
+    CACHE STRING "" FORCE)
 endif()
+
+# Parsing the standard library's headers is most of the time of compiling one of the project's
+# files (in a sanitized debug build about 1.9 of 2.4 seconds); a target of several files parses
+# them once into a precompiled header. Only standard headers go in: the platform's own headers
+# must not reach the files that read the system's socket or SNMP headers instead.
+option(PLV_PCH "Compile the most used standard headers once per target" ON)
+set(PLV_PCH_HEADERS <algorithm> <array> <atomic> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring>
+  <functional> <list> <map> <memory> <mutex> <new> <optional> <set> <span> <string> <string_view>
+  <utility> <vector>)
+function(_plv_pch target)
+  if(NOT PLV_PCH)
+    return()
+  endif()
+  get_target_property(srcs ${target} SOURCES)
+  list(FILTER srcs INCLUDE REGEX "\\.cpp$")
+  list(LENGTH srcs n)
+  if(n LESS 3)
+    return()
+  endif()
+  set(headers)
+  foreach(h ${PLV_PCH_HEADERS})
+    list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:${h}>")
+  endforeach()
+  target_precompile_headers(${target} PRIVATE ${headers})
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # Without its time stamp the header's bytes depend only on its inputs, as ccache needs.
+    target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-Xclang -fno-pch-timestamp>")
+  endif()
+endfunction()
 
 function(_plv_folder_sources out)
   set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
@@ -128,6 +160,7 @@ function(plv_library name)
   if(PLV_FUZZ)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
   endif()
+  _plv_pch(${name})
 endfunction()
 
 # Compiling a test program's files one by one parses GoogleTest and the standard library in
@@ -179,6 +212,7 @@ function(plv_test library)
   set(exe ${library}_test)
   add_executable(${exe} ${srcs})
   _plv_unity_groups(${exe} ${srcs} ALONE ${ARG_ALONE})
+  _plv_pch(${exe})
   target_link_libraries(${exe} PRIVATE ${library} ${ARG_DEPS} plv_testing GTest::gmock)
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     # Tests check an object's dynamic type as typeid(*pointer), a smart pointer among them,
