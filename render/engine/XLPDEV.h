@@ -80,6 +80,10 @@ struct XLDocSettings
     DWORD driverCollate;     // the renderer makes the collated copies itself
     LONG reverseOrder;       // effective parameter 1312: the pages go out last first
     DWORD replayAtJobEnd;    // the pages are kept in the page store and written at job end
+    // Dual-colour printing: the printing colour (1 red, 2 blue, 3 green, 4 cyan, 5 magenta,
+    // 6 yellow; 0 off) and whether its saturation variant is chosen.
+    DWORD dualColor;
+    DWORD dualColorSaturation;
 };
 
 // State the session set-up builds (the protocol version and what the overrides decide).

@@ -1,6 +1,7 @@
 #include "render/shell/image_blit.h"
 
 #include "render/engine/XLPDEV.h"
+#include "render/engine/color/XLColorConv.h"
 #include "render/engine/context/XLContext.h"
 #include "render/engine/draw/XLBrush.h"
 #include "render/engine/draw/XLOperators.h"
@@ -147,6 +148,10 @@ BOOL XLDrvBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ*, CLIPOBJ* clip, XLAT
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    if (XLColorConvPrepareBlit(XLColorConvOf(pdev), pdev->imageQueue, pdev, XLBitsPerPixel(source->iBitmapFormat),
+                               kXLBlitImage, rop3, targetRect->right - targetRect->left,
+                               targetRect->bottom - targetRect->top) != 0)
+        return FALSE;
     if (!XLImageBatchOpen(pdev) && XLFlushImages(pdev, 1) != 0) return FALSE;
     return ImageBlit(pdev, source, clip, xlate, *targetRect, *sourceRect, brush, brushOrigin, rop3);
 }
@@ -241,5 +246,6 @@ int XLClassifyImageColors(XLPDEV*, const BYTE* pixels, DWORD width, DWORD height
 
 bool XLImageBatchOpen(XLPDEV* pdev)
 {
-    return pdev && pdev->imageQueue && pdev->imageQueue->batch.kind == 3;
+    const XLColorConv* cc = XLColorConvOf(pdev);
+    return pdev && pdev->imageQueue && pdev->imageQueue->batch.kind == 3 && cc && (cc->imageFlags & kXLImgBatch);
 }
