@@ -586,6 +586,16 @@ int XLBuildBcsMatrix(XLBcsMatrix* matrix, LONG brightness, LONG saturation, LONG
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col)
             matrix->m[row * 3 + col] = Fixed(C * l[col] + S * ((row == col ? 1.0 : 0.0) - l[col]));
+    // Every row sums to C, so gray stays gray; truncating each coefficient on its own would let
+    // the rows differ by a unit and tint some grays. The diagonal takes up the difference, in
+    // the units the coefficients are applied in (after the shift by 2).
+    const LONG sum = Fixed(C) >> 2;
+    for (int row = 0; row < 3; ++row) {
+        LONG others = 0;
+        for (int col = 0; col < 3; ++col)
+            if (col != row) others += matrix->m[row * 3 + col] >> 2;
+        matrix->m[row * 3 + row] = (sum - others) * 4;
+    }
     for (LONG& o : matrix->offset) o = Fixed(offset);
     return 0;
 }
