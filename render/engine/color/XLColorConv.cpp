@@ -126,26 +126,7 @@ void LoadPlugin(XLColorConv* cc, XLPDEV* pdev)
     if (cc->plugin || !pdev) return;
     const std::u16string library = DriverFile(pdev, 4), data = DriverFile(pdev, 1);
     if (library.empty() || data.empty()) return;
-    HMODULE module = LoadLibraryW(library.c_str());
-    if (!module) return;
-    cc->load = Zqpf::GetProcAs<PFN_NIE_LoadNIE32>(module, "NIE_LoadNIE32");
-    cc->free = Zqpf::GetProcAs<PFN_NIE_FreeNIE32>(module, "NIE_FreeNIE32");
-    cc->begin = Zqpf::GetProcAs<PFN_NIE_CreateParam_Begin32>(module, "NIE_CreateParam_Begin32");
-    cc->param = Zqpf::GetProcAs<PFN_NIE_CreateParam32>(module, "NIE_CreateParam32");
-    cc->end = Zqpf::GetProcAs<PFN_NIE_CreateParam_End32>(module, "NIE_CreateParam_End32");
-    cc->remove = Zqpf::GetProcAs<PFN_NIE_DeleteParam32>(module, "NIE_DeleteParam32");
-    cc->convert = Zqpf::GetProcAs<PFN_NIE_ColorConvert32>(module, "NIE_ColorConvert32");
-    void* handle = nullptr;
-    if (cc->load && cc->free && cc->begin && cc->param && cc->end && cc->remove && cc->convert)
-        handle = cc->load(data.c_str());
-    if (!handle) {
-        FreeLibrary(module);
-        cc->load = nullptr, cc->free = nullptr, cc->begin = nullptr, cc->param = nullptr, cc->end = nullptr;
-        cc->remove = nullptr, cc->convert = nullptr;
-        return;
-    }
-    cc->module = module;
-    cc->plugin = handle;
+    (void)XLColorConvLoadPlugin(cc, library.c_str(), data.c_str());
 }
 
 bool AnyOf(const LONG* values)
@@ -169,6 +150,31 @@ struct CLockedImage
 };
 
 } // namespace
+
+int XLColorConvLoadPlugin(XLColorConv* cc, const WCHAR* library, const WCHAR* data)
+{
+    if (!cc || !library || !data || cc->plugin) return 0;
+    HMODULE module = LoadLibraryW(library);
+    if (!module) return 0;
+    cc->load = Zqpf::GetProcAs<PFN_NIE_LoadNIE32>(module, "NIE_LoadNIE32");
+    cc->free = Zqpf::GetProcAs<PFN_NIE_FreeNIE32>(module, "NIE_FreeNIE32");
+    cc->begin = Zqpf::GetProcAs<PFN_NIE_CreateParam_Begin32>(module, "NIE_CreateParam_Begin32");
+    cc->param = Zqpf::GetProcAs<PFN_NIE_CreateParam32>(module, "NIE_CreateParam32");
+    cc->end = Zqpf::GetProcAs<PFN_NIE_CreateParam_End32>(module, "NIE_CreateParam_End32");
+    cc->remove = Zqpf::GetProcAs<PFN_NIE_DeleteParam32>(module, "NIE_DeleteParam32");
+    cc->convert = Zqpf::GetProcAs<PFN_NIE_ColorConvert32>(module, "NIE_ColorConvert32");
+    void* handle = nullptr;
+    if (cc->load && cc->free && cc->begin && cc->param && cc->end && cc->remove && cc->convert) handle = cc->load(data);
+    if (!handle) {
+        FreeLibrary(module);
+        cc->load = nullptr, cc->free = nullptr, cc->begin = nullptr, cc->param = nullptr, cc->end = nullptr;
+        cc->remove = nullptr, cc->convert = nullptr;
+        return 0;
+    }
+    cc->module = module;
+    cc->plugin = handle;
+    return 1;
+}
 
 std::u16string XLProfileMessageText(std::u16string_view format, std::u16string_view fileName)
 {

@@ -136,6 +136,10 @@ int XLColorConvImage(XLPDEV* pdev, XLColorConv* cc, BYTE* pixels, DWORD width, D
 // error; -1 or -2 on other failures.
 int XLColorConvRunQueue(XLColorConv* cc, XLImageQueue* queue, XLPDEV* pdev, int keep);
 
+// Loads the plug-in `library` (a full path) and hands it the path `data`: 1 when all seven entry
+// points were found and it answered a handle, 0 otherwise (the plug-in stays off). Nothing when
+// a plug-in is loaded already.
+int XLColorConvLoadPlugin(XLColorConv* cc, const WCHAR* library, const WCHAR* data);
 // The profile message's text: `format` with its one insert "%1" (also "%1!s!") filled with the
 // file name; every other '%' form shows as it stands.
 std::u16string XLProfileMessageText(std::u16string_view format, std::u16string_view fileName);
