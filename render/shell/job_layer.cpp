@@ -25,6 +25,8 @@
 #include "render/shell/XLJobInfo.h"
 #include "render/shell/draw_layer.h"
 #include "render/shell/page_store.h"
+#include "render/shell/image_blit.h"
+#include "render/shell/transparent_blit.h"
 
 #include "framework/jobheader/CJobInfo.h"
 #include "framework/jobheader/CPjlMaker.h"
@@ -131,6 +133,10 @@ int XLReadJobSettings(XLPDEV* pdev, DWORD protocolVersion)
         s.dualColorSaturation =
             model->GetOptionString("DualColorMode", option) == S_OK && option == "Saturation" ? 1 : 0;
     }
+    // The output colour: automatic for 0, 3 with the tolerance and the dual-colour modes.
+    const DWORD output = static_cast<DWORD>(XLGetParam(pdev, 270, kXLTypeUShort));
+    s.grayTolerance = XLGetParam(pdev, 1289, kXLTypeFlag) != 0 ? 1 : 0;
+    s.colorMode = output == 1 ? 1 : output == 2 ? 2 : output == 3 ? (s.grayTolerance ? 0 : 2) : 0;
     s.jobInfoTrailer = 1;
     return 0;
 }
@@ -351,6 +357,13 @@ int XLApplyPendingPageSetup(XLPDEV*)
 int XLBeginPhysicalPage(XLPDEV* pdev)
 {
     if (!pdev) return -1;
+    // Each sheet side's colour is decided afresh.
+    pdev->pageColorMode = pdev->docSettings.colorMode;
+    pdev->pageColorDecided = 0;
+    if (auto* census = static_cast<XLColorList*>(pdev->colorCensus)) {
+        census->count = 0;
+        census->active = 1;
+    }
     const XLPaperGeometry& out = pdev->outputPaper;
     LONG mediaSize = -1;
     LONG mediaSource = -1;
@@ -426,6 +439,7 @@ int XLReleaseJobResources(XLPDEV* pdev)
     auto* cc = static_cast<XLColorConv*>(pdev->colorConverter);
     XLColorConvDestroy(&cc);
     pdev->colorConverter = nullptr;
+    XLFreeColorCensus(pdev);
     if (pdev->spoolCache) {
         if (pdev->spoolCache->file.file != INVALID_HANDLE_VALUE && XLTempFileDelete(&pdev->spoolCache->file) != 0)
             result = -1;

@@ -2,6 +2,8 @@
 
 #include "render/engine/XLPDEV.h"
 #include "render/engine/color/XLColorConv.h"
+#include "render/engine/image/XLImage.h"
+#include "render/shell/image_blit.h"
 #include "render/engine/flow/XLFlow.h"
 #include "render/engine/devdata/device_data.h"
 #include "render/engine/draw/XLOperators.h"
@@ -92,7 +94,11 @@ int XLConvertBrushColors(XLPDEV* pdev, const BYTE* pixels, DWORD width, DWORD he
         std::memmove(out, pixels, static_cast<size_t>(width) * height * 3);
         return 1;
     }
-    const int kind = XLColorConvConvertBrush(cc, 0, pdev, pixels, out, width, height,
+    // The page's colour detection first; its colour verdict is trusted by the conversion.
+    int verdict = 0;
+    if (XLDetectImageColorKind(&verdict, nullptr, pdev, pixels, width, height, nullptr, 0, kXLPixelDirectColor, 24) != 0)
+        return 0;
+    const int kind = XLColorConvConvertBrush(cc, verdict, pdev, pixels, out, width, height,
                                              text ? kXLObjectText : kXLObjectGraphics, 1);
     return kind == 1 || kind == 2 ? kind : 0;
 }

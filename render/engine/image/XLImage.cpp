@@ -470,6 +470,12 @@ int XLWriteImage(XLPDEV* pdev, SURFOBJ* source, const POINTL* origin, const RECT
         direct = true;
     }
 
+    // The page's automatic colour detection sees every image.
+    int verdict = 0;
+    if (XLDetectImageColorKind(&verdict, nullptr, pdev, block.pixels, d.width, d.height, indexed ? palette : nullptr,
+                               d.paletteEntries, d.pixelKind, indexed ? b : 24) != 0)
+        return 0;
+
     const POINTL cursor{left, top};
     if (!direct && !indexed && XLImageBatchOpen(pdev)) {
         const int queued = XLQueueImage(pdev->imageQueue, clip, destination, &d, block.pixels, block.handle);
