@@ -13,6 +13,7 @@
 
 #include "render/testhelpers/interpreter.h"
 #include "render/testhelpers/job_runner.h"
+#include "render/testhelpers/table_settings.h"
 #include "render/testhelpers/test_printers.h"
 
 #include "framework/ddm/testhelpers/ddm_models.h"
@@ -43,36 +44,7 @@
 
 namespace colorconvtest {
 
-// A settings model that serves renderer parameters and description keys from tables.
-class CColorManager : public Zqpf::CDeviceModelMgr
-{
-public:
-    std::map<WORD, INT32> numbers;
-    std::map<WORD, std::u16string> texts;
-    std::map<std::string, std::string> keys;
-
-    HRESULT GetDdmIntValue(DEVMODEW*, DWORD, WORD id, INT32* value) override
-    {
-        const auto it = numbers.find(id);
-        if (it == numbers.end()) return E_FAIL;
-        *value = it->second;
-        return S_OK;
-    }
-    HRESULT GetDdmDataNode(DEVMODEW*, DWORD, WORD id, LPCWSTR* text) override
-    {
-        const auto it = texts.find(id);
-        if (it == texts.end()) return E_FAIL;
-        *text = it->second.c_str();
-        return S_OK;
-    }
-    HRESULT GetGlobalAttributeString(const std::string& attribute, std::string& value) override
-    {
-        const auto it = keys.find(attribute);
-        if (it == keys.end()) return E_FAIL;
-        value = it->second;
-        return S_OK;
-    }
-};
+using CColorManager = plvrendertest::CTableSettings;
 
 // A renderer context over that model, on a printer with a driver folder of its own.
 class XLColorConvTest : public ::testing::Test
@@ -146,14 +118,17 @@ void WriteMonitorProfile(const std::u16string& windowsPath)
     cmsCloseProfile(profile);
 }
 
+// Settings changed from the defaults by `change`.
+template <class F> XLColorSettings With(F change)
+{
+    XLColorSettings s;
+    change(s);
+    return s;
+}
+
 // What the settings make of the context: its flags and which transforms it keeps.
 TEST_F(XLColorConvTest, CreationFollowsTheSettings)
 {
-    auto with = [](auto change) {
-        XLColorSettings s;
-        change(s);
-        return s;
-    };
     struct Row
     {
         const char* name;
@@ -164,32 +139,32 @@ TEST_F(XLColorConvTest, CreationFollowsTheSettings)
     const Row rows[] = {
         {"nothing", {}, 0, false, false, false, false, false, false, false},
         {"text of its own, with its grays",
-         with([](auto& s) { s.perKind = 1, s.kinds = 1, s.text[0] = 10, s.grayText = 1, s.grayGraphics = 1; }),
+         With([](auto& s) { s.perKind = 1, s.kinds = 1, s.text[0] = 10, s.grayText = 1, s.grayGraphics = 1; }),
          kXLCcText | kXLCcTextGray, true, false, false, true, false, false, false},
         {"gray output has no gray adjustments",
-         with([](auto& s) { s.outputColor = 1, s.perKind = 1, s.kinds = 3, s.text[2] = 5, s.graphics[1] = 5, s.grayText = 1, s.grayGraphics = 1; }),
+         With([](auto& s) { s.outputColor = 1, s.perKind = 1, s.kinds = 3, s.text[2] = 5, s.graphics[1] = 5, s.grayText = 1, s.grayGraphics = 1; }),
          kXLCcText | kXLCcGraphics, true, true, false, false, false, false, false},
-        {"kinds named but every value 0", with([](auto& s) { s.perKind = 1, s.kinds = 7; }), 0, false, false, false,
+        {"kinds named but every value 0", With([](auto& s) { s.perKind = 1, s.kinds = 7; }), 0, false, false, false,
          false, false, false, false},
         {"a kind not named keeps its values unused",
-         with([](auto& s) { s.perKind = 1, s.kinds = 4, s.text[0] = 30, s.image[1] = -20; }), kXLCcImage, false,
+         With([](auto& s) { s.perKind = 1, s.kinds = 4, s.text[0] = 30, s.image[1] = -20; }), kXLCcImage, false,
          false, true, false, false, false, false},
         {"common adjustment serves every kind",
-         with([](auto& s) { s.kinds = 4, s.common[1] = 20, s.grayGraphics = 1; }), kXLCcCommon | kXLCcCommonGray, true,
+         With([](auto& s) { s.kinds = 4, s.common[1] = 20, s.grayGraphics = 1; }), kXLCcCommon | kXLCcCommonGray, true,
          true, true, false, true, false, false},
         {"6500 K and gamma 2.2",
-         with([](auto& s) { s.method = 1, s.temperatureIndex = 1, s.gammaIndex = 3; }), kXLCcTemperature, false, false,
+         With([](auto& s) { s.method = 1, s.temperatureIndex = 1, s.gammaIndex = 3; }), kXLCcTemperature, false, false,
          false, false, false, true, false},
         {"temperature index 3 is the refused 0 K",
-         with([](auto& s) { s.method = 1, s.temperatureIndex = 3, s.gammaIndex = 3; }), kXLCcTemperature, false, false,
+         With([](auto& s) { s.method = 1, s.temperatureIndex = 3, s.gammaIndex = 3; }), kXLCcTemperature, false, false,
          false, false, false, false, false},
-        {"gamma index 5 is the refused 0", with([](auto& s) { s.method = 1, s.temperatureIndex = 0, s.gammaIndex = 5; }),
+        {"gamma index 5 is the refused 0", With([](auto& s) { s.method = 1, s.temperatureIndex = 0, s.gammaIndex = 5; }),
          kXLCcTemperature, false, false, false, false, false, false, false},
-        {"plug-in mode", with([](auto& s) { s.pluginMode = 3; }), kXLCcPlugin, false, false, false, false, false, false,
+        {"plug-in mode", With([](auto& s) { s.pluginMode = 3; }), kXLCcPlugin, false, false, false, false, false, false,
          false},
-        {"dual colour switches the plug-in off", with([](auto& s) { s.pluginMode = 3, s.dualColor = 2; }),
+        {"dual colour switches the plug-in off", With([](auto& s) { s.pluginMode = 3, s.dualColor = 2; }),
          kXLCcDualColor, false, false, false, false, false, false, true},
-        {"no dual colour in black and white", with([](auto& s) { s.outputColor = 1, s.dualColor = 2; }), 0, false,
+        {"no dual colour in black and white", With([](auto& s) { s.outputColor = 1, s.dualColor = 2; }), 0, false,
          false, false, false, false, false, false},
     };
     for (const Row& row : rows) {
@@ -374,11 +349,6 @@ std::vector<BYTE> Brush(XLColorConv* cc, int kind, std::vector<BYTE> rgb, int* r
 // or white; dual colour maps colours onto the printing colour first.
 TEST_F(XLColorConvTest, BrushColoursByObjectKind)
 {
-    auto with = [](auto change) {
-        XLColorSettings s;
-        change(s);
-        return s;
-    };
     struct Row
     {
         const char* name;
@@ -389,32 +359,32 @@ TEST_F(XLColorConvTest, BrushColoursByObjectKind)
         std::vector<BYTE> out;
     };
     const Row rows[] = {
-        {"gray text as gray", with([](auto& s) { s.grayKinds = 1; }), kXLObjectText, {90, 90, 90}, 2, {90}},
-        {"gray graphics not named stay colour", with([](auto& s) { s.grayKinds = 1; }), kXLObjectGraphics,
+        {"gray text as gray", With([](auto& s) { s.grayKinds = 1; }), kXLObjectText, {90, 90, 90}, 2, {90}},
+        {"gray graphics not named stay colour", With([](auto& s) { s.grayKinds = 1; }), kXLObjectGraphics,
          {90, 90, 90}, 1, {90, 90, 90}},
-        {"a colour stays colour", with([](auto& s) { s.grayKinds = 3; }), kXLObjectText, {200, 10, 10}, 1,
+        {"a colour stays colour", With([](auto& s) { s.grayKinds = 3; }), kXLObjectText, {200, 10, 10}, 1,
          {200, 10, 10}},
-        {"a row of grays and a colour is colour", with([](auto& s) { s.grayKinds = 3; }), kXLObjectText,
+        {"a row of grays and a colour is colour", With([](auto& s) { s.grayKinds = 3; }), kXLObjectText,
          {90, 90, 90, 1, 2, 3}, 1, {90, 90, 90, 1, 2, 3}},
         {"the gray record brightens gray text",
-         with([](auto& s) { s.grayKinds = 1, s.perKind = 1, s.kinds = 1, s.text[0] = 100, s.grayText = 1; }),
+         With([](auto& s) { s.grayKinds = 1, s.perKind = 1, s.kinds = 1, s.text[0] = 100, s.grayText = 1; }),
          kXLObjectText, {90, 90, 90}, 2, {140}},
         {"the text matrix brightens coloured text",
-         with([](auto& s) { s.grayKinds = 1, s.perKind = 1, s.kinds = 1, s.text[0] = 100, s.grayText = 1; }),
+         With([](auto& s) { s.grayKinds = 1, s.perKind = 1, s.kinds = 1, s.text[0] = 100, s.grayText = 1; }),
          kXLObjectText, {10, 100, 230}, 1, {60, 150, 255}},
         {"graphics keep their colours under a text adjustment",
-         with([](auto& s) { s.perKind = 1, s.kinds = 1, s.text[0] = 100; }), kXLObjectGraphics, {10, 100, 230}, 1,
+         With([](auto& s) { s.perKind = 1, s.kinds = 1, s.text[0] = 100; }), kXLObjectGraphics, {10, 100, 230}, 1,
          {10, 100, 230}},
-        {"gray output", with([](auto& s) { s.outputColor = 1; }), kXLObjectText, {200, 10, 10, 255, 255, 255}, 2,
+        {"gray output", With([](auto& s) { s.outputColor = 1; }), kXLObjectText, {200, 10, 10, 255, 255, 255}, 2,
          {73, 255}},
-        {"gray output, graphics black or white", with([](auto& s) { s.outputColor = 1, s.monoKinds = 2; }),
+        {"gray output, graphics black or white", With([](auto& s) { s.outputColor = 1, s.monoKinds = 2; }),
          kXLObjectGraphics, {200, 10, 10, 255, 255, 255, 250, 250, 250}, 2, {0, 255, 0}},
-        {"gray output, text not named", with([](auto& s) { s.outputColor = 1, s.monoKinds = 2; }), kXLObjectText,
+        {"gray output, text not named", With([](auto& s) { s.outputColor = 1, s.monoKinds = 2; }), kXLObjectText,
          {250, 250, 250}, 2, {250}},
-        {"dual colour: red onto blue", with([](auto& s) { s.dualColor = 2, s.dualSaturation = true; }),
+        {"dual colour: red onto blue", With([](auto& s) { s.dualColor = 2, s.dualSaturation = true; }),
          kXLObjectGraphics, {255, 0, 0, 0, 0, 0}, 1, {5, 70, 253, 0, 0, 0}},
         {"dual colour: grays of named kinds go gray",
-         with([](auto& s) { s.dualColor = 2, s.dualSaturation = true, s.grayKinds = 2; }), kXLObjectGraphics,
+         With([](auto& s) { s.dualColor = 2, s.dualSaturation = true, s.grayKinds = 2; }), kXLObjectGraphics,
          {128, 128, 128}, 2, {128}},
     };
     for (const Row& row : rows) {
