@@ -12,6 +12,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace plvhost {
 
@@ -34,7 +35,13 @@ struct CBitmapTarget
     CLIPOBJ* clip = nullptr;
     BRUSHOBJ* brush = nullptr;
     std::function<POINTL(double x, double y)> device;
+    // The logical palette selected into the device context (COLORREFs), which the colour table
+    // of a DIB_PAL_COLORS bitmap indexes; null for the default palette.
+    const std::vector<COLORREF>* palette = nullptr;
 };
+
+// The default palette's twenty colours (COLORREFs).
+const std::vector<COLORREF>& DefaultPalette();
 
 // The answer of one record.
 struct CBitmapPlay

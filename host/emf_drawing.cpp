@@ -49,6 +49,7 @@ enum : DWORD
     kExtSelectClipRgn = 75, kCreateFont = 82, kPolyBezier16 = 85, kPolygon16 = 86, kPolyline16 = 87,
     kPolyBezierTo16 = 88, kPolylineTo16 = 89, kPolyPolyline16 = 90, kPolyPolygon16 = 91, kExtCreatePen = 95,
     kSetIcmMode = 98, kExtTextOutW = 84,
+    kSelectPalette = 48, kCreatePalette = 49, kSetPaletteEntries = 50, kResizePalette = 51, kRealizePalette = 52,
 };
 
 DWORD U32(std::span<const BYTE> b, size_t at)
@@ -115,6 +116,8 @@ struct CClipState
 
 struct CState
 {
+    // The logical palette selected (its object index; 0 the default palette).
+    DWORD palette = 0;
     DWORD mapMode = 1;
     POINTL windowOrg{0, 0}, viewportOrg{0, 0};
     SIZE windowExt{1, 1}, viewportExt{1, 1};
@@ -543,6 +546,53 @@ private:
         return Store(index, object);
     }
 
+    // The logical palettes, which the colour tables of DIB_PAL_COLORS bitmaps index: created,
+    // changed, resized and selected (the stock palette is the default one).
+    bool PaletteRecord(DWORD type, std::span<const BYTE> r)
+    {
+        if (type == kRealizePalette) return true;
+        if (!Holds(r, 12)) return false;
+        const DWORD index = U32(r, 8);
+        if (type == kSelectPalette) {
+            if (index & kStockObject) {
+                m_state.palette = 0;
+                return true;
+            }
+            if (!m_palettes.count(index)) return false;
+            m_state.palette = index;
+            return true;
+        }
+        if (index == 0 || index >= m_handles) return false;
+        auto colour = [&](size_t at) {
+            return static_cast<COLORREF>(r[at] | (r[at + 1] << 8) | (r[at + 2] << 16));
+        };
+        if (type == kCreatePalette) {
+            if (!Holds(r, 16)) return false;
+            const size_t count = static_cast<size_t>(r[14] | (r[15] << 8));
+            if (count > (r.size() - 16) / 4) return false;
+            std::vector<COLORREF> entries(count);
+            for (size_t i = 0; i < count; ++i) entries[i] = colour(16 + i * 4);
+            m_palettes[index] = std::move(entries);
+            return true;
+        }
+        const auto found = m_palettes.find(index);
+        if (found == m_palettes.end()) return false;
+        std::vector<COLORREF>& entries = found->second;
+        if (type == kResizePalette) {
+            if (!Holds(r, 16)) return false;
+            // A logical palette holds at most 1024 entries.
+            entries.resize(std::min<DWORD>(U32(r, 12), 1024), 0);
+            return true;
+        }
+        if (!Holds(r, 20)) return false;
+        const DWORD start = U32(r, 12), count = U32(r, 16);
+        if (count > (r.size() - 20) / 4) return false;
+        // Entries beyond the palette's size are not there to set.
+        for (DWORD i = 0; i < count && start < entries.size() && i < entries.size() - start; ++i)
+            entries[start + i] = colour(20 + static_cast<size_t>(i) * 4);
+        return true;
+    }
+
     bool Store(DWORD index, const CObject& object)
     {
         if (index == 0 || index >= m_handles) return false;
@@ -755,6 +805,8 @@ private:
             const POINTFIX p = Device(x, y);
             return POINTL{(p.x + 8) >> 4, (p.y + 8) >> 4};
         };
+        if (const auto found = m_palettes.find(m_state.palette); found != m_palettes.end())
+            target.palette = &found->second;
         CBitmapPlay play;
         std::string error;
         if (!PlayBitmapRecord(type, r, target, &play, &error)) return false;
@@ -871,6 +923,12 @@ private:
         case kSelectObject:
             if (!Holds(r, 12)) return false;
             return Select(U32(r, 8));
+        case kSelectPalette:
+        case kCreatePalette:
+        case kSetPaletteEntries:
+        case kResizePalette:
+        case kRealizePalette:
+            return PaletteRecord(type, r);
         case kCreatePen:
             return CreatePen(r, false);
         case kExtCreatePen:
@@ -907,6 +965,7 @@ private:
             const DWORD index = U32(r, 8);
             if (index == 0 || index >= m_handles) return false;
             m_objects.erase(index);
+            m_palettes.erase(index);
             return true;
         }
         case kEllipse:
@@ -996,6 +1055,7 @@ private:
     CState m_state;
     std::vector<CState> m_saved;
     std::map<DWORD, CObject> m_objects;
+    std::map<DWORD, std::vector<COLORREF>> m_palettes;
     bool m_inPath = false;
     std::vector<CFigure> m_figures;
     ULONG m_fontSerial = 0;

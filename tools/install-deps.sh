@@ -32,6 +32,8 @@ packages=(
   # Image data are JPEG-encoded with libjpeg-turbo's 6b interface; djpeg decodes what the tests'
   # jobs carry.
   libjpeg62-turbo-dev libjpeg-turbo-progs
+  # Little CMS makes the colour tests' ICC profiles and converts the same pixels for comparison.
+  liblcms2-dev
 )
 
 missing=()

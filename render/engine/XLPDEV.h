@@ -80,6 +80,14 @@ struct XLDocSettings
     DWORD driverCollate;     // the renderer makes the collated copies itself
     LONG reverseOrder;       // effective parameter 1312: the pages go out last first
     DWORD replayAtJobEnd;    // the pages are kept in the page store and written at job end
+    // Dual-colour printing: the printing colour (1 red, 2 blue, 3 green, 4 cyan, 5 magenta,
+    // 6 yellow; 0 off) and whether its saturation variant is chosen.
+    DWORD dualColor;
+    DWORD dualColorSaturation;
+    // The output colour: 0 decided page by page by the colour detection, 1 gray, 2 colour; and
+    // whether that detection takes near-gray pixels as gray (parameter 1289).
+    LONG colorMode;
+    LONG grayTolerance;
 };
 
 // State the session set-up builds (the protocol version and what the overrides decide).
@@ -312,6 +320,13 @@ struct XLPDEV
     DWORD rotateImages;
     // The alpha pattern of a constant-alpha blend is the brush of the blit under way.
     DWORD alphaPatternSelected;
+    // The page's colour as the detection found it: mode 0 undecided, 1 gray, 2 colour (set at
+    // each sheet side from the job's colour mode); decided 2 once a colour was seen.
+    LONG pageColorMode;
+    LONG pageColorDecided;
+    // The census of the page's distinct colours, kept while the detection is asked to collect
+    // (an XLColorList, freed with the job's resources).
+    void* colorCensus;
     DWORD trailingMagic;
 };
 

@@ -1,6 +1,7 @@
 #include "render/shell/image_blit.h"
 
 #include "render/engine/XLPDEV.h"
+#include "render/engine/color/XLColorConv.h"
 #include "render/engine/context/XLContext.h"
 #include "render/engine/draw/XLBrush.h"
 #include "render/engine/draw/XLOperators.h"
@@ -10,6 +11,7 @@
 #include "render/engine/params/param_engine.h"
 #include "render/shell/draw_layer.h"
 #include "render/shell/job_layer.h"
+#include "render/shell/transparent_blit.h"
 
 #include "platform/errors.h"
 
@@ -147,6 +149,10 @@ BOOL XLDrvBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ*, CLIPOBJ* clip, XLAT
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    if (XLColorConvPrepareBlit(XLColorConvOf(pdev), pdev->imageQueue, pdev, XLBitsPerPixel(source->iBitmapFormat),
+                               kXLBlitImage, rop3, targetRect->right - targetRect->left,
+                               targetRect->bottom - targetRect->top) != 0)
+        return FALSE;
     if (!XLImageBatchOpen(pdev) && XLFlushImages(pdev, 1) != 0) return FALSE;
     return ImageBlit(pdev, source, clip, xlate, *targetRect, *sourceRect, brush, brushOrigin, rop3);
 }
@@ -220,26 +226,133 @@ int XLRepackImagePixels(DWORD width, DWORD height, DWORD rowBytes, ULONG bits, c
     return 0;
 }
 
+int XLIsNearGray(BYTE c0, BYTE c1, BYTE c2)
+{
+    if (c0 == c1 && c1 == c2) return 1;
+    const float mean = (c0 + c1 + c2) / 3.0f;
+    static constexpr float kTolerance[4] = {5, 5, 5, 2};
+    const float tolerance = kTolerance[std::min(3, static_cast<int>(mean) / 64)];
+    const BYTE low = std::min({c0, c1, c2}), high = std::max({c0, c1, c2});
+    return low >= mean - tolerance && high <= mean + tolerance ? 1 : 0;
+}
+
 int XLIsGrayImage24(const BYTE* pixels, DWORD width, DWORD height, ULONG, int mode)
 {
-    if (!pixels || mode != 1) return 1;
+    if (!pixels) return kXLVerdictColor;
     const size_t count = static_cast<size_t>(width) * height;
     for (size_t i = 0; i < count; ++i) {
         const BYTE* p = pixels + i * 3;
-        if (p[0] != p[1] || p[1] != p[2]) return 1;
+        if (mode == 2 ? !XLIsNearGray(p[0], p[1], p[2]) : (p[0] != p[1] || p[1] != p[2])) return kXLVerdictColor;
     }
-    return 2;
+    return mode == 2 ? kXLVerdictNearGray : kXLVerdictGray;
 }
 
-int XLClassifyImageColors(XLPDEV*, const BYTE* pixels, DWORD width, DWORD height, const BYTE* palette,
+int XLIsGrayImagePalette(const BYTE* pixels, DWORD width, DWORD height, const BYTE* palette, DWORD entries, ULONG bits,
+                         int mode)
+{
+    if (!palette || (bits != 1 && bits != 4 && bits != 8)) return kXLVerdictColor;
+    const int gray = mode == 2 ? kXLVerdictNearGray : kXLVerdictGray;
+    auto grayEntry = [&](DWORD i) {
+        if (i >= entries) return true; // an index beyond the palette shows nothing of it
+        const BYTE* p = palette + static_cast<size_t>(i) * 3;
+        return mode == 2 ? XLIsNearGray(p[0], p[1], p[2]) != 0 : (p[0] == p[1] && p[1] == p[2]);
+    };
+    bool all = true;
+    for (DWORD i = 0; all && i < entries; ++i) all = grayEntry(i);
+    if (all) return gray;
+    if (!pixels) return kXLVerdictColor;
+    const size_t rowBytes = (static_cast<size_t>(bits) * width + 7) / 8;
+    for (DWORD y = 0; y < height; ++y) {
+        const BYTE* row = pixels + y * rowBytes;
+        for (DWORD x = 0; x < width; ++x) {
+            const size_t bit = static_cast<size_t>(x) * bits;
+            const DWORD index = (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+            if (!grayEntry(index)) return kXLVerdictColor;
+        }
+    }
+    return gray;
+}
+
+namespace {
+
+bool PageOpen(const XLPDEV* pdev)
+{
+    const DWORD open = kXLJobDocument | kXLJobSession | kXLJobPhysicalPage;
+    return pdev && (pdev->jobFlags & open) == open;
+}
+
+int TestColors(int mode, const BYTE* pixels, DWORD width, DWORD height, const BYTE* palette, DWORD entries,
+               BYTE pixelKind, ULONG bits)
+{
+    if (pixelKind == kXLPixelDirectColor && bits == 24) return XLIsGrayImage24(pixels, width, height, bits, mode);
+    if ((pixelKind == kXLPixelIndexedColor || pixelKind == kXLPixelIndexedGray) && bits <= 8 && palette)
+        return XLIsGrayImagePalette(pixels, width, height, palette, entries, bits, mode);
+    return kXLVerdictNotExamined;
+}
+
+} // namespace
+
+int XLClassifyImageColors(XLPDEV* pdev, const BYTE* pixels, DWORD width, DWORD height, const BYTE* palette,
                           DWORD paletteEntries, BYTE pixelKind, ULONG bits)
 {
-    if (pixelKind == kXLPixelIndexedColor || pixelKind == kXLPixelIndexedGray || bits <= 8)
-        return XLIsGrayImage24(palette, paletteEntries, 1, 24, 1);
-    return XLIsGrayImage24(pixels, width, height, 24, 1);
+    if (pdev && pdev->pageColorDecided == 2) return kXLVerdictColor;
+    const int mode = PageOpen(pdev) && pdev->docSettings.grayTolerance ? 2 : 1;
+    const int verdict = TestColors(mode, pixels, width, height, palette, paletteEntries, pixelKind, bits);
+    if (verdict == kXLVerdictColor && PageOpen(pdev)) {
+        pdev->pageColorDecided = 2;
+        if (pdev->pageColorMode == 0) pdev->pageColorMode = 2;
+    }
+    return verdict;
+}
+
+int XLDetectImageColorKind(int* verdict, const int* collect, XLPDEV* pdev, const BYTE* pixels, DWORD width,
+                           DWORD height, const BYTE* palette, DWORD paletteEntries, BYTE pixelKind, ULONG bits)
+{
+    int found = kXLVerdictNotExamined;
+    if (PageOpen(pdev) && pdev->pageColorMode == 0) {
+        const int mode = pdev->docSettings.grayTolerance ? 2 : 1;
+        found = TestColors(mode, pixels, width, height, palette, paletteEntries, pixelKind, bits);
+        if (found == kXLVerdictColor) {
+            pdev->pageColorMode = 2;
+            pdev->pageColorDecided = 2;
+        }
+        if (collect && *collect == 1 && found != kXLVerdictNotExamined) {
+            auto* census = static_cast<XLColorList*>(pdev->colorCensus);
+            if (!census) {
+                // Room for the colours of a page that a few inks can print.
+                constexpr WORD kCapacity = 256;
+                census = static_cast<XLColorList*>(XLAllocZero(sizeof(XLColorList)));
+                DWORD* colors = static_cast<DWORD*>(XLAllocZero(sizeof(DWORD) * (kCapacity + 1)));
+                if (!census || !colors) {
+                    XLFreeBuffer(census);
+                    XLFreeBuffer(colors);
+                    if (verdict) *verdict = found;
+                    return -1;
+                }
+                *census = XLColorList{1, 0, kCapacity, 1, colors};
+                pdev->colorCensus = census;
+            }
+            const bool direct = pixelKind == kXLPixelDirectColor;
+            if (XLCollectImageColors(census, pixels, width, height, direct ? 24 : bits, direct ? nullptr : palette) < 0) {
+                if (verdict) *verdict = found;
+                return -1;
+            }
+        }
+    }
+    if (verdict) *verdict = found;
+    return 0;
+}
+
+void XLFreeColorCensus(XLPDEV* pdev)
+{
+    if (!pdev) return;
+    if (auto* census = static_cast<XLColorList*>(pdev->colorCensus)) XLFreeBuffer(census->colors);
+    XLFreeBuffer(pdev->colorCensus);
+    pdev->colorCensus = nullptr;
 }
 
 bool XLImageBatchOpen(XLPDEV* pdev)
 {
-    return pdev && pdev->imageQueue && pdev->imageQueue->batch.kind == 3;
+    const XLColorConv* cc = XLColorConvOf(pdev);
+    return pdev && pdev->imageQueue && pdev->imageQueue->batch.kind == 3 && cc && (cc->imageFlags & kXLImgBatch);
 }

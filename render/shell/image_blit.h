@@ -30,10 +30,35 @@ int XLSetupAlphaBlend(SURFOBJ* target, BLENDOBJ* blend, ULONG* rop4);
 // height - 1 - j. 0 with *out set; 1 for a depth other than 8, 16, 24, 32, no buffer, or no memory.
 int XLRepackImagePixels(DWORD width, DWORD height, DWORD rowBytes, ULONG bits, const BYTE* pixels, BYTE** out,
                         XLRotationBuffer* buffer);
-// Mode 1: 2 when every 3-byte pixel has equal components, else 1.
+// Colour verdicts of the detection.
+inline constexpr int kXLVerdictColor = 1;
+inline constexpr int kXLVerdictGray = 2;
+inline constexpr int kXLVerdictNearGray = 3;
+inline constexpr int kXLVerdictNotExamined = 4;
+// Test modes: 1 exact, 2 near-gray pixels count as gray.
+// 24-bit pixels (blue, green, red): mode 1 gray (2) when every pixel has equal components, mode
+// 2 near-gray (3) when every pixel is near gray; else colour (1).
 int XLIsGrayImage24(const BYTE* pixels, DWORD width, DWORD height, ULONG bits, int mode);
-// 2 when the pixels (3 bytes each) or the palette (3 bytes an entry) are gray, else 1.
+// An indexed image (rows of whole bytes, pixels from the most significant bit) with its palette
+// (three bytes an entry): gray at once when every entry is gray; else colour when a pixel uses
+// an entry that is not, gray otherwise (near-gray in mode 2).
+int XLIsGrayImagePalette(const BYTE* pixels, DWORD width, DWORD height, const BYTE* palette, DWORD entries,
+                         ULONG bits, int mode);
+// 1 when the channels are equal, or lie within 5 of their mean (2 from a mean of 192 on).
+int XLIsNearGray(BYTE c0, BYTE c1, BYTE c2);
+// The colour test of the colour-conversion path: 1 at once when the page's colour is decided;
+// otherwise the verdict (mode 2 while the page is open and the job tolerates near gray), and a
+// colour verdict decides the page as colour.
 int XLClassifyImageColors(XLPDEV* pdev, const BYTE* pixels, DWORD width, DWORD height, const BYTE* palette,
                           DWORD paletteEntries, BYTE pixelKind, ULONG bits);
+// The page's automatic colour detection (only while the document, the session and the sheet
+// side are open and the page's colour is undecided; the verdict is 4 otherwise): direct 24-bit
+// pixels (pixel kind 4) or an indexed image with its palette (kind 11); a colour verdict makes
+// the page colour. With *collect 1 the colours examined go into the page's census. 0, or -1
+// when the census could not take them (the caller drops the image).
+int XLDetectImageColorKind(int* verdict, const int* collect, XLPDEV* pdev, const BYTE* pixels, DWORD width,
+                           DWORD height, const BYTE* palette, DWORD paletteEntries, BYTE pixelKind, ULONG bits);
+// Frees the page's census.
+void XLFreeColorCensus(XLPDEV* pdev);
 // Whether the colour plug-in's batch is open, so that images wait in the queue.
 bool XLImageBatchOpen(XLPDEV* pdev);

@@ -1,6 +1,8 @@
 #include "render/shell/job_layer.h"
 
 #include "render/engine/XLPDEV.h"
+#include "render/engine/color/XLColorConv.h"
+#include "render/engine/probes/resource_module.h"
 #include "render/engine/text/XLFontDownload.h"
 #include "render/engine/text/XLText.h"
 #include "render/engine/context/XLContext.h"
@@ -23,6 +25,8 @@
 #include "render/shell/XLJobInfo.h"
 #include "render/shell/draw_layer.h"
 #include "render/shell/page_store.h"
+#include "render/shell/image_blit.h"
+#include "render/shell/transparent_blit.h"
 
 #include "framework/jobheader/CJobInfo.h"
 #include "framework/jobheader/CPjlMaker.h"
@@ -113,6 +117,26 @@ int XLReadJobSettings(XLPDEV* pdev, DWORD protocolVersion)
     s.reverseOrder = reverse == kXLParamUnavailable ? 0 : static_cast<LONG>(reverse);
     // A form-registration job is captured as it is drawn; its pages are never stored.
     s.replayAtJobEnd = !s.formJob && (s.driverCollate || s.reverseOrder) ? 1 : 0;
+    // Dual-colour printing: one printing colour for every colour of the job.
+    s.dualColor = 0;
+    s.dualColorSaturation = 0;
+    if (model && model->GetOptionString("DualColorPrint", option) == S_OK && option == "On") {
+        std::string color;
+        if (model->GetOptionString("OutputColor", color) == S_OK)
+            s.dualColor = color == "DualColorRed"       ? 1
+                          : color == "DualColorBlue"    ? 2
+                          : color == "DualColorGreen"   ? 3
+                          : color == "DualColorCyan"    ? 4
+                          : color == "DualColorMagenta" ? 5
+                          : color == "DualColorYellow"  ? 6
+                                                        : 0;
+        s.dualColorSaturation =
+            model->GetOptionString("DualColorMode", option) == S_OK && option == "Saturation" ? 1 : 0;
+    }
+    // The output colour: automatic for 0, 3 with the tolerance and the dual-colour modes.
+    const DWORD output = static_cast<DWORD>(XLGetParam(pdev, 270, kXLTypeUShort));
+    s.grayTolerance = XLGetParam(pdev, 1289, kXLTypeFlag) != 0 ? 1 : 0;
+    s.colorMode = output == 1 ? 1 : output == 2 ? 2 : output == 3 ? (s.grayTolerance ? 0 : 2) : 0;
     s.jobInfoTrailer = 1;
     return 0;
 }
@@ -146,7 +170,13 @@ int XLPrepareSession(XLPDEV* pdev, XLSessionState* session, BYTE* workBuffer)
     session->protocolVersion = XLGetProtocolVersion(pdev, session, workBuffer);
     session->prepared = 1;
     pdev->docSettings.protocolVersion = session->protocolVersion;
-    return 0;
+    // The job's colour conversion, made again for every session.
+    auto* existing = static_cast<XLColorConv*>(pdev->colorConverter);
+    XLColorConvDestroy(&existing);
+    XLColorConv* cc = nullptr;
+    const int made = XLColorConvCreate(&cc, pdev, &pdev->docSettings, XLGetResourceModule(), pdev->docSettings.printerName);
+    pdev->colorConverter = cc;
+    return made == 0 ? 0 : -1;
 }
 
 int XLResetPageStateCache(XLPDEV* pdev)
@@ -327,6 +357,13 @@ int XLApplyPendingPageSetup(XLPDEV*)
 int XLBeginPhysicalPage(XLPDEV* pdev)
 {
     if (!pdev) return -1;
+    // Each sheet side's colour is decided afresh.
+    pdev->pageColorMode = pdev->docSettings.colorMode;
+    pdev->pageColorDecided = 0;
+    if (auto* census = static_cast<XLColorList*>(pdev->colorCensus)) {
+        census->count = 0;
+        census->active = 1;
+    }
     const XLPaperGeometry& out = pdev->outputPaper;
     LONG mediaSize = -1;
     LONG mediaSource = -1;
@@ -399,6 +436,10 @@ int XLReleaseJobResources(XLPDEV* pdev)
 {
     if (!pdev) return -1;
     int result = 0;
+    auto* cc = static_cast<XLColorConv*>(pdev->colorConverter);
+    XLColorConvDestroy(&cc);
+    pdev->colorConverter = nullptr;
+    XLFreeColorCensus(pdev);
     if (pdev->spoolCache) {
         if (pdev->spoolCache->file.file != INVALID_HANDLE_VALUE && XLTempFileDelete(&pdev->spoolCache->file) != 0)
             result = -1;
@@ -443,12 +484,13 @@ int XLDeleteFaxFile(XLPDEV* pdev)
     return DeleteFileW(path) || GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : -1;
 }
 
-int XLFlushImages(XLPDEV* pdev, int)
+int XLFlushImages(XLPDEV* pdev, int keep)
 {
     if (!pdev) return -1;
     XLImageQueue* queue = pdev->imageQueue;
     if (!queue || queue->count == 0) return 0;
-    if (XLFlushImageQueue(pdev)) return 0;
+    XLColorConv* cc = XLColorConvOf(pdev);
+    if ((!cc || XLColorConvRunQueue(cc, queue, pdev, keep) == 0) && XLFlushImageQueue(pdev)) return 0;
     // The images left cannot be written in order any more: they are dropped.
     XLFreeImageQueue(queue);
     return -1;

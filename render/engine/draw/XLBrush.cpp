@@ -1,6 +1,9 @@
 #include "render/engine/draw/XLBrush.h"
 
 #include "render/engine/XLPDEV.h"
+#include "render/engine/color/XLColorConv.h"
+#include "render/engine/image/XLImage.h"
+#include "render/shell/image_blit.h"
 #include "render/engine/flow/XLFlow.h"
 #include "render/engine/devdata/device_data.h"
 #include "render/engine/draw/XLOperators.h"
@@ -82,17 +85,43 @@ XLRopPair XLRopPairFromMix(MIX mix)
     return XLRopPair{XLRop2ToRop3(mix & 0xFF), XLRop2ToRop3((mix >> 8) & 0xFF)};
 }
 
-int XLSelectSolidColor(XLPDEV* pdev, ULONG color, int target, bool)
+int XLConvertBrushColors(XLPDEV* pdev, const BYTE* pixels, DWORD width, DWORD height, BYTE* out, bool text)
+{
+    if (!pdev || !pixels || !out || width == 0 || height == 0) return 0;
+    XLColorConv* cc = XLColorConvOf(pdev);
+    if (!cc) {
+        // Before the job's colour conversion exists colours pass as they are.
+        std::memmove(out, pixels, static_cast<size_t>(width) * height * 3);
+        return 1;
+    }
+    // The page's colour detection first; its colour verdict is trusted by the conversion.
+    int verdict = 0;
+    if (XLDetectImageColorKind(&verdict, nullptr, pdev, pixels, width, height, nullptr, 0, kXLPixelDirectColor, 24) != 0)
+        return 0;
+    const int kind = XLColorConvConvertBrush(cc, verdict, pdev, pixels, out, width, height,
+                                             text ? kXLObjectText : kXLObjectGraphics, 1);
+    return kind == 1 || kind == 2 ? kind : 0;
+}
+
+int XLSelectSolidColor(XLPDEV* pdev, ULONG color, int target, bool text)
 {
     if (!pdev) return 0;
     // The colour's bytes lie blue, green, red from the low end.
-    const BYTE red = static_cast<BYTE>(color >> 16), green = static_cast<BYTE>(color >> 8),
-               blue = static_cast<BYTE>(color);
+    const BYTE pixel[3] = {static_cast<BYTE>(color), static_cast<BYTE>(color >> 8), static_cast<BYTE>(color >> 16)};
+    BYTE out[3] = {};
+    const int kind = XLConvertBrushColors(pdev, pixel, 1, 1, out, text);
+    if (kind == 0) return 0;
+    const bool gray = kind == 2;
+    const BYTE space = gray ? kXLColorGray : kXLColorRGB;
     if (target == kXLTargetPen || target == kXLTargetBoth) {
-        if (XLSetColorSpace(pdev, kXLColorRGB) != 0 || XLSetPenRGB(pdev, red, green, blue) != 0) return 0;
+        if (XLSetColorSpace(pdev, space) != 0 ||
+            (gray ? XLSetPenGray(pdev, out[0]) : XLSetPenRGB(pdev, out[2], out[1], out[0])) != 0)
+            return 0;
     }
     if (target == kXLTargetBrush || target == kXLTargetBoth) {
-        if (XLSetColorSpace(pdev, kXLColorRGB) != 0 || XLSetBrushRGB(pdev, red, green, blue) != 0) return 0;
+        if (XLSetColorSpace(pdev, space) != 0 ||
+            (gray ? XLSetBrushGray(pdev, out[0]) : XLSetBrushRGB(pdev, out[2], out[1], out[0])) != 0)
+            return 0;
     }
     return 1;
 }
@@ -117,6 +146,31 @@ const BYTE* Rows(const XLRealizedBrush* b)
 ULONG Entry(const XLRealizedBrush* b, DWORD index)
 {
     return index < b->paletteCount ? Palette(b)[index] : 0;
+}
+
+// Converts `count` palette entries (red, green, blue each) through the brush path: in place,
+// either still three bytes an entry (*space RGB) or one gray byte an entry (*space gray).
+bool ConvertPalette(XLPDEV* pdev, BYTE* palette, DWORD count, bool text, BYTE* space)
+{
+    std::vector<BYTE> pixels(static_cast<size_t>(count) * 3), out(static_cast<size_t>(count) * 3);
+    for (DWORD i = 0; i < count; ++i) {
+        pixels[i * 3] = palette[i * 3 + 2];
+        pixels[i * 3 + 1] = palette[i * 3 + 1];
+        pixels[i * 3 + 2] = palette[i * 3];
+    }
+    const int kind = XLConvertBrushColors(pdev, pixels.data(), count, 1, out.data(), text);
+    if (kind == 0) return false;
+    *space = kind == 2 ? kXLColorGray : kXLColorRGB;
+    for (DWORD i = 0; i < count; ++i) {
+        if (kind == 2) {
+            palette[i] = out[i];
+        } else {
+            palette[i * 3] = out[i * 3 + 2];
+            palette[i * 3 + 1] = out[i * 3 + 1];
+            palette[i * 3 + 2] = out[i * 3];
+        }
+    }
+    return true;
 }
 
 WORD DestinationLength(XLPDEV* pdev, LONG pixels, bool notHatch)
@@ -249,12 +303,24 @@ int XLSelectMonoPattern(XLPDEV* pdev, int target, int background, ULONG first, U
     BYTE palette[6];
     rgb(first, palette);
     rgb(transparent ? 0xFFFFFF : second, palette + 3);
-    // White is what a transparent pattern lets through: its drawn colour must not be white.
-    if (transparent && palette[0] == 255 && palette[1] == 255 && palette[2] == 255) palette[0] = palette[1] = palette[2] = 254;
+    // A transparent pattern converts only its drawn colour; white is what it lets through.
+    BYTE space = kXLColorRGB;
+    WORD paletteLength = 6;
+    if (!ConvertPalette(pdev, palette, transparent ? 1 : 2, false, &space)) return 0;
+    if (space == kXLColorGray) {
+        if (transparent) palette[1] = 255;
+        // White is what a transparent pattern lets through: its drawn colour must not be white.
+        if (transparent && palette[0] == 255) palette[0] = 254;
+        paletteLength = 2;
+    } else {
+        if (transparent) palette[3] = palette[4] = palette[5] = 255;
+        if (transparent && palette[0] == 255 && palette[1] == 255 && palette[2] == 255)
+            palette[0] = palette[1] = palette[2] = 254;
+    }
     XLRasterPattern p{};
-    p.colorSpace = kXLColorRGB;
+    p.colorSpace = space;
     p.paletteDepth = 2;
-    p.paletteLength = 6;
+    p.paletteLength = paletteLength;
     p.palette = palette;
     p.colorMapping = 1;
     p.colorDepth = 0;
@@ -304,10 +370,26 @@ int XLSelectColorPattern(XLPDEV* pdev, int target, const POINTL* origin, const X
         if (one) return XLSelectSolidColor(pdev, pixel(0, 0), target, false);
         // The rows keep their 4-byte padding from realization to the stream; each pixel goes
         // red first.
-        data.assign(rows, rows + static_cast<size_t>(b->rowBytes) * b->height);
-        for (LONG y = 0; y < b->height; ++y)
-            for (LONG x = 0; x < b->width; ++x) std::swap(data[size_t(y) * b->rowBytes + size_t(x) * 3],
-                                                          data[size_t(y) * b->rowBytes + size_t(x) * 3 + 2]);
+        const size_t w = static_cast<size_t>(b->width), h = static_cast<size_t>(b->height);
+        std::vector<BYTE> pixels(w * h * 3), converted(w * h * 3);
+        for (size_t y = 0; y < h; ++y) std::memcpy(&pixels[y * w * 3], rows + y * b->rowBytes, w * 3);
+        const int kind = XLConvertBrushColors(pdev, pixels.data(), b->width, b->height, converted.data(), false);
+        if (kind == 0) return 0;
+        if (kind == 2) {
+            // One byte a pixel, rows padded to 4 bytes as realized.
+            const size_t padded = (w + 3) / 4 * 4;
+            data.assign(padded * h, 0);
+            for (size_t y = 0; y < h; ++y) std::memcpy(&data[y * padded], &converted[y * w], w);
+            p.colorSpace = kXLColorGray;
+        } else {
+            data.assign(static_cast<size_t>(b->rowBytes) * h, 0);
+            for (size_t y = 0; y < h; ++y)
+                for (size_t x = 0; x < w; ++x) {
+                    const BYTE* c = &converted[(y * w + x) * 3];
+                    BYTE* o = &data[y * b->rowBytes + x * 3];
+                    o[0] = c[2], o[1] = c[1], o[2] = c[0];
+                }
+        }
         p.colorMapping = 0;
         p.colorDepth = 2;
         p.padMultiple = 4;
@@ -324,8 +406,11 @@ int XLSelectColorPattern(XLPDEV* pdev, int target, const POINTL* origin, const X
             palette[i * 3 + 1] = static_cast<BYTE>(c >> 8);
             palette[i * 3 + 2] = static_cast<BYTE>(c);
         }
+        BYTE space = kXLColorRGB;
+        if (!ConvertPalette(pdev, palette, entries, false, &space)) return 0;
+        p.colorSpace = space;
         p.paletteDepth = 2;
-        p.paletteLength = static_cast<WORD>(entries * 3);
+        p.paletteLength = static_cast<WORD>(space == kXLColorGray ? entries : entries * 3);
         p.palette = palette;
         p.colorMapping = 1;
         p.colorDepth = b->format == 1 ? 0 : b->format == 2 ? 1 : 2;

@@ -8,7 +8,7 @@
 // which the driver realizes into a record of its own (XLRealizedBrush) when the engine first
 // asks. A pattern that is really one colour is sent as that colour.
 //
-// Until the colour conversion exists a brush's colour passes unchanged as an RGB colour.
+// Colours go through the job's colour conversion (text or graphics): RGB or gray.
 
 #include "platform/ddi_draw.h"
 #include "platform/types.h"
@@ -66,7 +66,12 @@ int XLSelectColorPattern(XLPDEV* pdev, int target, const POINTL* origin, const X
 // The factor of a pattern's destination size: pattern resolution 1200 / parameter 348, halved
 // for hatches; one pattern pixel a device pixel with parameter 386.
 LONG XLPatternScale(XLPDEV* pdev, bool notHatch);
-// A device colour (blue in the low byte) as the pen's or the brush's source (or both); 1, or 0.
+// Converts `width` x `height` pixels (blue, green, red) through the job's brush conversion into
+// `out`: 1 RGB (three bytes a pixel), 2 gray (one byte a pixel), 0 on failure. Without a
+// conversion context the pixels pass as they are (1).
+int XLConvertBrushColors(XLPDEV* pdev, const BYTE* pixels, DWORD width, DWORD height, BYTE* out, bool text);
+// A device colour (blue in the low byte) as the pen's or the brush's source (or both), after the
+// colour conversion (`text` for the colour of text); 1, or 0.
 int XLSelectSolidColor(XLPDEV* pdev, ULONG color, int target, bool text);
 // The pen's width, joins, caps, miter limit and dash pattern from the engine's line
 // attributes; 1, or 0.

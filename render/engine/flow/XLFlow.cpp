@@ -217,7 +217,7 @@ BOOL XLDrvSendPage(SURFOBJ* surface)
         return FALSE;
     }
     BOOL result = TRUE;
-    if (!Aborted(pdev) && Has(pdev, kXLJobSession)) result = XLFlushImages(pdev, 0) == 0 ? TRUE : FALSE;
+    if (!Aborted(pdev) && Has(pdev, kXLJobSession)) result = XLFlushImages(pdev, 1) == 0 ? TRUE : FALSE;
     (void)XLRemoveAllDownloadedFonts(pdev);
     if (Aborted(pdev) || !pdev->pageState) {
         result = FALSE;

@@ -1,6 +1,7 @@
 #include "render/engine/image/XLImage.h"
 
 #include "render/engine/XLPDEV.h"
+#include "render/engine/color/XLColorConv.h"
 #include "render/engine/draw/XLOperators.h"
 #include "render/engine/files/XLTempFile.h"
 #include "render/engine/global_memory.h"
@@ -469,6 +470,12 @@ int XLWriteImage(XLPDEV* pdev, SURFOBJ* source, const POINTL* origin, const RECT
         direct = true;
     }
 
+    // The page's automatic colour detection sees every image.
+    int verdict = 0;
+    if (XLDetectImageColorKind(&verdict, nullptr, pdev, block.pixels, d.width, d.height, indexed ? palette : nullptr,
+                               d.paletteEntries, d.pixelKind, indexed ? b : 24) != 0)
+        return 0;
+
     const POINTL cursor{left, top};
     if (!direct && !indexed && XLImageBatchOpen(pdev)) {
         const int queued = XLQueueImage(pdev->imageQueue, clip, destination, &d, block.pixels, block.handle);
@@ -488,7 +495,31 @@ int XLWriteImage(XLPDEV* pdev, SURFOBJ* source, const POINTL* origin, const RECT
     BYTE mapping = indexed ? 1 : 0;
     BYTE written[256 * 3] = {};
     WORD writtenBytes = d.paletteBytes;
-    if (indexed && twoTone) {
+    if (XLColorConv* cc = XLColorConvOf(pdev)) {
+        // The job's colour conversion works on the palette of an indexed image, on the pixels of
+        // a direct one; a gray result has one byte an entry or a pixel.
+        const int kind = XLColorConvImage(pdev, cc, block.pixels, d.width, d.height, indexed ? palette : nullptr,
+                                          d.paletteEntries, d.pixelKind, indexed ? b : 24, twoTone);
+        if (kind != 1 && kind != 2) return 0;
+        if (kind == 2) {
+            colorSpace = kXLColorGray;
+            if (indexed) {
+                d.pixelKind = kXLPixelIndexedGray;
+                std::memcpy(written, palette, d.paletteEntries);
+                writtenBytes = d.paletteEntries;
+            } else {
+                d.pixelKind = kXLPixelDirectGray;
+                d.byteSize /= 3;
+            }
+        } else if (indexed) {
+            for (WORD i = 0; i < d.paletteEntries; ++i) {
+                written[i * 3] = palette[i * 3 + 2];
+                written[i * 3 + 1] = palette[i * 3 + 1];
+                written[i * 3 + 2] = palette[i * 3];
+            }
+        }
+        d.palette = indexed ? written : nullptr;
+    } else if (indexed && twoTone) {
         d.pixelKind = kXLPixelIndexedGray;
         colorSpace = kXLColorGray;
         for (WORD i = 0; i < d.paletteEntries; ++i) {

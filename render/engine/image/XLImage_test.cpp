@@ -1,6 +1,8 @@
 #include "render/engine/image/XLImage.h"
 
 #include "render/engine/XLPDEV.h"
+#include "render/engine/color/XLColorConv.h"
+#include "render/engine/flow/XLFlow.h"
 #include "render/engine/files/XLTempFile.h"
 #include "render/engine/image/XLImageBlocks.h"
 #include "render/shell/draw_hooks.h"
@@ -611,6 +613,11 @@ TEST_F(XLImageTest, AQueueThatCannotGrowIsFlushed)
         "queue.prn",
         {[&](SURFOBJ* surface, XLPDEV* pdev) {
             ASSERT_NE(pdev->imageQueue, nullptr);
+            // A batch of the colour plug-in is open: the session's colour conversion waits for it.
+            ASSERT_EQ(XLEnsurePageStarted(pdev), 0);
+            XLColorConv* cc = XLColorConvOf(pdev);
+            ASSERT_NE(cc, nullptr);
+            cc->imageFlags |= kXLImgBatch;
             pdev->imageQueue->batch.kind = 3;
             RECTL t = a, from{0, 0, 32, 32};
             EXPECT_TRUE(OEMStretchBlt(surface, first.surface, nullptr, nullptr, first.xlate, nullptr, nullptr, &t, &from,

@@ -6,6 +6,7 @@
 #include "render/engine/global_memory.h"
 #include "render/engine/params/param_engine.h"
 #include "render/testhelpers/job_runner.h"
+#include "render/testhelpers/table_settings.h"
 #include "render/testhelpers/test_printers.h"
 
 #include "framework/ddm/identifier_translation.h"
@@ -242,28 +243,12 @@ TEST(XLJobMonitorTest, RegistersWithTheJobMonitor)
 }
 
 // A settings model of numbers and texts by identifier, with a current output bin and mailbox.
-class CJobSettings : public Zqpf::CDeviceModelMgr
+class CJobSettings : public plvrendertest::CTableSettings
 {
 public:
-    std::map<WORD, INT32> numbers;
-    std::map<WORD, std::u16string> texts;
     std::string outputBin = "FinisherTray";
     std::string mailbox = "7";
 
-    HRESULT GetDdmIntValue(DEVMODEW*, DWORD, WORD id, INT32* value) override
-    {
-        const auto it = numbers.find(id);
-        if (it == numbers.end()) return E_FAIL;
-        *value = it->second;
-        return S_OK;
-    }
-    HRESULT GetDdmDataNode(DEVMODEW*, DWORD, WORD id, LPCWSTR* text) override
-    {
-        const auto it = texts.find(id);
-        if (it == texts.end()) return E_FAIL;
-        *text = it->second.c_str();
-        return S_OK;
-    }
     HRESULT GetOptionString(const std::string& keyword, std::string& option) override
     {
         option = keyword == "OutputBin" ? outputBin : keyword == "MailboxNumber" ? mailbox : "";

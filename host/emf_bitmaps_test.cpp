@@ -1,0 +1,232 @@
+#include "host/emf_bitmaps.h"
+#include "host/emf_drawing.h"
+#include "host/emf_player.h"
+
+#include "render/shell/oem_hooks.h"
+#include "render/testhelpers/interpreter.h"
+#include "render/testhelpers/job_runner.h"
+
+#include "framework/ddm/testhelpers/ddm_models.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace emfbitmapstest {
+
+// A metafile written record by record.
+class CEmfWriter
+{
+public:
+    CEmfWriter()
+    {
+        // The header: a reference device of 600 dots per inch on A4, so that a logical unit is
+        // a printer pixel.
+        std::vector<BYTE> h(108, 0);
+        Put(h, 0, 1);
+        Put(h, 4, 108);
+        Put(h, 40, 0x464D4520);
+        Put(h, 44, 0x10000);
+        Put(h, 56, 8); // handles
+        Put(h, 72, 4960);
+        Put(h, 76, 7016);
+        Put(h, 80, 210);
+        Put(h, 84, 297);
+        m_bytes = h;
+        m_records = 1;
+    }
+    static void Put(std::vector<BYTE>& b, size_t at, DWORD v)
+    {
+        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<BYTE>(v >> (8 * i));
+    }
+    void Add(DWORD type, std::vector<BYTE> body)
+    {
+        while (body.size() % 4) body.push_back(0);
+        std::vector<BYTE> r(8, 0);
+        Put(r, 0, type);
+        Put(r, 4, static_cast<DWORD>(body.size() + 8));
+        r.insert(r.end(), body.begin(), body.end());
+        m_bytes.insert(m_bytes.end(), r.begin(), r.end());
+        ++m_records;
+    }
+    std::vector<BYTE> Finish()
+    {
+        Add(14, std::vector<BYTE>(12, 0));
+        Put(m_bytes, 48, static_cast<DWORD>(m_bytes.size()));
+        Put(m_bytes, 52, m_records);
+        return m_bytes;
+    }
+
+private:
+    std::vector<BYTE> m_bytes;
+    DWORD m_records = 0;
+};
+
+// A body of 32-bit fields, then raw bytes.
+struct CBody
+{
+    std::vector<BYTE> b;
+    CBody& U(DWORD v)
+    {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<BYTE>(v >> (8 * i)));
+        return *this;
+    }
+    CBody& Bytes(const std::vector<BYTE>& v)
+    {
+        b.insert(b.end(), v.begin(), v.end());
+        return *this;
+    }
+};
+
+// A bitmap header of 40 bytes (top-down rows) with `used` table entries.
+std::vector<BYTE> Header(LONG width, LONG height, WORD bits, DWORD used)
+{
+    CBody h;
+    h.U(40).U(static_cast<DWORD>(width)).U(static_cast<DWORD>(-height));
+    h.b.push_back(1), h.b.push_back(0), h.b.push_back(static_cast<BYTE>(bits)), h.b.push_back(0);
+    h.U(0).U(0).U(0).U(0).U(used).U(0);
+    return h.b;
+}
+
+// STRETCHDIBITS of `info` and `bits` into (x, y, cx, cy), with the colour usage.
+void StretchDIBits(CEmfWriter& w, LONG x, LONG y, LONG cx, LONG cy, LONG width, LONG height,
+                   const std::vector<BYTE>& info, const std::vector<BYTE>& bits, DWORD usage)
+{
+    const DWORD offInfo = 80, offBits = offInfo + static_cast<DWORD>(info.size());
+    CBody r;
+    r.U(0).U(0).U(0).U(0); // bounds
+    r.U(x).U(y).U(0).U(0).U(width).U(height);
+    r.U(offInfo).U(static_cast<DWORD>(info.size())).U(offBits).U(static_cast<DWORD>(bits.size()));
+    r.U(usage).U(0x00CC0020).U(cx).U(cy);
+    r.Bytes(info).Bytes(bits);
+    w.Add(81, r.b);
+}
+
+class XLEmfBitmapsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_sample.Build()); }
+
+    void Play(const std::vector<BYTE>& emf)
+    {
+        plvrendertest::CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
+        ASSERT_NE(dc.Context(), nullptr);
+        m_offset = dc.Gdi().ptlPhysOffset;
+        plvrendertest::CSpoolJob job(m_sample.Printer(), "bitmaps.prn");
+        ASSERT_TRUE(OEMStartDoc(dc.Surface(), u"Bitmaps", job.Id()));
+        EXPECT_TRUE(OEMStartPage(dc.Surface()));
+        std::set<DWORD> named;
+        plvhost::CEmfPlayback playback;
+        std::string error;
+        EXPECT_TRUE(plvhost::PlayEmf(emf, dc.Surface(), 600, m_offset, &named, &playback, &error)) << error;
+        EXPECT_EQ(playback.failed, 0u);
+        m_notes = named.size();
+        EXPECT_TRUE(OEMSendPage(dc.Surface()));
+        EXPECT_TRUE(OEMEndDoc(dc.Surface(), 0));
+        dc.Disable();
+        m_path = job.Path();
+        job.Finish();
+        m_rendering = plvrendertest::RenderJob(m_path, 150);
+        ASSERT_TRUE(m_rendering.ok) << m_rendering.output;
+        ASSERT_EQ(m_rendering.pages.size(), 1u);
+    }
+
+    // The rendered colour at the paper's point (x, y) in 600-dpi pixels.
+    std::array<int, 3> At(LONG x, LONG y) const
+    {
+        const unsigned char* p = m_rendering.pages[0].image.At(static_cast<unsigned>(x / 4), static_cast<unsigned>(y / 4));
+        return {p[0], p[1], p[2]};
+    }
+
+    plvtest::CSampleDdm m_sample;
+    POINTL m_offset{};
+    std::string m_path;
+    size_t m_notes = 0;
+    plvrendertest::CRendering m_rendering;
+};
+
+// A bitmap whose colour table holds palette indexes takes its colours from the logical palette
+// selected, or from the default palette; a palette's entries changed after it was selected count.
+TEST_F(XLEmfBitmapsTest, PaletteIndexesTakeThePalettesColours)
+{
+    CEmfWriter w;
+    // Palette 1: red, blue, green; its last entry then set to yellow.
+    w.Add(49, CBody().U(1).Bytes({0x00, 0x03, 3, 0, 255, 0, 0, 0, 0, 0, 255, 0, 0, 160, 0, 0}).b);
+    w.Add(48, CBody().U(1).b);
+    w.Add(50, CBody().U(1).U(2).U(1).Bytes({255, 255, 0, 0}).b);
+    // 4 bits a pixel, 4 x 1: indexes 0, 1, 2 and 7 (beyond the palette: its first colour).
+    std::vector<BYTE> info = Header(4, 1, 4, 4);
+    info.insert(info.end(), {0, 0, 1, 0, 2, 0, 7, 0});
+    const std::vector<BYTE> bits = {0x01, 0x23, 0, 0};
+    StretchDIBits(w, 600, 600, 800, 200, 4, 1, info, bits, 1);
+    // The stock palette: the default palette's red (13), green (14) and blue (16).
+    w.Add(48, CBody().U(0x8000000F).b);
+    std::vector<BYTE> info2 = Header(4, 1, 4, 4);
+    info2.insert(info2.end(), {13, 0, 14, 0, 16, 0, 19, 0});
+    StretchDIBits(w, 600, 1000, 800, 200, 4, 1, info2, bits, 1);
+    Play(w.Finish());
+    const LONG y1 = 700, y2 = 1100;
+    EXPECT_EQ(At(700, y1), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(At(900, y1), (std::array<int, 3>{0, 0, 255}));
+    EXPECT_EQ(At(1100, y1), (std::array<int, 3>{255, 255, 0}));
+    EXPECT_EQ(At(1300, y1), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(At(700, y2), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(At(900, y2), (std::array<int, 3>{0, 255, 0}));
+    EXPECT_EQ(At(1100, y2), (std::array<int, 3>{0, 0, 255}));
+    EXPECT_EQ(At(1300, y2), (std::array<int, 3>{255, 255, 255}));
+}
+
+// MASKBLT with a mask bitmap copies the source where the mask is 1 and keeps the page where it is
+// 0 (and the other way round with the raster operations swapped).
+TEST_F(XLEmfBitmapsTest, MaskedBlitsFollowTheirMask)
+{
+    constexpr LONG kW = 80, kH = 40, kCell = 20;
+    // The page under it: blue.
+    std::vector<BYTE> blueBits;
+    for (LONG i = 0; i < kW * kH; ++i) blueBits.insert(blueBits.end(), {200, 60, 20});
+    CEmfWriter w;
+    for (LONG y : {600, 1000}) StretchDIBits(w, 600, y, kW, kH, kW, kH, Header(kW, kH, 24, 0), blueBits, 0);
+    std::vector<BYTE> orangeBits;
+    for (LONG i = 0; i < kW * kH; ++i) orangeBits.insert(orangeBits.end(), {0, 130, 250});
+    // The mask: cells of 20 pixels, 1 where (column + row) is even.
+    std::vector<BYTE> maskInfo = Header(kW, kH, 1, 2);
+    maskInfo.insert(maskInfo.end(), {0, 0, 0, 0, 255, 255, 255, 0});
+    const size_t maskRow = (kW + 31) / 32 * 4;
+    std::vector<BYTE> maskBits(maskRow * kH, 0);
+    for (LONG y = 0; y < kH; ++y)
+        for (LONG x = 0; x < kW; ++x)
+            if ((x / kCell + y / kCell) % 2 == 0) maskBits[y * maskRow + x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
+    const std::vector<BYTE> srcInfo = Header(kW, kH, 24, 0);
+    for (const auto& [y, rop] : {std::pair<LONG, DWORD>{600, 0xAACC0020}, {1000, 0xCCAA0020}}) {
+        const DWORD offSrc = 128, offSrcBits = offSrc + static_cast<DWORD>(srcInfo.size());
+        const DWORD offMask = offSrcBits + static_cast<DWORD>(orangeBits.size());
+        const DWORD offMaskBits = offMask + static_cast<DWORD>(maskInfo.size());
+        CBody r;
+        r.U(0).U(0).U(0).U(0);
+        r.U(600).U(static_cast<DWORD>(y)).U(kW).U(kH).U(rop).U(0).U(0);
+        r.U(0x3F800000).U(0).U(0).U(0x3F800000).U(0).U(0); // identity transform
+        r.U(0xFFFFFF).U(0).U(offSrc).U(static_cast<DWORD>(srcInfo.size())).U(offSrcBits);
+        r.U(static_cast<DWORD>(orangeBits.size()));
+        r.U(0).U(0).U(0).U(offMask).U(static_cast<DWORD>(maskInfo.size())).U(offMaskBits);
+        r.U(static_cast<DWORD>(maskBits.size()));
+        r.Bytes(srcInfo).Bytes(orangeBits).Bytes(maskInfo).Bytes(maskBits);
+        w.Add(78, r.b);
+    }
+    Play(w.Finish());
+    const std::array<int, 3> orange{250, 130, 0}, blue{20, 60, 200};
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 4; ++column) {
+            const bool set = (column + row) % 2 == 0;
+            const LONG x = 600 + column * kCell + kCell / 2, dy = row * kCell + kCell / 2;
+            SCOPED_TRACE(std::to_string(column) + "," + std::to_string(row));
+            EXPECT_EQ(At(x, 600 + dy), set ? orange : blue);
+            EXPECT_EQ(At(x, 1000 + dy), set ? blue : orange);
+        }
+    EXPECT_EQ(m_notes, 0u);
+}
+
+} // namespace emfbitmapstest
