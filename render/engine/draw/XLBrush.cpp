@@ -354,27 +354,48 @@ int XLSelectBrush(XLPDEV* pdev, int target, const POINTL* origin, BRUSHOBJ* brus
         if (!realized) return 0;
     }
     int background = kOpaque;
+    const bool mono = realized && (realized->hatch < 6 || realized->format == 1);
+    const int pass = rops && mono && target == kXLTargetBrush ? rops->transparentPass : 0;
     if (rops) {
         if (XLRop3ToRop2(rops->background) == R2_NOP) background = kTransparent;
-        if (SetRopFor(pdev, target, rops->foreground) != 0) return 0;
+        if (SetRopFor(pdev, target, pass == 1 ? 0xA0 : pass == 2 ? 0xFA : rops->foreground) != 0) return 0;
     }
     if (!realized) {
         if (SetTransfer(pdev, 0) != 0) return 0;
         return XLSelectSolidColor(pdev, brush->iSolidColor, target, false);
     }
+    // The colours of the pattern's 0 and 1 bits; in the two passes its drawn bits are black,
+    // then their colour, over a background of white, then black.
+    auto colors = [&](ULONG drawn, ULONG back) {
+        if (pass == 1) return std::pair<ULONG, ULONG>{0x000000, 0xFFFFFF};
+        if (pass == 2) return std::pair<ULONG, ULONG>{drawn, 0x000000};
+        return std::pair<ULONG, ULONG>{drawn, back};
+    };
+    if (pass) background = kOpaque;
     if (realized->hatch < 6) {
         BYTE rows[16 * 4] = {};
         for (int y = 0; y < 16; ++y) {
             rows[y * 4] = static_cast<BYTE>(kHatches[realized->hatch][y] >> 8);
             rows[y * 4 + 1] = static_cast<BYTE>(kHatches[realized->hatch][y]);
         }
-        return XLSelectMonoPattern(pdev, target, background, Entry(realized, 1), Entry(realized, 0), origin, 16, 16, 4,
-                                   rows, true);
+        const auto [drawn, back] = colors(Entry(realized, 1), Entry(realized, 0));
+        return XLSelectMonoPattern(pdev, target, background, drawn, back, origin, 16, 16, 4, rows, true);
     }
-    if (realized->format == 1)
-        return XLSelectMonoPattern(pdev, target, background, Entry(realized, 0), Entry(realized, 1), origin,
-                                   realized->width, realized->height, realized->rowBytes, Rows(realized), false);
+    if (realized->format == 1) {
+        const auto [drawn, back] = colors(Entry(realized, 0), Entry(realized, 1));
+        return XLSelectMonoPattern(pdev, target, background, drawn, back, origin, realized->width, realized->height,
+                                   realized->rowBytes, Rows(realized), false);
+    }
     return XLSelectColorPattern(pdev, target, origin, realized);
+}
+
+bool XLNeedsTransparentPasses(BRUSHOBJ* brush, const XLRopPair& rops)
+{
+    if (!brush || brush->iSolidColor != 0xFFFFFFFF || rops.foreground != 0xF0 ||
+        XLRop3ToRop2(rops.background) != R2_NOP)
+        return false;
+    const auto* realized = static_cast<const XLRealizedBrush*>(BRUSHOBJ_pvGetRbrush(brush));
+    return realized && (realized->hatch < 6 || realized->format == 1);
 }
 
 int XLSetDashFromStyle(XLPDEV* pdev, ULONG count, const FLOAT_LONG* style, FLOAT_LONG state, FLONG flags,

@@ -41,6 +41,11 @@ struct XLRopPair
 {
     BYTE foreground;
     BYTE background;
+    // A two-colour pattern over a transparent background is painted in two passes, since the
+    // printer combines a transparent pattern's coloured pixels with the page bit by bit (AND)
+    // instead of laying them: pass 1 clears what the pattern draws (black on white, D AND T),
+    // pass 2 lays its colour into the cleared pixels (colour on black, D OR T). 0 for one pass.
+    BYTE transparentPass = 0;
 };
 
 // The pattern ROP3 of a binary raster operation (its low four bits).
@@ -53,6 +58,9 @@ XLRopPair XLRopPairFromMix(MIX mix);
 // 0xFA; any other becomes 0xF0). Without a brush only the ROP and opaque transfer modes are
 // set. 1 when written, 0 on failure or for a brush that is not a solid colour.
 int XLSelectBrush(XLPDEV* pdev, int target, const POINTL* origin, BRUSHOBJ* brush, const XLRopPair* rops);
+// Whether a fill with `brush` under `rops` is a two-colour pattern copied over a transparent
+// background, which is painted in the two passes of XLRopPair::transparentPass.
+bool XLNeedsTransparentPasses(BRUSHOBJ* brush, const XLRopPair& rops);
 // The driver's DrvRealizeBrush: stores the record above for `brush`; FALSE with
 // ERROR_INVALID_PARAMETER for a missing brush or a surface without a renderer context, FALSE for
 // a pattern format it cannot keep or without memory.
