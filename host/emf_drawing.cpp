@@ -731,6 +731,19 @@ private:
         return true;
     }
 
+    // The non-empty overlaps of every rectangle of `a` with every one of `b`.
+    static std::vector<RECTL> Overlaps(const std::vector<RECTL>& a, const std::vector<RECTL>& b)
+    {
+        std::vector<RECTL> kept;
+        for (const RECTL& r : a)
+            for (const RECTL& w : b) {
+                const RECTL both{std::max(r.left, w.left), std::max(r.top, w.top), std::min(r.right, w.right),
+                                 std::min(r.bottom, w.bottom)};
+                if (both.right > both.left && both.bottom > both.top) kept.push_back(both);
+            }
+        return kept;
+    }
+
     // The clip narrowed to the union of `rects` (which do not overlap).
     void IntersectClip(const std::vector<RECTL>& rects)
     {
@@ -740,19 +753,8 @@ private:
             Note(0x10000 | kExtSelectClipRgn, "a clip region within a clip path leaves the clip path as it was");
             return;
         }
-        std::vector<RECTL> kept;
-        for (const RECTL& r : rects) {
-            if (c.kind == 0) {
-                kept.push_back(r);
-                continue;
-            }
-            const std::vector<RECTL> within = c.kind == 1 ? std::vector<RECTL>{c.rect} : c.rects;
-            for (const RECTL& w : within) {
-                const RECTL both{std::max(r.left, w.left), std::max(r.top, w.top), std::min(r.right, w.right),
-                                 std::min(r.bottom, w.bottom)};
-                if (both.right > both.left && both.bottom > both.top) kept.push_back(both);
-            }
-        }
+        std::vector<RECTL> kept =
+            c.kind == 0 ? rects : Overlaps(rects, c.kind == 1 ? std::vector<RECTL>{c.rect} : c.rects);
         c = CClipState{};
         c.kind = 3;
         c.rects = std::move(kept);
@@ -762,13 +764,7 @@ private:
     {
         CClipState& c = m_state.clip;
         if (c.kind == 3) {
-            std::vector<RECTL> kept;
-            for (const RECTL& w : c.rects) {
-                const RECTL both{std::max(device.left, w.left), std::max(device.top, w.top),
-                                 std::min(device.right, w.right), std::min(device.bottom, w.bottom)};
-                if (both.right > both.left && both.bottom > both.top) kept.push_back(both);
-            }
-            c.rects = std::move(kept);
+            c.rects = Overlaps(c.rects, {device});
             return;
         }
         if (c.kind == 1) {
