@@ -119,11 +119,11 @@ ULONG Entry(const XLRealizedBrush* b, DWORD index)
     return index < b->paletteCount ? Palette(b)[index] : 0;
 }
 
-WORD DestinationLength(XLPDEV* pdev, LONG pixels, bool notHatch)
+WORD DestinationLength(XLPDEV* pdev, LONG pixels, bool notHatch, LONG patternResolution)
 {
     const LONG resolution = static_cast<LONG>(XLGetParam(pdev, 20, kXLTypeShort));
     const LONGLONG length = static_cast<LONGLONG>(pixels) * (resolution > 0 ? resolution : 600) *
-                            XLPatternScale(pdev, notHatch) / 1200;
+                            XLPatternScale(pdev, notHatch, patternResolution) / 1200;
     return static_cast<WORD>(std::clamp<LONGLONG>(length, 1, 65535));
 }
 
@@ -141,11 +141,12 @@ int WritePattern(XLPDEV* pdev, int target, XLRasterPattern& pattern, const POINT
 
 } // namespace
 
-LONG XLPatternScale(XLPDEV* pdev, bool notHatch)
+LONG XLPatternScale(XLPDEV* pdev, bool notHatch, LONG givenResolution)
 {
     const LONG resolution = static_cast<LONG>(XLGetParam(pdev, 20, kXLTypeShort));
     if (XLGetParam(pdev, 386, kXLTypeUShort) == 1 && resolution > 0) return std::max<LONG>(1, 1200 / resolution);
-    const LONG patternResolution = static_cast<LONG>(XLGetParam(pdev, 348, kXLTypeUShort));
+    const LONG patternResolution =
+        givenResolution > 0 ? givenResolution : static_cast<LONG>(XLGetParam(pdev, 348, kXLTypeUShort));
     // Without a pattern resolution a pattern pixel is a device pixel.
     LONG scale = patternResolution > 0 ? 1200 / patternResolution : (resolution > 0 ? 1200 / resolution : 2);
     if (!notHatch) scale /= 2;
@@ -210,14 +211,15 @@ BOOL XLDrvRealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFO
 }
 
 int XLSelectMonoPattern(XLPDEV* pdev, int target, int background, ULONG first, ULONG second, const POINTL* origin,
-                        LONG width, LONG height, DWORD rowBytes, const BYTE* rows, bool hatch)
+                        LONG width, LONG height, DWORD rowBytes, const BYTE* rows, bool hatch,
+                        LONG patternResolution)
 {
     if (!pdev || !rows || width <= 0 || height <= 0) return 0;
     if (target == kXLTargetBoth)
         return XLSelectMonoPattern(pdev, kXLTargetPen, background, first, second, origin, width, height, rowBytes,
-                                   rows, hatch) &&
+                                   rows, hatch, patternResolution) &&
                XLSelectMonoPattern(pdev, kXLTargetBrush, background, first, second, origin, width, height, rowBytes,
-                                   rows, hatch);
+                                   rows, hatch, patternResolution);
     auto solid = [&](ULONG color) {
         return SetTransfer(pdev, 0) == 0 && XLSelectSolidColor(pdev, color, target, false) ? 1 : 0;
     };
@@ -260,8 +262,8 @@ int XLSelectMonoPattern(XLPDEV* pdev, int target, int background, ULONG first, U
     p.colorDepth = 0;
     p.sourceWidth = static_cast<WORD>(width);
     p.sourceHeight = static_cast<WORD>(height);
-    p.destinationWidth = DestinationLength(pdev, width, !hatch);
-    p.destinationHeight = DestinationLength(pdev, height, !hatch);
+    p.destinationWidth = DestinationLength(pdev, width, !hatch, patternResolution);
+    p.destinationHeight = DestinationLength(pdev, height, !hatch, patternResolution);
     p.padMultiple = 4;
     std::vector<BYTE> data;
     if (rowBytes % 4 == 0) {
@@ -288,8 +290,8 @@ int XLSelectColorPattern(XLPDEV* pdev, int target, const POINTL* origin, const X
     XLRasterPattern p{};
     p.sourceWidth = static_cast<WORD>(b->width);
     p.sourceHeight = static_cast<WORD>(b->height);
-    p.destinationWidth = DestinationLength(pdev, b->width, true);
-    p.destinationHeight = DestinationLength(pdev, b->height, true);
+    p.destinationWidth = DestinationLength(pdev, b->width, true, 0);
+    p.destinationHeight = DestinationLength(pdev, b->height, true, 0);
     p.colorSpace = kXLColorRGB;
     std::vector<BYTE> data;
     BYTE palette[768] = {};

@@ -67,13 +67,16 @@ bool XLNeedsTransparentPasses(BRUSHOBJ* brush, const XLRopPair& rops);
 BOOL XLDrvRealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask, XLATEOBJ* xlate,
                        ULONG hatch);
 // A two-colour pattern (rows of `rowBytes`, 1 a pixel): background 1 opaque, 2 transparent
-// (its 1 bits let the page show). 1, or 0.
+// (its 1 bits let the page show), sized at `patternResolution` dots per inch (0: the device's
+// parameter 348). 1, or 0.
 int XLSelectMonoPattern(XLPDEV* pdev, int target, int background, ULONG first, ULONG second, const POINTL* origin,
-                        LONG width, LONG height, DWORD rowBytes, const BYTE* rows, bool hatch);
+                        LONG width, LONG height, DWORD rowBytes, const BYTE* rows, bool hatch,
+                        LONG patternResolution = 0);
 int XLSelectColorPattern(XLPDEV* pdev, int target, const POINTL* origin, const XLRealizedBrush* brush);
-// The factor of a pattern's destination size: pattern resolution 1200 / parameter 348, halved
-// for hatches; one pattern pixel a device pixel with parameter 386.
-LONG XLPatternScale(XLPDEV* pdev, bool notHatch);
+// The factor of a pattern's destination size: 1200 / the pattern resolution (parameter 348, or
+// `patternResolution` when given), halved for hatches; one pattern pixel a device pixel with
+// parameter 386.
+LONG XLPatternScale(XLPDEV* pdev, bool notHatch, LONG patternResolution = 0);
 // A device colour (blue in the low byte) as the pen's or the brush's source (or both); 1, or 0.
 int XLSelectSolidColor(XLPDEV* pdev, ULONG color, int target, bool text);
 // The pen's width, joins, caps, miter limit and dash pattern from the engine's line
