@@ -48,7 +48,8 @@ enum : DWORD
     kStrokeAndFillPath = 63, kStrokePath = 64, kAbortPath = 68, kSelectClipPath = 67, kComment = 70,
     kExtSelectClipRgn = 75, kCreateFont = 82, kPolyBezier16 = 85, kPolygon16 = 86, kPolyline16 = 87,
     kPolyBezierTo16 = 88, kPolylineTo16 = 89, kPolyPolyline16 = 90, kPolyPolygon16 = 91, kExtCreatePen = 95,
-    kSetIcmMode = 98, kExtTextOutW = 84,
+    kSetIcmMode = 98, kExtTextOutW = 84, kAngleArc = 41, kRoundRect = 44, kArc = 45, kChord = 46, kPie = 47,
+    kArcTo = 55, kSetArcDirection = 57,
     kSelectPalette = 48, kCreatePalette = 49, kSetPaletteEntries = 50, kResizePalette = 51, kRealizePalette = 52,
 };
 
@@ -96,6 +97,7 @@ struct CBrushDef
 {
     DWORD style = 0; // 0 solid, 1 null, 2 hatched
     DWORD color = 0;
+    DWORD hatch = 0; // the hatch style of a hatched brush
 };
 
 struct CObject
@@ -106,12 +108,22 @@ struct CObject
     LOGFONTW font{};
 };
 
-// A device-space clip: none, a rectangle, or a path of device FIX points.
+// The figures of a path being built, in device FIX.
+struct CFigure
+{
+    std::vector<POINTFIX> points;
+    std::vector<bool> curve; // per point after the first: true for a curve point
+    bool closed = false;
+};
+
+// A device-space clip: none, a rectangle, a path of device FIX points, or the union of
+// rectangles that do not overlap (a region's).
 struct CClipState
 {
-    int kind = 0; // 0 none, 1 rectangle, 2 path
+    int kind = 0; // 0 none, 1 rectangle, 2 path, 3 rectangles
     RECTL rect{};
-    std::vector<std::pair<std::vector<POINTFIX>, bool>> figures; // points, closed
+    std::vector<CFigure> figures;
+    std::vector<RECTL> rects;
 };
 
 struct CState
@@ -134,14 +146,7 @@ struct CState
     DWORD textColor = 0;
     DWORD bkMode = 2;
     DWORD bkColor = 0xFFFFFF;
-};
-
-// The figures of a path being built, in device FIX.
-struct CFigure
-{
-    std::vector<POINTFIX> points;
-    std::vector<bool> curve; // per point after the first: true for a curve point
-    bool closed = false;
+    bool clockwise = false; // the arc direction
 };
 
 constexpr DWORD kStockObject = 0x80000000;
@@ -203,8 +208,6 @@ private:
         case 84: return "text";
         case 96: return "text runs";
         case 79: return "bitmaps with a mask of their own (PLGBLT)";
-        case 44: return "rounded rectangles";
-        case 45: case 46: case 47: case 55: case 41: return "arcs";
         case 71: case 72: case 73: case 74: return "regions";
         case 118: return "gradients";
         default: return "records of this kind";
@@ -331,21 +334,28 @@ private:
         if (c.kind == 0) return nullptr;
         CLIPOBJ* clip = EngCreateClip();
         if (!clip) return nullptr;
-        if (c.kind == 1) {
-            PlvClipSetRectangle(clip, c.rect);
+        if (c.kind == 1 || (c.kind == 3 && c.rects.size() <= 1)) {
+            // A region of no rectangles shows nothing.
+            PlvClipSetRectangle(clip, c.kind == 1 ? c.rect : c.rects.empty() ? RECTL{0, 0, 0, 0} : c.rects[0]);
+            return clip;
+        }
+        std::vector<CFigure> figures;
+        if (c.kind == 2) {
+            figures = c.figures;
         } else {
-            std::vector<CFigure> figures;
-            for (const auto& [points, closed] : c.figures) {
+            // The rectangles do not overlap, so their figures filled by either rule are their union.
+            for (const RECTL& r : c.rects) {
                 CFigure f;
-                f.points = points;
-                f.curve.assign(points.size() ? points.size() - 1 : 0, false);
-                f.closed = closed;
+                f.points = {{r.left * 16, r.top * 16}, {r.right * 16, r.top * 16}, {r.right * 16, r.bottom * 16},
+                            {r.left * 16, r.bottom * 16}};
+                f.curve.assign(3, false);
+                f.closed = true;
                 figures.push_back(std::move(f));
             }
-            PATHOBJ* path = BuildPath(figures);
-            if (path) PlvClipSetPath(clip, path);
-            EngDeletePath(path);
         }
+        PATHOBJ* path = BuildPath(figures);
+        if (path) PlvClipSetPath(clip, path);
+        EngDeletePath(path);
         return clip;
     }
 
@@ -361,10 +371,17 @@ private:
         std::unique_ptr<CLIPOBJ, void (*)(CLIPOBJ*)> clip(MakeClip(), EngDeleteClip);
         if (!path) return;
         if (ellipse) path->fl |= PO_ELLIPSE;
-        if (m_state.brush.style == 2)
-            Note(0x10000 | kCreateBrush, "hatched brushes are filled with their colour: hatches are not drawn yet");
-        std::unique_ptr<BRUSHOBJ, void (*)(BRUSHOBJ*)> fill(PlvBrushCreateSolid(DeviceColor(m_state.brush.color)),
-                                                            PlvBrushDelete);
+        // A hatched brush is realized by the driver: its lines in the brush's colour over the
+        // background colour, or over what lies beneath when the background mode is transparent.
+        const bool hatched = m_state.brush.style == 2 && m_state.brush.hatch < 6;
+        const ULONG hatchColors[2] = {DeviceColor(m_state.bkColor), DeviceColor(m_state.brush.color)};
+        std::unique_ptr<XLATEOBJ, void (*)(XLATEOBJ*)> hatchXlate(hatched ? PlvXlateCreate(hatchColors, 2) : nullptr,
+                                                                  PlvXlateDelete);
+        std::unique_ptr<BRUSHOBJ, void (*)(BRUSHOBJ*)> fill(
+            hatched && hatchXlate ? PlvBrushCreateRealized(OEMRealizeBrush, m_surface, nullptr, hatchXlate.get(),
+                                                           m_state.brush.hatch)
+                                  : PlvBrushCreateSolid(DeviceColor(m_state.brush.color)),
+            PlvBrushDelete);
         std::unique_ptr<BRUSHOBJ, void (*)(BRUSHOBJ*)> stroke(PlvBrushCreateSolid(DeviceColor(m_state.pen.color)),
                                                               PlvBrushDelete);
         std::unique_ptr<XFORMOBJ, void (*)(XFORMOBJ*)> identity(PlvXformCreate(XFORML{1, 0, 0, 1, 0, 0}),
@@ -410,7 +427,8 @@ private:
             line.cstyle = static_cast<ULONG>(style.size());
             line.pstyle = style.data();
         }
-        const MIX mix = (m_state.rop2 & 0xFF) | ((m_state.rop2 & 0xFF) << 8);
+        const MIX rop = m_state.rop2 & 0xFF;
+        const MIX mix = rop | ((hatched && m_state.bkMode == 1 ? R2_NOP : rop) << 8);
         const FLONG mode = m_state.fillMode == 2 ? FP_WINDINGMODE : FP_ALTERNATEMODE;
         BOOL ok = FALSE;
         if (kind == 1) ok = OEMStrokePath(m_surface, path.get(), clip.get(), identity.get(), stroke.get(), nullptr, &line, mix);
@@ -443,6 +461,143 @@ private:
         figures[0].curve.assign(12, true);
         figures[0].closed = true;
         return figures;
+    }
+
+    // An elliptical arc in logical units as its first point and curves of three points each, at
+    // most a quarter turn a curve. Angles are in radians, counter-clockwise as the page shows
+    // them with its y axis down; a negative sweep turns the other way.
+    static std::vector<std::pair<double, double>> ArcPoints(double cx, double cy, double rx, double ry, double start,
+                                                             double sweep)
+    {
+        const int pieces = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / (M_PI / 2) - 1e-9)));
+        const double step = sweep / pieces, h = 4.0 / 3 * std::tan(step / 4);
+        auto at = [&](double a) { return std::pair<double, double>{cx + rx * std::cos(a), cy - ry * std::sin(a)}; };
+        auto tangent = [&](double a) { return std::pair<double, double>{-rx * std::sin(a), -ry * std::cos(a)}; };
+        std::vector<std::pair<double, double>> points{at(start)};
+        for (int i = 0; i < pieces; ++i) {
+            const double a0 = start + step * i, a1 = a0 + step;
+            const auto p0 = at(a0), p1 = at(a1), d0 = tangent(a0), d1 = tangent(a1);
+            points.emplace_back(p0.first + h * d0.first, p0.second + h * d0.second);
+            points.emplace_back(p1.first - h * d1.first, p1.second - h * d1.second);
+            points.push_back(p1);
+        }
+        return points;
+    }
+
+    // The arc of the ellipse in the box from the radial through (sx, sy) to the one through
+    // (ex, ey), in the arc direction as the device shows it (the whole ellipse when the two
+    // radials meet).
+    std::vector<std::pair<double, double>> BoxArc(double l, double t, double r, double b, double sx, double sy,
+                                                  double ex, double ey) const
+    {
+        const double cx = (l + r) / 2, cy = (t + b) / 2, rx = std::fabs(r - l) / 2, ry = std::fabs(b - t) / 2;
+        auto angle = [&](double x, double y) {
+            return std::atan2(-(y - cy) / std::max(ry, 1e-9), (x - cx) / std::max(rx, 1e-9));
+        };
+        const double a0 = angle(sx, sy), a1 = angle(ex, ey);
+        // The page transform may turn the y axis up: the direction is the device's.
+        const CMatrix m = Transform();
+        const bool clockwise = m_state.clockwise != (m.m11 * m.m22 - m.m12 * m.m21 < 0);
+        double sweep = clockwise ? a0 - a1 : a1 - a0;
+        sweep = std::fmod(sweep, 2 * M_PI);
+        if (sweep <= 1e-9) sweep += 2 * M_PI;
+        return ArcPoints(cx, cy, rx, ry, a0, clockwise ? -sweep : sweep);
+    }
+
+    // A figure of lines and curves from logical points; `curves` tells for each point after the
+    // first whether it is a curve point.
+    std::vector<CFigure> Figure(const std::vector<std::pair<double, double>>& points, const std::vector<bool>& curves,
+                                bool closed) const
+    {
+        std::vector<CFigure> figures(1);
+        for (auto [x, y] : points) figures[0].points.push_back(Device(x, y));
+        figures[0].curve = curves;
+        figures[0].closed = closed;
+        return figures;
+    }
+
+    // ARC, ARCTO, CHORD and PIE: the arc alone, from the current point, closed by its chord, or
+    // closed through the centre.
+    bool ArcRecord(DWORD type, std::span<const BYTE> r)
+    {
+        if (!Holds(r, 40)) return false;
+        const double l = S32(r, 8), t = S32(r, 12), rt = S32(r, 16), b = S32(r, 20);
+        std::vector<std::pair<double, double>> points =
+            BoxArc(l, t, rt, b, S32(r, 24), S32(r, 28), S32(r, 32), S32(r, 36));
+        std::vector<bool> curves(points.size() - 1, true);
+        if (type == kPie) {
+            points.emplace_back((l + rt) / 2, (t + b) / 2);
+            curves.push_back(false);
+        }
+        if (type == kArcTo) {
+            ArcFromCurrent(points);
+            return true;
+        }
+        const bool closed = type != kArc;
+        Shape(Figure(points, curves, closed), closed ? 3 : 1);
+        return true;
+    }
+
+    // ANGLEARC: a line from the current point to the start of a circular arc, then the arc; the
+    // current point moves to its end.
+    bool AngleArcRecord(std::span<const BYTE> r)
+    {
+        if (!Holds(r, 28)) return false;
+        const double cx = S32(r, 8), cy = S32(r, 12), radius = U32(r, 16);
+        const double start = F32(r, 20) * M_PI / 180;
+        const double sweep = std::clamp(double(F32(r, 24)), -360.0, 360.0) * M_PI / 180;
+        ArcFromCurrent(ArcPoints(cx, cy, radius, radius, start, sweep));
+        return true;
+    }
+
+    // A line from the current point to the arc's first point, then the arc: stroked at once, or
+    // added to the path's figure; the current point moves to the arc's end.
+    void ArcFromCurrent(const std::vector<std::pair<double, double>>& arc)
+    {
+        std::vector<std::pair<double, double>> points{{double(m_state.current.x), double(m_state.current.y)}};
+        points.insert(points.end(), arc.begin(), arc.end());
+        std::vector<bool> curves(points.size() - 1, true);
+        curves[0] = false;
+        if (m_inPath) {
+            if (m_figures.empty() || m_figures.back().closed) StartFigure(points[0].first, points[0].second);
+            CFigure& f = m_figures.back();
+            for (size_t i = 1; i < points.size(); ++i) {
+                f.points.push_back(Device(points[i].first, points[i].second));
+                f.curve.push_back(curves[i - 1]);
+            }
+        } else {
+            Paint(Figure(points, curves, false), 1);
+        }
+        m_state.current = POINTL{DeviceUnits(points.back().first), DeviceUnits(points.back().second)};
+    }
+
+    // ROUNDRECT: the box with its corners rounded by quarters of an ellipse of the given width
+    // and height (at most the box's).
+    bool RoundRectRecord(std::span<const BYTE> r)
+    {
+        if (!Holds(r, 32)) return false;
+        const double l0 = S32(r, 8), t0 = S32(r, 12), r0 = S32(r, 16), b0 = S32(r, 20);
+        const double l = std::min(l0, r0), rt = std::max(l0, r0), t = std::min(t0, b0), b = std::max(t0, b0);
+        const double rx = std::min(std::fabs(double(S32(r, 24))), rt - l) / 2;
+        const double ry = std::min(std::fabs(double(S32(r, 28))), b - t) / 2;
+        std::vector<std::pair<double, double>> points{{rt - rx, t}};
+        std::vector<bool> curves;
+        auto corner = [&](double cx, double cy, double from) {
+            const auto arc = ArcPoints(cx, cy, rx, ry, from, M_PI / 2);
+            points.push_back(arc[0]);
+            curves.push_back(false);
+            for (size_t i = 1; i < arc.size(); ++i) {
+                points.push_back(arc[i]);
+                curves.push_back(true);
+            }
+        };
+        // Counter-clockwise from the top edge's right end.
+        corner(l + rx, t + ry, M_PI / 2);
+        corner(l + rx, b - ry, M_PI);
+        corner(rt - rx, b - ry, 3 * M_PI / 2);
+        corner(rt - rx, t + ry, 0);
+        Shape(Figure(points, curves, true), 3);
+        return true;
     }
 
     // Shapes drawn outside a path are painted at once; inside one they join it.
@@ -626,9 +781,42 @@ private:
         return true;
     }
 
+    // The non-empty overlaps of every rectangle of `a` with every one of `b`.
+    static std::vector<RECTL> Overlaps(const std::vector<RECTL>& a, const std::vector<RECTL>& b)
+    {
+        std::vector<RECTL> kept;
+        for (const RECTL& r : a)
+            for (const RECTL& w : b) {
+                const RECTL both{std::max(r.left, w.left), std::max(r.top, w.top), std::min(r.right, w.right),
+                                 std::min(r.bottom, w.bottom)};
+                if (both.right > both.left && both.bottom > both.top) kept.push_back(both);
+            }
+        return kept;
+    }
+
+    // The clip narrowed to the union of `rects` (which do not overlap).
+    void IntersectClip(const std::vector<RECTL>& rects)
+    {
+        CClipState& c = m_state.clip;
+        if (rects.size() == 1) return IntersectClip(rects[0]);
+        if (c.kind == 2) {
+            Note(0x10000 | kExtSelectClipRgn, "a clip region within a clip path leaves the clip path as it was");
+            return;
+        }
+        std::vector<RECTL> kept =
+            c.kind == 0 ? rects : Overlaps(rects, c.kind == 1 ? std::vector<RECTL>{c.rect} : c.rects);
+        c = CClipState{};
+        c.kind = 3;
+        c.rects = std::move(kept);
+    }
+
     void IntersectClip(const RECTL& device)
     {
         CClipState& c = m_state.clip;
+        if (c.kind == 3) {
+            c.rects = Overlaps(c.rects, {device});
+            return;
+        }
         if (c.kind == 1) {
             c.rect = RECTL{std::max(c.rect.left, device.left), std::max(c.rect.top, device.top),
                            std::min(c.rect.right, device.right), std::min(c.rect.bottom, device.bottom)};
@@ -641,6 +829,18 @@ private:
             // A path clip keeps its path; the rectangle narrows it no further here.
             Note(0x10000 | kIntersectClipRect, "a clip rectangle within a clip path leaves the clip path as it was");
         }
+    }
+
+    // A rectangle of a region (pixels of the reference device) in device pixels, held to what
+    // the engine's fixed point holds.
+    RECTL RegionRect(LONG l, LONG t, LONG r, LONG b) const
+    {
+        const double kx = m_pixelToMm100X * m_resolution / 2540.0, ky = m_pixelToMm100Y * m_resolution / 2540.0;
+        auto pixel = [](double v, LONG offset) {
+            return static_cast<LONG>(std::clamp(std::floor(v + 0.5) - offset, -67108864.0, 67108864.0));
+        };
+        return RECTL{pixel(l * kx, m_offset.x), pixel(t * ky, m_offset.y), pixel(r * kx, m_offset.x),
+                     pixel(b * ky, m_offset.y)};
     }
 
     RECTL DeviceRect(double l, double t, double r, double b) const
@@ -840,6 +1040,19 @@ private:
         }
         case kExtTextOutW:
             return TextOut(r);
+        case kArc:
+        case kArcTo:
+        case kChord:
+        case kPie:
+            return ArcRecord(type, r);
+        case kAngleArc:
+            return AngleArcRecord(r);
+        case kRoundRect:
+            return RoundRectRecord(r);
+        case kSetArcDirection:
+            if (!Holds(r, 12)) return false;
+            m_state.clockwise = U32(r, 8) == 2;
+            return true;
         case kPolyBezier: case kPolygon: case kPolyline: case kPolyBezierTo: case kPolylineTo:
         case kPolyBezier16: case kPolygon16: case kPolyline16: case kPolyBezierTo16: case kPolylineTo16:
             return PolyRecord(type, r);
@@ -935,7 +1148,7 @@ private:
             return CreatePen(r, true);
         case kCreateBrush: {
             if (!Holds(r, 24)) return false;
-            CObject object{CObject::EKind::Brush, {}, {U32(r, 12), U32(r, 16)}};
+            CObject object{CObject::EKind::Brush, {}, {U32(r, 12), U32(r, 16) & 0xFFFFFF, U32(r, 20)}};
             return Store(U32(r, 8), object);
         }
         case kCreateFont: {
@@ -1002,14 +1215,13 @@ private:
             return true;
         }
         case kSelectClipPath: {
-            // The path becomes the clip (curves are kept as their control polygon's points
-            // only when flat: a clip path here is made of lines).
+            // The path, its curves kept, becomes the clip; every figure of it is closed.
             CClipState clip;
             clip.kind = 2;
             for (const CFigure& f : m_figures) {
-                if (std::find(f.curve.begin(), f.curve.end(), true) != f.curve.end())
-                    Note(0x10000 | kSelectClipPath, "clip paths with curves clip along their control points");
-                clip.figures.emplace_back(f.points, true);
+                if (f.points.empty()) continue;
+                clip.figures.push_back(f);
+                clip.figures.back().closed = true;
             }
             if (clip.figures.empty()) return true;
             m_state.clip = std::move(clip);
@@ -1026,17 +1238,19 @@ private:
             if (dataSize > r.size() - 16 || dataSize < 32) return false;
             const DWORD count = U32(r, 16 + 8);
             if (count > (dataSize - 32) / 16) return false;
-            // Region rectangles are in device units of the reference device.
-            if (mode == 5) m_state.clip = CClipState{};
-            if (count == 1 && (mode == 5 || mode == 1)) {
-                const size_t at = 16 + 32;
-                const double kx = m_pixelToMm100X * m_resolution / 2540.0, ky = m_pixelToMm100Y * m_resolution / 2540.0;
-                const RECTL device{LONG(S32(r, at) * kx) - m_offset.x, LONG(S32(r, at + 4) * ky) - m_offset.y,
-                                   LONG(S32(r, at + 8) * kx) - m_offset.x, LONG(S32(r, at + 12) * ky) - m_offset.y};
-                IntersectClip(device);
-            } else if (count > 1) {
-                Note(0x10000 | type, "clip regions of several rectangles are not played: the clip stays as it was");
+            if (mode != 1 && mode != 5) {
+                Note(0x10000 | type, "clip regions joined other than by intersection are not played: the clip stays as it was");
+                return true;
             }
+            // Region rectangles are in device units of the reference device.
+            std::vector<RECTL> rects;
+            for (DWORD i = 0; i < count; ++i) {
+                const size_t at = 16 + 32 + size_t(i) * 16;
+                const RECTL device = RegionRect(S32(r, at), S32(r, at + 4), S32(r, at + 8), S32(r, at + 12));
+                if (device.right > device.left && device.bottom > device.top) rects.push_back(device);
+            }
+            if (mode == 5) m_state.clip = CClipState{};
+            IntersectClip(rects);
             return true;
         }
         default:

@@ -2,13 +2,13 @@
 // The host's graphics engine for one metafile page: it plays the drawing records of a metafile
 // that WalkEmf accepted and turns them into the renderer's drawing calls, as the print core's
 // graphics engine would: mapping modes, window and viewport origins and extents, world
-// transforms, saved states, pens, brushes, paths, polygons, polylines, curves, rectangles and
-// ellipses, fills and strokes with the fill mode, clip rectangles and clip paths.
+// transforms, saved states, pens, solid and hatched brushes, paths, polygons, polylines, curves,
+// rectangles, rounded rectangles, ellipses, arcs, chords and pies, fills and strokes with the fill
+// mode, clip rectangles, clip regions of rectangles and clip paths (their curves kept).
 //
 // The picture is laid on the sheet as the metafile's reference device lies: its pixel (0, 0) at
 // the corner of the paper, its millimetres the sheet's. Comment records are skipped; a record
-// kind it does not play (text among them, for now) is skipped and named once on
-// standard error. Object indexes are checked against the table the header declares.
+// kind it does not play is skipped and named once on standard error. Object indexes are checked against the table the header declares.
 
 #include "platform/ddi.h"
 #include "platform/types.h"

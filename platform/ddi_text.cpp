@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <new>
@@ -28,8 +26,6 @@ struct CFont
     XFORMOBJ* xform = nullptr;
     XFORML matrix{};
     std::vector<BYTE> ifi; // IFIMETRICS and the face name after it
-    std::vector<BYTE> bytes;
-    bool bytesRead = false;
     std::map<HGLYPH, std::unique_ptr<CGlyph>> glyphs;
     ~CFont() { PlvXformDelete(xform); }
 };
@@ -128,18 +124,11 @@ PVOID FONTOBJ_pvTrueTypeFontFile(FONTOBJ* font, ULONG* size)
     if (size) *size = 0;
     CFont* f = FontOf(font);
     if (!f || !(f->fo.flFontType & FO_TYPE_TRUETYPE)) return nullptr;
-    if (!f->bytesRead) {
-        f->bytesRead = true;
-        try {
-            std::ifstream in(f->file->HostPath(), std::ios::binary);
-            f->bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        } catch (const std::bad_alloc&) {
-            f->bytes.clear();
-        }
-    }
-    if (f->bytes.empty() || f->bytes.size() > 0xFFFFFFFFu) return nullptr;
-    if (size) *size = static_cast<ULONG>(f->bytes.size());
-    return f->bytes.data();
+    // The file is read once for every font over it, as the engine maps a font file once.
+    const std::vector<BYTE>& bytes = f->file->FileBytes();
+    if (bytes.empty() || bytes.size() > 0xFFFFFFFFu) return nullptr;
+    if (size) *size = static_cast<ULONG>(bytes.size());
+    return const_cast<BYTE*>(bytes.data());
 }
 
 ULONG FONTOBJ_cGetGlyphs(FONTOBJ* font, ULONG mode, ULONG count, HGLYPH* glyphs, PVOID* glyph)

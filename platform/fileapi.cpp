@@ -175,7 +175,9 @@ bool FromFileTime(const FILETIME& ft, struct timespec* out)
 struct timespec BirthTime(int fd, const char* path, const struct stat& st)
 {
     struct statx stx;
-    const int rc = fd >= 0 ? ::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &stx)
+    // Without a path the descriptor is asked (an invalid one fails, and the last-write time
+    // stands in).
+    const int rc = fd >= 0 || !path ? ::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &stx)
                            : ::statx(AT_FDCWD, path, 0, STATX_BTIME, &stx);
     if (rc == 0 && (stx.stx_mask & STATX_BTIME)) {
         struct timespec ts;

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include <map>
 
@@ -155,6 +156,27 @@ std::shared_ptr<CFontFile> CFontFile::Open(const std::string& hostPath, DWORD* e
         new CFontFile(hostPath, std::move(face), std::move(m), static_cast<UINT>(f->num_glyphs)));
     ft.files.emplace(hostPath, file);
     return file;
+}
+
+const std::vector<BYTE>& CFontFile::FileBytes() const
+{
+    std::lock_guard guard(m_lock);
+    if (m_bytesRead) return m_bytes;
+    m_bytesRead = true;
+    std::FILE* in = std::fopen(m_path.c_str(), "rb");
+    if (!in) return m_bytes;
+    struct stat st{};
+    try {
+        if (::fstat(::fileno(in), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+            m_bytes.resize(static_cast<size_t>(st.st_size));
+            // A file cut while it was read is no font file to hand out.
+            if (std::fread(m_bytes.data(), 1, m_bytes.size(), in) != m_bytes.size()) m_bytes.clear();
+        }
+    } catch (const std::bad_alloc&) {
+        m_bytes.clear();
+    }
+    std::fclose(in);
+    return m_bytes;
 }
 
 UINT CFontFile::GlyphIndex(char32_t codePoint) const

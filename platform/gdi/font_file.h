@@ -78,6 +78,9 @@ public:
     // A glyph's advance width in font units ("hmtx"), unhinted; 0 for an index past the glyphs.
     UINT AdvanceUnits(UINT glyph) const;
     UINT GlyphCount() const { return m_glyphCount; }
+    // The file's bytes, read at the first call and kept for every later one (every font made
+    // over the file shares them); empty when the file cannot be read.
+    const std::vector<BYTE>& FileBytes() const;
     // A glyph rendered at an em height of `emPixels`, smoothed or (`smooth` false) in one bit;
     // kept for later calls. An empty image for a glyph that cannot be rendered.
     std::shared_ptr<const CGlyphImage> Render(UINT glyph, int emPixels, bool smooth) const;
@@ -97,4 +100,6 @@ private:
     UINT m_glyphCount;
     mutable std::mutex m_lock;
     mutable std::map<UINT64, std::shared_ptr<const CGlyphImage>> m_glyphs;
+    mutable std::vector<BYTE> m_bytes;
+    mutable bool m_bytesRead = false;
 };

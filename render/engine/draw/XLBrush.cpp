@@ -173,11 +173,11 @@ bool ConvertPalette(XLPDEV* pdev, BYTE* palette, DWORD count, bool text, BYTE* s
     return true;
 }
 
-WORD DestinationLength(XLPDEV* pdev, LONG pixels, bool notHatch)
+WORD DestinationLength(XLPDEV* pdev, LONG pixels, bool notHatch, LONG patternResolution)
 {
     const LONG resolution = static_cast<LONG>(XLGetParam(pdev, 20, kXLTypeShort));
     const LONGLONG length = static_cast<LONGLONG>(pixels) * (resolution > 0 ? resolution : 600) *
-                            XLPatternScale(pdev, notHatch) / 1200;
+                            XLPatternScale(pdev, notHatch, patternResolution) / 1200;
     return static_cast<WORD>(std::clamp<LONGLONG>(length, 1, 65535));
 }
 
@@ -195,11 +195,12 @@ int WritePattern(XLPDEV* pdev, int target, XLRasterPattern& pattern, const POINT
 
 } // namespace
 
-LONG XLPatternScale(XLPDEV* pdev, bool notHatch)
+LONG XLPatternScale(XLPDEV* pdev, bool notHatch, LONG givenResolution)
 {
     const LONG resolution = static_cast<LONG>(XLGetParam(pdev, 20, kXLTypeShort));
     if (XLGetParam(pdev, 386, kXLTypeUShort) == 1 && resolution > 0) return std::max<LONG>(1, 1200 / resolution);
-    const LONG patternResolution = static_cast<LONG>(XLGetParam(pdev, 348, kXLTypeUShort));
+    const LONG patternResolution =
+        givenResolution > 0 ? givenResolution : static_cast<LONG>(XLGetParam(pdev, 348, kXLTypeUShort));
     // Without a pattern resolution a pattern pixel is a device pixel.
     LONG scale = patternResolution > 0 ? 1200 / patternResolution : (resolution > 0 ? 1200 / resolution : 2);
     if (!notHatch) scale /= 2;
@@ -264,14 +265,15 @@ BOOL XLDrvRealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFO
 }
 
 int XLSelectMonoPattern(XLPDEV* pdev, int target, int background, ULONG first, ULONG second, const POINTL* origin,
-                        LONG width, LONG height, DWORD rowBytes, const BYTE* rows, bool hatch)
+                        LONG width, LONG height, DWORD rowBytes, const BYTE* rows, bool hatch,
+                        LONG patternResolution)
 {
     if (!pdev || !rows || width <= 0 || height <= 0) return 0;
     if (target == kXLTargetBoth)
         return XLSelectMonoPattern(pdev, kXLTargetPen, background, first, second, origin, width, height, rowBytes,
-                                   rows, hatch) &&
+                                   rows, hatch, patternResolution) &&
                XLSelectMonoPattern(pdev, kXLTargetBrush, background, first, second, origin, width, height, rowBytes,
-                                   rows, hatch);
+                                   rows, hatch, patternResolution);
     auto solid = [&](ULONG color) {
         return SetTransfer(pdev, 0) == 0 && XLSelectSolidColor(pdev, color, target, false) ? 1 : 0;
     };
@@ -326,8 +328,8 @@ int XLSelectMonoPattern(XLPDEV* pdev, int target, int background, ULONG first, U
     p.colorDepth = 0;
     p.sourceWidth = static_cast<WORD>(width);
     p.sourceHeight = static_cast<WORD>(height);
-    p.destinationWidth = DestinationLength(pdev, width, !hatch);
-    p.destinationHeight = DestinationLength(pdev, height, !hatch);
+    p.destinationWidth = DestinationLength(pdev, width, !hatch, patternResolution);
+    p.destinationHeight = DestinationLength(pdev, height, !hatch, patternResolution);
     p.padMultiple = 4;
     std::vector<BYTE> data;
     if (rowBytes % 4 == 0) {
@@ -354,8 +356,8 @@ int XLSelectColorPattern(XLPDEV* pdev, int target, const POINTL* origin, const X
     XLRasterPattern p{};
     p.sourceWidth = static_cast<WORD>(b->width);
     p.sourceHeight = static_cast<WORD>(b->height);
-    p.destinationWidth = DestinationLength(pdev, b->width, true);
-    p.destinationHeight = DestinationLength(pdev, b->height, true);
+    p.destinationWidth = DestinationLength(pdev, b->width, true, 0);
+    p.destinationHeight = DestinationLength(pdev, b->height, true, 0);
     p.colorSpace = kXLColorRGB;
     std::vector<BYTE> data;
     BYTE palette[768] = {};
@@ -439,27 +441,48 @@ int XLSelectBrush(XLPDEV* pdev, int target, const POINTL* origin, BRUSHOBJ* brus
         if (!realized) return 0;
     }
     int background = kOpaque;
+    const bool mono = realized && (realized->hatch < 6 || realized->format == 1);
+    const int pass = rops && mono && target == kXLTargetBrush ? rops->transparentPass : 0;
     if (rops) {
         if (XLRop3ToRop2(rops->background) == R2_NOP) background = kTransparent;
-        if (SetRopFor(pdev, target, rops->foreground) != 0) return 0;
+        if (SetRopFor(pdev, target, pass == 1 ? 0xA0 : pass == 2 ? 0xFA : rops->foreground) != 0) return 0;
     }
     if (!realized) {
         if (SetTransfer(pdev, 0) != 0) return 0;
         return XLSelectSolidColor(pdev, brush->iSolidColor, target, false);
     }
+    // The colours of the pattern's 0 and 1 bits; in the two passes its drawn bits are black,
+    // then their colour, over a background of white, then black.
+    auto colors = [&](ULONG drawn, ULONG back) {
+        if (pass == 1) return std::pair<ULONG, ULONG>{0x000000, 0xFFFFFF};
+        if (pass == 2) return std::pair<ULONG, ULONG>{drawn, 0x000000};
+        return std::pair<ULONG, ULONG>{drawn, back};
+    };
+    if (pass) background = kOpaque;
     if (realized->hatch < 6) {
         BYTE rows[16 * 4] = {};
         for (int y = 0; y < 16; ++y) {
             rows[y * 4] = static_cast<BYTE>(kHatches[realized->hatch][y] >> 8);
             rows[y * 4 + 1] = static_cast<BYTE>(kHatches[realized->hatch][y]);
         }
-        return XLSelectMonoPattern(pdev, target, background, Entry(realized, 1), Entry(realized, 0), origin, 16, 16, 4,
-                                   rows, true);
+        const auto [drawn, back] = colors(Entry(realized, 1), Entry(realized, 0));
+        return XLSelectMonoPattern(pdev, target, background, drawn, back, origin, 16, 16, 4, rows, true);
     }
-    if (realized->format == 1)
-        return XLSelectMonoPattern(pdev, target, background, Entry(realized, 0), Entry(realized, 1), origin,
-                                   realized->width, realized->height, realized->rowBytes, Rows(realized), false);
+    if (realized->format == 1) {
+        const auto [drawn, back] = colors(Entry(realized, 0), Entry(realized, 1));
+        return XLSelectMonoPattern(pdev, target, background, drawn, back, origin, realized->width, realized->height,
+                                   realized->rowBytes, Rows(realized), false);
+    }
     return XLSelectColorPattern(pdev, target, origin, realized);
+}
+
+bool XLNeedsTransparentPasses(BRUSHOBJ* brush, const XLRopPair& rops)
+{
+    if (!brush || brush->iSolidColor != 0xFFFFFFFF || rops.foreground != 0xF0 ||
+        XLRop3ToRop2(rops.background) != R2_NOP)
+        return false;
+    const auto* realized = static_cast<const XLRealizedBrush*>(BRUSHOBJ_pvGetRbrush(brush));
+    return realized && (realized->hatch < 6 || realized->format == 1);
 }
 
 int XLSetDashFromStyle(XLPDEV* pdev, ULONG count, const FLOAT_LONG* style, FLOAT_LONG state, FLONG flags,

@@ -41,6 +41,11 @@ struct XLRopPair
 {
     BYTE foreground;
     BYTE background;
+    // A two-colour pattern over a transparent background is painted in two passes, since the
+    // printer combines a transparent pattern's coloured pixels with the page bit by bit (AND)
+    // instead of laying them: pass 1 clears what the pattern draws (black on white, D AND T),
+    // pass 2 lays its colour into the cleared pixels (colour on black, D OR T). 0 for one pass.
+    BYTE transparentPass = 0;
 };
 
 // The pattern ROP3 of a binary raster operation (its low four bits).
@@ -53,19 +58,25 @@ XLRopPair XLRopPairFromMix(MIX mix);
 // 0xFA; any other becomes 0xF0). Without a brush only the ROP and opaque transfer modes are
 // set. 1 when written, 0 on failure or for a brush that is not a solid colour.
 int XLSelectBrush(XLPDEV* pdev, int target, const POINTL* origin, BRUSHOBJ* brush, const XLRopPair* rops);
+// Whether a fill with `brush` under `rops` is a two-colour pattern copied over a transparent
+// background, which is painted in the two passes of XLRopPair::transparentPass.
+bool XLNeedsTransparentPasses(BRUSHOBJ* brush, const XLRopPair& rops);
 // The driver's DrvRealizeBrush: stores the record above for `brush`; FALSE with
 // ERROR_INVALID_PARAMETER for a missing brush or a surface without a renderer context, FALSE for
 // a pattern format it cannot keep or without memory.
 BOOL XLDrvRealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask, XLATEOBJ* xlate,
                        ULONG hatch);
 // A two-colour pattern (rows of `rowBytes`, 1 a pixel): background 1 opaque, 2 transparent
-// (its 1 bits let the page show). 1, or 0.
+// (its 1 bits let the page show), sized at `patternResolution` dots per inch (0: the device's
+// parameter 348). 1, or 0.
 int XLSelectMonoPattern(XLPDEV* pdev, int target, int background, ULONG first, ULONG second, const POINTL* origin,
-                        LONG width, LONG height, DWORD rowBytes, const BYTE* rows, bool hatch);
+                        LONG width, LONG height, DWORD rowBytes, const BYTE* rows, bool hatch,
+                        LONG patternResolution = 0);
 int XLSelectColorPattern(XLPDEV* pdev, int target, const POINTL* origin, const XLRealizedBrush* brush);
-// The factor of a pattern's destination size: pattern resolution 1200 / parameter 348, halved
-// for hatches; one pattern pixel a device pixel with parameter 386.
-LONG XLPatternScale(XLPDEV* pdev, bool notHatch);
+// The factor of a pattern's destination size: 1200 / the pattern resolution (parameter 348, or
+// `patternResolution` when given), halved for hatches; one pattern pixel a device pixel with
+// parameter 386.
+LONG XLPatternScale(XLPDEV* pdev, bool notHatch, LONG patternResolution = 0);
 // Converts `width` x `height` pixels (blue, green, red) through the job's brush conversion into
 // `out`: 1 RGB (three bytes a pixel), 2 gray (one byte a pixel), 0 on failure. Without a
 // conversion context the pixels pass as they are (1).

@@ -149,8 +149,10 @@ int Cell(double v, double cell, int count)
     return i < 0 ? i + count : i;
 }
 
-// A hatch with an opaque background, 1-bit, 8-bit and 24- and 32-bit patterns,
-// each filling a rectangle, rendered and compared with the pattern laid by the test. The 24-bit
+// A hatch with an opaque background, one with a transparent background over a red block and the
+// paper (its lines in their colour, not darkened by what lies beneath), 1-bit, 8-bit and 24- and
+// 32-bit patterns, each filling a rectangle, rendered and compared with the pattern laid by the
+// test. The 24-bit
 // pattern is five pixels wide, so that its rows need padding: a skewed row layout shears it.
 TEST_F(XLBrushTest, PatternsRenderAsLaid)
 {
@@ -193,6 +195,21 @@ TEST_F(XLBrushTest, PatternsRenderAsLaid)
              if (!Inside(x, y, l, t, r, b)) return std::nullopt;
              const int cx = Cell(x, hatchCell, 16), cy = Cell(y, hatchCell, 16);
              return Of(cx == 7 || cx == 8 || cy == 7 || cy == 8 ? blue : yellow);
+         }},
+        {"cross hatch, transparent, over red and the paper",
+         [&](SURFOBJ* s) {
+             BRUSHOBJ* solid = PlvBrushCreateSolid(red);
+             Fill(s, solid, kOpaque, l, t, (l + r) / 2, b);
+             PlvBrushDelete(solid);
+             CPatternBrush brush(s, 4, {yellow, blue});
+             Fill(s, brush.brush, kTransparent, l, t, r, b);
+         },
+         [&](double x, double y) -> std::optional<CColor> {
+             if (!Inside(x, y, l, t, r, b)) return std::nullopt;
+             const int cx = Cell(x, hatchCell, 16), cy = Cell(y, hatchCell, 16);
+             if (cx == 7 || cx == 8 || cy == 7 || cy == 8) return Of(blue);
+             if (x < (l + r) / 2) return Of(red);
+             return CColor{255, 255, 255};
          }},
         {"1-bit pattern",
          [&](SURFOBJ* s) {

@@ -92,12 +92,14 @@ int XLSelectPathClip(XLPDEV* pdev, PATHOBJ* path, CLIPOBJ* clip, int kind)
 }
 
 int XLSelectPathAttributes(XLPDEV* pdev, BRUSHOBJ* strokeBrush, LINEATTRS* line, BRUSHOBJ* fillBrush,
-                           POINTL* brushOrigin, MIX mix, FLONG options, int kind, bool secondPass)
+                           POINTL* brushOrigin, MIX mix, FLONG options, int kind, bool secondPass,
+                           BYTE transparentPass)
 {
     const bool stroked = kind != kXLPaintFill;
     const bool filled = kind != kXLPaintStroke;
     if (stroked && !XLSetLineAttributes(pdev, line)) return 0;
-    const XLRopPair rops = XLRopPairFromMix(mix);
+    XLRopPair rops = XLRopPairFromMix(mix);
+    rops.transparentPass = transparentPass;
     if (stroked && !XLSelectBrush(pdev, secondPass ? -kXLTargetPen : kXLTargetPen, brushOrigin, strokeBrush, &rops))
         return 0;
     if (filled) {
@@ -193,15 +195,22 @@ BOOL XLDrvPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, 
             attributes = &rounded;
         }
     }
-    auto draw = [&](bool secondPass) {
-        if (!XLSelectPathAttributes(pdev, strokeBrush, attributes, fillBrush, brushOrigin, mix, options, kind,
-                                    secondPass))
+    // A two-colour pattern over a transparent background fills in two passes (XLRopPair); the
+    // outline, if any, goes with the second.
+    const bool twoPasses = kind != kXLPaintStroke && XLNeedsTransparentPasses(fillBrush, XLRopPairFromMix(mix));
+    auto drawOnce = [&](bool secondPass, int paint, BYTE transparentPass) {
+        if (!XLSelectPathAttributes(pdev, strokeBrush, attributes, fillBrush, brushOrigin, mix, options, paint,
+                                    secondPass, transparentPass))
             return false;
         switch (shape) {
-        case kXLShapeEllipse: return XLDrawEllipsePath(pdev, path, kind) != 0;
-        case kXLShapeRectangle: return XLDrawRectanglePath(pdev, path, clip, kind) != 0;
-        default: return XLDrawGeneralPath(pdev, path, attributes, xform, kind) != 0;
+        case kXLShapeEllipse: return XLDrawEllipsePath(pdev, path, paint) != 0;
+        case kXLShapeRectangle: return XLDrawRectanglePath(pdev, path, clip, paint) != 0;
+        default: return XLDrawGeneralPath(pdev, path, attributes, xform, paint) != 0;
         }
+    };
+    auto draw = [&](bool secondPass) {
+        if (!twoPasses) return drawOnce(secondPass, kind, 0);
+        return drawOnce(secondPass, kXLPaintFill, 1) && drawOnce(secondPass, kind, 2);
     };
     if (!draw(false)) return FALSE;
     if (XLIsStampActive(pdev) && XLGetStampMode(pdev)) return draw(true) ? TRUE : FALSE;

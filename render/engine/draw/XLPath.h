@@ -30,8 +30,10 @@ int XLClassifyPath(PATHOBJ* path, const LINEATTRS* line, XFORMOBJ* xform, int ki
 bool XLIsSimpleRectangle(const PATHDATA& record);
 // A single-rectangle clip that does not hold `bounds`, with no path or one simple rectangle.
 bool XLClipCutsRectangle(PATHOBJ* path, CLIPOBJ* clip, const RECTL& bounds);
+// `transparentPass` is the pass of a fill in two passes (XLRopPair), 0 for one pass.
 int XLSelectPathAttributes(XLPDEV* pdev, BRUSHOBJ* strokeBrush, LINEATTRS* line, BRUSHOBJ* fillBrush,
-                           POINTL* brushOrigin, MIX mix, FLONG options, int kind, bool secondPass);
+                           POINTL* brushOrigin, MIX mix, FLONG options, int kind, bool secondPass,
+                           BYTE transparentPass = 0);
 int XLDrawEllipsePath(XLPDEV* pdev, PATHOBJ* path, int kind);
 int XLDrawRectanglePath(XLPDEV* pdev, PATHOBJ* path, CLIPOBJ* clip, int kind);
 int XLDrawGeneralPath(XLPDEV* pdev, PATHOBJ* path, LINEATTRS* line, XFORMOBJ* xform, int kind);

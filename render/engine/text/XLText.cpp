@@ -484,12 +484,9 @@ int XLDrawRedTextEmphasis(XLPDEV* pdev, BRUSHOBJ* foreground, STROBJ* str, FONTO
         BYTE rows[8 * 4] = {};
         for (int y = 0; y < 8; ++y) rows[y * 4] = (mode == 1 ? kLight : kDark)[y];
         const ULONG color = foreground && foreground->iSolidColor != 0xFFFFFFFF ? foreground->iSolidColor : 0;
-        const DWORD saved = static_cast<DWORD>(XLGetParam(pdev, 348, kXLTypeShort));
-        const DWORD resolution = 300;
-        (void)XLSetParam(348, pdev, &resolution);
-        const int selected = XLSelectMonoPattern(pdev, kXLTargetBrush, 2, color, color, nullptr, 8, 8, 4, rows, false);
-        (void)XLSetParam(348, pdev, &saved);
-        if (!selected) return 0;
+        // The shading's dots are laid at 300 dots per inch, whatever the device's own pattern
+        // resolution (which no setting store may be asked to change for one fill).
+        if (!XLSelectMonoPattern(pdev, kXLTargetBrush, 2, color, color, nullptr, 8, 8, 4, rows, false, 300)) return 0;
         return FillRect(pdev, box) == 0 ? 1 : 0;
     }
     return 1;

@@ -2,11 +2,13 @@
 
 #include "render/engine/XLPDEV.h"
 #include "render/engine/devdata/device_data.h"
+#include "render/engine/draw/XLBrush.h"
 #include "render/engine/params/param_engine.h"
 #include "render/engine/params/param_table.h"
 #include "render/engine/text/XLFontDownload.h"
 #include "render/engine/text/XLTrueType.h"
 #include "render/shell/draw_hooks.h"
+#include "render/shell/COemPDEVUni.h"
 #include "render/shell/oem_hooks.h"
 
 #include "render/testhelpers/interpreter.h"
@@ -25,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <list>
 #include <map>
 #include <functional>
 #include <memory>
@@ -94,14 +97,15 @@ struct CLine
         PlvFontDelete(font);
     }
 
-    // Draws the line's glyphs, as the face renders them, into a picture at the test's
-    // resolution of a printable area at `offset`.
-    void Paint(CRgbImage* image, POINTL offset, unsigned char r, unsigned char g, unsigned char b, double bolden = 0) const
+    // Draws the line's glyphs, as the face renders them, into a picture of a printable area at
+    // `offset`, `scale` device pixels a picture pixel (the test's resolution by default).
+    void Paint(CRgbImage* image, POINTL offset, unsigned char r, unsigned char g, unsigned char b, double bolden = 0,
+               int scale = kScale) const
     {
-        const double k[4] = {m[0] / kScale, m[1] / kScale, m[2] / kScale, m[3] / kScale};
+        const double k[4] = {m[0] / scale, m[1] / scale, m[2] / scale, m[3] / scale};
         for (size_t i = 0; i < glyphs.size(); ++i) {
             const CGlyphImage glyph = file->RenderTransformed(glyphs[i], k, true);
-            const double ox = (positions[i].x + offset.x) / double(kScale), oy = (positions[i].y + offset.y) / double(kScale);
+            const double ox = (positions[i].x + offset.x) / double(scale), oy = (positions[i].y + offset.y) / double(scale);
             const int spread = int(std::lround(bolden));
             for (int y = 0; y < glyph.rows; ++y)
                 for (int x = 0; x < glyph.width; ++x) {
@@ -492,6 +496,172 @@ TEST_F(XLTextTest, RedTextIsEmphasised)
         EXPECT_TRUE(check.ok) << check.Describe();
     }
     EXPECT_EQ(monochrome, 1u) << "parameter 270 could not be set: the black text was not shown";
+}
+
+// The printer's model with one description keyword answered otherwise, for as long as it lives.
+class CKeywordOverride : public Zqpf::CDeviceModelMgr
+{
+public:
+    CKeywordOverride(XLPDEV* pdev, std::string keyword, std::string value)
+        : m_plugin(pdev->pluginPdev), m_real(m_plugin->m_pDeviceModel), m_keyword(std::move(keyword)),
+          m_value(std::move(value))
+    {
+        m_plugin->m_pDeviceModel = this;
+    }
+    CKeywordOverride(const CKeywordOverride&) = delete;
+    CKeywordOverride& operator=(const CKeywordOverride&) = delete;
+    ~CKeywordOverride() override { m_plugin->m_pDeviceModel = m_real; }
+
+    HRESULT GetGlobalAttributeString(const std::string& attribute, std::string& value) override
+    {
+        if (attribute != m_keyword) return m_real->GetGlobalAttributeString(attribute, value);
+        value = m_value;
+        return S_OK;
+    }
+    HRESULT GetOptionString(const std::string& keyword, std::string& option) override
+    {
+        return m_real->GetOptionString(keyword, option);
+    }
+    HRESULT GetOptionAttributeString(const std::string& keyword, const std::string& option, const std::string& key,
+                                     std::list<std::string>& values) override
+    {
+        return m_real->GetOptionAttributeString(keyword, option, key, values);
+    }
+
+private:
+    COemPDEVUni* m_plugin;
+    Zqpf::CDeviceModelMgr* m_real;
+    std::string m_keyword, m_value;
+};
+
+// A device that takes font headers without metrics ("*CapSupport_FONTHDR_WO_METRICS:" True)
+// gets a header without "hhea" and "hmtx" and class-1 characters that carry each glyph's
+// bearing, advance and glyph index, composite glyphs and their components too; the printer draws
+// the simple glyphs as the face does (the interpreter lays a class-1 composite glyph off by its
+// bearing, so the accented letters are left out of the picture's comparison). The same line on
+// a device that says False keeps class 0 and is drawn whole as the face draws it.
+TEST_F(XLTextTest, HeadersWithoutMetricsGetClassOneCharacters)
+{
+    const std::u16string text = u"Hay \u00e9t\u00e9 \u00c5";
+    CLine sans("DejaVuSans.ttf", u"DejaVu Sans", text, 200, 0, POINTL{600, 900});
+    CLine serif("DejaVuSerif.ttf", u"DejaVu Serif", text, 200, 0, POINTL{600, 900});
+    const CXLDecoded decoded = plvrendertest::DecodeJob(Print("class-one.prn", {
+        [&](SURFOBJ* s, XLPDEV* pdev) {
+            CKeywordOverride metrics(pdev, "*CapSupport_FONTHDR_WO_METRICS:", "True");
+            EXPECT_TRUE(Draw(s, sans));
+        },
+        [&](SURFOBJ* s, XLPDEV*) { EXPECT_TRUE(Draw(s, serif)); }}));
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    // Per page: the header's bytes and the class of every character.
+    struct CPageFont
+    {
+        std::string header;
+        std::vector<const COp*> chars;
+    };
+    std::vector<CPageFont> pages;
+    const std::vector<COp> ops = Ops(decoded);
+    for (const COp& op : ops) {
+        if (op.op == 0x43) pages.emplace_back(); // BeginPage
+        if (pages.empty()) continue;
+        if (op.op == 0x50) pages.back().header.append(op.data.begin(), op.data.end());
+        if (op.op == 0x53) pages.back().chars.push_back(&op);
+    }
+    ASSERT_EQ(pages.size(), 2u);
+    auto hasTable = [](const std::string& header, const char* tag) { return header.find(tag) != std::string::npos; };
+    EXPECT_FALSE(hasTable(pages[0].header, "hmtx"));
+    EXPECT_FALSE(hasTable(pages[0].header, "hhea"));
+    EXPECT_TRUE(hasTable(pages[0].header, "maxp"));
+    EXPECT_TRUE(hasTable(pages[1].header, "hmtx"));
+    ASSERT_FALSE(pages[0].chars.empty());
+    size_t components = 0;
+    for (const COp* op : pages[0].chars) {
+        const std::vector<BYTE>& d = op->data;
+        ASSERT_GE(d.size(), 10u);
+        EXPECT_EQ(d[0], 1);
+        EXPECT_EQ(d[1], 1) << "class";
+        EXPECT_EQ(BE16(d, 2), d.size() - 2);
+        const WORD glyph = BE16(d, 8);
+        EXPECT_EQ(BE16(d, 6), sans.file->AdvanceUnits(glyph)) << "advance of glyph " << glyph;
+        if (op->Number(162) == 65535) ++components;
+    }
+    EXPECT_EQ(components, 2u) << "the components of \u00e9 (e and the acute accent)";
+    for (const COp* op : pages[1].chars) {
+        ASSERT_GE(op->data.size(), 6u);
+        EXPECT_EQ(op->data[1], 0) << "class";
+    }
+    // At the printer's resolution, around the line; on the class-1 page up to the first accented
+    // letter.
+    const RECTL box = sans.str->rclBkGround;
+    const LONG left = box.left - 60, top = box.top - 60;
+    const unsigned height = unsigned(box.bottom - box.top + 120);
+    for (int page = 1; page <= 2; ++page) {
+        SCOPED_TRACE(page);
+        const unsigned width = page == 1 ? unsigned(sans.positions[4].x - 10 - left) : unsigned(box.right + 60 - left);
+        CRgbImage region;
+        ASSERT_TRUE(plvrendertest::RenderPageRegion(m_lastPath, page, 600, unsigned(left + m_offset.x),
+                                                    unsigned(top + m_offset.y), width, height, &region));
+        CRgbImage expected(width, height);
+        (page == 1 ? sans : serif).Paint(&expected, POINTL{-left, -top}, 0, 0, 0, 0, 1);
+        const plvrendertest::CPageCheck check =
+            plvrendertest::CheckPage(region, expected, m_lastPath + ".diff" + std::to_string(page) + ".png");
+        EXPECT_TRUE(check.ok) << check.Describe();
+    }
+}
+
+// Red text with the shading emphasis: light (mode 1) and dark (mode 2) dots of the text's colour
+// over its box, laid from the page's origin, with the text and the paper showing between them.
+// Rendered at the printer's resolution; the light page does not pass for the dark shading.
+TEST_F(XLTextTest, RedTextIsShaded)
+{
+    constexpr ULONG kPureRed = 0xFF0000;
+    CLine red("DejaVuSans.ttf", u"DejaVu Sans", u"Hello", 200, 0, POINTL{600, 900});
+    double cell = 0;
+    const CXLDecoded decoded = plvrendertest::DecodeJob(Print("shading.prn", {
+        [&](SURFOBJ* s, XLPDEV* pdev) {
+            pdev->docSettings.emphasisMode = 1;
+            // The shading's pixels in device pixels: patterns of 300 dpi.
+            cell = double(XLGetParam(pdev, 20, kXLTypeShort)) * XLPatternScale(pdev, true, 300) / 1200;
+            EXPECT_TRUE(Draw(s, red, kPureRed));
+        },
+        [&](SURFOBJ* s, XLPDEV* pdev) {
+            pdev->docSettings.emphasisMode = 2;
+            EXPECT_TRUE(Draw(s, red, kPureRed));
+        }}));
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    ASSERT_GT(cell, 0);
+    static constexpr BYTE kLight[8] = {0x77, 0xFF, 0xDD, 0xFF, 0x77, 0xFF, 0xDD, 0xFF};
+    static constexpr BYTE kDark[8] = {0x55, 0xFF, 0x55, 0xFF, 0x55, 0xFF, 0x55, 0xFF};
+    // The text box: from 200 above the baseline to 50 below, the line's advances wide.
+    const RECTL box = red.str->rclBkGround;
+    const LONG left = box.left - 40, top = box.top - 40;
+    const unsigned width = unsigned(box.right - box.left + 80), height = unsigned(box.bottom - box.top + 80);
+    auto picture = [&](const BYTE* rows) {
+        CRgbImage image(width, height);
+        red.Paint(&image, POINTL{-left, -top}, 255, 0, 0, 0, 1);
+        for (unsigned y = 0; y < height; ++y)
+            for (unsigned x = 0; x < width; ++x) {
+                const LONG dx = left + LONG(x), dy = top + LONG(y);
+                if (dx < box.left || dx >= box.right || dy < box.top || dy >= box.bottom) continue;
+                const int cx = int(std::floor(dx / cell)) & 7, cy = int(std::floor(dy / cell)) & 7;
+                if (rows[cy] & (0x80 >> cx)) continue;
+                unsigned char* p = image.At(x, y);
+                p[0] = 255, p[1] = 0, p[2] = 0;
+            }
+        return image;
+    };
+    constexpr int kPrinterDpi = 600;
+    for (int page = 1; page <= 2; ++page) {
+        SCOPED_TRACE(page);
+        CRgbImage region;
+        ASSERT_TRUE(plvrendertest::RenderPageRegion(m_lastPath, page, kPrinterDpi, unsigned(left + m_offset.x),
+                                                    unsigned(top + m_offset.y), width, height, &region));
+        const plvrendertest::CPageCheck check = plvrendertest::CheckPage(
+            region, picture(page == 1 ? kLight : kDark), m_lastPath + ".diff" + std::to_string(page) + ".png");
+        EXPECT_TRUE(check.ok) << check.Describe();
+        if (page == 2) {
+            EXPECT_FALSE(plvrendertest::CheckPage(region, picture(kLight), "").ok);
+        }
+    }
 }
 
 // The tiny page: one filled rectangle and one line of text.
