@@ -1,6 +1,8 @@
 #include "render/engine/text/XLFontQueries.h"
 
 #include "render/engine/XLPDEV.h"
+#include "render/shell/COemPDEVUni.h"
+#include "render/shell/draw_hooks.h"
 #include "render/testhelpers/font_records.h"
 #include "render/testhelpers/job_runner.h"
 
@@ -55,11 +57,10 @@ TEST(XLFontQueriesTest, WidthLookup)
         {0x8240, 1000}, // the range table before the indirect ranges
         {0x8401, 1210}, // the indirect ranges
         {0x8402, 1220}, //
-        {0x9000, 0xFFFF},
-        {0x20, 500},
-        {0x1F, 0xFFFF}, // below the range, not in the block
+        {0x9000, 0xFFFF}, {0x20, 500}, {0x1F, 0xFFFF}, // below the range, not in the block
     };
-    for (const auto& row : rows) EXPECT_EQ(XLQueryGlyphWidths(&p, row.code), row.width) << std::hex << row.code;
+    for (const auto& row : rows)
+        EXPECT_EQ(XLQueryGlyphWidths(&p, row.code), row.width) << std::hex << row.code;
     EXPECT_EQ(p.failed, 0u);
     EXPECT_EQ(XLParseGlyphMetrics(nullptr, &p, 10), -1);
     EXPECT_EQ(XLParseGlyphMetrics(r.data(), nullptr, 10), -1);
@@ -146,8 +147,9 @@ protected:
     FONTOBJ* Font(ULONG face, double points, double dpi)
     {
         const FLOATL s = static_cast<FLOATL>(points * dpi / 72 / 1000);
-        FONTOBJ* f = PlvDeviceFontCreate(face, XLFontIfi(m_dc->Context()->deviceFonts->metrics[face == 1 ? 0 : 1]),
-                                         XFORML{s, 0, 0, s, 0, 0}, 0, 1);
+        FONTOBJ* f =
+            PlvDeviceFontCreate(face, XLFontIfi(m_dc->Context()->deviceFonts->metrics[face == 1 ? 0 : 1]),
+                                XFORML{s, 0, 0, s, 0, 0}, 0, 1);
         m_fonts.push_back(f);
         return f;
     }
@@ -171,7 +173,8 @@ TEST_F(XLFontQueriesContextTest, MaxExtents)
         const double s = 10 * dpi / 72 / 1000;
         FD_DEVICEMETRICS d{};
         d.cyMax = 77; // not written
-        ASSERT_EQ(XLDrvQueryFontData(surface, Font(2, 10, dpi), QFD_MAXEXTENTS, 0, nullptr, &d, sizeof d), 124);
+        ASSERT_EQ(XLDrvQueryFontData(surface, Font(2, 10, dpi), QFD_MAXEXTENTS, 0, nullptr, &d, sizeof d),
+                  124);
         EXPECT_EQ(d.cyMax, 77u);
         EXPECT_FLOAT_EQ(d.pteBase.x, 1.0f);
         EXPECT_FLOAT_EQ(d.pteSide.y, -1.0f);
@@ -226,8 +229,9 @@ TEST_F(XLFontQueriesContextTest, GlyphMetricsAndRefusals)
     EXPECT_EQ(XLDrvQueryFontData(surface, font, QFD_GLYPHANDOUTLINE, 'A', &g, nullptr, 0), -1);
     for (ULONG face : {0u, 3u}) {
         SetLastError(0);
-        FONTOBJ* other = PlvDeviceFontCreate(face ? face : 1, XLFontIfi(m_dc->Context()->deviceFonts->metrics[0]),
-                                             XFORML{1, 0, 0, 1, 0, 0}, 0, 2);
+        FONTOBJ* other =
+            PlvDeviceFontCreate(face ? face : 1, XLFontIfi(m_dc->Context()->deviceFonts->metrics[0]),
+                                XFORML{1, 0, 0, 1, 0, 0}, 0, 2);
         ASSERT_NE(other, nullptr);
         other->iFace = face;
         m_fonts.push_back(other);
@@ -262,6 +266,45 @@ TEST_F(XLFontQueriesContextTest, GlyphSets)
     }
     EXPECT_TRUE(euro);
     EXPECT_TRUE(letter);
+}
+
+// The shell's font-tree hook: glyph sets, the kerning pairs of the metrics block, and refusals.
+TEST_F(XLFontQueriesContextTest, ShellFontTree)
+{
+    COemPDEVUni* plugin = m_dc->Plugin();
+    EXPECT_EQ(OEMQueryFontTree(plugin, 2, QFT_GLYPHSET), XLGetDefaultGlyphSet());
+    const auto* pairs = static_cast<const FD_KERNINGPAIR*>(OEMQueryFontTree(plugin, 2, QFT_KERNPAIRS));
+    ASSERT_NE(pairs, nullptr);
+    EXPECT_EQ(pairs[0].wcFirst, u'A');
+    EXPECT_EQ(pairs[0].wcSecond, u'V');
+    EXPECT_EQ(pairs[0].fwdKern, -70);
+    EXPECT_EQ(pairs[2].wcFirst, u'L');
+    EXPECT_EQ(pairs[3].wcFirst, 0);
+    EXPECT_EQ(OEMQueryFontTree(plugin, 1, QFT_KERNPAIRS), nullptr); // Courier has none
+    SetLastError(0);
+    EXPECT_EQ(OEMQueryFontTree(plugin, 2, QFT_LIGATURES), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    COemPDEVUni empty;
+    SetLastError(0);
+    EXPECT_EQ(OEMQueryFontTree(&empty, 2, QFT_GLYPHSET), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    USHORT width = 0;
+    const HGLYPH glyph = 'A';
+    EXPECT_TRUE(OEMQueryAdvanceWidths(plugin, Font(2, 10, 600), 0, &glyph, &width, 0));
+    ASSERT_TRUE(OEMQueryAdvanceWidths(plugin, Font(2, 10, 600), 0, &glyph, &width, 1));
+    EXPECT_EQ(width, 896);
+}
+
+// The device font name table by display name.
+TEST(XLFontQueriesTest, FontNameTable)
+{
+    const XLDeviceFontName* row = OemFindFontEntry("Times New Roman Bd It");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(std::u16string(row->face), u"Times New BdIt");
+    EXPECT_EQ(std::u16string(row->family), u"Times New BdIt");
+    ASSERT_NE(OemFindFontEntry("ZapfDingbats"), nullptr);
+    EXPECT_EQ(OemFindFontEntry("Times New BdIt"), nullptr); // a face name is no display name
+    EXPECT_EQ(OemFindFontEntry(nullptr), nullptr);
 }
 
 } // namespace
