@@ -81,6 +81,13 @@ FONTOBJ* PlvFontCreate(const char* hostPath, const WCHAR* faceName, const XFORML
         ifi->cjThis = static_cast<ULONG>(font->ifi.size());
         ifi->dpwszFamilyName = ifi->dpwszFaceName = ifi->dpwszUniqueName = static_cast<PTRDIFF>(head);
         ifi->usWinWeight = static_cast<USHORT>(m.weightClass);
+        // The pitch in the low bits (1 fixed, 2 variable), the family from the face's class.
+        BYTE family = 0;
+        if (m.fixedPitch) family = 0x30;
+        else if (m.familyClass >= 1 && m.familyClass <= 7) family = 0x10;
+        else if (m.familyClass == 8) family = 0x20;
+        else if (m.familyClass == 10) family = 0x40;
+        ifi->jWinPitchAndFamily = static_cast<BYTE>(family | (m.fixedPitch ? 1 : 2));
         ifi->fsSelection = static_cast<USHORT>((m.italic ? FM_SEL_ITALIC : 0) | (m.weightClass >= 600 ? FM_SEL_BOLD : 0));
         ifi->fwdUnitsPerEm = static_cast<FWORD>(m.unitsPerEm);
         ifi->fwdWinAscender = static_cast<FWORD>(m.winAscent);

@@ -675,6 +675,7 @@ bool XLBuildDeviceFontRecord(const BYTE* record, DWORD size, const WCHAR* pclNam
     if (!XLUnpackWidthTable(copy, &table)) return false;
     for (int c = 0; c < 256; ++c)
         out->widths[c] = static_cast<WORD>(std::clamp<LONG>(table.widths[c], 0, 0xFFFF));
+    out->otherWidth = static_cast<WORD>(std::clamp<LONG>(table.others, 0, 0xFFFF));
     return true;
 }
 
@@ -718,6 +719,7 @@ int XLLoadDeviceFonts(XLPDEV* pdev)
         }
         // A damaged record leaves its font without a text-output record and unoffered.
         if (XLBuildDeviceFontRecord(bytes, size, e->secondName.text.c_str(), e->attribute, record)) {
+            CopyWide(record->name, e->name.text.c_str(), 32);
             t->records[i] = record;
         } else {
             FreeBlock(pdev, record);

@@ -76,6 +76,7 @@ inline const FD_KERNINGPAIR* XLFontKerningPairs(const XLFontMetrics* m)
 struct XLDeviceFontRecord
 {
     WCHAR faceName[33]; // the record's display name
+    WCHAR name[33];     // the entry's wide face name, as the substitution table names it
     char pclName[17];   // the page stream's font name, 16 bytes
     WORD symbolSet;
     BYTE pitchAndFamily;
@@ -86,6 +87,7 @@ struct XLDeviceFontRecord
     // The font record's width table (256 entries, the width table's rule) and whether the
     // record had one to read.
     WORD widths[256];
+    WORD otherWidth; // of every code above 255
 };
 
 // The device font name table: face name, family name and display name, 32 characters each.

@@ -9,10 +9,14 @@
 #include "render/engine/params/param_engine.h"
 #include "render/engine/params/param_table.h"
 #include "render/engine/stream/XLStream.h"
+#include "render/engine/text/XLDeviceFonts.h"
+#include "render/engine/text/XLFontQueries.h"
+#include "render/engine/text/XLFontSubst.h"
 #include "render/engine/text_conversions.h"
 #include "render/shell/draw_layer.h"
 #include "render/shell/job_layer.h"
 
+#include "platform/codepage.h"
 #include "platform/errors.h"
 
 #include <algorithm>
@@ -56,7 +60,8 @@ bool IsVerticalFace(const WCHAR* face)
 
 const WCHAR* FaceName(IFIMETRICS* ifi)
 {
-    if (!ifi || ifi->dpwszFaceName <= 0 || static_cast<ULONGLONG>(ifi->dpwszFaceName) >= ifi->cjThis) return u"";
+    if (!ifi || ifi->dpwszFaceName <= 0 || static_cast<ULONGLONG>(ifi->dpwszFaceName) >= ifi->cjThis)
+        return u"";
     return reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(ifi) + ifi->dpwszFaceName);
 }
 
@@ -172,9 +177,12 @@ LONG XLVectorAngle(float a, float b)
     const float length = XLHypotF(a, b);
     const float s = b / length;
     LONG degrees;
-    if (s >= 1.0f) degrees = 90;
-    else if (s <= -1.0f) degrees = -90;
-    else degrees = static_cast<LONG>(XLAtan(s / XLSqrtNewton(1.0f - s * s)) * 180.0f / kPi);
+    if (s >= 1.0f)
+        degrees = 90;
+    else if (s <= -1.0f)
+        degrees = -90;
+    else
+        degrees = static_cast<LONG>(XLAtan(s / XLSqrtNewton(1.0f - s * s)) * 180.0f / kPi);
     if (a / length < 0.0f) return 180 - degrees;
     return degrees < 0 ? degrees + 360 : degrees;
 }
@@ -228,24 +236,91 @@ int XLScanTrueTypeTables(XLPDEV*, FONTOBJ* font, const WCHAR* faceName, XLFontTa
     return XLScanFontFile(file, size, faceName, tables);
 }
 
-int XLChooseFontKind(XLPDEV* pdev, FONTOBJ* font, STROBJ* str, int* kind, WORD* deviceFont, bool* glyphIndexes)
+int XLChooseFontKind(XLPDEV* pdev, FONTOBJ* font, STROBJ* str, int* kind, WORD* deviceFont,
+                     bool* glyphIndexes)
 {
     if (!pdev || !font || !str || !kind || !deviceFont || !glyphIndexes) return -1;
     *kind = kXLFontOutline;
     *deviceFont = 0xFFFF;
     *glyphIndexes = (str->flAccel & SO_GLYPHINDEX_TEXTOUT) != 0;
-    // A device font's face index names an entry of the device font list; while none is
-    // offered, no entry can match it.
-    if (!*glyphIndexes && (font->flFontType & FO_TYPE_DEVICE)) return -1;
-    // The substitution of TrueType faces by device fonts (parameter 17 set to 3) finds no device
-    // font while none is offered.
     const bool trueType = (font->flFontType & FO_TYPE_TRUETYPE) != 0;
+    if (!*glyphIndexes && (font->flFontType & FO_TYPE_DEVICE)) {
+        // The face index names an offered font; its identifier names the device-data font.
+        const XLFontMetrics* offered = XLOfferedFont(pdev, font->iFace);
+        const XLDeviceFontTables* t = pdev->deviceFonts;
+        for (WORD i = 0; offered && i < t->allCount; ++i)
+            if (t->records[i] && t->records[i]->fontId == offered->fontId) {
+                *kind = kXLFontDevice;
+                *deviceFont = i;
+                return 0;
+            }
+        return -1;
+    }
+    if (!*glyphIndexes && trueType && XLGetParam(pdev, 17, kXLTypeShort) == 3) {
+        WORD index = 0xFFFF;
+        if (XLFindSubstituteDeviceFont(pdev, font, &index) != 0) return -1;
+        if (index != 0xFFFF) {
+            *kind = kXLFontDevice;
+            *deviceFont = index;
+            return 0;
+        }
+    }
     *kind = trueType && XLGetParam(pdev, 1335, kXLTypeFlag) == 0 ? kXLFontOutline : kXLFontBitmap;
     return 0;
 }
 
-void XLMakeFontName(XLPDEV*, FONTOBJ* font, STROBJ*, int kind, WORD, IFIMETRICS* metrics, XLTextRunInfo* run)
+void XLMapDeviceFontChars(XLPDEV* pdev, FONTOBJ* font, ULONG count, int* kind, WCHAR* chars, WORD deviceFont)
 {
+    if (!pdev || !font || !kind || !chars || !pdev->deviceFonts || deviceFont >= pdev->deviceFonts->allCount)
+        return;
+    const XLDeviceFontRecord* record = pdev->deviceFonts->records[deviceFont];
+    if (!record) return;
+    for (ULONG i = 0; i < count; ++i) {
+        if (record->charSet == 128) {
+            if (chars[i] == 0xA0)
+                chars[i] = 0x20;
+            else if (chars[i] == 0xA5)
+                chars[i] = 0x5C;
+        } else if ((record->charSet == 2 || record->charSet == 255) && chars[i] >= 0xF000 &&
+                   chars[i] <= 0xF0FF) {
+            chars[i] = static_cast<WCHAR>(chars[i] & 0xFF);
+        }
+    }
+    if (font->flFontType & FO_TYPE_DEVICE) return;
+    // A TrueType face printed in a device font: the device font's own codes, each of which it
+    // must have a width for; one it lacks turns the run into a download.
+    for (ULONG i = 0; i < count; ++i) {
+        const WCHAR one[2] = {chars[i], 0};
+        char bytes[4] = {};
+        BOOL defaulted = FALSE;
+        const int n = WideCharToMultiByte(CP_ACP, 0, one, 1, bytes, sizeof bytes, nullptr, &defaulted);
+        const WORD code =
+            n == 2 ? static_cast<WORD>((static_cast<BYTE>(bytes[0]) << 8) | static_cast<BYTE>(bytes[1]))
+                   : static_cast<WORD>(static_cast<BYTE>(bytes[0]));
+        const WORD width = code < 256 ? record->widths[code] : record->otherWidth;
+        if (n <= 0 || (defaulted && chars[i] != u'?') || width == 0 || width == 0xFFFF) {
+            const bool trueType = (font->flFontType & FO_TYPE_TRUETYPE) != 0;
+            *kind = trueType && XLGetParam(pdev, 1335, kXLTypeFlag) == 0 ? kXLFontOutline : kXLFontBitmap;
+            return;
+        }
+        chars[i] = code;
+    }
+}
+
+void XLMakeFontName(XLPDEV* pdev, FONTOBJ* font, STROBJ*, int kind, WORD deviceFont, IFIMETRICS* metrics,
+                    XLTextRunInfo* run)
+{
+    if (kind == kXLFontDevice) {
+        // The device font's own name and symbol set.
+        const XLDeviceFontRecord* record =
+            pdev && pdev->deviceFonts && deviceFont < pdev->deviceFonts->allCount
+                ? pdev->deviceFonts->records[deviceFont]
+                : nullptr;
+        std::memset(run->fontName, 0, sizeof run->fontName);
+        if (record) std::memcpy(run->fontName, record->pclName, 16);
+        run->symbolSet = record ? record->symbolSet : kSymbolSetOutline;
+        return;
+    }
     char name[256] = {};
     const WCHAR* face = FaceName(metrics);
     char* ansi = XLWideToAnsiDup(0, face);
@@ -266,8 +341,9 @@ void XLMakeFontName(XLPDEV*, FONTOBJ* font, STROBJ*, int kind, WORD, IFIMETRICS*
         append(buffer);
     }
     if (kind == kXLFontBitmap) {
-        std::snprintf(buffer, sizeof buffer, ":%08X:%04u:%08X", static_cast<unsigned>(FloatBits(run->charSize)),
-                      static_cast<unsigned>(run->angle), static_cast<unsigned>(FloatBits(run->scaleX)));
+        std::snprintf(buffer, sizeof buffer, ":%08X:%04u:%08X",
+                      static_cast<unsigned>(FloatBits(run->charSize)), static_cast<unsigned>(run->angle),
+                      static_cast<unsigned>(FloatBits(run->scaleX)));
         append(buffer);
         append(":BM");
         if (font->flFontType & FO_SIM_BOLD) append(":B");
@@ -292,8 +368,8 @@ void XLMakeFontName(XLPDEV*, FONTOBJ* font, STROBJ*, int kind, WORD, IFIMETRICS*
     run->fontName[length] = 0;
 }
 
-int XLPrepareFontInfo(XLPDEV* pdev, FONTOBJ* font, STROBJ* str, int* kind, WORD deviceFont, XLTextRunInfo* run,
-                      XLFontTables* tables, IFIMETRICS* metrics)
+int XLPrepareFontInfo(XLPDEV* pdev, FONTOBJ* font, STROBJ* str, int* kind, WORD deviceFont,
+                      XLTextRunInfo* run, XLFontTables* tables, IFIMETRICS* metrics)
 {
     if (!pdev || !font || !kind || !run || !tables) return -1;
     *run = XLTextRunInfo{};
@@ -324,15 +400,15 @@ int XLPrepareFontInfo(XLPDEV* pdev, FONTOBJ* font, STROBJ* str, int* kind, WORD 
     return 0;
 }
 
-int XLWriteText(XLPDEV* pdev, FONTOBJ*, STROBJ* str, ULONG count, const GLYPHPOS* positions, const WORD* codes,
-                const XLTextRunInfo* run)
+int XLWriteText(XLPDEV* pdev, FONTOBJ*, STROBJ* str, ULONG count, const GLYPHPOS* positions,
+                const WORD* codes, const XLTextRunInfo* run)
 {
     if (!pdev || !str || !positions || !codes || !run || count == 0 || count > 0xFFFF) return -1;
     std::vector<SHORT> dx, dy;
     try {
         if (str->ulCharInc != 0) {
             const LONG step = (str->flAccel & SO_REVERSED) ? -static_cast<LONG>(str->ulCharInc)
-                                                            : static_cast<LONG>(str->ulCharInc);
+                                                           : static_cast<LONG>(str->ulCharInc);
             (str->flAccel & SO_HORIZONTAL ? dx : dy).assign(count, Clamp16(step));
         } else {
             bool sameX = true, sameY = true;
@@ -343,11 +419,13 @@ int XLWriteText(XLPDEV* pdev, FONTOBJ*, STROBJ* str, ULONG count, const GLYPHPOS
             if (count == 1) sameX = false;
             if (!sameX) {
                 dx.resize(count, 0);
-                for (ULONG i = 0; i + 1 < count; ++i) dx[i] = Clamp16(positions[i + 1].ptl.x - positions[i].ptl.x);
+                for (ULONG i = 0; i + 1 < count; ++i)
+                    dx[i] = Clamp16(positions[i + 1].ptl.x - positions[i].ptl.x);
             }
             if (!sameY && count > 1) {
                 dy.resize(count, 0);
-                for (ULONG i = 0; i + 1 < count; ++i) dy[i] = Clamp16(positions[i + 1].ptl.y - positions[i].ptl.y);
+                for (ULONG i = 0; i + 1 < count; ++i)
+                    dy[i] = Clamp16(positions[i + 1].ptl.y - positions[i].ptl.y);
             }
         }
     } catch (const std::bad_alloc&) {
@@ -397,7 +475,8 @@ int XLWriteText(XLPDEV* pdev, FONTOBJ*, STROBJ* str, ULONG count, const GLYPHPOS
             return -1;
     }
     const WORD nameLength = static_cast<WORD>(strnlen(run->fontName, kXLFontNameMax));
-    if (XLSetFont(pdev, nameLength, reinterpret_cast<const BYTE*>(run->fontName), run->charSize, run->symbolSet) != 0)
+    if (XLSetFont(pdev, nameLength, reinterpret_cast<const BYTE*>(run->fontName), run->charSize,
+                  run->symbolSet) != 0)
         return -1;
     if (XLSetCursor(pdev, positions[0].ptl) != 0) return -1;
     if (!known || static_cast<WORD>(t.angle) != run->angle) {
@@ -435,7 +514,8 @@ int XLIsRedText(ULONG color, STROBJ* str)
 {
     if (!str) return 0;
     bool spaces = str->pwszOrg != nullptr;
-    for (ULONG i = 0; spaces && i < str->cGlyphs; ++i) spaces = str->pwszOrg[i] == 0x20 || str->pwszOrg[i] == 0x3000;
+    for (ULONG i = 0; spaces && i < str->cGlyphs; ++i)
+        spaces = str->pwszOrg[i] == 0x20 || str->pwszOrg[i] == 0x3000;
     if (spaces) return 0;
     if (str->cGlyphs >= 2 && XLTextDirection(str, str->cGlyphs, str->pgp) == 0) return 0;
     const LONG red = (color >> 16) & 0xFF, green = (color >> 8) & 0xFF, blue = color & 0xFF;
@@ -443,12 +523,16 @@ int XLIsRedText(ULONG color, STROBJ* str)
     if (high == low) return 0;
     const LONG diff = high - low, sum = high + low;
     const LONG lightness = (sum + 1) / 2;
-    const LONG saturation = lightness <= 127 ? (diff * 255 + sum / 2) / sum : (diff * 255 + (510 - sum) / 2) / (510 - sum);
+    const LONG saturation =
+        lightness <= 127 ? (diff * 255 + sum / 2) / sum : (diff * 255 + (510 - sum) / 2) / (510 - sum);
     auto delta = [&](LONG c) { return ((high - c) * 42 + diff / 2) / diff; };
     LONG hue;
-    if (red == high) hue = delta(blue) - delta(green);
-    else if (green == high) hue = 85 + delta(red) - delta(blue);
-    else hue = 170 + delta(green) - delta(red);
+    if (red == high)
+        hue = delta(blue) - delta(green);
+    else if (green == high)
+        hue = 85 + delta(red) - delta(blue);
+    else
+        hue = 170 + delta(green) - delta(red);
     if (hue < 0) hue += 255;
     if (hue > 255) hue -= 255;
     const bool redHue = hue <= 8 || hue >= 250;
@@ -487,7 +571,8 @@ int XLDrawRedTextEmphasis(XLPDEV* pdev, BRUSHOBJ* foreground, STROBJ* str, FONTO
         const DWORD saved = static_cast<DWORD>(XLGetParam(pdev, 348, kXLTypeShort));
         const DWORD resolution = 300;
         (void)XLSetParam(348, pdev, &resolution);
-        const int selected = XLSelectMonoPattern(pdev, kXLTargetBrush, 2, color, color, nullptr, 8, 8, 4, rows, false);
+        const int selected =
+            XLSelectMonoPattern(pdev, kXLTargetBrush, 2, color, color, nullptr, 8, 8, 4, rows, false);
         (void)XLSetParam(348, pdev, &saved);
         if (!selected) return 0;
         return FillRect(pdev, box) == 0 ? 1 : 0;
@@ -508,15 +593,26 @@ int XLTextRun(XLPDEV* pdev, BRUSHOBJ* brush, ULONG count, GLYPHPOS* positions, F
     XLFontTables tables{};
     IFIMETRICS* metrics = FONTOBJ_pifi(font);
     XLTextRunInfo run{};
-    if (XLPrepareFontInfo(pdev, font, str, &kind, deviceFont, &run, &tables, metrics) != 0) return 0;
     std::vector<WORD> codes;
+    std::vector<WCHAR> chars;
     try {
         codes.resize(count);
+        if (kind == kXLFontDevice) chars.assign(text, text + count);
     } catch (const std::bad_alloc&) {
         return 0;
     }
+    // A device font takes the characters, mapped to its codes; a character it lacks downloads
+    // the run after all.
+    if (kind == kXLFontDevice) XLMapDeviceFontChars(pdev, font, count, &kind, chars.data(), deviceFont);
+    if (kind != kXLFontDevice) deviceFont = 0xFFFF;
+    if (XLPrepareFontInfo(pdev, font, str, &kind, deviceFont, &run, &tables, metrics) != 0) return 0;
+    if (kind == kXLFontDevice) {
+        for (ULONG i = 0; i < count; ++i) codes[i] = chars[i];
+        return XLWriteText(pdev, font, str, count, positions, codes.data(), &run) == 0 ? 1 : 0;
+    }
     for (ULONG i = 0; i < count; ++i) codes[i] = static_cast<WORD>(positions[i].hg);
-    if (XLEnsureFontDownloaded(pdev, font, str, count, kind, &run, kind == kXLFontOutline ? &tables : nullptr) != 0)
+    if (XLEnsureFontDownloaded(pdev, font, str, count, kind, &run,
+                               kind == kXLFontOutline ? &tables : nullptr) != 0)
         return 0;
     if (XLDownloadGlyphs(pdev, font, str, count, positions, kind, &run, &tables, codes.data()) != 0) return 0;
     return XLWriteText(pdev, font, str, count, positions, codes.data(), &run) == 0 ? 1 : 0;
@@ -537,8 +633,8 @@ BOOL XLDrvTextOut(SURFOBJ* surface, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, R
     if (!XLSelectClip(pdev, clip, 0, nullptr, nullptr)) return FALSE;
     const XLRopPair rops = XLRopPairFromMix(mix);
     if (opaque) {
-        if (!XLSelectBrush(pdev, kXLTargetBrush, brushOrigin, opaqueBrush, &rops) || XLSetNullPen(pdev) != 0 ||
-            XLSetFillMode(pdev, 1) != 0 || FillRect(pdev, *opaque) != 0)
+        if (!XLSelectBrush(pdev, kXLTargetBrush, brushOrigin, opaqueBrush, &rops) ||
+            XLSetNullPen(pdev) != 0 || XLSetFillMode(pdev, 1) != 0 || FillRect(pdev, *opaque) != 0)
             return FALSE;
     }
     DWORD emphasis = 0;
@@ -549,7 +645,9 @@ BOOL XLDrvTextOut(SURFOBJ* surface, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, R
         if (emphasis != 0 && XLGetEffectiveParam(pdev, 270, kXLTypeByte, 1) == 1) textBrush.iSolidColor = 0;
     }
     auto runs = [&](bool secondPass) {
-        if (str->pgp) return XLTextRun(pdev, &textBrush, str->cGlyphs, str->pgp, font, str, str->pwszOrg, mix, secondPass) != 0;
+        if (str->pgp)
+            return XLTextRun(pdev, &textBrush, str->cGlyphs, str->pgp, font, str, str->pwszOrg, mix,
+                             secondPass) != 0;
         STROBJ_vEnumStart(str);
         ULONG done = 0;
         for (;;) {
@@ -557,8 +655,8 @@ BOOL XLDrvTextOut(SURFOBJ* surface, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, R
             GLYPHPOS* positions = nullptr;
             const BOOL more = STROBJ_bEnum(str, &count, &positions);
             if (count && done + count > str->cGlyphs) return false;
-            if (count && !XLTextRun(pdev, &textBrush, count, positions, font, str, str->pwszOrg ? str->pwszOrg + done : nullptr,
-                                    mix, secondPass))
+            if (count && !XLTextRun(pdev, &textBrush, count, positions, font, str,
+                                    str->pwszOrg ? str->pwszOrg + done : nullptr, mix, secondPass))
                 return false;
             done += count;
             if (!more) return true;
