@@ -105,6 +105,12 @@ PVOID OEMQueryFontTree(COemPDEVUni* pdev, ULONG face, ULONG mode)
     return metrics ? const_cast<FD_KERNINGPAIR*>(XLFontKerningPairs(metrics)) : nullptr;
 }
 
+IFIMETRICS* OEMQueryFont(COemPDEVUni* pdev, ULONG face)
+{
+    XLFontMetrics* metrics = XLOfferedFont(pdev ? pdev->m_pXLPDEV : nullptr, face);
+    return metrics ? XLFontIfi(metrics) : nullptr;
+}
+
 LONG OEMQueryFontData(SURFOBJ* surface, FONTOBJ* font, ULONG mode, HGLYPH glyph, GLYPHDATA* data,
                       PVOID buffer, ULONG size)
 {

@@ -29,6 +29,9 @@ BOOL OEMTextOut(SURFOBJ* surface, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, REC
 // XLDrvQueryFontData. OEMQueryAdvanceWidths: to XLQueryAdvanceWidths (TRUE for a count of 0).
 class COemPDEVUni;
 PVOID OEMQueryFontTree(COemPDEVUni* pdev, ULONG face, ULONG mode);
+// The IFIMETRICS of offered font `face` (1-based), as the engine learns the device fonts; null
+// outside the offered fonts or for a bad context.
+IFIMETRICS* OEMQueryFont(COemPDEVUni* pdev, ULONG face);
 LONG OEMQueryFontData(SURFOBJ* surface, FONTOBJ* font, ULONG mode, HGLYPH glyph, GLYPHDATA* data,
                       PVOID buffer, ULONG size);
 BOOL OEMQueryAdvanceWidths(COemPDEVUni* pdev, FONTOBJ* font, ULONG mode, const HGLYPH* glyphs, USHORT* widths,

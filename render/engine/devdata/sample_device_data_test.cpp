@@ -137,11 +137,11 @@ TEST_F(SampleDeviceDataTest, DeviceFonts)
     ASSERT_EQ(XLDddGetByOrdinal(true, &m_data->keys, &m_data->values, kXLDddNodeFont, 2, &node), kXLDddOk);
     CXLDddNodePtr<XLDddFontNode> font(static_cast<XLDddFontNode*>(node));
     EXPECT_EQ(font->name.text, u"Helvetica");
-    EXPECT_EQ(font->secondName.text, u"NimbusSans      ");
+    EXPECT_EQ(font->secondName.text, u"Helvetica       ");
     ASSERT_EQ(font->firstNames.size(), 2u);
     EXPECT_EQ(font->firstNames[0].text, u"Arial");
     EXPECT_EQ(font->firstNames[1].text, u"DejaVu Sans");
-    EXPECT_EQ(font->attribute, 0);
+    EXPECT_EQ(font->attribute, 629);
     ASSERT_EQ(font->fontData.size(), font->fontDataLength);
     // The record: its size field, the face name at its offset (from the seventh byte).
     const BYTE* r = font->fontData.data();
@@ -175,7 +175,7 @@ TEST_F(SampleDeviceDataTest, DeviceFonts)
     std::memcpy(&number, value, 4);
     EXPECT_EQ(kind, 10);
     EXPECT_EQ(number, 600u);
-    EXPECT_EQ(XLDddGetByOrdinal(false, &m_data->keys, &m_data->values, kXLDddNodeFont, 5, &node),
+    EXPECT_EQ(XLDddGetByOrdinal(false, &m_data->keys, &m_data->values, kXLDddNodeFont, 4, &node),
               kXLDddNotFound);
 }
 

@@ -141,7 +141,7 @@ protected:
         ASSERT_TRUE(m_sample.Build());
         m_dc = std::make_unique<plvrendertest::CDeviceContext>(&m_sample.Manager(), m_sample.Printer());
         ASSERT_NE(m_dc->Context(), nullptr);
-        ASSERT_EQ(m_dc->Context()->deviceFontCount, 3);
+        ASSERT_EQ(m_dc->Context()->deviceFontCount, 2);
     }
     // Offered font `face` (2: Helvetica) at `points` on a device of `dpi`.
     FONTOBJ* Font(ULONG face, double points, double dpi)
@@ -227,7 +227,7 @@ TEST_F(XLFontQueriesContextTest, GlyphMetricsAndRefusals)
     EXPECT_NEAR(widths[1], 222 * s * 16, 9);
 
     EXPECT_EQ(XLDrvQueryFontData(surface, font, QFD_GLYPHANDOUTLINE, 'A', &g, nullptr, 0), -1);
-    for (ULONG face : {0u, 4u}) {
+    for (ULONG face : {0u, 3u}) {
         SetLastError(0);
         FONTOBJ* other =
             PlvDeviceFontCreate(face ? face : 1, XLFontIfi(m_dc->Context()->deviceFonts->metrics[0]),
@@ -253,7 +253,7 @@ TEST_F(XLFontQueriesContextTest, GlyphSets)
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(XLDrvQueryFontTree(m_dc->Context(), 2), set);
     EXPECT_EQ(XLDrvQueryFontTree(m_dc->Context(), 0), nullptr);
-    EXPECT_EQ(XLDrvQueryFontTree(m_dc->Context(), 4), nullptr);
+    EXPECT_EQ(XLDrvQueryFontTree(m_dc->Context(), 3), nullptr);
     EXPECT_EQ(set->cGlyphsSupported, 256u);
     // The euro sign is byte 0x80 of code page 1252; 'A' is 0x41.
     bool euro = false, letter = false;
