@@ -414,4 +414,35 @@ TEST(XLDeviceFontsTest, DefaultFontNeedsItsIdentifier)
     EngDeletePalette(pdev.defaultPalette);
 }
 
+// The sample's resident fonts have the widths of the metric-compatible free fonts, as FreeType
+// measures them, so that text set by these widths lines up with what the printer prints.
+TEST(XLDeviceFontsTest, SampleWidthsAreTheFreeFonts)
+{
+    plvtest::CSampleDdm sample;
+    ASSERT_TRUE(sample.Build());
+    plvrendertest::CDeviceContext dc(&sample.Manager(), sample.Printer());
+    ASSERT_NE(dc.Context(), nullptr);
+    const XLDeviceFontTables* t = dc.Context()->deviceFonts;
+    ASSERT_NE(t, nullptr);
+    const struct
+    {
+        WORD record;
+        const char* file;
+    } rows[] = {{1, "NimbusSans-Regular.otf"}, {2, "NimbusSans-Bold.otf"}, {0, "NimbusMonoPS-Regular.otf"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        const std::string path = std::string("/usr/share/fonts/opentype/urw-base35/") + row.file;
+        std::unique_ptr<FONTOBJ, void (*)(FONTOBJ*)> face(
+            PlvFontCreate(path.c_str(), u"Free", XFORML{1, 0, 0, 1, 0, 0}, FO_TYPE_TRUETYPE, 1), PlvFontDelete);
+        ASSERT_NE(face, nullptr);
+        const double unitsPerEm = FONTOBJ_pifi(face.get())->fwdUnitsPerEm;
+        ASSERT_GT(unitsPerEm, 0);
+        ASSERT_NE(t->records[row.record], nullptr);
+        for (char32_t c = 32; c <= 126; ++c) {
+            const double advance = PlvFontAdvance(face.get(), PlvFontGlyph(face.get(), c)) * 1000 / unitsPerEm;
+            EXPECT_NEAR(t->records[row.record]->widths[c], advance, 0.5) << static_cast<char>(c);
+        }
+    }
+}
+
 } // namespace
