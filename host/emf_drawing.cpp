@@ -637,7 +637,7 @@ private:
         const LONG refX = S32(r, 36), refY = S32(r, 40);
         const DWORD chars = U32(r, 44), offString = U32(r, 48), options = U32(r, 52), offDx = U32(r, 72);
         const RECTL box{S32(r, 56), S32(r, 60), S32(r, 64), S32(r, 68)};
-        constexpr DWORD kOpaque = 0x2, kGlyphIndex = 0x10, kPdy = 0x2000;
+        constexpr DWORD kGlyphIndex = 0x10, kPdy = 0x2000;
         // Glyph indexes belong to an installed face.
         if (options & kGlyphIndex) return false;
         const size_t dxStep = (options & kPdy) ? 8 : 4;
@@ -696,72 +696,13 @@ private:
             advances.push_back(dx);
             total += dx;
         }
-        POINTL ref{refX, refY};
-        if (m_state.textAlign & 1) ref = m_state.current;
-        double along = 0;
-        switch (m_state.textAlign & 6) {
-        case 2: along = -total; break;
-        case 6: along = -total / 2; break;
-        default: break;
-        }
-        const double up = ascent * k, low = descent * k;
-        double down = 0;
-        if ((m_state.textAlign & 24) == 0) down = up;
-        else if ((m_state.textAlign & 24) == 8) down = -low;
-        const POINTFIX origin = Device(ref.x + bx * along + gx * down, ref.y + by * along + gy * down);
-        std::vector<POINTL> positions;
-        double pen = 0;
-        LONG minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
-        for (size_t i = 0; i < glyphs.size(); ++i) {
-            const auto [px, py] = linear(bx * pen, by * pen);
-            const POINTL p{DeviceUnits(origin.x / 16.0 + px), DeviceUnits(origin.y / 16.0 + py)};
-            positions.push_back(p);
-            pen += advances[i];
-            for (double d : {-up, low}) {
-                const auto [qx, qy] = linear(gx * d, gy * d);
-                minX = std::min(minX, DeviceUnits(p.x + qx)), maxX = std::max(maxX, DeviceUnits(p.x + qx));
-                minY = std::min(minY, DeviceUnits(p.y + qy)), maxY = std::max(maxY, DeviceUnits(p.y + qy));
-            }
-        }
-        if (m_state.textAlign & 1) {
-            const double end = along + total;
-            m_state.current = POINTL{DeviceUnits(ref.x + bx * end), DeviceUnits(ref.y + by * end)};
-        }
-        const bool horizontal = std::fabs(b2) < 1e-9 && b1 > 0;
-        std::unique_ptr<STROBJ, void (*)(STROBJ*)> str(
-            PlvStrCreate(font.get(), glyphs.data(), positions.data(), ULONG(glyphs.size()), text.data(),
-                         horizontal ? SO_HORIZONTAL : 0, 0, RECTL{minX, minY, maxX + 1, maxY + 1}, 0),
-            PlvStrDelete);
-        if (!str) return true;
-        std::vector<RECTL> extra;
-        if (horizontal && (m_state.font.lfUnderline || m_state.font.lfStrikeOut)) {
-            const double thickness = std::max(1.0, std::fabs(ifi->fwdUnderscoreSize * g2));
-            const LONG left = positions.front().x, right = DeviceUnits(positions.front().x + linear(bx * total, by * total).first);
-            const LONG base = positions.front().y;
-            if (m_state.font.lfUnderline) {
-                const LONG top = base + DeviceUnits(-ifi->fwdUnderscorePosition * g2 - thickness / 2);
-                extra.push_back(RECTL{left, top, right, top + DeviceUnits(thickness)});
-            }
-            if (m_state.font.lfStrikeOut) {
-                const LONG top = base - DeviceUnits(ifi->fwdStrikeoutPosition * g2);
-                extra.push_back(RECTL{left, top, right, top + DeviceUnits(thickness)});
-            }
-            extra.push_back(RECTL{0, 0, 0, 0});
-        }
-        RECTL opaque{};
-        const bool opaqueBox = (options & kOpaque) && box.right > box.left && box.bottom > box.top;
-        if (opaqueBox) opaque = DeviceRect(box.left, box.top, box.right, box.bottom);
-        std::unique_ptr<CLIPOBJ, void (*)(CLIPOBJ*)> clip(MakeClip(), EngDeleteClip);
-        std::unique_ptr<BRUSHOBJ, void (*)(BRUSHOBJ*)> fore(PlvBrushCreateSolid(DeviceColor(m_state.textColor)),
-                                                            PlvBrushDelete);
-        std::unique_ptr<BRUSHOBJ, void (*)(BRUSHOBJ*)> back(PlvBrushCreateSolid(DeviceColor(m_state.bkColor)),
-                                                            PlvBrushDelete);
-        const MIX mix = R2_COPYPEN | ((m_state.bkMode == 1 ? R2_NOP : R2_COPYPEN) << 8);
-        const BOOL ok = OEMTextOut(m_surface, str.get(), font.get(), clip.get(), extra.empty() ? nullptr : extra.data(),
-                                   opaqueBox ? &opaque : nullptr, fore.get(), back.get(), nullptr, mix);
-        ++m_playback->played;
-        if (!ok) ++m_playback->failed;
-        return true;
+        CTextLine line{refX, refY, options, box, t, bx, by, gx, gy, g2};
+        line.ascent = ascent * k;
+        line.descent = descent * k;
+        line.underlineThickness = ifi->fwdUnderscoreSize;
+        line.underlinePosition = ifi->fwdUnderscorePosition;
+        line.strikeHeight = ifi->fwdStrikeoutPosition;
+        return SetLine(line, font.get(), glyphs, text, advances, total, 0);
     }
 
     // A line of text: the logical font realized on an installed face at the page's transform,
@@ -773,7 +714,7 @@ private:
         const LONG refX = S32(r, 36), refY = S32(r, 40);
         const DWORD chars = U32(r, 44), offString = U32(r, 48), options = U32(r, 52), offDx = U32(r, 72);
         const RECTL box{S32(r, 56), S32(r, 60), S32(r, 64), S32(r, 68)};
-        constexpr DWORD kOpaque = 0x2, kGlyphIndex = 0x10, kPdy = 0x2000;
+        constexpr DWORD kGlyphIndex = 0x10, kPdy = 0x2000;
         if (chars == 0) return true;
         if (offString > r.size() || chars > (r.size() - offString) / 2) return false;
         const size_t dxStep = (options & kPdy) ? 8 : 4;
@@ -834,8 +775,45 @@ private:
             advances.push_back(dx);
             total += dx;
         }
+        CTextLine line{refX, refY, options, box, t, bx, by, gx, gy, g2};
+        line.ascent = fm.winAscent * em / upem;
+        line.descent = fm.winDescent * em / upem;
+        line.underlineThickness = fm.underlineThickness;
+        line.underlinePosition = fm.underlinePosition;
+        line.strikeHeight = fm.winAscent * 0.3;
+        return SetLine(line, font.get(), glyphs, text, advances, total,
+                       (options & kGlyphIndex) ? SO_GLYPHINDEX_TEXTOUT : 0);
+    }
+
+    // What a line of text is set by: the record's reference point, options and box, the page's
+    // transform with the baseline (b) and "down" (g) directions and g's device length per design
+    // unit (g2), the face's extents in logical units and its bars in design units.
+    struct CTextLine
+    {
+        LONG refX, refY;
+        DWORD options;
+        RECTL box;
+        CMatrix t;
+        double bx, by, gx, gy, g2;
+        double ascent = 0, descent = 0;
+        double underlineThickness = 0, underlinePosition = 0, strikeHeight = 0;
+    };
+
+    // Places the glyphs of a line along its baseline by their advances (logical units), aligned
+    // as the alignment asks, and hands them to the text hook with the underline and strike-out
+    // bars and the opaque box.
+    bool SetLine(const CTextLine& line, FONTOBJ* font, const std::vector<HGLYPH>& glyphs,
+                 const std::vector<WCHAR>& text, const std::vector<double>& advances, double total, FLONG accel)
+    {
+        constexpr DWORD kOpaque = 0x2;
+        const double bx = line.bx, by = line.by, gx = line.gx, gy = line.gy, g2 = line.g2;
+        const CMatrix& t = line.t;
+        auto linear = [&](double x, double y) {
+            return std::pair<double, double>{x * t.m11 + y * t.m21, x * t.m12 + y * t.m22};
+        };
+        const auto [b1, b2] = linear(bx, by);
         // The reference point, moved to the start of the baseline as the alignment asks.
-        POINTL ref{refX, refY};
+        POINTL ref{line.refX, line.refY};
         if (m_state.textAlign & 1) ref = m_state.current;
         double along = 0;
         switch (m_state.textAlign & 6) {
@@ -843,7 +821,7 @@ private:
         case 6: along = -total / 2; break;
         default: break;
         }
-        const double ascent = fm.winAscent * em / upem, descent = fm.winDescent * em / upem;
+        const double ascent = line.ascent, descent = line.descent;
         double down = 0; // logical units along "down" from the reference to the baseline
         if ((m_state.textAlign & 24) == 0) down = ascent;
         else if ((m_state.textAlign & 24) == 8) down = -descent;
@@ -868,29 +846,30 @@ private:
         }
         const bool horizontal = std::fabs(b2) < 1e-9 && b1 > 0;
         std::unique_ptr<STROBJ, void (*)(STROBJ*)> str(
-            PlvStrCreate(font.get(), glyphs.data(), positions.data(), ULONG(glyphs.size()), text.data(),
-                         (horizontal ? SO_HORIZONTAL : 0) | ((options & kGlyphIndex) ? SO_GLYPHINDEX_TEXTOUT : 0), 0,
+            PlvStrCreate(font, glyphs.data(), positions.data(), ULONG(glyphs.size()), text.data(),
+                         (horizontal ? SO_HORIZONTAL : 0) | accel, 0,
                          RECTL{minX, minY, maxX + 1, maxY + 1}, 0),
             PlvStrDelete);
         if (!str) return true;
         // Underline and strike-out bars, for text that runs along the page.
         std::vector<RECTL> extra;
         if (horizontal && (m_state.font.lfUnderline || m_state.font.lfStrikeOut)) {
-            const double thickness = std::max(1.0, std::fabs(fm.underlineThickness * g2));
+            const double thickness = std::max(1.0, std::fabs(line.underlineThickness * g2));
             const LONG left = positions.front().x, right = DeviceUnits(positions.front().x + linear(bx * total, by * total).first);
             const LONG base = positions.front().y;
             if (m_state.font.lfUnderline) {
-                const LONG top = base + DeviceUnits(-fm.underlinePosition * g2 - thickness / 2);
+                const LONG top = base + DeviceUnits(-line.underlinePosition * g2 - thickness / 2);
                 extra.push_back(RECTL{left, top, right, top + DeviceUnits(thickness)});
             }
             if (m_state.font.lfStrikeOut) {
-                const LONG top = base - DeviceUnits(fm.winAscent * g2 * 0.3);
+                const LONG top = base - DeviceUnits(line.strikeHeight * g2);
                 extra.push_back(RECTL{left, top, right, top + DeviceUnits(thickness)});
             }
             extra.push_back(RECTL{0, 0, 0, 0});
         }
         RECTL opaque{};
-        const bool opaqueBox = (options & kOpaque) && box.right > box.left && box.bottom > box.top;
+        const RECTL& box = line.box;
+        const bool opaqueBox = (line.options & kOpaque) && box.right > box.left && box.bottom > box.top;
         if (opaqueBox) opaque = DeviceRect(box.left, box.top, box.right, box.bottom);
         std::unique_ptr<CLIPOBJ, void (*)(CLIPOBJ*)> clip(MakeClip(), EngDeleteClip);
         std::unique_ptr<BRUSHOBJ, void (*)(BRUSHOBJ*)> fore(PlvBrushCreateSolid(DeviceColor(m_state.textColor)),
@@ -898,7 +877,7 @@ private:
         std::unique_ptr<BRUSHOBJ, void (*)(BRUSHOBJ*)> back(PlvBrushCreateSolid(DeviceColor(m_state.bkColor)),
                                                             PlvBrushDelete);
         const MIX mix = R2_COPYPEN | ((m_state.bkMode == 1 ? R2_NOP : R2_COPYPEN) << 8);
-        const BOOL ok = OEMTextOut(m_surface, str.get(), font.get(), clip.get(), extra.empty() ? nullptr : extra.data(),
+        const BOOL ok = OEMTextOut(m_surface, str.get(), font, clip.get(), extra.empty() ? nullptr : extra.data(),
                                    opaqueBox ? &opaque : nullptr, fore.get(), back.get(), nullptr, mix);
         ++m_playback->played;
         if (!ok) ++m_playback->failed;

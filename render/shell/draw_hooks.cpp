@@ -1,8 +1,8 @@
 #include "render/shell/draw_hooks.h"
 
-#include "render/engine/XLPDEV.h"
 #include "render/engine/draw/XLBrush.h"
 #include "render/engine/draw/XLPath.h"
+#include "render/engine/XLPDEV.h"
 #include "render/engine/text/XLFontQueries.h"
 #include "render/engine/text/XLText.h"
 #include "render/engine/trace/trace_log.h"
@@ -31,8 +31,7 @@ BOOL Refuse(const char* name)
 
 } // namespace
 
-BOOL OEMRealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask, XLATEOBJ* xlate,
-                     ULONG hatch)
+BOOL OEMRealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask, XLATEOBJ* xlate, ULONG hatch)
 {
     (void)XLTraceIn("DrvRealizeBrush");
     const BOOL result = XLDrvRealizeBrush(brush, target, pattern, mask, xlate, hatch);
@@ -45,13 +44,14 @@ BOOL OEMStrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xfo
 {
     (void)XLTraceIn("DrvStrokePath");
     if (!StrokeArgumentsOk(surface, path, xform, line)) return Refuse("DrvStrokePath");
-    const BOOL result = XLDrvPath(surface, path, clip, xform, brush, line, nullptr, brushOrigin, mix, 0, 1);
+    const BOOL result =
+        XLDrvPath(surface, path, clip, xform, brush, line, nullptr, brushOrigin, mix, 0, 1);
     (void)XLTraceOut("DrvStrokePath RetValue = %d", result);
     return result;
 }
 
-BOOL OEMFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin,
-                 MIX mix, FLONG options)
+BOOL OEMFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix,
+                 FLONG options)
 {
     (void)XLTraceIn("DrvFillPath");
     if (!surface || !path) return Refuse("DrvFillPath");
@@ -61,9 +61,8 @@ BOOL OEMFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush
     return result;
 }
 
-BOOL OEMStrokeAndFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform,
-                          BRUSHOBJ* strokeBrush, LINEATTRS* line, BRUSHOBJ* fillBrush, POINTL* brushOrigin,
-                          MIX mix, FLONG options)
+BOOL OEMStrokeAndFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* strokeBrush,
+                          LINEATTRS* line, BRUSHOBJ* fillBrush, POINTL* brushOrigin, MIX mix, FLONG options)
 {
     (void)XLTraceIn("DrvStrokeAndFillPath");
     if (!StrokeArgumentsOk(surface, path, xform, line)) return Refuse("DrvStrokeAndFillPath");
@@ -77,8 +76,7 @@ BOOL OEMTextOut(SURFOBJ* surface, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, REC
                 BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush, POINTL* brushOrigin, MIX mix)
 {
     (void)XLTraceIn("DrvTextOut");
-    const BOOL result =
-        XLDrvTextOut(surface, str, font, clip, extra, opaque, foreground, opaqueBrush, brushOrigin, mix);
+    const BOOL result = XLDrvTextOut(surface, str, font, clip, extra, opaque, foreground, opaqueBrush, brushOrigin, mix);
     (void)XLTraceOut("DrvTextOut RetValue = %d", result);
     return result;
 }
@@ -142,15 +140,13 @@ BOOL Traced(const char* name, BOOL result)
 
 } // namespace
 
-BOOL OEMBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
-               RECTL* targetRect, POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush,
-               POINTL* brushOrigin, ULONG rop4)
+BOOL OEMBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
+               POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin, ULONG rop4)
 {
     (void)XLTraceIn("DrvBitBlt");
     RECTL sourceRect = SourceAt(sourcePoint, targetRect);
-    return Traced("DrvBitBlt",
-                  XLDrvBitBlt(target, source, mask, clip, xlate, targetRect, source ? &sourceRect : nullptr,
-                              maskPoint, brush, brushOrigin, rop4, kXLBlitImage));
+    return Traced("DrvBitBlt", XLDrvBitBlt(target, source, mask, clip, xlate, targetRect, source ? &sourceRect : nullptr,
+                                           maskPoint, brush, brushOrigin, rop4, kXLBlitImage));
 }
 
 BOOL OEMCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
@@ -158,25 +154,25 @@ BOOL OEMCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlat
 {
     (void)XLTraceIn("DrvCopyBits");
     RECTL sourceRect = SourceAt(sourcePoint, targetRect);
-    return Traced("DrvCopyBits", XLDrvBitBlt(target, source, nullptr, clip, xlate, targetRect, &sourceRect,
-                                             nullptr, nullptr, nullptr, 0xCCCC, kXLBlitImage));
+    return Traced("DrvCopyBits", XLDrvBitBlt(target, source, nullptr, clip, xlate, targetRect, &sourceRect, nullptr,
+                                             nullptr, nullptr, 0xCCCC, kXLBlitImage));
 }
 
-BOOL OEMStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, void*,
-                   POINTL*, RECTL* targetRect, RECTL* sourceRect, POINTL* maskPoint, ULONG)
+BOOL OEMStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, void*, POINTL*,
+                   RECTL* targetRect, RECTL* sourceRect, POINTL* maskPoint, ULONG)
 {
     (void)XLTraceIn("DrvStretchBlt");
-    return Traced("DrvStretchBlt", XLDrvBitBlt(target, source, mask, clip, xlate, targetRect, sourceRect,
-                                               maskPoint, nullptr, nullptr, 0xCCCC, kXLBlitImage));
+    return Traced("DrvStretchBlt", XLDrvBitBlt(target, source, mask, clip, xlate, targetRect, sourceRect, maskPoint,
+                                               nullptr, nullptr, 0xCCCC, kXLBlitImage));
 }
 
 BOOL OEMStretchBltROP(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, void*,
-                      POINTL*, RECTL* targetRect, RECTL* sourceRect, POINTL* maskPoint, ULONG,
-                      BRUSHOBJ* brush, ULONG rop4)
+                      POINTL*, RECTL* targetRect, RECTL* sourceRect, POINTL* maskPoint, ULONG, BRUSHOBJ* brush,
+                      ULONG rop4)
 {
     (void)XLTraceIn("DrvStretchBltROP");
-    return Traced("DrvStretchBltROP", XLDrvBitBlt(target, source, mask, clip, xlate, targetRect, sourceRect,
-                                                  maskPoint, brush, nullptr, rop4, kXLBlitImage));
+    return Traced("DrvStretchBltROP", XLDrvBitBlt(target, source, mask, clip, xlate, targetRect, sourceRect, maskPoint,
+                                                  brush, nullptr, rop4, kXLBlitImage));
 }
 
 BOOL OEMTransparentBlt(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,

@@ -433,13 +433,15 @@ TEST(XLDeviceFontsTest, SampleWidthsAreTheFreeFonts)
         SCOPED_TRACE(row.file);
         const std::string path = std::string("/usr/share/fonts/opentype/urw-base35/") + row.file;
         std::unique_ptr<FONTOBJ, void (*)(FONTOBJ*)> face(
-            PlvFontCreate(path.c_str(), u"Free", XFORML{1, 0, 0, 1, 0, 0}, FO_TYPE_TRUETYPE, 1), PlvFontDelete);
+            PlvFontCreate(path.c_str(), u"Free", XFORML{1, 0, 0, 1, 0, 0}, FO_TYPE_TRUETYPE, 1),
+            PlvFontDelete);
         ASSERT_NE(face, nullptr);
         const double unitsPerEm = FONTOBJ_pifi(face.get())->fwdUnitsPerEm;
         ASSERT_GT(unitsPerEm, 0);
         ASSERT_NE(t->records[row.record], nullptr);
         for (char32_t c = 32; c <= 126; ++c) {
-            const double advance = PlvFontAdvance(face.get(), PlvFontGlyph(face.get(), c)) * 1000 / unitsPerEm;
+            const double advance =
+                PlvFontAdvance(face.get(), PlvFontGlyph(face.get(), c)) * 1000 / unitsPerEm;
             EXPECT_NEAR(t->records[row.record]->widths[c], advance, 0.5) << static_cast<char>(c);
         }
     }

@@ -60,8 +60,7 @@ bool IsVerticalFace(const WCHAR* face)
 
 const WCHAR* FaceName(IFIMETRICS* ifi)
 {
-    if (!ifi || ifi->dpwszFaceName <= 0 || static_cast<ULONGLONG>(ifi->dpwszFaceName) >= ifi->cjThis)
-        return u"";
+    if (!ifi || ifi->dpwszFaceName <= 0 || static_cast<ULONGLONG>(ifi->dpwszFaceName) >= ifi->cjThis) return u"";
     return reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(ifi) + ifi->dpwszFaceName);
 }
 
@@ -177,12 +176,9 @@ LONG XLVectorAngle(float a, float b)
     const float length = XLHypotF(a, b);
     const float s = b / length;
     LONG degrees;
-    if (s >= 1.0f)
-        degrees = 90;
-    else if (s <= -1.0f)
-        degrees = -90;
-    else
-        degrees = static_cast<LONG>(XLAtan(s / XLSqrtNewton(1.0f - s * s)) * 180.0f / kPi);
+    if (s >= 1.0f) degrees = 90;
+    else if (s <= -1.0f) degrees = -90;
+    else degrees = static_cast<LONG>(XLAtan(s / XLSqrtNewton(1.0f - s * s)) * 180.0f / kPi);
     if (a / length < 0.0f) return 180 - degrees;
     return degrees < 0 ? degrees + 360 : degrees;
 }
@@ -341,9 +337,8 @@ void XLMakeFontName(XLPDEV* pdev, FONTOBJ* font, STROBJ*, int kind, WORD deviceF
         append(buffer);
     }
     if (kind == kXLFontBitmap) {
-        std::snprintf(buffer, sizeof buffer, ":%08X:%04u:%08X",
-                      static_cast<unsigned>(FloatBits(run->charSize)), static_cast<unsigned>(run->angle),
-                      static_cast<unsigned>(FloatBits(run->scaleX)));
+        std::snprintf(buffer, sizeof buffer, ":%08X:%04u:%08X", static_cast<unsigned>(FloatBits(run->charSize)),
+                      static_cast<unsigned>(run->angle), static_cast<unsigned>(FloatBits(run->scaleX)));
         append(buffer);
         append(":BM");
         if (font->flFontType & FO_SIM_BOLD) append(":B");
@@ -368,8 +363,8 @@ void XLMakeFontName(XLPDEV* pdev, FONTOBJ* font, STROBJ*, int kind, WORD deviceF
     run->fontName[length] = 0;
 }
 
-int XLPrepareFontInfo(XLPDEV* pdev, FONTOBJ* font, STROBJ* str, int* kind, WORD deviceFont,
-                      XLTextRunInfo* run, XLFontTables* tables, IFIMETRICS* metrics)
+int XLPrepareFontInfo(XLPDEV* pdev, FONTOBJ* font, STROBJ* str, int* kind, WORD deviceFont, XLTextRunInfo* run,
+                      XLFontTables* tables, IFIMETRICS* metrics)
 {
     if (!pdev || !font || !kind || !run || !tables) return -1;
     *run = XLTextRunInfo{};
@@ -400,15 +395,15 @@ int XLPrepareFontInfo(XLPDEV* pdev, FONTOBJ* font, STROBJ* str, int* kind, WORD 
     return 0;
 }
 
-int XLWriteText(XLPDEV* pdev, FONTOBJ*, STROBJ* str, ULONG count, const GLYPHPOS* positions,
-                const WORD* codes, const XLTextRunInfo* run)
+int XLWriteText(XLPDEV* pdev, FONTOBJ*, STROBJ* str, ULONG count, const GLYPHPOS* positions, const WORD* codes,
+                const XLTextRunInfo* run)
 {
     if (!pdev || !str || !positions || !codes || !run || count == 0 || count > 0xFFFF) return -1;
     std::vector<SHORT> dx, dy;
     try {
         if (str->ulCharInc != 0) {
             const LONG step = (str->flAccel & SO_REVERSED) ? -static_cast<LONG>(str->ulCharInc)
-                                                           : static_cast<LONG>(str->ulCharInc);
+                                                            : static_cast<LONG>(str->ulCharInc);
             (str->flAccel & SO_HORIZONTAL ? dx : dy).assign(count, Clamp16(step));
         } else {
             bool sameX = true, sameY = true;
@@ -419,13 +414,11 @@ int XLWriteText(XLPDEV* pdev, FONTOBJ*, STROBJ* str, ULONG count, const GLYPHPOS
             if (count == 1) sameX = false;
             if (!sameX) {
                 dx.resize(count, 0);
-                for (ULONG i = 0; i + 1 < count; ++i)
-                    dx[i] = Clamp16(positions[i + 1].ptl.x - positions[i].ptl.x);
+                for (ULONG i = 0; i + 1 < count; ++i) dx[i] = Clamp16(positions[i + 1].ptl.x - positions[i].ptl.x);
             }
             if (!sameY && count > 1) {
                 dy.resize(count, 0);
-                for (ULONG i = 0; i + 1 < count; ++i)
-                    dy[i] = Clamp16(positions[i + 1].ptl.y - positions[i].ptl.y);
+                for (ULONG i = 0; i + 1 < count; ++i) dy[i] = Clamp16(positions[i + 1].ptl.y - positions[i].ptl.y);
             }
         }
     } catch (const std::bad_alloc&) {
@@ -475,8 +468,7 @@ int XLWriteText(XLPDEV* pdev, FONTOBJ*, STROBJ* str, ULONG count, const GLYPHPOS
             return -1;
     }
     const WORD nameLength = static_cast<WORD>(strnlen(run->fontName, kXLFontNameMax));
-    if (XLSetFont(pdev, nameLength, reinterpret_cast<const BYTE*>(run->fontName), run->charSize,
-                  run->symbolSet) != 0)
+    if (XLSetFont(pdev, nameLength, reinterpret_cast<const BYTE*>(run->fontName), run->charSize, run->symbolSet) != 0)
         return -1;
     if (XLSetCursor(pdev, positions[0].ptl) != 0) return -1;
     if (!known || static_cast<WORD>(t.angle) != run->angle) {
@@ -514,8 +506,7 @@ int XLIsRedText(ULONG color, STROBJ* str)
 {
     if (!str) return 0;
     bool spaces = str->pwszOrg != nullptr;
-    for (ULONG i = 0; spaces && i < str->cGlyphs; ++i)
-        spaces = str->pwszOrg[i] == 0x20 || str->pwszOrg[i] == 0x3000;
+    for (ULONG i = 0; spaces && i < str->cGlyphs; ++i) spaces = str->pwszOrg[i] == 0x20 || str->pwszOrg[i] == 0x3000;
     if (spaces) return 0;
     if (str->cGlyphs >= 2 && XLTextDirection(str, str->cGlyphs, str->pgp) == 0) return 0;
     const LONG red = (color >> 16) & 0xFF, green = (color >> 8) & 0xFF, blue = color & 0xFF;
@@ -523,16 +514,12 @@ int XLIsRedText(ULONG color, STROBJ* str)
     if (high == low) return 0;
     const LONG diff = high - low, sum = high + low;
     const LONG lightness = (sum + 1) / 2;
-    const LONG saturation =
-        lightness <= 127 ? (diff * 255 + sum / 2) / sum : (diff * 255 + (510 - sum) / 2) / (510 - sum);
+    const LONG saturation = lightness <= 127 ? (diff * 255 + sum / 2) / sum : (diff * 255 + (510 - sum) / 2) / (510 - sum);
     auto delta = [&](LONG c) { return ((high - c) * 42 + diff / 2) / diff; };
     LONG hue;
-    if (red == high)
-        hue = delta(blue) - delta(green);
-    else if (green == high)
-        hue = 85 + delta(red) - delta(blue);
-    else
-        hue = 170 + delta(green) - delta(red);
+    if (red == high) hue = delta(blue) - delta(green);
+    else if (green == high) hue = 85 + delta(red) - delta(blue);
+    else hue = 170 + delta(green) - delta(red);
     if (hue < 0) hue += 255;
     if (hue > 255) hue -= 255;
     const bool redHue = hue <= 8 || hue >= 250;
@@ -571,8 +558,7 @@ int XLDrawRedTextEmphasis(XLPDEV* pdev, BRUSHOBJ* foreground, STROBJ* str, FONTO
         const DWORD saved = static_cast<DWORD>(XLGetParam(pdev, 348, kXLTypeShort));
         const DWORD resolution = 300;
         (void)XLSetParam(348, pdev, &resolution);
-        const int selected =
-            XLSelectMonoPattern(pdev, kXLTargetBrush, 2, color, color, nullptr, 8, 8, 4, rows, false);
+        const int selected = XLSelectMonoPattern(pdev, kXLTargetBrush, 2, color, color, nullptr, 8, 8, 4, rows, false);
         (void)XLSetParam(348, pdev, &saved);
         if (!selected) return 0;
         return FillRect(pdev, box) == 0 ? 1 : 0;
@@ -611,8 +597,7 @@ int XLTextRun(XLPDEV* pdev, BRUSHOBJ* brush, ULONG count, GLYPHPOS* positions, F
         return XLWriteText(pdev, font, str, count, positions, codes.data(), &run) == 0 ? 1 : 0;
     }
     for (ULONG i = 0; i < count; ++i) codes[i] = static_cast<WORD>(positions[i].hg);
-    if (XLEnsureFontDownloaded(pdev, font, str, count, kind, &run,
-                               kind == kXLFontOutline ? &tables : nullptr) != 0)
+    if (XLEnsureFontDownloaded(pdev, font, str, count, kind, &run, kind == kXLFontOutline ? &tables : nullptr) != 0)
         return 0;
     if (XLDownloadGlyphs(pdev, font, str, count, positions, kind, &run, &tables, codes.data()) != 0) return 0;
     return XLWriteText(pdev, font, str, count, positions, codes.data(), &run) == 0 ? 1 : 0;
@@ -633,8 +618,8 @@ BOOL XLDrvTextOut(SURFOBJ* surface, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, R
     if (!XLSelectClip(pdev, clip, 0, nullptr, nullptr)) return FALSE;
     const XLRopPair rops = XLRopPairFromMix(mix);
     if (opaque) {
-        if (!XLSelectBrush(pdev, kXLTargetBrush, brushOrigin, opaqueBrush, &rops) ||
-            XLSetNullPen(pdev) != 0 || XLSetFillMode(pdev, 1) != 0 || FillRect(pdev, *opaque) != 0)
+        if (!XLSelectBrush(pdev, kXLTargetBrush, brushOrigin, opaqueBrush, &rops) || XLSetNullPen(pdev) != 0 ||
+            XLSetFillMode(pdev, 1) != 0 || FillRect(pdev, *opaque) != 0)
             return FALSE;
     }
     DWORD emphasis = 0;
@@ -645,9 +630,7 @@ BOOL XLDrvTextOut(SURFOBJ* surface, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, R
         if (emphasis != 0 && XLGetEffectiveParam(pdev, 270, kXLTypeByte, 1) == 1) textBrush.iSolidColor = 0;
     }
     auto runs = [&](bool secondPass) {
-        if (str->pgp)
-            return XLTextRun(pdev, &textBrush, str->cGlyphs, str->pgp, font, str, str->pwszOrg, mix,
-                             secondPass) != 0;
+        if (str->pgp) return XLTextRun(pdev, &textBrush, str->cGlyphs, str->pgp, font, str, str->pwszOrg, mix, secondPass) != 0;
         STROBJ_vEnumStart(str);
         ULONG done = 0;
         for (;;) {
@@ -655,8 +638,8 @@ BOOL XLDrvTextOut(SURFOBJ* surface, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, R
             GLYPHPOS* positions = nullptr;
             const BOOL more = STROBJ_bEnum(str, &count, &positions);
             if (count && done + count > str->cGlyphs) return false;
-            if (count && !XLTextRun(pdev, &textBrush, count, positions, font, str,
-                                    str->pwszOrg ? str->pwszOrg + done : nullptr, mix, secondPass))
+            if (count && !XLTextRun(pdev, &textBrush, count, positions, font, str, str->pwszOrg ? str->pwszOrg + done : nullptr,
+                                    mix, secondPass))
                 return false;
             done += count;
             if (!more) return true;

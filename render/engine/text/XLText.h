@@ -24,15 +24,14 @@ int XLTextRun(XLPDEV* pdev, BRUSHOBJ* brush, ULONG count, GLYPHPOS* positions, F
               const WCHAR* text, MIX mix, bool secondPass);
 // 0 with the kind (kXLFont...), the device font index (0xFFFF for none) and whether the string
 // is glyph indexes; -1 when a device font is not in the list.
-int XLChooseFontKind(XLPDEV* pdev, FONTOBJ* font, STROBJ* str, int* kind, WORD* deviceFont,
-                     bool* glyphIndexes);
+int XLChooseFontKind(XLPDEV* pdev, FONTOBJ* font, STROBJ* str, int* kind, WORD* deviceFont, bool* glyphIndexes);
 // The characters of a run in device font `deviceFont` become its codes: character set 128 maps
 // 0xA0 and 0xA5, sets 2 and 255 the private range 0xF000-0xF0FF; for a TrueType face mapped onto
 // the device font each character becomes its ANSI code, and one without a code or a width in the
 // device font turns *kind into a download.
 void XLMapDeviceFontChars(XLPDEV* pdev, FONTOBJ* font, ULONG count, int* kind, WCHAR* chars, WORD deviceFont);
-int XLPrepareFontInfo(XLPDEV* pdev, FONTOBJ* font, STROBJ* str, int* kind, WORD deviceFont,
-                      XLTextRunInfo* run, XLFontTables* tables, IFIMETRICS* metrics);
+int XLPrepareFontInfo(XLPDEV* pdev, FONTOBJ* font, STROBJ* str, int* kind, WORD deviceFont, XLTextRunInfo* run,
+                      XLFontTables* tables, IFIMETRICS* metrics);
 // The run's font name and symbol set. A name longer than a font node holds is cut to 86 bytes
 // followed by "#" and eight hexadecimal digits of a hash of the whole name, so that two fonts
 // never share a name by the cut.
@@ -40,8 +39,8 @@ void XLMakeFontName(XLPDEV* pdev, FONTOBJ* font, STROBJ* str, int kind, WORD dev
                     XLTextRunInfo* run);
 void XLDecomposeFontTransform(const float m[4], WORD* angle, float* scaleX, float* scaleY, float* shearX,
                               float* shearY);
-int XLWriteText(XLPDEV* pdev, FONTOBJ* font, STROBJ* str, ULONG count, const GLYPHPOS* positions,
-                const WORD* codes, const XLTextRunInfo* run);
+int XLWriteText(XLPDEV* pdev, FONTOBJ* font, STROBJ* str, ULONG count, const GLYPHPOS* positions, const WORD* codes,
+                const XLTextRunInfo* run);
 // 1 for saturated red text that is not all spaces and runs horizontally or vertically.
 int XLIsRedText(ULONG color, STROBJ* str);
 // 1 horizontal, 2 vertical, 0 neither (or fewer than two glyphs).
