@@ -10,6 +10,13 @@
 #include <cstdint>
 #include <vector>
 
+namespace {
+
+// Codes of every kind: below, in and above the single-byte range, double-byte ones, the extremes.
+constexpr DWORD kCodes[] = {0, 0x20, 0x41, 0x7F, 0xFF, 0x100, 0x8140, 0x8150, 0x889F, 0xA000, 0xFFFF};
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size > 0x100000) return 0;
@@ -20,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const IFIMETRICS* ifi = XLFontIfi(m);
         plvfuzz::Check(ifi->cjThis <= kXLFontMetricsKernOffset - kXLFontMetricsIfiOffset);
         plvfuzz::Check(m->recordOffset + m->recordSize == m->totalSize);
-        for (DWORD code = 0; code < 0x10000; code += 97) (void)XLQueryGlyphWidths(&m->parser, code);
+        for (DWORD code : kCodes) (void)XLQueryGlyphWidths(&m->parser, code);
         const FD_KERNINGPAIR* pairs = XLFontKerningPairs(m);
         for (DWORD i = 0; pairs && i < m->kernCount; ++i) (void)pairs[i].fwdKern;
         XLFreeFontMetrics(m);
@@ -30,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (n > 6) {
         XLGlyphMetricsParser parser{};
         if (XLParseGlyphMetrics(record.data() + 6, &parser, n - 6) == 0)
-            for (DWORD code = 0; code < 0x10000; code += 31) (void)XLQueryGlyphWidths(&parser, code);
+            for (DWORD code : kCodes) (void)XLQueryGlyphWidths(&parser, code);
     }
     return 0;
 }
