@@ -11,7 +11,7 @@
 
 namespace plvrendertest {
 
-struct CFontRecordSpec
+struct CFontRecordShape
 {
     int xres = 600, yres = 600;
     int ascent = 800, internalLeading = 0, externalLeading = 200;
@@ -63,7 +63,7 @@ public:
     }
 };
 
-inline std::vector<BYTE> BuildFontRecord(const CFontRecordSpec& s)
+inline std::vector<BYTE> BuildFontRecord(const CFontRecordShape& s)
 {
     CRecordBytes r;
     r.U16(0x100);

@@ -19,7 +19,7 @@
 namespace {
 
 using plvrendertest::BuildFontRecord;
-using plvrendertest::CFontRecordSpec;
+using plvrendertest::CFontRecordShape;
 
 struct CMetricsFree
 {
@@ -27,9 +27,9 @@ struct CMetricsFree
 };
 using CMetricsPtr = std::unique_ptr<XLFontMetrics, CMetricsFree>;
 
-CMetricsPtr Build(const CFontRecordSpec& spec)
+CMetricsPtr Build(const CFontRecordShape& shape)
 {
-    const std::vector<BYTE> r = BuildFontRecord(spec);
+    const std::vector<BYTE> r = BuildFontRecord(shape);
     return CMetricsPtr(XLBuildFontMetrics(nullptr, r.data(), static_cast<DWORD>(r.size())));
 }
 
@@ -64,10 +64,10 @@ TEST(XLDeviceFontsTest, IfiMetrics)
     struct Row
     {
         const char* name;
-        std::function<void(CFontRecordSpec&)> change;
+        std::function<void(CFontRecordShape&)> change;
         std::function<void(const IFIMETRICS&)> check;
     } rows[] = {
-        {"variable pitch", [](CFontRecordSpec&) {},
+        {"variable pitch", [](CFontRecordShape&) {},
          [](const IFIMETRICS& i) {
              EXPECT_EQ(i.flInfo, 0x82010u);
              EXPECT_EQ(i.jWinPitchAndFamily, 0x22);
@@ -79,7 +79,7 @@ TEST(XLDeviceFontsTest, IfiMetrics)
              EXPECT_EQ(std::string(reinterpret_cast<const char*>(i.achVendId), 4), "Unkn");
          }},
         {"fixed pitch",
-         [](CFontRecordSpec& s) {
+         [](CFontRecordShape& s) {
              s.pitch = 0x30;
              s.display = s.family = "Courier";
          },
@@ -89,7 +89,7 @@ TEST(XLDeviceFontsTest, IfiMetrics)
              EXPECT_EQ(i.panose.bProportion, 3); // the modern family's value wins
          }},
         {"double-byte fixed pitch",
-         [](CFontRecordSpec& s) {
+         [](CFontRecordShape& s) {
              s.pitch = 0x10;
              s.charset = 129;
          },
@@ -97,20 +97,20 @@ TEST(XLDeviceFontsTest, IfiMetrics)
              EXPECT_EQ(i.flInfo, 0x10482010u);
              EXPECT_EQ(i.panose.bProportion, 9);
          }},
-        {"weight 0", [](CFontRecordSpec& s) { s.weight = 0; },
+        {"weight 0", [](CFontRecordShape& s) { s.weight = 0; },
          [](const IFIMETRICS& i) {
              EXPECT_EQ(i.usWinWeight, 400);
              EXPECT_EQ(i.panose.bWeight, 5);
          }},
-        {"weight 1200", [](CFontRecordSpec& s) { s.weight = 1200; },
+        {"weight 1200", [](CFontRecordShape& s) { s.weight = 1200; },
          [](const IFIMETRICS& i) { EXPECT_EQ(i.usWinWeight, 400); }},
-        {"weight 700", [](CFontRecordSpec& s) { s.weight = 700; },
+        {"weight 700", [](CFontRecordShape& s) { s.weight = 700; },
          [](const IFIMETRICS& i) {
              EXPECT_EQ(i.usWinWeight, 700);
              EXPECT_EQ(i.panose.bWeight, 8);
          }},
         {"average 0: the rounded mean",
-         [](CFontRecordSpec& s) {
+         [](CFontRecordShape& s) {
              s.first = 65;
              s.last = 67;
              s.widths = {500, 600, 601}; // 1701 / 3 = 567
@@ -121,10 +121,10 @@ TEST(XLDeviceFontsTest, IfiMetrics)
              EXPECT_EQ(i.fwdMaxCharInc, 567); // at least the average
              EXPECT_EQ(i.rclFontBox.right, 567);
          }},
-        {"average given", [](CFontRecordSpec& s) { s.average = 450; },
+        {"average given", [](CFontRecordShape& s) { s.average = 450; },
          [](const IFIMETRICS& i) { EXPECT_EQ(i.fwdAveCharWidth, 450); }},
         {"ascender and descender",
-         [](CFontRecordSpec& s) {
+         [](CFontRecordShape& s) {
              s.ascent = 905;
              s.internalLeading = 120;
              s.externalLeading = 100;
@@ -139,9 +139,9 @@ TEST(XLDeviceFontsTest, IfiMetrics)
              EXPECT_EQ(i.rclFontBox.top, 905);
              EXPECT_EQ(i.rclFontBox.bottom, -215);
          }},
-        {"line gap", [](CFontRecordSpec& s) { s.externalLeading = 150; },
+        {"line gap", [](CFontRecordShape& s) { s.externalLeading = 150; },
          [](const IFIMETRICS& i) { EXPECT_EQ(i.fwdMacLineGap, 150); }},
-        {"strike-out, lower-case ascent 718", [](CFontRecordSpec&) {},
+        {"strike-out, lower-case ascent 718", [](CFontRecordShape&) {},
          [](const IFIMETRICS& i) {
              EXPECT_EQ(i.fwdStrikeoutPosition, 359);
              EXPECT_EQ(i.fwdStrikeoutSize, 50);
@@ -153,16 +153,16 @@ TEST(XLDeviceFontsTest, IfiMetrics)
              EXPECT_EQ(i.fwdSuperscriptYOffset, -350);
              EXPECT_EQ(i.fwdSuperscriptYSize, 580);
          }},
-        {"strike-out, lower-case ascent 901", [](CFontRecordSpec& s) { s.etm[9] = 901; },
+        {"strike-out, lower-case ascent 901", [](CFontRecordShape& s) { s.etm[9] = 901; },
          [](const IFIMETRICS& i) { EXPECT_EQ(i.fwdStrikeoutPosition, 225); }},
         {"underline and strike-out flags",
-         [](CFontRecordSpec& s) {
+         [](CFontRecordShape& s) {
              s.underline = 1;
              s.strikeout = 1;
          },
          [](const IFIMETRICS& i) { EXPECT_EQ(i.fsSelection, 0x12); }},
         {"characters of set 0",
-         [](CFontRecordSpec& s) {
+         [](CFontRecordShape& s) {
              s.defaultChar = 0x80 - 32; // the euro sign
              s.breakChar = 0;
          },
@@ -176,7 +176,7 @@ TEST(XLDeviceFontsTest, IfiMetrics)
              EXPECT_EQ(i.wcLastChar, 0x2122);
          }},
         {"characters of set 128",
-         [](CFontRecordSpec& s) {
+         [](CFontRecordShape& s) {
              s.charset = 128;
              s.pitch = 0x30;
          },
@@ -186,29 +186,29 @@ TEST(XLDeviceFontsTest, IfiMetrics)
              EXPECT_EQ(i.wcLastChar, 0xFFE5);
              EXPECT_EQ(i.wcDefaultChar, 0xFF65);
          }},
-        {"slant", [](CFontRecordSpec& s) { s.etm[11] = -12; },
+        {"slant", [](CFontRecordShape& s) { s.etm[11] = -12; },
          [](const IFIMETRICS& i) {
              EXPECT_EQ(i.lItalicAngle, -12);
              EXPECT_EQ(i.ptlCaret.x, 1);
              EXPECT_EQ(i.ptlCaret.y, 2);
              EXPECT_EQ(i.ptlAspect.x, 600);
          }},
-        {"the decorative family", [](CFontRecordSpec& s) { s.pitch = 0x52; },
+        {"the decorative family", [](CFontRecordShape& s) { s.pitch = 0x52; },
          [](const IFIMETRICS& i) { EXPECT_EQ(i.panose.bFamilyType, 4); }},
-        {"an unknown family", [](CFontRecordSpec& s) { s.pitch = 0x72; },
+        {"an unknown family", [](CFontRecordShape& s) { s.pitch = 0x72; },
          [](const IFIMETRICS& i) {
              EXPECT_EQ(i.panose.bFamilyType, 1);
              EXPECT_EQ(i.panose.bSerifStyle, 1);
          }},
-        {"names from the table", [](CFontRecordSpec& s) { s.display = "Helvetica-Narrow Bd Obl"; },
+        {"names from the table", [](CFontRecordShape& s) { s.display = "Helvetica-Narrow Bd Obl"; },
          [](const IFIMETRICS& i) {
              EXPECT_EQ(Name(&i, i.dpwszFaceName), u"HelveticaNrBdOb");
              EXPECT_EQ(Name(&i, i.dpwszFamilyName), u"HelveticaNrBdOb");
              EXPECT_EQ(Name(&i, i.dpwszStyleName), u"");
          }},
-        {"a name the table lacks", [](CFontRecordSpec& s) { s.display = "Plv Sans"; },
+        {"a name the table lacks", [](CFontRecordShape& s) { s.display = "Plv Sans"; },
          [](const IFIMETRICS& i) { EXPECT_EQ(Name(&i, i.dpwszFaceName), u"Plv Sans"); }},
-        {"three simulations", [](CFontRecordSpec& s) { s.average = 500; },
+        {"three simulations", [](CFontRecordShape& s) { s.average = 500; },
          [](const IFIMETRICS& i) {
              const BYTE* base = reinterpret_cast<const BYTE*>(&i);
              const auto* sim = reinterpret_cast<const FONTSIM*>(base + i.dpFontSim);
@@ -229,10 +229,10 @@ TEST(XLDeviceFontsTest, IfiMetrics)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        CFontRecordSpec spec;
-        spec.widths = Widths(spec.first, spec.last, 556);
-        row.change(spec);
-        const CMetricsPtr m = Build(spec);
+        CFontRecordShape shape;
+        shape.widths = Widths(shape.first, shape.last, 556);
+        row.change(shape);
+        const CMetricsPtr m = Build(shape);
         ASSERT_NE(m, nullptr);
         const IFIMETRICS* ifi = XLFontIfi(m.get());
         EXPECT_LE(ifi->cjThis, kXLFontMetricsKernOffset - kXLFontMetricsIfiOffset);
@@ -243,16 +243,16 @@ TEST(XLDeviceFontsTest, IfiMetrics)
 // The metrics block's head, its width table and its kerning pairs in Unicode.
 TEST(XLDeviceFontsTest, MetricsBlock)
 {
-    CFontRecordSpec spec;
-    spec.first = 65;
-    spec.last = 67;
-    spec.defaultChar = 1;
-    spec.widths = {722, -5, 611};
-    spec.kerning = {{65, 86, -70}, {0x80, 0x41, -20}};
-    spec.id = "1A";
-    const CMetricsPtr m = Build(spec);
+    CFontRecordShape shape;
+    shape.first = 65;
+    shape.last = 67;
+    shape.defaultChar = 1;
+    shape.widths = {722, -5, 611};
+    shape.kerning = {{65, 86, -70}, {0x80, 0x41, -20}};
+    shape.id = "1A";
+    const CMetricsPtr m = Build(shape);
     ASSERT_NE(m, nullptr);
-    const std::vector<BYTE> r = BuildFontRecord(spec);
+    const std::vector<BYTE> r = BuildFontRecord(shape);
     EXPECT_EQ(m->version, 0x10000u);
     EXPECT_EQ(m->ifiOffset, 696u);
     EXPECT_EQ(m->kernCount, 2u);
@@ -279,13 +279,13 @@ TEST(XLDeviceFontsTest, MetricsBlock)
 // record, whichever block it is.
 TEST(XLDeviceFontsTest, DamagedRecordsAreRefused)
 {
-    CFontRecordSpec spec;
-    spec.widths = Widths(32, 126, 556);
-    spec.kerning = {{65, 86, -70}};
-    spec.doubleByte = true;
-    spec.ranges = {{0x8140, 0x817E, 1000}};
-    const std::vector<BYTE> good = BuildFontRecord(spec);
-    ASSERT_NE(Build(spec), nullptr);
+    CFontRecordShape shape;
+    shape.widths = Widths(32, 126, 556);
+    shape.kerning = {{65, 86, -70}};
+    shape.doubleByte = true;
+    shape.ranges = {{0x8140, 0x817E, 1000}};
+    const std::vector<BYTE> good = BuildFontRecord(shape);
+    ASSERT_NE(Build(shape), nullptr);
     auto with32 = [&](size_t at, DWORD value) {
         std::vector<BYTE> r = good;
         std::memcpy(&r[at], &value, 4);
@@ -325,11 +325,11 @@ TEST(XLDeviceFontsTest, DamagedRecordsAreRefused)
 // The text-output record: names, symbol set, the page stream's name.
 TEST(XLDeviceFontsTest, TextOutputRecord)
 {
-    CFontRecordSpec spec;
-    spec.italic = 1;
-    spec.weight = 700;
-    spec.id = "ff";
-    const std::vector<BYTE> r = BuildFontRecord(spec);
+    CFontRecordShape shape;
+    shape.italic = 1;
+    shape.weight = 700;
+    shape.id = "ff";
+    const std::vector<BYTE> r = BuildFontRecord(shape);
     XLDeviceFontRecord out{};
     ASSERT_TRUE(XLBuildDeviceFontRecord(r.data(), static_cast<DWORD>(r.size()), u"Helvetica", 277, &out));
     EXPECT_EQ(std::u16string(out.faceName), u"Helvetica");

@@ -19,11 +19,11 @@
 namespace {
 
 using plvrendertest::BuildFontRecord;
-using plvrendertest::CFontRecordSpec;
+using plvrendertest::CFontRecordShape;
 
-CFontRecordSpec DoubleByteSpec()
+CFontRecordShape DoubleByteShape()
 {
-    CFontRecordSpec s;
+    CFontRecordShape s;
     s.first = 32;
     s.last = 126;
     s.widths = std::vector<int>(95, 500);
@@ -39,7 +39,7 @@ CFontRecordSpec DoubleByteSpec()
 // table and the indirect ranges; -1 for what none of them lists.
 TEST(XLFontQueriesTest, WidthLookup)
 {
-    const std::vector<BYTE> r = BuildFontRecord(DoubleByteSpec());
+    const std::vector<BYTE> r = BuildFontRecord(DoubleByteShape());
     XLGlyphMetricsParser p{};
     ASSERT_EQ(XLParseGlyphMetrics(r.data() + 6, &p, static_cast<DWORD>(r.size() - 6)), 0);
     EXPECT_EQ(p.failed, 0u);
@@ -66,7 +66,7 @@ TEST(XLFontQueriesTest, WidthLookup)
     EXPECT_EQ(XLParseGlyphMetrics(r.data(), nullptr, 10), -1);
 
     // Without a width table the range answers -1; without the block, a double-byte code too.
-    CFontRecordSpec plain;
+    CFontRecordShape plain;
     const std::vector<BYTE> bare = BuildFontRecord(plain);
     ASSERT_EQ(XLParseGlyphMetrics(bare.data() + 6, &p, static_cast<DWORD>(bare.size() - 6)), 0);
     EXPECT_EQ(XLQueryGlyphWidths(&p, 'A'), 0xFFFF);
@@ -76,7 +76,7 @@ TEST(XLFontQueriesTest, WidthLookup)
 // A read outside the record yields 0 and marks the parser failed; the lookup goes on.
 TEST(XLFontQueriesTest, ReadsOutsideTheRecordFail)
 {
-    std::vector<BYTE> r = BuildFontRecord(DoubleByteSpec());
+    std::vector<BYTE> r = BuildFontRecord(DoubleByteShape());
     XLGlyphMetricsParser p{};
     ASSERT_EQ(XLParseGlyphMetrics(r.data() + 6, &p, static_cast<DWORD>(r.size() - 6)), 0);
     // The first indirect range's width array moved past the end.
@@ -85,7 +85,7 @@ TEST(XLFontQueriesTest, ReadsOutsideTheRecordFail)
     EXPECT_EQ(XLQueryGlyphWidths(&p, 0x8401), 0);
     EXPECT_EQ(p.failed, 1u);
     // A count larger than the table's bytes fails the parse of the block.
-    r = BuildFontRecord(DoubleByteSpec());
+    r = BuildFontRecord(DoubleByteShape());
     ASSERT_EQ(XLParseGlyphMetrics(r.data() + 6, &p, static_cast<DWORD>(r.size() - 6)), 0);
     r[6 + p.pairStart - 2] = 0xFF;
     ASSERT_EQ(XLParseGlyphMetrics(r.data() + 6, &p, static_cast<DWORD>(r.size() - 6)), 0);
