@@ -2,9 +2,11 @@
 
 #include "host/emf_bitmaps.h"
 
+#include "render/shell/COemPDEVUni.h"
 #include "render/shell/draw_hooks.h"
 
 #include "platform/ddi_draw.h"
+#include "platform/ddi.h"
 #include "platform/ddi_text.h"
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace plvhost {
@@ -851,6 +854,107 @@ private:
     }
 
 
+    // The offered device font whose face the logical font names: its 1-based number and
+    // metrics, or 0.
+    ULONG DeviceFontOf(const LOGFONTW& logical, IFIMETRICS** metrics)
+    {
+        auto* device = m_surface ? static_cast<DEVOBJ*>(m_surface->dhpdev) : nullptr;
+        auto* plugin = device ? static_cast<COemPDEVUni*>(device->pdevOEM) : nullptr;
+        if (!plugin || !logical.lfFaceName[0]) return 0;
+        for (ULONG face = 1;; ++face) {
+            IFIMETRICS* ifi = OEMQueryFont(plugin, face);
+            if (!ifi) return 0;
+            const auto* name = reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(ifi) + ifi->dpwszFaceName);
+            if (std::u16string_view(name) == std::u16string_view(logical.lfFaceName)) {
+                *metrics = ifi;
+                return face;
+            }
+        }
+    }
+
+    // Text in a device font, as the engine sets it: the font realized from the driver's
+    // metrics, each character's glyph from the font's glyph set, the glyphs placed by the
+    // record's spacing or the driver's advance widths. False when the font names no device font
+    // (the text is then set in an installed face).
+    bool PlayDeviceFontText(std::span<const BYTE> r)
+    {
+        IFIMETRICS* ifi = nullptr;
+        const ULONG face = DeviceFontOf(m_state.font, &ifi);
+        if (!face) return false;
+        auto* plugin = static_cast<COemPDEVUni*>(static_cast<DEVOBJ*>(m_surface->dhpdev)->pdevOEM);
+        const auto* set = static_cast<const FD_GLYPHSET*>(OEMQueryFontTree(plugin, face, QFT_GLYPHSET));
+        if (!set) return false;
+        const LONG refX = S32(r, 36), refY = S32(r, 40);
+        const DWORD chars = U32(r, 44), offString = U32(r, 48), options = U32(r, 52), offDx = U32(r, 72);
+        const RECTL box{S32(r, 56), S32(r, 60), S32(r, 64), S32(r, 68)};
+        constexpr DWORD kGlyphIndex = 0x10, kPdy = 0x2000;
+        // Glyph indexes belong to an installed face.
+        if (options & kGlyphIndex) return false;
+        const size_t dxStep = (options & kPdy) ? 8 : 4;
+        const bool haveDx = offDx != 0;
+        if (offString > r.size() || chars > (r.size() - offString) / 2) return false;
+        if (haveDx && (offDx > r.size() || chars > (r.size() - offDx) / dxStep)) return false;
+        const double upem = ifi->fwdUnitsPerEm ? ifi->fwdUnitsPerEm : 1000;
+        const double ascent = ifi->fwdWinAscender, descent = ifi->fwdWinDescender;
+        const LONG height = m_state.font.lfHeight;
+        double em = height < 0 ? -double(height) : height * upem / std::max(1.0, ascent + descent);
+        if (em == 0) em = 12 * 2540.0 / 72 / m_pixelToMm100Y / 10;
+        const CMatrix t = Transform();
+        const double det = t.m11 * t.m22 - t.m12 * t.m21;
+        const double e = m_state.font.lfEscapement * M_PI / 1800;
+        const double bx = std::cos(e), by = det > 0 ? -std::sin(e) : std::sin(e);
+        const double gx = std::sin(e), gy = det > 0 ? std::cos(e) : -std::cos(e);
+        auto linear = [&](double x, double y) {
+            return std::pair<double, double>{x * t.m11 + y * t.m21, x * t.m12 + y * t.m22};
+        };
+        const double k = em / upem;
+        const auto [b1, b2] = linear(bx * k, by * k);
+        const auto [g1, g2] = linear(gx * k, gy * k);
+        FLONG simulations = 0;
+        if (m_state.font.lfWeight >= 600 && ifi->usWinWeight < 600) simulations |= FO_SIM_BOLD;
+        if (m_state.font.lfItalic && !(ifi->fsSelection & FM_SEL_ITALIC)) simulations |= FO_SIM_ITALIC;
+        std::unique_ptr<FONTOBJ, void (*)(FONTOBJ*)> font(
+            PlvDeviceFontCreate(face, ifi, XFORML{FontScale(b1), FontScale(b2), FontScale(g1), FontScale(g2), 0, 0},
+                                simulations, ++m_fontSerial),
+            PlvFontDelete);
+        if (!font) return true;
+        auto glyphOf = [&](WCHAR c) -> HGLYPH {
+            for (ULONG i = 0; i < set->cRuns; ++i) {
+                const WCRUN& run = set->awcrun[i];
+                if (c >= run.wcLow && c < run.wcLow + run.cGlyphs) return run.phg[c - run.wcLow];
+            }
+            return ifi->chDefaultChar;
+        };
+        std::vector<HGLYPH> glyphs;
+        std::vector<WCHAR> text;
+        for (DWORD i = 0; i < chars; ++i) {
+            const auto c = static_cast<WCHAR>(r[offString + 2 * i] | (r[offString + 2 * i + 1] << 8));
+            glyphs.push_back(glyphOf(c));
+            text.push_back(c);
+        }
+        if (glyphs.empty()) return true;
+        // Advances along the baseline in logical units: the record's, else the driver's widths
+        // (28.4 device pixels) brought back through the page's scale.
+        std::vector<USHORT> widths(glyphs.size(), 0);
+        if (!haveDx && !OEMQueryAdvanceWidths(plugin, font.get(), 0, glyphs.data(), widths.data(), ULONG(glyphs.size())))
+            return true;
+        const double scale = std::max(1e-9, std::hypot(linear(bx, by).first, linear(bx, by).second));
+        std::vector<double> advances;
+        double total = 0;
+        for (size_t i = 0; i < glyphs.size(); ++i) {
+            const double dx = haveDx ? S32(r, offDx + i * dxStep) : widths[i] / 16.0 / scale;
+            advances.push_back(dx);
+            total += dx;
+        }
+        CTextLine line{refX, refY, options, box, t, bx, by, gx, gy, g2};
+        line.ascent = ascent * k;
+        line.descent = descent * k;
+        line.underlineThickness = ifi->fwdUnderscoreSize;
+        line.underlinePosition = ifi->fwdUnderscorePosition;
+        line.strikeHeight = ifi->fwdStrikeoutPosition;
+        return SetLine(line, font.get(), glyphs, text, advances, total, 0);
+    }
+
     // A line of text: the logical font realized on an installed face at the page's transform,
     // its glyphs placed by the record's spacing (or the face's advances), aligned as the
     // alignment asks, and handed to the text hook with its underline and strike-out bars.
@@ -860,12 +964,13 @@ private:
         const LONG refX = S32(r, 36), refY = S32(r, 40);
         const DWORD chars = U32(r, 44), offString = U32(r, 48), options = U32(r, 52), offDx = U32(r, 72);
         const RECTL box{S32(r, 56), S32(r, 60), S32(r, 64), S32(r, 68)};
-        constexpr DWORD kOpaque = 0x2, kGlyphIndex = 0x10, kPdy = 0x2000;
+        constexpr DWORD kGlyphIndex = 0x10, kPdy = 0x2000;
         if (chars == 0) return true;
         if (offString > r.size() || chars > (r.size() - offString) / 2) return false;
         const size_t dxStep = (options & kPdy) ? 8 : 4;
         const bool haveDx = offDx != 0;
         if (haveDx && (offDx > r.size() || chars > (r.size() - offDx) / dxStep)) return false;
+        if (PlayDeviceFontText(r)) return true;
         PLVFACEINFO fm{};
         if (!PlvChooseFace(m_state.font, &fm)) {
             Note(0x10000 | kExtTextOutW, "text whose font has no installed face is not printed");
@@ -920,8 +1025,45 @@ private:
             advances.push_back(dx);
             total += dx;
         }
+        CTextLine line{refX, refY, options, box, t, bx, by, gx, gy, g2};
+        line.ascent = fm.winAscent * em / upem;
+        line.descent = fm.winDescent * em / upem;
+        line.underlineThickness = fm.underlineThickness;
+        line.underlinePosition = fm.underlinePosition;
+        line.strikeHeight = fm.winAscent * 0.3;
+        return SetLine(line, font.get(), glyphs, text, advances, total,
+                       (options & kGlyphIndex) ? SO_GLYPHINDEX_TEXTOUT : 0);
+    }
+
+    // What a line of text is set by: the record's reference point, options and box, the page's
+    // transform with the baseline (b) and "down" (g) directions and g's device length per design
+    // unit (g2), the face's extents in logical units and its bars in design units.
+    struct CTextLine
+    {
+        LONG refX, refY;
+        DWORD options;
+        RECTL box;
+        CMatrix t;
+        double bx, by, gx, gy, g2;
+        double ascent = 0, descent = 0;
+        double underlineThickness = 0, underlinePosition = 0, strikeHeight = 0;
+    };
+
+    // Places the glyphs of a line along its baseline by their advances (logical units), aligned
+    // as the alignment asks, and hands them to the text hook with the underline and strike-out
+    // bars and the opaque box.
+    bool SetLine(const CTextLine& line, FONTOBJ* font, const std::vector<HGLYPH>& glyphs,
+                 const std::vector<WCHAR>& text, const std::vector<double>& advances, double total, FLONG accel)
+    {
+        constexpr DWORD kOpaque = 0x2;
+        const double bx = line.bx, by = line.by, gx = line.gx, gy = line.gy, g2 = line.g2;
+        const CMatrix& t = line.t;
+        auto linear = [&](double x, double y) {
+            return std::pair<double, double>{x * t.m11 + y * t.m21, x * t.m12 + y * t.m22};
+        };
+        const auto [b1, b2] = linear(bx, by);
         // The reference point, moved to the start of the baseline as the alignment asks.
-        POINTL ref{refX, refY};
+        POINTL ref{line.refX, line.refY};
         if (m_state.textAlign & 1) ref = m_state.current;
         double along = 0;
         switch (m_state.textAlign & 6) {
@@ -929,7 +1071,7 @@ private:
         case 6: along = -total / 2; break;
         default: break;
         }
-        const double ascent = fm.winAscent * em / upem, descent = fm.winDescent * em / upem;
+        const double ascent = line.ascent, descent = line.descent;
         double down = 0; // logical units along "down" from the reference to the baseline
         if ((m_state.textAlign & 24) == 0) down = ascent;
         else if ((m_state.textAlign & 24) == 8) down = -descent;
@@ -954,29 +1096,30 @@ private:
         }
         const bool horizontal = std::fabs(b2) < 1e-9 && b1 > 0;
         std::unique_ptr<STROBJ, void (*)(STROBJ*)> str(
-            PlvStrCreate(font.get(), glyphs.data(), positions.data(), ULONG(glyphs.size()), text.data(),
-                         (horizontal ? SO_HORIZONTAL : 0) | ((options & kGlyphIndex) ? SO_GLYPHINDEX_TEXTOUT : 0), 0,
+            PlvStrCreate(font, glyphs.data(), positions.data(), ULONG(glyphs.size()), text.data(),
+                         (horizontal ? SO_HORIZONTAL : 0) | accel, 0,
                          RECTL{minX, minY, maxX + 1, maxY + 1}, 0),
             PlvStrDelete);
         if (!str) return true;
         // Underline and strike-out bars, for text that runs along the page.
         std::vector<RECTL> extra;
         if (horizontal && (m_state.font.lfUnderline || m_state.font.lfStrikeOut)) {
-            const double thickness = std::max(1.0, std::fabs(fm.underlineThickness * g2));
+            const double thickness = std::max(1.0, std::fabs(line.underlineThickness * g2));
             const LONG left = positions.front().x, right = DeviceUnits(positions.front().x + linear(bx * total, by * total).first);
             const LONG base = positions.front().y;
             if (m_state.font.lfUnderline) {
-                const LONG top = base + DeviceUnits(-fm.underlinePosition * g2 - thickness / 2);
+                const LONG top = base + DeviceUnits(-line.underlinePosition * g2 - thickness / 2);
                 extra.push_back(RECTL{left, top, right, top + DeviceUnits(thickness)});
             }
             if (m_state.font.lfStrikeOut) {
-                const LONG top = base - DeviceUnits(fm.winAscent * g2 * 0.3);
+                const LONG top = base - DeviceUnits(line.strikeHeight * g2);
                 extra.push_back(RECTL{left, top, right, top + DeviceUnits(thickness)});
             }
             extra.push_back(RECTL{0, 0, 0, 0});
         }
         RECTL opaque{};
-        const bool opaqueBox = (options & kOpaque) && box.right > box.left && box.bottom > box.top;
+        const RECTL& box = line.box;
+        const bool opaqueBox = (line.options & kOpaque) && box.right > box.left && box.bottom > box.top;
         if (opaqueBox) opaque = DeviceRect(box.left, box.top, box.right, box.bottom);
         std::unique_ptr<CLIPOBJ, void (*)(CLIPOBJ*)> clip(MakeClip(), EngDeleteClip);
         std::unique_ptr<BRUSHOBJ, void (*)(BRUSHOBJ*)> fore(PlvBrushCreateSolid(DeviceColor(m_state.textColor)),
@@ -984,7 +1127,7 @@ private:
         std::unique_ptr<BRUSHOBJ, void (*)(BRUSHOBJ*)> back(PlvBrushCreateSolid(DeviceColor(m_state.bkColor)),
                                                             PlvBrushDelete);
         const MIX mix = R2_COPYPEN | ((m_state.bkMode == 1 ? R2_NOP : R2_COPYPEN) << 8);
-        const BOOL ok = OEMTextOut(m_surface, str.get(), font.get(), clip.get(), extra.empty() ? nullptr : extra.data(),
+        const BOOL ok = OEMTextOut(m_surface, str.get(), font, clip.get(), extra.empty() ? nullptr : extra.data(),
                                    opaqueBox ? &opaque : nullptr, fore.get(), back.get(), nullptr, mix);
         ++m_playback->played;
         if (!ok) ++m_playback->failed;

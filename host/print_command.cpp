@@ -59,8 +59,29 @@ void PrintAnswers(const GDIINFO& g, const DEVINFO& d)
 
 } // namespace
 
-int RunPrintCommand(const std::vector<std::string>& files, const std::string& output)
+int RunPrintCommand(const std::vector<std::string>& arguments, const std::string& output)
 {
+    // "--truetype MODE" among the files: how TrueType faces are printed.
+    std::vector<std::string> files;
+    SHORT trueType = 0;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] != "--truetype") {
+            files.push_back(arguments[i]);
+            continue;
+        }
+        const std::string mode = i + 1 < arguments.size() ? arguments[++i] : "";
+        if (mode == "substitute") trueType = 3;
+        else if (mode == "download") trueType = 2;
+        else if (mode == "bitmap") trueType = 1;
+        else {
+            std::fprintf(stderr, "plvhost: --truetype takes substitute, download or bitmap, not \"%s\"\n", mode.c_str());
+            return 2;
+        }
+    }
+    if (files.empty()) {
+        std::fprintf(stderr, "plvhost: --print needs FILE.emf and -o JOB\n");
+        return 2;
+    }
     // Every file is read and checked before the job starts.
     std::vector<CEmfSummary> pages;
     std::vector<std::vector<BYTE>> contents;
@@ -104,6 +125,16 @@ int RunPrintCommand(const std::vector<std::string>& files, const std::string& ou
         if (!error.empty()) std::fprintf(stderr, "plvhost: %s\n", error.c_str());
         return 1;
     }
+    if (trueType) sample.Devmode()->dmTTOption = trueType;
+    // The renderer freezes the TrueType option (parameter 17) with the job's other captured
+    // values at the document start; the application's DEVMODE value is what it freezes.
+    auto freezeTrueType = [&](XLPDEV* pdev) {
+        for (XLParamOverride* o = pdev->overrides; trueType && o->id != 0; ++o)
+            if (o->id == 17) {
+                o->active = 1;
+                o->value = static_cast<DWORD>(trueType);
+            }
+    };
     COemPDEVUni plugin;
     plugin.m_pDeviceModel = &sample.Manager();
     plugin.m_hPrinter = sample.Printer();
@@ -139,6 +170,7 @@ int RunPrintCommand(const std::vector<std::string>& files, const std::string& ou
         return 1;
     }
     bool ok = OEMStartDoc(&surface, documentName.c_str(), jobId) != FALSE;
+    if (ok) freezeTrueType(context);
     std::set<DWORD> named;
     for (size_t i = 0; ok && i < pages.size(); ++i) {
         ok = OEMStartPage(&surface) != FALSE;

@@ -1,11 +1,15 @@
 #pragma once
-// --print FILE.emf [FILE.emf ...] -o JOB: prints one page per metafile with the sample
+// --print FILE.emf [FILE.emf ...] [--truetype substitute|download|bitmap] -o JOB: prints one
+// page per metafile with the sample
 // printer's current settings (the user's printing preferences) into JOB through the spooler,
 // the host playing the core driver and the graphics engine around the rendering plug-in:
 // EnablePDEV, StartDoc with the spooler's job, StartPage and SendPage per page, EndDoc,
 // DisablePDEV; each page's records are played into the renderer's drawing calls (emf_drawing.h).
 // Every file is checked before the job starts. It prints the GDIINFO and DEVINFO answers and both
-// paper records on standard output, and names on standard error what it does not draw.
+// paper records on standard output, and names on standard error what it does not draw. Text in
+// a face that names one of the printer's device fonts is set in that font; --truetype sets how
+// the DEVMODE says TrueType faces print (substitute: by the printer's device fonts where its
+// substitution table or scoring finds one; download: as downloaded fonts; bitmap: as bitmaps).
 
 #include <string>
 #include <vector>
@@ -14,7 +18,7 @@ namespace plvhost {
 
 // 0 when JOB holds the whole job; 1 when a file is not a metafile, the printer or its renderer
 // context cannot be made, or the job cannot be written (reported on standard error; JOB is then
-// left as it was).
-int RunPrintCommand(const std::vector<std::string>& files, const std::string& output);
+// left as it was); 2 for a bad --truetype.
+int RunPrintCommand(const std::vector<std::string>& arguments, const std::string& output);
 
 } // namespace plvhost

@@ -215,3 +215,30 @@ PY
   [ ! -e job.prn ] || fail "a job file was left"
 done
 echo "refused: bitmap records whose bitmap lies outside the record"
+
+# 6. Device fonts. A page whose faces name the printer's device fonts is set in them: the job
+#    selects "Helvetica" and "Courier" by name and downloads no font, and the interpreter prints it
+#    without an error. TrueType faces print as downloaded fonts unless --truetype substitute asks
+#    for the printer's fonts: then DejaVu Sans (which the substitution table maps to Helvetica)
+#    and DejaVu Serif (which the scoring gives a device font) are selected by name as well.
+rm -f job.prn page*.png
+cp "$samples"/device_fonts.emf "$samples"/substituted.emf .
+"$host" --print device_fonts.emf -o job.prn >out.txt 2>err.txt || { cat out.txt err.txt; fail "the device-font page was not printed"; }
+grep -aq 'Helvetica       ' job.prn && grep -aq 'Courier         ' job.prn || fail "the device fonts were not selected"
+if grep -aq ':OL' job.prn; then fail "a device font was downloaded"; fi
+rendered=$("$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r150 -o page%d.png job.prn 2>&1)
+if grep -qi 'error' <<<"$rendered"; then fail "the interpreter reports: $rendered"; fi
+[ -f page1.png ] && [ ! -f page2.png ] || fail "not one page"
+"$host" --print substituted.emf -o downloaded.prn >out.txt 2>err.txt || { cat out.txt err.txt; fail "not printed"; }
+grep -aq 'DejaVu Sans:OL' downloaded.prn && grep -aq 'DejaVu Serif:OL' downloaded.prn ||
+  fail "the TrueType faces were not downloaded"
+if "$host" --print substituted.emf --truetype sometimes -o bad.prn >out.txt 2>err.txt; then fail "a bad --truetype was taken"; fi
+grep -q 'takes substitute, download or bitmap' err.txt || fail "unexpected refusal: $(cat err.txt)"
+"$host" --print substituted.emf --truetype substitute -o job.prn >out.txt 2>err.txt ||
+  { cat out.txt err.txt; fail "not printed"; }
+if grep -aq ':OL' job.prn; then fail "a substituted face was downloaded"; fi
+grep -aq 'Helvetica       ' job.prn || fail "DejaVu Sans was not printed in Helvetica"
+rendered=$("$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r150 -o page%d.png job.prn 2>&1)
+if grep -qi 'error' <<<"$rendered"; then fail "the interpreter reports: $rendered"; fi
+[ "$(stat -c %s job.prn)" -lt "$(stat -c %s downloaded.prn)" ] || fail "the substituted job is not the smaller one"
+echo "device fonts: set by name, TrueType faces substituted only when asked"

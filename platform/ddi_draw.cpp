@@ -511,14 +511,15 @@ ULONG XFORMOBJ_iGetXform(XFORMOBJ* xform, XFORML* matrix)
     return GX_IDENTITY;
 }
 
-BOOL XFORMOBJ_bApplyXform(XFORMOBJ* xform, ULONG, ULONG count, const POINTL* in, POINTL* out)
+BOOL XFORMOBJ_bApplyXform(XFORMOBJ* xform, ULONG mode, ULONG count, const POINTL* in, POINTL* out)
 {
-    if (!xform || (count && (!in || !out))) return FALSE;
+    if (!xform || (count && (!in || !out)) || (mode != XF_LTOL && mode != XF_LTOFX)) return FALSE;
     const XFORML& m = reinterpret_cast<CXform*>(xform)->m;
+    const double scale = mode == XF_LTOFX ? 16.0 : 1.0;
     for (ULONG i = 0; i < count; ++i) {
         const double x = in[i].x, y = in[i].y;
-        out[i].x = static_cast<LONG>(std::lround(x * m.eM11 + y * m.eM21 + m.eDx));
-        out[i].y = static_cast<LONG>(std::lround(x * m.eM12 + y * m.eM22 + m.eDy));
+        out[i].x = static_cast<LONG>(std::lround((x * m.eM11 + y * m.eM21 + m.eDx) * scale));
+        out[i].y = static_cast<LONG>(std::lround((x * m.eM12 + y * m.eM22 + m.eDy) * scale));
     }
     return TRUE;
 }

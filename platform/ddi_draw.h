@@ -275,12 +275,14 @@ inline constexpr ULONG GX_OFFSET = 1;
 inline constexpr ULONG GX_SCALE = 2;
 inline constexpr ULONG GX_GENERAL = 3;
 inline constexpr ULONG XF_LTOL = 0;
+inline constexpr ULONG XF_LTOFX = 2;
 
 XFORMOBJ* PlvXformCreate(const XFORML& matrix);
 void PlvXformDelete(XFORMOBJ* xform);
 // Fills *matrix and answers the transform's kind (GX_...); GX_GENERAL for a null object.
 ULONG XFORMOBJ_iGetXform(XFORMOBJ* xform, XFORML* matrix);
-// Applies the transform to `count` points (row vectors: x' = x m11 + y m21 + dx).
+// Applies the transform to `count` points (row vectors: x' = x m11 + y m21 + dx), into whole
+// device units (XF_LTOL) or 28.4 fixed point (XF_LTOFX); FALSE for another mode.
 BOOL XFORMOBJ_bApplyXform(XFORMOBJ* xform, ULONG mode, ULONG count, const POINTL* in, POINTL* out);
 
 // The engine's device bitmap of a device-independent bitmap (its header and colour table in

@@ -1,10 +1,15 @@
 #include "platform/ddi_text.h"
 
+#include "platform/codepage.h"
+
 #include "platform/gdi/font_file.h"
 #include "platform/gdi/installed_fonts.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <new>
@@ -74,6 +79,13 @@ FONTOBJ* PlvFontCreate(const char* hostPath, const WCHAR* faceName, const XFORML
         ifi->cjThis = static_cast<ULONG>(font->ifi.size());
         ifi->dpwszFamilyName = ifi->dpwszFaceName = ifi->dpwszUniqueName = static_cast<PTRDIFF>(head);
         ifi->usWinWeight = static_cast<USHORT>(m.weightClass);
+        // The pitch in the low bits (1 fixed, 2 variable), the family from the face's class.
+        BYTE family = 0;
+        if (m.fixedPitch) family = 0x30;
+        else if (m.familyClass >= 1 && m.familyClass <= 7) family = 0x10;
+        else if (m.familyClass == 8) family = 0x20;
+        else if (m.familyClass == 10) family = 0x40;
+        ifi->jWinPitchAndFamily = static_cast<BYTE>(family | (m.fixedPitch ? 1 : 2));
         ifi->fsSelection = static_cast<USHORT>((m.italic ? FM_SEL_ITALIC : 0) | (m.weightClass >= 600 ? FM_SEL_BOLD : 0));
         ifi->fwdUnitsPerEm = static_cast<FWORD>(m.unitsPerEm);
         ifi->fwdWinAscender = static_cast<FWORD>(m.winAscent);
@@ -92,6 +104,83 @@ FONTOBJ* PlvFontCreate(const char* hostPath, const WCHAR* faceName, const XFORML
     fo.sizLogResPpi = SIZE{600, 600};
     fo.cxMax = static_cast<ULONG>(std::lround(std::fabs(font->file->Metrics().maxAdvance * transform.eM11)));
     return &font.release()->fo;
+}
+
+FONTOBJ* PlvDeviceFontCreate(ULONG face, const IFIMETRICS* ifi, const XFORML& transform, FLONG simulations,
+                             ULONG unique)
+{
+    if (face == 0 || !ifi || ifi->cjThis < sizeof(IFIMETRICS)) return nullptr;
+    auto font = std::unique_ptr<CFont>(new (std::nothrow) CFont);
+    if (!font) return nullptr;
+    try {
+        const auto* bytes = reinterpret_cast<const BYTE*>(ifi);
+        font->ifi.assign(bytes, bytes + ifi->cjThis);
+        font->matrix = transform;
+        font->xform = PlvXformCreate(transform);
+        if (!font->xform) return nullptr;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    FONTOBJ& fo = font->fo;
+    fo.iUniq = unique;
+    fo.iFace = face;
+    fo.flFontType = FO_TYPE_DEVICE | (simulations & (FO_SIM_BOLD | FO_SIM_ITALIC));
+    fo.sizLogResPpi = SIZE{600, 600};
+    fo.cxMax = static_cast<ULONG>(std::lround(std::fabs(ifi->fwdMaxCharInc * transform.eM11)));
+    return &font.release()->fo;
+}
+
+FD_GLYPHSET* EngComputeGlyphSet(INT codePage, INT first, INT count)
+{
+    if (count <= 0 || count > 256 || first < 0 || first + count > 256) return nullptr;
+    struct Pair
+    {
+        WCHAR unicode;
+        HGLYPH glyph;
+    };
+    std::vector<Pair> pairs;
+    try {
+        for (INT i = 0; i < count; ++i) {
+            const char byte = static_cast<char>(first + i);
+            WCHAR unicode = 0;
+            if (MultiByteToWideChar(static_cast<UINT>(codePage), 0, &byte, 1, &unicode, 1) != 1) return nullptr;
+            pairs.push_back(Pair{unicode, static_cast<HGLYPH>(first + i)});
+        }
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    // Two bytes of one Unicode value keep the first; the runs go up by Unicode value.
+    std::stable_sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.unicode < b.unicode; });
+    pairs.erase(std::unique(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.unicode == b.unicode; }),
+                pairs.end());
+    ULONG runs = 0;
+    for (size_t i = 0; i < pairs.size(); ++i)
+        if (i == 0 || pairs[i].unicode != pairs[i - 1].unicode + 1) ++runs;
+    const size_t head = offsetof(FD_GLYPHSET, awcrun) + runs * sizeof(WCRUN);
+    const size_t size = head + pairs.size() * sizeof(HGLYPH);
+    auto* block = static_cast<BYTE*>(std::calloc(1, size));
+    if (!block) return nullptr;
+    auto* set = reinterpret_cast<FD_GLYPHSET*>(block);
+    set->cjThis = static_cast<ULONG>(size);
+    set->cGlyphsSupported = static_cast<ULONG>(pairs.size());
+    set->cRuns = runs;
+    auto* handles = reinterpret_cast<HGLYPH*>(block + head);
+    WCRUN* run = nullptr;
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        if (i == 0 || pairs[i].unicode != pairs[i - 1].unicode + 1) {
+            run = run ? run + 1 : set->awcrun;
+            run->wcLow = pairs[i].unicode;
+            run->phg = handles + i;
+        }
+        ++run->cGlyphs;
+        handles[i] = pairs[i].glyph;
+    }
+    return set;
+}
+
+void EngFreeGlyphSet(FD_GLYPHSET* set)
+{
+    std::free(set);
 }
 
 void PlvFontDelete(FONTOBJ* font)

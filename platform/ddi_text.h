@@ -45,6 +45,25 @@ static_assert(sizeof(FONTOBJ) == 64 && offsetof(FONTOBJ, iTTUniq) == 16 && offse
 // start), selection flags (0x1 italic, 0x20 bold) and design units.
 inline constexpr USHORT FM_SEL_ITALIC = 0x1;
 inline constexpr USHORT FM_SEL_BOLD = 0x20;
+struct PANOSE
+{
+    BYTE bFamilyType;
+    BYTE bSerifStyle;
+    BYTE bWeight;
+    BYTE bProportion;
+    BYTE bContrast;
+    BYTE bStrokeVariation;
+    BYTE bArmStyle;
+    BYTE bLetterform;
+    BYTE bMidline;
+    BYTE bXHeight;
+};
+static_assert(sizeof(PANOSE) == 10);
+
+// flInfo bits.
+inline constexpr FLONG FM_INFO_CONSTANT_WIDTH = 0x00001000;
+inline constexpr FLONG FM_INFO_DBCS_FIXED_PITCH = 0x10000000;
+
 struct IFIMETRICS
 {
     ULONG cjThis;
@@ -76,10 +95,143 @@ struct IFIMETRICS
     FWORD fwdTypoLineGap;
     FWORD fwdAveCharWidth;
     FWORD fwdMaxCharInc;
+    FWORD fwdCapHeight;
+    FWORD fwdXHeight;
+    FWORD fwdSubscriptXSize;
+    FWORD fwdSubscriptYSize;
+    FWORD fwdSubscriptXOffset;
+    FWORD fwdSubscriptYOffset;
+    FWORD fwdSuperscriptXSize;
+    FWORD fwdSuperscriptYSize;
+    FWORD fwdSuperscriptXOffset;
+    FWORD fwdSuperscriptYOffset;
+    FWORD fwdUnderscoreSize;
+    FWORD fwdUnderscorePosition;
+    FWORD fwdStrikeoutSize;
+    FWORD fwdStrikeoutPosition;
+    BYTE chFirstChar;
+    BYTE chLastChar;
+    BYTE chDefaultChar;
+    BYTE chBreakChar;
+    WCHAR wcFirstChar;
+    WCHAR wcLastChar;
+    WCHAR wcDefaultChar;
+    WCHAR wcBreakChar;
+    POINTL ptlBaseline;
+    POINTL ptlAspect;
+    POINTL ptlCaret;
+    RECTL rclFontBox;
+    BYTE achVendId[4];
+    ULONG cKerningPairs;
+    ULONG ulPanoseCulture;
+    PANOSE panose;
 };
 static_assert(offsetof(IFIMETRICS, dpwszFaceName) == 24 && offsetof(IFIMETRICS, dpCharSets) == 64 &&
               offsetof(IFIMETRICS, fsSelection) == 80 && offsetof(IFIMETRICS, fwdUnitsPerEm) == 84 &&
-              offsetof(IFIMETRICS, fwdMaxCharInc) == 106);
+              offsetof(IFIMETRICS, fwdMaxCharInc) == 106 && offsetof(IFIMETRICS, fwdStrikeoutPosition) == 134 &&
+              offsetof(IFIMETRICS, wcFirstChar) == 140 && offsetof(IFIMETRICS, ptlBaseline) == 148 &&
+              offsetof(IFIMETRICS, rclFontBox) == 172 && offsetof(IFIMETRICS, cKerningPairs) == 192 &&
+              offsetof(IFIMETRICS, panose) == 200 && sizeof(IFIMETRICS) == 216);
+
+// The simulations a face offers (IFIMETRICS::dpFontSim): the offsets of its bold, italic and
+// bold italic FONTDIFF records from the start of this record (0 for none).
+struct FONTSIM
+{
+    PTRDIFF dpBold;
+    PTRDIFF dpItalic;
+    PTRDIFF dpBoldItalic;
+};
+static_assert(sizeof(FONTSIM) == 24);
+
+struct FONTDIFF
+{
+    BYTE jReserved1;
+    BYTE jReserved2;
+    BYTE jReserved3;
+    BYTE bWeight;
+    USHORT usWinWeight;
+    USHORT fsSelection;
+    FWORD fwdAveCharWidth;
+    FWORD fwdMaxCharInc;
+    POINTL ptlCaret;
+};
+static_assert(sizeof(FONTDIFF) == 20 && offsetof(FONTDIFF, ptlCaret) == 12);
+
+struct FD_KERNINGPAIR
+{
+    WCHAR wcFirst;
+    WCHAR wcSecond;
+    FWORD fwdKern;
+};
+static_assert(sizeof(FD_KERNINGPAIR) == 6);
+
+// A face's glyph set: runs of consecutive Unicode characters, each with the glyph handles of
+// its characters.
+struct WCRUN
+{
+    WCHAR wcLow;
+    USHORT cGlyphs;
+    HGLYPH* phg;
+};
+static_assert(sizeof(WCRUN) == 16 && offsetof(WCRUN, phg) == 8);
+
+struct FD_GLYPHSET
+{
+    ULONG cjThis;
+    FLONG flAccel;
+    ULONG cGlyphsSupported;
+    ULONG cRuns;
+    WCRUN awcrun[1];
+};
+static_assert(offsetof(FD_GLYPHSET, awcrun) == 16);
+
+// Queries of DrvQueryFontTree and DrvQueryFontData.
+inline constexpr ULONG QFT_LIGATURES = 1;
+inline constexpr ULONG QFT_KERNPAIRS = 2;
+inline constexpr ULONG QFT_GLYPHSET = 3;
+inline constexpr ULONG QFD_GLYPHANDBITMAP = 1;
+inline constexpr ULONG QFD_GLYPHANDOUTLINE = 2;
+inline constexpr ULONG QFD_MAXEXTENTS = 3;
+
+struct POINTE
+{
+    FLOATL x;
+    FLOATL y;
+};
+
+struct FD_XFORM
+{
+    FLOATL eXX, eXY, eYX, eYY;
+};
+
+// A realized font's extents (DrvQueryFontData, QFD_MAXEXTENTS).
+struct FD_DEVICEMETRICS
+{
+    FLONG flRealizedType;
+    POINTE pteBase;
+    POINTE pteSide;
+    LONG lD;
+    FIX fxMaxAscender;
+    FIX fxMaxDescender;
+    POINTL ptlUnderline1;
+    POINTL ptlStrikeOut;
+    POINTL ptlULThickness;
+    POINTL ptlSOThickness;
+    ULONG cxMax;
+    ULONG cyMax;
+    ULONG cjGlyphMax;
+    FD_XFORM fdxQuantized;
+    LONG lNonLinearExtLeading;
+    LONG lNonLinearIntLeading;
+    LONG lNonLinearMaxCharWidth;
+    LONG lNonLinearAvgCharWidth;
+    LONG lMinA;
+    LONG lMinC;
+    LONG lMinD;
+    LONG alReserved[1];
+};
+static_assert(sizeof(FD_DEVICEMETRICS) == 124 && offsetof(FD_DEVICEMETRICS, lD) == 20 &&
+              offsetof(FD_DEVICEMETRICS, cxMax) == 64 && offsetof(FD_DEVICEMETRICS, lNonLinearExtLeading) == 92);
 
 // A glyph's bitmap: one bit a pixel, rows of (width + 7) / 8 bytes top first; ptlOrigin places
 // its top-left pixel relative to the character origin on the baseline.
@@ -162,12 +314,25 @@ ULONG FONTOBJ_cGetGlyphs(FONTOBJ* font, ULONG mode, ULONG count, HGLYPH* glyphs,
 void STROBJ_vEnumStart(STROBJ* str);
 BOOL STROBJ_bEnum(STROBJ* str, ULONG* count, GLYPHPOS** positions);
 
+// The glyph set of `count` characters from `first` in `codePage` (0: the ANSI code page): each
+// character's Unicode value with the character's byte as its glyph handle, in runs of
+// consecutive Unicode values. One block from the engine's memory, freed with
+// EngFreeGlyphSet; null for a count of 0 or above 256, an unknown code page or without memory.
+FD_GLYPHSET* EngComputeGlyphSet(INT codePage, INT first, INT count);
+void EngFreeGlyphSet(FD_GLYPHSET* set);
+
 // The engine's side. A font realized from the TrueType file at `hostPath` whose family is
 // `faceName`, with `transform` (design units to device pixels, see FONTOBJ_pxoGetXform) and
 // kind and simulation flags `type` (FO_TYPE_TRUETYPE and FO_SIM_...); iUniq and iTTUniq are
 // `unique`. Null when the file is no usable TrueType face or memory runs out.
 FONTOBJ* PlvFontCreate(const char* hostPath, const WCHAR* faceName, const XFORML& transform, FLONG type, ULONG unique);
 void PlvFontDelete(FONTOBJ* font);
+// A realized device font: face `face` (the 1-based number of the driver's font), the driver's
+// IFIMETRICS (copied, `ifi->cjThis` bytes) and the transform from design units to device pixels;
+// FO_TYPE_DEVICE with `simulations` (FO_SIM_...). It has no TrueType file and no glyph bitmaps.
+// Deleted with PlvFontDelete; null for bad arguments or without memory.
+FONTOBJ* PlvDeviceFontCreate(ULONG face, const IFIMETRICS* ifi, const XFORML& transform, FLONG simulations,
+                             ULONG unique);
 // The face's glyph of a code point (0 when it has none) and its advance in design units.
 HGLYPH PlvFontGlyph(FONTOBJ* font, char32_t codePoint);
 ULONG PlvFontAdvance(FONTOBJ* font, HGLYPH glyph);

@@ -21,7 +21,7 @@ packages=(
   iproute2 jq
   # Text is measured with FreeType on the DejaVu faces, every machine's installed fonts; the font
   # tests compare a face's values with what ftdump prints.
-  libfreetype-dev fonts-dejavu-core freetype2-demos
+  libfreetype-dev fonts-dejavu-core fonts-urw-base35 freetype2-demos
   # The pictures that printed sample pages are compared with are drawn from their SVG sources.
   librsvg2-bin
   # The page-printing benchmark measures the main job against Ghostscript's PCL XL writers.

@@ -26,3 +26,5 @@ for svg in "$pages"/*.svg; do
   cp "$work/$name.emf" "$pages/$name.emf"
   echo "made $pages/$name.emf"
 done
+# The device-font page leaves its spacing to the fonts' widths.
+python3 "$here/tools/emf-drop-spacing.py" "$pages/device_fonts.emf"

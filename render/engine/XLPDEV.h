@@ -29,6 +29,7 @@ struct XLStream;
 struct XLSpoolCache;
 struct XLJobInfo;
 struct XLFontSubTable;
+struct XLDeviceFontTables;
 
 // 'QMVD' at both ends once the context is set up.
 inline constexpr DWORD kXLPDEVMagic = 0x514D5644;
@@ -250,8 +251,10 @@ struct XLPDEV
     XLDeviceData* deviceData;
     XLDddFile* deviceKeys;
     XLDddFile* deviceValues;
-    // Device fonts offered to the engine (none until the device fonts are built).
+    // Device fonts offered to the engine, and the font tables (XLLoadDeviceFonts; null for a
+    // model without device fonts), from the private heap.
     WORD deviceFontCount;
+    XLDeviceFontTables* deviceFonts;
     // The printer's font substitution table, freed with the context.
     XLFontSubTable* fontSubTable;
     // The job's output stream, from StartDoc to EndDoc or DisablePDEV.

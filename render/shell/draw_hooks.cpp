@@ -2,14 +2,18 @@
 
 #include "render/engine/draw/XLBrush.h"
 #include "render/engine/draw/XLPath.h"
+#include "render/engine/XLPDEV.h"
+#include "render/engine/text/XLFontQueries.h"
 #include "render/engine/text/XLText.h"
 #include "render/engine/trace/trace_log.h"
+#include "render/shell/COemPDEVUni.h"
 #include "render/shell/image_blit.h"
 #include "render/shell/transparent_blit.h"
 
 #include "platform/errors.h"
 
 #include <cstdlib>
+#include <mutex>
 
 namespace {
 
@@ -75,6 +79,47 @@ BOOL OEMTextOut(SURFOBJ* surface, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, REC
     const BOOL result = XLDrvTextOut(surface, str, font, clip, extra, opaque, foreground, opaqueBrush, brushOrigin, mix);
     (void)XLTraceOut("DrvTextOut RetValue = %d", result);
     return result;
+}
+
+namespace {
+
+// Glyph-set queries one at a time: the set of character set 128 is built at the first of them.
+std::mutex g_fontTreeLock;
+
+} // namespace
+
+PVOID OEMQueryFontTree(COemPDEVUni* pdev, ULONG face, ULONG mode)
+{
+    XLPDEV* context = pdev ? pdev->m_pXLPDEV : nullptr;
+    if (!XLIsValidPDEV(context) || (mode != QFT_GLYPHSET && mode != QFT_KERNPAIRS)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (mode == QFT_GLYPHSET) {
+        const std::lock_guard<std::mutex> lock(g_fontTreeLock);
+        return XLDrvQueryFontTree(context, face);
+    }
+    XLFontMetrics* metrics = XLOfferedFont(context, face);
+    return metrics ? const_cast<FD_KERNINGPAIR*>(XLFontKerningPairs(metrics)) : nullptr;
+}
+
+IFIMETRICS* OEMQueryFont(COemPDEVUni* pdev, ULONG face)
+{
+    XLFontMetrics* metrics = XLOfferedFont(pdev ? pdev->m_pXLPDEV : nullptr, face);
+    return metrics ? XLFontIfi(metrics) : nullptr;
+}
+
+LONG OEMQueryFontData(SURFOBJ* surface, FONTOBJ* font, ULONG mode, HGLYPH glyph, GLYPHDATA* data,
+                      PVOID buffer, ULONG size)
+{
+    return XLDrvQueryFontData(surface, font, mode, glyph, data, buffer, size);
+}
+
+BOOL OEMQueryAdvanceWidths(COemPDEVUni* pdev, FONTOBJ* font, ULONG, const HGLYPH* glyphs, USHORT* widths,
+                           ULONG count)
+{
+    if (count == 0) return TRUE;
+    return XLQueryAdvanceWidths(pdev ? pdev->m_pXLPDEV : nullptr, font, glyphs, widths, count);
 }
 
 namespace {

@@ -20,6 +20,21 @@ BOOL OEMStrokeAndFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMO
 BOOL OEMTextOut(SURFOBJ* surface, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque,
                 BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush, POINTL* brushOrigin, MIX mix);
 
+// The engine's font queries on the device fonts. OEMQueryFontTree: QFT_GLYPHSET gives the glyph
+// set of offered font `face` (XLDrvQueryFontTree, under a lock of the shell's own), QFT_KERNPAIRS
+// the font's kerning pairs ended by a zero pair (null when it has none); another mode or a bad
+// context sets ERROR_INVALID_PARAMETER and answers null. OEMQueryFontData: to
+// XLDrvQueryFontData. OEMQueryAdvanceWidths: to XLQueryAdvanceWidths (TRUE for a count of 0).
+class COemPDEVUni;
+PVOID OEMQueryFontTree(COemPDEVUni* pdev, ULONG face, ULONG mode);
+// The IFIMETRICS of offered font `face` (1-based), as the engine learns the device fonts; null
+// outside the offered fonts or for a bad context.
+IFIMETRICS* OEMQueryFont(COemPDEVUni* pdev, ULONG face);
+LONG OEMQueryFontData(SURFOBJ* surface, FONTOBJ* font, ULONG mode, HGLYPH glyph, GLYPHDATA* data,
+                      PVOID buffer, ULONG size);
+BOOL OEMQueryAdvanceWidths(COemPDEVUni* pdev, FONTOBJ* font, ULONG mode, const HGLYPH* glyphs, USHORT* widths,
+                           ULONG count);
+
 // The image hooks: each forwards to XLDrvBitBlt (DrvCopyBits and DrvStretchBlt as a source
 // copy, ROP4 0xCCCC). The source rectangle of DrvBitBlt and DrvCopyBits is the target's size at
 // the source point.

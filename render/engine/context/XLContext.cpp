@@ -2,6 +2,7 @@
 #include "render/shell/job_layer.h"
 
 #include "render/engine/XLPDEV.h"
+#include "render/engine/text/XLDeviceFonts.h"
 #include "render/engine/devdata/XLDddNodes.h"
 #include "render/engine/devdata/device_data.h"
 #include "render/engine/files/files.h"
@@ -249,8 +250,10 @@ int XLFillDevInfo(XLPDEV* pdev, ULONG size, DEVINFO* buffer)
     if (!pdev || !buffer) return 0;
     DEVINFO d{};
     d.flGraphicsCaps = XLGetParamFlag(pdev, 1333) == 0 ? kXLGraphicsCapsNoBlend : kXLGraphicsCaps;
-    // No device fonts are offered yet, so there is no default font; the variable and fixed
-    // fonts are copies of the (empty) default with their faces.
+    // With device fonts the default font is one of them, and a model whose default names none
+    // of its fonts has no DEVINFO; the variable and fixed fonts are copies of the default with
+    // their faces.
+    if (pdev->deviceFonts && XLGetDefaultDeviceFont(pdev, &d.lfDefaultFont) == 0) return 0;
     d.lfAnsiVarFont = d.lfDefaultFont;
     CopyFace(d.lfAnsiVarFont, u"Helvetica");
     d.lfAnsiVarFont.lfPitchAndFamily = 0x22;
@@ -328,8 +331,8 @@ XLPDEV* XLDrvEnablePDEV(DEVMODEW*, WCHAR*, ULONG patternCount, HSURF* patterns, 
     if (!pdev) return nullptr;
     pdev->marginsGiven = OemGetMarginsPaperInfo(shell, &pdev->margins) ? 1 : 0;
     pdev->outputColorPreconfigured = static_cast<DWORD>(OemIsOutputColorPreConfigured(printer));
-    // Device fonts come with their own code; a model without them is no failure.
-    pdev->deviceFontCount = 0;
+    // A model without device fonts is no failure.
+    (void)XLLoadDeviceFonts(pdev);
     bool ok = XLInitPDEV(pdev) != 0;
     pdev->headerFooterData = nullptr;
     pdev->colorConverter = nullptr;

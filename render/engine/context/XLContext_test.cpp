@@ -79,7 +79,14 @@ TEST_F(XLContextTest, GdiInfoAnswers)
         EXPECT_EQ(g.ciDevice.MagentaInYellowDye, 10000);
         const DEVINFO& d = dc.Dev();
         EXPECT_EQ(d.flGraphicsCaps, kXLGraphicsCapsNoBlend);
-        EXPECT_EQ(d.cFonts, 0u);
+        // Courier and Helvetica; Helvetica Bd shares Helvetica's family and is not offered.
+        EXPECT_EQ(d.cFonts, 2u);
+        // The default font is the device font of parameter 384 (Courier), at the sample's 12
+        // points at 600 dpi: 600 x 120 / -720.
+        EXPECT_EQ(std::u16string(d.lfDefaultFont.lfFaceName), u"Courier");
+        EXPECT_EQ(d.lfDefaultFont.lfHeight, -100);
+        EXPECT_EQ(d.lfDefaultFont.lfWeight, 400);
+        EXPECT_EQ(d.lfDefaultFont.lfPitchAndFamily, 0x30);
         EXPECT_EQ(d.iDitherFormat, BMF_24BPP);
         EXPECT_EQ(PlvPaletteKind(d.hpalDefault), PAL_BGR);
         EXPECT_EQ(std::u16string(d.lfAnsiFixFont.lfFaceName), u"Courier");
@@ -204,7 +211,9 @@ TEST_F(XLContextTest, ContextLivesOnItsHeap)
     CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
     ASSERT_NE(dc.Context(), nullptr);
     HANDLE heap = dc.Context()->heap;
-    EXPECT_EQ(PlvHeapBlockCount(heap), 2u); // the context and its work buffer
+    // The context, its work buffer and the font tables: the head, two index lists, the two
+    // pointer tables, three text-output records and two metrics blocks.
+    EXPECT_EQ(PlvHeapBlockCount(heap), 12u);
     dc.Disable();
     EXPECT_EQ(PlvHeapBlockCount(heap), 0u);
 }

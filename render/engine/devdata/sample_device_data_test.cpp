@@ -138,9 +138,10 @@ TEST_F(SampleDeviceDataTest, DeviceFonts)
     CXLDddNodePtr<XLDddFontNode> font(static_cast<XLDddFontNode*>(node));
     EXPECT_EQ(font->name.text, u"Helvetica");
     EXPECT_EQ(font->secondName.text, u"Helvetica       ");
-    ASSERT_EQ(font->firstNames.size(), 1u);
+    ASSERT_EQ(font->firstNames.size(), 2u);
     EXPECT_EQ(font->firstNames[0].text, u"Arial");
-    EXPECT_EQ(font->attribute, 277);
+    EXPECT_EQ(font->firstNames[1].text, u"DejaVu Sans");
+    EXPECT_EQ(font->attribute, 629);
     ASSERT_EQ(font->fontData.size(), font->fontDataLength);
     // The record: its size field, the face name at its offset (from the seventh byte).
     const BYTE* r = font->fontData.data();

@@ -3,6 +3,7 @@
 #include "render/engine/XLPDEV.h"
 #include "render/engine/devdata/device_data.h"
 #include "render/engine/files/XLTempFile.h"
+#include "render/engine/text/XLFontSubst.h"
 #include "render/engine/global_memory.h"
 #include "render/engine/params/device_keys.h"
 #include "render/engine/params/param_engine.h"
@@ -112,6 +113,8 @@ int XLStartJob(XLPDEV* pdev)
 {
     if (!pdev || Aborted(pdev) || !Has(pdev, kXLJobDocument) || Replaying(pdev)) return -1;
     pdev->jobFlags |= kXLJobSession;
+    // During a job faces are matched against the Latin aliases only.
+    XLUseLatinAliasTable();
     int result = XLPrepareSession(pdev, &pdev->session, pdev->workBuffer);
     pdev->savedSession = pdev->session;
     if (result == 0) {

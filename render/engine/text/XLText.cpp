@@ -9,10 +9,14 @@
 #include "render/engine/params/param_engine.h"
 #include "render/engine/params/param_table.h"
 #include "render/engine/stream/XLStream.h"
+#include "render/engine/text/XLDeviceFonts.h"
+#include "render/engine/text/XLFontQueries.h"
+#include "render/engine/text/XLFontSubst.h"
 #include "render/engine/text_conversions.h"
 #include "render/shell/draw_layer.h"
 #include "render/shell/job_layer.h"
 
+#include "platform/codepage.h"
 #include "platform/errors.h"
 
 #include <algorithm>
@@ -228,24 +232,91 @@ int XLScanTrueTypeTables(XLPDEV*, FONTOBJ* font, const WCHAR* faceName, XLFontTa
     return XLScanFontFile(file, size, faceName, tables);
 }
 
-int XLChooseFontKind(XLPDEV* pdev, FONTOBJ* font, STROBJ* str, int* kind, WORD* deviceFont, bool* glyphIndexes)
+int XLChooseFontKind(XLPDEV* pdev, FONTOBJ* font, STROBJ* str, int* kind, WORD* deviceFont,
+                     bool* glyphIndexes)
 {
     if (!pdev || !font || !str || !kind || !deviceFont || !glyphIndexes) return -1;
     *kind = kXLFontOutline;
     *deviceFont = 0xFFFF;
     *glyphIndexes = (str->flAccel & SO_GLYPHINDEX_TEXTOUT) != 0;
-    // A device font's face index names an entry of the device font list; while none is
-    // offered, no entry can match it.
-    if (!*glyphIndexes && (font->flFontType & FO_TYPE_DEVICE)) return -1;
-    // The substitution of TrueType faces by device fonts (parameter 17 set to 3) finds no device
-    // font while none is offered.
     const bool trueType = (font->flFontType & FO_TYPE_TRUETYPE) != 0;
+    if (!*glyphIndexes && (font->flFontType & FO_TYPE_DEVICE)) {
+        // The face index names an offered font; its identifier names the device-data font.
+        const XLFontMetrics* offered = XLOfferedFont(pdev, font->iFace);
+        const XLDeviceFontTables* t = pdev->deviceFonts;
+        for (WORD i = 0; offered && i < t->allCount; ++i)
+            if (t->records[i] && t->records[i]->fontId == offered->fontId) {
+                *kind = kXLFontDevice;
+                *deviceFont = i;
+                return 0;
+            }
+        return -1;
+    }
+    if (!*glyphIndexes && trueType && XLGetParam(pdev, 17, kXLTypeShort) == 3) {
+        WORD index = 0xFFFF;
+        if (XLFindSubstituteDeviceFont(pdev, font, &index) != 0) return -1;
+        if (index != 0xFFFF) {
+            *kind = kXLFontDevice;
+            *deviceFont = index;
+            return 0;
+        }
+    }
     *kind = trueType && XLGetParam(pdev, 1335, kXLTypeFlag) == 0 ? kXLFontOutline : kXLFontBitmap;
     return 0;
 }
 
-void XLMakeFontName(XLPDEV*, FONTOBJ* font, STROBJ*, int kind, WORD, IFIMETRICS* metrics, XLTextRunInfo* run)
+void XLMapDeviceFontChars(XLPDEV* pdev, FONTOBJ* font, ULONG count, int* kind, WCHAR* chars, WORD deviceFont)
 {
+    if (!pdev || !font || !kind || !chars || !pdev->deviceFonts || deviceFont >= pdev->deviceFonts->allCount)
+        return;
+    const XLDeviceFontRecord* record = pdev->deviceFonts->records[deviceFont];
+    if (!record) return;
+    for (ULONG i = 0; i < count; ++i) {
+        if (record->charSet == 128) {
+            if (chars[i] == 0xA0)
+                chars[i] = 0x20;
+            else if (chars[i] == 0xA5)
+                chars[i] = 0x5C;
+        } else if ((record->charSet == 2 || record->charSet == 255) && chars[i] >= 0xF000 &&
+                   chars[i] <= 0xF0FF) {
+            chars[i] = static_cast<WCHAR>(chars[i] & 0xFF);
+        }
+    }
+    if (font->flFontType & FO_TYPE_DEVICE) return;
+    // A TrueType face printed in a device font: the device font's own codes, each of which it
+    // must have a width for; one it lacks turns the run into a download.
+    for (ULONG i = 0; i < count; ++i) {
+        const WCHAR one[2] = {chars[i], 0};
+        char bytes[4] = {};
+        BOOL defaulted = FALSE;
+        const int n = WideCharToMultiByte(CP_ACP, 0, one, 1, bytes, sizeof bytes, nullptr, &defaulted);
+        const WORD code =
+            n == 2 ? static_cast<WORD>((static_cast<BYTE>(bytes[0]) << 8) | static_cast<BYTE>(bytes[1]))
+                   : static_cast<WORD>(static_cast<BYTE>(bytes[0]));
+        const WORD width = code < 256 ? record->widths[code] : record->otherWidth;
+        if (n <= 0 || (defaulted && chars[i] != u'?') || width == 0 || width == 0xFFFF) {
+            const bool trueType = (font->flFontType & FO_TYPE_TRUETYPE) != 0;
+            *kind = trueType && XLGetParam(pdev, 1335, kXLTypeFlag) == 0 ? kXLFontOutline : kXLFontBitmap;
+            return;
+        }
+        chars[i] = code;
+    }
+}
+
+void XLMakeFontName(XLPDEV* pdev, FONTOBJ* font, STROBJ*, int kind, WORD deviceFont, IFIMETRICS* metrics,
+                    XLTextRunInfo* run)
+{
+    if (kind == kXLFontDevice) {
+        // The device font's own name and symbol set.
+        const XLDeviceFontRecord* record =
+            pdev && pdev->deviceFonts && deviceFont < pdev->deviceFonts->allCount
+                ? pdev->deviceFonts->records[deviceFont]
+                : nullptr;
+        std::memset(run->fontName, 0, sizeof run->fontName);
+        if (record) std::memcpy(run->fontName, record->pclName, 16);
+        run->symbolSet = record ? record->symbolSet : kSymbolSetOutline;
+        return;
+    }
     char name[256] = {};
     const WCHAR* face = FaceName(metrics);
     char* ansi = XLWideToAnsiDup(0, face);
@@ -505,12 +576,22 @@ int XLTextRun(XLPDEV* pdev, BRUSHOBJ* brush, ULONG count, GLYPHPOS* positions, F
     XLFontTables tables{};
     IFIMETRICS* metrics = FONTOBJ_pifi(font);
     XLTextRunInfo run{};
-    if (XLPrepareFontInfo(pdev, font, str, &kind, deviceFont, &run, &tables, metrics) != 0) return 0;
     std::vector<WORD> codes;
+    std::vector<WCHAR> chars;
     try {
         codes.resize(count);
+        if (kind == kXLFontDevice) chars.assign(text, text + count);
     } catch (const std::bad_alloc&) {
         return 0;
+    }
+    // A device font takes the characters, mapped to its codes; a character it lacks downloads
+    // the run after all.
+    if (kind == kXLFontDevice) XLMapDeviceFontChars(pdev, font, count, &kind, chars.data(), deviceFont);
+    if (kind != kXLFontDevice) deviceFont = 0xFFFF;
+    if (XLPrepareFontInfo(pdev, font, str, &kind, deviceFont, &run, &tables, metrics) != 0) return 0;
+    if (kind == kXLFontDevice) {
+        for (ULONG i = 0; i < count; ++i) codes[i] = chars[i];
+        return XLWriteText(pdev, font, str, count, positions, codes.data(), &run) == 0 ? 1 : 0;
     }
     for (ULONG i = 0; i < count; ++i) codes[i] = static_cast<WORD>(positions[i].hg);
     if (XLEnsureFontDownloaded(pdev, font, str, count, kind, &run, kind == kXLFontOutline ? &tables : nullptr) != 0)

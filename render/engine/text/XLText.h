@@ -2,7 +2,7 @@
 // Text output: the engine's text call as page-stream Text operators.
 //
 // Per string the renderer chooses a device font, a TrueType font downloaded as outlines or a
-// font downloaded as bitmaps (no device font is offered yet, so every run is downloaded);
+// font downloaded as bitmaps;
 // derives the character size, scale, shear and angle from the font's transform; writes the
 // character attributes (each only when it changed) and the text with explicit advances; draws
 // the engine's opaque background and extra rectangles (underline and strike-out); and, with the
@@ -25,6 +25,11 @@ int XLTextRun(XLPDEV* pdev, BRUSHOBJ* brush, ULONG count, GLYPHPOS* positions, F
 // 0 with the kind (kXLFont...), the device font index (0xFFFF for none) and whether the string
 // is glyph indexes; -1 when a device font is not in the list.
 int XLChooseFontKind(XLPDEV* pdev, FONTOBJ* font, STROBJ* str, int* kind, WORD* deviceFont, bool* glyphIndexes);
+// The characters of a run in device font `deviceFont` become its codes: character set 128 maps
+// 0xA0 and 0xA5, sets 2 and 255 the private range 0xF000-0xF0FF; for a TrueType face mapped onto
+// the device font each character becomes its ANSI code, and one without a code or a width in the
+// device font turns *kind into a download.
+void XLMapDeviceFontChars(XLPDEV* pdev, FONTOBJ* font, ULONG count, int* kind, WCHAR* chars, WORD deviceFont);
 int XLPrepareFontInfo(XLPDEV* pdev, FONTOBJ* font, STROBJ* str, int* kind, WORD deviceFont, XLTextRunInfo* run,
                       XLFontTables* tables, IFIMETRICS* metrics);
 // The run's font name and symbol set. A name longer than a font node holds is cut to 86 bytes
