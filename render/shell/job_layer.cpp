@@ -6,6 +6,7 @@
 #include "render/engine/context/XLContext.h"
 #include "render/engine/devdata/XLDddNodes.h"
 #include "render/engine/devdata/device_data.h"
+#include "render/engine/escape/XLEscape.h"
 #include "render/engine/files/XLTempFile.h"
 #include "render/engine/files/files.h"
 #include "render/engine/flow/XLFlow.h"
@@ -114,6 +115,45 @@ int XLReadJobSettings(XLPDEV* pdev, DWORD protocolVersion)
     // A form-registration job is captured as it is drawn; its pages are never stored.
     s.replayAtJobEnd = !s.formJob && (s.driverCollate || s.reverseOrder) ? 1 : 0;
     s.jobInfoTrailer = 1;
+    // The layout, stamp and header-and-footer choices the document-event escapes answer from.
+    s.stampModeA = s.stampModeB = 0;
+    s.stampOption = 0;
+    s.optionalValuesSet = s.switchBookletHeaderFooter = 0;
+    s.dualColorPrint = 0;
+    s.pagesPerSheet = static_cast<WORD>(XLGetParam(pdev, 295, kXLTypeUShort));
+    s.booklet = XLGetParam(pdev, 321, kXLTypeUShort) == 2 ? 1 : 0;
+    const auto* stamp = reinterpret_cast<const WCHAR*>(XLGetParam(pdev, 297, kXLTypeText));
+    const auto* stampA = reinterpret_cast<const WCHAR*>(XLGetParam(pdev, 299, kXLTypeText));
+    const auto* stampB = reinterpret_cast<const WCHAR*>(XLGetParam(pdev, 1857, kXLTypeText));
+    if (stamp && stamp[0] && ((stampA && stampA[0]) || (stampB && stampB[0]))) {
+        if (XLGetParam(pdev, 1288, kXLTypeFlag)) s.stampModeA = 1;
+        else s.stampModeB = 1;
+        s.stampOption = static_cast<LONG>(XLGetParam(pdev, 1286, kXLTypeFlag));
+    }
+    s.option1334 = XLGetParam(pdev, 1334, kXLTypeFlag) ? 1 : 0;
+    for (WORD i = 0; i < 6; ++i) {
+        s.optionalValues[i] = -1;
+        if (XLGetParam(pdev, static_cast<WORD>(1296 + i), kXLTypeByte) == 1) {
+            s.optionalValues[i] = static_cast<SHORT>(XLGetParam(pdev, static_cast<WORD>(351 + i), kXLTypeShort));
+            s.optionalValuesSet = 1;
+        }
+    }
+    if (s.optionalValuesSet && XLGetEffectiveParam(pdev, 321, kXLTypeUShort, 2) == 2)
+        s.switchBookletHeaderFooter =
+            XLGetEffectiveParam(pdev, 295, kXLTypeUShort, 2) == 1 && XLHasCapSupport(pdev, 0xFFFF0035) ? 1 : 0;
+    s.dualColor = 0;
+    if (model && model->GetOptionString("DualColorPrint", option) == S_OK && option == "On") {
+        s.dualColorPrint = 1;
+        std::string colour;
+        if (model->GetOptionString("OutputColor", colour) == S_OK)
+            s.dualColor = colour == "DualColorRed"       ? 1
+                          : colour == "DualColorBlue"    ? 2
+                          : colour == "DualColorGreen"   ? 3
+                          : colour == "DualColorCyan"    ? 4
+                          : colour == "DualColorMagenta" ? 5
+                          : colour == "DualColorYellow"  ? 6
+                                                         : 0;
+    }
     return 0;
 }
 
@@ -143,9 +183,14 @@ int XLResetPageStore(XLPDEV* pdev)
 int XLPrepareSession(XLPDEV* pdev, XLSessionState* session, BYTE* workBuffer)
 {
     if (!pdev || !session) return -1;
+    // The application's overrides go into the settings model before the session reads it; the
+    // captured parameters are read again, so that the whole session sees what was applied.
+    (void)XLApplyParamOverrides(session, pdev, &pdev->escapeState);
+    if (pdev->stateFlags & kXLStateOverridesCaptured) XLInitParamOverrides(pdev, true);
     session->protocolVersion = XLGetProtocolVersion(pdev, session, workBuffer);
     session->prepared = 1;
-    pdev->docSettings.protocolVersion = session->protocolVersion;
+    // The session's snapshot of the job's settings, with what the overrides changed.
+    if (XLReadJobSettings(pdev, session->protocolVersion) != 0) return -1;
     return 0;
 }
 
