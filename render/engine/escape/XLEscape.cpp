@@ -213,7 +213,6 @@ LONG XLQueryEscSupport(XLPDEV* pdev, ULONG inputSize, const void* input)
     case kXLPescPrivateGate: return 1;
     default: break;
     }
-    if (code == kXLPescDirectBlt) return 0;
     if (IsPrivateCode(code)) return pdev ? (pdev->escapeState.gateOpen ? 1 : 0) : -1;
     if (IsDocumentEventCode(code)) return 1;
     return 0;
@@ -490,9 +489,3 @@ LONG XLDrvEscape(SURFOBJ* surface, ULONG code, ULONG inputSize, const void* inpu
     return XLEscapeOnContext(XLContextFromSurface(surface), code, inputSize, input, outputSize, output);
 }
 
-LONG XLPescDirectBlt(XLPDEV* pdev, ULONG, const BYTE*, ULONG, BYTE*, bool)
-{
-    // Direct images are not written by this renderer yet: the escape is not offered.
-    (void)pdev;
-    return 0;
-}
