@@ -6,15 +6,19 @@
 // DisablePDEV; each page's records are played into the renderer's drawing calls (emf_drawing.h).
 // Every file is checked before the job starts. It prints the GDIINFO and DEVINFO answers and both
 // paper records on standard output, and names on standard error what it does not draw.
+// "--escape NAME[=VALUE]" among the files sends an escape on the printer device context as an
+// application or the document-event side would (those that draw at the first page, before its
+// drawing; the others before the document starts), prints each answer, and after the job the
+// renderer parameters whose values changed.
 
 #include <string>
 #include <vector>
 
 namespace plvhost {
 
-// 0 when JOB holds the whole job; 1 when a file is not a metafile, the printer or its renderer
+// 0 when JOB holds the whole job; 2 for an escape it does not know; 1 when a file is not a metafile, the printer or its renderer
 // context cannot be made, or the job cannot be written (reported on standard error; JOB is then
 // left as it was).
-int RunPrintCommand(const std::vector<std::string>& files, const std::string& output);
+int RunPrintCommand(const std::vector<std::string>& arguments, const std::string& output);
 
 } // namespace plvhost
