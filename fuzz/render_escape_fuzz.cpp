@@ -2,9 +2,12 @@
 // the output come from the fuzzer, as an application on the device context would send them. The
 // context is a bare one (no printer, no job, no settings model), so every handler meets the
 // sizes and values it checks and nothing else. No handler may read or write beyond the buffers.
+// The same input is read as a direct JPEG transfer record and as JPEG data.
 
 #include "render/engine/XLPDEV.h"
 #include "render/engine/escape/XLEscape.h"
+#include "render/engine/image/XLDirectJpeg.h"
+#include "fuzz/fuzz_support.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -34,5 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)XLEscapeOnContext(pdev.get(), escape, static_cast<ULONG>(input.size()), input.empty() ? nullptr : input.data(),
                             static_cast<ULONG>(output.size()), output.empty() ? nullptr : output.data());
     XLFreeEscapeData(pdev.get());
+    XLDirectRecord record{};
+    if (XLParseDirectRecord(input.empty() ? nullptr : input.data(), static_cast<ULONG>(input.size()), &record) == 0) {
+        // What the record hands out lies inside it.
+        const BYTE* begin = input.data();
+        plvfuzz::Check(record.piece >= begin && record.piece + record.pieceBytes <= begin + input.size());
+    }
+    (void)XLIsColorDirectJpeg(input.empty() ? nullptr : input.data(), static_cast<ULONG>(input.size()));
+    DWORD components = 0;
+    (void)XLJpegComponents(input.empty() ? nullptr : input.data(), static_cast<DWORD>(input.size()), &components);
     return 0;
 }

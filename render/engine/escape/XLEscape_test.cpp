@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -570,6 +571,53 @@ TEST_F(XLEscapeTest, DocumentEventCodesAnswerTheirSizes)
     EXPECT_EQ(Esc(dc, kXLKvlDisableFormFile, U32(1)), 1);
     EXPECT_EQ(pdev->docSettings.formFileDisabled, 1u);
     EXPECT_EQ(Esc(dc, kXLKvlDisableFormFile, Bytes{1}), -1);
+}
+
+} // namespace
+
+namespace {
+
+float FloatAt(const Bytes& b, size_t index)
+{
+    float v = 0;
+    std::memcpy(&v, b.data() + 4 * index, 4);
+    return v;
+}
+
+// The page information answers the paper records in whole pixels at the print quality.
+TEST_F(XLEscapeTest, PageInformationAnswersThePapersInWholePixels)
+{
+    plvrendertest::CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
+    XLPDEV* pdev = dc.Context();
+    ASSERT_NE(pdev, nullptr);
+    plvrendertest::CSpoolJob job(m_sample.Printer(), "page-info");
+    ASSERT_TRUE(OEMStartDoc(dc.Surface(), u"Info", job.Id()));
+    ASSERT_TRUE(OEMStartPage(dc.Surface()));
+    ASSERT_EQ(XLEnsurePageStarted(pdev), 0);
+    const LONG r = static_cast<LONG>(XLGetParam(pdev, 20, kXLTypeShort));
+    ASSERT_EQ(r, 600);
+    // 152427 units are 4961.68 pixels at 600 dpi: answered as 4961.
+    pdev->inputPaper.right = 152427;
+    Bytes info(44, 0);
+    ASSERT_EQ(Esc(dc, kXLKvlGetPageInfo, U32(1), &info), 1);
+    EXPECT_EQ(ReadU32(info.data() + 4), 0u); // the current page
+    EXPECT_FLOAT_EQ(FloatAt(info, 5), 4961.0f);
+    const XLPaperGeometry& in = pdev->inputPaper;
+    const XLPaperGeometry& out = pdev->outputPaper;
+    EXPECT_FLOAT_EQ(FloatAt(info, 3), std::trunc(static_cast<float>(in.left * 600.0 / 18432)));
+    EXPECT_FLOAT_EQ(FloatAt(info, 4), std::trunc(static_cast<float>(in.top * 600.0 / 18432)));
+    EXPECT_FLOAT_EQ(FloatAt(info, 6), std::trunc(static_cast<float>(in.bottom * 600.0 / 18432)));
+    EXPECT_FLOAT_EQ(FloatAt(info, 7), std::trunc(static_cast<float>(out.left * 600.0 / 18432)));
+    EXPECT_FLOAT_EQ(FloatAt(info, 10), std::trunc(static_cast<float>(out.bottom * 600.0 / 18432)));
+    // The next page: value 1 is set only with stamp kind B.
+    ASSERT_EQ(Esc(dc, kXLKvlGetPageInfo, {}, &info), 1);
+    EXPECT_EQ(ReadU32(info.data() + 4), 0u);
+    pdev->docSettings.pagesPerSheet = 0;
+    EXPECT_EQ(Esc(dc, kXLKvlGetPageInfo, {}, &info), -1);
+    pdev->docSettings.pagesPerSheet = 1;
+    ASSERT_TRUE(OEMSendPage(dc.Surface()));
+    ASSERT_TRUE(OEMEndDoc(dc.Surface(), 0));
+    (void)job.Finish();
 }
 
 } // namespace
