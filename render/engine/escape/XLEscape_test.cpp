@@ -6,15 +6,19 @@
 #include "render/engine/flow/XLFlow.h"
 #include "render/engine/params/param_engine.h"
 #include "render/shell/oem_bridges.h"
+#include "render/engine/trace/trace_log.h"
 #include "render/shell/oem_hooks.h"
 
 #include "render/testhelpers/interpreter.h"
 #include "render/testhelpers/job_runner.h"
+#include "render/testhelpers/test_printers.h"
 
 #include "framework/ddm/testhelpers/ddm_models.h"
 #include "framework/foundation/scramble.h"
 
 #include "platform/errors.h"
+#include "platform/paths.h"
+#include "platform/testing/testing.h"
 
 #include <gtest/gtest.h>
 
@@ -618,6 +622,42 @@ TEST_F(XLEscapeTest, PageInformationAnswersThePapersInWholePixels)
     ASSERT_TRUE(OEMSendPage(dc.Surface()));
     ASSERT_TRUE(OEMEndDoc(dc.Surface(), 0));
     (void)job.Finish();
+}
+
+} // namespace
+
+namespace {
+
+// The trace names every escape it is sent, and never the owner's texts or passwords.
+TEST_F(XLEscapeTest, TheTraceNamesTheEscapesAndNoOwnerText)
+{
+    const std::string config = PlvMapPath(plvrendertest::SampleDriverFile(u".cfg"));
+    ASSERT_FALSE(config.empty());
+    const std::string log = plvtest::Root() + "/log/DEBUG_LOG/WIN2000/DDI_UM_TRACE_LOG.txt";
+    plvtest::WriteHostFile(config, "[DME,1]\r\ncollate.merge=1\r\n[LOG]\r\nLog=0x3\r\n");
+    XLTraceResetForTest();
+    m_sample.Manager().SetOptionString("pfsst_FeatureSet", "ZQ");
+    {
+        plvrendertest::CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
+        ASSERT_NE(dc.Context(), nullptr);
+        ASSERT_EQ(Gate(dc, kXLGateOpen), 1);
+        EXPECT_EQ(Text(dc, kXLPescJobOwner, "owner-alice"), 1);
+        EXPECT_EQ(Text(dc, kXLPescAccountId, "account-4711"), 1);
+        EXPECT_EQ(Text(dc, kXLPescJobOwnerPassword, "pw-secret"), 1);
+        Bytes block(850, 0);
+        EXPECT_EQ(Esc(dc, kXLKvlGetJobOwnerInfo, Bytes{1, 0}, &block), 1);
+        EXPECT_EQ(Esc(dc, kXLKvlSetJobOwnerInfo, block), 1);
+        EXPECT_EQ(Esc(dc, 31999, {}), 0);
+    }
+    const std::string text = plvtest::ReadHostFile(log);
+    XLTraceResetForTest();
+    EXPECT_NE(text.find("Escape = PESC_JOBOWNER\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Escape = KVLESC_SET_JOBOWNERINFO\n"), std::string::npos);
+    EXPECT_NE(text.find("DrvEscape 0x7cff not supported.\n"), std::string::npos);
+    EXPECT_NE(text.find("DrvEscape RetValue = 1"), std::string::npos);
+    for (const std::string& secret : {std::string("owner-alice"), std::string("account-4711"), std::string("pw-secret"),
+                                      Zqpf::EncryptString("pw-secret")})
+        EXPECT_EQ(text.find(secret), std::string::npos) << secret;
 }
 
 } // namespace

@@ -193,7 +193,11 @@ constexpr std::pair<size_t, WORD> kPasswordFields[] = {{kXLOwnerPassword, kXLOwn
 
 } // namespace
 
-bool XLSealOwnerPasswords(BYTE* info)
+namespace {
+
+// Seals or opens each password field that is flagged or holds anything; a field the step fails on
+// is cleared with its flag, so that nothing half-done is handed on.
+bool ForEachPassword(BYTE* info, bool (*step)(BYTE*, size_t))
 {
     if (!info) return false;
     WORD flags = 0;
@@ -202,8 +206,7 @@ bool XLSealOwnerPasswords(BYTE* info)
     for (const auto& [offset, flag] : kPasswordFields) {
         BYTE* field = info + offset;
         if (!(flags & flag) && field[0] == 0) continue;
-        if (!Seal(field, offset)) {
-            // What cannot be sealed is not handed out at all.
+        if (!step(field, offset)) {
             std::memset(field, 0, kXLOwnerFieldSize);
             flags = static_cast<WORD>(flags & ~flag);
             ok = false;
@@ -213,23 +216,16 @@ bool XLSealOwnerPasswords(BYTE* info)
     return ok;
 }
 
+} // namespace
+
+bool XLSealOwnerPasswords(BYTE* info)
+{
+    return ForEachPassword(info, Seal);
+}
+
 bool XLUnsealOwnerPasswords(BYTE* info)
 {
-    if (!info) return false;
-    WORD flags = 0;
-    std::memcpy(&flags, info, sizeof flags);
-    bool ok = true;
-    for (const auto& [offset, flag] : kPasswordFields) {
-        BYTE* field = info + offset;
-        if (!(flags & flag) && field[0] == 0) continue;
-        if (!Unseal(field, offset)) {
-            std::memset(field, 0, kXLOwnerFieldSize);
-            flags = static_cast<WORD>(flags & ~flag);
-            ok = false;
-        }
-    }
-    std::memcpy(info, &flags, sizeof flags);
-    return ok;
+    return ForEachPassword(info, Unseal);
 }
 
 int XLCopyLimitedText(ULONG inputSize, const char* text, ULONG fieldSize, char* field)
