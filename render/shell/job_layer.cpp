@@ -189,8 +189,12 @@ int XLPrepareSession(XLPDEV* pdev, XLSessionState* session, BYTE* workBuffer)
     if (pdev->stateFlags & kXLStateOverridesCaptured) XLInitParamOverrides(pdev, true);
     session->protocolVersion = XLGetProtocolVersion(pdev, session, workBuffer);
     session->prepared = 1;
-    // The session's snapshot of the job's settings, with what the overrides changed.
-    if (XLReadJobSettings(pdev, session->protocolVersion) != 0) return -1;
+    // The session's snapshot of the job's settings takes what the overrides changed.
+    const XLPrivateEscapeState& e = pdev->escapeState;
+    const bool overridden = e.duplexOverride != kXLNoOverride || e.nupOverride != -1 || e.imageOrderOverride != -1 ||
+                            e.nupOrientationOverride != -1 || e.pageCompositionOverride != kXLNoOverride ||
+                            e.override296 != kXLNoOverride || e.pageColorRequested;
+    if (overridden && XLReadJobSettings(pdev, session->protocolVersion) != 0) return -1;
     return 0;
 }
 
