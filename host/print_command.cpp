@@ -6,6 +6,8 @@
 #include "render/engine/devdata/XLDddNodes.h"
 #include "render/engine/paper/XLPaperGeometry.h"
 #include "render/shell/COemPDEVUni.h"
+#include "render/engine/escape/XLEscape.h"
+#include "render/engine/params/param_engine.h"
 #include "render/shell/oem_hooks.h"
 
 #include "host/emf_drawing.h"
@@ -17,9 +19,12 @@
 #include "platform/ddi.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/jpeg_codec.h"
 #include "platform/spooler.h"
 
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -57,26 +62,326 @@ void PrintAnswers(const GDIINFO& g, const DEVINFO& d)
                 d.flGraphicsCaps, d.cFonts, d.iDitherFormat, d.hpalDefault ? "made" : "none");
 }
 
+// --- escapes --------------------------------------------------------------------------------
+
+using Bytes = std::vector<BYTE>;
+
+Bytes Le32(DWORD v)
+{
+    return Bytes{static_cast<BYTE>(v), static_cast<BYTE>(v >> 8), static_cast<BYTE>(v >> 16),
+                 static_cast<BYTE>(v >> 24)};
+}
+
+void Put16(Bytes& b, size_t at, WORD v)
+{
+    b[at] = static_cast<BYTE>(v);
+    b[at + 1] = static_cast<BYTE>(v >> 8);
+}
+
+void Put32(Bytes& b, size_t at, DWORD v)
+{
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<BYTE>(v >> (8 * i));
+}
+
+Bytes GatePacket(WORD command, WORD value)
+{
+    Bytes b = Le32(8);
+    b.resize(8);
+    Put16(b, 4, command);
+    Put16(b, 6, value);
+    return b;
+}
+
+bool Number(const std::string& text, long* value)
+{
+    const char* end = text.data() + text.size();
+    const auto [last, error] = std::from_chars(text.data(), end, *value);
+    return error == std::errc{} && last == end;
+}
+
+// One escape of the command line: its code, input and output room, and when it is sent (at the
+// first page for those that draw).
+struct CEscapeCall
+{
+    std::string spec;
+    ULONG code = 0;
+    Bytes input;
+    size_t outputSize = 0;
+    bool onPage = false;
+    // A JPEG sent in pieces.
+    Bytes jpeg;
+    DWORD jpegWidth = 0, jpegHeight = 0;
+};
+
+// The names --escape takes; an empty text when `spec` is one, else what is wrong with it.
+std::string ParseEscape(const std::string& spec, CEscapeCall* call)
+{
+    const size_t equals = spec.find('=');
+    const std::string name = spec.substr(0, equals);
+    const std::string value = equals == std::string::npos ? std::string() : spec.substr(equals + 1);
+    const bool hasValue = equals != std::string::npos;
+    call->spec = spec;
+    auto text = [&](ULONG code) {
+        call->code = code;
+        call->input.assign(value.begin(), value.end());
+        call->input.push_back(0);
+        return std::string();
+    };
+    long number = 0;
+    if (name == "query") {
+        if (!Number(value, &number) || number < 0 || number > 0xFFFF) return "query needs a code, as query=17";
+        call->code = kXLEscQuerySupport;
+        call->input = Le32(static_cast<DWORD>(number));
+        return {};
+    }
+    if (name == "copies") {
+        if (!Number(value, &number) || number < 0) return "copies needs a count, as copies=3";
+        call->code = kXLEscSetCopyCount;
+        call->input = Le32(static_cast<DWORD>(number));
+        call->outputSize = 4;
+        return {};
+    }
+    if (name == "technology") {
+        if (hasValue) return "technology takes no value";
+        call->code = kXLEscGetTechnology;
+        call->outputSize = 5;
+        return {};
+    }
+    if (name == "passthrough") {
+        if (value.empty() || value.size() % 2) return "passthrough needs pairs of hexadecimal digits, as passthrough=1B45";
+        Bytes data;
+        for (size_t i = 0; i < value.size(); i += 2) {
+            unsigned byte = 0;
+            const auto [last, error] = std::from_chars(value.data() + i, value.data() + i + 2, byte, 16);
+            if (error != std::errc{} || last != value.data() + i + 2) return "passthrough takes hexadecimal digits only";
+            data.push_back(static_cast<BYTE>(byte));
+        }
+        call->code = kXLEscPassThrough;
+        call->input = {static_cast<BYTE>(data.size()), static_cast<BYTE>(data.size() >> 8)};
+        call->input.insert(call->input.end(), data.begin(), data.end());
+        call->onPage = true;
+        return {};
+    }
+    if (name == "gate") {
+        call->code = kXLPescPrivateGate;
+        if (value == "open") call->input = GatePacket(kXLGateOpen, 0);
+        else if (value == "close") call->input = GatePacket(kXLGateClose, 0);
+        else if (value == "identify") {
+            call->input = GatePacket(kXLGateIdentify, 0);
+            call->outputSize = 4;
+        } else
+            return "gate takes open, close or identify";
+        return {};
+    }
+    if (name == "page-colour") {
+        static const std::pair<const char*, WORD> kModes[] = {
+            {"on", 4609}, {"off", 4610}, {"gray", 4611}, {"colour", 4612}, {"job", 4613}};
+        for (const auto& [mode, code] : kModes)
+            if (value == mode) {
+                call->code = kXLPescSetPageColorMode;
+                call->input = {static_cast<BYTE>(code), static_cast<BYTE>(code >> 8)};
+                return {};
+            }
+        return "page-colour takes on, off, gray, colour or job";
+    }
+    if (name == "duplex") {
+        static const std::pair<const char*, WORD> kModes[] = {
+            {"simplex", 4881}, {"long-edge", 4882}, {"short-edge", 4883}, {"none", 4884}};
+        for (const auto& [mode, code] : kModes)
+            if (value == mode) {
+                call->code = kXLPescLayout;
+                call->input = GatePacket(4866, code);
+                return {};
+            }
+        return "duplex takes simplex, long-edge, short-edge or none";
+    }
+    if (name == "nup") {
+        if (!Number(value, &number) || number < 0 || number > 0xFFFF) return "nup needs a count, as nup=2 (0 removes it)";
+        call->code = kXLPescLayout;
+        call->input = GatePacket(4868, static_cast<WORD>(number));
+        return {};
+    }
+    if (name == "job-owner") return text(kXLPescJobOwner);
+    if (name == "account") return text(kXLPescAccountId);
+    if (name == "owner-password") return text(kXLPescJobOwnerPassword);
+    if (name == "billing") return text(kXLPescBillingId);
+    if (name == "billing-password") return text(kXLPescBillingIdPassword);
+    if (name == "login") return text(kXLPescLoginName);
+    if (name == "document") return text(kXLPescDocName);
+    if (name == "paper-offset") {
+        const size_t comma = value.find(',');
+        long x = 0, y = 0;
+        if (comma == std::string::npos || !Number(value.substr(0, comma), &x) || !Number(value.substr(comma + 1), &y))
+            return "paper-offset needs X,Y in device pixels, as paper-offset=120,-60";
+        call->code = kXLKvlSetPaperOffset;
+        call->input = Le32(static_cast<DWORD>(x));
+        const Bytes second = Le32(static_cast<DWORD>(y));
+        call->input.insert(call->input.end(), second.begin(), second.end());
+        call->onPage = true;
+        return {};
+    }
+    if (name == "header-footer") {
+        // The user name part and the text part; the rest of the 768 bytes empty.
+        call->code = kXLKvlSetHeaderFooter;
+        call->input.assign(kXLHeaderFooterSize, 0);
+        const std::u16string wide = Zqpf::Utf8ToWString(value);
+        for (size_t i = 0; i < wide.size() && i < 63; ++i) Put16(call->input, 16 + 2 * i, wide[i]);
+        for (size_t i = 0; i < wide.size() && i < 260; ++i) Put16(call->input, 210 + 2 * i, wide[i]);
+        return {};
+    }
+    if (name == "stamp") {
+        if (value != "on" && value != "off") return "stamp takes on or off";
+        call->code = kXLKvlStampMode;
+        call->input = Le32(value == "on" ? 1 : 0);
+        call->outputSize = 4;
+        call->onPage = true;
+        return {};
+    }
+    if (name == "jpeg") {
+        std::error_code code;
+        const std::uintmax_t size = std::filesystem::file_size(value, code);
+        if (code || size == 0 || size > kLargestEmf) return "jpeg needs a JPEG file, as jpeg=photo.jpg";
+        std::ifstream in(value, std::ios::binary);
+        call->jpeg.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        PlvJpegImage image;
+        std::string error;
+        if (!PlvJpegDecode(call->jpeg.data(), call->jpeg.size(), 1u << 26, &image, &error))
+            return value + " is no JPEG file: " + error;
+        if (image.width > 0xFFFF || image.height > 0xFFFF) return value + " is too large";
+        call->jpegWidth = image.width;
+        call->jpegHeight = image.height;
+        call->code = kXLPescDirectBlt;
+        call->onPage = true;
+        return {};
+    }
+    return "\"" + name + "\" is no escape --escape knows";
+}
+
+std::string Hex(const BYTE* data, size_t size)
+{
+    std::string out;
+    char byte[4];
+    for (size_t i = 0; i < size; ++i) {
+        std::snprintf(byte, sizeof byte, "%02X", data[i]);
+        out += byte;
+    }
+    return out;
+}
+
+// Sends one escape and prints its answer (and what came back).
+void SendEscape(SURFOBJ* surface, const CEscapeCall& call)
+{
+    if (call.code == kXLPescDirectBlt) {
+        // The JPEG in pieces of at most 64 KiB, at 300, 300 pixels at its own size.
+        constexpr DWORD kPiece = 65536;
+        const auto total = static_cast<DWORD>(call.jpeg.size());
+        DWORD offset = 0;
+        WORD id = 0;
+        while (offset < total) {
+            const DWORD bytes = std::min(kPiece, total - offset);
+            Bytes r(112 + bytes, 0);
+            Put32(r, 0, static_cast<DWORD>(r.size()));
+            Put32(r, 8, 40);
+            Put32(r, 12, total);
+            Put32(r, 16, offset);
+            Put32(r, 20, bytes);
+            Put16(r, 24, id);
+            Put16(r, 44, 300);
+            Put16(r, 46, 300);
+            Put16(r, 48, static_cast<WORD>(call.jpegWidth));
+            Put16(r, 50, static_cast<WORD>(call.jpegHeight));
+            Put16(r, 56, static_cast<WORD>(call.jpegWidth));
+            Put16(r, 58, static_cast<WORD>(call.jpegHeight));
+            Put32(r, 60, 112);
+            Put32(r, 64, 72);
+            Put32(r, 68, 0xCC0020);
+            Put32(r, 72, 40);
+            Put32(r, 76, call.jpegWidth);
+            Put32(r, 80, call.jpegHeight);
+            Put32(r, 88, 4);
+            std::memcpy(r.data() + 112, call.jpeg.data() + offset, bytes);
+            const LONG answer = OEMEscape(surface, call.code, static_cast<ULONG>(r.size()), r.data(), 0, nullptr);
+            std::printf("Escape %s: piece at %lu of %lu bytes answered %ld\n", call.spec.c_str(),
+                        static_cast<unsigned long>(offset), static_cast<unsigned long>(bytes), static_cast<long>(answer));
+            if (answer <= 0) return;
+            id = static_cast<WORD>(answer);
+            offset += bytes;
+        }
+        return;
+    }
+    Bytes input = call.input;
+    Bytes output(call.outputSize, 0);
+    const LONG answer = OEMEscape(surface, call.code, static_cast<ULONG>(input.size()),
+                                  input.empty() ? nullptr : input.data(), static_cast<ULONG>(output.size()),
+                                  output.empty() ? nullptr : output.data());
+    std::string returned;
+    if (answer > 0 && !output.empty()) {
+        if (call.code == kXLEscGetTechnology)
+            returned = std::string(", \"") + reinterpret_cast<const char*>(output.data()) + "\"";
+        else if (call.code == kXLPescPrivateGate && output.size() == 4)
+            returned = ", \"" + std::string(reinterpret_cast<const char*>(output.data()), 4) + "\"";
+        else
+            returned = ", output " + Hex(output.data(), output.size());
+    }
+    std::printf("Escape %s: answered %ld%s\n", call.spec.c_str(), static_cast<long>(answer), returned.c_str());
+}
+
+// The parameters the application's overrides reach, with their names.
+struct COverridden
+{
+    WORD id;
+    WORD type;
+    const char* name;
+};
+constexpr COverridden kOverridden[] = {
+    {12, kXLTypeShort, "copies"},          {16, kXLTypeShort, "duplex"},
+    {264, kXLTypeUShort, "N-up order"},    {270, kXLTypeByte, "output colour"},
+    {294, kXLTypeUShort, "N-up orientation"}, {295, kXLTypeUShort, "N-up count"},
+    {296, kXLTypeUShort, "poster tiles"},  {321, kXLTypeUShort, "page composition"},
+};
+
+std::vector<UINT64> OverriddenValues(XLPDEV* context)
+{
+    std::vector<UINT64> values;
+    for (const COverridden& p : kOverridden) values.push_back(XLGetParam(context, p.id, p.type));
+    return values;
+}
+
 } // namespace
 
 int RunPrintCommand(const std::vector<std::string>& arguments, const std::string& output)
 {
-    // "--truetype MODE" among the files: how TrueType faces are printed.
+    // "--truetype MODE" (how TrueType faces are printed) and "--escape NAME[=VALUE]" may stand
+    // anywhere among the files.
     std::vector<std::string> files;
     SHORT trueType = 0;
+    std::vector<CEscapeCall> escapes;
     for (size_t i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] != "--truetype") {
+        if (arguments[i] == "--truetype") {
+            const std::string mode = i + 1 < arguments.size() ? arguments[++i] : "";
+            if (mode == "substitute") trueType = 3;
+            else if (mode == "download") trueType = 2;
+            else if (mode == "bitmap") trueType = 1;
+            else {
+                std::fprintf(stderr, "plvhost: --truetype takes substitute, download or bitmap, not \"%s\"\n", mode.c_str());
+                return 2;
+            }
+            continue;
+        }
+        if (arguments[i] != "--escape") {
             files.push_back(arguments[i]);
             continue;
         }
-        const std::string mode = i + 1 < arguments.size() ? arguments[++i] : "";
-        if (mode == "substitute") trueType = 3;
-        else if (mode == "download") trueType = 2;
-        else if (mode == "bitmap") trueType = 1;
-        else {
-            std::fprintf(stderr, "plvhost: --truetype takes substitute, download or bitmap, not \"%s\"\n", mode.c_str());
+        if (i + 1 >= arguments.size()) {
+            std::fprintf(stderr, "plvhost: --escape needs NAME[=VALUE]\n");
             return 2;
         }
+        CEscapeCall call;
+        if (const std::string wrong = ParseEscape(arguments[++i], &call); !wrong.empty()) {
+            std::fprintf(stderr, "plvhost: --escape %s: %s\n", arguments[i].c_str(), wrong.c_str());
+            return 2;
+        }
+        escapes.push_back(std::move(call));
     }
     if (files.empty()) {
         std::fprintf(stderr, "plvhost: --print needs FILE.emf and -o JOB\n");
@@ -163,6 +468,10 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
     const std::u16string windowsPath = PlvWindowsPath(partial.string());
     std::u16string documentName = Zqpf::Utf8ToWString(std::filesystem::path(files.front()).filename().string());
     DOC_INFO_1W info{documentName.data(), const_cast<WCHAR*>(windowsPath.c_str()), nullptr};
+    const std::vector<UINT64> before = OverriddenValues(context);
+    // What an application sends before its document starts.
+    for (const CEscapeCall& call : escapes)
+        if (!call.onPage) SendEscape(&surface, call);
     const DWORD jobId = StartDocPrinterW(sample.Printer(), 1, reinterpret_cast<BYTE*>(&info));
     if (!jobId) {
         std::fprintf(stderr, "plvhost: the spooler refused the job: %s\n", ErrorText(GetLastError()).c_str());
@@ -174,6 +483,10 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
     std::set<DWORD> named;
     for (size_t i = 0; ok && i < pages.size(); ++i) {
         ok = OEMStartPage(&surface) != FALSE;
+        // What draws goes on the first page, before its drawing.
+        if (ok && i == 0)
+            for (const CEscapeCall& call : escapes)
+                if (call.onPage) SendEscape(&surface, call);
         CEmfPlayback playback;
         std::string playError;
         if (ok && pictures[i].width) {
@@ -190,6 +503,13 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
         ok = ok && OEMSendPage(&surface);
     }
     const bool ended = OEMEndDoc(&surface, ok ? 0 : ED_ABORTDOC) != FALSE;
+    if (!escapes.empty()) {
+        const std::vector<UINT64> after = OverriddenValues(context);
+        for (size_t k = 0; k < after.size(); ++k)
+            if (after[k] != before[k])
+                std::printf("Parameter %u (%s): %llu, was %llu\n", kOverridden[k].id, kOverridden[k].name,
+                            static_cast<unsigned long long>(after[k]), static_cast<unsigned long long>(before[k]));
+    }
     OEMDisablePDEV(&plugin);
     if (!ok || !ended) {
         AbortPrinter(sample.Printer());

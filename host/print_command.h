@@ -10,6 +10,10 @@
 // a face that names one of the printer's device fonts is set in that font; --truetype sets how
 // the DEVMODE says TrueType faces print (substitute: by the printer's device fonts where its
 // substitution table or scoring finds one; download: as downloaded fonts; bitmap: as bitmaps).
+// "--escape NAME[=VALUE]" among the files sends an escape on the printer device context as an
+// application or the document-event side would (those that draw at the first page, before its
+// drawing; the others before the document starts), prints each answer, and after the job the
+// renderer parameters whose values changed.
 
 #include <string>
 #include <vector>
@@ -18,7 +22,7 @@ namespace plvhost {
 
 // 0 when JOB holds the whole job; 1 when a file is not a metafile, the printer or its renderer
 // context cannot be made, or the job cannot be written (reported on standard error; JOB is then
-// left as it was); 2 for a bad --truetype.
+// left as it was); 2 for an escape it does not know or a bad --truetype.
 int RunPrintCommand(const std::vector<std::string>& arguments, const std::string& output);
 
 } // namespace plvhost

@@ -14,6 +14,9 @@
 #    without its text does not pass for them.
 # 4. Two copies that the printer does not collate itself: the driver writes the two pages twice,
 #    in page order, and the interpreter renders four pages.
+# 6. Escapes sent around the document (--escape): each answer is printed, the overrides show in
+#    the parameters after the job, the paper offset moves the page's drawing by its pixels, and a
+#    name the option does not know is refused (status 2) without a job.
 # 5. A photo page the office suite made from an SVG (its picture in blocks of one colour, so that
 #    the office suite's and the SVG renderer's smoothing leave the colours inside the blocks as
 #    they are) shows its picture; a PNG and a JPEG file print as one fitted page each.
@@ -242,3 +245,51 @@ rendered=$("$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r150 -o page%d.png job.pr
 if grep -qi 'error' <<<"$rendered"; then fail "the interpreter reports: $rendered"; fi
 [ "$(stat -c %s job.prn)" -lt "$(stat -c %s downloaded.prn)" ] || fail "the substituted job is not the smaller one"
 echo "device fonts: set by name, TrueType faces substituted only when asked"
+
+# Escapes around a document: the answers, the overrides, a paper offset that moves the drawing.
+cp "$samples/shapes.emf" escapes.emf
+"$host" --print escapes.emf -o plain.prn >/dev/null 2>err.txt || fail "the plain job failed: $(cat err.txt)"
+"$host" --print --escape query=17 --escape technology --escape copies=500 --escape gate=identify \
+  --escape gate=open --escape nup=2 --escape paper-offset=240,120 escapes.emf -o moved.prn >out.txt 2>err.txt ||
+  fail "the job with escapes failed: $(cat err.txt)"
+for line in 'Escape query=17: answered 999' 'Escape technology: answered 1, "PCL6"' \
+  'Escape copies=500: answered 1, output F4010000' 'Escape gate=identify: answered 1, "ZQXL"' \
+  'Escape nup=2: answered 1' 'Escape paper-offset=240,120: answered 1' 'Parameter 295 (N-up count): 2, was 1' \
+  'Parameter 12 (copies): 500, was 1'; do
+  grep -qxF "$line" out.txt || fail "missing \"$line\" in: $(cat out.txt)"
+done
+"$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r50 -o plain.png plain.prn >/dev/null
+"$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r50 -o moved.png moved.prn >/dev/null
+python3 - <<'PY' || fail "the paper offset did not move the drawing by 240, 120 pixels at 600 dpi"
+import struct, zlib
+def box(path):
+    data = open(path, 'rb').read()
+    w, h = struct.unpack('>II', data[16:24])
+    chunks, at = b'', 8
+    while at < len(data):
+        n, = struct.unpack('>I', data[at:at + 4]); kind = data[at + 4:at + 8]
+        if kind == b'IDAT': chunks += data[at + 8:at + 8 + n]
+        at += 12 + n
+    raw, rows, prev = zlib.decompress(chunks), [], bytearray(w * 3)
+    for y in range(h):
+        f, line = raw[y * (w * 3 + 1)], bytearray(raw[y * (w * 3 + 1) + 1:(y + 1) * (w * 3 + 1)])
+        for i in range(len(line)):
+            a = line[i - 3] if i >= 3 else 0; b = prev[i]; c = prev[i - 3] if i >= 3 else 0
+            if f == 1: line[i] = (line[i] + a) & 255
+            elif f == 2: line[i] = (line[i] + b) & 255
+            elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c; pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(line); prev = line
+    xs = [x for y in range(h) for x in range(w) if min(rows[y][3 * x:3 * x + 3]) < 200]
+    ys = [y for y in range(h) for x in range(w) if min(rows[y][3 * x:3 * x + 3]) < 200]
+    return min(xs), min(ys)
+(x0, y0), (x1, y1) = box('plain.png'), box('moved.png')
+assert abs(x1 - x0 - 20) <= 1 and abs(y1 - y0 - 10) <= 1, (x0, y0, x1, y1)
+PY
+rm -f job.prn
+if "$host" --print escapes.emf --escape bogus -o job.prn >out.txt 2>err.txt; then fail "an unknown escape was sent"; fi
+grep -q 'is no escape --escape knows' err.txt || fail "unexpected refusal: $(cat err.txt)"
+[ ! -e job.prn ] || fail "a job file was left"
+echo "escapes: answers, overrides and a paper offset that moves the drawing"

@@ -89,6 +89,17 @@ struct XLDocSettings
     // whether that detection takes near-gray pixels as gray (parameter 1289).
     LONG colorMode;
     LONG grayTolerance;
+    WORD pagesPerSheet;      // parameter 295 (the N-up count)
+    DWORD booklet;           // parameter 321 is 2
+    DWORD stampModeA;        // a stamp text is chosen and parameter 1288 is nonzero
+    DWORD stampModeB;        // a stamp text is chosen and parameter 1288 is zero
+    LONG stampOption;        // parameter 1286: the stamp on the first sheet only
+    DWORD option1334;        // parameter 1334: blank pages are skipped
+    SHORT optionalValues[6]; // the header and footer parts (parameters 351-356), -1 when off
+    DWORD optionalValuesSet; // the header and footer mode: at least one part is on
+    DWORD switchBookletHeaderFooter;
+    DWORD formFileDisabled;  // the form file of the job is not kept
+    DWORD dualColorPrint;    // "DualColorPrint" is "On"
 };
 
 // State the session set-up builds (the protocol version and what the overrides decide).
@@ -185,16 +196,30 @@ struct XLPageMatrixCache
     float m[6];
 };
 
-// The private escape state (the gate and what the escapes set).
+// The private escape state: the gate, the protocol version and device facts its functions
+// depend on, the direct transfer in progress, and the overrides that the next session start
+// applies (XLApplyParamOverrides). XLInitPrivateEscapeState resets it.
+inline constexpr WORD kXLNoOverride = 0xFFFF;
 struct XLPrivateEscapeState
 {
     DWORD gateOpen;
     DWORD protocolVersion;
     DWORD param4103;
     DWORD colorDevice;
-    DWORD directSequence;
-    LONG layoutOverrides[7];
-    LONG pageColorMode;
+    WORD directCounter;   // the last transfer identifier handed out, 1 to 0x3FFF
+    WORD currentTransfer; // the transfer in progress, 0 when none
+    DWORD transferTotal;
+    DWORD transferDone;
+    SHORT nupOverride;            // parameter 295, -1 when none
+    SHORT imageOrderOverride;     // parameter 264, -1 when none
+    SHORT nupOrientationOverride; // parameter 294, -1 when none
+    WORD pageCompositionOverride; // parameter 321, kXLNoOverride when none
+    WORD override296;             // kXLNoOverride when none
+    WORD duplexOverride;          // parameter 16, kXLNoOverride when none
+    WORD pageColorMode;           // parameter 270, kXLNoOverride when none
+    DWORD colorControl;
+    DWORD pageColorRequested;
+    DWORD applied;
 };
 
 // The user's margins when the document asks for them (tenths of a millimetre at bytes 4 to 10).

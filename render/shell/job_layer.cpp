@@ -8,6 +8,7 @@
 #include "render/engine/context/XLContext.h"
 #include "render/engine/devdata/XLDddNodes.h"
 #include "render/engine/devdata/device_data.h"
+#include "render/engine/escape/XLEscape.h"
 #include "render/engine/files/XLTempFile.h"
 #include "render/engine/files/files.h"
 #include "render/engine/flow/XLFlow.h"
@@ -120,7 +121,9 @@ int XLReadJobSettings(XLPDEV* pdev, DWORD protocolVersion)
     // Dual-colour printing: one printing colour for every colour of the job.
     s.dualColor = 0;
     s.dualColorSaturation = 0;
+    s.dualColorPrint = 0;
     if (model && model->GetOptionString("DualColorPrint", option) == S_OK && option == "On") {
+        s.dualColorPrint = 1;
         std::string color;
         if (model->GetOptionString("OutputColor", color) == S_OK)
             s.dualColor = color == "DualColorRed"       ? 1
@@ -138,6 +141,31 @@ int XLReadJobSettings(XLPDEV* pdev, DWORD protocolVersion)
     s.grayTolerance = XLGetParam(pdev, 1289, kXLTypeFlag) != 0 ? 1 : 0;
     s.colorMode = output == 1 ? 1 : output == 2 ? 2 : output == 3 ? (s.grayTolerance ? 0 : 2) : 0;
     s.jobInfoTrailer = 1;
+    // The layout, stamp and header-and-footer choices the document-event escapes answer from.
+    s.stampModeA = s.stampModeB = 0;
+    s.stampOption = 0;
+    s.optionalValuesSet = s.switchBookletHeaderFooter = 0;
+    s.pagesPerSheet = static_cast<WORD>(XLGetParam(pdev, 295, kXLTypeUShort));
+    s.booklet = XLGetParam(pdev, 321, kXLTypeUShort) == 2 ? 1 : 0;
+    const auto* stamp = reinterpret_cast<const WCHAR*>(XLGetParam(pdev, 297, kXLTypeText));
+    const auto* stampA = reinterpret_cast<const WCHAR*>(XLGetParam(pdev, 299, kXLTypeText));
+    const auto* stampB = reinterpret_cast<const WCHAR*>(XLGetParam(pdev, 1857, kXLTypeText));
+    if (stamp && stamp[0] && ((stampA && stampA[0]) || (stampB && stampB[0]))) {
+        if (XLGetParam(pdev, 1288, kXLTypeFlag)) s.stampModeA = 1;
+        else s.stampModeB = 1;
+        s.stampOption = static_cast<LONG>(XLGetParam(pdev, 1286, kXLTypeFlag));
+    }
+    s.option1334 = XLGetParam(pdev, 1334, kXLTypeFlag) ? 1 : 0;
+    for (WORD i = 0; i < 6; ++i) {
+        s.optionalValues[i] = -1;
+        if (XLGetParam(pdev, static_cast<WORD>(1296 + i), kXLTypeByte) == 1) {
+            s.optionalValues[i] = static_cast<SHORT>(XLGetParam(pdev, static_cast<WORD>(351 + i), kXLTypeShort));
+            s.optionalValuesSet = 1;
+        }
+    }
+    if (s.optionalValuesSet && XLGetEffectiveParam(pdev, 321, kXLTypeUShort, 2) == 2)
+        s.switchBookletHeaderFooter =
+            XLGetEffectiveParam(pdev, 295, kXLTypeUShort, 2) == 1 && XLHasCapSupport(pdev, 0xFFFF0035) ? 1 : 0;
     return 0;
 }
 
@@ -167,8 +195,19 @@ int XLResetPageStore(XLPDEV* pdev)
 int XLPrepareSession(XLPDEV* pdev, XLSessionState* session, BYTE* workBuffer)
 {
     if (!pdev || !session) return -1;
+    // The application's overrides go into the settings model before the session reads it; the
+    // captured parameters are read again, so that the whole session sees what was applied.
+    (void)XLApplyParamOverrides(session, pdev, &pdev->escapeState);
+    if (pdev->stateFlags & kXLStateOverridesCaptured) XLInitParamOverrides(pdev, true);
     session->protocolVersion = XLGetProtocolVersion(pdev, session, workBuffer);
     session->prepared = 1;
+    pdev->docSettings.protocolVersion = session->protocolVersion;
+    // The session's snapshot of the job's settings takes what the overrides changed.
+    const XLPrivateEscapeState& e = pdev->escapeState;
+    const bool overridden = e.duplexOverride != kXLNoOverride || e.nupOverride != -1 || e.imageOrderOverride != -1 ||
+                            e.nupOrientationOverride != -1 || e.pageCompositionOverride != kXLNoOverride ||
+                            e.override296 != kXLNoOverride || e.pageColorRequested;
+    if (overridden && XLReadJobSettings(pdev, session->protocolVersion) != 0) return -1;
     pdev->docSettings.protocolVersion = session->protocolVersion;
     // The job's colour conversion, made again for every session.
     auto* existing = static_cast<XLColorConv*>(pdev->colorConverter);

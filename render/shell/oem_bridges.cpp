@@ -2,7 +2,9 @@
 
 #include "framework/description/CDeviceDescription_PlugIn.h"
 #include "framework/description/CPreConfigInfo.h"
+#include "framework/foundation/scramble.h"
 #include "framework/foundation/strings.h"
+#include "framework/model/cstif/constraint_macros.h"
 #include "framework/description/resource_dlls.h"
 #include "framework/model/manager/CDeviceModelMgr.h"
 #include "render/engine/XLPDEV.h"
@@ -67,10 +69,61 @@ int OemGetOptionKeyword(COemPDEVUni* pdev, const char* feature, const char* key,
     if (!pdev || !pdev->m_pDeviceModel || !feature || !key) return 0;
     Zqpf::CDeviceModelMgr* model = pdev->m_pDeviceModel;
     std::string option;
-    if (model->GetOptionString(feature, option) != S_OK || option.empty()) return 0;
     std::list<std::string> values;
-    if (model->GetOptionAttributeString(feature, option, key, values) != S_OK || values.empty()) return 0;
+    if (model->GetOptionString(feature, option) == S_OK && !option.empty() &&
+        model->GetOptionAttributeString(feature, option, key, values) == S_OK && !values.empty())
+        return CopyOut(values.front(), size, buffer);
+    // A number feature ("Copies") keeps its limits on the feature itself.
+    values.clear();
+    if (model->GetFeatureAttributeString(feature, key, values) != S_OK || values.empty()) return 0;
     return CopyOut(values.front(), size, buffer);
+}
+
+int OemGetCurrentOption(COemPDEVUni* pdev, const char* feature, WORD size, char* buffer)
+{
+    if (!pdev || !pdev->m_pDeviceModel || !feature || !buffer) return 0;
+    std::string option;
+    if (pdev->m_pDeviceModel->GetOptionString(feature, option) != S_OK) return 0;
+    return CopyOut(option, size, buffer);
+}
+
+int OemGetPjlMaxLength(COemPDEVUni* pdev, const char* option, LONG* value)
+{
+    if (!pdev || !pdev->m_pDeviceModel || !option || !value) return 0;
+    std::list<std::string> values;
+    if (pdev->m_pDeviceModel->GetOptionAttributeString("PJLInfo", option, "*MaxLength:", values) != S_OK ||
+        values.empty())
+        return 0;
+    const std::string& text = values.front();
+    LONG number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc{} || end != text.data() + text.size()) return 0;
+    *value = number;
+    return 1;
+}
+
+int OemBase64Field(const char* text, char* field, DWORD size)
+{
+    if (!text || !field || size == 0) return 0;
+    const std::string encoded = Zqpf::EncryptString(text);
+    if (encoded.empty() && text[0]) return 0;
+    if (encoded.size() + 1 > size) return 0;
+    std::memset(field, 0, size);
+    std::memcpy(field, encoded.c_str(), encoded.size() + 1);
+    return 1;
+}
+
+int OemIsBypassPaperTypeAllowed(COemPDEVUni* pdev, const char* option)
+{
+    if (!pdev || !pdev->m_pDeviceModel || !option) return 0;
+    Zqpf::CDeviceModelMgr* model = pdev->m_pDeviceModel;
+    std::list<std::string> allowed;
+    if (!Zqpf::EvaluateConstraintMacro(model->GetPlugInDescription(), model, "@CM_PaperType_CanSelectWhen_Duplex",
+                                       "BypassPaperType", &allowed))
+        return 0;
+    for (const std::string& name : allowed)
+        if (name == option) return 1;
+    return 0;
 }
 
 int OemGetResourceStringDll(COemPDEVUni* pdev, WCHAR* buffer)

@@ -21,6 +21,24 @@ int OemGetDeviceKeyword(COemPDEVUni* pdev, const char* keyword, DWORD size, char
 // terminator; 1 on success.
 int OemGetOptionKeyword(COemPDEVUni* pdev, const char* feature, const char* key, DWORD size, char* buffer);
 
+// The current option keyword of `feature` into `buffer` (`size` bytes) with its terminator; 1 on
+// success, 0 (the buffer untouched) without a settings model or when the feature has none.
+int OemGetCurrentOption(COemPDEVUni* pdev, const char* feature, WORD size, char* buffer);
+
+// The decimal "*MaxLength:" of the option `option` of the feature "PJLInfo" into *value; 1 on
+// success, 0 when the option or its attribute is missing or not a whole number.
+int OemGetPjlMaxLength(COemPDEVUni* pdev, const char* option, LONG* value);
+
+// The password `text` in the form passwords travel in (scrambled, then Base64) into `field`
+// (`size` bytes, 17 in the job-owner information), zero-filled after its terminator; 1, or 0 when
+// the encoded text does not fit (callers pass at most 12 characters, which encode to 16).
+int OemBase64Field(const char* text, char* field, DWORD size);
+
+// 1 when `option` is among the paper types that the description's macro
+// "@CM_PaperType_CanSelectWhen_Duplex" allows for the feature "BypassPaperType" (exact
+// comparison); 0 otherwise, and without a settings model or a macro of that name.
+int OemIsBypassPaperTypeAllowed(COemPDEVUni* pdev, const char* option);
+
 // The file name of the resource-string library into `buffer` (260 characters with the
 // terminator): the printer's data value "ResourseStringdll" when it holds a text, else the
 // first library of the description's default string library list. 1 on success. The name is

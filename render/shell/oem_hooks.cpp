@@ -2,6 +2,7 @@
 
 #include "render/engine/XLPDEV.h"
 #include "render/engine/context/XLContext.h"
+#include "render/engine/escape/XLEscape.h"
 #include "render/engine/flow/XLFlow.h"
 #include "render/engine/params/param_engine.h"
 #include "render/engine/probes/resource_module.h"
@@ -111,4 +112,12 @@ BOOL OEMEndDoc(SURFOBJ* surface, ULONG flags)
     context->stateFlags &= ~(kXLStateDocumentStarted | kXLStateOverridesCaptured | kXLStateNoSession);
     (void)XLTraceOut("DrvEndDoc RetValue = %d", TRUE);
     return TRUE;
+}
+
+LONG OEMEscape(SURFOBJ* surface, ULONG code, ULONG inputSize, void* input, ULONG outputSize, void* output)
+{
+    (void)XLTraceIn("DrvEscape");
+    const LONG result = XLDrvEscape(surface, code, inputSize, input, outputSize, output);
+    (void)XLTraceOut("DrvEscape RetValue = %ld", static_cast<long>(result));
+    return result;
 }

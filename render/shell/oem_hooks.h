@@ -30,3 +30,6 @@ BOOL OEMStartDoc(SURFOBJ* surface, const WCHAR* documentName, DWORD jobId);
 BOOL OEMStartPage(SURFOBJ* surface);
 BOOL OEMSendPage(SURFOBJ* surface);
 BOOL OEMEndDoc(SURFOBJ* surface, ULONG flags);
+// The escape hook: no tagged private escape is taken here yet, so every code goes to the
+// renderer's XLDrvEscape, between the traces "DrvEscape" and "DrvEscape RetValue = %ld".
+LONG OEMEscape(SURFOBJ* surface, ULONG code, ULONG inputSize, void* input, ULONG outputSize, void* output);

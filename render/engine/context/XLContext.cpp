@@ -5,6 +5,7 @@
 #include "render/engine/text/XLDeviceFonts.h"
 #include "render/engine/devdata/XLDddNodes.h"
 #include "render/engine/devdata/device_data.h"
+#include "render/engine/escape/XLEscape.h"
 #include "render/engine/files/files.h"
 #include "render/engine/flow/XLFlow.h"
 #include "render/engine/global_memory.h"
@@ -124,9 +125,9 @@ int XLInitPrivateEscapeState(XLPDEV* pdev)
     e.param4103 = XLGetParamFlag(pdev, 4103);
     char colour[256] = {};
     const bool read = OemGetDeviceKeyword(pdev->pluginPdev, "*RMColorDevice:", sizeof colour, colour) != 0;
-    e.colorDevice = read && std::strcmp(colour, "COLOR") == 0 ? 1 : 0;
-    for (LONG& o : e.layoutOverrides) o = -1;
-    e.pageColorMode = -1;
+    e.colorDevice = read && (std::strcmp(colour, "COLOR") == 0 || std::strcmp(colour, "COLORONLY") == 0) ? 1 : 0;
+    e.nupOverride = e.imageOrderOverride = e.nupOrientationOverride = -1;
+    e.pageCompositionOverride = e.override296 = e.duplexOverride = e.pageColorMode = kXLNoOverride;
     return 0;
 }
 
@@ -289,6 +290,7 @@ void XLFreePDEVData(XLPDEV* pdev)
     pdev->deviceKeys = pdev->deviceValues = nullptr;
     XLFreePaperEntry(&pdev->inputPaper);
     XLFreePaperEntry(&pdev->outputPaper);
+    XLFreeEscapeData(pdev);
     HANDLE heap = pdev->heap;
     pdev->leadingMagic = pdev->trailingMagic = 0;
     if (heap) HeapDestroy(heap);

@@ -279,7 +279,8 @@ int XLDrvEndDoc(XLPDEV* pdev)
         if (pdev->stream && XLStreamClose(pdev->stream) != 0) result = -1;
     }
     (void)XLReleaseJobResources(pdev);
-    pdev->escapeState.gateOpen = 0;
+    // The overrides stay for the next document; only their applied mark goes.
+    pdev->escapeState.applied = 0;
     pdev->jobFlags &= ~(kXLJobDocument | kXLJobSession);
     return result;
 }

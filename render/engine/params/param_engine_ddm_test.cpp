@@ -162,8 +162,10 @@ TEST(XLOemBridgesTest, OverTheSampleManager)
     WCHAR library[kOemResourceDllChars] = {};
     ASSERT_EQ(OemGetResourceStringDll(&plugin, library), 1);
     EXPECT_EQ(std::u16string(library), u"AURSTR.DLL");
-    // Copies is an Integer feature: its current option carries no range of its own.
-    EXPECT_EQ(OemGetOptionKeyword(&plugin, "Copies", "*MinValue:", sizeof buffer, buffer), 0);
+    // Copies is an Integer feature: its range is the feature's own.
+    EXPECT_EQ(OemGetOptionKeyword(&plugin, "Copies", "*MaxValue:", sizeof buffer, buffer), 1);
+    EXPECT_STREQ(buffer, "9999");
+    EXPECT_EQ(OemGetOptionKeyword(&plugin, "Copies", "*NoSuchKey:", sizeof buffer, buffer), 0);
     EXPECT_EQ(OemGetOptionKeyword(nullptr, "Copies", "*MinValue:", sizeof buffer, buffer), 0);
 
     XLPDEV pdev{};

@@ -1,0 +1,196 @@
+#include "render/engine/image/XLDirectJpeg.h"
+
+#include "render/engine/XLPDEV.h"
+#include "render/engine/draw/XLOperators.h"
+#include "render/engine/escape/XLEscape.h"
+#include "render/engine/flow/XLFlow.h"
+#include "render/engine/image/XLImage.h"
+#include "render/engine/image/XLImageBlocks.h"
+#include "render/engine/stream/XLStream.h"
+#include "render/shell/job_layer.h"
+#include "render/shell/page_layout.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr BYTE kOpEndImage = 0xB2;
+constexpr DWORD kCompressionJpeg = 4;
+constexpr BYTE kColorSpaceGray = 1;
+constexpr BYTE kColorSpaceSrgb = 6;
+constexpr BYTE kCompressModeJpeg = 2;
+
+WORD U16(const BYTE* p)
+{
+    return static_cast<WORD>(p[0] | (p[1] << 8));
+}
+
+DWORD U32(const BYTE* p)
+{
+    DWORD v = 0;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// True when [offset, offset + length) lies within `size` bytes.
+bool Within(DWORD offset, DWORD length, ULONG size)
+{
+    return offset <= size && length <= size - offset;
+}
+
+} // namespace
+
+int XLParseDirectRecord(const BYTE* record, ULONG size, XLDirectRecord* out)
+{
+    if (!record || !out || size < kXLDirectRecordMinimum) return -5;
+    const DWORD declared = U32(record);
+    if (declared != 0 && declared < 4) return -5;
+    // The record never reaches beyond the bytes that came with the escape.
+    const ULONG bound = declared == 0 || declared > size ? size : declared;
+    if (bound < kXLDirectRecordMinimum) return -5;
+    XLDirectRecord r{};
+    const DWORD description = U32(record + 8);
+    r.total = U32(record + 12);
+    r.pieceOffset = U32(record + 16);
+    r.pieceBytes = U32(record + 20);
+    r.identifier = U16(record + 24);
+    r.rotation = U16(record + 26);
+    const DWORD rectangle = U32(record + 36);
+    if (description == 0 || !Within(description, 32, bound)) return -5;
+    const BYTE* d = record + description;
+    r.x = static_cast<SHORT>(U16(d + 4));
+    r.y = static_cast<SHORT>(U16(d + 6));
+    r.destWidth = U16(d + 8);
+    r.destHeight = U16(d + 10);
+    if (U16(d + 12) != 0 || U16(d + 14) != 0) return -5;
+    r.sourceWidth = U16(d + 16);
+    r.sourceHeight = U16(d + 18);
+    const DWORD bytes = U32(d + 20);
+    const DWORD header = U32(d + 24);
+    r.rop = U32(d + 28);
+    if (header == 0 || !Within(header, 20, bound)) return -5;
+    const BYTE* h = record + header;
+    if (static_cast<LONG>(U32(h + 4)) != r.sourceWidth || static_cast<LONG>(U32(h + 8)) != r.sourceHeight) return -5;
+    r.compression = U32(h + 16);
+    if (r.pieceBytes == 0 || !Within(bytes, r.pieceBytes, bound)) return -5;
+    r.piece = record + bytes;
+    if (r.pieceOffset > r.total || r.pieceBytes > r.total - r.pieceOffset) return -5;
+    if (rectangle != 0) {
+        if (!Within(rectangle, 8, bound)) return -5;
+        r.hasRectangle = true;
+        for (int i = 0; i < 4; ++i) r.rect[i] = static_cast<SHORT>(U16(record + rectangle + 2 * i));
+    }
+    if (r.rotation != 0 && r.rotation != 90 && r.rotation != 180 && r.rotation != 270) return -5;
+    *out = r;
+    return 0;
+}
+
+int XLJpegComponents(const BYTE* bytes, DWORD count, DWORD* components)
+{
+    if (!bytes || !components || count < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8) return -1;
+    DWORD at = 2;
+    while (at + 1 < count) {
+        if (bytes[at] != 0xFF || bytes[at + 1] == 0 || bytes[at + 1] == 0xFF) {
+            // Outside a marker: on to the next 0xFF followed by a byte other than 0.
+            ++at;
+            while (at + 1 < count && !(bytes[at] == 0xFF && bytes[at + 1] != 0 && bytes[at + 1] != 0xFF)) ++at;
+            continue;
+        }
+        const BYTE marker = bytes[at + 1];
+        at += 2;
+        if (marker == 0xD8 || marker == 0xD9) return -1;
+        if (marker >= 0xD0 && marker <= 0xD7) continue;
+        const bool frame = (marker >= 0xC0 && marker <= 0xC3) || (marker >= 0xC5 && marker <= 0xC7) ||
+                           (marker >= 0xC9 && marker <= 0xCB) || (marker >= 0xCD && marker <= 0xCF);
+        if (frame) {
+            // Length (2), precision (1), height (2), width (2), then the count: the ninth byte.
+            if (at + 7 >= count) return -1;
+            *components = bytes[at + 7];
+            return 0;
+        }
+        if (at + 1 >= count) return -1;
+        const DWORD length = static_cast<DWORD>((bytes[at] << 8) | bytes[at + 1]);
+        if (length < 2 || length > count - at) return -1;
+        at += length;
+    }
+    return -1;
+}
+
+bool XLIsColorDirectJpeg(const BYTE* record, ULONG size)
+{
+    XLDirectRecord r{};
+    if (XLParseDirectRecord(record, size, &r) != 0 || r.pieceOffset != 0) return false;
+    DWORD components = 0;
+    return XLJpegComponents(r.piece, r.pieceBytes, &components) == 0 && components > 1;
+}
+
+int XLWriteDirectJpeg(XLPDEV* pdev, const BYTE* record, ULONG size)
+{
+    if (!pdev) return -1;
+    XLDirectRecord r{};
+    if (XLParseDirectRecord(record, size, &r) != 0) return -5;
+    if (r.compression != kCompressionJpeg) return -1;
+    const LONG w = r.destWidth, h = r.destHeight;
+    if (r.pieceOffset == 0) {
+        POINTL origin{r.x, r.y};
+        switch (r.rotation) {
+        case 90: origin = POINTL{r.y, -r.x - h}; break;
+        case 180: origin = POINTL{-r.x - w, -r.y - h}; break;
+        case 270: origin = POINTL{-r.y - w, r.x}; break;
+        default: break;
+        }
+        int failed = 0;
+        if (r.hasRectangle) {
+            failed |= XLSetClipRectangle(pdev, POINTL{r.rect[0], r.rect[1]},
+                                         POINTL{r.rect[0] + r.rect[2], r.rect[1] + r.rect[3]});
+        } else {
+            XLLayoutState layout{};
+            XLCellRecord cell{};
+            failed |= XLSetClipToPage(pdev);
+            if (XLGetLayoutState(pdev, &layout) == 0 && XLComputeLayout(pdev, &cell, &layout) == 0)
+                failed |= XLSetClipRectangle(pdev, POINTL{cell.page.left, cell.page.top},
+                                             POINTL{cell.page.right, cell.page.bottom});
+        }
+        // The clip selection of the drawing calls no longer knows what is set.
+        pdev->clip.kind = 3;
+        failed |= XLSetFillMode(pdev, 1);
+        failed |= XLSetPaintTxMode(pdev, 0);
+        failed |= XLSetSourceTxMode(pdev, 0);
+        failed |= XLSetROP(pdev, static_cast<BYTE>(r.rop >> 16));
+        DWORD components = 0;
+        const bool gray = XLJpegComponents(r.piece, r.pieceBytes, &components) == 0 && components == 1;
+        failed |= XLSetColorSpace(pdev, gray ? kColorSpaceGray : kColorSpaceSrgb);
+        if (r.rotation) failed |= XLSetPageRotation(pdev, 360 - r.rotation);
+        failed |= XLSetCursor(pdev, origin);
+        failed |= XLBeginImage(pdev, 0, 2, r.sourceWidth, r.sourceHeight, w, h);
+        failed |= XLReadImage(pdev, 0, r.sourceHeight, kCompressModeJpeg, 3, r.total);
+        if (failed) return -1;
+    }
+    // The stream takes blocks of any size: every accepted piece goes out whole, so that the data
+    // announced to the printer are all there.
+    if (XLPutBytes(pdev, r.pieceBytes, r.piece) != 0) return -1;
+    if (pdev->escapeState.currentTransfer == 0) {
+        if (XLPutByte(pdev, kOpEndImage) != 0) return -1;
+        if (r.rotation && XLSetPageRotation(pdev, r.rotation) != 0) return -1;
+    }
+    return 0;
+}
+
+LONG XLPescDirectBlt(XLPDEV* pdev, ULONG inputSize, const BYTE* input, ULONG, BYTE*, bool query)
+{
+    if (!pdev) return -1;
+    XLPrivateEscapeState& e = pdev->escapeState;
+    if (!e.gateOpen || XLCheckPrivateFunction(pdev, 4354, nullptr) != 0) return 0;
+    if (query) return 1;
+    if (!input) return -1;
+    XLDirectRecord r{};
+    if (XLParseDirectRecord(input, inputSize, &r) != 0) return -5;
+    if (r.rop != kXLDirectSourceCopy) return 0;
+    if (pdev->docSettings.dualColorPrint && pdev->docSettings.dualColor && e.pageColorMode != 1) return 0;
+    if (XLEnsurePageStarted(pdev) != 0) return -1;
+    const WORD identifier = XLDirectBltSequence(pdev, r.total, r.pieceOffset, r.pieceBytes, r.identifier);
+    if (!identifier) return -4;
+    if (XLFlushImages(pdev, 0) != 0) return -1;
+    const int written = XLWriteDirectJpeg(pdev, input, inputSize);
+    return written == 0 ? identifier : written;
+}
