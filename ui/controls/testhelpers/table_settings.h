@@ -11,6 +11,7 @@
 #include "framework/constraints/testhelpers/table_manager.h"
 #include "framework/description/testhelpers/test_models.h"
 #include "framework/foundation/strings.h"
+#include "framework/model/layout/CLayoutHandler.h"
 #include "framework/model/manager/CDataMgr.h"
 
 #include <map>
@@ -74,6 +75,14 @@ public:
         return S_OK;
     }
     bool IsCustomizeLoaded() override { return customized; }
+    HRESULT GetFeatureNames(std::vector<std::string>& names) override
+    {
+        const char** keywords = nullptr;
+        DWORD count = 0;
+        if (FAILED(EnumFeatures(&keywords, &count))) return E_FAIL;
+        names.insert(names.end(), keywords, keywords + count);
+        return S_OK;
+    }
 
     // The administrator fixes `feature` to `option`.
     void Lock(const std::string& feature, const std::string& option)
@@ -106,15 +115,20 @@ public:
     CControlsTable table;
     std::unique_ptr<Zqpf::CDeviceDescription_PlugIn_bin> description;
     std::unique_ptr<Zqpf::CCstHandler> handler;
+    std::unique_ptr<Zqpf::CLayoutHandler> layout;
     Zqpf::CDataMgr data;
 
-    // The rules take effect with Rules, after the tables are filled.
+    // The rules and the layout of a description text take effect with Rules, after the tables
+    // are filled.
     void Rules(const std::string& text)
     {
         description = DescriptionFromText(text, u"C:\\m\\controls.dxd");
         handler = Zqpf::CCstHandler::CreateInstance(description.get(), &table);
+        layout = std::make_unique<Zqpf::CLayoutHandler>();
+        layout->Initialize(description.get(), &table);
         data.SetDeviceModelMgr(&table);
         data.SetCstHandler(handler.get());
+        data.SetLayoutHandler(layout.get());
         handler->RefreshFeatureConstraints();
     }
     // The rules evaluated again over the current settings.
