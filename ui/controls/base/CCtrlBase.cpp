@@ -339,7 +339,9 @@ bool CCtrlBase::HasAttachedObject()
 
 void CCtrlBase::UpdateText()
 {
-    if (m_titleId && m_dialog) SetDlgItemTextW(m_dialog, m_titleId, GetDisplayText().c_str());
+    // Through GetTitleId: a static text or a button is its own title.
+    const int title = GetTitleId();
+    if (title && m_dialog) SetDlgItemTextW(m_dialog, title, GetDisplayText().c_str());
     SetBoldFont();
 }
 
@@ -513,7 +515,7 @@ LRESULT CCtrlBase::OpenDialog(const std::string&)
 void CCtrlBase::SetBoldFont()
 {
     if (!ApplyTitleFont() || !m_dialog) return;
-    const HWND title = GetDlgItem(m_dialog, m_titleId);
+    const HWND title = GetDlgItem(m_dialog, GetTitleId());
     if (!title) return;
     const HFONT bold = CLivingControls::BoldFont(reinterpret_cast<HFONT>(SendMessageW(title, WM_GETFONT, 0, 0)));
     if (!bold) return;

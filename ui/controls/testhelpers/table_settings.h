@@ -109,6 +109,29 @@ inline std::string RuleSet(const std::string& name, const std::vector<std::strin
     return text + "}\n";
 }
 
+// The facade with the plug-in's strings and the layout's library names of a table.
+class CControlsDataMgr : public Zqpf::CDataMgr
+{
+public:
+    std::map<UINT, std::u16string> strings;
+    std::map<std::string, std::u16string> libraries; // "String", "Layout"
+
+    bool GetPlugInString(UINT id, std::u16string& text) override
+    {
+        const auto found = strings.find(id);
+        if (found == strings.end()) return false;
+        text = found->second;
+        return true;
+    }
+    bool GetDefaultResourceDLL(const std::string& kind, std::u16string& names) override
+    {
+        const auto found = libraries.find(kind);
+        if (found == libraries.end()) return false;
+        names = found->second;
+        return true;
+    }
+};
+
 class CControlsModel
 {
 public:
@@ -116,7 +139,7 @@ public:
     std::unique_ptr<Zqpf::CDeviceDescription_PlugIn_bin> description;
     std::unique_ptr<Zqpf::CCstHandler> handler;
     std::unique_ptr<Zqpf::CLayoutHandler> layout;
-    Zqpf::CDataMgr data;
+    CControlsDataMgr data;
 
     // The rules and the layout of a description text take effect with Rules, after the tables
     // are filled.
