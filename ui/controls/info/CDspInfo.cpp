@@ -39,16 +39,6 @@ INT Length(const std::string& text)
     return static_cast<INT>(Utf8ToWString(text).size());
 }
 
-// The text lengths of "*MaxLength:" and "*MinLength:" (0 when absent).
-void ReadLengths(IDataMgr* data, const std::string& feature, INT* maxLength, INT* minLength)
-{
-    *maxLength = 0;
-    *minLength = 0;
-    std::string text;
-    if (FirstValue(data, feature, "*MaxLength:", &text)) *maxLength = Decimal(text);
-    if (FirstValue(data, feature, "*MinLength:", &text)) *minLength = Decimal(text);
-}
-
 // The state an option takes for the rules' action on it; `state` when the action keeps it.
 INT OptionStateFor(INT action, INT state, bool warningsShown, bool fixedHere)
 {
@@ -435,48 +425,67 @@ bool CDspInfo_Select::BuildOptionList(std::vector<CDspOption>& list)
 
 // Texts.
 
+void CDspText::Bind(IDataMgr* data, const std::string& feature)
+{
+    text.clear();
+    maxLength = 0;
+    minLength = 0;
+    std::string limit;
+    if (FirstValue(data, feature, "*MaxLength:", &limit)) maxLength = Decimal(limit);
+    if (FirstValue(data, feature, "*MinLength:", &limit)) minLength = Decimal(limit);
+}
+
+bool CDspText::Reload(IDataMgr* data, const std::string& feature)
+{
+    std::u16string current;
+    if (!data || FAILED(data->GetOptionW(feature, current))) current.clear();
+    if (current == text) return false;
+    text = std::move(current);
+    return true;
+}
+
+bool CDspText::Apply(IDataMgr* data, const std::string& feature) const
+{
+    std::u16string current;
+    if (!data || (SUCCEEDED(data->GetOptionW(feature, current)) && current == text)) return false;
+    return SUCCEEDED(data->SetOptionW(feature, text));
+}
+
 bool CDspInfo_Text::SetFeature(const std::string& name)
 {
     if (!CDspInfo::SetFeature(name)) return false;
-    m_text.clear();
-    ReadLengths(m_data, m_feature, &m_maxLength, &m_minLength);
+    m_text.Bind(m_data, m_feature);
     return true;
 }
 
 bool CDspInfo_Text::ReloadValue()
 {
-    std::u16string text;
-    if (!m_data || FAILED(m_data->GetOptionW(m_feature, text))) text.clear();
-    if (text == m_text) return false;
-    m_text = std::move(text);
-    return true;
+    return m_text.Reload(m_data, m_feature);
 }
 
 bool CDspInfo_Text::ApplyValue()
 {
-    std::u16string current;
-    if (!m_data || (SUCCEEDED(m_data->GetOptionW(m_feature, current)) && current == m_text)) return false;
-    return SUCCEEDED(m_data->SetOptionW(m_feature, m_text));
+    return m_text.Apply(m_data, m_feature);
 }
 
 INT CDspInfo_Text::GetMaxLength() const
 {
-    return m_maxLength;
+    return m_text.maxLength;
 }
 
 INT CDspInfo_Text::GetMinLength() const
 {
-    return m_minLength;
+    return m_text.minLength;
 }
 
 const std::u16string& CDspInfo_Text::GetText() const
 {
-    return m_text;
+    return m_text.text;
 }
 
 void CDspInfo_Text::SetText(const std::u16string& text)
 {
-    m_text = text;
+    m_text.text = text;
 }
 
 // Values.
@@ -558,21 +567,17 @@ void CDspInfo_Value::SetValue(INT value)
 bool CDspInfo_SelectText::SetFeature(const std::string& name)
 {
     if (!CDspInfo_Select::SetFeature(name)) return false;
-    m_text.clear();
-    ReadLengths(m_data, m_feature, &m_maxLength, &m_minLength);
+    m_text.Bind(m_data, m_feature);
     return true;
 }
 
 bool CDspInfo_SelectText::ReloadValue()
 {
-    std::u16string text;
-    if (!m_data || FAILED(m_data->GetOptionW(m_feature, text))) text.clear();
     // An unchanged text keeps its selection: only a new text is looked up among the options.
-    if (text == m_text) return false;
-    m_text = std::move(text);
+    if (!m_text.Reload(m_data, m_feature)) return false;
     m_selected = GetOptionCount();
     for (size_t i = 0; i < m_options.size(); ++i) {
-        if (m_options[i].displayName == m_text) {
+        if (m_options[i].displayName == m_text.text) {
             m_selected = static_cast<INT>(i);
             break;
         }
@@ -582,29 +587,27 @@ bool CDspInfo_SelectText::ReloadValue()
 
 bool CDspInfo_SelectText::ApplyValue()
 {
-    std::u16string current;
-    if (!m_data || (SUCCEEDED(m_data->GetOptionW(m_feature, current)) && current == m_text)) return false;
-    return SUCCEEDED(m_data->SetOptionW(m_feature, m_text));
+    return m_text.Apply(m_data, m_feature);
 }
 
 INT CDspInfo_SelectText::GetMaxLength() const
 {
-    return m_maxLength;
+    return m_text.maxLength;
 }
 
 INT CDspInfo_SelectText::GetMinLength() const
 {
-    return m_minLength;
+    return m_text.minLength;
 }
 
 const std::u16string& CDspInfo_SelectText::GetText() const
 {
-    return m_text;
+    return m_text.text;
 }
 
 void CDspInfo_SelectText::SetText(const std::u16string& text)
 {
-    m_text = text;
+    m_text.text = text;
 }
 
 } // namespace Zqpf

@@ -51,6 +51,22 @@ struct CDspOption
     INT state = kDisplayNormal;
 };
 
+// A feature's free text with its length limits ("*MaxLength:", "*MinLength:"; 0 when absent),
+// as the text branches keep it.
+struct CDspText
+{
+    INT maxLength = 0;
+    INT minLength = 0;
+    std::u16string text;
+
+    // A new binding: no text, the limits of `feature`.
+    void Bind(IDataMgr* data, const std::string& feature);
+    // The text from the model; whether it changed.
+    bool Reload(IDataMgr* data, const std::string& feature);
+    // Writes the text when the model's differs; whether it wrote.
+    bool Apply(IDataMgr* data, const std::string& feature) const;
+};
+
 class CDspInfo
 {
 public:
@@ -181,9 +197,7 @@ public:
     void SetText(const std::u16string& text) override;
 
 private:
-    INT m_maxLength = 0;
-    INT m_minLength = 0;
-    std::u16string m_text;
+    CDspText m_text;
 };
 
 class CDspInfo_Value : public CDspInfo
@@ -227,9 +241,7 @@ public:
     void SetText(const std::u16string& text) override;
 
 private:
-    INT m_maxLength = 0;
-    INT m_minLength = 0;
-    std::u16string m_text;
+    CDspText m_text;
 };
 
 } // namespace Zqpf
