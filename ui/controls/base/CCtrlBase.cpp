@@ -4,7 +4,7 @@
 #include "ui/controls/base/html_help.h"
 #include "ui/controls/info/CDspInfo.h"
 #include "ui/controls/sheet/CSystemUIInfo.h"
-#include "ui/controls/statics/CToolTip.h"
+#include "ui/controls/base/CToolTip.h"
 
 #include "framework/foundation/strings.h"
 #include "framework/foundation/text_helpers.h"

@@ -20,7 +20,7 @@
 // own the owner, the data manager or the context object. One UI thread: the sheet's.
 
 #include "ui/controls/base/CMsgInfo.h"
-#include "ui/controls/statics/CToolTip.h"
+#include "ui/controls/base/CToolTip.h"
 
 #include "platform/types.h"
 

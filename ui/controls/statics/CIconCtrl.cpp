@@ -1,7 +1,7 @@
 #include "ui/controls/statics/CIconCtrl.h"
 
 #include "ui/controls/info/CDspInfo.h"
-#include "ui/controls/statics/CToolTip.h"
+#include "ui/controls/base/CToolTip.h"
 
 #include "framework/constraints/CCstMessageCreator.h"
 #include "framework/foundation/strings.h"

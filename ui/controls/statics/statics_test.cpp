@@ -1,7 +1,7 @@
 #include "ui/controls/statics/CIconCtrl.h"
 #include "ui/controls/statics/CSliderCtrl.h"
 #include "ui/controls/statics/CStaticText.h"
-#include "ui/controls/statics/CToolTip.h"
+#include "ui/controls/base/CToolTip.h"
 
 #include "ui/controls/info/CDspInfo.h"
 #include "ui/controls/sheet/CSystemUIInfo.h"

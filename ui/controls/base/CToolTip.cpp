@@ -1,4 +1,4 @@
-#include "ui/controls/statics/CToolTip.h"
+#include "ui/controls/base/CToolTip.h"
 
 #include "ui/controls/base/module_instance.h"
 
