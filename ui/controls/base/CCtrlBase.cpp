@@ -76,7 +76,7 @@ bool CCtrlBase::InitControl(CToolTip* toolTip)
     std::string feature;
     if (!m_data || !m_data->GetFeature(m_name, feature)) feature.clear();
     m_info = CDspInfo::Create(m_data, feature, nullptr);
-    if (toolTip) toolTip->AddTool(m_controlWindow);
+    if (toolTip && m_controlWindow) toolTip->AddTool(m_controlWindow);
     if (!IsFeatureAvailable()) {
         ApplyDisplayState(kDisplayHidden, nullptr);
         return false;

@@ -2,11 +2,26 @@
 
 #include "ui/controls/base/CCtrlBase.h"
 
+#include <atomic>
+
 namespace Zqpf {
 
-std::unique_ptr<CCtrlBase> CCtrCreator::CreateControl(const std::string&, HWND, const std::string&, void*)
+namespace {
+
+std::atomic<CControlMaker> g_maker{nullptr};
+
+} // namespace
+
+void SetControlMaker(CControlMaker maker)
 {
-    return nullptr;
+    g_maker = maker;
+}
+
+std::unique_ptr<CCtrlBase> CCtrCreator::CreateControl(const std::string& entry, HWND dialog, const std::string& item,
+                                                      void* context)
+{
+    const CControlMaker maker = g_maker.load();
+    return maker ? maker(m_display, entry, dialog, item, context) : nullptr;
 }
 
 } // namespace Zqpf

@@ -14,6 +14,12 @@ namespace Zqpf {
 class CCtrlBase;
 class CDspBasic;
 
+// How the factory makes a control; null: none.
+using CControlMaker = std::unique_ptr<CCtrlBase> (*)(CDspBasic& display, const std::string& entry, HWND dialog,
+                                                    const std::string& item, void* context);
+// Fills the seam (null empties it).
+void SetControlMaker(CControlMaker maker);
+
 class CCtrCreator
 {
 public:

@@ -14,6 +14,8 @@
 #include "framework/model/layout/CLayoutHandler.h"
 #include "framework/model/manager/CDataMgr.h"
 
+#include "platform/module.h"
+
 #include <map>
 #include <memory>
 #include <string>
@@ -123,6 +125,8 @@ public:
         text = found->second;
         return true;
     }
+    // Every resource lies in the test program itself.
+    HMODULE FindResourceModule(const std::u16string&, WORD, LPCWSTR) override { return GetModuleHandleW(nullptr); }
     bool GetDefaultResourceDLL(const std::string& kind, std::u16string& names) override
     {
         const auto found = libraries.find(kind);
