@@ -124,6 +124,8 @@ struct PlvFileDialogRecord
     DWORD flags = 0;
     std::u16string defaultName; // what lpstrFile held
     std::u16string defaultExtension;
+    bool itemDialog = false; // an item-based dialog (platform/shobjidl.h): flags hold its options
+    std::u16string okLabel;  // the item dialog's SetOkButtonLabel
 };
 
 struct PlvFileDialogAnswer

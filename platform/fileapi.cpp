@@ -1035,6 +1035,15 @@ DWORD GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffer, LPWS
     return result;
 }
 
+DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer)
+{
+    if (!buffer && bufferLength) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return CopyOut(CurrentFolderWindows(), bufferLength, buffer);
+}
+
 int PlvFileDescriptorOf(HANDLE file, bool* canRead)
 {
     CFileHandle* f = FileOf(file);

@@ -253,3 +253,7 @@ HANDLE PlvCreateTempFileW(LPCWSTR pathName, LPCWSTR prefixString, LPWSTR tempFil
 // its drive-Z form. Size protocol as GetTempPathW. *filePart (may be null) points at the last
 // component in the buffer, or is null when the path ends with a separator.
 DWORD GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffer, LPWSTR* filePart);
+// The process's current folder as a Windows path (its drive-Z form, or its drive path under the
+// machine root), without a trailing '\' except at a drive's root. Size protocol as
+// GetTempPathW; a null buffer with length 0 asks for the size.
+DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer);

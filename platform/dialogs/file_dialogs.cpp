@@ -1,10 +1,12 @@
-// The classic open and save file dialogs (platform/commdlg.h).
+// The classic open and save file dialogs (platform/commdlg.h), and what the item-based ones share
+// with them: the records, the user's answers and the checks of a choice.
 
 #include "platform/commdlg.h"
 
 #include "platform/controls/controls.h"
 #include "platform/dialogs/dialog.h"
 #include "platform/dialogs/dialog_template.h"
+#include "platform/dialogs/file_dialog_internal.h"
 #include "platform/fileapi.h"
 #include "platform/message_box.h"
 #include "platform/reset.h"
@@ -82,36 +84,37 @@ size_t NameStart(const std::u16string& path)
     return slash == std::u16string::npos ? 0 : slash + 1;
 }
 
-// The user's choice after the answer: the path, or empty when the choice is refused.
-std::u16string Checked(const OPENFILENAMEW& ofn, bool save, std::u16string path, const std::u16string& title)
+} // namespace
+
+std::u16string PlvCheckFileChoice(const CFileChoiceRules& rules, std::u16string path)
 {
     if (path.empty()) return {};
-    const std::u16string folder = Text(ofn.lpstrInitialDir);
+    const std::u16string& folder = rules.folder;
     if (!IsAbsolute(path) && !folder.empty()) path = folder + (folder.back() == u'\\' ? u"" : u"\\") + path;
     const size_t name = NameStart(path);
     if (name >= path.size()) return {};
     // A folder is where the user goes, not what is chosen.
     const DWORD chosen = GetFileAttributesW(path.c_str());
     if (chosen != INVALID_FILE_ATTRIBUTES && (chosen & FILE_ATTRIBUTE_DIRECTORY)) return {};
-    if (path.find(u'.', name) == std::u16string::npos && ofn.lpstrDefExt && ofn.lpstrDefExt[0])
-        path += u"." + Text(ofn.lpstrDefExt, 256);
+    if (path.find(u'.', name) == std::u16string::npos && !rules.defaultExtension.empty())
+        path += u"." + rules.defaultExtension;
     const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (ofn.Flags & OFN_PATHMUSTEXIST && name > 0) {
+    if (rules.flags & OFN_PATHMUSTEXIST && name > 0) {
         const DWORD parent = GetFileAttributesW(path.substr(0, name - 1).c_str());
         if (parent == INVALID_FILE_ATTRIBUTES || !(parent & FILE_ATTRIBUTE_DIRECTORY)) return {};
     }
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
-    if (!save && (ofn.Flags & OFN_FILEMUSTEXIST) && attributes == INVALID_FILE_ATTRIBUTES) return {};
-    if (save && (ofn.Flags & OFN_OVERWRITEPROMPT) && attributes != INVALID_FILE_ATTRIBUTES) {
+    if (!rules.save && (rules.flags & OFN_FILEMUSTEXIST) && attributes == INVALID_FILE_ATTRIBUTES) return {};
+    if (rules.save && (rules.flags & OFN_OVERWRITEPROMPT) && attributes != INVALID_FILE_ATTRIBUTES) {
         const std::u16string text = path.substr(name) + u" already exists.\nDo you want to replace it?";
-        if (MessageBoxW(ofn.hwndOwner && IsWindow(ofn.hwndOwner) ? ofn.hwndOwner : nullptr, text.c_str(),
-                        title.c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+        if (MessageBoxW(rules.owner && IsWindow(rules.owner) ? rules.owner : nullptr, text.c_str(),
+                        rules.title.c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
             return {};
     }
     return path;
 }
 
-PlvFileDialogAnswer Ask(const PlvFileDialogRecord& record)
+PlvFileDialogAnswer PlvAskFileDialog(const PlvFileDialogRecord& record)
 {
     PlvFileDialogHook hook;
     {
@@ -127,6 +130,15 @@ PlvFileDialogAnswer Ask(const PlvFileDialogRecord& record)
     }
     return hook(record);
 }
+
+void PlvRecordFileDialog(const PlvFileDialogRecord& record)
+{
+    CFileDialogs& s = State();
+    std::lock_guard guard(s.lock);
+    s.records.push_back(record);
+}
+
+namespace {
 
 // The explorer dialog's window and the hook's child dialog inside it.
 struct CHookWindows
@@ -221,11 +233,7 @@ BOOL Run(LPOPENFILENAMEW ofn, bool save)
     record.flags = ofn->Flags;
     record.defaultName = Text(ofn->lpstrFile, ofn->nMaxFile);
     record.defaultExtension = Text(ofn->lpstrDefExt, 256);
-    {
-        CFileDialogs& s = State();
-        std::lock_guard guard(s.lock);
-        s.records.push_back(record);
-    }
+    PlvRecordFileDialog(record);
     const std::u16string title = record.title.empty() ? std::u16string(save ? u"Save As" : u"Open") : record.title;
 
     CHookWindows windows;
@@ -247,9 +255,10 @@ BOOL Run(LPOPENFILENAMEW ofn, bool save)
     }
 
     for (int guard = 0; guard < 64; ++guard) {
-        const PlvFileDialogAnswer answer = Ask(record);
+        const PlvFileDialogAnswer answer = PlvAskFileDialog(record);
         if (answer.cancel) return FALSE;
-        std::u16string path = Checked(*ofn, save, answer.path, title);
+        const CFileChoiceRules rules{save, ofn->Flags, record.folder, record.defaultExtension, ofn->hwndOwner, title};
+        std::u16string path = PlvCheckFileChoice(rules, answer.path);
         if (path.empty()) continue;
         if (path.size() + 1 > ofn->nMaxFile) {
             t_error = FNERR_BUFFERTOOSMALL;

@@ -1,8 +1,8 @@
 #pragma once
-// The property-sheet objects of the UI plug-in: what a sheet knows of the printer and of how it
-// was opened (CSystemUIInfo; CPrintingUIInfo for dialogs opened outside a sheet), and the sheet
-// itself (CPropSheet, with CDocumentPropSheet for printing preferences and CDevicePropSheet for
-// the printer properties), driven by the common UI through PropSheetUICallback.
+// The property-sheet objects of the UI plug-in: the sheet (CPropSheet, with CDocumentPropSheet
+// for printing preferences and CDevicePropSheet for the printer properties), driven by the common
+// UI through PropSheetUICallback. What a sheet knows of the printer and of how it was opened
+// (CSystemUIInfo) lies below, with the controls that read it.
 //
 // A sheet keeps the tabs its layout names for its kind ("DOCPROP" or "DEVPROP"). The tab objects
 // and their controls come with the sheets' own subsystem; until then the sheet keeps the tabs'
@@ -11,6 +11,8 @@
 // defaults and preferences the capability cache when it is stale.
 //
 // One UI thread; the plug-in object owns the sheet and lends it its data manager.
+
+#include "ui/controls/sheet/CSystemUIInfo.h"
 
 #include "platform/compstui.h"
 #include "platform/types.h"
@@ -23,45 +25,6 @@
 namespace Zqpf {
 
 class IDataMgr;
-
-class CSystemUIInfo
-{
-public:
-    static constexpr INT kDocumentSheet = 1;
-    static constexpr INT kDeviceSheet = 2;
-    static constexpr INT kUnknownInvocation = 10;
-
-    // A sheet's: the printer, its name and the right to change from the parameter block (may be
-    // null: no printer, may change).
-    CSystemUIInfo(HANDLE sheet, const OEMUIPSPARAM* block, PFNCOMPROPSHEET function, INT kind);
-    virtual ~CSystemUIInfo();
-
-    // The printer driver's first dependent ".chm" file; false without one.
-    virtual bool GetHelpFile(std::u16string& path);
-    // How the sheet was opened, classified once (see GetUIInvocationType): 0 printer properties,
-    // 1 printing defaults, 2 printing preferences, 3 document properties of an application, 4 no
-    // parameter block. `detail` (may be null) receives the classification's second answer.
-    INT GetInvocationType(HWND window, INT* detail);
-
-    HANDLE printer = nullptr;
-    std::u16string printerName;
-    bool canChange = true;
-    INT invocationType = kUnknownInvocation;
-    INT invocationDetail = 0;
-    INT sheetKind;
-    HANDLE sheetHandle;
-    OEMUIPSPARAM block{};
-    PFNCOMPROPSHEET sheetFunction;
-    bool hasBlock;
-};
-
-// For a dialog opened outside a sheet: document kind, no parameter block, the printer's name
-// from its level-4 information, may change.
-class CPrintingUIInfo : public CSystemUIInfo
-{
-public:
-    explicit CPrintingUIInfo(HANDLE printer);
-};
 
 class CPropSheet
 {

@@ -1,0 +1,60 @@
+#pragma once
+// What the tabs, pages, dialogs and sheets share: their two window procedures, the activation
+// context of the plug-in's own manifest, the units reset, and the seams to the layers above
+// (the sheets' display factory and their job-type check).
+
+#include "platform/types.h"
+
+#include <memory>
+#include <string>
+
+namespace Zqpf {
+
+class CDspBase;
+class CSystemUIInfo;
+class IDataMgr;
+
+// The procedure of a page: at WM_INITDIALOG the display comes from the lParam of the page's
+// PROPSHEETPAGEW; and of a dialog: from lParam itself. Then from DWLP_USER; every message goes to
+// its HandleMessage, none without a display.
+INT_PTR DspPageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR DspDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// A new activation context of the plug-in's manifest (its resource 2); INVALID_HANDLE_VALUE when
+// none can be made.
+HANDLE CreatePlugInActCtx();
+
+// The plug-in's manifest active on this thread while the object lives.
+class CPlugInActivation
+{
+public:
+    CPlugInActivation();
+    ~CPlugInActivation();
+    CPlugInActivation(const CPlugInActivation&) = delete;
+    CPlugInActivation& operator=(const CPlugInActivation&) = delete;
+    bool Active() const { return m_active; }
+
+private:
+    HANDLE m_context;
+    ULONG_PTR m_cookie = 0;
+    bool m_active = false;
+};
+
+// "Units" back to its "DefaultOption" when it reads otherwise.
+void ResetUnits(IDataMgr* data);
+
+// The sheets' factory of tabs, dialogs, sheets and pages by layout name. The layer above fills
+// it; until it does, the generic displays by layout kind: 1 a tab, 2 a dialog, 3 a property-sheet
+// dialog with its pages made at once, 4 a page; any other kind nothing.
+using CDisplayMaker = std::unique_ptr<CDspBase> (*)(CSystemUIInfo* owner, IDataMgr* data, bool permission,
+                                                    const std::string& name);
+void SetDisplayMaker(CDisplayMaker maker);
+std::unique_ptr<CDspBase> CreateDisplay(CSystemUIInfo* owner, IDataMgr* data, bool permission, const std::string& name);
+std::unique_ptr<CDspBase> CreateGenericDisplay(CSystemUIInfo* owner, IDataMgr* data, bool permission,
+                                               const std::string& name);
+
+// Whether the settings the job type needs are there, checked after the queued work of a tab ran.
+// The job types' own checks come with the sheets; until then every job type has what it needs.
+bool CheckJobTypeRequiredSettings(IDataMgr* data, CSystemUIInfo* owner, HWND page);
+
+} // namespace Zqpf
