@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -20,6 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (plvddm::BlockDataSize(bytes, shape, &dataSize) && UINT64(shape.dataOffset) + dataSize > bytes.size())
                 std::abort();
         }
+    }
+    // Chunked printer data: the first 4 bytes the stored size, the rest the chunks as stored.
+    if (size >= 4) {
+        DWORD total = 0;
+        std::memcpy(&total, data, 4);
+        std::vector<std::vector<BYTE>> chunks;
+        for (size_t at = 4; at < size; at += plvddm::kChunkSize)
+            chunks.emplace_back(data + at, data + std::min(size, at + plvddm::kChunkSize));
+        std::vector<BYTE> joined;
+        if (plvddm::JoinChunks(total, chunks, &joined) && joined.size() != total) std::abort();
     }
     std::vector<plvddm::CBlockSection> sections;
     const INT32 result = plvddm::ReadSettingsBlock(bytes, "QK Test Driver 3", 0x4B51, &sections);

@@ -253,9 +253,6 @@ std::u16string DriverDirectory()
 
 } // namespace
 
-// The access library's file name as the driver names it (string 32766 of its configuration
-// module, or the "TBL" file's "DMAccessDLL" section); empty when it names none or names more
-// than a bare file name, which could load a module from outside the driver folder.
 std::string AccessLibraryName(DWORD version, const std::u16string& environment, const std::u16string& config,
                               const std::u16string& tbl, const std::u16string& driverName)
 {
@@ -751,7 +748,9 @@ INT32 CDdmAccessSession::ReplaceDevmode(DWORD size, const void* buffer, bool ex,
     };
     DdmDocPropBlocks sizes{};
     if (h.Entry.ReplaceDocProp(&h, &sizes) != kDdmTooSmall) return undo();
-    std::vector<BYTE> nDev(sizes.NDev.Size), nqd(sizes.Nqd.Size), fax(sizes.FaxAddress.Size), sp(sizes.Sp.Size);
+    // Every block gets a buffer, an empty one too: a null one would ask for the sizes again.
+    std::vector<BYTE> nDev(std::max<DWORD>(1, sizes.NDev.Size)), nqd(std::max<DWORD>(1, sizes.Nqd.Size)),
+        fax(std::max<DWORD>(1, sizes.FaxAddress.Size)), sp(std::max<DWORD>(1, sizes.Sp.Size));
     DdmDocPropBlocks blocks{{nDev.data(), sizes.NDev.Size},
                             {nqd.data(), sizes.Nqd.Size},
                             {fax.data(), sizes.FaxAddress.Size},
@@ -794,7 +793,7 @@ INT32 CDdmAccessSession::ReplaceDevmode(DWORD size, const void* buffer, bool ex,
         o.haveSp = true;
     }
     if (!fax.empty()) {
-        std::memcpy(o.faxHeader.data(), fax.data(), headerSize);
+        if (headerSize) std::memcpy(o.faxHeader.data(), fax.data(), headerSize);
         addresses.records.assign(fax.begin() + headerSize, fax.end());
         addresses.flags.assign(count, kDdmRecordPresent);
     }
@@ -871,7 +870,7 @@ INT32 CDdmAccessSession::GetFontTable(DWORD* size, void* buffer)
         }
     } else {
         std::u16string wide(table.size() / 2, u'\0');
-        std::memcpy(wide.data(), table.data(), wide.size() * 2);
+        if (!wide.empty()) std::memcpy(wide.data(), table.data(), wide.size() * 2);
         size_t at = 0;
         while (at < wide.size() && wide[at] != 0) {
             const size_t end = std::min(wide.find(u'\0', at), wide.size());
@@ -935,7 +934,7 @@ INT32 CDdmAccessSession::GetIdList(INT32 kind, DWORD* size, WORD* count, WORD* i
         return kDdmTooSmall;
     }
     *count = static_cast<WORD>(found.size());
-    std::memcpy(ids, found.data(), need);
+    if (need) std::memcpy(ids, found.data(), need);
     return kDdmOk;
 }
 

@@ -16,11 +16,22 @@
 
 #include "platform/types.h"
 
+#include <string>
 #include <vector>
 
 namespace plvddm {
 
 struct CAccessObjects;
+
+// The access library's file name as a driver of `version` in `environment` names it: string
+// 32766 of its configuration module `config` (read as data, no code of it run) for drivers of
+// versions 2 and 3 of another environment than this machine's, else the key `driverName` (blanks
+// as "_") of the "DMAccessDLL" section of its "TBL" file `tbl` (a bare name lies in the driver
+// folder). At most 12 characters. Empty when it names none ("NotFound") or more than a bare
+// file name: a name with a folder, a drive or ".." could load a module from outside the driver
+// folder.
+std::string AccessLibraryName(DWORD version, const std::u16string& environment, const std::u16string& config,
+                              const std::u16string& tbl, const std::u16string& driverName);
 
 class CDdmAccessSession
 {

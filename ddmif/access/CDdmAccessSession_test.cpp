@@ -2,6 +2,7 @@
 // a test driver family installed in the spooler with the family's configuration module, "TBL"
 // file and settings access library (testdata/), and what a session changes read back from the
 // printer's data, the user's registry and a fresh session.
+#include "ddmif/access/CDdmAccessSession.h"
 #include "ddmif/access/DdmAccessHandle.h"
 #include "ddmif/access/access_blocks.h"
 #include "ddmif/plvddm_binding.h"
@@ -18,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -28,8 +31,8 @@ namespace {
 using plvddm::CDdmFunctions;
 
 constexpr WORD kSignature = 0x4B51;
-constexpr DWORD kPrivateSize = 80;
-constexpr DWORD kNDevData = 144;
+constexpr DWORD kPrivateSize = 276;
+constexpr DWORD kNDevData = 148;
 
 std::vector<BYTE> Devmode(WORD publicSize, WORD signature, WORD dmVersion)
 {
@@ -61,6 +64,29 @@ std::vector<BYTE> NDevBlock(DWORD version, DWORD setting11)
     return block;
 }
 
+std::vector<BYTE> Id()
+{
+    return std::vector<BYTE>(16, 0x11);
+}
+
+// An N_Dev block whose size field claims one byte more than it holds.
+std::vector<BYTE> LongNDev()
+{
+    std::vector<BYTE> block = NDevBlock(3, 7);
+    const DWORD claimed = DWORD(block.size()) - 24 + 1;
+    std::memcpy(block.data() + 20, &claimed, 4);
+    return block;
+}
+
+// An N_Dev block whose fax address header counts five records where one is stored.
+std::vector<BYTE> ManyFax()
+{
+    std::vector<BYTE> block = NDevBlock(3, 7);
+    const DWORD five = 5;
+    std::memcpy(block.data() + 24 + kNDevData, &five, 4);
+    return block;
+}
+
 struct CFamilyPrinter
 {
     std::string printer;
@@ -68,7 +94,9 @@ struct CFamilyPrinter
     DWORD version = 3;
     WORD dataSignature = kSignature;
     std::vector<BYTE> printerData; // empty: 8 bytes with the data signature
-    std::vector<BYTE> prnId = std::vector<BYTE>(16, 0x11);
+    std::vector<BYTE> prnId = Id();
+    std::vector<BYTE> nDev;         // empty: NDevBlock
+    DWORD claimedDataSize = 0;      // not 0: "PrinterDataSize" claims this, more than its chunks hold
 };
 
 std::u16string Wide(const std::string& s)
@@ -129,7 +157,18 @@ protected:
             std::memcpy(data.data() + 2, &p.dataSignature, 2);
         }
         PutChunked(h, u"PrinterData", data);
-        PutChunked(h, u"N_Dev", NDevBlock(p.version, 7));
+        if (p.claimedDataSize) {
+            ASSERT_EQ(SetPrinterDataW(h, u"PrinterDataSize", REG_DWORD, reinterpret_cast<const BYTE*>(&p.claimedDataSize), 4),
+                      ERROR_SUCCESS);
+        }
+        PutChunked(h, u"N_Dev", p.nDev.empty() ? NDevBlock(p.version, 7) : p.nDev);
+        // Document-marking data "MARK!".
+        const plvddm::CBlockShape shape = plvddm::InfoShape(p.version);
+        std::vector<BYTE> nqd(shape.dataOffset + 6, 0);
+        const DWORD marking = 6;
+        std::memcpy(nqd.data() + shape.sizeField, &marking, 4);
+        std::memcpy(nqd.data() + shape.dataOffset, "MARK!", 6);
+        PutChunked(h, u"NQDInfo", nqd);
         ASSERT_EQ(SetPrinterDataW(h, u"PRNID", REG_BINARY, p.prnId.data(), DWORD(p.prnId.size())), ERROR_SUCCESS);
         ClosePrinter(h);
     }
@@ -184,7 +223,7 @@ protected:
     }
     std::string Text(void* s, WORD id)
     {
-        char text[64] = {};
+        char text[300] = {};
         DWORD size = sizeof(text);
         EXPECT_EQ(m_ddm.GetStringData(s, id, text, &size), 1) << id;
         return text;
@@ -218,6 +257,9 @@ TEST_F(DdmAccessTest, OpensOnlyPrintersWhoseDriverNamesAUsableAccessLibrary)
         {"library without a required entry point", {"QK partial", u"QK Partial Driver", 3}, false},
         {"library name with a path", {"QK path", u"QK Path Driver", 3}, false},
         {"driver the table does not name", {"QK unnamed", u"QK Unnamed Driver", 3}, false},
+        {"printer data shorter than its size", {"QK short", u"QK Test Driver 3", 3, kSignature, {}, Id(), {}, 2000}, false},
+        {"N_Dev data beyond the block", {"QK ndev", u"QK Test Driver 3", 3, kSignature, {}, Id(), LongNDev()}, false},
+        {"fax addresses beyond the N_Dev block", {"QK fax", u"QK Test Driver 3", 3, kSignature, {}, Id(), ManyFax()}, false},
     };
     // A module that "..\x.dll" would reach from the driver's folder.
     Install(rows[0].printer);
@@ -280,6 +322,23 @@ TEST_F(DdmAccessTest, SettingsListsAndEntriesGoThroughTheLibrary)
     EXPECT_EQ(size, 2u);
     EXPECT_EQ(m_ddm.GetSupportNameList(s, 9, &size, names), -19);
     EXPECT_EQ(m_ddm.UpdateDeviceOptions(s, "1.2.3.4", "public"), -12);
+    // Every id the library answers for.
+    DWORD idBytes = 0;
+    WORD idCount = 0;
+    ASSERT_EQ(m_ddm.GetSupportIDList(s, kDdmListIds, &idBytes, &idCount, nullptr), -5);
+    std::vector<WORD> ids(idBytes / 2);
+    ASSERT_EQ(m_ddm.GetSupportIDList(s, kDdmListIds, &idBytes, &idCount, ids.data()), 1);
+    EXPECT_EQ(idCount, ids.size());
+    for (WORD id : {3, 10, 11, 20, 30, 374, 439})
+        EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
+    EXPECT_EQ(std::find(ids.begin(), ids.end(), WORD(12)), ids.end());
+    // The document-marking data.
+    char marking[8] = {};
+    size = 2;
+    EXPECT_EQ(m_ddm.GetNQDData(s, &size, marking), -5);
+    EXPECT_EQ(size, 6u);
+    ASSERT_EQ(m_ddm.GetNQDData(s, &size, marking), 1);
+    EXPECT_STREQ(marking, "MARK!");
     // A name the library does not know adds a zero-filled record and applies to it.
     EXPECT_EQ(m_ddm.SetValue(s, 40, 5), 1);
     EXPECT_EQ(m_ddm.ApplyData(s, kDdmListWatermarks, "First", nullptr), 1);
@@ -347,6 +406,7 @@ TEST_F(DdmAccessTest, SettingsBlockCarriesEverySettingToAnotherSession)
     ASSERT_EQ(m_ddm.SetStringData(first, 20, "Block", 6), 1);
     ASSERT_EQ(m_ddm.SetValue(first, 40, 9), 1);
     ASSERT_EQ(m_ddm.ApplyData(first, kDdmListWatermarks, "Stamp", nullptr), 1);
+    ASSERT_EQ(m_ddm.SetNQDData(first, 8, "NEWMARK"), 1);
     DWORD size = 0;
     ASSERT_EQ(m_ddm.GetDDMSetting(first, &size, nullptr), -5);
     std::vector<BYTE> block(size);
@@ -371,6 +431,10 @@ TEST_F(DdmAccessTest, SettingsBlockCarriesEverySettingToAnotherSession)
     size = DWORD(names.size());
     ASSERT_EQ(m_ddm.GetSupportNameList(second, kDdmListWatermarks, &size, names.data()), 1);
     EXPECT_EQ(std::string(names.data()), "Stamp");
+    char marking[8] = {};
+    size = sizeof(marking);
+    ASSERT_EQ(m_ddm.GetNQDData(second, &size, marking), 1);
+    EXPECT_STREQ(marking, "NEWMARK");
 }
 
 TEST_F(DdmAccessTest, SavingWritesTheStoresThatAFreshSessionReads)
@@ -424,6 +488,167 @@ TEST_F(DdmAccessTest, SavingWritesTheStoresThatAFreshSessionReads)
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(Value(fresh, 10), 77u);
     EXPECT_EQ(Value(fresh, 11), 78u);
+}
+
+TEST_F(DdmAccessTest, NamesTheAccessLibraryFromTheModuleOrTheTable)
+{
+    Install({"QK three", u"QK Test Driver 3", 3});
+    HANDLE h = Admin("QK three");
+    ASSERT_NE(h, nullptr);
+    std::vector<BYTE> info(4096);
+    DWORD needed = 0;
+    ASSERT_TRUE(GetPrinterDriverW(h, nullptr, 3, info.data(), DWORD(info.size()), &needed));
+    ClosePrinter(h);
+    const auto* driver = reinterpret_cast<const DRIVER_INFO_3W*>(info.data());
+    const std::u16string config = driver->pConfigFile, tbl = driver->pDependentFiles;
+    struct CRow
+    {
+        const char* name;
+        DWORD version;
+        std::u16string environment, driver;
+        std::string expected;
+    } rows[] = {
+        {"another environment: the module's string", 3, u"Windows NT x86", u"No Such Driver", "QKDMA.DLL"},
+        {"this environment: the table", 3, u"Windows x64", u"QK Test Driver 3", "QKDMA.DLL"},
+        {"version 0: the table", 0, u"Windows NT x86", u"QK Test Driver 0", "QKDMA.DLL"},
+        {"not in the table", 3, u"Windows x64", u"QK Unnamed Driver", ""},
+        {"a name with a path", 2, u"Windows x64", u"QK Path Driver", ""},
+    };
+    for (const CRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(plvddm::AccessLibraryName(row.version, row.environment, config, tbl, row.driver), row.expected);
+    }
+}
+
+TEST_F(DdmAccessTest, DocumentPropertiesFileCarriesTheBlocks)
+{
+    struct CRow
+    {
+        const char* name;
+        CFamilyPrinter printer;
+        DWORD privateAt;
+        const char* tag; // the extraction the DM version chooses
+    } rows[] = {
+        {"DM version 0x5200", {"QK three", u"QK Test Driver 3", 3}, 220, "QKDX"},
+        {"DM version below 0x5200", {"QK zero", u"QK Test Driver 0", 0}, 148, "QKDP"},
+    };
+    for (const CRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        Install(row.printer);
+        void* s = Open(row.printer.printer);
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(m_ddm.SetValue(s, 11, 21), 1);
+        DWORD size = 0;
+        ASSERT_EQ(m_ddm.ExtractDevmodeEx(s, &size, nullptr, kDdmDevmodeWithFile, nullptr), -5);
+        std::vector<BYTE> dm(size);
+        ASSERT_EQ(m_ddm.ExtractDevmodeEx(s, &size, dm.data(), kDdmDevmodeWithFile, nullptr), 1);
+        const std::string file(reinterpret_cast<const char*>(dm.data() + row.privateAt + 16));
+        const std::string host = PlvMapPath(Wide(file));
+        EXPECT_NE(file.find("\\ddm"), std::string::npos) << file;
+        EXPECT_EQ(std::filesystem::status(host).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        std::vector<char> tag(4, 0);
+        FILE* f = std::fopen(host.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(std::fread(tag.data(), 1, 4, f), 4u);
+        std::fclose(f);
+        EXPECT_EQ(std::string(tag.data(), 4), row.tag);
+        // The session's own setting is as it was.
+        EXPECT_EQ(Text(s, 374), "");
+        // The file's blocks come back with the DEVMODE that names it.
+        ASSERT_EQ(m_ddm.SetValue(s, 11, 99), 1);
+        ASSERT_EQ(m_ddm.ReplaceDevmodeEx(s, DWORD(dm.size()), dm.data(), 0, nullptr), 1);
+        EXPECT_EQ(Value(s, 11), 21u);
+        Close(s);
+        EXPECT_FALSE(std::filesystem::exists(host));
+    }
+}
+
+TEST_F(DdmAccessTest, UserSessionsKeepTheirBlocksInTheUsersKey)
+{
+    Install({"QK three", u"QK Test Driver 3", 3});
+    void* user = Open("QK three", kDdmModeUser);
+    ASSERT_NE(user, nullptr);
+    ASSERT_EQ(m_ddm.SetValue(user, 11, 55), 1);
+    ASSERT_EQ(m_ddm.SetValue(user, 50, 3), 1);
+    ASSERT_EQ(m_ddm.SaveDataForUser(user), 1);
+    Close(user);
+    void* again = Open("QK three", kDdmModeUser);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Value(again, 11), 55u);
+    EXPECT_EQ(Value(again, 50), 3u);
+    void* printer = Open("QK three", kDdmModePrinter);
+    ASSERT_NE(printer, nullptr);
+    EXPECT_EQ(Value(printer, 11), 7u);
+}
+
+TEST_F(DdmAccessTest, FontTableIsStoredInTheDriversForm)
+{
+    struct CRow
+    {
+        const char* name;
+        CFamilyPrinter printer;
+    } rows[] = {{"version 3", {"QK three", u"QK Test Driver 3", 3}}, {"version 0", {"QK zero", u"QK Test Driver 0", 0}}};
+    const char pairs[] = "Arial\0Helvetica\0Times\0Roman\0";
+    for (const CRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        Install(row.printer);
+        void* s = Open(row.printer.printer);
+        ASSERT_NE(s, nullptr);
+        char empty[4] = {1, 1, 1, 1};
+        DWORD size = sizeof(empty);
+        ASSERT_EQ(m_ddm.GetFontTable(s, &size, empty), 1);
+        EXPECT_EQ(empty[0], 0);
+        EXPECT_EQ(empty[1], 0);
+        EXPECT_EQ(m_ddm.SetFontTable(s, 5, "Arial"), -10); // no empty string within the size
+        ASSERT_EQ(m_ddm.SetFontTable(s, sizeof(pairs), pairs), 1);
+        ASSERT_EQ(m_ddm.SetValue(s, 10, 5), 1);
+        ASSERT_EQ(m_ddm.SaveData(s), 1);
+        Close(s);
+        void* fresh = Open(row.printer.printer);
+        ASSERT_NE(fresh, nullptr);
+        std::vector<char> back(sizeof(pairs));
+        size = DWORD(back.size());
+        ASSERT_EQ(m_ddm.GetFontTable(fresh, &size, back.data()), 1);
+        EXPECT_EQ(std::memcmp(back.data(), pairs, sizeof(pairs)), 0);
+        EXPECT_EQ(Value(fresh, 10), 5u);
+        Close(fresh);
+    }
+    // The newer driver keeps wide text in its printer data.
+    const std::vector<BYTE> stored = PrinterValue("QK three", u"FontSubTable1");
+    ASSERT_GE(stored.size(), 4u);
+    EXPECT_EQ(stored[0], 'A');
+    EXPECT_EQ(stored[1], 0);
+}
+
+TEST_F(DdmAccessTest, RegistryListsTakeOnlyRecordsOfTheirSize)
+{
+    Install({"QK three", u"QK Test Driver 3", 3});
+    const std::u16string stamps = u"Software\\Tamsa Ordell\\ZQ Printer Driver Data\\" + std::u16string(32, u'1') + u"\\Stamps";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, stamps.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    BYTE good[36] = {'G', 'o', 'o', 'd'};
+    BYTE odd[10] = {'O', 'd', 'd'};
+    ASSERT_EQ(RegSetValueExW(key, u"Good", 0, REG_BINARY, good, sizeof(good)), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key, u"Odd", 0, REG_BINARY, odd, sizeof(odd)), ERROR_SUCCESS);
+    RegCloseKey(key);
+    void* s = Open("QK three");
+    ASSERT_NE(s, nullptr);
+    std::vector<char> names(64, 0);
+    DWORD size = DWORD(names.size());
+    ASSERT_EQ(m_ddm.GetSupportNameList(s, kDdmListWatermarks, &size, names.data()), 1);
+    EXPECT_EQ(std::string(names.data()), "Good");
+    EXPECT_EQ(names[5], 0);
+    // A deleted entry leaves its store at the save.
+    ASSERT_EQ(m_ddm.DeleteData(s, kDdmListWatermarks, "Good", nullptr), 1);
+    ASSERT_EQ(m_ddm.SaveData(s), 1);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, stamps.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+    DWORD type = 0, length = 0;
+    EXPECT_EQ(RegQueryValueExW(key, u"Good", nullptr, &type, nullptr, &length), ERROR_FILE_NOT_FOUND);
+    RegCloseKey(key);
+    EXPECT_EQ(m_ddm.DeleteAllData(s, kDdmListWatermarks), -19);
+    EXPECT_EQ(m_ddm.DeleteAllData(s, kDdmListFaxAddresses), 1);
 }
 
 TEST(DdmAccessBlocksTest, ChunksAndBlockSizesHoldTogether)

@@ -5,14 +5,23 @@
 // the rest in the N_Dev data that the session appends to the DEVMODE. Its lists' records start
 // with a 32-byte name. PLV_WITHOUT_LOGFONT_SETTER leaves out a required entry point.
 //
-// What it does not model of a real one: the document-properties exchange, the user setting
-// block and DMA_CheckAndUpdateNonDev are absent (the session answers -12 or skips them), and
-// its settings have no constraints between them.
+// Its document-properties file holds the four blocks as the extraction hands them over, each as
+// a 32-bit size and its bytes, after a 4-byte tag that tells the two extractions apart ("QKDP"
+// from DMA_ExtractDocProp, "QKDX" from DMA_ExtractDocPropEx). Its user setting block is 8 bytes:
+// a tag and setting 50.
+//
+// What it does not model of a real one: DMA_CheckAndUpdateNonDev is absent (the session skips
+// it), DMA_ExtractOneTime only answers, and its settings have no constraints between them.
 #include "ddmif/access/DdmAccessHandle.h"
 
+#include "platform/codepage.h"
+#include "platform/fileapi.h"
+#include "platform/handles.h"
 #include "platform/module.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -40,13 +49,14 @@ struct CSetting
     EType type;
 };
 
-// The N_Dev data are 144 bytes; the private part 80.
+// The N_Dev data are 148 bytes; the private part 276.
 constexpr CSetting kSettings[] = {
     {3, kPrivate, 2, 2, kInteger},    {10, kPrivate, 4, 4, kInteger},   {439, kPrivate, 8, 4, kInteger},
-    {4110, kPrivate, 12, 4, kInteger}, {374, kPrivate, 16, 64, kString}, {11, kNDev, 0, 4, kInteger},
+    {4110, kPrivate, 12, 4, kInteger}, {374, kPrivate, 16, 260, kString}, {11, kNDev, 0, 4, kInteger},
     {20, kNDev, 4, 32, kString},      {30, kNDev, 36, 60, kLogFont},    {40, kNDev, 96, 4, kInteger},
     {45, kNDev, 100, 16, kString},    {46, kNDev, 116, 12, kString},    {41, kNDev, 128, 4, kInteger},
     {42, kNDev, 132, 4, kInteger},    {43, kNDev, 136, 4, kInteger},    {44, kNDev, 140, 4, kInteger},
+    {50, kNDev, 144, 4, kInteger},
 };
 
 const CSetting* Find(WORD id)
@@ -349,4 +359,122 @@ PLV_EXPORT INT32 DMA_EnumDMAID_ByTargetInfo(void*, INT32 kind, WORD* count, DdmI
     std::memcpy(list, items, n * sizeof(DdmIdItem));
     *count = n;
     return 1;
+}
+
+namespace {
+
+constexpr BYTE kUserTag[4] = {'Q', 'K', 'U', 'S'};
+
+const char* DocPropFile(DdmAccessHandle* h)
+{
+    return reinterpret_cast<const char*>(Place(h, *Find(374)));
+}
+
+std::u16string Wide(const char* text)
+{
+    WCHAR wide[300] = {};
+    MultiByteToWideChar(CP_ACP, 0, text, -1, wide, 300);
+    return wide;
+}
+
+INT32 WriteDocProp(DdmAccessHandle* h, const char* tag, const plvddm::DdmDocPropPair (&pairs)[4])
+{
+    std::vector<BYTE> bytes(tag, tag + 4);
+    for (const auto& pair : pairs) {
+        const BYTE* size = reinterpret_cast<const BYTE*>(&pair.Size);
+        bytes.insert(bytes.end(), size, size + 4);
+        if (pair.Size) bytes.insert(bytes.end(), pair.Data, pair.Data + pair.Size);
+    }
+    const HANDLE file = CreateFileW(Wide(DocPropFile(h)).c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return -10;
+    DWORD written = 0;
+    const BOOL ok = WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    return ok && written == bytes.size() ? 1 : -10;
+}
+
+bool ReadDocProp(DdmAccessHandle* h, std::vector<BYTE>* bytes)
+{
+    const HANDLE file = CreateFileW(Wide(DocPropFile(h)).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const DWORD size = GetFileSize(file, nullptr);
+    bytes->assign(size, 0);
+    DWORD read = 0;
+    const BOOL ok = size < 0x100000 && ReadFile(file, bytes->data(), size, &read, nullptr) && read == size;
+    CloseHandle(file);
+    return ok;
+}
+
+} // namespace
+
+PLV_EXPORT INT32 DMA_GetUserSettingInfo(void* handle, void* buffer, DWORD* size)
+{
+    if (!size) return -10;
+    if (!buffer || *size < 8) {
+        *size = 8;
+        return -5;
+    }
+    auto* h = static_cast<DdmAccessHandle*>(handle);
+    std::memcpy(buffer, kUserTag, 4);
+    std::memcpy(static_cast<BYTE*>(buffer) + 4, Place(h, *Find(50)), 4);
+    *size = 8;
+    return 1;
+}
+
+PLV_EXPORT INT32 DMA_SetUserSettingInfo(void* handle, const void* data, DWORD size)
+{
+    if (!data || size != 8 || std::memcmp(data, kUserTag, 4) != 0) return -10;
+    std::memcpy(Place(static_cast<DdmAccessHandle*>(handle), *Find(50)), static_cast<const BYTE*>(data) + 4, 4);
+    return 1;
+}
+
+PLV_EXPORT INT32 DMA_ExtractDocProp(void* handle, BYTE* nDev, DWORD nDevSize, BYTE* nqd, DWORD nqdSize, BYTE* fax,
+                                    DWORD faxSize, BYTE* sp, DWORD spSize)
+{
+    auto* h = static_cast<DdmAccessHandle*>(handle);
+    INT32 version = 0;
+    std::memcpy(&version, Place(h, *Find(3)), 2);
+    // Libraries below 0x5200 know three pairs only.
+    if (version < 0x5200) sp = nullptr, spSize = 0;
+    const plvddm::DdmDocPropPair pairs[4] = {{nDev, nDevSize}, {nqd, nqdSize}, {fax, faxSize}, {sp, spSize}};
+    return WriteDocProp(h, "QKDP", pairs);
+}
+
+PLV_EXPORT INT32 DMA_ExtractDocPropEx(void* handle, plvddm::DdmDocPropBlocks* blocks)
+{
+    if (!blocks) return -10;
+    const plvddm::DdmDocPropPair pairs[4] = {blocks->NDev, blocks->Nqd, blocks->FaxAddress, blocks->Sp};
+    return WriteDocProp(static_cast<DdmAccessHandle*>(handle), "QKDX", pairs);
+}
+
+PLV_EXPORT INT32 DMA_ExtractOneTime(void*, BYTE*, DWORD, BYTE*, DWORD, BYTE* fax, DWORD faxSize, BYTE*, DWORD)
+{
+    return fax && faxSize ? 1 : -10;
+}
+
+PLV_EXPORT INT32 DMA_ReplaceDocProp(void* handle, plvddm::DdmDocPropBlocks* blocks)
+{
+    auto* h = static_cast<DdmAccessHandle*>(handle);
+    std::vector<BYTE> bytes;
+    if (!blocks || !ReadDocProp(h, &bytes) || bytes.size() < 4) return -10;
+    plvddm::DdmDocPropPair* pairs[4] = {&blocks->NDev, &blocks->Nqd, &blocks->FaxAddress, &blocks->Sp};
+    size_t at = 4;
+    bool sizesOnly = false;
+    for (auto* pair : pairs) {
+        DWORD size = 0;
+        if (bytes.size() - at < 4) return -10;
+        std::memcpy(&size, bytes.data() + at, 4);
+        at += 4;
+        if (bytes.size() - at < size) return -10;
+        if (!pair->Data) {
+            sizesOnly = true;
+            pair->Size = size;
+        } else {
+            if (pair->Size < size) return -10;
+            pair->Size = size;
+            std::memcpy(pair->Data, bytes.data() + at, size);
+        }
+        at += size;
+    }
+    return sizesOnly ? -5 : 1;
 }
