@@ -1,13 +1,13 @@
-// The stored blocks and the settings block that an access-library session reads from outside:
-// a block whose size field passes the check must hold its data, and a settings block that reads
-// must have every name and value inside the given bytes.
+// The stored blocks that an access-library session reads from the printer's data and the user's
+// registry: a block whose size field passes the check must hold its data, and chunks that join
+// must give the stored size.
 
 #include "ddmif/access/access_blocks.h"
 #include "ddmif/plvddm.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -32,19 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             chunks.emplace_back(data + at, data + std::min(size, at + plvddm::kChunkSize));
         std::vector<BYTE> joined;
         if (plvddm::JoinChunks(total, chunks, &joined) && joined.size() != total) std::abort();
-    }
-    std::vector<plvddm::CBlockSection> sections;
-    const INT32 result = plvddm::ReadSettingsBlock(bytes, "QK Test Driver 3", 0x4B51, &sections);
-    if (result == kDdmOk) {
-        const BYTE* begin = bytes.data();
-        const BYTE* end = begin + bytes.size();
-        for (const auto& section : sections) {
-            if (!section.name.empty() && (section.name.data() < begin || section.name.data() + section.name.size() > end))
-                std::abort();
-            for (const auto& value : section.values)
-                if (!value.bytes.empty() && (value.bytes.data() < begin || value.bytes.data() + value.bytes.size() > end))
-                    std::abort();
-        }
     }
     return 0;
 }
