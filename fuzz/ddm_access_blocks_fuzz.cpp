@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (DWORD version : {0u, 3u}) {
         for (const plvddm::CBlockShape shape : {plvddm::NDevShape(version), plvddm::InfoShape(version)}) {
             DWORD dataSize = 0;
-            if (plvddm::BlockDataSize(bytes, shape, &dataSize) && UINT64(shape.dataOffset) + dataSize > bytes.size())
+            if (plvddm::BlockDataSize(bytes, shape, &dataSize) &&
+                UINT64(shape.dataOffset) + dataSize > bytes.size())
                 std::abort();
         }
     }

@@ -9,15 +9,15 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
 
-constexpr DWORD kWideNames = 2 * CCHDEVICENAME;   // both names' bytes in the wide form
-constexpr DWORD kWideFormName = 102;              // dmFormName in the wide form
-constexpr DWORD kAnsiFormName = 70;               // and in the ANSI form
+constexpr DWORD kWideNames = 2 * CCHDEVICENAME;      // both names' bytes in the wide form
+constexpr DWORD kWideFormName = 102;                 // dmFormName in the wide form
+constexpr DWORD kAnsiFormName = 70;                  // and in the ANSI form
 constexpr DWORD kMinWidePublic = kWideFormName + 64; // up to the end of the form name
 constexpr DWORD kMaxWidePublic = sizeof(DEVMODEW);
 
@@ -80,7 +80,8 @@ BOOL PlvDevmodeWideToAnsi(const BYTE* wide, DWORD size, BYTE* ansi)
     if (!wide || !ansi || size < kMinWidePublic) return FALSE;
     const DWORD publicPart = U16(wide + offsetof(DEVMODEW, dmSize));
     const DWORD extra = U16(wide + offsetof(DEVMODEW, dmDriverExtra));
-    if (publicPart < kMinWidePublic || publicPart > kMaxWidePublic || publicPart + extra != size) return FALSE;
+    if (publicPart < kMinWidePublic || publicPart > kMaxWidePublic || publicPart + extra != size)
+        return FALSE;
     std::memset(ansi, 0, size - 64);
     if (!Narrow32(wide, ansi) || !Narrow32(wide + kWideFormName, ansi + kAnsiFormName)) return FALSE;
     std::memcpy(ansi + CCHDEVICENAME, wide + kWideNames, kWideFormName - kWideNames);
@@ -175,10 +176,9 @@ LONG DocumentPropertiesA(HWND hWnd, HANDLE hPrinter, LPCSTR pDeviceName, void* p
                 return Fail(ERROR_INVALID_PARAMETER);
         }
         std::vector<BYTE> out(static_cast<size_t>(wideSize), 0);
-        const LONG result = DocumentPropertiesW(hWnd, hPrinter, device.c_str(),
-                                                reinterpret_cast<DEVMODEW*>(out.data()),
-                                                in.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(in.data()),
-                                                fMode | DM_OUT_BUFFER);
+        const LONG result = DocumentPropertiesW(
+            hWnd, hPrinter, device.c_str(), reinterpret_cast<DEVMODEW*>(out.data()),
+            in.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(in.data()), fMode | DM_OUT_BUFFER);
         if (result <= 0) return result;
         if (fMode & DM_OUT_BUFFER) {
             const auto* w = reinterpret_cast<const DEVMODEW*>(out.data());

@@ -30,8 +30,8 @@ struct DOCUMENTPROPERTYHEADER
     DWORD fMode;
 };
 static_assert(sizeof(DOCUMENTPROPERTYHEADER) == 48 && offsetof(DOCUMENTPROPERTYHEADER, hPrinter) == 8 &&
-              offsetof(DOCUMENTPROPERTYHEADER, pdmOut) == 32 && offsetof(DOCUMENTPROPERTYHEADER, cbOut) == 40 &&
-              offsetof(DOCUMENTPROPERTYHEADER, fMode) == 44);
+              offsetof(DOCUMENTPROPERTYHEADER, pdmOut) == 32 &&
+              offsetof(DOCUMENTPROPERTYHEADER, cbOut) == 40 && offsetof(DOCUMENTPROPERTYHEADER, fMode) == 44);
 
 // The configuration module's entry (pPSUIInfo is a PROPSHEETUI_INFO, null here).
 using PFN_DrvDocumentPropertySheets = LONG (*)(void* pPSUIInfo, LPARAM lParam);
@@ -40,8 +40,9 @@ using PFN_DrvDocumentPropertySheets = LONG (*)(void* pPSUIInfo, LPARAM lParam);
 // DM_OUT_BUFFER: `out` (as large as that size) receives the DEVMODE; IDOK (1), or -1. `in` is
 // read under DM_IN_BUFFER. Failures set the last error: ERROR_INVALID_HANDLE for a handle that
 // is no printer's, ERROR_INVALID_PARAMETER for DM_OUT_BUFFER without `out` or an input
-// DEVMODE shorter than it claims (DM_IN_BUFFER without `in` asks for the driver's own), ERROR_NOT_SUPPORTED for DM_IN_PROMPT,
-// ERROR_PROC_NOT_FOUND when the module has no entry, the loader's error when it does not load.
+// DEVMODE shorter than it claims (DM_IN_BUFFER without `in` asks for the driver's own), ERROR_NOT_SUPPORTED
+// for DM_IN_PROMPT, ERROR_PROC_NOT_FOUND when the module has no entry, the loader's error when it does not
+// load.
 LONG DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPCWSTR pDeviceName, DEVMODEW* pDevModeOutput,
                          const DEVMODEW* pDevModeInput, DWORD fMode);
 // The same with ANSI DEVMODEs (see above) and an ANSI device name.

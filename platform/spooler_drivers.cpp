@@ -308,7 +308,9 @@ BOOL GetPrinterDriverW(HANDLE hPrinter, LPCWSTR pEnvironment, DWORD Level, LPBYT
             });
             if (err != ERROR_SUCCESS) return Fail(err);
         }
-        auto full = [&d](const std::u16string& name) { return JoinPath(plvspl::DriverFilesDir(d.version), name); };
+        auto full = [&d](const std::u16string& name) {
+            return JoinPath(plvspl::DriverFilesDir(d.version), name);
+        };
         const size_t fixed = Level == 1   ? sizeof(DRIVER_INFO_1W)
                              : Level == 2 ? sizeof(DRIVER_INFO_2W)
                                           : sizeof(DRIVER_INFO_3W);
@@ -355,7 +357,8 @@ BOOL AddPrinterDriverExW(LPCWSTR pName, DWORD Level, LPBYTE pDriverInfo, DWORD d
         DRIVER_INFO_3W info{};
         std::memcpy(&info, pDriverInfo, Level == 3 ? sizeof(DRIVER_INFO_3W) : sizeof(DRIVER_INFO_2W));
         // Version 3 drivers, and the older versions 2 and 0 that other driver families still install.
-        if (info.cVersion != 3 && info.cVersion != 2 && info.cVersion != 0) return Fail(ERROR_INVALID_PARAMETER);
+        if (info.cVersion != 3 && info.cVersion != 2 && info.cVersion != 0)
+            return Fail(ERROR_INVALID_PARAMETER);
         if (!IsOurEnvironment(info.pEnvironment)) return Fail(ERROR_INVALID_ENVIRONMENT);
         auto given = [](LPCWSTR s) { return s && *s; };
         if (!given(info.pName) || !given(info.pDriverPath) || !given(info.pDataFile) ||

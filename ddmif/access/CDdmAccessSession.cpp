@@ -38,8 +38,10 @@ constexpr DWORD kDmVersionWithSp = 0x5200;
 constexpr DWORD kWidePrivatePart = 220;
 constexpr DWORD kAnsiPrivatePart = 156;
 constexpr DWORD kOldAnsiPrivatePart = 148;
-constexpr const char16_t* kSenderPath = u"Software\\Tamsa Ordell\\ZQ KVL Printer Driver\\DirectFax\\SenderInfo";
-constexpr const char16_t* kSender2Path = u"Software\\Tamsa Ordell\\ZQ KVL Printer Driver\\DirectFax\\SenderInfo2";
+constexpr const char16_t* kSenderPath =
+    u"Software\\Tamsa Ordell\\ZQ KVL Printer Driver\\DirectFax\\SenderInfo";
+constexpr const char16_t* kSender2Path =
+    u"Software\\Tamsa Ordell\\ZQ KVL Printer Driver\\DirectFax\\SenderInfo2";
 constexpr const char16_t* kMachinePrinters = u"System\\CurrentControlSet\\Control\\Print\\Printers\\";
 
 // The configuration module's answer for the printer's data: ERROR_SUCCESS with the data, or
@@ -194,8 +196,8 @@ void CDdmAccessSession::Publish()
     m_image.FaxAddressHeader = data(o.faxHeader);
     m_image.DocPropFile = o.docPropFile.empty() ? nullptr : o.docPropFile.data();
     m_image.AccessLibrary = o.library;
-    DdmListDescriptor* descriptors[5] = {&m_image.FaxAddressList, &m_image.PaperMarginList, &m_image.StampList,
-                                         &m_image.FaxSenderList, &m_image.FaxSender2List};
+    DdmListDescriptor* descriptors[5] = {&m_image.FaxAddressList, &m_image.PaperMarginList,
+                                         &m_image.StampList, &m_image.FaxSenderList, &m_image.FaxSender2List};
     for (int i = 0; i < 5; ++i) {
         descriptors[i]->Count = static_cast<DWORD>(o.lists[i].flags.size());
         descriptors[i]->RecordSize = o.lists[i].recordSize;
@@ -246,7 +248,8 @@ std::u16string DriverDirectory()
 {
     WCHAR folder[MAX_PATH] = {};
     DWORD needed = 0;
-    if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof(folder), &needed))
+    if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof(folder),
+                                    &needed))
         return {};
     return folder;
 }
@@ -269,7 +272,8 @@ std::string AccessLibraryName(DWORD version, const std::u16string& environment, 
         if (path.find_first_of(u"\\/") == std::u16string::npos) path = DriverDirectory() + u"\\" + tbl;
         std::u16string key = driverName;
         std::replace(key.begin(), key.end(), u' ', u'_');
-        GetPrivateProfileStringW(u"DMAccessDLL", key.c_str(), u"NotFound", name, kMaxLibraryName + 1, path.c_str());
+        GetPrivateProfileStringW(u"DMAccessDLL", key.c_str(), u"NotFound", name, kMaxLibraryName + 1,
+                                 path.c_str());
         if (std::u16string_view(name) == u"NotFound") return {};
     }
     const std::string narrow = Narrow(name);
@@ -324,8 +328,10 @@ std::vector<BYTE> UpgradedPrinterData(HANDLE printer, const std::u16string& conf
     if (get && get(printer, nullptr, &size, 0) != ERROR_SUCCESS && size > 0) {
         data.assign(size, 0);
         DWORD got = size;
-        if (get(printer, data.data(), &got, 0) != ERROR_SUCCESS || got > size) data.clear();
-        else data.resize(got);
+        if (get(printer, data.data(), &got, 0) != ERROR_SUCCESS || got > size)
+            data.clear();
+        else
+            data.resize(got);
     }
     FreeLibrary(module);
     return data;
@@ -370,14 +376,16 @@ CDdmAccessSession* CDdmAccessSession::Open(const char* printerName, DWORD mode)
     if (folder.empty()) return nullptr;
     const std::u16string sub = facts.version == 2 ? u"\\2\\" : facts.version == 3 ? u"\\3\\" : u"\\";
     // By its full path only: the search path could find a module of the same name elsewhere.
-    o.library = LoadLibraryExW((folder + sub + Widen(libraryName)).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    o.library =
+        LoadLibraryExW((folder + sub + Widen(libraryName)).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!o.library) return nullptr;
     if (!BindEntryPoints(o.library, &h.Entry)) return nullptr;
 
     // The DEVMODE.
     const bool ansi = facts.version == 0;
-    const LONG size = ansi ? DocumentPropertiesA(nullptr, printer.handle, printerName, nullptr, nullptr, 0)
-                           : DocumentPropertiesW(nullptr, printer.handle, wideName.c_str(), nullptr, nullptr, 0);
+    const LONG size =
+        ansi ? DocumentPropertiesA(nullptr, printer.handle, printerName, nullptr, nullptr, 0)
+             : DocumentPropertiesW(nullptr, printer.handle, wideName.c_str(), nullptr, nullptr, 0);
     const DWORD privateAt = ansi ? kOldAnsiPrivatePart : kWidePrivatePart;
     if (size < LONG(privateAt + 2)) return nullptr;
     o.devmode.assign(size_t(size), 0);
@@ -390,12 +398,11 @@ CDdmAccessSession* CDdmAccessSession::Open(const char* printerName, DWORD mode)
         if (!global || DWORD(global->dmSize) + global->dmDriverExtra != DWORD(size)) return nullptr;
         std::memcpy(o.devmode.data(), global, size_t(size));
     } else {
-        const LONG done =
-            ansi ? DocumentPropertiesA(nullptr, printer.handle, printerName, o.devmode.data(), nullptr,
-                                       DM_IN_BUFFER | DM_OUT_BUFFER)
-                 : DocumentPropertiesW(nullptr, printer.handle, wideName.c_str(),
-                                       reinterpret_cast<DEVMODEW*>(o.devmode.data()), nullptr,
-                                       DM_IN_BUFFER | DM_OUT_BUFFER);
+        const LONG done = ansi ? DocumentPropertiesA(nullptr, printer.handle, printerName, o.devmode.data(),
+                                                     nullptr, DM_IN_BUFFER | DM_OUT_BUFFER)
+                               : DocumentPropertiesW(nullptr, printer.handle, wideName.c_str(),
+                                                     reinterpret_cast<DEVMODEW*>(o.devmode.data()), nullptr,
+                                                     DM_IN_BUFFER | DM_OUT_BUFFER);
         if (done <= 0) return nullptr;
     }
     h.DevmodeSize = static_cast<DWORD>(size);
@@ -403,7 +410,8 @@ CDdmAccessSession* CDdmAccessSession::Open(const char* printerName, DWORD mode)
 
     // The printer data, whose signature must be the DEVMODE's.
     if (!ansi) o.printerData = UpgradedPrinterData(printer.handle, facts.config);
-    if (o.printerData.empty() && ReadChunkedData(printer.handle, u"PrinterData", &o.printerData) != EReadResult::Found)
+    if (o.printerData.empty() &&
+        ReadChunkedData(printer.handle, u"PrinterData", &o.printerData) != EReadResult::Found)
         return nullptr;
     if (o.printerData.size() < 4) return nullptr;
     h.DataSignature = U16(o.printerData, 2);
@@ -485,16 +493,18 @@ CDdmAccessSession* CDdmAccessSession::Open(const char* printerName, DWORD mode)
         CList& margins = o.List(kDdmKindPaperMargin);
         margins.recordSize = structSize(kDdmKindPaperMargin);
         INT32 inRegistry = 0;
-        const bool registry = facts.version != 3 || h.Entry.GetValue(&h, kIdMarginsInRegistry, &inRegistry) != kDdmOk ||
+        const bool registry = facts.version != 3 ||
+                              h.Entry.GetValue(&h, kIdMarginsInRegistry, &inRegistry) != kDdmOk ||
                               inRegistry == 1;
         std::vector<BYTE> records;
         DWORD count = 0;
         if (registry) {
-            ReadRegistryList(HKEY_CURRENT_USER, UserKeyPath(printer.handle, u"Paper Margin"), margins.recordSize,
-                             &records, &count);
+            ReadRegistryList(HKEY_CURRENT_USER, UserKeyPath(printer.handle, u"Paper Margin"),
+                             margins.recordSize, &records, &count);
         } else if (margins.recordSize &&
                    ReadChunkedData(printer.handle, u"PaperMarginArray", &records) == EReadResult::Found &&
-                   records.size() % margins.recordSize == 0 && records.size() / margins.recordSize <= 0xFFFF) {
+                   records.size() % margins.recordSize == 0 &&
+                   records.size() / margins.recordSize <= 0xFFFF) {
             count = static_cast<DWORD>(records.size() / margins.recordSize);
         } else {
             records.clear();
@@ -521,7 +531,9 @@ CDdmAccessSession* CDdmAccessSession::Open(const char* printerName, DWORD mode)
         const CKey key([&]() -> HKEY {
             HKEY k = nullptr;
             const std::u16string path = kMachinePrinters + wideName + u"\\PrinterDriverData";
-            return RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &k) == ERROR_SUCCESS ? k : nullptr;
+            return RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &k) == ERROR_SUCCESS
+                       ? k
+                       : nullptr;
         }());
         if (ReadUserBlock(key.key, u"FontSubTable", &o.fontTable) == EReadResult::Broken) o.fontTable.clear();
     } else if (ReadChunkedData(printer.handle, u"FontSubTable", &o.fontTable) != EReadResult::Found) {
@@ -540,11 +552,12 @@ CDdmAccessSession* CDdmAccessSession::Open(const char* printerName, DWORD mode)
         if (!tail.empty() && headerSize > 0 && tail.size() >= headerSize && h.Entry.GetFaxAddressNum) {
             std::memcpy(o.faxHeader.data(), tail.data(), headerSize);
             if (h.Entry.GetFaxAddressNum(o.faxHeader.data(), &count) != kDdmOk) count = 0;
-            if (count > 0xFFFF || !FaxAddressesFit(tail, headerSize, addresses.recordSize, count)) return nullptr;
+            if (count > 0xFFFF || !FaxAddressesFit(tail, headerSize, addresses.recordSize, count))
+                return nullptr;
         }
-        std::vector<BYTE> records(tail.begin() + std::min<size_t>(headerSize, tail.size()),
-                                  tail.begin() + std::min<size_t>(headerSize + size_t(addresses.recordSize) * count,
-                                                                  tail.size()));
+        std::vector<BYTE> records(
+            tail.begin() + std::min<size_t>(headerSize, tail.size()),
+            tail.begin() + std::min<size_t>(headerSize + size_t(addresses.recordSize) * count, tail.size()));
         fill(addresses, std::move(records), count);
         // The block keeps its header and data; the list lives in the session from now on.
         o.nDev.resize(tailAt);
@@ -638,7 +651,8 @@ INT32 CDdmAccessSession::ExtractDevmode(DWORD* size, void* buffer, bool ex, DWOR
     bool changed = false;
     if (ex && (flags & kDdmDevmodeWithFile)) {
         DWORD n = 0;
-        if (h.Entry.GetStringData(&h, kIdDocPropFile, nullptr, &n) != kDdmTooSmall || n == 0) return kDdmFailed;
+        if (h.Entry.GetStringData(&h, kIdDocPropFile, nullptr, &n) != kDdmTooSmall || n == 0)
+            return kDdmFailed;
         kept.assign(n, 0);
         if (h.Entry.GetStringData(&h, kIdDocPropFile, kept.data(), &n) != kDdmOk) return kDdmFailed;
         if (!o.docPropMade) {
@@ -659,14 +673,14 @@ INT32 CDdmAccessSession::ExtractDevmode(DWORD* size, void* buffer, bool ex, DWOR
             o.docPropMade = true;
             Publish();
         }
-        if (h.Entry.SetStringData(&h, kIdDocPropFile, o.docPropFile.data(), static_cast<DWORD>(kept.size())) !=
-            kDdmOk)
+        if (h.Entry.SetStringData(&h, kIdDocPropFile, o.docPropFile.data(),
+                                  static_cast<DWORD>(kept.size())) != kDdmOk)
             return kDdmFailed;
         changed = true;
     }
     const auto restore = [&](INT32 result) {
-        if (changed && h.Entry.SetStringData(&h, kIdDocPropFile, kept.data(), static_cast<DWORD>(kept.size())) !=
-                           kDdmOk)
+        if (changed &&
+            h.Entry.SetStringData(&h, kIdDocPropFile, kept.data(), static_cast<DWORD>(kept.size())) != kDdmOk)
             return kDdmFailed;
         return result;
     };
@@ -699,16 +713,18 @@ INT32 CDdmAccessSession::ExtractDevmode(DWORD* size, void* buffer, bool ex, DWOR
     if (withSp && h.Entry.ExtractDocPropEx) {
         result = h.Entry.ExtractDocPropEx(&h, &blocks);
     } else {
-        result = h.Entry.ExtractDocProp(&h, blocks.NDev.Data, blocks.NDev.Size, blocks.Nqd.Data, blocks.Nqd.Size,
-                                        blocks.FaxAddress.Data, blocks.FaxAddress.Size, blocks.Sp.Data,
-                                        blocks.Sp.Size);
+        result = h.Entry.ExtractDocProp(&h, blocks.NDev.Data, blocks.NDev.Size, blocks.Nqd.Data,
+                                        blocks.Nqd.Size, blocks.FaxAddress.Data, blocks.FaxAddress.Size,
+                                        blocks.Sp.Data, blocks.Sp.Size);
     }
     if (result == kDdmOk && !fax.empty()) {
         DdmDocPropBlocks once{};
         once.FaxAddress = blocks.FaxAddress;
-        if (withSp && h.Entry.ExtractOneTimeEx) result = h.Entry.ExtractOneTimeEx(&h, &once);
-        else result = h.Entry.ExtractOneTime(&h, nullptr, 0, nullptr, 0, once.FaxAddress.Data, once.FaxAddress.Size,
-                                             nullptr, 0);
+        if (withSp && h.Entry.ExtractOneTimeEx)
+            result = h.Entry.ExtractOneTimeEx(&h, &once);
+        else
+            result = h.Entry.ExtractOneTime(&h, nullptr, 0, nullptr, 0, once.FaxAddress.Data,
+                                            once.FaxAddress.Size, nullptr, 0);
     }
     return restore(result);
 }
@@ -723,7 +739,9 @@ INT32 CDdmAccessSession::ReplaceDevmode(DWORD size, const void* buffer, bool ex,
     if (size != expected || expected == 0) return kDdmWrongSize;
     if (!buffer) return kDdmFailed;
     const BYTE* given = static_cast<const BYTE*>(buffer);
-    const DWORD privateAt = h.DriverVersion == 0 ? kOldAnsiPrivatePart : ansi ? kAnsiPrivatePart : kWidePrivatePart;
+    const DWORD privateAt = h.DriverVersion == 0 ? kOldAnsiPrivatePart
+                            : ansi               ? kAnsiPrivatePart
+                                                 : kWidePrivatePart;
     WORD signature = 0;
     std::memcpy(&signature, given + privateAt, 2);
     if (signature != h.DriverSignature) return kDdmOtherSession;
@@ -734,9 +752,10 @@ INT32 CDdmAccessSession::ReplaceDevmode(DWORD size, const void* buffer, bool ex,
         std::memcpy(wide.data(), given, h.DevmodeSize);
     }
     // The library finds the private part by the record's own sizes: they must be the session's.
-    const WORD publicSize = U16(wide, h.DriverVersion == 0 ? offsetof(DEVMODEA, dmSize) : offsetof(DEVMODEW, dmSize));
-    const WORD extra =
-        U16(wide, h.DriverVersion == 0 ? offsetof(DEVMODEA, dmDriverExtra) : offsetof(DEVMODEW, dmDriverExtra));
+    const WORD publicSize =
+        U16(wide, h.DriverVersion == 0 ? offsetof(DEVMODEA, dmSize) : offsetof(DEVMODEW, dmSize));
+    const WORD extra = U16(wide, h.DriverVersion == 0 ? offsetof(DEVMODEA, dmDriverExtra)
+                                                      : offsetof(DEVMODEW, dmDriverExtra));
     if (DWORD(publicSize) + extra != h.DevmodeSize || publicSize != privateAt) return kDdmWrongSize;
     const std::vector<BYTE> before(o.devmode.begin(), o.devmode.begin() + h.DevmodeSize);
     std::memcpy(o.devmode.data(), wide.data(), h.DevmodeSize);
@@ -759,8 +778,8 @@ INT32 CDdmAccessSession::ReplaceDevmode(DWORD size, const void* buffer, bool ex,
     // What the library hands back is checked as a stored block is.
     const CBlockShape shape = NDevShape(h.DriverVersion);
     DWORD nDevData = 0, ignored = 0;
-    if (blocks.NDev.Size > nDev.size() || blocks.Nqd.Size > nqd.size() || blocks.FaxAddress.Size > fax.size() ||
-        blocks.Sp.Size > sp.size())
+    if (blocks.NDev.Size > nDev.size() || blocks.Nqd.Size > nqd.size() ||
+        blocks.FaxAddress.Size > fax.size() || blocks.Sp.Size > sp.size())
         return undo();
     nDev.resize(blocks.NDev.Size);
     nqd.resize(blocks.Nqd.Size);
@@ -780,7 +799,8 @@ INT32 CDdmAccessSession::ReplaceDevmode(DWORD size, const void* buffer, bool ex,
     }
     // Commit.
     std::vector<BYTE> devmode(o.devmode.begin(), o.devmode.begin() + h.DevmodeSize);
-    devmode.insert(devmode.end(), nDev.begin() + shape.dataOffset, nDev.begin() + shape.dataOffset + nDevData);
+    devmode.insert(devmode.end(), nDev.begin() + shape.dataOffset,
+                   nDev.begin() + shape.dataOffset + nDevData);
     nDev.resize(shape.dataOffset + nDevData);
     o.devmode = std::move(devmode);
     o.nDev = std::move(nDev);
@@ -952,7 +972,8 @@ INT32 CDdmAccessSession::GetNameList(INT32 kind, DWORD* size, char* buffer)
             if (list.flags[i] != kDdmRecordPresent) continue;
             const BYTE* record = list.records.data() + i * list.recordSize;
             DWORD n = 0;
-            if (m_image.Entry.GetNameFromInfo(record, kind, &n, nullptr) != kDdmTooSmall || n == 0) return kDdmFailed;
+            if (m_image.Entry.GetNameFromInfo(record, kind, &n, nullptr) != kDdmTooSmall || n == 0)
+                return kDdmFailed;
             std::vector<char> name(n, 0);
             if (m_image.Entry.GetNameFromInfo(record, kind, &n, name.data()) != kDdmOk) return kDdmFailed;
             names.append(name.data(), strnlen(name.data(), name.size()));
@@ -1030,7 +1051,8 @@ INT32 CDdmAccessSession::GetSettings(DWORD* size, void* buffer)
 {
     DdmAccessHandle& h = m_image;
     CAccessObjects& o = *m_objects;
-    if (!h.Entry.GetFaxAddressNum || !h.Entry.EnumIds || !h.Entry.AccessibleData || !h.Entry.GetStringDataStrLength)
+    if (!h.Entry.GetFaxAddressNum || !h.Entry.EnumIds || !h.Entry.AccessibleData ||
+        !h.Entry.GetStringDataStrLength)
         return kDdmNotSupported;
     if (!size) return kDdmFailed;
     if (!buffer && *size != 0) return kDdmFailed;
@@ -1049,7 +1071,8 @@ INT32 CDdmAccessSession::GetSettings(DWORD* size, void* buffer)
                     count = 0;
                 for (DWORD i = 1; i <= std::min<DWORD>(count, 0xFFFF); ++i) {
                     const WORD number = WORD(i);
-                    names.emplace_back(reinterpret_cast<const BYTE*>(&number), reinterpret_cast<const BYTE*>(&number) + 2);
+                    names.emplace_back(reinterpret_cast<const BYTE*>(&number),
+                                       reinterpret_cast<const BYTE*>(&number) + 2);
                 }
             } else if (h.Entry.GetNameFromInfo) {
                 const CList& list = o.List(kind);
@@ -1057,9 +1080,11 @@ INT32 CDdmAccessSession::GetSettings(DWORD* size, void* buffer)
                     if (list.flags[i] != kDdmRecordPresent) continue;
                     const BYTE* record = list.records.data() + i * list.recordSize;
                     DWORD n = 0;
-                    if (h.Entry.GetNameFromInfo(record, kind, &n, nullptr) != kDdmTooSmall || n == 0) return kDdmFailed;
+                    if (h.Entry.GetNameFromInfo(record, kind, &n, nullptr) != kDdmTooSmall || n == 0)
+                        return kDdmFailed;
                     std::vector<BYTE> name(n, 0);
-                    if (h.Entry.GetNameFromInfo(record, kind, &n, reinterpret_cast<char*>(name.data())) != kDdmOk)
+                    if (h.Entry.GetNameFromInfo(record, kind, &n, reinterpret_cast<char*>(name.data())) !=
+                        kDdmOk)
                         return kDdmFailed;
                     name.resize(strnlen(reinterpret_cast<const char*>(name.data()), name.size()) + 1, 0);
                     names.push_back(std::move(name));
@@ -1076,7 +1101,8 @@ INT32 CDdmAccessSession::GetSettings(DWORD* size, void* buffer)
                 if (kind == kDdmKindIds) {
                     std::memcpy(o.devmode.data(), kept.data(), std::min(kept.size(), o.devmode.size()));
                 }
-                const INT32 made = h.Entry.AccessibleData(&h, kind, kind == kDdmKindIds ? nullptr : name.data());
+                const INT32 made =
+                    h.Entry.AccessibleData(&h, kind, kind == kDdmKindIds ? nullptr : name.data());
                 if (made != kDdmOk) return made;
                 for (const DdmIdItem& item : items) {
                     std::vector<BYTE> value;
@@ -1088,13 +1114,15 @@ INT32 CDdmAccessSession::GetSettings(DWORD* size, void* buffer)
                                       : h.Entry.GetLogFontData(&h, item.Id, nullptr, &n);
                         if (result != kDdmTooSmall) return result == kDdmOk ? kDdmFailed : result;
                         value.assign(n, 0);
-                        result = text ? h.Entry.GetStringDataStrLength(&h, item.Id, reinterpret_cast<char*>(value.data()), &n)
+                        result = text ? h.Entry.GetStringDataStrLength(
+                                            &h, item.Id, reinterpret_cast<char*>(value.data()), &n)
                                       : h.Entry.GetLogFontData(&h, item.Id, value.data(), &n);
                         value.resize(std::min<size_t>(n, value.size()));
                     } else {
                         INT32 v = 0;
                         result = h.Entry.GetValue(&h, item.Id, &v);
-                        value.assign(reinterpret_cast<const BYTE*>(&v), reinterpret_cast<const BYTE*>(&v) + 4);
+                        value.assign(reinterpret_cast<const BYTE*>(&v),
+                                     reinterpret_cast<const BYTE*>(&v) + 4);
                     }
                     if (result != kDdmOk) return result;
                     w.Value(item.Id, item.Flags & (kDdmValueString | kDdmValueLogFont), value);
@@ -1163,10 +1191,12 @@ INT32 CDdmAccessSession::SetSettings(DWORD size, const void* data)
         for (const CBlockValue& value : section.values) {
             INT32 result = kDdmOk;
             if (value.flags & kDdmValueString) {
-                result = h.Entry.SetStringDataStrLength(&h, value.id, reinterpret_cast<const char*>(value.bytes.data()),
+                result = h.Entry.SetStringDataStrLength(&h, value.id,
+                                                        reinterpret_cast<const char*>(value.bytes.data()),
                                                         static_cast<DWORD>(value.bytes.size()));
             } else if (value.flags & kDdmValueLogFont) {
-                result = h.Entry.SetLogFontData(&h, value.id, value.bytes.data(), static_cast<DWORD>(value.bytes.size()));
+                result = h.Entry.SetLogFontData(&h, value.id, value.bytes.data(),
+                                                static_cast<DWORD>(value.bytes.size()));
             } else {
                 INT32 v = 0;
                 std::memcpy(&v, value.bytes.data(), 4);
@@ -1197,8 +1227,8 @@ bool SetBinary(HKEY key, const std::u16string& name, const std::vector<BYTE>& by
 
 bool SetDword(HKEY key, const std::u16string& name, DWORD value)
 {
-    return RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value)) ==
-           ERROR_SUCCESS;
+    return RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                          sizeof(value)) == ERROR_SUCCESS;
 }
 
 bool DeleteAllValues(HKEY key)
@@ -1217,8 +1247,9 @@ DWORD PrinterAttributes(HANDLE printer)
     const std::vector<BYTE> info = ReadLevel([&](BYTE* buffer, DWORD size, DWORD* needed) {
         return GetPrinterW(printer, 2, buffer, size, needed);
     });
-    return info.size() >= sizeof(PRINTER_INFO_2W) ? reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->Attributes
-                                                  : 0;
+    return info.size() >= sizeof(PRINTER_INFO_2W)
+               ? reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->Attributes
+               : 0;
 }
 
 } // namespace
@@ -1287,7 +1318,8 @@ INT32 CDdmAccessSession::SaveTo(HANDLE printer, bool forPrinter)
             if (!key.key) return kDdmFailed;
             for (const auto& [name, block] : blocks) {
                 if (!block) continue;
-                if (!SetBinary(key.key, name, *block) || !SetDword(key.key, name + u"Size", DWORD(block->size())))
+                if (!SetBinary(key.key, name, *block) ||
+                    !SetDword(key.key, name + u"Size", DWORD(block->size())))
                     return kDdmFailed;
             }
         } else {
@@ -1334,7 +1366,8 @@ INT32 CDdmAccessSession::SaveTo(HANDLE printer, bool forPrinter)
                 if (list.flags[i] & kDdmRecordDeleted) {
                     const LSTATUS err = RegDeleteValueW(key, name.c_str());
                     if (err != ERROR_SUCCESS && err != ERROR_FILE_NOT_FOUND) return false;
-                } else if (RegSetValueExW(key, name.c_str(), 0, REG_BINARY, record, list.recordSize) != ERROR_SUCCESS) {
+                } else if (RegSetValueExW(key, name.c_str(), 0, REG_BINARY, record, list.recordSize) !=
+                           ERROR_SUCCESS) {
                     return false;
                 }
             }
@@ -1362,8 +1395,8 @@ INT32 CDdmAccessSession::SaveTo(HANDLE printer, bool forPrinter)
             const CList& list = o.List(kind);
             if (list.recordSize == 0) continue;
             HKEY made = nullptr;
-            if (RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &made, nullptr) !=
-                ERROR_SUCCESS)
+            if (RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &made,
+                                nullptr) != ERROR_SUCCESS)
                 return kDdmFailed;
             const CKey key(made);
             if (!DeleteAllValues(key.key)) return kDdmFailed;
@@ -1371,7 +1404,8 @@ INT32 CDdmAccessSession::SaveTo(HANDLE printer, bool forPrinter)
             for (size_t i = 0; i < list.flags.size(); ++i) {
                 if (list.flags[i] != kDdmRecordPresent) continue;
                 const std::u16string name = u"KVL_FAX_SENDER" + Widen(std::to_string(++position));
-                if (RegSetValueExW(key.key, name.c_str(), 0, REG_BINARY, list.records.data() + i * list.recordSize,
+                if (RegSetValueExW(key.key, name.c_str(), 0, REG_BINARY,
+                                   list.records.data() + i * list.recordSize,
                                    list.recordSize) != ERROR_SUCCESS)
                     return kDdmFailed;
             }
@@ -1383,8 +1417,8 @@ INT32 CDdmAccessSession::SaveTo(HANDLE printer, bool forPrinter)
         if (h.DriverVersion == 0) {
             HKEY made = nullptr;
             const std::u16string path = kMachinePrinters + o.printer + u"\\PrinterDriverData";
-            if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &made,
-                                nullptr) != ERROR_SUCCESS)
+            if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                &made, nullptr) != ERROR_SUCCESS)
                 return kDdmFailed;
             const CKey key(made);
             if (!SetBinary(key.key, u"FontSubTable", o.fontTable) ||

@@ -95,8 +95,8 @@ struct CFamilyPrinter
     WORD dataSignature = kSignature;
     std::vector<BYTE> printerData; // empty: 8 bytes with the data signature
     std::vector<BYTE> prnId = Id();
-    std::vector<BYTE> nDev;         // empty: NDevBlock
-    DWORD claimedDataSize = 0;      // not 0: "PrinterDataSize" claims this, more than its chunks hold
+    std::vector<BYTE> nDev;    // empty: NDevBlock
+    DWORD claimedDataSize = 0; // not 0: "PrinterDataSize" claims this, more than its chunks hold
 };
 
 std::u16string Wide(const std::string& s)
@@ -125,7 +125,8 @@ protected:
         Copy(plvtest::BuiltProgram("modules/qk/QKPART.DLL"), m_source + "/QKPART.DLL");
         Copy(std::string(PLV_SOURCE_DIR) + "/ddmif/access/testdata/QKACCESS.TBL", m_source + "/QKACCESS.TBL");
         // The family's rendering module and data file are not run here: any bytes stand for them.
-        for (const char* stand : {"/QKREND.DLL", "/QKDATA.DAT"}) Copy(m_source + "/QKACCESS.TBL", m_source + stand);
+        for (const char* stand : {"/QKREND.DLL", "/QKDATA.DAT"})
+            Copy(m_source + "/QKACCESS.TBL", m_source + stand);
     }
     void TearDown() override
     {
@@ -148,7 +149,8 @@ protected:
         ASSERT_EQ(PlvInstallPrinter(setup), ERROR_SUCCESS);
         HANDLE h = Admin(p.printer);
         ASSERT_NE(h, nullptr);
-        std::vector<BYTE> dm = Devmode(p.version == 0 ? 212 : 220, kSignature, p.version == 0 ? 0x5100 : 0x5200);
+        std::vector<BYTE> dm =
+            Devmode(p.version == 0 ? 212 : 220, kSignature, p.version == 0 ? 0x5100 : 0x5200);
         PRINTER_INFO_8W info{reinterpret_cast<DEVMODEW*>(dm.data())};
         ASSERT_TRUE(SetPrinterW(h, 8, reinterpret_cast<LPBYTE>(&info), 0));
         std::vector<BYTE> data = p.printerData;
@@ -158,7 +160,8 @@ protected:
         }
         PutChunked(h, u"PrinterData", data);
         if (p.claimedDataSize) {
-            ASSERT_EQ(SetPrinterDataW(h, u"PrinterDataSize", REG_DWORD, reinterpret_cast<const BYTE*>(&p.claimedDataSize), 4),
+            ASSERT_EQ(SetPrinterDataW(h, u"PrinterDataSize", REG_DWORD,
+                                      reinterpret_cast<const BYTE*>(&p.claimedDataSize), 4),
                       ERROR_SUCCESS);
         }
         PutChunked(h, u"N_Dev", p.nDev.empty() ? NDevBlock(p.version, 7) : p.nDev);
@@ -169,7 +172,8 @@ protected:
         std::memcpy(nqd.data() + shape.sizeField, &marking, 4);
         std::memcpy(nqd.data() + shape.dataOffset, "MARK!", 6);
         PutChunked(h, u"NQDInfo", nqd);
-        ASSERT_EQ(SetPrinterDataW(h, u"PRNID", REG_BINARY, p.prnId.data(), DWORD(p.prnId.size())), ERROR_SUCCESS);
+        ASSERT_EQ(SetPrinterDataW(h, u"PRNID", REG_BINARY, p.prnId.data(), DWORD(p.prnId.size())),
+                  ERROR_SUCCESS);
         ClosePrinter(h);
     }
     static HANDLE Admin(const std::string& printer)
@@ -183,8 +187,9 @@ protected:
     static void PutChunked(HANDLE h, const std::u16string& name, const std::vector<BYTE>& block)
     {
         const DWORD size = DWORD(block.size());
-        ASSERT_EQ(SetPrinterDataW(h, (name + u"Size").c_str(), REG_DWORD, reinterpret_cast<const BYTE*>(&size), 4),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            SetPrinterDataW(h, (name + u"Size").c_str(), REG_DWORD, reinterpret_cast<const BYTE*>(&size), 4),
+            ERROR_SUCCESS);
         for (DWORD at = 0, i = 1; at < size; at += 768, ++i) {
             const std::string n = std::to_string(i);
             ASSERT_EQ(SetPrinterDataW(h, (name + Wide(n)).c_str(), REG_BINARY, block.data() + at,
@@ -257,15 +262,22 @@ TEST_F(DdmAccessTest, OpensOnlyPrintersWhoseDriverNamesAUsableAccessLibrary)
         {"library without a required entry point", {"QK partial", u"QK Partial Driver", 3}, false},
         {"library name with a path", {"QK path", u"QK Path Driver", 3}, false},
         {"driver the table does not name", {"QK unnamed", u"QK Unnamed Driver", 3}, false},
-        {"printer data shorter than its size", {"QK short", u"QK Test Driver 3", 3, kSignature, {}, Id(), {}, 2000}, false},
-        {"N_Dev data beyond the block", {"QK ndev", u"QK Test Driver 3", 3, kSignature, {}, Id(), LongNDev()}, false},
-        {"fax addresses beyond the N_Dev block", {"QK fax", u"QK Test Driver 3", 3, kSignature, {}, Id(), ManyFax()}, false},
+        {"printer data shorter than its size",
+         {"QK short", u"QK Test Driver 3", 3, kSignature, {}, Id(), {}, 2000},
+         false},
+        {"N_Dev data beyond the block",
+         {"QK ndev", u"QK Test Driver 3", 3, kSignature, {}, Id(), LongNDev()},
+         false},
+        {"fax addresses beyond the N_Dev block",
+         {"QK fax", u"QK Test Driver 3", 3, kSignature, {}, Id(), ManyFax()},
+         false},
     };
     // A module that "..\x.dll" would reach from the driver's folder.
     Install(rows[0].printer);
     WCHAR folder[MAX_PATH] = {};
     DWORD needed = 0;
-    ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder), sizeof(folder), &needed));
+    ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder),
+                                           sizeof(folder), &needed));
     Copy(m_source + "/QKDMA.DLL", PlvMapPath(std::u16string(folder) + u"\\x.dll"));
     for (const CRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -447,8 +459,8 @@ TEST_F(DdmAccessTest, SavingWritesTheStoresThatAFreshSessionReads)
     // Earlier fax senders under names of their own.
     HKEY senders = nullptr;
     const std::u16string senderPath = u"Software\\Tamsa Ordell\\ZQ KVL Printer Driver\\DirectFax\\SenderInfo";
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, senderPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &senders,
-                              nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, senderPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &senders, nullptr),
               ERROR_SUCCESS);
     BYTE record[48] = {'A', 'l', 'i', 'c', 'e'};
     ASSERT_EQ(RegSetValueExW(senders, u"Alice", 0, REG_BINARY, record, sizeof(record)), ERROR_SUCCESS);
@@ -516,7 +528,8 @@ TEST_F(DdmAccessTest, NamesTheAccessLibraryFromTheModuleOrTheTable)
     };
     for (const CRow& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(plvddm::AccessLibraryName(row.version, row.environment, config, tbl, row.driver), row.expected);
+        EXPECT_EQ(plvddm::AccessLibraryName(row.version, row.environment, config, tbl, row.driver),
+                  row.expected);
     }
 }
 
@@ -588,7 +601,8 @@ TEST_F(DdmAccessTest, FontTableIsStoredInTheDriversForm)
     {
         const char* name;
         CFamilyPrinter printer;
-    } rows[] = {{"version 3", {"QK three", u"QK Test Driver 3", 3}}, {"version 0", {"QK zero", u"QK Test Driver 0", 0}}};
+    } rows[] = {{"version 3", {"QK three", u"QK Test Driver 3", 3}},
+                {"version 0", {"QK zero", u"QK Test Driver 0", 0}}};
     const char pairs[] = "Arial\0Helvetica\0Times\0Roman\0";
     for (const CRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -624,9 +638,11 @@ TEST_F(DdmAccessTest, FontTableIsStoredInTheDriversForm)
 TEST_F(DdmAccessTest, RegistryListsTakeOnlyRecordsOfTheirSize)
 {
     Install({"QK three", u"QK Test Driver 3", 3});
-    const std::u16string stamps = u"Software\\Tamsa Ordell\\ZQ Printer Driver Data\\" + std::u16string(32, u'1') + u"\\Stamps";
+    const std::u16string stamps =
+        u"Software\\Tamsa Ordell\\ZQ Printer Driver Data\\" + std::u16string(32, u'1') + u"\\Stamps";
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, stamps.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, stamps.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
               ERROR_SUCCESS);
     BYTE good[36] = {'G', 'o', 'o', 'd'};
     BYTE odd[10] = {'O', 'd', 'd'};
@@ -659,8 +675,11 @@ TEST(DdmAccessBlocksTest, ChunksAndBlockSizesHoldTogether)
         DWORD total;
         bool fits;
         DWORD chunks;
-    } rows[] = {{"empty", 0, true, 0},          {"one full chunk", 768, true, 1}, {"one byte more", 769, true, 2},
-                {"99 chunks", 99 * 768, true, 99}, {"one chunk too many", 99 * 768 + 1, false, 0}};
+    } rows[] = {{"empty", 0, true, 0},
+                {"one full chunk", 768, true, 1},
+                {"one byte more", 769, true, 2},
+                {"99 chunks", 99 * 768, true, 99},
+                {"one chunk too many", 99 * 768 + 1, false, 0}};
     for (const CRow& row : rows) {
         SCOPED_TRACE(row.name);
         DWORD chunks = 0;
@@ -682,7 +701,8 @@ TEST(DdmAccessBlocksTest, ChunksAndBlockSizesHoldTogether)
     EXPECT_TRUE(plvddm::BlockDataSize(block, plvddm::NDevShape(3), &size));
     EXPECT_FALSE(plvddm::BlockDataSize(std::vector<BYTE>(10), plvddm::NDevShape(0), &size));
     EXPECT_FALSE(plvddm::FaxAddressesFit(std::vector<BYTE>(8 + 12), 8, 12, 2));
-    for (const char* name : {"..\\x.dll", "C:x.dll", "a/b.dll", "..", ""}) EXPECT_FALSE(plvddm::IsBareFileName(name)) << name;
+    for (const char* name : {"..\\x.dll", "C:x.dll", "a/b.dll", "..", ""})
+        EXPECT_FALSE(plvddm::IsBareFileName(name)) << name;
     EXPECT_TRUE(plvddm::IsBareFileName("QKDMA.DLL"));
 }
 

@@ -166,18 +166,25 @@ struct DdmAccessHandle
 };
 static_assert(offsetof(DdmAccessHandle, PrinterName) == 4 && offsetof(DdmAccessHandle, DriverName) == 264);
 static_assert(offsetof(DdmAccessHandle, Devmode) == 528 && offsetof(DdmAccessHandle, PrinterData) == 536);
-static_assert(offsetof(DdmAccessHandle, InterfaceVersion) == 544 && offsetof(DdmAccessHandle, HandleSize) == 548);
-static_assert(offsetof(DdmAccessHandle, FaxAddressHeader) == 552 && offsetof(DdmAccessHandle, FaxAddressList) == 560);
-static_assert(offsetof(DdmAccessHandle, PaperMarginList) == 584 && offsetof(DdmAccessHandle, StampList) == 608);
-static_assert(offsetof(DdmAccessHandle, FaxSenderList) == 632 && offsetof(DdmAccessHandle, FaxSender2List) == 656);
+static_assert(offsetof(DdmAccessHandle, InterfaceVersion) == 544 &&
+              offsetof(DdmAccessHandle, HandleSize) == 548);
+static_assert(offsetof(DdmAccessHandle, FaxAddressHeader) == 552 &&
+              offsetof(DdmAccessHandle, FaxAddressList) == 560);
+static_assert(offsetof(DdmAccessHandle, PaperMarginList) == 584 &&
+              offsetof(DdmAccessHandle, StampList) == 608);
+static_assert(offsetof(DdmAccessHandle, FaxSenderList) == 632 &&
+              offsetof(DdmAccessHandle, FaxSender2List) == 656);
 static_assert(offsetof(DdmAccessHandle, Mode) == 680 && offsetof(DdmAccessHandle, DriverVersion) == 684);
-static_assert(offsetof(DdmAccessHandle, DevmodeSize) == 688 && offsetof(DdmAccessHandle, PrinterDataSize) == 692);
+static_assert(offsetof(DdmAccessHandle, DevmodeSize) == 688 &&
+              offsetof(DdmAccessHandle, PrinterDataSize) == 692);
 static_assert(offsetof(DdmAccessHandle, NDevBlock) == 696 && offsetof(DdmAccessHandle, NDevBlockSize) == 704);
 static_assert(offsetof(DdmAccessHandle, NqdBlock) == 712 && offsetof(DdmAccessHandle, NqdBlockSize) == 720);
 static_assert(offsetof(DdmAccessHandle, FontTable) == 728 && offsetof(DdmAccessHandle, FontTableSize) == 736);
-static_assert(offsetof(DdmAccessHandle, DocPropFile) == 744 && offsetof(DdmAccessHandle, AccessLibrary) == 752);
+static_assert(offsetof(DdmAccessHandle, DocPropFile) == 744 &&
+              offsetof(DdmAccessHandle, AccessLibrary) == 752);
 static_assert(offsetof(DdmAccessHandle, Entry) == 760 && offsetof(DdmAccessHandle, UserSettingInfo) == 944);
-static_assert(offsetof(DdmAccessHandle, UserSettingInfoSize) == 952 && offsetof(DdmAccessHandle, SpBlock) == 960);
+static_assert(offsetof(DdmAccessHandle, UserSettingInfoSize) == 952 &&
+              offsetof(DdmAccessHandle, SpBlock) == 960);
 static_assert(offsetof(DdmAccessHandle, SpBlockSize) == 968 && sizeof(DdmAccessHandle) == 976);
 
 inline constexpr DWORD kDdmAccessImageSize = sizeof(DdmAccessHandle);

@@ -82,8 +82,8 @@ namespace {
 
 bool KnownKind(WORD kind)
 {
-    return kind == 1 || kind == 2 || kind == 3 || kind == 4 || kind == 5 || kind == 7 || kind == kSectionNqd ||
-           kind == kSectionSp;
+    return kind == 1 || kind == 2 || kind == 3 || kind == 4 || kind == 5 || kind == 7 ||
+           kind == kSectionNqd || kind == kSectionSp;
 }
 
 bool NameSuits(WORD kind, std::span<const BYTE> name)
@@ -115,7 +115,8 @@ INT32 ReadSettingsBlock(std::span<const BYTE> block, std::string_view driverName
     const DWORD totalSize = r.U32At(276);
     if (r.Failed()) return kDdmFailed;
     const auto nul = std::find(name.begin(), name.end(), BYTE(0));
-    const std::string_view blockDriver(reinterpret_cast<const char*>(name.data()), size_t(nul - name.begin()));
+    const std::string_view blockDriver(reinterpret_cast<const char*>(name.data()),
+                                       size_t(nul - name.begin()));
     if (headerSize != kSettingsHeaderSize || nul == name.end() || blockDriver != driverName ||
         signature != driverSignature)
         return kDdmOtherBlock;
@@ -147,7 +148,8 @@ INT32 ReadSettingsBlock(std::span<const BYTE> block, std::string_view driverName
             if (body.Failed()) return kDdmFailed;
             if (isBlock && (value.id != 0 || value.flags != 0)) return kDdmOtherBlock;
             if (!isBlock && (value.flags & ~(kDdmValueString | kDdmValueLogFont)) != 0) return kDdmOtherBlock;
-            if (!isBlock && (value.flags & (kDdmValueString | kDdmValueLogFont)) == 0 && size != 4) return kDdmOtherBlock;
+            if (!isBlock && (value.flags & (kDdmValueString | kDdmValueLogFont)) == 0 && size != 4)
+                return kDdmOtherBlock;
             section.values.push_back(value);
         }
         read.push_back(std::move(section));

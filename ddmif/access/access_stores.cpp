@@ -81,10 +81,11 @@ EReadResult ReadChunkedData(HANDLE printer, const std::u16string& name, std::vec
 DWORD WriteChunkedData(HANDLE printer, const std::u16string& name, const std::vector<BYTE>& block)
 {
     DWORD count = 0;
-    if (block.size() > 0xFFFFFFFFu || !ChunkCount(static_cast<DWORD>(block.size()), &count)) return ERROR_INVALID_DATA;
+    if (block.size() > 0xFFFFFFFFu || !ChunkCount(static_cast<DWORD>(block.size()), &count))
+        return ERROR_INVALID_DATA;
     const DWORD total = static_cast<DWORD>(block.size());
-    DWORD err = SetPrinterDataW(printer, (name + u"Size").c_str(), REG_DWORD, reinterpret_cast<const BYTE*>(&total),
-                                sizeof(total));
+    DWORD err = SetPrinterDataW(printer, (name + u"Size").c_str(), REG_DWORD,
+                                reinterpret_cast<const BYTE*>(&total), sizeof(total));
     for (DWORD i = 0; err == ERROR_SUCCESS && i < count; ++i) {
         const DWORD at = i * kChunkSize;
         const DWORD n = std::min<DWORD>(kChunkSize, total - at);

@@ -5,8 +5,8 @@
 // any handle. Opening tries the access-library back end first and the escape back end second.
 #include "ddmif/access/CDdmAccessSession.h"
 #include "ddmif/escape/CDdmEscapeSession.h"
-#include "ddmif/plvddm.h"
 #include "ddmif/escape/postscript_printer.h"
+#include "ddmif/plvddm.h"
 #include "ddmif/strings/ddm_strings.h"
 
 #include "framework/ddm/escape/ddm_escape.h"
@@ -41,7 +41,6 @@ template <typename Escape_, typename Access_> INT32 Dispatch(void* handle, Escap
         return kDdmFailed;
     }
 }
-
 
 void* OpenEscape(const char* printerName, DWORD mode, bool postScript, INT32* result)
 {
@@ -106,157 +105,183 @@ PLV_EXPORT INT32 DdmDLL_GetValue(void* handle, WORD id, DWORD* value)
         return kDdmOk;
     }
     return Dispatch(
-        handle, [&](CDdmEscapeSession& s) { return s.GetValue(id, value); }, [&](CDdmAccessSession& s) { return s.GetValue(id, value); });
+        handle, [&](CDdmEscapeSession& s) { return s.GetValue(id, value); },
+        [&](CDdmAccessSession& s) { return s.GetValue(id, value); });
 }
 
 PLV_EXPORT INT32 DdmDLL_SetValue(void* handle, WORD id, DWORD value)
 {
     return Dispatch(
-        handle, [&](CDdmEscapeSession& s) { return s.SetValue(id, value); }, [&](CDdmAccessSession& s) { return s.SetValue(id, value); });
+        handle, [&](CDdmEscapeSession& s) { return s.SetValue(id, value); },
+        [&](CDdmAccessSession& s) { return s.SetValue(id, value); });
 }
 
 PLV_EXPORT INT32 DdmDLL_GetStringData(void* handle, WORD id, char* buffer, DWORD* size)
 {
     return Dispatch(
-        handle, [&](CDdmEscapeSession& s) { return s.GetData(id, Zqpf::DDM_TYPE_STRING, buffer, size); }, [&](CDdmAccessSession& s) { return s.GetString(id, buffer, size); });
+        handle, [&](CDdmEscapeSession& s) { return s.GetData(id, Zqpf::DDM_TYPE_STRING, buffer, size); },
+        [&](CDdmAccessSession& s) { return s.GetString(id, buffer, size); });
 }
 
 PLV_EXPORT INT32 DdmDLL_GetLogFontData(void* handle, WORD id, void* buffer, DWORD* size)
 {
     return Dispatch(
-        handle, [&](CDdmEscapeSession& s) { return s.GetData(id, Zqpf::DDM_TYPE_LOGFONT, buffer, size); }, [&](CDdmAccessSession& s) { return s.GetLogFont(id, buffer, size); });
+        handle, [&](CDdmEscapeSession& s) { return s.GetData(id, Zqpf::DDM_TYPE_LOGFONT, buffer, size); },
+        [&](CDdmAccessSession& s) { return s.GetLogFont(id, buffer, size); });
 }
 
 PLV_EXPORT INT32 DdmDLL_SetStringData(void* handle, WORD id, const char* data, DWORD size)
 {
     return Dispatch(
-        handle, [&](CDdmEscapeSession& s) { return s.SetData(id, Zqpf::DDM_TYPE_STRING, data, size); }, [&](CDdmAccessSession& s) { return s.SetString(id, data, size); });
+        handle, [&](CDdmEscapeSession& s) { return s.SetData(id, Zqpf::DDM_TYPE_STRING, data, size); },
+        [&](CDdmAccessSession& s) { return s.SetString(id, data, size); });
 }
 
 PLV_EXPORT INT32 DdmDLL_SetLogFontData(void* handle, WORD id, const void* data, DWORD size)
 {
     return Dispatch(
-        handle, [&](CDdmEscapeSession& s) { return s.SetData(id, Zqpf::DDM_TYPE_LOGFONT, data, size); }, [&](CDdmAccessSession& s) { return s.SetLogFont(id, data, size); });
+        handle, [&](CDdmEscapeSession& s) { return s.SetData(id, Zqpf::DDM_TYPE_LOGFONT, data, size); },
+        [&](CDdmAccessSession& s) { return s.SetLogFont(id, data, size); });
 }
 
 PLV_EXPORT INT32 DdmDLL_ExtractDevmode(void* handle, DWORD* size, void* buffer)
 {
     return Dispatch(
-        handle, [&](CDdmEscapeSession& s) { return s.ExtractDevmode(size, buffer, false, 0); }, [&](CDdmAccessSession& s) { return s.ExtractDevmode(size, buffer, false, 0); });
+        handle, [&](CDdmEscapeSession& s) { return s.ExtractDevmode(size, buffer, false, 0); },
+        [&](CDdmAccessSession& s) { return s.ExtractDevmode(size, buffer, false, 0); });
 }
 
 PLV_EXPORT INT32 DdmDLL_ExtractDevmodeEx(void* handle, DWORD* size, void* buffer, DWORD flags, void*)
 {
     return Dispatch(
-        handle, [&](CDdmEscapeSession& s) { return s.ExtractDevmode(size, buffer, true, flags); }, [&](CDdmAccessSession& s) { return s.ExtractDevmode(size, buffer, true, flags); });
+        handle, [&](CDdmEscapeSession& s) { return s.ExtractDevmode(size, buffer, true, flags); },
+        [&](CDdmAccessSession& s) { return s.ExtractDevmode(size, buffer, true, flags); });
 }
 
 PLV_EXPORT INT32 DdmDLL_ReplaceDevmode(void* handle, DWORD size, const void* buffer)
 {
     return Dispatch(
-        handle, [&](CDdmEscapeSession& s) { return s.ReplaceDevmode(size, buffer, false, 0); }, [&](CDdmAccessSession& s) { return s.ReplaceDevmode(size, buffer, false, 0); });
+        handle, [&](CDdmEscapeSession& s) { return s.ReplaceDevmode(size, buffer, false, 0); },
+        [&](CDdmAccessSession& s) { return s.ReplaceDevmode(size, buffer, false, 0); });
 }
 
 PLV_EXPORT INT32 DdmDLL_ReplaceDevmodeEx(void* handle, DWORD size, const void* buffer, DWORD flags, void*)
 {
     return Dispatch(
-        handle, [&](CDdmEscapeSession& s) { return s.ReplaceDevmode(size, buffer, true, flags); }, [&](CDdmAccessSession& s) { return s.ReplaceDevmode(size, buffer, true, flags); });
+        handle, [&](CDdmEscapeSession& s) { return s.ReplaceDevmode(size, buffer, true, flags); },
+        [&](CDdmAccessSession& s) { return s.ReplaceDevmode(size, buffer, true, flags); });
 }
 
 PLV_EXPORT INT32 DdmDLL_ExtractData(void* handle, DWORD* size, void* buffer)
 {
     return Dispatch(
-        handle, [&](CDdmEscapeSession& s) { return s.ExtractData(size, buffer); }, [&](CDdmAccessSession& s) { return s.ExtractData(size, buffer); });
+        handle, [&](CDdmEscapeSession& s) { return s.ExtractData(size, buffer); },
+        [&](CDdmAccessSession& s) { return s.ExtractData(size, buffer); });
 }
 
 PLV_EXPORT INT32 DdmDLL_ReplaceData(void* handle, DWORD size, const void* buffer)
 {
     return Dispatch(
-        handle, [&](CDdmEscapeSession& s) { return s.ReplaceData(size, buffer); }, [&](CDdmAccessSession& s) { return s.ReplaceData(size, buffer); });
+        handle, [&](CDdmEscapeSession& s) { return s.ReplaceData(size, buffer); },
+        [&](CDdmAccessSession& s) { return s.ReplaceData(size, buffer); });
 }
 
 PLV_EXPORT INT32 DdmDLL_GetNQDData(void* handle, DWORD* size, void* buffer)
 {
     return Dispatch(
-        handle, [&](CDdmEscapeSession& s) { return s.GetMarkingData(size, buffer); }, [&](CDdmAccessSession& s) { return s.GetMarkingData(size, buffer); });
+        handle, [&](CDdmEscapeSession& s) { return s.GetMarkingData(size, buffer); },
+        [&](CDdmAccessSession& s) { return s.GetMarkingData(size, buffer); });
 }
 
 PLV_EXPORT INT32 DdmDLL_SetNQDData(void* handle, DWORD size, const void* data)
 {
     return Dispatch(
-        handle, [&](CDdmEscapeSession& s) { return s.SetMarkingData(size, data); }, [&](CDdmAccessSession& s) { return s.SetMarkingData(size, data); });
+        handle, [&](CDdmEscapeSession& s) { return s.SetMarkingData(size, data); },
+        [&](CDdmAccessSession& s) { return s.SetMarkingData(size, data); });
 }
 
 PLV_EXPORT INT32 DdmDLL_GetFontTable(void* handle, DWORD* size, void* buffer)
 {
     return Dispatch(
-        handle, [&](CDdmEscapeSession& s) { return s.GetFontTable(size, buffer); }, [&](CDdmAccessSession& s) { return s.GetFontTable(size, buffer); });
+        handle, [&](CDdmEscapeSession& s) { return s.GetFontTable(size, buffer); },
+        [&](CDdmAccessSession& s) { return s.GetFontTable(size, buffer); });
 }
 
 PLV_EXPORT INT32 DdmDLL_SetFontTable(void* handle, DWORD size, const void* data)
 {
     return Dispatch(
-        handle, [&](CDdmEscapeSession& s) { return s.SetFontTable(size, data); }, [&](CDdmAccessSession& s) { return s.SetFontTable(size, data); });
+        handle, [&](CDdmEscapeSession& s) { return s.SetFontTable(size, data); },
+        [&](CDdmAccessSession& s) { return s.SetFontTable(size, data); });
 }
 
 PLV_EXPORT INT32 DdmDLL_GetDDMSetting(void* handle, DWORD* size, void* buffer)
 {
     return Dispatch(
-        handle, [&](CDdmEscapeSession& s) { return s.GetSettingTable(size, buffer); }, [&](CDdmAccessSession& s) { return s.GetSettings(size, buffer); });
+        handle, [&](CDdmEscapeSession& s) { return s.GetSettingTable(size, buffer); },
+        [&](CDdmAccessSession& s) { return s.GetSettings(size, buffer); });
 }
 
 PLV_EXPORT INT32 DdmDLL_SetDDMSetting(void* handle, DWORD size, const void* data)
 {
     return Dispatch(
-        handle, [&](CDdmEscapeSession& s) { return s.SetSettingTable(size, data); }, [&](CDdmAccessSession& s) { return s.SetSettings(size, data); });
+        handle, [&](CDdmEscapeSession& s) { return s.SetSettingTable(size, data); },
+        [&](CDdmAccessSession& s) { return s.SetSettings(size, data); });
 }
 
 PLV_EXPORT INT32 DdmDLL_GetSupportIDList(void* handle, INT32 kind, DWORD* size, WORD* count, WORD* ids)
 {
     return Dispatch(
-        handle, [&](CDdmEscapeSession& s) { return s.GetIdList(kind, size, count, ids); }, [&](CDdmAccessSession& s) { return s.GetIdList(kind, size, count, ids); });
+        handle, [&](CDdmEscapeSession& s) { return s.GetIdList(kind, size, count, ids); },
+        [&](CDdmAccessSession& s) { return s.GetIdList(kind, size, count, ids); });
 }
 
 PLV_EXPORT INT32 DdmDLL_GetSupportNameList(void* handle, INT32 kind, DWORD* size, char* buffer)
 {
     return Dispatch(
-        handle, [&](CDdmEscapeSession& s) { return s.GetNameList(kind, size, buffer); }, [&](CDdmAccessSession& s) { return s.GetNameList(kind, size, buffer); });
+        handle, [&](CDdmEscapeSession& s) { return s.GetNameList(kind, size, buffer); },
+        [&](CDdmAccessSession& s) { return s.GetNameList(kind, size, buffer); });
 }
 
 PLV_EXPORT INT32 DdmDLL_AccessibleData(void* handle, INT32 kind, const char* name, void*)
 {
     return Dispatch(
-        handle, [&](CDdmEscapeSession& s) { return s.Access(kind, name); }, [&](CDdmAccessSession& s) { return s.Access(kind, name); });
+        handle, [&](CDdmEscapeSession& s) { return s.Access(kind, name); },
+        [&](CDdmAccessSession& s) { return s.Access(kind, name); });
 }
 
 PLV_EXPORT INT32 DdmDLL_ApplyData(void* handle, INT32 kind, const char* name, void*)
 {
     return Dispatch(
-        handle, [&](CDdmEscapeSession& s) { return s.Apply(kind, name); }, [&](CDdmAccessSession& s) { return s.Apply(kind, name); });
+        handle, [&](CDdmEscapeSession& s) { return s.Apply(kind, name); },
+        [&](CDdmAccessSession& s) { return s.Apply(kind, name); });
 }
 
 PLV_EXPORT INT32 DdmDLL_DeleteData(void* handle, INT32 kind, const char* name, void*)
 {
     return Dispatch(
-        handle, [&](CDdmEscapeSession& s) { return s.Delete(kind, name); }, [&](CDdmAccessSession& s) { return s.Delete(kind, name); });
+        handle, [&](CDdmEscapeSession& s) { return s.Delete(kind, name); },
+        [&](CDdmAccessSession& s) { return s.Delete(kind, name); });
 }
 
 PLV_EXPORT INT32 DdmDLL_DeleteAllData(void* handle, INT32 kind)
 {
     return Dispatch(
-        handle, [&](CDdmEscapeSession&) { return kDdmNotSupported; }, [&](CDdmAccessSession& s) { return s.DeleteAll(kind); });
+        handle, [&](CDdmEscapeSession&) { return kDdmNotSupported; },
+        [&](CDdmAccessSession& s) { return s.DeleteAll(kind); });
 }
 
 PLV_EXPORT INT32 DdmDLL_SaveData(void* handle)
 {
     return Dispatch(
-        handle, [&](CDdmEscapeSession& s) { return s.Save(true); }, [&](CDdmAccessSession& s) { return s.Save(true); });
+        handle, [&](CDdmEscapeSession& s) { return s.Save(true); },
+        [&](CDdmAccessSession& s) { return s.Save(true); });
 }
 
 PLV_EXPORT INT32 DdmDLL_SaveDataForUser(void* handle)
 {
     return Dispatch(
-        handle, [&](CDdmEscapeSession& s) { return s.Save(false); }, [&](CDdmAccessSession& s) { return s.Save(false); });
+        handle, [&](CDdmEscapeSession& s) { return s.Save(false); },
+        [&](CDdmAccessSession& s) { return s.Save(false); });
 }
 
 PLV_EXPORT INT32 DdmDLL_UpdateDeviceOptions(void* handle, const char* address, const char* community)
@@ -266,8 +291,8 @@ PLV_EXPORT INT32 DdmDLL_UpdateDeviceOptions(void* handle, const char* address, c
         [&](CDdmAccessSession&) { return kDdmNotSupported; });
 }
 
-PLV_EXPORT INT32 DdmDLL_EncryptString(const void* context, WORD method, void*, const char* source, WORD sourceSize,
-                                      char* output, WORD* outputSize)
+PLV_EXPORT INT32 DdmDLL_EncryptString(const void* context, WORD method, void*, const char* source,
+                                      WORD sourceSize, char* output, WORD* outputSize)
 {
     try {
         return plvddm::EncryptString(context, method, source, sourceSize, output, outputSize);

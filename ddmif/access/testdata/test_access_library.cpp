@@ -51,11 +51,11 @@ struct CSetting
 
 // The N_Dev data are 148 bytes; the private part 276.
 constexpr CSetting kSettings[] = {
-    {3, kPrivate, 2, 2, kInteger},    {10, kPrivate, 4, 4, kInteger},   {439, kPrivate, 8, 4, kInteger},
+    {3, kPrivate, 2, 2, kInteger},     {10, kPrivate, 4, 4, kInteger},    {439, kPrivate, 8, 4, kInteger},
     {4110, kPrivate, 12, 4, kInteger}, {374, kPrivate, 16, 260, kString}, {11, kNDev, 0, 4, kInteger},
-    {20, kNDev, 4, 32, kString},      {30, kNDev, 36, 60, kLogFont},    {40, kNDev, 96, 4, kInteger},
-    {45, kNDev, 100, 16, kString},    {46, kNDev, 116, 12, kString},    {41, kNDev, 128, 4, kInteger},
-    {42, kNDev, 132, 4, kInteger},    {43, kNDev, 136, 4, kInteger},    {44, kNDev, 140, 4, kInteger},
+    {20, kNDev, 4, 32, kString},       {30, kNDev, 36, 60, kLogFont},     {40, kNDev, 96, 4, kInteger},
+    {45, kNDev, 100, 16, kString},     {46, kNDev, 116, 12, kString},     {41, kNDev, 128, 4, kInteger},
+    {42, kNDev, 132, 4, kInteger},     {43, kNDev, 136, 4, kInteger},     {44, kNDev, 140, 4, kInteger},
     {50, kNDev, 144, 4, kInteger},
 };
 
@@ -149,8 +149,8 @@ long FindRecord(DdmAccessHandle* h, INT32 kind, const void* name)
     }
     for (DWORD i = 0; i < list->Count; ++i) {
         if (list->Flags[i] != plvddm::kDdmRecordPresent) continue;
-        if (strncmp(reinterpret_cast<const char*>(list->Records + i * list->RecordSize), static_cast<const char*>(name),
-                    kNameSize) == 0)
+        if (strncmp(reinterpret_cast<const char*>(list->Records + i * list->RecordSize),
+                    static_cast<const char*>(name), kNameSize) == 0)
             return long(i);
     }
     return -1;
@@ -285,7 +285,9 @@ PLV_EXPORT INT32 DMA_ApplyData(void* handle, INT32 kind, INT32 isNew, const void
         if (kind != 5 && strnlen(static_cast<const char*>(name), kNameSize) >= kNameSize) return -10;
         at = long(list->Count) - 1;
         if (at < 0) return -10;
-        if (kind != 5) std::memcpy(list->Records + at * list->RecordSize, name, std::strlen(static_cast<const char*>(name)));
+        if (kind != 5)
+            std::memcpy(list->Records + at * list->RecordSize, name,
+                        std::strlen(static_cast<const char*>(name)));
     } else {
         at = FindRecord(h, kind, name);
         if (at < 0) return kind == 4 ? -21 : -22;
@@ -310,8 +312,10 @@ PLV_EXPORT INT32 DMA_SetFaxAddressNum(void* handle, INT32 a, INT32 b)
     auto* h = static_cast<DdmAccessHandle*>(handle);
     if (!h->FaxAddressHeader) return -10;
     DWORD count = 0;
-    if (a == 1 && b == 1) count = h->FaxAddressList.Count;
-    else if (a != 0 || b != 0) return -10;
+    if (a == 1 && b == 1)
+        count = h->FaxAddressList.Count;
+    else if (a != 0 || b != 0)
+        return -10;
     std::memcpy(h->FaxAddressHeader, &count, 4);
     return 1;
 }
@@ -385,7 +389,8 @@ INT32 WriteDocProp(DdmAccessHandle* h, const char* tag, const plvddm::DdmDocProp
         bytes.insert(bytes.end(), size, size + 4);
         if (pair.Size) bytes.insert(bytes.end(), pair.Data, pair.Data + pair.Size);
     }
-    const HANDLE file = CreateFileW(Wide(DocPropFile(h)).c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, 0, nullptr);
+    const HANDLE file =
+        CreateFileW(Wide(DocPropFile(h)).c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return -10;
     DWORD written = 0;
     const BOOL ok = WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
@@ -395,7 +400,8 @@ INT32 WriteDocProp(DdmAccessHandle* h, const char* tag, const plvddm::DdmDocProp
 
 bool ReadDocProp(DdmAccessHandle* h, std::vector<BYTE>* bytes)
 {
-    const HANDLE file = CreateFileW(Wide(DocPropFile(h)).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE file =
+        CreateFileW(Wide(DocPropFile(h)).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     const DWORD size = GetFileSize(file, nullptr);
     bytes->assign(size, 0);
@@ -424,12 +430,13 @@ PLV_EXPORT INT32 DMA_GetUserSettingInfo(void* handle, void* buffer, DWORD* size)
 PLV_EXPORT INT32 DMA_SetUserSettingInfo(void* handle, const void* data, DWORD size)
 {
     if (!data || size != 8 || std::memcmp(data, kUserTag, 4) != 0) return -10;
-    std::memcpy(Place(static_cast<DdmAccessHandle*>(handle), *Find(50)), static_cast<const BYTE*>(data) + 4, 4);
+    std::memcpy(Place(static_cast<DdmAccessHandle*>(handle), *Find(50)), static_cast<const BYTE*>(data) + 4,
+                4);
     return 1;
 }
 
-PLV_EXPORT INT32 DMA_ExtractDocProp(void* handle, BYTE* nDev, DWORD nDevSize, BYTE* nqd, DWORD nqdSize, BYTE* fax,
-                                    DWORD faxSize, BYTE* sp, DWORD spSize)
+PLV_EXPORT INT32 DMA_ExtractDocProp(void* handle, BYTE* nDev, DWORD nDevSize, BYTE* nqd, DWORD nqdSize,
+                                    BYTE* fax, DWORD faxSize, BYTE* sp, DWORD spSize)
 {
     auto* h = static_cast<DdmAccessHandle*>(handle);
     INT32 version = 0;
