@@ -567,6 +567,15 @@ CDdmAccessSession* CDdmAccessSession::Open(const char* printerName, DWORD mode)
     return session.release();
 }
 
+bool CDdmAccessSession::Is(const void* handle)
+{
+    if (!handle) return false;
+    DWORD fields[2] = {};
+    std::memcpy(fields, static_cast<const BYTE*>(handle) + offsetof(DdmAccessHandle, InterfaceVersion),
+                sizeof(fields));
+    return fields[0] == kDdmInterfaceVersion && fields[1] == kDdmAccessImageSize;
+}
+
 INT32 CDdmAccessSession::Close(CDdmAccessSession* session)
 {
     if (!session) return kDdmFailed;

@@ -41,6 +41,11 @@ public:
     // Unloads the library, deletes the document-properties file and frees the session.
     static INT32 Close(CDdmAccessSession* session);
 
+    // Whether `handle`, which is no escape session, carries an access session's record: its
+    // InterfaceVersion and HandleSize are this library's (a closed session's are zeroed). A
+    // record cannot prove more; a caller's block that copies them would pass.
+    static bool Is(const void* handle);
+
     INT32 GetValue(WORD id, DWORD* value);
     INT32 SetValue(WORD id, DWORD value);
     INT32 GetString(WORD id, char* buffer, DWORD* size);

@@ -1,7 +1,8 @@
 // The library's exported functions: each hands its arguments to the back end that serves the
 // handle. A handle whose first 16-bit field is the escape back end's magic is an escape session
-// (escape/CDdmEscapeSession.h); any other handle is an access-library session
-// (access/CDdmAccessSession.h). A null handle answers kDdmFailed. The version query answers for
+// (escape/CDdmEscapeSession.h); any other handle that carries an access session's record is an
+// access-library session (access/CDdmAccessSession.h). A null handle, or one that is neither,
+// answers kDdmFailed. The version query answers for
 // any handle. Opening tries the access-library back end first and the escape back end second.
 #include "ddmif/access/CDdmAccessSession.h"
 #include "ddmif/escape/CDdmEscapeSession.h"
@@ -27,7 +28,9 @@ CDdmEscapeSession* Escape(void* handle)
 // The access-library session behind `handle`, or null.
 CDdmAccessSession* Access(void* handle)
 {
-    return handle && !CDdmEscapeSession::Is(handle) ? static_cast<CDdmAccessSession*>(handle) : nullptr;
+    return handle && !CDdmEscapeSession::Is(handle) && CDdmAccessSession::Is(handle)
+               ? static_cast<CDdmAccessSession*>(handle)
+               : nullptr;
 }
 
 // Runs `escape` or `access` on the session of `handle`; kDdmFailed for a null handle.
