@@ -31,6 +31,7 @@ inline constexpr INT32 kDdmNotSupported = -12;     // not on this back end; not 
 inline constexpr INT32 kDdmUnknownKind = -19;      // the list kind is not supported
 inline constexpr INT32 kDdmNoMarginEntry = -21;    // no paper-margin entry of that name
 inline constexpr INT32 kDdmNoWatermark = -22;      // no watermark of that name
+inline constexpr INT32 kDdmOtherBlock = -24;       // a settings block of another driver, or malformed
 inline constexpr INT32 kDdmPostScriptBusy = -25;   // another PostScript session is opening
 inline constexpr INT32 kDdmPrinterNotOpened = -26; // -27 to -34: the device configuration's 1 to 8
 
@@ -47,6 +48,10 @@ inline constexpr WORD kDdmMarginBottomId = 548;
 inline constexpr INT32 kDdmListIds = 1;
 inline constexpr INT32 kDdmListWatermarks = 2;
 inline constexpr INT32 kDdmListMargins = 4;
+// The access-library back end's further kinds (2 are stamps there).
+inline constexpr INT32 kDdmListFaxSenders = 3;
+inline constexpr INT32 kDdmListFaxAddresses = 5; // a name is a pointer to a 16-bit record number
+inline constexpr INT32 kDdmListFaxSenders2 = 7;
 
 // Opening modes and the flags of the DEVMODE functions.
 inline constexpr DWORD kDdmModePrinter = 0; // the printer's defaults

@@ -87,14 +87,14 @@ DWORD ReadInstalledState(const PlvPrinterSetup& s, CInstalledState* out)
     if (err != ERROR_SUCCESS) return err;
     if (!haveDriver || d.name != s.driverName || d.driver != s.driverFile || d.data != s.dataFile ||
         d.config != s.configFile || d.help != s.helpFile || d.monitor != s.monitorName ||
-        d.datatype != s.defaultDataType || d.dependents != s.dependentFiles)
+        d.datatype != s.defaultDataType || d.dependents != s.dependentFiles || d.version != s.driverVersion)
         return ERROR_SUCCESS;
     std::vector<std::u16string> files = {s.driverFile, s.dataFile, s.configFile};
     if (!s.helpFile.empty()) files.push_back(s.helpFile);
     files.insert(files.end(), s.dependentFiles.begin(), s.dependentFiles.end());
     for (const auto& name : files)
         if (!SameContents(PlvMapPath(SourcePath(s, name)),
-                          plvspl::HostPath(plvspl::JoinPath(plvspl::kInstalledDriverDir, name))))
+                          plvspl::HostPath(plvspl::JoinPath(plvspl::DriverFilesDir(s.driverVersion), name))))
             return ERROR_SUCCESS;
     out->driver = true;
     return ERROR_SUCCESS;
@@ -113,7 +113,7 @@ DWORD InstallDriver(const PlvPrinterSetup& s)
     dependents += u'\0';
     std::u16string name = s.driverName, monitor = s.monitorName, datatype = s.defaultDataType;
     DRIVER_INFO_3W info{};
-    info.cVersion = 3;
+    info.cVersion = s.driverVersion;
     info.pName = name.data();
     info.pDriverPath = driver.data();
     info.pDataFile = data.data();

@@ -29,6 +29,7 @@ struct PlvPrinterSetup
 {
     std::string sourceFolder; // host folder that holds every file named below
     std::u16string driverName;
+    DWORD driverVersion = 3; // 3, or 2 or 0 for the older drivers of other driver families
     std::u16string driverFile; // the rendering plug-in's module
     std::u16string dataFile;
     std::u16string configFile;                  // the UI plug-in's module

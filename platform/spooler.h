@@ -503,7 +503,9 @@ BOOL GetPrinterDriverW(HANDLE hPrinter, LPCWSTR pEnvironment, DWORD Level, LPBYT
                        LPDWORD pcbNeeded);
 
 // Installs a driver from a DRIVER_INFO_3W (or DRIVER_INFO_2W: level 2 or 3), replacing the
-// record of one with the same name. cVersion must be 3; pName, pDriverPath, pDataFile and
+// record of one with the same name. cVersion must be 3, or 2 or 0 (older drivers, whose files
+// lie in the driver folder's sub folder "2" or in the driver folder itself; the record keeps
+// the version and GetPrinterDriverW's paths name that folder); pName, pDriverPath, pDataFile and
 // pConfigFile are required. Each file (driver, data, configuration, help, dependent) is given
 // as a full Windows path to copy from, or as a bare name found in the driver folder or in its
 // installed sub folder; it is copied into the installed sub folder under its bare name

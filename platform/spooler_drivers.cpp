@@ -153,9 +153,9 @@ DWORD ResolveDriverFile(std::u16string_view given, CDriverFile* out)
     return ERROR_FILE_NOT_FOUND;
 }
 
-DWORD InstallDriverFile(const CDriverFile& file, DWORD flags)
+DWORD InstallDriverFile(const CDriverFile& file, DWORD flags, DWORD version)
 {
-    const std::string target = HostPath(JoinPath(kInstalledDriverDir, file.name));
+    const std::string target = HostPath(JoinPath(plvspl::DriverFilesDir(version), file.name));
     struct stat src, dst;
     if (::stat(file.source.c_str(), &src) != 0) return Win32ErrorFromErrno(errno);
     if (::stat(target.c_str(), &dst) == 0) {
@@ -308,7 +308,9 @@ BOOL GetPrinterDriverW(HANDLE hPrinter, LPCWSTR pEnvironment, DWORD Level, LPBYT
             });
             if (err != ERROR_SUCCESS) return Fail(err);
         }
-        auto full = [](const std::u16string& name) { return JoinPath(kInstalledDriverDir, name); };
+        auto full = [&d](const std::u16string& name) {
+            return JoinPath(plvspl::DriverFilesDir(d.version), name);
+        };
         const size_t fixed = Level == 1   ? sizeof(DRIVER_INFO_1W)
                              : Level == 2 ? sizeof(DRIVER_INFO_2W)
                                           : sizeof(DRIVER_INFO_3W);
@@ -354,7 +356,9 @@ BOOL AddPrinterDriverExW(LPCWSTR pName, DWORD Level, LPBYTE pDriverInfo, DWORD d
         if (!UserIsAdmin()) return Fail(ERROR_ACCESS_DENIED);
         DRIVER_INFO_3W info{};
         std::memcpy(&info, pDriverInfo, Level == 3 ? sizeof(DRIVER_INFO_3W) : sizeof(DRIVER_INFO_2W));
-        if (info.cVersion != 3) return Fail(ERROR_INVALID_PARAMETER);
+        // Version 3 drivers, and the older versions 2 and 0 that other driver families still install.
+        if (info.cVersion != 3 && info.cVersion != 2 && info.cVersion != 0)
+            return Fail(ERROR_INVALID_PARAMETER);
         if (!IsOurEnvironment(info.pEnvironment)) return Fail(ERROR_INVALID_ENVIRONMENT);
         auto given = [](LPCWSTR s) { return s && *s; };
         if (!given(info.pName) || !given(info.pDriverPath) || !given(info.pDataFile) ||
@@ -392,10 +396,10 @@ BOOL AddPrinterDriverExW(LPCWSTR pName, DWORD Level, LPBYTE pDriverInfo, DWORD d
         // or register driver files until this driver's files and record are in place.
         const CPlvMachineLock lock("spooler-drivers");
         if (!lock.Held()) return Fail(lock.Error());
-        err = EnsureFolders(kInstalledDriverDir);
+        err = EnsureFolders(plvspl::DriverFilesDir(info.cVersion));
         if (err != ERROR_SUCCESS) return Fail(err);
         for (const auto& f : files) {
-            err = InstallDriverFile(f, dwFileCopyFlags);
+            err = InstallDriverFile(f, dwFileCopyFlags, info.cVersion);
             if (err != ERROR_SUCCESS) return Fail(err);
         }
         err = PlvDbTransact(EDbMode::Write, [&](CDbConnection& c) -> DWORD {
@@ -417,7 +421,7 @@ BOOL AddPrinterDriverExW(LPCWSTR pName, DWORD Level, LPBYTE pDriverInfo, DWORD d
             }
             e = store.SetValue(key, u"Dependent Files", REG_MULTI_SZ, JoinMultiString(d.dependents));
             if (e != ERROR_SUCCESS) return e;
-            return store.SetDword(key, u"Version", 3);
+            return store.SetDword(key, u"Version", info.cVersion);
         });
         return err == ERROR_SUCCESS ? TRUE : Fail(err);
     });

@@ -33,6 +33,14 @@ inline constexpr std::u16string_view kLocalMonitor = u"Local Port";
 inline constexpr std::u16string_view kTcpMonitor = u"Standard TCP/IP Port";
 inline constexpr std::u16string_view kDriverDir = u"C:\\Windows\\System32\\spool\\drivers\\x64";
 inline constexpr std::u16string_view kInstalledDriverDir = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
+// Where the files of a driver of `version` lie: the folder "3" or "2" of the driver folder, or
+// the driver folder itself for the oldest drivers (version 0).
+inline std::u16string_view DriverFilesDir(DWORD version)
+{
+    if (version == 2) return u"C:\\Windows\\System32\\spool\\drivers\\x64\\2";
+    if (version == 0) return kDriverDir;
+    return kInstalledDriverDir;
+}
 inline constexpr std::u16string_view kSpoolDir = u"C:\\Windows\\System32\\spool\\PRINTERS";
 
 // Standard rights the spooler checks.

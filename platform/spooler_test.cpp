@@ -921,7 +921,8 @@ TEST_F(SpoolerTest, AddingDriversPortsAndPrintersChecksTheirInput)
     EXPECT_FALSE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
     info.pDependentFiles = nullptr;
-    info.cVersion = 2;
+    // Versions 3, 2 and 0 exist; 1 does not.
+    info.cVersion = 1;
     EXPECT_FALSE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     info.cVersion = 3;
