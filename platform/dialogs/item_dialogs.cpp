@@ -289,6 +289,12 @@ public:
     HRESULT ClearClientData() override { return S_OK; }
     HRESULT SetFilter(IShellItemFilter*) override { return E_NOTIMPL; }
 
+    // The members of the open and of the save dialog stand in both instantiations and override
+    // only in their own, so they cannot say "override".
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winconsistent-missing-override"
+#endif
     // IFileOpenDialog: several files at once are not chosen here.
     HRESULT GetResults(IShellItemArray** items)
     {
@@ -311,6 +317,9 @@ public:
         return E_NOTIMPL;
     }
     HRESULT ApplyProperties(IShellItem*, IPropertyStore*, HWND, IFileOperationProgressSink*) { return E_NOTIMPL; }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 private:
     ~CItemDialog() = default;

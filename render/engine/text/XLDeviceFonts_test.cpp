@@ -262,9 +262,9 @@ TEST(XLDeviceFontsTest, MetricsBlock)
     EXPECT_EQ(m->fontId, 0x1Au);
     EXPECT_EQ(m->etm[7], 718);
     EXPECT_EQ(m->parsed, 1u);
-    EXPECT_EQ(m->widths['A'], 722);
-    EXPECT_EQ(m->widths['B'], 0); // negative counts as 0
-    EXPECT_EQ(m->widths['z'], 0); // the default character's width
+    EXPECT_EQ(m->widths[static_cast<unsigned char>('A')], 722);
+    EXPECT_EQ(m->widths[static_cast<unsigned char>('B')], 0); // negative counts as 0
+    EXPECT_EQ(m->widths[static_cast<unsigned char>('z')], 0); // the default character's width
     const FD_KERNINGPAIR* k = XLFontKerningPairs(m.get());
     ASSERT_NE(k, nullptr);
     EXPECT_EQ(k[0].wcFirst, u'A');
@@ -338,7 +338,7 @@ TEST(XLDeviceFontsTest, TextOutputRecord)
     EXPECT_EQ(out.fontId, 0xFFu);
     EXPECT_EQ(out.italic, 1u);
     EXPECT_EQ(out.weight, 700);
-    EXPECT_EQ(out.widths['A'], 600); // no width table: the maximum width
+    EXPECT_EQ(out.widths[static_cast<unsigned char>('A')], 600); // no width table: the maximum width
     ASSERT_TRUE(XLBuildDeviceFontRecord(r.data(), static_cast<DWORD>(r.size()), nullptr, 0, &out));
     EXPECT_EQ(std::string(out.pclName), "Courier         ");
     EXPECT_EQ(out.symbolSet, 590);
