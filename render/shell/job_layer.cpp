@@ -195,18 +195,17 @@ int XLResetPageStore(XLPDEV* pdev)
 int XLPrepareSession(XLPDEV* pdev, XLSessionState* session, BYTE* workBuffer)
 {
     if (!pdev || !session) return -1;
-    // The application's overrides go into the settings model before the session reads it; the
-    // captured parameters are read again, so that the whole session sees what was applied.
-    (void)XLApplyParamOverrides(session, pdev, &pdev->escapeState);
-    if (pdev->stateFlags & kXLStateOverridesCaptured) XLInitParamOverrides(pdev, true);
-    session->protocolVersion = XLGetProtocolVersion(pdev, session, workBuffer);
-    session->prepared = 1;
-    pdev->docSettings.protocolVersion = session->protocolVersion;
-    // The session's snapshot of the job's settings takes what the overrides changed.
+    // The application's overrides go into the settings model before the session reads it. When
+    // one was set, the captured parameters and the job's settings are read again, so that the
+    // whole session sees what was applied; otherwise what StartDoc captured stands.
     const XLPrivateEscapeState& e = pdev->escapeState;
     const bool overridden = e.duplexOverride != kXLNoOverride || e.nupOverride != -1 || e.imageOrderOverride != -1 ||
                             e.nupOrientationOverride != -1 || e.pageCompositionOverride != kXLNoOverride ||
                             e.override296 != kXLNoOverride || e.pageColorRequested;
+    (void)XLApplyParamOverrides(session, pdev, &pdev->escapeState);
+    if (overridden && (pdev->stateFlags & kXLStateOverridesCaptured)) XLInitParamOverrides(pdev, true);
+    session->protocolVersion = XLGetProtocolVersion(pdev, session, workBuffer);
+    session->prepared = 1;
     if (overridden && XLReadJobSettings(pdev, session->protocolVersion) != 0) return -1;
     pdev->docSettings.protocolVersion = session->protocolVersion;
     // The job's colour conversion, made again for every session.

@@ -173,6 +173,26 @@ bool ConvertPalette(XLPDEV* pdev, BYTE* palette, DWORD count, bool text, BYTE* s
     return true;
 }
 
+// As ConvertPalette for the first `count` entries, but those whose bit is set in `exact` (bit 0
+// the first) pass unconverted: the black and white of a raster-operation pass are a mask, not
+// colours, and must reach the page as they are in the space of the converted ones.
+bool ConvertPaletteExcept(XLPDEV* pdev, BYTE* palette, DWORD count, unsigned exact, BYTE* space)
+{
+    BYTE original[6] = {}, chosen[6] = {};
+    std::memcpy(original, palette, static_cast<size_t>(count) * 3);
+    DWORD n = 0;
+    for (DWORD i = 0; i < count; ++i)
+        if (!((exact >> i) & 1)) std::memcpy(chosen + 3 * n++, original + 3 * i, 3);
+    *space = kXLColorRGB;
+    if (n > 0 && !ConvertPalette(pdev, chosen, n, false, space)) return false;
+    for (DWORD i = 0, k = 0; i < count; ++i) {
+        const bool converted = !((exact >> i) & 1);
+        if (*space == kXLColorGray) palette[i] = converted ? chosen[k++] : original[3 * i];
+        else std::memcpy(palette + 3 * i, converted ? chosen + 3 * k++ : original + 3 * i, 3);
+    }
+    return true;
+}
+
 WORD DestinationLength(XLPDEV* pdev, LONG pixels, bool notHatch, LONG patternResolution)
 {
     const LONG resolution = static_cast<LONG>(XLGetParam(pdev, 20, kXLTypeShort));
@@ -266,14 +286,14 @@ BOOL XLDrvRealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFO
 
 int XLSelectMonoPattern(XLPDEV* pdev, int target, int background, ULONG first, ULONG second, const POINTL* origin,
                         LONG width, LONG height, DWORD rowBytes, const BYTE* rows, bool hatch,
-                        LONG patternResolution)
+                        LONG patternResolution, unsigned exact)
 {
     if (!pdev || !rows || width <= 0 || height <= 0) return 0;
     if (target == kXLTargetBoth)
         return XLSelectMonoPattern(pdev, kXLTargetPen, background, first, second, origin, width, height, rowBytes,
-                                   rows, hatch, patternResolution) &&
+                                   rows, hatch, patternResolution, exact) &&
                XLSelectMonoPattern(pdev, kXLTargetBrush, background, first, second, origin, width, height, rowBytes,
-                                   rows, hatch, patternResolution);
+                                   rows, hatch, patternResolution, exact);
     auto solid = [&](ULONG color) {
         return SetTransfer(pdev, 0) == 0 && XLSelectSolidColor(pdev, color, target, false) ? 1 : 0;
     };
@@ -308,7 +328,7 @@ int XLSelectMonoPattern(XLPDEV* pdev, int target, int background, ULONG first, U
     // A transparent pattern converts only its drawn colour; white is what it lets through.
     BYTE space = kXLColorRGB;
     WORD paletteLength = 6;
-    if (!ConvertPalette(pdev, palette, transparent ? 1 : 2, false, &space)) return 0;
+    if (!ConvertPaletteExcept(pdev, palette, transparent ? 1 : 2, exact, &space)) return 0;
     if (space == kXLColorGray) {
         if (transparent) palette[1] = 255;
         // White is what a transparent pattern lets through: its drawn colour must not be white.
@@ -459,6 +479,7 @@ int XLSelectBrush(XLPDEV* pdev, int target, const POINTL* origin, BRUSHOBJ* brus
         return std::pair<ULONG, ULONG>{drawn, back};
     };
     if (pass) background = kOpaque;
+    const unsigned maskEntries = pass == 1 ? 3u : pass == 2 ? 2u : 0u;
     if (realized->hatch < 6) {
         BYTE rows[16 * 4] = {};
         for (int y = 0; y < 16; ++y) {
@@ -466,12 +487,12 @@ int XLSelectBrush(XLPDEV* pdev, int target, const POINTL* origin, BRUSHOBJ* brus
             rows[y * 4 + 1] = static_cast<BYTE>(kHatches[realized->hatch][y]);
         }
         const auto [drawn, back] = colors(Entry(realized, 1), Entry(realized, 0));
-        return XLSelectMonoPattern(pdev, target, background, drawn, back, origin, 16, 16, 4, rows, true);
+        return XLSelectMonoPattern(pdev, target, background, drawn, back, origin, 16, 16, 4, rows, true, 0, maskEntries);
     }
     if (realized->format == 1) {
         const auto [drawn, back] = colors(Entry(realized, 0), Entry(realized, 1));
         return XLSelectMonoPattern(pdev, target, background, drawn, back, origin, realized->width, realized->height,
-                                   realized->rowBytes, Rows(realized), false);
+                                   realized->rowBytes, Rows(realized), false, 0, maskEntries);
     }
     return XLSelectColorPattern(pdev, target, origin, realized);
 }
@@ -544,8 +565,8 @@ int XLSelectStampBrush(XLPDEV* pdev, int target, BRUSHOBJ* brush, bool secondPas
     for (int y = 0; y < 8; ++y) rows[y * 4] = kRows[y];
     const ULONG color = brush && brush->iSolidColor != 0xFFFFFFFF ? brush->iSolidColor : 0;
     if (XLSetROP(pdev, secondPass ? 0xFA : 0xA0) != 0) return 0;
-    return secondPass ? XLSelectMonoPattern(pdev, target, kOpaque, color, 0, nullptr, 8, 8, 4, rows, false)
-                      : XLSelectMonoPattern(pdev, target, kOpaque, 0, 0xFFFFFF, nullptr, 8, 8, 4, rows, false);
+    return secondPass ? XLSelectMonoPattern(pdev, target, kOpaque, color, 0, nullptr, 8, 8, 4, rows, false, 0, 2)
+                      : XLSelectMonoPattern(pdev, target, kOpaque, 0, 0xFFFFFF, nullptr, 8, 8, 4, rows, false, 0, 3);
 }
 
 int XLSelectTextBrush(XLPDEV* pdev, BRUSHOBJ* brush, MIX mix, bool secondPass)
@@ -574,7 +595,7 @@ int XLSelectAlphaPattern(XLPDEV* pdev, BYTE alpha)
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
             if (kBayer[y][x] < level) rows[y * 4] |= static_cast<BYTE>(0x80 >> x);
-    if (!XLSelectMonoPattern(pdev, kXLTargetBrush, kOpaque, 0x000000, 0xFFFFFF, nullptr, 8, 8, 4, rows, false))
+    if (!XLSelectMonoPattern(pdev, kXLTargetBrush, kOpaque, 0x000000, 0xFFFFFF, nullptr, 8, 8, 4, rows, false, 0, 3))
         return 0;
     return XLSetPaintTxMode(pdev, 0) == 0 && XLSetSourceTxMode(pdev, 0) == 0 ? 1 : 0;
 }

@@ -68,10 +68,12 @@ BOOL XLDrvRealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFO
                        ULONG hatch);
 // A two-colour pattern (rows of `rowBytes`, 1 a pixel): background 1 opaque, 2 transparent
 // (its 1 bits let the page show), sized at `patternResolution` dots per inch (0: the device's
-// parameter 348). 1, or 0.
+// parameter 348). The colours go through the job's colour conversion, except those whose bit is
+// set in `exact` (1 the first, 2 the second): the black and white masks of raster-operation
+// passes. 1, or 0.
 int XLSelectMonoPattern(XLPDEV* pdev, int target, int background, ULONG first, ULONG second, const POINTL* origin,
                         LONG width, LONG height, DWORD rowBytes, const BYTE* rows, bool hatch,
-                        LONG patternResolution = 0);
+                        LONG patternResolution = 0, unsigned exact = 0);
 int XLSelectColorPattern(XLPDEV* pdev, int target, const POINTL* origin, const XLRealizedBrush* brush);
 // The factor of a pattern's destination size: 1200 / the pattern resolution (parameter 348, or
 // `patternResolution` when given), halved for hatches; one pattern pixel a device pixel with
