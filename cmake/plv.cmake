@@ -100,7 +100,13 @@ endif()
 # files (in a sanitized debug build about 1.9 of 2.4 seconds); a target of several files parses
 # them once into a precompiled header. Only standard headers go in: the platform's own headers
 # must not reach the files that read the system's socket or SNMP headers instead.
-option(PLV_PCH "Compile the most used standard headers once per target" ON)
+# With GCC 12 an optimised build of such targets reports false -Warray-bounds and
+# -Wstringop-overflow findings inside the standard strings, so the header is clang's only.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  option(PLV_PCH "Compile the most used standard headers once per target" ON)
+else()
+  option(PLV_PCH "Compile the most used standard headers once per target" OFF)
+endif()
 set(PLV_PCH_HEADERS <algorithm> <array> <atomic> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring>
   <functional> <list> <map> <memory> <mutex> <new> <optional> <set> <span> <string> <string_view>
   <utility> <vector>)
