@@ -3,6 +3,7 @@
 #include "ddmif/access/access_blocks.h"
 #include "ddmif/access/access_stores.h"
 #include "ddmif/plvddm.h"
+#include "ddmif/printer_reads.h"
 #include "ddmif/strings/ddm_strings.h"
 
 #include "platform/codepage.h"
@@ -68,18 +69,6 @@ std::string Narrow(std::u16string_view text)
     return narrow;
 }
 
-struct CPrinter
-{
-    HANDLE handle = nullptr;
-    CPrinter() = default;
-    CPrinter(const CPrinter&) = delete;
-    CPrinter& operator=(const CPrinter&) = delete;
-    ~CPrinter()
-    {
-        if (handle) ClosePrinter(handle);
-    }
-};
-
 struct CKey
 {
     HKEY key = nullptr;
@@ -91,16 +80,6 @@ struct CKey
         if (key) RegCloseKey(key);
     }
 };
-
-template <typename Read> std::vector<BYTE> ReadLevel(Read read)
-{
-    DWORD needed = 0;
-    read(nullptr, 0, &needed);
-    if (needed == 0) return {};
-    std::vector<BYTE> buffer(needed, 0);
-    if (!read(buffer.data(), needed, &needed)) return {};
-    return buffer;
-}
 
 WORD U16(const std::vector<BYTE>& bytes, size_t at)
 {
