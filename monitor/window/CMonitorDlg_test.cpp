@@ -279,6 +279,109 @@ TEST_F(MonitorWindowTest, EachAnswerReachesThePrinterAndTheDriverSide)
     EXPECT_EQ(m_printer.Received()[before], "MismatchPageDelete?");
 }
 
+TEST_F(MonitorWindowTest, WhilePrintingClosesThinOutTheUpdatesOfAnUnchangedState)
+{
+    Set(Stm::kSpoolSection, u"Printing", u"1");
+    SetRecord(Record(kNoPaperTray1));
+    Run(CMonitorDlg::EForm::Status, [&](CMonitorDlg& window, HWND dialog) {
+        // A mark in the first text shows whether a tick updated the display.
+        const auto updated = [&] {
+            WCHAR text[64] = {};
+            GetDlgItemTextW(dialog, IDC_FIRST_TEXT, text, 64);
+            const bool was = std::u16string(text) != u"mark";
+            SetDlgItemTextW(dialog, IDC_FIRST_TEXT, u"mark");
+            return was;
+        };
+        updated();
+        Tick(dialog);
+        EXPECT_TRUE(updated()) << "close count 0";
+        SendMessageW(dialog, WM_CLOSE, 0, 0);
+        Tick(dialog);
+        EXPECT_TRUE(updated()) << "close count 1";
+        SendMessageW(dialog, WM_CLOSE, 0, 0);
+        ASSERT_EQ(window.CloseCount(), 2);
+        for (int count = 2; count < CMonitorDlg::kMaxCloseCount; ++count) {
+            Tick(dialog);
+            EXPECT_FALSE(updated()) << "close count " << count;
+            EXPECT_EQ(window.CloseCount(), count + 1);
+        }
+        Tick(dialog);
+        EXPECT_TRUE(updated()) << "from 11 the count starts again";
+        EXPECT_EQ(window.CloseCount(), 0);
+
+        // Not printing, an unchanged state is never drawn again and the count goes back to 0.
+        Set(Stm::kSpoolSection, u"Printing", u"0");
+        SendMessageW(dialog, WM_CLOSE, 0, 0);
+        SendMessageW(dialog, WM_CLOSE, 0, 0);
+        Tick(dialog);
+        EXPECT_FALSE(updated());
+        EXPECT_EQ(window.CloseCount(), 0);
+        Click(dialog, ID_TRAY_EXIT);
+    });
+}
+
+TEST_F(MonitorWindowTest, TheStateSourcesAndTheTonerLowMemory)
+{
+    Set(Stm::kDriverSection, u"TonerLow", u"2");
+    Set(Stm::kMessageSection, u"msgCode", u"2006");
+    Run(CMonitorDlg::EForm::Status, [&](CMonitorDlg& window, HWND dialog) {
+        EXPECT_EQ(Setting(Stm::kSetSection, u"TonerLow"), "0") << "the daily reset";
+        EXPECT_EQ(window.CurrentCode(), 2006) << "toner low counts until it was closed today";
+        SendMessageW(dialog, WM_CLOSE, 0, 0);
+        EXPECT_EQ(Setting(Stm::kSetSection, u"TonerLow"), "1");
+        Tick(dialog);
+        EXPECT_EQ(window.CurrentCode(), 10001) << "then the status library's state";
+        // No channel: the driver side's "no port" state.
+        Set(Stm::kMessageSection, u"msgCode", u"10001");
+        m_channel->SetPortNumber(0);
+        Tick(dialog);
+        EXPECT_EQ(window.CurrentCode(), 5003);
+        Click(dialog, ID_TRAY_EXIT);
+    });
+}
+
+TEST_F(MonitorWindowTest, TheJobFactsFollowTheJobInformation)
+{
+    const struct
+    {
+        const char16_t *xResolution, *copies, *source, *type, *zoom, *zoomSize, *size;
+        const char16_t *quality, *source_, *type_, *size_;
+    } rows[] = {
+        {u"1", u"2", u"2", u"1", u"1", u"30", u"0", u"1200x600 dpi", u"手动进纸", u"Thick-Wide", u"自定义纸张尺寸"},
+        {u"0", u"1", u"0", u"0", u"0", u"30", u"5", u"600x600 dpi", u"自动", u"普通纸", u"LETTER"},
+        {u"0", u"1", u"7", u"9", u"1", u"21", u"0", u"600x600 dpi", u"", u"", u"A3W"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(PlvUtf16ToUtf8(row.size_));
+        Set(Stm::kJobInfoSection, u"xResolution", row.xResolution);
+        Set(Stm::kJobInfoSection, u"Copies", row.copies);
+        Set(Stm::kJobInfoSection, u"PaperSource", row.source);
+        Set(Stm::kJobInfoSection, u"PaperType", row.type);
+        Set(Stm::kJobInfoSection, u"ZoomOptions", row.zoom);
+        Set(Stm::kJobInfoSection, u"ZoomPaperSize", row.zoomSize);
+        Set(Stm::kJobInfoSection, u"PaperSize", row.size);
+        SetRecord(Record(kNoPaperTray1));
+        Run(CMonitorDlg::EForm::Status, [&](CMonitorDlg&, HWND dialog) {
+            const auto text = [&](int id) {
+                WCHAR value[64] = {};
+                GetDlgItemTextW(dialog, id, value, 64);
+                return std::u16string(value);
+            };
+            EXPECT_EQ(text(IDC_QUALITY), u"") << "the start refresh leaves the job facts out";
+            SetRecord(Record(0));
+            Tick(dialog);
+            EXPECT_EQ(text(IDC_QUALITY), row.quality);
+            EXPECT_EQ(text(IDC_COPIES), row.copies);
+            EXPECT_EQ(text(IDC_COLLATION), u"  ");
+            EXPECT_EQ(text(IDC_PAPER_SOURCE), row.source_);
+            EXPECT_EQ(text(IDC_PAPER_TYPE), row.type_);
+            EXPECT_EQ(text(IDC_PAPER_SIZE), row.size_);
+            EXPECT_EQ(text(IDC_TONER_LEVEL), u"100");
+            Click(dialog, ID_TRAY_EXIT);
+        });
+    }
+}
+
 TEST_F(MonitorWindowTest, TheRefreshKeepsItsPeriodWhenMonitorTimeChanges)
 {
     Run(CMonitorDlg::EForm::Status, [&](CMonitorDlg&, HWND dialog) {
