@@ -6,7 +6,8 @@
 // data files lie in the program folder of the machine's Program Files folder
 // (monitor/app/monitor_files.h), and the printer's UDP port is the machine setting
 // "MonitorPrinterPort" (PLV_MONITORPRINTERPORT, default 9101). Message boxes are shown on the
-// standard error, as no one sees this machine's screen.
+// standard error, as no one sees this machine's screen; with nobody to answer it, the status
+// window ends after its first refresh as an Escape would.
 
 #include "monitor/app/CStmApp.h"
 #include "monitor/app/monitor_files.h"

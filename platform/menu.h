@@ -87,6 +87,16 @@ BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOW in
 // The submenu at a position, or null.
 HMENU GetSubMenu(HMENU menu, int position);
 
+// A menu bar (CreateMenu) built from a menu template: two header words (0, 0), then each level's
+// items, an option word (MF_POPUP: a pop-up whose items follow its text; MF_END: the last item of
+// its level; MF_GRAYED, MF_CHECKED), a command id for an item that is no pop-up, and its
+// NUL-terminated UTF-16 text (an empty item of id 0 is a separator). The template is outside
+// input: it is read within its bytes, and one that is cut short, nests deeper than 8 levels or
+// holds an empty level loads as none (null, ERROR_INVALID_DATA), leaving no menu behind.
+// LoadMenuW takes the module's RT_MENU resource (FindResourceW's errors).
+HMENU LoadMenuIndirectW(const void* menuTemplate, size_t size);
+HMENU LoadMenuW(HINSTANCE module, LPCWSTR name);
+
 // One item as the user sees it.
 struct PlvMenuItemShown
 {

@@ -9,11 +9,18 @@
 //   "ThreadIntegrityLevel"  unset: the thread impersonates no one and OpenThreadToken fails
 //                           with ERROR_NO_TOKEN; set: every thread holds an impersonation token
 //                           with that RID.
+//   "HeldPrivileges"        the privileges the process token holds, names separated by ';'
+//                           (unset: every privilege; "" none). AdjustTokenPrivileges enables
+//                           only those.
 // Token handles are kernel handles (platform/handles.h) closed with CloseHandle.
 
 #include "platform/types.h"
 
+#include <string_view>
+
 inline constexpr DWORD ERROR_NO_TOKEN = 1008;
+inline constexpr DWORD ERROR_NOT_ALL_ASSIGNED = 1300;
+inline constexpr DWORD ERROR_NO_SUCH_PRIVILEGE = 1313;
 
 // Token access rights.
 inline constexpr DWORD TOKEN_ASSIGN_PRIMARY = 0x0001;
@@ -91,6 +98,40 @@ BOOL OpenThreadToken(HANDLE thread, DWORD desiredAccess, BOOL openAsSelf, PHANDL
 // ERROR_INSUFFICIENT_BUFFER and is left unchanged.
 BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS informationClass, LPVOID information,
                          DWORD informationLength, PDWORD returnLength);
+
+// Privileges: a locally unique id for each privilege name the system knows ("SeShutdownPrivilege",
+// "SeDebugPrivilege", "SeBackupPrivilege", "SeRestorePrivilege", "SeSecurityPrivilege",
+// "SeTakeOwnershipPrivilege", "SeLoadDriverPrivilege", "SeSystemtimePrivilege"), compared without
+// regard to case; ERROR_NO_SUCH_PRIVILEGE for another name. `systemName` must be null.
+struct LUID
+{
+    DWORD LowPart;
+    LONG HighPart;
+};
+using PLUID = LUID*;
+inline constexpr DWORD SE_PRIVILEGE_ENABLED = 0x00000002;
+struct LUID_AND_ATTRIBUTES
+{
+    LUID Luid;
+    DWORD Attributes;
+};
+struct TOKEN_PRIVILEGES
+{
+    DWORD PrivilegeCount;
+    LUID_AND_ATTRIBUTES Privileges[1];
+};
+using PTOKEN_PRIVILEGES = TOKEN_PRIVILEGES*;
+BOOL LookupPrivilegeValueW(LPCWSTR systemName, LPCWSTR name, PLUID luid);
+// Enables (SE_PRIVILEGE_ENABLED) or disables the privileges of the record in the token, which
+// needs TOKEN_ADJUST_PRIVILEGES (ERROR_ACCESS_DENIED otherwise). As on the system, the call
+// succeeds when it changed what it could, and the last error says whether that was all of them:
+// 0, or ERROR_NOT_ALL_ASSIGNED when the token does not hold one of them ("HeldPrivileges").
+// `disableAll`, the previous state and its length are not supported (FALSE, ERROR_INVALID_PARAMETER
+// for a previous-state buffer or disableAll).
+BOOL AdjustTokenPrivileges(HANDLE token, BOOL disableAll, PTOKEN_PRIVILEGES newState, DWORD bufferLength,
+                           PTOKEN_PRIVILEGES previousState, PDWORD returnLength);
+// Whether the calling process enabled the privilege through AdjustTokenPrivileges.
+bool PlvPrivilegeEnabled(std::u16string_view name);
 
 // The SID's sub-authority count, and a pointer to its sub-authority `index` (both point into
 // the SID). Null for a null SID, and for an index not below the count, with

@@ -78,6 +78,16 @@ BOOL Shell_NotifyIconW(DWORD message, NOTIFYICONDATAW* data)
     }
     const DWORD id = data->uID;
     RegSetValueExW(key, u"ID", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&id), sizeof id);
+    const ULONGLONG window = reinterpret_cast<uintptr_t>(data->hWnd);
+    RegSetValueExW(key, u"Window", 0, REG_QWORD, reinterpret_cast<const BYTE*>(&window), sizeof window);
+    if ((data->uFlags & NIF_MESSAGE) || message == NIM_ADD) {
+        const DWORD callback = (data->uFlags & NIF_MESSAGE) ? data->uCallbackMessage : 0;
+        RegSetValueExW(key, u"Message", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&callback), sizeof callback);
+    }
+    if ((data->uFlags & NIF_ICON) || message == NIM_ADD) {
+        const DWORD hasIcon = (data->uFlags & NIF_ICON) && data->hIcon ? 1 : 0;
+        RegSetValueExW(key, u"Icon", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&hasIcon), sizeof hasIcon);
+    }
     RegCloseKey(key);
     return TRUE;
 }
@@ -104,6 +114,18 @@ std::vector<PlvNotifyIcon> PlvNotificationAreaIcons()
         size = sizeof id;
         RegQueryValueExW(key, u"ID", nullptr, nullptr, reinterpret_cast<LPBYTE>(&id), &size);
         icon.id = id;
+        ULONGLONG window = 0;
+        size = sizeof window;
+        RegQueryValueExW(key, u"Window", nullptr, nullptr, reinterpret_cast<LPBYTE>(&window), &size);
+        icon.window = reinterpret_cast<HWND>(static_cast<uintptr_t>(window));
+        DWORD value = 0;
+        size = sizeof value;
+        RegQueryValueExW(key, u"Message", nullptr, nullptr, reinterpret_cast<LPBYTE>(&value), &size);
+        icon.callbackMessage = value;
+        value = 0;
+        size = sizeof value;
+        RegQueryValueExW(key, u"Icon", nullptr, nullptr, reinterpret_cast<LPBYTE>(&value), &size);
+        icon.hasIcon = value != 0;
         RegCloseKey(key);
         out.push_back(std::move(icon));
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The notification area: the icons programs put there (Shell_NotifyIconW), kept as the machine's
 // record under HKEY_CURRENT_USER "Software\PlvNotificationArea", one key per icon
-// ("<process id>.<window>.<id>") with the owner's process id, window, id and tip, so that every
+// ("<process id>.<window>.<id>") with the owner's process id, window, id, tip, callback message
+// and whether it has an icon, so that every
 // process of the machine sees the same icons. An icon whose process has ended is dropped from the
 // record the next time the icons are listed, as the shell drops it when it notices.
 
@@ -38,6 +39,11 @@ struct PlvNotifyIcon
     DWORD processId = 0;
     UINT id = 0;
     std::u16string tip;
+    // The window that gets the icon's events, as the message it asked for (0: none), and
+    // whether an icon was given.
+    HWND window = nullptr;
+    UINT callbackMessage = 0;
+    bool hasIcon = false;
 };
 // The icons of running processes.
 std::vector<PlvNotifyIcon> PlvNotificationAreaIcons();

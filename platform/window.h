@@ -291,6 +291,8 @@ BOOL GetClientRect(HWND window, LPRECT rect); // (0, 0, width, height) of the cl
 // DefWindowProcW sends WM_MOVE when the client area moved and WM_SIZE when it changed size.
 // SWP_SHOWWINDOW and SWP_HIDEWINDOW set and clear WS_VISIBLE (hiding moves the focus as
 // ShowWindow does). A top-level window is activated unless SWP_NOACTIVATE or it is hidden.
+// HWND_TOPMOST as `insertAfter` gives a top-level window WS_EX_TOPMOST, HWND_NOTOPMOST takes it
+// away (both put it at the top of the z order).
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 // SetWindowPos with SWP_NOZORDER | SWP_NOACTIVATE (and SWP_NOREDRAW without `repaint`).
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
@@ -623,6 +625,7 @@ inline constexpr int SM_CYMENUCHECK = 72;
 int GetSystemMetrics(int index);
 
 inline constexpr UINT SPI_GETNONCLIENTMETRICS = 0x0029;
+inline constexpr UINT SPI_GETWORKAREA = 0x0030;
 struct NONCLIENTMETRICSW
 {
     UINT cbSize;
@@ -646,5 +649,6 @@ static_assert(sizeof(NONCLIENTMETRICSW) == 504 && offsetof(NONCLIENTMETRICSW, lf
 // SPI_GETNONCLIENTMETRICS into a NONCLIENTMETRICSW whose cbSize (504, or 500 without
 // iPaddedBorderWidth) `uiParam` repeats: the metrics above, and every font "DejaVu Sans" of 9
 // points at the screen's resolution (the machine's UI font). FALSE with ERROR_INVALID_PARAMETER
-// for another action or size.
+// for another action or size. SPI_GETWORKAREA fills a RECT with the work area: the screen
+// without the task bar, 40 pixels (scaled) along its bottom edge.
 BOOL SystemParametersInfoW(UINT action, UINT uiParam, PVOID pvParam, UINT winIni);

@@ -3,13 +3,12 @@
 #include "monitor/app/monitor_files.h"
 #include "monitor/channel/CJTK_R8.h"
 #include "monitor/channel/CTolvyUsb.h"
+#include "monitor/window/CMonitorDlg.h"
 
 #include "platform/errors.h"
 #include "platform/fileapi.h"
 #include "platform/handles.h"
 #include "platform/mutex.h"
-
-#include <cstdio>
 
 namespace {
 
@@ -88,8 +87,9 @@ BOOL CStmApp::InitInstance()
 void CStmApp::RunWindowMode(bool noWord)
 {
     if (noWord) Stm::WriteProfileText(&m_queries.SettingsFile(), Stm::kMessageSection, u"msgCmd", u"49");
-    std::fprintf(stderr, "plvmon: the %s window is not built yet; the monitor ends\n",
-                 m_mode == Stm::ERunMode::AlertWindow ? "alert" : "status");
+    CMonitorDlg window(m_queries, m_mode == Stm::ERunMode::AlertWindow ? CMonitorDlg::EForm::Alert
+                                                                       : CMonitorDlg::EForm::Status);
+    m_windowResult = window.DoModal();
 }
 
 int CStmApp::ExitInstance()

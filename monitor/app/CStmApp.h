@@ -8,8 +8,8 @@
 // word choose what runs, the channel is opened for a USB or network transport (an LPT one has
 // none, and every mode but the information batch then becomes the status window), [DRVSTM]
 // "Connect" says whether the channel is usable, and the mode runs: a batch of the query layer, or
-// the status or alert window. The window is not part of this program yet: those modes write
-// their start keys, say so on standard error and end.
+// the status or alert window (monitor/window/CMonitorDlg.h), which runs until its exit command
+// or, in the alert form, until it ends itself.
 //
 // End (ExitInstance): [DRVSTM] "StmInUse" and "PgmCode" become 0, the channel's socket is closed
 // and the channel takes no more queries; then the mutex is let go, so a monitor started from now
@@ -41,6 +41,8 @@ public:
     Stm::ERunMode Mode() const { return m_mode; }
     // The result of the batch that ran (0 when none did).
     int BatchResult() const { return m_batchResult; }
+    // What the window mode's dialog ended with (0 when none ran, or after the exit command).
+    INT_PTR WindowResult() const { return m_windowResult; }
 
 private:
     void RunWindowMode(bool noWord);
@@ -51,4 +53,5 @@ private:
     bool m_first = false;
     Stm::ERunMode m_mode = Stm::ERunMode::StatusWindow;
     int m_batchResult = 0;
+    INT_PTR m_windowResult = 0;
 };

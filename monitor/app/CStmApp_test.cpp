@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 #include "platform/fileapi.h"
 #include "platform/handles.h"
+#include "platform/message_box.h"
 #include "platform/mutex.h"
 #include "platform/paths.h"
 #include "platform/utf.h"
@@ -54,6 +55,7 @@ protected:
         ERunMode mode;
         int portNumber;
         std::string standardError;
+        INT_PTR windowResult;
     };
     SRun RunMonitor(const char16_t* arguments)
     {
@@ -63,7 +65,7 @@ protected:
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(AfxWinMain(nullptr, nullptr, arguments, 1), 0);
         const std::string err = ::testing::internal::GetCapturedStderr();
-        return {app.WasFirstInstance(), app.Mode(), channel.PortNumber(), err};
+        return {app.WasFirstInstance(), app.Mode(), channel.PortNumber(), err, app.WindowResult()};
     }
 
     // Runs the program plvmon with these arguments; its exit status, its standard error in *err.
@@ -155,12 +157,11 @@ TEST_F(MonitorAppTest, TheModeWordAndTheTransportWordChooseWhatRuns)
         EXPECT_EQ(
             std::vector<std::string>(received.begin() + static_cast<std::ptrdiff_t>(before), received.end()),
             row.sent);
-        if (*row.window) {
-            EXPECT_EQ(run.standardError, "plvmon: the " + std::string(row.window) +
-                                             " window is not built yet; the monitor ends\n");
-        } else {
-            EXPECT_EQ(run.standardError, "");
-        }
+        EXPECT_EQ(run.standardError, "");
+        // The printer is ready: the alert window ends itself at its first look; the status
+        // window, with nobody at the screen, ends as an Escape would.
+        const std::string window = row.window;
+        EXPECT_EQ(run.windowResult, window == "alert" ? IDOK : window == "status" ? IDCANCEL : 0);
         EXPECT_EQ(WinIni(Stm::kMonitorSection, u"StmInUse"), "0");
         EXPECT_EQ(WinIni(Stm::kMonitorSection, u"PgmCode"), "0");
     }

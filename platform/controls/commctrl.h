@@ -31,6 +31,66 @@ inline constexpr UINT NM_DBLCLK = static_cast<UINT>(-3);
 inline constexpr UINT NM_SETFOCUS = static_cast<UINT>(-7);
 inline constexpr UINT NM_KILLFOCUS = static_cast<UINT>(-8);
 
+// --- progress bar -----------------------------------------------------------------------------
+//
+// A sunken well that fills from the left (PBS_VERTICAL: from the bottom) in the highlight colour
+// as the position goes from the range's minimum to its maximum (0 to 100 at first). The position
+// always lies within the range; PBM_STEPIT past the end starts again from the other end. Each
+// setting answers the value before it (PBM_SETRANGE the range packed as MAKELONG).
+inline constexpr LPCWSTR PROGRESS_CLASSW = u"msctls_progress32";
+inline constexpr DWORD PBS_SMOOTH = 0x01;
+inline constexpr DWORD PBS_VERTICAL = 0x04;
+inline constexpr UINT PBM_SETRANGE = WM_USER + 1;
+inline constexpr UINT PBM_SETPOS = WM_USER + 2;
+inline constexpr UINT PBM_DELTAPOS = WM_USER + 3;
+inline constexpr UINT PBM_SETSTEP = WM_USER + 4;
+inline constexpr UINT PBM_STEPIT = WM_USER + 5;
+inline constexpr UINT PBM_SETRANGE32 = WM_USER + 6;
+inline constexpr UINT PBM_GETRANGE = WM_USER + 7;
+inline constexpr UINT PBM_GETPOS = WM_USER + 8;
+struct PBRANGE
+{
+    int iLow;
+    int iHigh;
+};
+
+// --- IP address control -----------------------------------------------------------------------
+//
+// Four fields of an IPv4 address, each blank or a number within its range (0 to 255 at first),
+// drawn as one sunken box with dots between them. The user types digits into the field that has
+// the focus; a third digit, a dot or a blank moves on to the next field, Backspace takes the last
+// digit (from an empty field it goes back to the one before), Left and Right move between fields.
+// A number above its field's range is cut to the range's top. Every change tells the parent
+// EN_CHANGE (WM_COMMAND) and the window's text follows the fields ("192.168..20" with a blank
+// third field).
+//
+// IPM_SETADDRESS fills every field from the packed address (MAKEIPADDRESS: the first field in the
+// high byte); IPM_GETADDRESS writes the packed address (a blank field as 0) and answers how many
+// fields are not blank; IPM_ISBLANK answers whether all are; IPM_CLEARADDRESS blanks them;
+// IPM_SETRANGE (wParam the field 0 to 3, lParam MAKEIPRANGE) answers FALSE for another field;
+// IPM_SETFOCUS puts the focus on a field (4 or more: the first blank one).
+inline constexpr LPCWSTR WC_IPADDRESSW = u"SysIPAddress32";
+inline constexpr DWORD ICC_INTERNET_CLASSES = 0x00000800;
+inline constexpr UINT IPM_CLEARADDRESS = WM_USER + 100;
+inline constexpr UINT IPM_SETADDRESS = WM_USER + 101;
+inline constexpr UINT IPM_GETADDRESS = WM_USER + 102;
+inline constexpr UINT IPM_SETRANGE = WM_USER + 103;
+inline constexpr UINT IPM_SETFOCUS = WM_USER + 104;
+inline constexpr UINT IPM_ISBLANK = WM_USER + 105;
+inline constexpr LPARAM MAKEIPADDRESS(BYTE b1, BYTE b2, BYTE b3, BYTE b4)
+{
+    return static_cast<LPARAM>((static_cast<DWORD>(b1) << 24) | (static_cast<DWORD>(b2) << 16) |
+                               (static_cast<DWORD>(b3) << 8) | b4);
+}
+inline constexpr LPARAM MAKEIPRANGE(BYTE low, BYTE high)
+{
+    return static_cast<LPARAM>((static_cast<WORD>(high) << 8) | low);
+}
+inline constexpr BYTE FIRST_IPADDRESS(DWORD x) { return static_cast<BYTE>((x >> 24) & 0xFF); }
+inline constexpr BYTE SECOND_IPADDRESS(DWORD x) { return static_cast<BYTE>((x >> 16) & 0xFF); }
+inline constexpr BYTE THIRD_IPADDRESS(DWORD x) { return static_cast<BYTE>((x >> 8) & 0xFF); }
+inline constexpr BYTE FOURTH_IPADDRESS(DWORD x) { return static_cast<BYTE>(x & 0xFF); }
+
 // --- up-down ----------------------------------------------------------------------------------
 //
 // A step (a click on its upper or lower half, UP or DOWN in the buddy with UDS_ARROWKEYS) first

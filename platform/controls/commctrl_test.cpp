@@ -8,6 +8,7 @@
 #include "platform/testhelpers/control_host.h"
 #include "platform/testhelpers/message_log.h"
 #include "platform/testing/testing.h"
+#include "platform/utf.h"
 
 #include <gtest/gtest.h>
 
@@ -314,6 +315,108 @@ TEST_F(PlvTrackBarTest, ClicksPageAndDragsTrack)
 }
 
 // --- date-time picker -------------------------------------------------------------------------
+
+TEST(PlvProgressBarTest, ThePositionStaysInTheRangeAndFillsTheWell)
+{
+    plvtest::CControlHost host;
+    HWND bar = host.Child(PROGRESS_CLASSW, u"", 0, 10, 10, 204, 14, 30);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, TRUE, 0), 0);
+    EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, FALSE, 0), 100);
+    struct Step
+    {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        LRESULT answer;
+        int position;
+    } steps[] = {
+        {"set", PBM_SETPOS, 40, 0, 0, 40},
+        {"past the end", PBM_SETPOS, 250, 0, 40, 100},
+        {"below the start", PBM_DELTAPOS, static_cast<WPARAM>(-500), 0, 100, 0},
+        {"a step", PBM_STEPIT, 0, 0, 0, 10},
+        {"a new step", PBM_SETSTEP, 45, 0, 10, 10},
+        {"two steps", PBM_STEPIT, 0, 0, 10, 55},
+        {"a step to the end", PBM_STEPIT, 0, 0, 55, 100},
+        {"a step past the end starts again", PBM_STEPIT, 0, 0, 100, 45},
+        {"a narrower range keeps the position in it", PBM_SETRANGE32, 50, 60, MAKELONG(0, 100), 50},
+        {"a wider range again", PBM_SETRANGE32, 20, 60, MAKELONG(50, 60), 50},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        EXPECT_EQ(SendMessageW(bar, step.message, step.wParam, step.lParam), step.answer);
+        EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), step.position);
+    }
+    PBRANGE range{};
+    SendMessageW(bar, PBM_GETRANGE, 0, reinterpret_cast<LPARAM>(&range));
+    EXPECT_EQ(range.iLow, 20);
+    EXPECT_EQ(range.iHigh, 60);
+
+    // 50 of 20 to 60: three quarters of the well (200 pixels inside the edge) are filled.
+    PlvWindowPicture picture;
+    ASSERT_TRUE(PlvRenderWindow(bar, &picture));
+    const COLORREF filled = GetSysColor(COLOR_HIGHLIGHT);
+    EXPECT_EQ(picture.At(2, 7), filled);
+    EXPECT_EQ(picture.At(2 + 149, 7), filled);
+    EXPECT_NE(picture.At(2 + 150, 7), filled);
+    EXPECT_TRUE(host.Take().empty()) << "a progress bar tells nothing";
+}
+
+TEST(PlvIpAddressTest, TheFieldsAsTypedAndAsSet)
+{
+    plvtest::CControlHost host;
+    HWND address = host.Child(WC_IPADDRESSW, u"", WS_TABSTOP, 10, 10, 160, 20, 31, WS_EX_CLIENTEDGE);
+    ASSERT_NE(address, nullptr);
+    EXPECT_TRUE(SendMessageW(address, IPM_ISBLANK, 0, 0));
+    DWORD value = 1;
+    EXPECT_EQ(SendMessageW(address, IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&value)), 0);
+    EXPECT_EQ(value, 0u);
+
+    EXPECT_TRUE(SendMessageW(address, IPM_SETADDRESS, 0, MAKEIPADDRESS(192, 168, 1, 20)));
+    EXPECT_EQ(SendMessageW(address, IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&value)), 4);
+    EXPECT_EQ(value, 0xC0A80114u);
+    WCHAR text[32] = {};
+    GetWindowTextW(address, text, 32);
+    EXPECT_EQ(std::u16string(text), u"192.168.1.20");
+    EXPECT_EQ(host.Take(), (Log{Command(31, EN_CHANGE)}));
+
+    // Typed by the user: a third digit moves on, a dot moves on, a number past the range is cut.
+    const struct
+    {
+        const char16_t* typed;
+        const char16_t* text;
+        LRESULT filled;
+        DWORD value;
+    } rows[] = {
+        {u"10.0.0.7", u"10.0.0.7", 4, 0x0A000007},
+        {u"1921681020", u"192.168.102.0", 4, 0xC0A86600},
+        {u"300.1.1.1", u"255.1.1.1", 4, 0xFF010101},
+        {u"192.168..20", u"192.168.20.", 3, 0xC0A81400},
+        {u"12.34\b\b\b9", u"19...", 1, 0x13000000},
+        {u"8.x.8", u"8.8..", 2, 0x08080000},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(PlvUtf16ToUtf8(row.typed));
+        SendMessageW(address, IPM_CLEARADDRESS, 0, 0);
+        SendMessageW(address, IPM_SETFOCUS, 0, 0);
+        for (const char16_t* c = row.typed; *c; ++c) SendMessageW(address, WM_CHAR, *c, 0);
+        GetWindowTextW(address, text, 32);
+        EXPECT_EQ(std::u16string(text), row.text);
+        EXPECT_EQ(SendMessageW(address, IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&value)), row.filled);
+        EXPECT_EQ(value, row.value);
+    }
+
+    // Keys through the dialog's user, and a narrower range for a field.
+    SendMessageW(address, IPM_CLEARADDRESS, 0, 0);
+    EXPECT_TRUE(SendMessageW(address, IPM_SETRANGE, 0, MAKEIPRANGE(1, 223)));
+    EXPECT_FALSE(SendMessageW(address, IPM_SETRANGE, 4, MAKEIPRANGE(1, 223)));
+    SetFocus(address);
+    PlvUserType(u"230.5");
+    GetWindowTextW(address, text, 32);
+    EXPECT_EQ(std::u16string(text), u"223.5..");
+    EXPECT_FALSE(SendMessageW(address, IPM_ISBLANK, 0, 0));
+}
 
 class PlvDateTimeTest : public ::testing::Test
 {

@@ -110,7 +110,10 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
                                      (after != HWND_TOP && after != HWND_BOTTOM && it != list.begin() &&
                                       it != list.end() && *(it - 1) == after) ||
                                      after == window;
-                if (already) wp.flags |= SWP_NOZORDER;
+                const bool topmostChanges = !(w->style & WS_CHILD) &&
+                                            ((insertAfter == HWND_TOPMOST) != ((w->exStyle & WS_EX_TOPMOST) != 0)) &&
+                                            (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST);
+                if (already && !topmostChanges) wp.flags |= SWP_NOZORDER;
             }
             if ((wp.flags & SWP_SHOWWINDOW) && (w->style & WS_VISIBLE)) wp.flags &= ~SWP_SHOWWINDOW;
             if ((wp.flags & SWP_HIDEWINDOW) && !(w->style & WS_VISIBLE)) wp.flags &= ~SWP_HIDEWINDOW;
@@ -145,6 +148,10 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
                     auto& list = p->children;
                     list.erase(std::remove(list.begin(), list.end(), window), list.end());
                     HWND after = wp.hwndInsertAfter;
+                    if (!(w->style & WS_CHILD)) {
+                        if (after == HWND_TOPMOST) w->exStyle |= WS_EX_TOPMOST;
+                        if (after == HWND_NOTOPMOST) w->exStyle &= ~WS_EX_TOPMOST;
+                    }
                     if (after == HWND_TOPMOST || after == HWND_NOTOPMOST) after = HWND_TOP;
                     if (after == HWND_TOP) {
                         list.insert(list.begin(), window);

@@ -226,6 +226,31 @@ TEST(PlvGeometryTest, SystemMetricsFollowTheScreensResolution)
     m.cbSize = 100;
     EXPECT_FALSE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, 100, &m, 0));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+
+    // The work area ends above the task bar, whose height follows the resolution.
+    RECT area{};
+    EXPECT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0));
+    EXPECT_EQ(area.right, 1920);
+    EXPECT_EQ(area.bottom, 1080 - 60);
+    PlvSetSetting("ScreenDpi", "96");
+    EXPECT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0));
+    EXPECT_EQ(area.bottom, 1080 - 40);
+}
+
+TEST(PlvGeometryTest, TopmostIsTakenAndGivenBackBySetWindowPos)
+{
+    CPlain plain;
+    HWND top = plain.Make(WS_POPUP, 0, 0, 50, 50);
+    HWND child = plain.Make(WS_CHILD, 0, 0, 5, 5, top);
+    const auto topmost = [](HWND w) { return (GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; };
+    // Already first in z order: the topmost change still takes effect.
+    EXPECT_TRUE(SetWindowPos(top, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE));
+    EXPECT_TRUE(topmost(top));
+    EXPECT_TRUE(SetWindowPos(top, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE));
+    EXPECT_FALSE(topmost(top));
+    EXPECT_TRUE(SetWindowPos(child, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
+    EXPECT_FALSE(topmost(child)) << "a child window is never topmost";
+    DestroyWindow(top);
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 #include "platform/menu.h"
 
 #include "platform/api_guard.h"
+#include "platform/byte_reader.h"
 #include "platform/errors.h"
 #include "platform/reset.h"
+#include "platform/resources.h"
 
 #include <map>
 #include <memory>
@@ -215,6 +217,85 @@ BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR id, LPCWSTR text)
         info.wID = static_cast<UINT>(id);
     }
     return InsertMenuItemW(menu, 0xFFFFFFFF, TRUE, &info);
+}
+
+namespace {
+
+constexpr WORD kTemplatePopup = 0x0010;
+constexpr WORD kTemplateEnd = 0x0080;
+constexpr int kTemplateDepth = 8;
+
+// Reads one level of a menu template into `menu`; false for a template that is cut short, nests
+// too deep or holds an empty level.
+bool ReadTemplateLevel(CByteReader& reader, HMENU menu, int depth)
+{
+    if (depth > kTemplateDepth) return false;
+    for (;;) {
+        const WORD options = reader.ReadU16();
+        const WORD id = (options & kTemplatePopup) ? 0 : reader.ReadU16();
+        std::u16string text;
+        for (;;) {
+            const WORD c = reader.ReadU16();
+            if (reader.Failed()) return false;
+            if (c == 0) break;
+            text.push_back(static_cast<char16_t>(c));
+        }
+        UINT flags = MF_STRING;
+        if (options & MF_GRAYED) flags |= MF_GRAYED;
+        if (options & MF_CHECKED) flags |= MF_CHECKED;
+        if (options & kTemplatePopup) {
+            HMENU popup = Create();
+            if (!AppendMenuW(menu, flags | MF_POPUP, reinterpret_cast<UINT_PTR>(popup), text.c_str())) {
+                DestroyMenu(popup);
+                return false;
+            }
+            if (!ReadTemplateLevel(reader, popup, depth + 1)) return false;
+        } else if (id == 0 && text.empty()) {
+            if (!AppendMenuW(menu, MF_SEPARATOR, 0, nullptr)) return false;
+        } else if (!AppendMenuW(menu, flags, id, text.c_str())) {
+            return false;
+        }
+        if (options & kTemplateEnd) return true;
+    }
+}
+
+} // namespace
+
+HMENU LoadMenuIndirectW(const void* menuTemplate, size_t size)
+{
+    return PlvGuardLastError<HMENU>(nullptr, [&]() -> HMENU {
+        if (!menuTemplate) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        CByteReader reader(std::span<const BYTE>(static_cast<const BYTE*>(menuTemplate), size));
+        const WORD version = reader.ReadU16();
+        const WORD headerSize = reader.ReadU16();
+        if (reader.Failed() || version != 0) {
+            SetLastError(ERROR_INVALID_DATA);
+            return nullptr;
+        }
+        reader.Skip(headerSize);
+        HMENU bar = Create();
+        if (reader.Failed() || !ReadTemplateLevel(reader, bar, 1)) {
+            DestroyMenu(bar);
+            SetLastError(ERROR_INVALID_DATA);
+            return nullptr;
+        }
+        return bar;
+    });
+}
+
+HMENU LoadMenuW(HINSTANCE module, LPCWSTR name)
+{
+    return PlvGuardLastError<HMENU>(nullptr, [&]() -> HMENU {
+        HRSRC res = FindResourceW(module, name, RT_MENU);
+        if (!res) return nullptr;
+        HGLOBAL data = LoadResource(module, res);
+        const void* bytes = data ? LockResource(data) : nullptr;
+        if (!bytes) return nullptr;
+        return LoadMenuIndirectW(bytes, SizeofResource(module, res));
+    });
 }
 
 int GetMenuItemCount(HMENU menu)

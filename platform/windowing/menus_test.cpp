@@ -152,4 +152,57 @@ TEST_F(PlvMenuTest, TheHookSeesTheMenuAsAUserWouldAndPicks)
     DestroyMenu(menu);
 }
 
+// The tray menu of a program as its resource holds it: a bar with one pop-up of an item, a
+// separator and a grayed item.
+std::vector<WORD> TrayMenuTemplate()
+{
+    return {0, 0, 0x90, u'S', 0, 0x00, 32776, u'o', 0, 0, 0, 0, 0x81, 32774, u'x', 0};
+}
+
+TEST_F(PlvMenuTest, MenuTemplatesLoadAsBarsWithTheirPopups)
+{
+    const std::vector<WORD> words = TrayMenuTemplate();
+    const HMENU bar = LoadMenuIndirectW(words.data(), words.size() * 2);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(GetMenuItemCount(bar), 1);
+    const HMENU popup = GetSubMenu(bar, 0);
+    ASSERT_NE(popup, nullptr);
+    PlvMenuShowing seen;
+    PlvSetMenuHook([&](const PlvMenuShowing& s) {
+        seen = s;
+        return 32776u;
+    });
+    EXPECT_EQ(TrackPopupMenu(popup, TPM_RETURNCMD, 0, 0, 0, owner, nullptr), 32776);
+    ASSERT_EQ(seen.items.size(), 3u);
+    EXPECT_EQ(seen.items[0].text, u"o");
+    EXPECT_EQ(seen.items[0].id, 32776u);
+    EXPECT_TRUE(seen.items[1].separator);
+    EXPECT_TRUE(seen.items[2].grayed);
+    EXPECT_EQ(seen.items[2].id, 32774u);
+    EXPECT_TRUE(DestroyMenu(bar));
+    EXPECT_FALSE(IsMenu(popup));
+
+    // Damaged templates load as none, whatever part is wrong.
+    std::vector<WORD> deep = {0, 0};
+    for (int i = 0; i < 10; ++i) deep.insert(deep.end(), {0x90, u'p', 0});
+    const struct
+    {
+        const char* name;
+        std::vector<WORD> words;
+        size_t cut;
+    } damaged[] = {
+        {"cut inside a text", words, words.size() * 2 - 3},
+        {"cut before the last item", words, 22},
+        {"no items", {0, 0}, 4},
+        {"a version that is unknown", {1, 0, 0x80, 1, u'a', 0}, 12},
+        {"nested ten levels deep", deep, deep.size() * 2},
+    };
+    for (const auto& row : damaged) {
+        SCOPED_TRACE(row.name);
+        SetLastError(0);
+        EXPECT_EQ(LoadMenuIndirectW(row.words.data(), row.cut), nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA);
+    }
+}
+
 } // namespace

@@ -8,6 +8,9 @@
 
 namespace {
 
+// Height of the task bar along the bottom of the screen, at 96 dots per inch.
+constexpr int kTaskBarHeight = 40;
+
 int Scaled(int value)
 {
     return MulDiv(value, PlvScreenDpiX(), 96);
@@ -99,6 +102,15 @@ int GetSystemMetrics(int index)
 
 BOOL SystemParametersInfoW(UINT action, UINT uiParam, PVOID pvParam, UINT)
 {
+    if (action == SPI_GETWORKAREA && pvParam) {
+        // The screen above the task bar, which lies along its bottom edge.
+        RECT* area = static_cast<RECT*>(pvParam);
+        area->left = 0;
+        area->top = 0;
+        area->right = GetSystemMetrics(SM_CXSCREEN);
+        area->bottom = GetSystemMetrics(SM_CYSCREEN) - ScaledY(kTaskBarHeight);
+        return TRUE;
+    }
     if (action != SPI_GETNONCLIENTMETRICS || !pvParam) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;

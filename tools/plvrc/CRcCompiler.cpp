@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr WORD kRtBitmap = 2, kRtIcon = 3, kRtDialog = 5, kRtString = 6, kRtRcdata = 10, kRtGroupIcon = 14,
+constexpr WORD kRtBitmap = 2, kRtIcon = 3, kRtMenu = 4, kRtDialog = 5, kRtString = 6, kRtRcdata = 10, kRtGroupIcon = 14,
                kRtVersion = 16, kRtHtml = 23;
 constexpr DWORD kWsPopup = 0x80000000, kWsChild = 0x40000000, kWsVisible = 0x10000000, kWsCaption = 0x00C00000,
                 kWsBorder = 0x00800000, kWsSysMenu = 0x00080000, kWsGroup = 0x00020000, kWsTabStop = 0x00010000;
@@ -60,7 +60,7 @@ const ControlSpec kControls[] = {
 const char* const kMemoryFlags[] = {"PRELOAD", "LOADONCALL", "MOVEABLE", "DISCARDABLE", "PURE",
                                     "IMPURE",  "FIXED",      "SHARED",   "NONSHARED"};
 
-const char* const kUnsupported[] = {"DIALOG",      "MENU",     "MENUEX",     "ACCELERATORS", "CURSOR",
+const char* const kUnsupported[] = {"DIALOG",      "MENUEX",     "ACCELERATORS", "CURSOR",
                                     "FONT",        "FONTDIR",  "MESSAGETABLE", "TEXTINCLUDE", "DLGINIT",
                                     "TOOLBAR",     "DESIGNINFO", "GUIDELINES", "DLGINCLUDE",  "PLUGPLAY",
                                     "VXD",         "ANICURSOR", "ANIICON"};
@@ -317,6 +317,9 @@ private:
         if (type.IsKeyword("DIALOGEX")) {
             ++m_pos;
             Dialog(name, where);
+        } else if (type.IsKeyword("MENU")) {
+            ++m_pos;
+            Menu(name, where);
         } else if (type.IsKeyword("BITMAP")) {
             ++m_pos;
             Bitmap(name, where);
@@ -344,6 +347,60 @@ private:
              const CRcLocation& where)
     {
         m_c.Add(CResourceItem{type, name, language, std::move(data)}, where);
+    }
+
+    // A menu template: a header of two zero words, then the items, each its option word
+    // (MF_POPUP for a pop-up, MF_END on the last item of a level, the state flags), a command id
+    // for a plain item, and its text; a pop-up's items follow it.
+    void Menu(const CResourceKey& name, const CRcLocation& where)
+    {
+        WORD language = m_language;
+        while (!IsBegin(Peek()))
+            if (!CommonStatement(language)) Error("expected BEGIN after MENU, found " + Shown(Peek()));
+        std::vector<BYTE> data;
+        PutU16(data, 0);
+        PutU16(data, 0);
+        MenuItems(data, 0);
+        Add(CResourceKey::Id(kRtMenu), name, language, std::move(data), where);
+    }
+    void MenuItems(std::vector<BYTE>& data, int depth)
+    {
+        constexpr WORD kGrayed = 0x01, kChecked = 0x08, kPopup = 0x10, kEnd = 0x80;
+        if (depth > 8) Error("menus nest deeper than 8 levels");
+        Begin();
+        if (IsEnd(Peek())) Error("a menu level needs at least one item");
+        while (!IsEnd(Peek())) {
+            const CRcToken& t = Next();
+            const bool popup = t.IsKeyword("POPUP");
+            if (!popup && !t.IsKeyword("MENUITEM")) ErrorAt(t.where, "expected MENUITEM or POPUP, found " + Shown(t));
+            WORD options = popup ? kPopup : 0;
+            WORD id = 0;
+            std::u16string text;
+            if (!popup && Peek().IsKeyword("SEPARATOR")) {
+                ++m_pos;
+            } else {
+                text = String();
+                if (!popup) {
+                    Comma();
+                    id = U16("menu id");
+                }
+                while (AcceptComma()) {
+                    const CRcToken& flag = Next();
+                    if (flag.IsKeyword("GRAYED") || flag.IsKeyword("INACTIVE")) options |= kGrayed;
+                    else if (flag.IsKeyword("CHECKED")) options |= kChecked;
+                    else ErrorAt(flag.where, "unknown menu item option " + Shown(flag));
+                }
+            }
+            // A pop-up's end mark is known only after its own items.
+            const size_t optionsAt = data.size();
+            PutU16(data, options);
+            if (!popup) PutU16(data, id);
+            for (char16_t c : text) PutU16(data, c);
+            PutU16(data, 0);
+            if (popup) MenuItems(data, depth + 1);
+            if (IsEnd(Peek())) data[optionsAt] = static_cast<BYTE>(data[optionsAt] | kEnd);
+        }
+        Next();
     }
 
     void Bitmap(const CResourceKey& name, const CRcLocation& where)

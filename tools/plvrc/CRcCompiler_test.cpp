@@ -205,6 +205,21 @@ TEST_F(CRcCompilerTest, WritesRawData)
     EXPECT_TRUE(named);
 }
 
+TEST_F(CRcCompilerTest, WritesMenuTemplatesWithEndMarks)
+{
+    // The last item of each level carries MF_END (0x80), a pop-up MF_POPUP (0x10) and no id.
+    const auto items = Compile("841 MENU LANGUAGE 4, 2\nBEGIN\n  POPUP \"S\"\n  BEGIN\n"
+                               "    MENUITEM \"o\", 32776\n    MENUITEM SEPARATOR\n"
+                               "    MENUITEM \"x\", 32774, GRAYED\n  END\nEND\n");
+    const CResourceItem* menu = Find(items, 4, CResourceKey::Id(841), 0x0804);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(plvtest::BytesEqual(menu->data, Le({0, 0, 0, 0,                      // header
+                                                    0x90, 0, 'S', 0, 0, 0,           // POPUP, last
+                                                    0, 0, 0x08, 0x80, 'o', 0, 0, 0,  // 32776
+                                                    0, 0, 0, 0, 0, 0,                // separator
+                                                    0x81, 0, 0x06, 0x80, 'x', 0, 0, 0})));
+}
+
 TEST_F(CRcCompilerTest, FollowsIncludesAndConditionals)
 {
     m_includeDirs = {"/inc"};
@@ -324,7 +339,9 @@ TEST_F(CRcCompilerTest, ReportsErrorsWithFileAndLine)
         {"unterminated string", "STRINGTABLE BEGIN\n1 \"open\nEND\n", "/src/test.rc:2: error: unterminated string"},
         {"classic dialog", "\n1 DIALOG 0, 0, 1, 1\nBEGIN\nEND\n",
          "/src/test.rc:2: error: DIALOG resources are not supported; write DIALOGEX"},
-        {"unsupported resource", "1 MENU BEGIN END\n", "/src/test.rc:1: error: MENU resources are not supported"},
+        {"unsupported resource", "1 MENUEX BEGIN END\n", "/src/test.rc:1: error: MENUEX resources are not supported"},
+        {"empty menu", "1 MENU BEGIN END\n", "/src/test.rc:1: error: a menu level needs at least one item"},
+        {"menu item without id", "1 MENU BEGIN MENUITEM \"a\" END\n", "/src/test.rc:1: error: expected ',' before 'END'"},
         {"string defined twice", "STRINGTABLE { 1 \"a\"\n 1 \"b\" }\n",
          "/src/test.rc:2: error: string id 1 is defined twice (first at /src/test.rc:1)"},
         {"resource defined twice", "1 RCDATA { 1 }\n\n1 RCDATA { 2 }\n",
