@@ -129,6 +129,12 @@ int XLWriteDirectJpeg(XLPDEV* pdev, const BYTE* record, ULONG size)
     if (!pdev) return -1;
     XLDirectRecord r{};
     if (XLParseDirectRecord(record, size, &r) != 0) return -5;
+    // A colour JPEG makes a page whose colour is still undecided a colour page.
+    constexpr DWORD kPageOpen = kXLJobDocument | kXLJobSession | kXLJobPhysicalPage;
+    if ((pdev->jobFlags & kPageOpen) == kPageOpen && pdev->pageColorMode == 0 && XLIsColorDirectJpeg(record, size)) {
+        pdev->pageColorMode = 2;
+        pdev->pageColorDecided = 2;
+    }
     if (r.compression != kCompressionJpeg) return -1;
     const LONG w = r.destWidth, h = r.destHeight;
     if (r.pieceOffset == 0) {

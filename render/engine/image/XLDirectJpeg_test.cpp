@@ -2,6 +2,7 @@
 
 #include "render/engine/XLPDEV.h"
 #include "render/engine/escape/XLEscape.h"
+#include "render/engine/flow/XLFlow.h"
 #include "render/shell/oem_hooks.h"
 
 #include "render/testhelpers/interpreter.h"
@@ -219,7 +220,8 @@ protected:
     Bytes m_bytes;
 };
 
-// A colour JPEG in three pieces, placed and turned for each quarter turn, and a gray one.
+// A colour JPEG in three pieces, placed and turned for each quarter turn, and a gray one; the
+// colour JPEG makes its page a colour page.
 TEST_F(XLDirectJpegTest, PiecesRenderAsThePictureAtEachRotation)
 {
     const Bytes colour = MakeJpeg(256, 192, 3);
@@ -247,6 +249,9 @@ TEST_F(XLDirectJpegTest, PiecesRenderAsThePictureAtEachRotation)
             const Bytes& jpeg = scene.gray ? gray : colour;
             const DWORD third = static_cast<DWORD>(jpeg.size() / 3);
             const std::vector<LONG> answers = Send(surface, scene.placement, jpeg, {third, third});
+            // The sample's automatic colour leaves a sheet side undecided: the colour JPEG makes
+            // it a colour page, the gray one leaves it so.
+            EXPECT_EQ(XLContextFromSurface(surface)->pageColorMode, scene.gray ? 0 : 2);
             ASSERT_EQ(answers.size(), 3u);
             for (LONG a : answers) EXPECT_GT(a, 0) << scene.placement.rotation;
             EXPECT_EQ(answers[0], answers[2]);
