@@ -1,5 +1,6 @@
 // One page of shapes, curves, a clip and paragraphs of text at several sizes (made by the office
-// suite from host/testdata/pages/bench.svg) printed by the main job, side by side with
+// suite from host/testdata/pages/bench.svg), and one of text in the printer's own fonts
+// (device_fonts.svg), each printed by the main job side by side with
 // Ghostscript writing the same page with its pxlcolor and pxlmono devices from the PDF that
 // rsvg-convert makes of the SVG. Each side prints a document of many copies of the page in one
 // process, so that its start-up is shared, and reports the time and the bytes per page; ours
@@ -28,9 +29,9 @@ const std::string& Folder()
     return folder;
 }
 
-std::string Page(const char* extension)
+std::string PageOf(const std::string& name, const char* extension)
 {
-    return std::string(PLV_SOURCE_DIR) + "/host/testdata/pages/bench." + extension;
+    return std::string(PLV_SOURCE_DIR) + "/host/testdata/pages/" + name + "." + extension;
 }
 
 long long FileSize(const std::string& path)
@@ -59,20 +60,22 @@ void RunPages(benchmark::State& state, const std::string& command, const std::st
     state.counters["bytes_per_page"] = static_cast<double>(FileSize(output)) / kCopies;
 }
 
-void BM_MainJob(benchmark::State& state)
+// Our main job printing kCopies copies of the metafile of page `name`.
+void MainJobPages(benchmark::State& state, const std::string& name)
 {
-    const std::string root = Folder() + "/root", job = Folder() + "/ours.prn";
+    const std::string root = Folder() + "/root", job = Folder() + "/ours-" + name + ".prn";
     std::string command = "PLV_ROOT=" + root + " " + PLV_HOST + " --print";
-    for (int i = 0; i < kCopies; ++i) command += " " + Page("emf");
+    for (int i = 0; i < kCopies; ++i) command += " " + PageOf(name, "emf");
     RunPages(state, command + " -o " + job, job);
 }
 
-void BM_Ghostscript(benchmark::State& state, const char* device)
+// Ghostscript's `device` writing kCopies copies of page `name` from the PDF of its SVG.
+void GhostscriptPages(benchmark::State& state, const char* device, const std::string& name)
 {
-    const std::string pdf = Folder() + "/pages.pdf", job = Folder() + "/" + device + ".pxl";
+    const std::string pdf = Folder() + "/" + name + ".pdf", job = Folder() + "/" + name + "-" + device + ".pxl";
     if (FileSize(pdf) <= 0) {
         std::string make = "rsvg-convert -f pdf";
-        for (int i = 0; i < kCopies; ++i) make += " " + Page("svg");
+        for (int i = 0; i < kCopies; ++i) make += " " + PageOf(name, "svg");
         if (std::system((make + " -o " + pdf).c_str()) != 0) {
             state.SkipWithError("rsvg-convert could not make the PDF");
             return;
@@ -84,9 +87,37 @@ void BM_Ghostscript(benchmark::State& state, const char* device)
              job);
 }
 
+void BM_MainJob(benchmark::State& state)
+{
+    MainJobPages(state, "bench");
+}
+
+void BM_Ghostscript(benchmark::State& state, const char* device)
+{
+    GhostscriptPages(state, device, "bench");
+}
+
+// The device-font page: text in the printer's own fonts, which the job selects by name while
+// Ghostscript draws the glyphs of the free fonts the SVG names.
+void BM_MainJobDeviceFonts(benchmark::State& state)
+{
+    MainJobPages(state, "device_fonts");
+}
+
+void BM_GhostscriptDeviceFonts(benchmark::State& state, const char* device)
+{
+    GhostscriptPages(state, device, "device_fonts");
+}
+
 } // namespace
 
 BENCHMARK(BM_MainJob)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_Ghostscript, pxlcolor, "pxlcolor")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_Ghostscript, pxlmono, "pxlmono")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MainJobDeviceFonts)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_GhostscriptDeviceFonts, pxlcolor, "pxlcolor")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_GhostscriptDeviceFonts, pxlmono, "pxlmono")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_MAIN();

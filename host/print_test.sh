@@ -26,6 +26,7 @@ root=$2
 gpcl6=$3
 pagecheck=$4
 samples=$5
+here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$root"
 mkdir -p "$root/user"
 export PLV_ROOT=$root
@@ -220,18 +221,37 @@ done
 echo "refused: bitmap records whose bitmap lies outside the record"
 
 # 6. Device fonts. A page whose faces name the printer's device fonts is set in them: the job
-#    selects "Helvetica" and "Courier" by name and downloads no font, and the interpreter prints it
-#    without an error. TrueType faces print as downloaded fonts unless --truetype substitute asks
+#    selects "Helvetica", "Courier" and "Times" by name and downloads no font, the interpreter prints
+#    it without an error, and every glyph lies where the model's widths put it. TrueType faces print as downloaded fonts unless --truetype substitute asks
 #    for the printer's fonts: then DejaVu Sans (which the substitution table maps to Helvetica)
 #    and DejaVu Serif (which the scoring gives a device font) are selected by name as well.
 rm -f job.prn page*.png
 cp "$samples"/device_fonts.emf "$samples"/substituted.emf .
 "$host" --print device_fonts.emf -o job.prn >out.txt 2>err.txt || { cat out.txt err.txt; fail "the device-font page was not printed"; }
-grep -aq 'Helvetica       ' job.prn && grep -aq 'Courier         ' job.prn || fail "the device fonts were not selected"
+grep -aq 'Helvetica       ' job.prn && grep -aq 'Courier         ' job.prn && grep -aq 'Times        Rmn' job.prn ||
+  fail "the device fonts were not selected"
 if grep -aq ':OL' job.prn; then fail "a device font was downloaded"; fi
 rendered=$("$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r150 -o page%d.png job.prn 2>&1)
 if grep -qi 'error' <<<"$rendered"; then fail "the interpreter reports: $rendered"; fi
 [ -f page1.png ] && [ ! -f page2.png ] || fail "not one page"
+# Each glyph stands where the device widths put it: the job's origins against the model's widths,
+# and the page against the free fonts drawn glyph by glyph at those positions. The interpreter
+# draws its resident fonts unsmoothed, so both pictures are drawn at 600 dpi and averaged down to
+# 150; a page whose glyphs lie a pixel (600 dpi) further apart each does not pass for it.
+widths=$here/../models/aurora_c4530/AURC4530.dds
+python3 "$here/testdata/device_font_page.py" origins device_fonts.svg "$widths" job.prn 10.18 >check.txt ||
+  fail "the glyphs are not where the widths put them: $(cat check.txt)"
+averaged() { pngtopam "$1" | pamscale -reduce 4 2>/dev/null | pnmtopng >"$2"; }
+"$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r600 -o fonts600.png job.prn >/dev/null 2>&1
+averaged fonts600.png fonts.png
+for wider in 0 1; do
+  python3 "$here/testdata/device_font_page.py" reference device_fonts.svg "$widths" "placed$wider.svg" $wider
+  rsvg-convert --dpi-x 600 --dpi-y 600 -b white "placed$wider.svg" -o "placed${wider}_600.png"
+  averaged "placed${wider}_600.png" "placed$wider.png"
+done
+"$pagecheck" fonts.png placed0.png -60 -60 fonts.diff.png >check.txt ||
+  fail "the device-font page does not show its glyphs where the widths put them: $(cat check.txt)"
+if "$pagecheck" fonts.png placed1.png -60 -60 >check.txt; then fail "a wider page passed: $(cat check.txt)"; fi
 "$host" --print substituted.emf -o downloaded.prn >out.txt 2>err.txt || { cat out.txt err.txt; fail "not printed"; }
 grep -aq 'DejaVu Sans:OL' downloaded.prn && grep -aq 'DejaVu Serif:OL' downloaded.prn ||
   fail "the TrueType faces were not downloaded"

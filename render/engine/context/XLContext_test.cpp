@@ -79,8 +79,8 @@ TEST_F(XLContextTest, GdiInfoAnswers)
         EXPECT_EQ(g.ciDevice.MagentaInYellowDye, 10000);
         const DEVINFO& d = dc.Dev();
         EXPECT_EQ(d.flGraphicsCaps, kXLGraphicsCapsNoBlend);
-        // Courier and Helvetica; Helvetica Bd shares Helvetica's family and is not offered.
-        EXPECT_EQ(d.cFonts, 2u);
+        // Courier, Helvetica and Times; Helvetica Bd shares Helvetica's family and is not offered.
+        EXPECT_EQ(d.cFonts, 3u);
         // The default font is the device font of parameter 384 (Courier), at the sample's 12
         // points at 600 dpi: 600 x 120 / -720.
         EXPECT_EQ(std::u16string(d.lfDefaultFont.lfFaceName), u"Courier");
@@ -212,8 +212,8 @@ TEST_F(XLContextTest, ContextLivesOnItsHeap)
     ASSERT_NE(dc.Context(), nullptr);
     HANDLE heap = dc.Context()->heap;
     // The context, its work buffer and the font tables: the head, two index lists, the two
-    // pointer tables, three text-output records and two metrics blocks.
-    EXPECT_EQ(PlvHeapBlockCount(heap), 12u);
+    // pointer tables, four text-output records and three metrics blocks.
+    EXPECT_EQ(PlvHeapBlockCount(heap), 14u);
     dc.Disable();
     EXPECT_EQ(PlvHeapBlockCount(heap), 0u);
 }

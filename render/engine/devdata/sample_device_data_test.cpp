@@ -175,7 +175,7 @@ TEST_F(SampleDeviceDataTest, DeviceFonts)
     std::memcpy(&number, value, 4);
     EXPECT_EQ(kind, 10);
     EXPECT_EQ(number, 600u);
-    EXPECT_EQ(XLDddGetByOrdinal(false, &m_data->keys, &m_data->values, kXLDddNodeFont, 4, &node),
+    EXPECT_EQ(XLDddGetByOrdinal(false, &m_data->keys, &m_data->values, kXLDddNodeFont, 5, &node),
               kXLDddNotFound);
 }
 

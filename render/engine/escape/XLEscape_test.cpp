@@ -68,8 +68,14 @@ struct CModel
 
 std::string ModelText(const CModel& m)
 {
-    auto flag = [](const std::string& f) { return f.empty() ? std::string() : "    *CustomizeFlag: " + f + "\n"; };
-    return "*ModelName: \"Escape Fixture\"\n*RMColorDevice: " + m.color +
+    // The administrator's customisation: a flagged feature keeps its customised default.
+    auto flag = [](const std::string& f, const char* option) {
+        return f.empty() ? std::string()
+                         : "    *CustomizeFlag: " + f + "\n    *CustomizedDefault: " + option + "\n";
+    };
+    const bool customised = !m.nupFlag.empty() || !m.colorFlag.empty();
+    return std::string(customised ? "*CustomizedDriver: True\n" : "") +
+           "*ModelName: \"Escape Fixture\"\n*RMColorDevice: " + m.color +
            "\n"
            "*Feature: PDLKind\n{\n    *OEMDataType: TEMPORARY\n    *InputType: PickOne\n    *DefaultOption: PCL\n"
            "    *Option: PCL\n    {\n    }\n    *Option: PS\n    {\n    }\n}\n"
@@ -90,11 +96,11 @@ std::string ModelText(const CModel& m)
            "    *Option: DuplexLongEdge\n    {\n        *DdmMap: 2\n    }\n"
            "    *Option: DuplexShortEdge\n    {\n        *DdmMap: 3\n    }\n}\n"
            "*Feature: MultipleUp\n{\n    *OEMDataType: TEMPORARY\n    *InputType: PickOne\n    *DdmMap: 295\n" +
-           flag(m.nupFlag) +
+           flag(m.nupFlag, "None") +
            "    *DefaultOption: None\n    *Option: None\n    {\n        *DdmMap: 1\n    }\n"
            "    *Option: 2Up\n    {\n        *DdmMap: 2\n    }\n    *Option: 4Up\n    {\n        *DdmMap: 4\n    }\n}\n"
            "*Feature: OutputColor\n{\n    *OEMDataType: TEMPORARY\n    *InputType: PickOne\n    *DdmMap: 270\n" +
-           flag(m.colorFlag) +
+           flag(m.colorFlag, "Auto") +
            "    *DefaultOption: Auto\n    *Option: Auto\n    {\n        *DdmMap: 0\n    }\n"
            "    *Option: Color\n    {\n        *DdmMap: 2\n    }\n    *Option: Gray\n    {\n        *DdmMap: 1\n    }\n}\n"
            "*Feature: Copies\n{\n    *OEMDataType: TEMPORARY\n    *InputType: Integer\n    *DdmMap: 12\n"
@@ -369,6 +375,49 @@ TEST_F(XLEscapeTest, CopyLimitAndPageColourOfAModelOfItsOwn)
     pdev->stateFlags |= kXLStateDocumentStarted;
     EXPECT_EQ(Esc(dc, kXLPescSetPageColorMode, Bytes{0x02, 0x12}), -6); // 4610 after StartDoc
     pdev->stateFlags &= ~kXLStateDocumentStarted;
+}
+
+// The administrator's customisation fixes N-up and the output colour ("NotChange"): the N-up and
+// page colour requests are refused and an N-up override is not applied at the session start,
+// while a duplex override is. A customised default alone, or no customisation, fixes nothing;
+// a monochrome device has no page colour whatever its customisation.
+TEST_F(XLEscapeTest, FixedFeaturesRefuseTheirOverrides)
+{
+    struct CRow
+    {
+        const char* color;
+        const char* flag;
+        bool nupFixed;
+        bool pageColor;
+    };
+    DWORD stamp = 0x4E30;
+    for (const CRow row : {CRow{"COLOR", "NotChange", true, false}, CRow{"COLOR", "DefaultOption", false, true},
+                           CRow{"COLOR", "", false, true}, CRow{"MONO", "", false, false}}) {
+        SCOPED_TRACE(std::string(row.color) + " " + row.flag);
+        plvtest::CFixtureDdm fixture;
+        ASSERT_TRUE(fixture.Build(ModelText(CModel{row.color, row.flag, row.flag, "999", "32"}), ++stamp));
+        plvrendertest::CDeviceContext dc(&fixture.Manager(), fixture.Printer());
+        XLPDEV* pdev = dc.Context();
+        ASSERT_NE(pdev, nullptr);
+        EXPECT_EQ(pdev->escapeState.colorDevice, std::string(row.color) == "COLOR" ? 1u : 0u);
+        // Page colour is a function of protocol 2.1 devices.
+        pdev->escapeState.protocolVersion = 0x2010000;
+        ASSERT_EQ(Gate(dc, kXLGateOpen), 1);
+        EXPECT_EQ(XLIsCustomizable(pdev, 295), row.nupFixed ? 0 : 1);
+        EXPECT_EQ(XLIsCustomizable(pdev, 264), 1) << "the fixture has no image order";
+        EXPECT_EQ(XLCheckPrivateFunction(pdev, 4355, nullptr), row.pageColor ? 0 : -1);
+        EXPECT_EQ(Esc(dc, kXLPescSetPageColorMode, Bytes{0x01, 0x12}), row.pageColor ? 1 : 0);
+        EXPECT_EQ(Esc(dc, kXLPescLayout, Packet8(4868, 2)), row.nupFixed ? -5 : 1);
+        ASSERT_EQ(Esc(dc, kXLPescLayout, Packet8(4866, 4881)), 1);
+        const DWORD simplex = 3;
+        ASSERT_EQ(XLSetParam(16, pdev, &simplex), 0);
+        // An override held from before the gate saw the customisation meets the same check.
+        pdev->escapeState.nupOverride = 2;
+        XLSessionState session{};
+        ASSERT_EQ(XLApplyParamOverrides(&session, pdev, &pdev->escapeState), 0);
+        EXPECT_EQ(XLGetParam(pdev, 16, kXLTypeShort), 1u) << "the duplex override is applied";
+        EXPECT_EQ(XLGetParam(pdev, 295, kXLTypeUShort), row.nupFixed ? 1u : 2u);
+    }
 }
 
 TEST_F(XLEscapeTest, PageColourIsRefusedWhereTheDeviceForbidsIt)

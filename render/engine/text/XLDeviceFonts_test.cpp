@@ -344,7 +344,7 @@ TEST(XLDeviceFontsTest, TextOutputRecord)
     EXPECT_EQ(out.symbolSet, 590);
 }
 
-// The sample model's fonts: two offered, three text-output records; parameters 292 and 1343
+// The sample model's fonts: three offered, four text-output records; parameters 292 and 1343
 // switch the offer off; a default that names no font fails the DEVINFO.
 TEST(XLDeviceFontsTest, SampleModelFonts)
 {
@@ -355,10 +355,11 @@ TEST(XLDeviceFontsTest, SampleModelFonts)
     ASSERT_NE(pdev, nullptr);
     ASSERT_NE(pdev->deviceFonts, nullptr);
     const XLDeviceFontTables* t = pdev->deviceFonts;
-    ASSERT_EQ(t->offeredCount, 2);
+    ASSERT_EQ(t->offeredCount, 3);
     EXPECT_EQ(t->offered[0], 1);
     EXPECT_EQ(t->offered[1], 2);
-    ASSERT_EQ(t->allCount, 3);
+    EXPECT_EQ(t->offered[2], 4);
+    ASSERT_EQ(t->allCount, 4);
     ASSERT_NE(t->records[2], nullptr);
     EXPECT_EQ(std::u16string(t->records[2]->faceName), u"Helvetica Bd");
     EXPECT_EQ(std::u16string(
@@ -379,7 +380,7 @@ TEST(XLDeviceFontsTest, SampleModelFonts)
     EXPECT_EQ(d.cFonts, 0u);
     override(292, 0);
     ASSERT_TRUE(XLFillDevInfo(pdev, sizeof d, &d));
-    EXPECT_EQ(d.cFonts, 2u);
+    EXPECT_EQ(d.cFonts, 3u);
 }
 
 // The default font is the first device-data font with parameter 384's identifier; without one
@@ -428,7 +429,10 @@ TEST(XLDeviceFontsTest, SampleWidthsAreTheFreeFonts)
     {
         WORD record;
         const char* file;
-    } rows[] = {{1, "NimbusSans-Regular.otf"}, {2, "NimbusSans-Bold.otf"}, {0, "NimbusMonoPS-Regular.otf"}};
+    } rows[] = {{1, "NimbusSans-Regular.otf"},
+                {2, "NimbusSans-Bold.otf"},
+                {0, "NimbusMonoPS-Regular.otf"},
+                {3, "NimbusRoman-Regular.otf"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.file);
         const std::string path = std::string("/usr/share/fonts/opentype/urw-base35/") + row.file;

@@ -76,8 +76,9 @@ LONG GlyphWidth(XLFontMetrics* m, HGLYPH glyph)
 std::mutex g_defaultSetLock;
 FD_GLYPHSET* g_defaultSet = nullptr;
 
-// The glyph set of character set 128: a fixed area, filled once from the resource.
-constexpr size_t kGlyphSetArea = 64 * 1024;
+// The glyph set of character set 128: a fixed area, filled once from the resource. The whole of
+// code page 932 takes some 4,200 runs and 7,500 handles (about 96 KiB here).
+constexpr size_t kGlyphSetArea = 128 * 1024;
 alignas(8) BYTE g_kanjiArea[kGlyphSetArea];
 bool g_kanjiReady = false;
 

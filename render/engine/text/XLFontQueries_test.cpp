@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace {
@@ -141,7 +142,7 @@ protected:
         ASSERT_TRUE(m_sample.Build());
         m_dc = std::make_unique<plvrendertest::CDeviceContext>(&m_sample.Manager(), m_sample.Printer());
         ASSERT_NE(m_dc->Context(), nullptr);
-        ASSERT_EQ(m_dc->Context()->deviceFontCount, 2);
+        ASSERT_EQ(m_dc->Context()->deviceFontCount, 3);
     }
     // Offered font `face` (2: Helvetica) at `points` on a device of `dpi`.
     FONTOBJ* Font(ULONG face, double points, double dpi)
@@ -227,7 +228,7 @@ TEST_F(XLFontQueriesContextTest, GlyphMetricsAndRefusals)
     EXPECT_NEAR(widths[1], 222 * s * 16, 9);
 
     EXPECT_EQ(XLDrvQueryFontData(surface, font, QFD_GLYPHANDOUTLINE, 'A', &g, nullptr, 0), -1);
-    for (ULONG face : {0u, 3u}) {
+    for (ULONG face : {0u, 4u}) {
         SetLastError(0);
         FONTOBJ* other =
             PlvDeviceFontCreate(face ? face : 1, XLFontIfi(m_dc->Context()->deviceFonts->metrics[0]),
@@ -252,8 +253,9 @@ TEST_F(XLFontQueriesContextTest, GlyphSets)
     FD_GLYPHSET* set = XLDrvQueryFontTree(m_dc->Context(), 1);
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(XLDrvQueryFontTree(m_dc->Context(), 2), set);
+    EXPECT_EQ(XLDrvQueryFontTree(m_dc->Context(), 3), set);
     EXPECT_EQ(XLDrvQueryFontTree(m_dc->Context(), 0), nullptr);
-    EXPECT_EQ(XLDrvQueryFontTree(m_dc->Context(), 3), nullptr);
+    EXPECT_EQ(XLDrvQueryFontTree(m_dc->Context(), 4), nullptr);
     EXPECT_EQ(set->cGlyphsSupported, 256u);
     // The euro sign is byte 0x80 of code page 1252; 'A' is 0x41.
     bool euro = false, letter = false;
@@ -266,6 +268,54 @@ TEST_F(XLFontQueriesContextTest, GlyphSets)
     }
     EXPECT_TRUE(euro);
     EXPECT_TRUE(letter);
+}
+
+// A font of character set 128 answers the Shift JIS glyph set of the model's string library: the
+// whole of code page 932, single bytes and double bytes, loaded once.
+TEST_F(XLFontQueriesContextTest, ShiftJisGlyphSetFromTheStringLibrary)
+{
+    // The sample model's fonts are Latin: its first font stands for a font of set 128.
+    IFIMETRICS* ifi = XLFontIfi(m_dc->Context()->deviceFonts->metrics[0]);
+    const BYTE charset = ifi->jWinCharSet;
+    ifi->jWinCharSet = 128;
+    XLFreeGlyphSets();
+    FD_GLYPHSET* set = XLDrvQueryFontTree(m_dc->Context(), 1);
+    ifi->jWinCharSet = charset;
+    ASSERT_NE(set, nullptr);
+    EXPECT_NE(set, XLGetDefaultGlyphSet());
+    EXPECT_GT(set->cGlyphsSupported, 7000u);
+    EXPECT_GT(set->cRuns, 4000u);
+    ULONG counted = 0;
+    std::map<WCHAR, HGLYPH> codes;
+    for (ULONG i = 0; i < set->cRuns; ++i) {
+        const WCRUN& run = set->awcrun[i];
+        if (i > 0) {
+            EXPECT_GT(run.wcLow, set->awcrun[i - 1].wcLow + set->awcrun[i - 1].cGlyphs - 1);
+        }
+        for (USHORT k = 0; k < run.cGlyphs; ++k) codes[static_cast<WCHAR>(run.wcLow + k)] = run.phg[k];
+        counted += run.cGlyphs;
+    }
+    EXPECT_EQ(counted, set->cGlyphsSupported);
+    struct CRow
+    {
+        WCHAR character;
+        HGLYPH code;
+    };
+    // ASCII, a half-width katakana, the ideographic space, hiragana, the first kanji of level
+    // 1 and of level 2, a full-width letter.
+    for (const CRow row : {CRow{u'A', 0x41}, CRow{u'ｱ', 0xB1}, CRow{u'　', 0x8140}, CRow{u'あ', 0x82A0},
+                           CRow{u'亜', 0x889F}, CRow{u'弌', 0x989F}, CRow{u'Ａ', 0x8260}}) {
+        const unsigned shown = row.character;
+        ASSERT_EQ(codes.count(row.character), 1u) << std::hex << shown;
+        EXPECT_EQ(codes[row.character], row.code) << std::hex << shown;
+    }
+    EXPECT_EQ(codes.count(0xE000), 0u) << "no private-use character";
+    EXPECT_EQ(codes.count(0x0A), 0u) << "no control character";
+    // Loaded once: a second query answers the same area.
+    ifi->jWinCharSet = 128;
+    EXPECT_EQ(XLDrvQueryFontTree(m_dc->Context(), 1), set);
+    ifi->jWinCharSet = charset;
+    XLFreeGlyphSets();
 }
 
 // The shell's font-tree hook: glyph sets, the kerning pairs of the metrics block, and refusals.

@@ -213,7 +213,7 @@ TEST(XLFontSubstTest, SampleModelSubstitution)
     } rows[] = {
         {"table: sans", 3, 2, {"DejaVuSans.ttf", u"DejaVu Sans", 0}, 1},
         {"table: bold sans", 3, 2, {"DejaVuSans-Bold.ttf", u"DejaVu Sans", 0}, 2},
-        {"table: serif, not listed, downloaded", 3, 2, {"DejaVuSerif.ttf", u"DejaVu Serif", 0}, 0xFFFF},
+        {"table: serif", 3, 2, {"DejaVuSerif.ttf", u"DejaVu Serif", 0}, 3},
         {"table: mono", 3, 2, {"DejaVuSansMono.ttf", u"DejaVu Sans Mono", 0}, 0},
         {"table: not listed, downloaded", 3, 2, {"DejaVuSans.ttf", u"Plv Missing", 0}, 0xFFFF},
         {"scoring: not listed, some font", 3, 0, {"DejaVuSans.ttf", u"Plv Missing", 0}, 0xFFFE},
