@@ -73,6 +73,7 @@ LONG GlyphWidth(XLFontMetrics* m, HGLYPH glyph)
     return XLFontIfi(m)->fwdAveCharWidth;
 }
 
+// The default glyph set and the character-set-128 area below, with its ready flag.
 std::mutex g_defaultSetLock;
 FD_GLYPHSET* g_defaultSet = nullptr;
 
@@ -213,6 +214,9 @@ FD_GLYPHSET* XLDrvQueryFontTree(XLPDEV* pdev, ULONG face)
     XLFontMetrics* m = XLOfferedFont(pdev, face);
     if (!m) return nullptr;
     if (XLFontIfi(m)->jWinCharSet != 128) return XLGetDefaultGlyphSet();
+    // The area is shared by every context and filled once: the same lock as its release, so
+    // that it is never refilled under a context that still reads it.
+    const std::lock_guard<std::mutex> lock(g_defaultSetLock);
     if (g_kanjiReady) return reinterpret_cast<FD_GLYPHSET*>(g_kanjiArea);
     HMODULE module = XLGetResourceModule();
     HRSRC found = module ? FindResourceW(module, MAKEINTRESOURCEW(6), MAKEINTRESOURCEW(260)) : nullptr;
