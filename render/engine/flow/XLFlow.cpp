@@ -125,7 +125,7 @@ int XLStartJob(XLPDEV* pdev)
     pdev->savedSession = pdev->session;
     if (result == 0) {
         result = XLResetPageStateCache(pdev);
-        if (result == 0 && !pdev->docSettings.deferJobStart && !pdev->docSettings.formJob)
+        if (result == 0 && !pdev->docSettings.deferJobStart)
             result = XLWriteJobStart(pdev, 0);
     }
     if (result != 0) {
