@@ -135,9 +135,9 @@ int XLWideToAnsiCopy(const WCHAR* text, char* buffer, DWORD size)
 
 WORD XLBookletSheetCount(const XLDocSettings& settings, WORD storedPages)
 {
-    if (settings.deviceBookletFinishing != 1) return 0;
-    // The count of a booklet without stored pages wraps as the device has always read it; a
-    // job without stored pages never finishes as a booklet, so nothing depends on the value.
+    // Without stored pages there is no booklet to count: n would wrap to 65535 and tell the
+    // device -32768 sheets.
+    if (settings.deviceBookletFinishing != 1 || storedPages == 0) return 0;
     const WORD n = static_cast<WORD>(storedPages - 1);
     const int count = settings.bookletCover ? ((n + 6) / 4) * 2 - 1 : ((n + 4) / 4) * 2;
     return static_cast<WORD>(count);

@@ -78,7 +78,7 @@ int XLWriteDeviceAttrSR(XLPDEV* pdev, int, int);
 // The universal exit into `buffer` (at least 10 bytes); its length 9.
 int XLFormatUEL(char* buffer);
 // The booklet sheet count the job header tells the device when it finishes the booklet; 0
-// otherwise. The value is 16 bits wide as the device reads it.
+// otherwise and for a job without stored pages. The value is 16 bits wide as the device reads it.
 WORD XLBookletSheetCount(const XLJobSettings& settings, WORD storedPages);
 // The UTF-16 `text` in the ANSI code page into `buffer` (`size` bytes, terminated); its length,
 // -340 when the text cannot be converted, -310 when the copy fails (no room), -320 for a

@@ -13,6 +13,7 @@
 #include "render/testhelpers/pclxl_decoder.h"
 
 #include "framework/ddm/testhelpers/ddm_models.h"
+#include "framework/jobheader/CJobInfo.h"
 
 #include "platform/registry.h"
 #include "platform/settings.h"
@@ -146,7 +147,7 @@ TEST_F(XLJobStreamTest, WholeJobsInOrder)
 }
 
 // The stream header line for parameter 8205 below, at, between and above its range, and on a
-// system that reports version 6.1.
+// system that reports version 6.1; the trailer's PDL line carries the same clamped version.
 TEST_F(XLJobStreamTest, StreamHeaderLine)
 {
     struct Row
@@ -154,12 +155,13 @@ TEST_F(XLJobStreamTest, StreamHeaderLine)
         DWORD protocol;
         const char* os;
         const char* line;
+        const char* pdl;
     } rows[] = {
-        {0x1000000, "6.1.7601", ") HP-PCL XL;2;1;ZQQMV2-0.0.0,WINNT-6.1,QMV2DRV-6.9.0.4\n"},
-        {0x2000000, "6.1.7601", ") HP-PCL XL;2;1;ZQQMV2-0.0.0,WINNT-6.1,QMV2DRV-6.9.0.4\n"},
-        {0x2000102, "6.1.7601", ") HP-PCL XL;2;1;ZQQMV2-0.1.2,WINNT-6.1,QMV2DRV-6.9.0.4\n"},
-        {0x2010000, "10.0.19045", ") HP-PCL XL;2;1;ZQQMV2-1.0.0,WINNT-a.0,QMV2DRV-6.9.0.4\n"},
-        {0x3000000, "6.1.7601", ") HP-PCL XL;2;1;ZQQMV2-1.0.0,WINNT-6.1,QMV2DRV-6.9.0.4\n"},
+        {0x1000000, "6.1.7601", ") HP-PCL XL;2;1;ZQQMV2-0.0.0,WINNT-6.1,QMV2DRV-6.9.0.4\n", "0.0.0"},
+        {0x2000000, "6.1.7601", ") HP-PCL XL;2;1;ZQQMV2-0.0.0,WINNT-6.1,QMV2DRV-6.9.0.4\n", "0.0.0"},
+        {0x2000102, "6.1.7601", ") HP-PCL XL;2;1;ZQQMV2-0.1.2,WINNT-6.1,QMV2DRV-6.9.0.4\n", "0.1.2"},
+        {0x2010000, "10.0.19045", ") HP-PCL XL;2;1;ZQQMV2-1.0.0,WINNT-a.0,QMV2DRV-6.9.0.4\n", "1.0.0"},
+        {0x3000000, "6.1.7601", ") HP-PCL XL;2;1;ZQQMV2-1.0.0,WINNT-6.1,QMV2DRV-6.9.0.4\n", "1.0.0"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.line);
@@ -169,21 +171,25 @@ TEST_F(XLJobStreamTest, StreamHeaderLine)
         ASSERT_NE(pdev, nullptr);
         CSpoolJob job(m_sample.Printer(), "header-line.prn");
         ASSERT_TRUE(OEMStartDoc(dc.Surface(), u"Header line", job.Id()));
+        // The job's captured parameters, with the protocol version in the place of one that
+        // this job does not read.
+        XLInitParamOverrides(pdev, true);
+        ASSERT_EQ(pdev->overrides[11].id, 291);
+        CaptureParam(pdev, 11, 8205, kXLTypeULong, row.protocol);
         ASSERT_TRUE(OEMStartPage(dc.Surface()));
         ASSERT_EQ(XLEnsurePageStarted(pdev), 0);
-        // A second line after the job's own, for the captured protocol version.
-        CaptureParam(pdev, 0, 8205, kXLTypeULong, row.protocol);
-        ASSERT_EQ(XLWriteStreamHeader(pdev), 0);
-        EXPECT_EQ(XLAbortJob(pdev), 0);
-        EXPECT_TRUE(OEMEndDoc(dc.Surface(), 0));
+        ASSERT_TRUE(OEMSendPage(dc.Surface()));
+        ASSERT_TRUE(OEMEndDoc(dc.Surface(), 0));
         dc.Disable();
-        const std::vector<BYTE> bytes = job.Finish();
-        const std::string text(bytes.begin(), bytes.end());
-        const size_t first = text.find(") HP-PCL XL;");
-        ASSERT_NE(first, std::string::npos);
-        const size_t second = text.find(") HP-PCL XL;", first + 1);
-        ASSERT_NE(second, std::string::npos);
-        EXPECT_EQ(text.substr(second, std::strlen(row.line)), row.line);
+        const plvrendertest::CXLDecoded decoded = plvrendertest::DecodeJob(job.Finish());
+        EXPECT_TRUE(plvrendertest::IsJobFrame(decoded));
+        EXPECT_EQ(decoded.streamHeader, row.line);
+        const std::vector<std::string> lines = plvrendertest::JobInfoLines(decoded.trailer);
+        EXPECT_TRUE(std::find(lines.begin(), lines.end(), std::string("PDLTYPE=PDL[PCLXL]:VERSION[") + row.pdl + "]") !=
+                    lines.end());
+        const plvrendertest::CRendering rendering = plvrendertest::RenderJob(job.Path());
+        EXPECT_TRUE(rendering.ok) << rendering.output;
+        EXPECT_EQ(rendering.pages.size(), 1u);
     }
     PlvClearSetting("OsReportedVersion");
 }
@@ -364,8 +370,8 @@ TEST(XLJobInfoLinesTest, ValueRules)
     }
 }
 
-// The booklet sheet count of the header: 0 unless the device finishes the booklet; a booklet
-// without stored pages wraps to 65535 stored pages minus one.
+// The booklet sheet count of the header: 0 unless the device finishes the booklet, and 0 for a
+// booklet without stored pages (whose count would otherwise wrap to -32768).
 TEST(XLJobHeaderTest, BookletSheetCount)
 {
     XLDocSettings s{};
@@ -373,7 +379,8 @@ TEST(XLJobHeaderTest, BookletSheetCount)
     s.deviceBookletFinishing = 1;
     EXPECT_EQ(XLBookletSheetCount(s, 8), 4);  // n = 7: (11 / 4) * 2
     EXPECT_EQ(XLBookletSheetCount(s, 9), 6);  // n = 8: (12 / 4) * 2
-    EXPECT_EQ(static_cast<SHORT>(XLBookletSheetCount(s, 0)), -32768);
+    EXPECT_EQ(XLBookletSheetCount(s, 0), 0);
+    EXPECT_EQ(XLBookletSheetCount(s, 1), 2); // n = 0: (4 / 4) * 2
     s.bookletCover = 1;
     EXPECT_EQ(XLBookletSheetCount(s, 8), 5);  // n = 7: (13 / 4) * 2 - 1
 }
@@ -545,6 +552,24 @@ TEST_F(XLJobStreamTest, Bridges)
     EXPECT_TRUE(plvtest::IsPjlText(header, header.find("\r\n") != std::string::npos ? "\r\n" : "\n"));
     COemPDEVUni empty;
     EXPECT_EQ(OemMakeJclHeader(&empty, &bytes, &length, 1, &sheets), 0);
+
+    // The job type of a record, and its texts at their places; nothing is cut.
+    Zqpf::CJobInfo record;
+    record.SetDeviceModelMgr(&m_sample.Manager());
+    ASSERT_TRUE(record.SetItemString(Zqpf::CJobInfo::JobType, "SecurePrint"));
+    ASSERT_TRUE(record.SetItemW(Zqpf::CJobInfo::UserName, u"Ada"));
+    ASSERT_TRUE(record.SetItemW(Zqpf::CJobInfo::HostName, std::u16string(300, u'h')));
+    char type[kOemJobTypeBytes] = {'x'};
+    EXPECT_EQ(OemGetJobTypeText(type, nullptr), 0);
+    EXPECT_EQ(type[0], 'x');
+    ASSERT_EQ(OemGetJobTypeText(type, &record), 1);
+    EXPECT_STREQ(type, "SecurePrint");
+    std::vector<BYTE> strings(kOemJobInfoStringsSize, 0xEE);
+    EXPECT_EQ(OemGetJobInfoStrings(nullptr, strings.data()), 0);
+    ASSERT_EQ(OemGetJobInfoStrings(&record, strings.data()), 1);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(strings.data() + 1076)), u"Ada");
+    EXPECT_EQ(strings[0], 0); // the host name does not fit its 522 bytes: left out
+    EXPECT_EQ(strings[1], 0);
 
     // The font records: a name that is no text of code page 932 (0xEF leads no character
     // there) is read as UTF-8.

@@ -417,14 +417,9 @@ int OemMakeJclHeader(COemPDEVUni* pdev, BYTE** bytes, DWORD* length, int which, 
 
 int OemGetJobTypeText(char* buffer, const Zqpf::CJobInfo* record)
 {
-    if (!buffer) return 1;
-    buffer[0] = 0;
-    if (!record) return 1;
-    const std::string type = record->GetItemString(Zqpf::CJobInfo::JobType);
-    const size_t n = std::min<size_t>(type.size(), 255);
-    std::memcpy(buffer, type.data(), n);
-    buffer[n] = 0;
-    return 1;
+    if (!buffer || !record) return 0;
+    // A cut job type would name another type: a text that does not fit is not handed out.
+    return CopyOut(record->GetItemString(Zqpf::CJobInfo::JobType), kOemJobTypeBytes, buffer);
 }
 
 int OemGetJobInfoStrings(const Zqpf::CJobInfo* record, BYTE* out)

@@ -68,8 +68,9 @@ int OemMakeJclHeader(COemPDEVUni* pdev, BYTE** bytes, DWORD* length, int which, 
 // output drops the offset stacking ("OffsetStacking" "None").
 void PrepareHeaderSettings(Zqpf::IDeviceModelMgr* model, Zqpf::CJobInfo* record);
 
-// The job type text (item 17) of the job-information record into `buffer` (256 bytes, cut to
-// fit and terminated; empty without a record); always 1.
+// The job type text (item 17) of the job-information record into `buffer` (256 bytes) with its
+// terminator; 1, or 0 (the buffer untouched) without a record or when the text does not fit.
+inline constexpr DWORD kOemJobTypeBytes = 256;
 int OemGetJobTypeText(char* buffer, const Zqpf::CJobInfo* record);
 // The record's host name, item 2, item 6, user name and item 4 as UTF-16 texts at their fixed
 // places of the 2112-byte `out` (0/522, 522/522, 1044/32, 1076/514, 1590/522: offset and bytes);
