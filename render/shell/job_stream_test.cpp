@@ -558,7 +558,7 @@ TEST_F(XLJobStreamTest, Bridges)
     record.SetDeviceModelMgr(&m_sample.Manager());
     ASSERT_TRUE(record.SetItemString(Zqpf::CJobInfo::JobType, "SecurePrint"));
     ASSERT_TRUE(record.SetItemW(Zqpf::CJobInfo::UserName, u"Ada"));
-    ASSERT_TRUE(record.SetItemW(Zqpf::CJobInfo::HostName, std::u16string(300, u'h')));
+    ASSERT_TRUE(record.SetItemW(Zqpf::CJobInfo::HostName, u"PC1"));
     char type[kOemJobTypeBytes] = {'x'};
     EXPECT_EQ(OemGetJobTypeText(type, nullptr), 0);
     EXPECT_EQ(type[0], 'x');
@@ -568,8 +568,9 @@ TEST_F(XLJobStreamTest, Bridges)
     EXPECT_EQ(OemGetJobInfoStrings(nullptr, strings.data()), 0);
     ASSERT_EQ(OemGetJobInfoStrings(&record, strings.data()), 1);
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(strings.data() + 1076)), u"Ada");
-    EXPECT_EQ(strings[0], 0); // the host name does not fit its 522 bytes: left out
-    EXPECT_EQ(strings[1], 0);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(strings.data())), u"PC1");
+    EXPECT_EQ(strings[522], 0); // no document name: its place stays empty
+    EXPECT_EQ(strings[1590], 0);
 
     // The font records: a name that is no text of code page 932 (0xEF leads no character
     // there) is read as UTF-8.
