@@ -543,6 +543,14 @@ int XLJobInfoAddPageEntry(XLPDEV* pdev, int custom, LONG mediaSource, BYTE color
     return 0;
 }
 
+void XLJobInfoSetPageColor(XLPDEV* pdev)
+{
+    if (!pdev || !pdev->jobInfo || pdev->docSettings.colorMode != 0) return;
+    XLJobInfoPage* page = CurrentPage(pdev->jobInfo);
+    if (!page || page->mode != kXLPageModeMonochrome) return;
+    if (pdev->pageColorMode != 1 && pdev->pageColorDecided == 2) page->mode = kXLPageModeColor;
+}
+
 int XLJobInfoAddDataBlockPage(XLPDEV* pdev, LONG paperCode)
 {
     if (!pdev || !pdev->jobInfo) return -1;

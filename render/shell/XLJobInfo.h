@@ -169,6 +169,9 @@ int XLJobInfoCreateFor(XLPDEV* pdev);
 // about to be written; `custom` marks a size of the user's own. A form-registration job
 // records only its first page. 0, -1 without a collector or when the entry cannot be added.
 int XLJobInfoAddPageEntry(XLPDEV* pdev, int custom, LONG mediaSource, BYTE colorKind);
+// At the end of a sheet side: a job whose colour is decided page by page records the side as
+// colour once the colour detection saw colour on it (its header went out before the drawing).
+void XLJobInfoSetPageColor(XLPDEV* pdev);
 // The page entry of the pending session data block (paper code 2 A4, 0 Letter, else none);
 // it counts one sheet. 0 or -1.
 int XLJobInfoAddDataBlockPage(XLPDEV* pdev, LONG paperCode);

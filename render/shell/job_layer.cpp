@@ -389,6 +389,7 @@ int XLEndPhysicalPage(XLPDEV* pdev)
 {
     if (!pdev) return -1;
     if (!(pdev->jobFlags & kXLJobPhysicalPage)) return 0;
+    XLJobInfoSetPageColor(pdev);
     if (XLWriteTraceComment(pdev, u"EndPage of Physical", kXLTraceElapsed) != 0 || XLWritePageEnd(pdev) != 0 ||
         XLStoreSheetEnd(pdev) != 0)
         return -1;

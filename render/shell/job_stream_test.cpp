@@ -279,6 +279,21 @@ TEST(XLJobInfoLinesTest, PagesAndPieces)
                                                "PAGEINFO=SIZE[0.0X0.0]:MODE[MONOCHROME]:INTRAY[3]:DUPLEX[SIMPLEX]"}));
     EXPECT_EQ(lines[lines.size() - 2], "PAGEINFOEND");
 
+    // A job whose colour is decided page by page: a side on which colour was seen is a colour
+    // page; one the detection found gray stays monochrome.
+    CInfoContext automatic;
+    automatic.AddPage(1);
+    automatic.pdev.pageColorDecided = 2;
+    automatic.pdev.pageColorMode = 1;
+    XLJobInfoSetPageColor(&automatic.pdev);
+    automatic.AddPage(1);
+    automatic.pdev.pageColorMode = 0;
+    XLJobInfoSetPageColor(&automatic.pdev);
+    XLJobInfoCollect(&automatic.pdev);
+    lines = automatic.Lines();
+    EXPECT_TRUE(HasLine(lines, "PAGEINFO=SIZE[0.0X0.0]:MODE[MONOCHROME]:INTRAY[1]:DUPLEX[SIMPLEX]"));
+    EXPECT_TRUE(HasLine(lines, "PAGEINFO=SIZE[0.0X0.0]:MODE[COLOR]:COLORS[0]:INTRAY[1]:DUPLEX[SIMPLEX]"));
+
     CInfoContext many;
     for (LONG n = 1; n <= 1601; ++n) many.AddPage(1, n % 2 ? 1 : 4);
     ASSERT_EQ(many.pdev.jobInfo->pages.blocksInUse, 2u);
