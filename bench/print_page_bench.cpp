@@ -4,7 +4,10 @@
 // Ghostscript writing the same page with its pxlcolor and pxlmono devices from the PDF that
 // rsvg-convert makes of the SVG. Each side prints a document of many copies of the page in one
 // process, so that its start-up is shared, and reports the time and the bytes per page; ours
-// should take less of both. Run it in a build without the sanitizers.
+// should take less of both. A second pair prints one document of the distinct sample pages, each
+// once, as a whole job both ways (our job with its PJL header and trailer, Ghostscript's from the
+// PDF of the same SVG pages) and reports the whole job's time and bytes. Run it in a build
+// without the sanitizers.
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
@@ -13,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -109,8 +113,57 @@ void BM_GhostscriptDeviceFonts(benchmark::State& state, const char* device)
     GhostscriptPages(state, device, "device_fonts");
 }
 
+// The distinct sample pages, in the order the document prints them.
+constexpr const char* kDocumentPages[] = {"shapes", "text", "paragraphs", "clipped", "rotated", "bench"};
+
+std::string SamplePage(const char* name, const char* extension)
+{
+    return std::string(PLV_SOURCE_DIR) + "/host/testdata/pages/" + name + "." + extension;
+}
+
+// Runs `command` once an iteration; the counters say for the whole job.
+void RunDocument(benchmark::State& state, const std::string& command, const std::string& output)
+{
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) {
+            state.SkipWithError(("failed: " + command).c_str());
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["pages"] = static_cast<double>(std::size(kDocumentPages));
+    state.counters["job_bytes"] = static_cast<double>(FileSize(output));
+}
+
+void BM_MainJobDocument(benchmark::State& state)
+{
+    const std::string root = Folder() + "/root", job = Folder() + "/document.prn";
+    std::string command = "PLV_ROOT=" + root + " " + PLV_HOST + " --print";
+    for (const char* page : kDocumentPages) command += " " + SamplePage(page, "emf");
+    RunDocument(state, command + " -o " + job, job);
+}
+
+void BM_GhostscriptDocument(benchmark::State& state)
+{
+    const std::string pdf = Folder() + "/document.pdf", job = Folder() + "/document.pxl";
+    if (FileSize(pdf) <= 0) {
+        std::string make = "rsvg-convert -f pdf";
+        for (const char* page : kDocumentPages) make += " " + SamplePage(page, "svg");
+        if (std::system((make + " -o " + pdf).c_str()) != 0) {
+            state.SkipWithError("rsvg-convert could not make the PDF");
+            return;
+        }
+    }
+    RunDocument(state,
+                "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pxlcolor -r600 -sPAPERSIZE=a4 -sOutputFile=" + job + " " + pdf,
+                job);
+}
+
 } // namespace
 
+BENCHMARK(BM_MainJobDocument)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GhostscriptDocument)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MainJob)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_Ghostscript, pxlcolor, "pxlcolor")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_Ghostscript, pxlmono, "pxlmono")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

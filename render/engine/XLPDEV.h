@@ -100,6 +100,83 @@ struct XLDocSettings
     DWORD switchBookletHeaderFooter;
     DWORD formFileDisabled;  // the form file of the job is not kept
     DWORD dualColorPrint;    // "DualColorPrint" is "On"
+    // The system's version (left as it was when it cannot be read).
+    WORD osMajorVersion, osMinorVersion;
+    WORD duplexMode;             // parameter 16: 1 one-sided, 2 two-sided
+    // Poster (parameter 321 is 1): tiles across and down, always equal (parameter 296).
+    LONG poster;
+    WORD posterColumns, posterRows;
+    LONG posterOption;           // parameter 1285
+    LONG bookletKind;            // 1-byte parameter 446: 0, 1 or 2
+    WORD sheetsPerSignature;     // parameter 4364 for kind 1, 323 for kind 2
+    LONG imposeSwap;             // set when a booklet store starts
+    LONG bookletCover;           // a separator sheet comes first in the booklet
+    LONG deviceBookletFinishing; // the device folds and staples the booklet
+    LONG stampMode;              // parameter 1287
+    LONG outputSizeIsInitial;    // the output paper (parameter 262) is "INITIAL"; 0 with N-up or booklet
+    LONG perSheetSource;         // the media source is chosen for every sheet
+    LONG formOverlay;            // parameter 339 is 1 and the form name (340) is not empty
+    LONG separatorMode;          // separator or interposer sheets: 0 none, 1, 2
+    LONG formOverlayAtPageStart; // always 1
+    WORD stapleEdge, punchEdge;  // effective parameters 326 and 344
+    LONG option383, option387;   // effective parameters 383 and 387 are 1
+    LONG markingActive;          // effective parameter 1339 and the marking data is there
+    WORD separatorTray;          // the effective tray parameter of the separator mode (333 or 407)
+    LONG option5149;             // 1-byte parameter 5149 is 1 outside a form-registration job
+    LONG collate;                // effective parameter 18 is 1
+    LONG option1320;             // effective parameter 1320 is 1 (toner save)
+    // 0 normal, 1 secure print, 2 sample print, 3 save to mailbox, 4 fax, 5 delayed print.
+    LONG jobKind;
+    LONG option1313;             // slip sheets: 0 off, 1 empty, 2 copies (parameter 441)
+    LONG markingEnabled, markingOutputCount;
+    LONG interposerEndSheet, interposerInsert;
+    WORD interposerEndSheetTray, interposerInsertTray; // effective parameters 408 and 409
+    WORD interposerInsertSheets[20];                    // 1 = the first sheet (1834 to 1853)
+    LONG trimImagesToClip;       // effective parameter 29253
+    LONG stapleInMenu;           // "StapleInMenu" is not "Off"
+    LONG punchInMenu;            // "PunchHoleInMenu" is not "None"
+    LONG sessionFaceCode;        // the session's face code
+    // The extended job-information comment ("pfsst_PJLJobInfoCommentExtention" is "On") and
+    // what only it reads.
+    LONG biFoldStaple;           // "FoldingType" is "BiFoldAndStapleMultiple"
+    WORD stapleCode;             // the staple position code
+    BYTE option445;              // effective parameter 445: the punch holes
+    WORD punchCode;              // the punch position code
+    LONG mixSizeCode;            // 1, 2 or 3
+    LONG jobInfoExtension;
+};
+// The record's name in the job layer.
+using XLJobSettings = XLDocSettings;
+
+// The settings part of the layout state that the session's snapshot fills (the page layer
+// keeps it in every XLLayoutState it hands out).
+struct XLLayoutSettings
+{
+    BYTE flipMode;           // effective parameter 437: 0 to 3
+    LONG duplexDirection;    // 0 simplex, 1 short edge (tumble), 2 long edge
+    LONG offsetMode;         // the binding margin: 0 none, 1 left, 2 right, 3 bottom, 4 top
+    WORD offsetValue1, offsetValue2; // parameters 268 and 269 with a binding margin
+    LONG zoomOn;             // parameter 1281
+    WORD zoomPercent;        // 25..400
+    LONG zoomExtra;
+    WORD scaleX, scaleY;     // hundredths of a percent, 2500..40000
+    LONG option1283;
+    LONG nupOrder;           // parameter 264: 0 to 6
+    WORD pagesPerSheet;      // parameter 295
+    LONG nupRotated;         // 2, 8 or 32 pages a sheet: the cells lie across the sheet
+    WORD nupColumns, nupRows;
+    LONG landscape;          // parameter 294, else 7: 1 portrait (0), 2 landscape (1)
+    LONG cellLandscape;      // landscape exclusive-or nupRotated
+    WORD resolutionX, resolutionY;
+    LONG creepOn;            // parameter 1363 (booklet)
+    LONG bookletNup;         // a booklet of more than one page a sheet
+    LONG option1291, option1292;
+    WORD value324;
+    LONG bookletBinding;     // parameter 322: 0 gives 1, 1 gives 2 (booklet)
+    WORD creepSize, creepMargin;
+    WORD posterColumns, posterRows;
+    LONG option382, option387, option459;
+    WORD value460, value461;
 };
 
 // State the session set-up builds (the protocol version and what the overrides decide).
@@ -358,6 +435,12 @@ struct XLPDEV
     // The census of the page's distinct colours, kept while the detection is asked to collect
     // (an XLColorList, freed with the job's resources).
     void* colorCensus;
+    // The layout settings of the session and the face code of the current sheet (0 to 4).
+    XLLayoutSettings layoutSettings;
+    LONG faceCode;
+    // The pending session data block's length, beside its pointer, and its paper code.
+    DWORD pendingSessionLength;
+    LONG pendingSessionPaper;
     DWORD trailingMagic;
 };
 

@@ -25,13 +25,12 @@
 #include "render/engine/trace/trace_log.h"
 #include "render/shell/COemPDEVUni.h"
 #include "render/shell/XLJobInfo.h"
+#include "render/shell/oem_bridges.h"
 #include "render/shell/draw_layer.h"
 #include "render/shell/page_store.h"
 #include "render/shell/image_blit.h"
 #include "render/shell/transparent_blit.h"
 
-#include "framework/jobheader/CJobInfo.h"
-#include "framework/jobheader/CPjlMaker.h"
 #include "framework/model/devcaps/device_caps.h"
 #include "framework/model/manager/CDeviceModelMgr.h"
 #include "framework/settings/document_file.h"
@@ -43,6 +42,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -80,96 +80,6 @@ DWORD XLGetProtocolVersion(XLPDEV* pdev, const XLSessionState* session, const BY
     return std::clamp<DWORD>(static_cast<DWORD>(XLGetParam(pdev, 8205, kXLTypeULong)), kVersionLow, kVersionHigh);
 }
 
-int XLReadJobSettings(XLPDEV* pdev, DWORD protocolVersion)
-{
-    if (!pdev) return -1;
-    XLDocSettings& s = pdev->docSettings;
-    s.protocolVersion = protocolVersion;
-    s.formJob = XLGetParam(pdev, 336, kXLTypeUShort) == 1 ? 1 : 0;
-    s.deferJobStart = 0;
-    s.newSectionCommand = XLHasCapSupport(pdev, 0xFFFF003C) ? 1 : 0;
-    s.deviceAttrSR1 = static_cast<SHORT>(XLGetParam(pdev, 1293, kXLTypeFlag) == 1 ? 1 : 0);
-    s.deviceAttrSR2 = static_cast<SHORT>(XLGetParam(pdev, 1294, kXLTypeFlag) == 1 ? 1 : 0);
-    COemPDEVUni* shell = pdev->pluginPdev;
-    Zqpf::CDeviceModelMgr* model = shell ? shell->m_pDeviceModel : nullptr;
-    std::string option;
-    s.emphasisMode = 0;
-    if (model && model->GetOptionString("UniversalEmphasisPrint", option) == S_OK)
-        s.emphasisMode = option == "ShadeRedTextLight" ? 1 : option == "ShadeRedTextDark" ? 2
-                                                     : option == "UnderlineRedText"   ? 3
-                                                                                       : 0;
-    s.transparentMethod = 0;
-    if (model && model->GetOptionString("TransparentProcessMethod", option) == S_OK)
-        s.transparentMethod = option == "Type1" ? 1 : option == "Type2" ? 3 : option == "Type3" ? 2 : 0;
-    std::memset(s.printerName, 0, sizeof s.printerName);
-    if (CXLBufferPtr<PRINTER_INFO_5W> info{XLGetPrinterInfo5(pdev->printer)}; info && info->pPrinterName)
-        for (size_t i = 0; info->pPrinterName[i] && i < 63; ++i) s.printerName[i] = info->pPrinterName[i];
-    const UINT_PTR copies = XLGetEffectiveParam(pdev, 12, kXLTypeShort, 2);
-    s.copies = copies == kXLParamUnavailable || copies == 0 ? 1 : static_cast<WORD>(copies);
-    // Collated copies the device does not make itself are made here, from the stored pages. The
-    // job header tells the device to collate them by "DeviceCollate"; the same setting decides
-    // here, so that the copies are made once, by the device or by the driver.
-    const bool deviceCollates =
-        model && model->GetOptionString("DeviceCollate", option) == S_OK && option == "True";
-    s.driverCollate = s.copies != 1 && XLGetEffectiveParam(pdev, 18, kXLTypeShort, 2) == 1 && model &&
-                              XLGetParam(pdev, 8206, kXLTypeFlag) == 0 && !deviceCollates
-                          ? 1
-                          : 0;
-    const UINT_PTR reverse = XLGetEffectiveParam(pdev, 1312, kXLTypeFlag, 4);
-    s.reverseOrder = reverse == kXLParamUnavailable ? 0 : static_cast<LONG>(reverse);
-    // A form-registration job is captured as it is drawn; its pages are never stored.
-    s.replayAtJobEnd = !s.formJob && (s.driverCollate || s.reverseOrder) ? 1 : 0;
-    // Dual-colour printing: one printing colour for every colour of the job.
-    s.dualColor = 0;
-    s.dualColorSaturation = 0;
-    s.dualColorPrint = 0;
-    if (model && model->GetOptionString("DualColorPrint", option) == S_OK && option == "On") {
-        s.dualColorPrint = 1;
-        std::string color;
-        if (model->GetOptionString("OutputColor", color) == S_OK)
-            s.dualColor = color == "DualColorRed"       ? 1
-                          : color == "DualColorBlue"    ? 2
-                          : color == "DualColorGreen"   ? 3
-                          : color == "DualColorCyan"    ? 4
-                          : color == "DualColorMagenta" ? 5
-                          : color == "DualColorYellow"  ? 6
-                                                        : 0;
-        s.dualColorSaturation =
-            model->GetOptionString("DualColorMode", option) == S_OK && option == "Saturation" ? 1 : 0;
-    }
-    // The output colour: automatic for 0, 3 with the tolerance and the dual-colour modes.
-    const DWORD output = static_cast<DWORD>(XLGetParam(pdev, 270, kXLTypeUShort));
-    s.grayTolerance = XLGetParam(pdev, 1289, kXLTypeFlag) != 0 ? 1 : 0;
-    s.colorMode = output == 1 ? 1 : output == 2 ? 2 : output == 3 ? (s.grayTolerance ? 0 : 2) : 0;
-    s.jobInfoTrailer = 1;
-    // The layout, stamp and header-and-footer choices the document-event escapes answer from.
-    s.stampModeA = s.stampModeB = 0;
-    s.stampOption = 0;
-    s.optionalValuesSet = s.switchBookletHeaderFooter = 0;
-    s.pagesPerSheet = static_cast<WORD>(XLGetParam(pdev, 295, kXLTypeUShort));
-    s.booklet = XLGetParam(pdev, 321, kXLTypeUShort) == 2 ? 1 : 0;
-    const auto* stamp = reinterpret_cast<const WCHAR*>(XLGetParam(pdev, 297, kXLTypeText));
-    const auto* stampA = reinterpret_cast<const WCHAR*>(XLGetParam(pdev, 299, kXLTypeText));
-    const auto* stampB = reinterpret_cast<const WCHAR*>(XLGetParam(pdev, 1857, kXLTypeText));
-    if (stamp && stamp[0] && ((stampA && stampA[0]) || (stampB && stampB[0]))) {
-        if (XLGetParam(pdev, 1288, kXLTypeFlag)) s.stampModeA = 1;
-        else s.stampModeB = 1;
-        s.stampOption = static_cast<LONG>(XLGetParam(pdev, 1286, kXLTypeFlag));
-    }
-    s.option1334 = XLGetParam(pdev, 1334, kXLTypeFlag) ? 1 : 0;
-    for (WORD i = 0; i < 6; ++i) {
-        s.optionalValues[i] = -1;
-        if (XLGetParam(pdev, static_cast<WORD>(1296 + i), kXLTypeByte) == 1) {
-            s.optionalValues[i] = static_cast<SHORT>(XLGetParam(pdev, static_cast<WORD>(351 + i), kXLTypeShort));
-            s.optionalValuesSet = 1;
-        }
-    }
-    if (s.optionalValuesSet && XLGetEffectiveParam(pdev, 321, kXLTypeUShort, 2) == 2)
-        s.switchBookletHeaderFooter =
-            XLGetEffectiveParam(pdev, 295, kXLTypeUShort, 2) == 1 && XLHasCapSupport(pdev, 0xFFFF0035) ? 1 : 0;
-    return 0;
-}
-
 int XLCreateSpoolCache(XLSpoolCache** cache, XLPDEV* pdev, XLImageQueue** queue, DWORD mode, HMODULE module)
 {
     if (!cache || !pdev || !queue) return 1;
@@ -193,31 +103,6 @@ int XLResetPageStore(XLPDEV* pdev)
     return XLStreamBindPrinter(pdev->stream, pdev->jobPrinter);
 }
 
-int XLPrepareSession(XLPDEV* pdev, XLSessionState* session, BYTE* workBuffer)
-{
-    if (!pdev || !session) return -1;
-    // The application's overrides go into the settings model before the session reads it. When
-    // one was set, the captured parameters and the job's settings are read again, so that the
-    // whole session sees what was applied; otherwise what StartDoc captured stands.
-    const XLPrivateEscapeState& e = pdev->escapeState;
-    const bool overridden = e.duplexOverride != kXLNoOverride || e.nupOverride != -1 || e.imageOrderOverride != -1 ||
-                            e.nupOrientationOverride != -1 || e.pageCompositionOverride != kXLNoOverride ||
-                            e.override296 != kXLNoOverride || e.pageColorRequested;
-    (void)XLApplyParamOverrides(session, pdev, &pdev->escapeState);
-    if (overridden && (pdev->stateFlags & kXLStateOverridesCaptured)) XLInitParamOverrides(pdev, true);
-    session->protocolVersion = XLGetProtocolVersion(pdev, session, workBuffer);
-    session->prepared = 1;
-    if (overridden && XLReadJobSettings(pdev, session->protocolVersion) != 0) return -1;
-    pdev->docSettings.protocolVersion = session->protocolVersion;
-    // The job's colour conversion, made again for every session.
-    auto* existing = static_cast<XLColorConv*>(pdev->colorConverter);
-    XLColorConvDestroy(&existing);
-    XLColorConv* cc = nullptr;
-    const int made = XLColorConvCreate(&cc, pdev, &pdev->docSettings, XLGetResourceModule(), pdev->docSettings.printerName);
-    pdev->colorConverter = cc;
-    return made == 0 ? 0 : -1;
-}
-
 int XLResetPageStateCache(XLPDEV* pdev)
 {
     return XLResetGraphicsState(pdev);
@@ -230,32 +115,73 @@ int XLFormatUEL(char* buffer)
     return 9;
 }
 
+int XLCopyAnsi(const char* text, char* buffer, DWORD size)
+{
+    if (!text || !buffer) return -310;
+    const size_t length = std::strlen(text);
+    if (length + 1 > size) return -310;
+    std::memcpy(buffer, text, length + 1);
+    return static_cast<int>(length);
+}
+
+int XLWideToAnsiCopy(const WCHAR* text, char* buffer, DWORD size)
+{
+    if (!text) return -340;
+    CXLBufferPtr<char> ansi(XLWideToAnsiDup(0, text));
+    if (!ansi) return -340;
+    const int copied = XLCopyAnsi(ansi.get(), buffer, size);
+    if (copied == -310) return -310;
+    return copied < 0 ? -320 : copied;
+}
+
+WORD XLBookletSheetCount(const XLDocSettings& settings, WORD storedPages)
+{
+    // Without stored pages there is no booklet to count: n would wrap to 65535 and tell the
+    // device -32768 sheets.
+    if (settings.deviceBookletFinishing != 1 || storedPages == 0) return 0;
+    const WORD n = static_cast<WORD>(storedPages - 1);
+    const int count = settings.bookletCover ? ((n + 6) / 4) * 2 - 1 : ((n + 4) / 4) * 2;
+    return static_cast<WORD>(count);
+}
+
+namespace {
+
+// The job-information lines in pieces of whole lines, then the end of the job.
+int WriteTrailer(XLPDEV* pdev)
+{
+    char uel[10];
+    if (XLFormatUEL(uel) != 9 || XLPutBytes(pdev, 9, uel) != 0) return -1;
+    if (XLJobInfo* info = pdev->jobInfo; info && pdev->docSettings.jobInfoTrailer) {
+        CXLBufferPtr<char> piece(static_cast<char*>(XLAllocZero(kXLJobInfoPieceSize)));
+        if (!piece) return -1;
+        BOOL more = FALSE;
+        do {
+            const DWORD bytes = XLJobInfoFormatComment(info, piece.get(), kXLJobInfoPieceSize, &more);
+            if (bytes > 0 && XLPutBytes(pdev, bytes, piece.get()) != 0) return -1;
+        } while (more);
+    }
+    return Text(pdev, "@PJL EOJ\n");
+}
+
+} // namespace
+
 int XLWriteJcl(XLPDEV* pdev, int which)
 {
     if (!pdev) return -1;
-    if (which == 0) {
-        // The job-information lines come with the job-information trailer's own code.
-        char uel[10];
-        XLFormatUEL(uel);
-        return Text(pdev, std::string(uel, 9) + "@PJL EOJ\n");
-    }
-    COemPDEVUni* shell = pdev->pluginPdev;
-    Zqpf::CDeviceModelMgr* model = shell ? shell->m_pDeviceModel : nullptr;
-    if (!model) return -1;
-    Zqpf::CJobInfo info;
-    info.SetDeviceModelMgr(model);
-    info.SetUtf8(Zqpf::IsPJLUTF8(model));
-    info.Reset();
-    const DWORD jobId = pdev->jobId;
-    (void)info.SetItemData(Zqpf::CJobInfo::JobId, &jobId, sizeof jobId);
-    (void)info.Collect(pdev->printer);
-    if (pdev->documentName[0]) (void)info.SetItemW(Zqpf::CJobInfo::DocumentName, pdev->documentName);
-    const INT sheets = 0;
-    Zqpf::CPjlMaker maker(model, &info, &sheets);
-    std::string header;
-    maker.MakeHeader(header);
-    if (header.empty()) return -1;
-    return Text(pdev, header);
+    if (which == 0) return WriteTrailer(pdev);
+    const WORD stored = pdev->stream ? pdev->stream->storedPages : 0;
+    const INT sheets = static_cast<SHORT>(XLBookletSheetCount(pdev->docSettings, stored));
+    BYTE* bytes = nullptr;
+    DWORD length = 0;
+    // The header carries the job's passwords and PINs where the device takes them: it goes to
+    // the stream only, never to the trace.
+    if (!OemMakeJclHeader(pdev->pluginPdev, &bytes, &length, 1, &sheets)) return -1;
+    const int written = XLPutBytes(pdev, length, bytes);
+    std::free(bytes);
+    if (written != 0) return -1;
+    if (pdev->pendingSessionData && pdev->pendingSessionLength > 0)
+        (void)XLJobInfoAddDataBlockPage(pdev, pdev->pendingSessionPaper);
+    return 0;
 }
 
 int XLWriteStreamHeader(XLPDEV* pdev)
@@ -290,7 +216,11 @@ int XLBeginSession(XLPDEV* pdev)
     if (XLPutUByte(pdev, 0) != 0 || XLPutAttrId(pdev, kAttrSourceType) != 0 || XLPutUByte(pdev, 1) != 0 ||
         XLPutAttrId(pdev, kAttrDataOrg) != 0 || XLPutByte(pdev, kXLOpOpenDataSource) != 0)
         return -1;
+    if (pdev->pendingSessionData && pdev->pendingSessionLength > 0 &&
+        XLPutBytes(pdev, pdev->pendingSessionLength, pdev->pendingSessionData) != 0)
+        result = -1;
     pdev->pendingSessionData = nullptr;
+    pdev->pendingSessionLength = 0;
     return result;
 }
 
@@ -373,7 +303,7 @@ int XLWriteJobStart(XLPDEV* pdev, WORD)
     if (XLWriteStreamHeader(pdev) != 0) return -1;
     if (!form && XLBeginSession(pdev) != 0) return -1;
     if (!form && XLWriteDriverInfoComment(pdev) != 0) return -1;
-    if (XLGetParam(pdev, 1358, kXLTypeFlag) != 0) return XLComment(pdev, "ZQPT=01");
+    if (XLGetParam(pdev, 1358, kXLTypeULong) != 0) return XLComment(pdev, "ZQPT=01");
     return 0;
 }
 
@@ -384,6 +314,7 @@ int XLWriteJobEnd(XLPDEV* pdev)
     if (!pdev->docSettings.formJob &&
         (XLPutByte(pdev, kXLOpCloseDataSource) != 0 || XLPutByte(pdev, kXLOpEndSession) != 0))
         result = -1;
+    XLJobInfoCollect(pdev);
     if (XLGetParam(pdev, 336, kXLTypeUShort) != 1 && XLWriteJcl(pdev, 0) != 0) result = -1;
     return result;
 }
@@ -459,6 +390,7 @@ int XLEndPhysicalPage(XLPDEV* pdev)
 {
     if (!pdev) return -1;
     if (!(pdev->jobFlags & kXLJobPhysicalPage)) return 0;
+    XLJobInfoSetPageColor(pdev);
     if (XLWriteTraceComment(pdev, u"EndPage of Physical", kXLTraceElapsed) != 0 || XLWritePageEnd(pdev) != 0 ||
         XLStoreSheetEnd(pdev) != 0)
         return -1;

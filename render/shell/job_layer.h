@@ -9,6 +9,9 @@
 // and the trailer (the universal exit and "@PJL EOJ") at the end. Every byte goes through the
 // context's stream. The functions answer 0 on success and nonzero (as a rule -1) on failure.
 
+#include "render/engine/XLPDEV.h"
+
+#include "platform/devmode.h"
 #include "platform/types.h"
 
 #include <string>
@@ -27,15 +30,31 @@ inline constexpr DWORD kXLTraceStamp = 0x4;
 
 // Parameter 8205 clamped to 0x2000000..0x2010000; 0x2000000 when any pointer is null.
 DWORD XLGetProtocolVersion(XLPDEV* pdev, const XLSessionState* session, const BYTE* workBuffer);
-// Fills the document settings for `protocolVersion`; 0, -1 for a setting value it does not know.
-int XLReadJobSettings(XLPDEV* pdev, DWORD protocolVersion);
+// --- the settings snapshot (job_settings.cpp) --------------------------------------------
+// Fills the job settings from the parameters and options of the plug-in PDEV `device` for
+// `protocolVersion`; `devmode` is the job's DEVMODE or null. 0; -1 without a device object, for a
+// version outside 0x2000000..0x2010000, or at the first parameter whose value no rule accepts
+// (what was read before it stays filled).
+int XLReadJobSettings(XLJobSettings* settings, XLPDEV* pdev, DWORD protocolVersion, COemPDEVUni* device,
+                      const DEVMODEW* devmode);
+// Fills the layout settings from the parameters and the job settings; 0 or -1 as above.
+int XLReadLayoutSettings(XLLayoutSettings* layout, XLPDEV* pdev, const XLJobSettings* settings, COemPDEVUni* device,
+                         const DEVMODEW* devmode);
+// The face code (0 to 4) of the layout into *faceCode; without `nup` an N-up sheet keeps its
+// code. Always 0.
+int XLComputeFaceCode(const XLJobSettings* settings, const XLLayoutSettings* layout, LONG* faceCode, int nup);
+// At each sheet side: the page's colour mode (the application's request, else the job's), the
+// graphics-state cache reset and the face code. 0, or -1 for a request no rule accepts.
+int XLResetSheetColor(XLPDEV* pdev);
+// The session set-up: the application's overrides, the protocol version, the snapshot, the
+// resolution, the layout settings, the session's face code and the colour converter. 0 or -1.
+int XLPrepareSession(XLPDEV* pdev, XLSessionState* session, BYTE* workBuffer);
+
 // The spool cache and the image-queue head, zero-filled from the process's memory; mode 0
 // gives compression mode 1, 2 gives 4, any other 7. 0, nonzero on failure.
 int XLCreateSpoolCache(XLSpoolCache** cache, XLPDEV* pdev, XLImageQueue** queue, DWORD mode, HMODULE module);
 // Resets the page store and binds the stream to the job's printer handle.
 int XLResetPageStore(XLPDEV* pdev);
-// The session set-up: the protocol version and the settings snapshot.
-int XLPrepareSession(XLPDEV* pdev, XLSessionState* session, BYTE* workBuffer);
 int XLResetPageStateCache(XLPDEV* pdev);
 
 // The job's frame.
@@ -58,6 +77,16 @@ int XLWriteTraceComment(XLPDEV* pdev, const WCHAR* text, DWORD mode);
 int XLWriteDeviceAttrSR(XLPDEV* pdev, int, int);
 // The universal exit into `buffer` (at least 10 bytes); its length 9.
 int XLFormatUEL(char* buffer);
+// The booklet sheet count the job header tells the device when it finishes the booklet; 0
+// otherwise and for a job without stored pages. The value is 16 bits wide as the device reads it.
+WORD XLBookletSheetCount(const XLJobSettings& settings, WORD storedPages);
+// The UTF-16 `text` in the ANSI code page into `buffer` (`size` bytes, terminated); its length,
+// -340 when the text cannot be converted, -310 when the copy fails (no room), -320 for a
+// negative length.
+int XLWideToAnsiCopy(const WCHAR* text, char* buffer, DWORD size);
+// The copy step: the ANSI `text` with its terminator into `buffer` (`size` bytes); its length,
+// -310 when it does not fit.
+int XLCopyAnsi(const char* text, char* buffer, DWORD size);
 
 // The page steps.
 int XLApplyPendingPageSetup(XLPDEV* pdev);

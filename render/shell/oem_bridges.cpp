@@ -7,15 +7,24 @@
 #include "framework/model/cstif/constraint_macros.h"
 #include "framework/description/resource_dlls.h"
 #include "framework/model/manager/CDeviceModelMgr.h"
+#include "framework/foundation/printer_data.h"
+#include "framework/jobheader/CJobInfo.h"
+#include "framework/jobheader/CPjlMaker.h"
+#include "framework/model/devcaps/device_caps.h"
+#include "render/shell/CQULBMaker.h"
 #include "render/engine/XLPDEV.h"
+#include "render/engine/global_memory.h"
+#include "render/engine/printer/XLPrinterInfo.h"
 #include "render/shell/COemPDEVUni.h"
 
+#include "platform/codepage.h"
 #include "platform/errors.h"
 
 #include "platform/registry.h"
 #include "platform/spooler.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <list>
 #include <string>
@@ -131,16 +140,30 @@ int OemGetResourceStringDll(COemPDEVUni* pdev, WCHAR* buffer)
     if (!pdev || !buffer) return 0;
     HANDLE printer = pdev->m_hPrinter;
     if (!printer && pdev->m_pDeviceModel) printer = pdev->m_pDeviceModel->GetContext();
-    std::u16string name = PrinterDataText(printer, u"ResourseStringdll");
-    if (name.empty() && pdev->m_pDeviceModel) {
-        std::u16string list;
-        if (Zqpf::GetDefaultResourceDLLFromDescription(pdev->m_pDeviceModel->GetPlugInDescription(), "String",
-                                                       list)) {
-            const std::vector<std::u16string> names = Zqpf::SplitLibraryList(list);
-            if (!names.empty()) name = names.front();
+    if (const std::u16string stored = PrinterDataText(printer, u"ResourseStringdll"); !stored.empty())
+        return CopyOut(stored, kOemResourceDllChars, buffer);
+    if (!pdev->m_pDeviceModel) return 0;
+    std::u16string list;
+    if (!Zqpf::GetDefaultResourceDLLFromDescription(pdev->m_pDeviceModel->GetPlugInDescription(), "String", list))
+        return 0;
+    // The entry names its kind's libraries; the one after the first comma is the string library.
+    const size_t comma = list.find(u',');
+    std::u16string name = comma == std::u16string::npos ? list : list.substr(comma + 1);
+    const std::vector<std::u16string> names = Zqpf::SplitLibraryList(name);
+    if (names.empty()) return 0;
+    name = names.front();
+    if (!CopyOut(name, kOemResourceDllChars, buffer)) return 0;
+    // Kept as the printer's data for the next device context; a handle of this context may not
+    // write, so the printer is opened again with the right to.
+    if (CXLBufferPtr<PRINTER_INFO_5W> info{XLGetPrinterInfo5(printer)}; info && info->pPrinterName) {
+        PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        HANDLE writable = nullptr;
+        if (OpenPrinterW(info->pPrinterName, &writable, &defaults) && writable) {
+            (void)Zqpf::SetPrinterDataString(writable, u"", u"ResourseStringdll", name);
+            ClosePrinter(writable);
         }
     }
-    return CopyOut(name, kOemResourceDllChars, buffer);
+    return 1;
 }
 
 namespace {
@@ -336,4 +359,113 @@ WORD CVZJPaperUtility::FindPaperSizeByDimension(COemPDEVUni* pdev, LONG width, L
             return code;
     }
     return 0;
+}
+
+// --- the job header -------------------------------------------------------------------------
+
+void PrepareHeaderSettings(Zqpf::IDeviceModelMgr* model, Zqpf::CJobInfo* record)
+{
+    if (!model) return;
+    std::string kind;
+    if (model->GetOptionString("PDLKind", kind) != S_OK || kind == "PS") return;
+    if (record) (void)Zqpf::ApplySystemMailbox(model, record->GetItemString(Zqpf::CJobInfo::DefaultOutputMethod));
+    std::string method;
+    if (model->GetOptionString("OutputMethod", method) == S_OK && method.find("MailBin") != std::string::npos)
+        (void)model->SetOptionString("OffsetStacking", "None");
+}
+
+int OemMakeJclHeader(COemPDEVUni* pdev, BYTE** bytes, DWORD* length, int which, const INT* sheets,
+                     Zqpf::CJobInfo* record, bool received)
+{
+    if (!pdev || !pdev->m_pDeviceModel || !bytes || !length) return 0;
+    Zqpf::CDeviceModelMgr* model = pdev->m_pDeviceModel;
+    Zqpf::CJobInfo collected;
+    Zqpf::CJobInfo* info = record ? record : &collected;
+    if (!record || !received) {
+        // Without the render data's record the job is described from the spooler and the model.
+        info->SetDeviceModelMgr(model);
+        info->SetUtf8(Zqpf::IsPJLUTF8(model));
+        if (!record) {
+            info->Reset();
+            if (const XLPDEV* context = pdev->m_pXLPDEV) {
+                const DWORD jobId = context->jobId;
+                (void)info->SetItemData(Zqpf::CJobInfo::JobId, &jobId, sizeof jobId);
+            }
+        }
+        HANDLE printer = pdev->m_hPrinter ? pdev->m_hPrinter : model->GetContext();
+        if (!info->Collect(printer)) {
+            info->CollectJobSettings();
+            info->SetJobOwnerFromDll();
+        }
+        if (!record && pdev->m_pXLPDEV && pdev->m_pXLPDEV->documentName[0])
+            (void)info->SetItemW(Zqpf::CJobInfo::DocumentName, pdev->m_pXLPDEV->documentName);
+    }
+    PrepareHeaderSettings(model, info);
+    std::string text;
+    CQULBMaker ticket(model, info);
+    if (ticket.IsEnabled() && !ticket.MakeHeader(text)) return 0;
+    Zqpf::CPjlMaker maker(model, info, sheets);
+    const bool made = which == 1 ? maker.MakeHeader(text) : maker.MakeTrailer(text);
+    if (!made || text.empty()) return 0;
+    auto* out = static_cast<BYTE*>(std::malloc(text.size()));
+    if (!out) return 0;
+    std::memcpy(out, text.data(), text.size());
+    *bytes = out;
+    *length = static_cast<DWORD>(text.size());
+    return 1;
+}
+
+int OemGetJobTypeText(char* buffer, const Zqpf::CJobInfo* record)
+{
+    if (!buffer || !record) return 0;
+    // A cut job type would name another type: a text that does not fit is not handed out.
+    return CopyOut(record->GetItemString(Zqpf::CJobInfo::JobType), kOemJobTypeBytes, buffer);
+}
+
+int OemGetJobInfoStrings(const Zqpf::CJobInfo* record, BYTE* out)
+{
+    if (!record || !out) return 0;
+    std::memset(out, 0, kOemJobInfoStringsSize);
+    struct Place
+    {
+        size_t offset, bytes;
+        UINT item;
+    };
+    static constexpr Place kPlaces[] = {{0, 522, Zqpf::CJobInfo::HostName},
+                                        {522, 522, Zqpf::CJobInfo::DocumentName},
+                                        {1044, 32, Zqpf::CJobInfo::HostAddress},
+                                        {1076, 514, Zqpf::CJobInfo::UserName},
+                                        {1590, 522, Zqpf::CJobInfo::PrinterName}};
+    for (const Place& place : kPlaces) {
+        if (record->GetItemType(place.item) != Zqpf::CJobInfo::TypeText) continue;
+        std::u16string text;
+        if (!record->GetItemW(place.item, text, place.bytes) || (text.size() + 1) * sizeof(WCHAR) > place.bytes)
+            continue;
+        std::memcpy(out + place.offset, text.c_str(), (text.size() + 1) * sizeof(WCHAR));
+    }
+    return 1;
+}
+
+const BYTE* OemFindFontEntry(const BYTE* table, const char* name)
+{
+    if (!table || !name) return nullptr;
+    const int bytes = static_cast<int>(std::strlen(name));
+    std::u16string wide;
+    for (UINT codePage : {932u, 65001u}) {
+        const int n = bytes ? MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, name, bytes, nullptr, 0) : 0;
+        if (bytes && n <= 0) continue;
+        wide.assign(static_cast<size_t>(n), u'\0');
+        if (n) (void)MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, name, bytes, wide.data(), n);
+        break;
+    }
+    if (bytes && wide.empty()) return nullptr;
+    constexpr size_t kNameUnits = (kOemFontRecordSize - kOemFontRecordNameOffset) / sizeof(WCHAR);
+    for (const BYTE* record = table;; record += kOemFontRecordSize) {
+        WCHAR stored[kNameUnits];
+        std::memcpy(stored, record + kOemFontRecordNameOffset, sizeof stored);
+        size_t length = 0;
+        while (length < kNameUnits && stored[length]) ++length;
+        if (length == 0) return nullptr;
+        if (std::u16string_view(stored, length) == wide) return record;
+    }
 }

@@ -11,6 +11,11 @@
 
 class COemPDEVUni;
 
+namespace Zqpf {
+class CJobInfo;
+class IDeviceModelMgr;
+}
+
 // The value of the device-description keyword `keyword` (ANSI, "*RMColorDevice:" for example;
 // the model's global attribute text) copied into `buffer` (`size` bytes) with its terminator;
 // 1 on success.
@@ -47,6 +52,39 @@ int OemGetResourceStringDll(COemPDEVUni* pdev, WCHAR* buffer);
 
 // The room of OemGetResourceStringDll's buffer, in characters with the terminator.
 inline constexpr size_t kOemResourceDllChars = 260;
+
+// --- the job header -------------------------------------------------------------------------
+// The job header (`which` 1) or the job trailer (0) of the plug-in PDEV's job, made by the
+// framework's job-header maker, in new heap memory (*bytes, freed with std::free; *length
+// bytes, no terminator). `sheets` is the booklet sheet count the header tells the device.
+// `record` is the document's job-information record and `received` whether the render data
+// delivered it; a record that was not delivered (or none: a fresh one is used) is collected for
+// the printer first. 1 on success; 0, and nothing handed out, without a settings model or when
+// the maker made nothing.
+int OemMakeJclHeader(COemPDEVUni* pdev, BYTE** bytes, DWORD* length, int which, const INT* sheets,
+                     Zqpf::CJobInfo* record = nullptr, bool received = false);
+// The header's settings: nothing for a PostScript model (or without "PDLKind"); else the output
+// that the record asks for (item 25) is taken when the system chooses the mailbox, and a mailbox
+// output drops the offset stacking ("OffsetStacking" "None").
+void PrepareHeaderSettings(Zqpf::IDeviceModelMgr* model, Zqpf::CJobInfo* record);
+
+// The job type text (item 17) of the job-information record into `buffer` (256 bytes) with its
+// terminator; 1, or 0 (the buffer untouched) without a record or when the text does not fit.
+inline constexpr DWORD kOemJobTypeBytes = 256;
+int OemGetJobTypeText(char* buffer, const Zqpf::CJobInfo* record);
+// The record's host name, item 2, item 6, user name and item 4 as UTF-16 texts at their fixed
+// places of the 2112-byte `out` (0/522, 522/522, 1044/32, 1076/514, 1590/522: offset and bytes);
+// an item that is no text or does not fit its place is left out (its place zero). 0 without a
+// record, else 1.
+inline constexpr size_t kOemJobInfoStringsSize = 2112;
+int OemGetJobInfoStrings(const Zqpf::CJobInfo* record, BYTE* out);
+
+// The record of a font table whose UTF-16 name (from byte 128 of each 192-byte record) equals
+// `name` (code page 932, or UTF-8 when it is no text of that page); the table ends at the first
+// record with an empty name. Null when none matches, or for a null table or name.
+inline constexpr size_t kOemFontRecordSize = 192;
+inline constexpr size_t kOemFontRecordNameOffset = 128;
+const BYTE* OemFindFontEntry(const BYTE* table, const char* name);
 
 // --- paper ----------------------------------------------------------------------------------
 // Paper codes are the numbers of the settings interface: an option's "FormID" (256 for a size

@@ -1,5 +1,7 @@
 #include "render/shell/page_store.h"
 
+#include "render/shell/XLJobInfo.h"
+
 #include "render/engine/XLPDEV.h"
 #include "render/engine/stream/XLPageSetup.h"
 #include "render/engine/stream/XLStream.h"
@@ -174,8 +176,11 @@ int XLWritePageStart(XLPDEV* pdev, BYTE colorKind, LONG mediaSource, LONG mediaS
     return XLPutByte(pdev, kOpPushGS);
 }
 
-int XLWritePageHeader(XLPDEV* pdev, BYTE, LONG mediaSource, LONG mediaSize, float width, float height)
+int XLWritePageHeader(XLPDEV* pdev, BYTE colorKind, LONG mediaSource, LONG mediaSize, float width, float height)
 {
+    // Every sheet side the job sends has its line in the job information; a failed entry costs
+    // the line, not the page.
+    (void)XLJobInfoAddPageEntry(pdev, mediaSize < 0 ? 1 : 0, mediaSource, colorKind);
     return XLBeginPage(pdev, mediaSource, mediaSize, width, height);
 }
 

@@ -11,6 +11,7 @@
 
 #include "render/testhelpers/interpreter.h"
 #include "render/testhelpers/job_runner.h"
+#include "render/testhelpers/job_frame.h"
 #include "render/testhelpers/pclxl_decoder.h"
 
 #include "framework/ddm/testhelpers/ddm_models.h"
@@ -134,19 +135,13 @@ TEST_F(XLPageStoreJobTest, StoredPagesComeOutWhole)
         for (const auto& [feature, option] : row.options) Set(feature, option);
         ASSERT_EQ(m_sample.Manager().SetOptionInt("Copies", row.copies), S_OK);
         bool stored = false;
-        const auto started = [&](XLPDEV* pdev) {
-            // The sample has no page-order setting: the job is told to reverse as the settings would.
-            if (row.reverse) {
-                pdev->docSettings.reverseOrder = 1;
-                pdev->docSettings.replayAtJobEnd = 1;
-            }
-            stored = pdev->docSettings.replayAtJobEnd != 0;
-        };
+        if (row.reverse) Set("PageOrder", "Reverse");
+        const auto started = [&](XLPDEV* pdev) { stored = pdev->docSettings.replayAtJobEnd != 0; };
         const std::vector<BYTE> bytes = Print(std::string("stored-") + row.name + ".prn", row.pages, started);
         EXPECT_EQ(stored, row.stored);
         const plvrendertest::CXLDecoded decoded = plvrendertest::DecodeJob(bytes);
         ASSERT_TRUE(decoded.ok) << decoded.error;
-        EXPECT_EQ(decoded.trailer, "\x1B%-12345X@PJL EOJ\n");
+        EXPECT_TRUE(plvrendertest::IsJobFrame(decoded));
         const std::vector<BYTE> ops = plvrendertest::Operators(decoded);
         EXPECT_EQ(std::count(ops.begin(), ops.end(), kXLOpBeginSession), 1);
         EXPECT_EQ(std::count(ops.begin(), ops.end(), kXLOpBeginPage), static_cast<long>(row.shown.size()));

@@ -155,6 +155,20 @@ bool IsPJLUTF8(IDeviceModelMgr* model)
     return ReadsAs(model, kPjlUtf8, "On");
 }
 
+bool ApplySystemMailbox(IDeviceModelMgr* model, const std::string& requested)
+{
+    if (!model || requested.size() < 4 || requested.find("MailBin") == std::string::npos) return false;
+    if (!ReadsAs(model, "SpecifyMailboxBin", "System")) return false;
+    std::string method, bin;
+    if (FAILED(model->GetOptionString("OutputMethod", method)) || method == requested) return false;
+    (void)model->GetOptionString("OutputBin", bin);
+    if (method.find("MailBin") == std::string::npos && bin != "TopTray" && bin != "CenterTray") return false;
+    std::string outputBin = requested;
+    outputBin[3] = 'n';
+    return SUCCEEDED(model->SetOptionString("OutputMethod", requested)) &&
+           SUCCEEDED(model->SetOptionString("OutputBin", outputBin));
+}
+
 bool IsPJLUTF8Model(IDataMgr* facade)
 {
     if (!facade) return false;

@@ -30,6 +30,14 @@ bool IsPJLUTF8(IDeviceModelMgr* model);
 // The same through the facade; false for a null facade.
 bool IsPJLUTF8Model(IDataMgr* facade);
 
+// The output a job asks for by name (`requested`, "MailBin3" for example) taken into the model
+// when the mailbox is chosen by the system ("SpecifyMailboxBin" is "System"): when the name
+// contains "MailBin", differs from the current "OutputMethod", and the current output is a
+// mailbox or "OutputBin" is "TopTray" or "CenterTray", "OutputMethod" becomes the name and
+// "OutputBin" the name with its fourth character made 'n' ("MailBin3" gives "Mailnin3"). True
+// when both were set.
+bool ApplySystemMailbox(IDeviceModelMgr* model, const std::string& requested);
+
 // The feature that carries the tray information, by the feature set "pfsst_FeatureSet": "ZQ"
 // and "IBG" give "GetTrayInfomation" (spelled so), "MN" gives "BiDirectionalCommunication";
 // S_OK. Any other value, a failed read or a null facade: E_FAIL and `name` unchanged.

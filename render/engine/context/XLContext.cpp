@@ -423,6 +423,9 @@ BOOL XLDrvResetPDEV(XLPDEV* oldPdev, XLPDEV* newPdev)
         std::memcpy(newPdev->jobOwner, oldPdev->jobOwner, sizeof newPdev->jobOwner);
         newPdev->traceMark = oldPdev->traceMark;
         newPdev->pendingSessionData = oldPdev->pendingSessionData;
+        newPdev->pendingSessionLength = oldPdev->pendingSessionLength;
+        newPdev->layoutSettings = oldPdev->layoutSettings;
+        newPdev->faceCode = oldPdev->faceCode;
         // The per-job blocks belong to the new context alone from now on.
         newPdev->stream = oldPdev->stream;
         newPdev->headerFooterData = oldPdev->headerFooterData;
@@ -451,6 +454,7 @@ BOOL XLDrvResetPDEV(XLPDEV* oldPdev, XLPDEV* newPdev)
         oldPdev->directTransfer = nullptr;
         oldPdev->markingDataSize = 0;
         oldPdev->pendingSessionData = nullptr;
+        oldPdev->pendingSessionLength = 0;
         const DWORD open = kXLJobDocument | kXLJobSession;
         if ((newPdev->jobFlags & open) == open && !newPdev->layoutChangePending) {
             // The sheet the job prints on stays the same; the old record's device-data entry

@@ -7,6 +7,7 @@
 #include "render/engine/global_memory.h"
 #include "render/engine/params/device_keys.h"
 #include "render/engine/params/param_engine.h"
+#include "render/engine/printer/XLPrinterInfo.h"
 #include "render/engine/probes/locks.h"
 #include "render/engine/probes/resource_module.h"
 #include "render/engine/stream/XLStream.h"
@@ -55,8 +56,13 @@ int XLInitDocSettings(XLPDEV* pdev, HANDLE printer)
 {
     if (!pdev) return -1;
     pdev->docSettings = XLDocSettings{};
+    pdev->layoutSettings = XLLayoutSettings{};
+    XLDocSettings& s = pdev->docSettings;
+    std::memset(s.printerName, 0, sizeof s.printerName);
+    if (CXLBufferPtr<PRINTER_INFO_5W> info{XLGetPrinterInfo5(pdev->printer)}; info && info->pPrinterName)
+        for (size_t i = 0; info->pPrinterName[i] && i < 63; ++i) s.printerName[i] = info->pPrinterName[i];
     const DWORD version = XLGetProtocolVersion(pdev, &pdev->session, pdev->workBuffer);
-    if (XLReadJobSettings(pdev, version) != 0) return -1;
+    if (XLReadJobSettings(&s, pdev, version, pdev->pluginPdev, nullptr) != 0) return -1;
     if (pdev->layoutChangePending) pdev->docSettings.flags |= kXLDocLayoutFlag;
     pdev->layoutCells = 1;
     pdev->layoutCellsUsed = 0;
@@ -104,7 +110,7 @@ int XLDrvStartDoc(XLPDEV* pdev, const WCHAR* documentName, DWORD)
     std::memset(pdev->documentName, 0, sizeof pdev->documentName);
     for (size_t i = 0; documentName && documentName[i] && i < kXLDocumentNameChars; ++i)
         pdev->documentName[i] = documentName[i];
-    if (!pdev->jobInfo && XLJobInfoCreate(&pdev->jobInfo) != 0) return -1;
+    if (XLJobInfoCreateFor(pdev) != 0) return -1;
     if (XLResetPageStore(pdev) != 0) return -1;
     return 0;
 }
@@ -119,7 +125,7 @@ int XLStartJob(XLPDEV* pdev)
     pdev->savedSession = pdev->session;
     if (result == 0) {
         result = XLResetPageStateCache(pdev);
-        if (result == 0 && !pdev->docSettings.deferJobStart && !pdev->docSettings.formJob)
+        if (result == 0 && !pdev->docSettings.deferJobStart)
             result = XLWriteJobStart(pdev, 0);
     }
     if (result != 0) {

@@ -11,6 +11,7 @@
 
 #include "render/testhelpers/interpreter.h"
 #include "render/testhelpers/job_runner.h"
+#include "render/testhelpers/job_frame.h"
 #include "render/testhelpers/pclxl_decoder.h"
 #include "render/testhelpers/test_printers.h"
 
@@ -110,7 +111,7 @@ TEST_F(XLFlowTest, EmptyPagesRenderOnTheirPaper)
         const plvrendertest::CXLDecoded decoded = plvrendertest::DecodeJob(bytes);
         ASSERT_TRUE(decoded.ok) << decoded.error;
         EXPECT_NE(decoded.pjlHeader.find("@PJL ENTER LANGUAGE"), std::string::npos);
-        EXPECT_EQ(decoded.trailer, "\x1B%-12345X@PJL EOJ\n");
+        EXPECT_TRUE(plvrendertest::IsJobFrame(decoded));
         // BeginSession: the resolution, inches, and the error report of parameter 1336 (off on
         // the sample printer, so the decoder checks the stream's structure besides).
         const auto session = plvrendertest::AttributesBefore(decoded, 0);

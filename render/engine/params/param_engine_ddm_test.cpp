@@ -62,8 +62,10 @@ TEST_P(XLParamEngineDdmTest, RulesOverTheManagersValues)
         // quality and allows the gray object kinds; colour output the other way round.
         {"392 while 270 = 1", {{270, 1}}, 392, kXLTypeLong, 0},
         {"454 while 270 = 2", {{270, 2}}, 454, kXLTypeByte, 0},
-        // The sample's job types hold no form job: 336 stays 0, and 8205 keeps its value.
-        {"8205 while 336 = 0", {{336, 1}}, 8205, kXLTypeULong, 0x2000000},
+        // A form job (the job type "Form", 336 = 1) takes the fixed protocol value of 8205; a
+        // printing job keeps its value.
+        {"8205 while 336 = 0", {{336, 0}}, 8205, kXLTypeULong, 0x2000000},
+        {"8205 while 336 = 1", {{336, 1}}, 8205, kXLTypeULong, 0x01010802},
         {"the print quality", {{20, 300}}, 20, kXLTypeShort, 300},
         // Not in the tables: nothing, whatever the manager serves.
         {"289 fails the lookup", {}, 289, kXLTypeUShort, 0},

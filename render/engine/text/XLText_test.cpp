@@ -446,14 +446,14 @@ TEST_F(XLTextTest, RedTextIsEmphasised)
     EXPECT_EQ(XLIsRedText(0x808080, red.str), 0);
     EXPECT_EQ(XLIsRedText(kPureRed, spaces.str), 0);
     DWORD monochrome = 0;
+    ASSERT_EQ(m_sample.Manager().SetOptionString("UniversalEmphasisPrint", "UnderlineRedText"), S_OK);
     const CXLDecoded decoded = plvrendertest::DecodeJob(Print("emphasis.prn", {
-        [&](SURFOBJ* s, XLPDEV* pdev) {
-            pdev->docSettings.emphasisMode = 3;
+        [&](SURFOBJ* s, XLPDEV*) {
             EXPECT_TRUE(Draw(s, red, kPureRed));
             EXPECT_TRUE(Draw(s, spaces, kPureRed));
         },
         [&](SURFOBJ* s, XLPDEV* pdev) {
-            pdev->docSettings.emphasisMode = 3;
+            EXPECT_EQ(pdev->docSettings.emphasisMode, 3u);
             const DWORD one = 1;
             // Monochrome output ("OutputColor" 1), taken as the job's settings take it.
             EXPECT_EQ(XLSetParam(270, pdev, &one), kXLParamOk);
@@ -616,14 +616,16 @@ TEST_F(XLTextTest, RedTextIsShaded)
     constexpr ULONG kPureRed = 0xFF0000;
     CLine red("DejaVuSans.ttf", u"DejaVu Sans", u"Hello", 200, 0, POINTL{600, 900});
     double cell = 0;
+    ASSERT_EQ(m_sample.Manager().SetOptionString("UniversalEmphasisPrint", "ShadeRedTextLight"), S_OK);
     const CXLDecoded decoded = plvrendertest::DecodeJob(Print("shading.prn", {
         [&](SURFOBJ* s, XLPDEV* pdev) {
-            pdev->docSettings.emphasisMode = 1;
             // The shading's pixels in device pixels: patterns of 300 dpi.
             cell = double(XLGetParam(pdev, 20, kXLTypeShort)) * XLPatternScale(pdev, true, 300) / 1200;
             EXPECT_TRUE(Draw(s, red, kPureRed));
         },
         [&](SURFOBJ* s, XLPDEV* pdev) {
+            // The session read the light shading; the second page is switched to the dark one.
+            EXPECT_EQ(pdev->docSettings.emphasisMode, 1u);
             pdev->docSettings.emphasisMode = 2;
             EXPECT_TRUE(Draw(s, red, kPureRed));
         }}));

@@ -1,0 +1,631 @@
+#include "render/shell/job_layer.h"
+
+#include "render/engine/XLPDEV.h"
+#include "render/engine/flow/XLFlow.h"
+#include "render/engine/params/param_engine.h"
+#include "render/shell/XLJobInfo.h"
+#include "render/shell/oem_bridges.h"
+#include "render/shell/oem_hooks.h"
+
+#include "render/testhelpers/interpreter.h"
+#include "render/testhelpers/job_frame.h"
+#include "render/testhelpers/job_runner.h"
+#include "render/testhelpers/pclxl_decoder.h"
+
+#include "framework/ddm/testhelpers/ddm_models.h"
+#include "framework/jobheader/CJobInfo.h"
+
+#include "platform/registry.h"
+#include "platform/settings.h"
+#include "platform/spooler.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using plvrendertest::CDeviceContext;
+using plvrendertest::CSpoolJob;
+using Options = std::vector<std::pair<const char*, const char*>>;
+
+constexpr BYTE kOpCommentOp = 0x47;
+
+// Takes `value` as the captured value of parameter `id`, as the application's settings of the
+// job are taken: every later read of the parameter engine answers it.
+void CaptureParam(XLPDEV* pdev, size_t slot, WORD id, WORD type, DWORD value)
+{
+    ASSERT_LT(slot, kXLOverrideCount);
+    pdev->overrides[slot] = XLParamOverride{1, id, type, value};
+}
+
+class XLJobStreamTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_sample.Build()); }
+    void Set(const char* feature, const char* option)
+    {
+        ASSERT_EQ(m_sample.Manager().SetOptionString(feature, option), S_OK) << feature << " " << option;
+    }
+
+    // A job of `pages` empty pages through the hooks.
+    std::vector<BYTE> Print(const std::string& name, int pages)
+    {
+        CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
+        EXPECT_NE(dc.Context(), nullptr);
+        if (!dc.Context()) return {};
+        CSpoolJob job(m_sample.Printer(), name);
+        EXPECT_TRUE(OEMStartDoc(dc.Surface(), u"Job stream", job.Id()));
+        for (int page = 0; page < pages; ++page) {
+            EXPECT_TRUE(OEMStartPage(dc.Surface()));
+            EXPECT_EQ(XLEnsurePageStarted(dc.Context()), 0);
+            EXPECT_TRUE(OEMSendPage(dc.Surface()));
+        }
+        EXPECT_TRUE(OEMEndDoc(dc.Surface(), 0));
+        dc.Disable();
+        m_path = job.Path();
+        return job.Finish();
+    }
+
+    plvtest::CSampleDdm m_sample;
+    std::string m_path;
+};
+
+// The order of whole jobs as the decoder finds it: the header, the stream header line, the
+// session and data source, the driver comments (and "ZQPT=01" when the job passes through), the
+// pages, "EndJob", the end of the session and the trailer. A form-registration job writes only
+// the stream header line of its frame. Every printing job renders.
+TEST_F(XLJobStreamTest, WholeJobsInOrder)
+{
+    struct Row
+    {
+        const char* name;
+        Options options;
+        bool session;         // header, session, driver comments and trailer
+        bool passThrough;     // "ZQPT=01" and "PASSTHROUGH=ON"
+        const char* jobType;  // the trailer's JOBTYPE
+    } rows[] = {
+        {"plain", {}, true, false, "PRINT"},
+        {"pass-through", {{"PassThrough", "On"}}, true, true, "PRINT"},
+        {"form registration", {{"JobType", "Form"}}, false, false, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        for (const auto& [feature, option] : row.options) Set(feature, option);
+        const std::vector<BYTE> bytes = Print(std::string("order-") + row.name + ".prn", 2);
+        const std::string text(bytes.begin(), bytes.end());
+        const size_t line = text.find(") HP-PCL XL;2;1;ZQQMV2-");
+        ASSERT_NE(line, std::string::npos);
+        if (!row.session) {
+            // Only the stream header line: no header before it, no session, no trailer.
+            EXPECT_EQ(line, 0u);
+            EXPECT_EQ(text.find("@PJL"), std::string::npos);
+            EXPECT_EQ(text.find("\x1B%-12345X"), std::string::npos);
+            continue;
+        }
+        const plvrendertest::CXLDecoded decoded = plvrendertest::DecodeJob(bytes);
+        ASSERT_TRUE(plvrendertest::IsJobFrame(decoded));
+        EXPECT_EQ(decoded.pjlHeader.substr(0, 9), "\x1B%-12345X");
+        EXPECT_NE(decoded.pjlHeader.find("@PJL ENTER LANGUAGE"), std::string::npos);
+        EXPECT_EQ(decoded.streamHeader.substr(0, 23), ") HP-PCL XL;2;1;ZQQMV2-");
+        // Operators: BeginSession, OpenDataSource, the driver comments, the pages, "EndJob",
+        // CloseDataSource, EndSession.
+        std::vector<BYTE> frame;
+        for (BYTE op : plvrendertest::Operators(decoded))
+            if (op == 0x41 || op == 0x48 || op == 0x43 || op == 0x44 || op == 0x49 || op == 0x42) frame.push_back(op);
+        EXPECT_EQ(frame, (std::vector<BYTE>{0x41, 0x48, 0x43, 0x44, 0x43, 0x44, 0x49, 0x42}));
+        const std::vector<BYTE> ops = plvrendertest::Operators(decoded);
+        ASSERT_GE(ops.size(), 6u);
+        EXPECT_EQ(ops[0], 0x41);
+        EXPECT_EQ(ops[1], 0x48);
+        EXPECT_EQ(ops[2], kOpCommentOp);
+        EXPECT_EQ(ops[3], kOpCommentOp);
+        EXPECT_EQ(ops[4], kOpCommentOp);
+        const std::vector<std::string> comments = plvrendertest::Comments(decoded);
+        ASSERT_GE(comments.size(), 4u);
+        EXPECT_EQ(comments[3] == "ZQPT=01", row.passThrough) << comments[3];
+        EXPECT_NE(comments.back().find("EndJob"), std::string::npos);
+        const std::vector<std::string> lines = plvrendertest::JobInfoLines(decoded.trailer);
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines.front(), "VERSION=1.5.0");
+        EXPECT_EQ(lines[1], "BEGIN");
+        EXPECT_EQ(lines.back(), "END");
+        EXPECT_NE(std::find(lines.begin(), lines.end(), std::string("JOBTYPE=") + row.jobType), lines.end());
+        EXPECT_NE(std::find(lines.begin(), lines.end(), row.passThrough ? "PASSTHROUGH=ON" : "PASSTHROUGH=OFF"),
+                  lines.end());
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "PAGEINFO=SIZE[210.0X297.0]:MODE[MONOCHROME]:INTRAY[1]:DUPLEX[SIMPLEX]"), 2);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "PHYSICALPAGES=2"), lines.end());
+        const plvrendertest::CRendering rendering = plvrendertest::RenderJob(m_path);
+        EXPECT_TRUE(rendering.ok) << rendering.output;
+        EXPECT_EQ(rendering.pages.size(), 2u);
+    }
+}
+
+// The stream header line for parameter 8205 below, at, between and above its range, and on a
+// system that reports version 6.1; the trailer's PDL line carries the same clamped version.
+TEST_F(XLJobStreamTest, StreamHeaderLine)
+{
+    struct Row
+    {
+        DWORD protocol;
+        const char* os;
+        const char* line;
+        const char* pdl;
+    } rows[] = {
+        {0x1000000, "6.1.7601", ") HP-PCL XL;2;1;ZQQMV2-0.0.0,WINNT-6.1,QMV2DRV-6.9.0.4\n", "0.0.0"},
+        {0x2000000, "6.1.7601", ") HP-PCL XL;2;1;ZQQMV2-0.0.0,WINNT-6.1,QMV2DRV-6.9.0.4\n", "0.0.0"},
+        {0x2000102, "6.1.7601", ") HP-PCL XL;2;1;ZQQMV2-0.1.2,WINNT-6.1,QMV2DRV-6.9.0.4\n", "0.1.2"},
+        {0x2010000, "10.0.19045", ") HP-PCL XL;2;1;ZQQMV2-1.0.0,WINNT-a.0,QMV2DRV-6.9.0.4\n", "1.0.0"},
+        {0x3000000, "6.1.7601", ") HP-PCL XL;2;1;ZQQMV2-1.0.0,WINNT-6.1,QMV2DRV-6.9.0.4\n", "1.0.0"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        PlvSetSetting("OsReportedVersion", row.os);
+        CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
+        XLPDEV* pdev = dc.Context();
+        ASSERT_NE(pdev, nullptr);
+        CSpoolJob job(m_sample.Printer(), "header-line.prn");
+        ASSERT_TRUE(OEMStartDoc(dc.Surface(), u"Header line", job.Id()));
+        // The job's captured parameters, with the protocol version in the place of one that
+        // this job does not read.
+        XLInitParamOverrides(pdev, true);
+        ASSERT_EQ(pdev->overrides[11].id, 291);
+        CaptureParam(pdev, 11, 8205, kXLTypeULong, row.protocol);
+        ASSERT_TRUE(OEMStartPage(dc.Surface()));
+        ASSERT_EQ(XLEnsurePageStarted(pdev), 0);
+        ASSERT_TRUE(OEMSendPage(dc.Surface()));
+        ASSERT_TRUE(OEMEndDoc(dc.Surface(), 0));
+        dc.Disable();
+        const plvrendertest::CXLDecoded decoded = plvrendertest::DecodeJob(job.Finish());
+        EXPECT_TRUE(plvrendertest::IsJobFrame(decoded));
+        EXPECT_EQ(decoded.streamHeader, row.line);
+        const std::vector<std::string> lines = plvrendertest::JobInfoLines(decoded.trailer);
+        EXPECT_TRUE(std::find(lines.begin(), lines.end(), std::string("PDLTYPE=PDL[PCLXL]:VERSION[") + row.pdl + "]") !=
+                    lines.end());
+        const plvrendertest::CRendering rendering = plvrendertest::RenderJob(job.Path());
+        EXPECT_TRUE(rendering.ok) << rendering.output;
+        EXPECT_EQ(rendering.pages.size(), 1u);
+    }
+    PlvClearSetting("OsReportedVersion");
+}
+
+// --- the job information --------------------------------------------------------------------
+
+// A context of its own for the collector: the job settings as the snapshot leaves them.
+struct CInfoContext
+{
+    CInfoContext()
+    {
+        pdev.docSettings.protocolVersion = 0x2010000;
+        pdev.docSettings.copies = 1;
+        pdev.docSettings.duplexMode = 1;
+        pdev.docSettings.jobInfoTrailer = 1;
+        pdev.layoutSettings.pagesPerSheet = 1;
+        pdev.outputPaper.width = 0;
+        EXPECT_EQ(XLJobInfoCreateFor(&pdev), 0);
+    }
+    ~CInfoContext() { XLJobInfoFree(pdev.jobInfo); }
+    // All lines, as the trailer writes them in its pieces; each piece must end at a line end.
+    std::vector<std::string> Lines(std::vector<std::string>* pieces = nullptr)
+    {
+        std::vector<std::string> lines;
+        char buffer[kXLJobInfoPieceSize];
+        BOOL more = FALSE;
+        do {
+            const DWORD n = XLJobInfoFormatComment(pdev.jobInfo, buffer, sizeof buffer, &more);
+            EXPECT_LE(n, kXLJobInfoPieceSize);
+            const std::string piece(buffer, n);
+            if (pieces) pieces->push_back(piece);
+            EXPECT_TRUE(piece.empty() || piece.back() == '\n') << piece;
+            for (size_t at = 0; at < piece.size();) {
+                const size_t end = piece.find('\n', at);
+                EXPECT_EQ(piece.compare(at, 23, kXLJobInfoPrefix), 0);
+                lines.push_back(piece.substr(at + 23, end - at - 23));
+                at = end + 1;
+            }
+        } while (more);
+        return lines;
+    }
+    void AddPage(BYTE colorKind, LONG source = 1)
+    {
+        ASSERT_EQ(XLJobInfoAddPageEntry(&pdev, 0, source, colorKind), 0);
+    }
+    XLPDEV pdev{};
+};
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// A job without pages: VERSION to PASSTHROUGH and END, no page counts and no page lines.
+TEST(XLJobInfoLinesTest, JobWithoutPages)
+{
+    CInfoContext c;
+    XLJobInfoCollect(&c.pdev);
+    const std::vector<std::string> expected = {
+        "VERSION=1.5.0",         "BEGIN",          "PDLTYPE=PDL[PCLXL]:VERSION[1.0.0]",
+        "JOBTYPE=PRINT",         "STOREDJOBTYPE=IMMEDIATE",
+        "JOBCOPIES=1",           "PAGECOPIES=1",   "DUPLEXTYPE=SIMPLEX",
+        "COLORMODE=COLOR",       "NUP=1",          "POSTER=1",
+        "BOOKLETTYPE=TYPE[NOBOOKLET]", "PAGEORDER=1TON", "STAPLE=OFF",
+        "PUNCH=OFF",             "SLIPSHEET=NOSLIPSHEET", "TONERSAVE=OFF",
+        "LOGICALPAGES=0",        "ESTIMATEDSHEETS=0", "PASSTHROUGH=OFF",
+        "END"};
+    EXPECT_EQ(c.Lines(), expected);
+}
+
+// EMPTY pages have their page lines but are not counted as physical pages; every line of 1601
+// pages is there in order, across the table's two blocks, in pieces that end at line ends.
+TEST(XLJobInfoLinesTest, PagesAndPieces)
+{
+    CInfoContext c;
+    c.AddPage(1);
+    c.AddPage(0);
+    c.AddPage(1, 2);
+    XLJobInfoCollect(&c.pdev);
+    std::vector<std::string> lines = c.Lines();
+    EXPECT_TRUE(HasLine(lines, "PHYSICALPAGES=2"));
+    std::vector<std::string> pages;
+    for (const std::string& line : lines)
+        if (line.rfind("PAGEINFO=", 0) == 0) pages.push_back(line);
+    EXPECT_EQ(pages, (std::vector<std::string>{"PAGEINFO=SIZE[0.0X0.0]:MODE[MONOCHROME]:INTRAY[1]:DUPLEX[SIMPLEX]",
+                                               "PAGEINFO=SIZE[0.0X0.0]:MODE[EMPTY]:INTRAY[1]:DUPLEX[SIMPLEX]",
+                                               "PAGEINFO=SIZE[0.0X0.0]:MODE[MONOCHROME]:INTRAY[3]:DUPLEX[SIMPLEX]"}));
+    EXPECT_EQ(lines[lines.size() - 2], "PAGEINFOEND");
+
+    // A job whose colour is decided page by page: a side on which colour was seen is a colour
+    // page; one the detection found gray stays monochrome.
+    CInfoContext automatic;
+    automatic.AddPage(1);
+    automatic.pdev.pageColorDecided = 2;
+    automatic.pdev.pageColorMode = 1;
+    XLJobInfoSetPageColor(&automatic.pdev);
+    automatic.AddPage(1);
+    automatic.pdev.pageColorMode = 0;
+    XLJobInfoSetPageColor(&automatic.pdev);
+    XLJobInfoCollect(&automatic.pdev);
+    lines = automatic.Lines();
+    EXPECT_TRUE(HasLine(lines, "PAGEINFO=SIZE[0.0X0.0]:MODE[MONOCHROME]:INTRAY[1]:DUPLEX[SIMPLEX]"));
+    EXPECT_TRUE(HasLine(lines, "PAGEINFO=SIZE[0.0X0.0]:MODE[COLOR]:COLORS[0]:INTRAY[1]:DUPLEX[SIMPLEX]"));
+
+    CInfoContext many;
+    for (LONG n = 1; n <= 1601; ++n) many.AddPage(1, n % 2 ? 1 : 4);
+    ASSERT_EQ(many.pdev.jobInfo->pages.blocksInUse, 2u);
+    XLJobInfoCollect(&many.pdev);
+    std::vector<std::string> pieces;
+    lines = many.Lines(&pieces);
+    EXPECT_GT(pieces.size(), 100u);
+    size_t page = 0;
+    for (const std::string& line : lines)
+        if (line.rfind("PAGEINFO=", 0) == 0) {
+            ++page;
+            EXPECT_EQ(line, std::string("PAGEINFO=SIZE[0.0X0.0]:MODE[MONOCHROME]:INTRAY[") + (page % 2 ? "1" : "5") +
+                                "]:DUPLEX[SIMPLEX]")
+                << page;
+        }
+    EXPECT_EQ(page, 1601u);
+    EXPECT_TRUE(HasLine(lines, "PHYSICALPAGES=1601"));
+    for (const std::string& piece : pieces) EXPECT_LE(piece.size(), kXLJobInfoPieceSize);
+}
+
+// The copies, sheets and colour rules over the job's settings, and the extended lines with the
+// extension switched on and off.
+TEST(XLJobInfoLinesTest, ValueRules)
+{
+    struct Row
+    {
+        const char* name;
+        void (*set)(XLPDEV&);
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    } rows[] = {
+        {"uncollated copies", [](XLPDEV& p) { p.docSettings.copies = 3; }, {"JOBCOPIES=1", "PAGECOPIES=3"}, {}},
+        {"collated copies", [](XLPDEV& p) { p.docSettings.copies = 3, p.docSettings.collate = 1; },
+         {"JOBCOPIES=3", "PAGECOPIES=1"}, {}},
+        {"sample print", [](XLPDEV& p) { p.docSettings.copies = 2, p.docSettings.jobKind = 2; },
+         {"JOBCOPIES=2", "PAGECOPIES=1", "STOREDJOBTYPE=PROOF"}, {}},
+        {"driver copies", [](XLPDEV& p) { p.docSettings.copies = 4, p.docSettings.driverCollate = 1; },
+         {"JOBCOPIES=1", "PAGECOPIES=1"}, {}},
+        {"booklet of 10 sides, 2 copies",
+         [](XLPDEV& p) { p.docSettings.booklet = 1, p.docSettings.copies = 2, p.sheetsWritten = 10; },
+         {"ESTIMATEDSHEETS=6", "DUPLEXTYPE=TUMBLE", "BOOKLETTYPE=TYPE[NONEDIVIDE]"}, {}},
+        {"poster 3 x 3",
+         [](XLPDEV& p) { p.docSettings.poster = 1, p.docSettings.posterColumns = p.docSettings.posterRows = 3,
+                         p.sheetsWritten = 1; },
+         {"POSTER=9", "ESTIMATEDSHEETS=9"}, {}},
+        {"two-sided sheets", [](XLPDEV& p) { p.docSettings.duplexMode = 2, p.layoutSettings.duplexDirection = 2,
+                                             p.sheetsWritten = 3, p.docSettings.copies = 2; },
+         {"ESTIMATEDSHEETS=4", "DUPLEXTYPE=DUPLEX"}, {}},
+        {"form registration", [](XLPDEV& p) { p.docSettings.formJob = 1, p.sheetsWritten = 2; },
+         {"JOBTYPE=FORMREGISTRATION", "ESTIMATEDSHEETS=0"}, {"STAPLE=OFF", "PUNCH=OFF"}},
+        {"gray", [](XLPDEV& p) { p.docSettings.colorMode = 1; }, {"COLORMODE=GRAYSCALE"}, {}},
+        {"colour", [](XLPDEV& p) { p.docSettings.colorMode = 2; }, {"COLORMODE=COLOR"}, {}},
+        {"automatic two-colour", [](XLPDEV& p) { p.docSettings.dualColor = 3; }, {"COLORMODE=BICOLOR"}, {}},
+        {"reverse order, toner save, empty slip sheets",
+         [](XLPDEV& p) { p.docSettings.reverseOrder = 1, p.docSettings.option1320 = 1, p.docSettings.option1313 = 1; },
+         {"PAGEORDER=NTO1", "TONERSAVE=ON", "SLIPSHEET=EMPTY"}, {}},
+        {"extension off",
+         [](XLPDEV& p) { p.docSettings.stapleCode = 0x103, p.layoutSettings.offsetMode = 3; },
+         {}, {"STAPLEEX=TOPLEFT", "BINDMARGIN=BOTTOM", "ORIENTATION=UNKNOWN", "CUD=OFF"}},
+        {"extension on",
+         [](XLPDEV& p) {
+             auto& s = p.docSettings;
+             s.jobInfoExtension = 1, s.stapleCode = 0x103, s.punchInMenu = 1, s.option445 = 2, s.punchCode = 0x404;
+             s.sessionFaceCode = 3, s.mixSizeCode = 2, s.emphasisMode = 1, s.biFoldStaple = 1;
+             p.layoutSettings.offsetMode = 3, p.layoutSettings.pagesPerSheet = 4, p.layoutSettings.nupOrder = 4;
+         },
+         {"STAPLEEX=TOPLEFT", "SADDLESTAPLE=ON", "PUNCH=ON", "PUNCHEX=HOLES[THREE]:LOCATION[RIGHT]",
+          "ORIENTATION=LANDSCAPE", "MIXEDSIZETYPE=TYPE1", "BINDMARGIN=BOTTOM", "CUD=ON", "NUPEX=DOWNTHENRIGHT"},
+         {}},
+        {"binding margin at the top, unknown punch place",
+         [](XLPDEV& p) {
+             auto& s = p.docSettings;
+             s.jobInfoExtension = 1, s.punchInMenu = 1, s.option445 = 3, s.punchCode = 0x999, s.stapleCode = 0x777;
+             p.layoutSettings.offsetMode = 4;
+         },
+         {"BINDMARGIN=TOP", "PUNCHEX=HOLES[COIL]"}, {"STAPLEEX=UNKNOWN"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CInfoContext c;
+        row.set(c.pdev);
+        XLJobInfoCollect(&c.pdev);
+        const std::vector<std::string> lines = c.Lines();
+        for (const std::string& line : row.present) EXPECT_TRUE(HasLine(lines, line)) << line;
+        for (const std::string& line : row.absent) EXPECT_FALSE(HasLine(lines, line)) << line;
+        EXPECT_FALSE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.rfind("STAPLEEX=", 0) == 0 && l != "STAPLEEX=TOPLEFT";
+        }));
+    }
+}
+
+// The booklet sheet count of the header: 0 unless the device finishes the booklet, and 0 for a
+// booklet without stored pages (whose count would otherwise wrap to -32768).
+TEST(XLJobHeaderTest, BookletSheetCount)
+{
+    XLDocSettings s{};
+    EXPECT_EQ(XLBookletSheetCount(s, 8), 0);
+    s.deviceBookletFinishing = 1;
+    EXPECT_EQ(XLBookletSheetCount(s, 8), 4);  // n = 7: (11 / 4) * 2
+    EXPECT_EQ(XLBookletSheetCount(s, 9), 6);  // n = 8: (12 / 4) * 2
+    EXPECT_EQ(XLBookletSheetCount(s, 0), 0);
+    EXPECT_EQ(XLBookletSheetCount(s, 1), 2); // n = 0: (4 / 4) * 2
+    s.bookletCover = 1;
+    EXPECT_EQ(XLBookletSheetCount(s, 8), 5);  // n = 7: (13 / 4) * 2 - 1
+}
+
+// The ANSI copy and its codes.
+TEST(XLJobHeaderTest, WideToAnsiCopy)
+{
+    char buffer[8];
+    EXPECT_EQ(XLWideToAnsiCopy(u"EndJob", buffer, sizeof buffer), 6);
+    EXPECT_STREQ(buffer, "EndJob");
+    EXPECT_EQ(XLWideToAnsiCopy(u"Too long a text", buffer, sizeof buffer), -310);
+    EXPECT_EQ(XLWideToAnsiCopy(nullptr, buffer, sizeof buffer), -340);
+    char uel[10];
+    EXPECT_EQ(XLFormatUEL(uel), 9);
+    EXPECT_EQ(std::string(uel, 9), "\x1B%-12345X");
+}
+
+// --- the snapshot ---------------------------------------------------------------------------
+
+// The snapshot over the sample's settings model and the parameter engine: options set through
+// the model, parameters the sample does not offer taken as captured values.
+TEST_F(XLJobStreamTest, SettingsSnapshot)
+{
+    struct Param
+    {
+        WORD id, type;
+        DWORD value;
+    };
+    struct Row
+    {
+        const char* name;
+        Options options;
+        std::vector<Param> params;
+        int jobResult, layoutResult;
+        void (*check)(const XLJobSettings&, const XLLayoutSettings&);
+    } rows[] = {
+        {"270 = 3 without tolerance", {}, {{270, kXLTypeUShort, 3}, {1289, kXLTypeFlag, 0}}, 0, 0,
+         [](const XLJobSettings& s, const XLLayoutSettings&) {
+             EXPECT_EQ(s.colorMode, 2);
+             EXPECT_EQ(s.grayTolerance, 0);
+         }},
+        {"270 = 3 with tolerance", {}, {{270, kXLTypeUShort, 3}, {1289, kXLTypeFlag, 1}}, 0, 0,
+         [](const XLJobSettings& s, const XLLayoutSettings&) {
+             EXPECT_EQ(s.colorMode, 0);
+             EXPECT_EQ(s.grayTolerance, 1);
+         }},
+        {"270 = 10 fails", {}, {{270, kXLTypeUShort, 10}}, -1, 0, nullptr},
+        {"duplex 3", {}, {{16, kXLTypeUShort, 3}}, 0, 0,
+         [](const XLJobSettings& s, const XLLayoutSettings& l) {
+             EXPECT_EQ(s.duplexMode, 2);
+             EXPECT_EQ(l.duplexDirection, 1);
+         }},
+        {"3 pages a sheet fail", {}, {{295, kXLTypeUShort, 3}}, -1, -1, nullptr},
+        {"9 pages a sheet", {}, {{295, kXLTypeUShort, 9}}, 0, 0,
+         [](const XLJobSettings& s, const XLLayoutSettings& l) {
+             EXPECT_EQ(s.pagesPerSheet, 9);
+             EXPECT_EQ(l.nupColumns, 3);
+             EXPECT_EQ(l.nupRows, 3);
+             EXPECT_EQ(l.nupRotated, 0);
+             EXPECT_EQ(s.perSheetSource, 0);
+         }},
+        {"poster 3 x 3", {}, {{321, kXLTypeUShort, 1}, {296, kXLTypeUShort, 0x303}, {295, kXLTypeUShort, 4}}, 0, 0,
+         [](const XLJobSettings& s, const XLLayoutSettings& l) {
+             EXPECT_EQ(s.poster, 1);
+             EXPECT_EQ(l.pagesPerSheet, 1);
+             EXPECT_EQ(l.posterColumns, 3);
+             EXPECT_EQ(l.posterRows, 3);
+         }},
+        {"poster of 5 tiles fails", {}, {{321, kXLTypeUShort, 1}, {296, kXLTypeUShort, 0x505}}, -1, 0, nullptr},
+        {"zoom 24 fails", {}, {{1281, kXLTypeFlag, 1}, {263, kXLTypeUShort, 24}}, 0, -1, nullptr},
+        {"zoom 400", {}, {{1281, kXLTypeFlag, 1}, {263, kXLTypeUShort, 400}}, 0, 0,
+         [](const XLJobSettings&, const XLLayoutSettings& l) { EXPECT_EQ(l.zoomPercent, 400); }},
+        {"binding margin codes", {}, {{267, kXLTypeUShort, 6}}, 0, 0,
+         [](const XLJobSettings&, const XLLayoutSettings& l) { EXPECT_EQ(l.offsetMode, 3); }},
+        {"two-colour green", {{"DualColorPrint", "On"}, {"OutputColor", "DualColorGreen"}}, {}, 0, 0,
+         [](const XLJobSettings& s, const XLLayoutSettings&) {
+             EXPECT_EQ(s.dualColor, 3u);
+             EXPECT_EQ(s.dualColorPrint, 1u);
+         }},
+        {"emphasis, transparency, page order",
+         {{"UniversalEmphasisPrint", "ShadeRedTextDark"}, {"TransparentProcessMethod", "Type3"},
+          {"PageOrder", "Reverse"}},
+         {},
+         0,
+         0,
+         [](const XLJobSettings& s, const XLLayoutSettings&) {
+             EXPECT_EQ(s.emphasisMode, 2u);
+             EXPECT_EQ(s.transparentMethod, 2);
+             EXPECT_EQ(s.reverseOrder, 1);
+             EXPECT_EQ(s.replayAtJobEnd, 1u);
+         }},
+        {"form registration", {{"JobType", "Form"}}, {}, 0, 0,
+         [](const XLJobSettings& s, const XLLayoutSettings&) {
+             EXPECT_EQ(s.formJob, 1);
+             EXPECT_EQ(s.option5149, 0);
+         }},
+        {"secure print", {{"JobType", "SecurePrint"}}, {}, 0, 0,
+         [](const XLJobSettings& s, const XLLayoutSettings&) { EXPECT_EQ(s.jobKind, 1); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        for (const auto& [feature, option] : row.options) Set(feature, option);
+        CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
+        XLPDEV* pdev = dc.Context();
+        ASSERT_NE(pdev, nullptr);
+        for (size_t i = 0; i < row.params.size(); ++i)
+            CaptureParam(pdev, i, row.params[i].id, row.params[i].type, row.params[i].value);
+        XLJobSettings settings{};
+        EXPECT_EQ(XLReadJobSettings(&settings, pdev, 0x2000000, pdev->pluginPdev, nullptr), row.jobResult);
+        XLLayoutSettings layout{};
+        if (row.jobResult == 0) {
+            EXPECT_EQ(XLReadLayoutSettings(&layout, pdev, &settings, pdev->pluginPdev, nullptr), row.layoutResult);
+        }
+        if (row.check) row.check(settings, layout);
+    }
+}
+
+// A transparency method the snapshot does not know keeps what an earlier read gave; a version
+// outside the range and a missing device object fail.
+TEST_F(XLJobStreamTest, SnapshotKeepsAndRefuses)
+{
+    CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
+    XLPDEV* pdev = dc.Context();
+    ASSERT_NE(pdev, nullptr);
+    XLJobSettings settings{};
+    settings.transparentMethod = 3;
+    Set("TransparentProcessMethod", "Type4");
+    ASSERT_EQ(XLReadJobSettings(&settings, pdev, 0x2000000, pdev->pluginPdev, nullptr), 0);
+    EXPECT_EQ(settings.transparentMethod, 0);
+    settings.transparentMethod = 3;
+    // An option of another model's list: the field stays.
+    COemPDEVUni none;
+    ASSERT_EQ(XLReadJobSettings(&settings, pdev, 0x2000000, &none, nullptr), 0);
+    EXPECT_EQ(settings.transparentMethod, 3);
+    EXPECT_EQ(XLReadJobSettings(&settings, pdev, 0x1FFFFFF, pdev->pluginPdev, nullptr), -1);
+    EXPECT_EQ(XLReadJobSettings(&settings, pdev, 0x2010001, pdev->pluginPdev, nullptr), -1);
+    EXPECT_EQ(XLReadJobSettings(&settings, pdev, 0x2000000, nullptr, nullptr), -1);
+}
+
+// --- the bridges ----------------------------------------------------------------------------
+
+TEST_F(XLJobStreamTest, Bridges)
+{
+    COemPDEVUni plugin;
+    plugin.m_pDeviceModel = &m_sample.Manager();
+    plugin.m_hPrinter = m_sample.Printer();
+    // A feature the model lacks: 0, the buffer untouched; a value longer than the buffer too.
+    char buffer[8] = {'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'};
+    EXPECT_EQ(OemGetCurrentOption(&plugin, "NoSuchFeature", sizeof buffer, buffer), 0);
+    EXPECT_EQ(buffer[0], 'x');
+    EXPECT_EQ(OemGetCurrentOption(&plugin, "JobType", 4, buffer), 0);
+    EXPECT_EQ(buffer[0], 'x');
+    EXPECT_EQ(OemGetCurrentOption(&plugin, "JobType", sizeof buffer, buffer), 0); // "NormalPrint" and its end
+    char job[32];
+    ASSERT_EQ(OemGetCurrentOption(&plugin, "JobType", sizeof job, job), 1);
+    EXPECT_STREQ(job, "NormalPrint");
+
+    // The header of a job without document information: made from a record collected for the
+    // printer, the PJL header alone (no ticket), passing the grammar check.
+    BYTE* bytes = nullptr;
+    DWORD length = 0;
+    const INT sheets = 0;
+    ASSERT_EQ(OemMakeJclHeader(&plugin, &bytes, &length, 1, &sheets), 1);
+    const std::string header(reinterpret_cast<char*>(bytes), length);
+    std::free(bytes);
+    EXPECT_EQ(header.rfind("\x1B%-12345X@PJL", 0), 0u);
+    EXPECT_NE(header.find("@PJL ENTER LANGUAGE"), std::string::npos);
+    EXPECT_TRUE(plvtest::IsPjlText(header, header.find("\r\n") != std::string::npos ? "\r\n" : "\n"));
+    COemPDEVUni empty;
+    EXPECT_EQ(OemMakeJclHeader(&empty, &bytes, &length, 1, &sheets), 0);
+
+    // The job type of a record, and its texts at their places; nothing is cut.
+    Zqpf::CJobInfo record;
+    record.SetDeviceModelMgr(&m_sample.Manager());
+    ASSERT_TRUE(record.SetItemString(Zqpf::CJobInfo::JobType, "SecurePrint"));
+    ASSERT_TRUE(record.SetItemW(Zqpf::CJobInfo::UserName, u"Ada"));
+    ASSERT_TRUE(record.SetItemW(Zqpf::CJobInfo::HostName, u"PC1"));
+    char type[kOemJobTypeBytes] = {'x'};
+    EXPECT_EQ(OemGetJobTypeText(type, nullptr), 0);
+    EXPECT_EQ(type[0], 'x');
+    ASSERT_EQ(OemGetJobTypeText(type, &record), 1);
+    EXPECT_STREQ(type, "SecurePrint");
+    std::vector<BYTE> strings(kOemJobInfoStringsSize, 0xEE);
+    EXPECT_EQ(OemGetJobInfoStrings(nullptr, strings.data()), 0);
+    ASSERT_EQ(OemGetJobInfoStrings(&record, strings.data()), 1);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(strings.data() + 1076)), u"Ada");
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(strings.data())), u"PC1");
+    EXPECT_EQ(strings[522], 0); // no document name: its place stays empty
+    EXPECT_EQ(strings[1590], 0);
+
+    // The font records: a name that is no text of code page 932 (0xEF leads no character
+    // there) is read as UTF-8.
+    std::vector<BYTE> table(3 * kOemFontRecordSize, 0);
+    auto name = [&](size_t record, const std::u16string& text) {
+        std::memcpy(table.data() + record * kOemFontRecordSize + kOemFontRecordNameOffset, text.c_str(),
+                    text.size() * sizeof(char16_t));
+    };
+    name(0, u"Mincho");
+    name(1, u"\uFF21\uFF22 Gothic");
+    EXPECT_EQ(OemFindFontEntry(table.data(), "Mincho"), table.data());
+    EXPECT_EQ(OemFindFontEntry(table.data(), "\xEF\xBC\xA1\xEF\xBC\xA2 Gothic"), table.data() + kOemFontRecordSize);
+    EXPECT_EQ(OemFindFontEntry(table.data(), "Gothic"), nullptr);
+    EXPECT_EQ(OemFindFontEntry(nullptr, "Mincho"), nullptr);
+}
+
+// The resource-string library: the printer's data value when it holds one, else the string
+// library of the description, which is then kept as the printer's data.
+TEST_F(XLJobStreamTest, ResourceStringLibrary)
+{
+    COemPDEVUni plugin;
+    plugin.m_pDeviceModel = &m_sample.Manager();
+    plugin.m_hPrinter = m_sample.Printer();
+    (void)DeletePrinterDataW(m_sample.Printer(), u"ResourseStringdll");
+    WCHAR library[kOemResourceDllChars] = {};
+    ASSERT_EQ(OemGetResourceStringDll(&plugin, library), 1);
+    EXPECT_EQ(std::u16string(library), u"AURSTR.DLL");
+    DWORD type = 0, needed = 0;
+    WCHAR stored[64] = {};
+    ASSERT_EQ(GetPrinterDataW(m_sample.Printer(), u"ResourseStringdll", &type, reinterpret_cast<BYTE*>(stored),
+                              sizeof stored, &needed),
+              ERROR_SUCCESS);
+    EXPECT_EQ(std::u16string(stored), u"AURSTR.DLL");
+    const std::u16string other = u"OTHER.DLL";
+    ASSERT_EQ(SetPrinterDataW(m_sample.Printer(), u"ResourseStringdll", REG_SZ,
+                              reinterpret_cast<const BYTE*>(other.c_str()),
+                              static_cast<DWORD>((other.size() + 1) * sizeof(WCHAR))),
+              ERROR_SUCCESS);
+    ASSERT_EQ(OemGetResourceStringDll(&plugin, library), 1);
+    EXPECT_EQ(std::u16string(library), u"OTHER.DLL");
+}
+
+} // namespace
