@@ -1,9 +1,15 @@
-// One page of shapes, curves, a clip and paragraphs of text at several sizes (made by the office
-// suite from host/testdata/pages/bench.svg) printed by the main job, side by side with
-// Ghostscript writing the same page with its pxlcolor and pxlmono devices from the PDF that
-// rsvg-convert makes of the SVG. Each side prints a document of many copies of the page in one
-// process, so that its start-up is shared, and reports the time and the bytes per page; ours
-// should take less of both. Run it in a build without the sanitizers.
+// Pages printed by the main job, side by side with Ghostscript writing the same pages with its
+// pxlcolor and pxlmono devices from the PDF that rsvg-convert makes of their SVG sources (the
+// metafiles were made by the office suite from the same SVGs, in host/testdata/pages):
+// - "text": shapes, curves, a clip and paragraphs of text at several sizes (bench);
+// - "photo": a photograph over most of the page with a caption (bench_photo), ours with the
+//   printer's image compression set to JPEG;
+// - "mixed": text, shapes and a chart of flat colours (bench_mixed), ours with run-length and
+//   delta-row compression.
+// Each side prints a document of many copies of the page in one process, so that its start-up
+// is shared, and reports the time and the bytes per page; ours should take less of both. The
+// compression is set as a user sets it (plvhost --set ImageCompression=...) before the runs.
+// Run it in a build without the sanitizers.
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
@@ -16,7 +22,16 @@
 
 namespace {
 
-constexpr int kCopies = 20;
+struct CPageKind
+{
+    const char* page;        // the name of the page in host/testdata/pages
+    const char* compression; // the printer's "ImageCompression" for ours
+    int copies;
+};
+
+constexpr CPageKind kText{"bench", "RunLength", 20};
+constexpr CPageKind kPhoto{"bench_photo", "JPEG", 5};
+constexpr CPageKind kMixed{"bench_mixed", "RunLength", 10};
 
 const std::string& Folder()
 {
@@ -28,9 +43,9 @@ const std::string& Folder()
     return folder;
 }
 
-std::string Page(const char* extension)
+std::string Page(const CPageKind& kind, const char* extension)
 {
-    return std::string(PLV_SOURCE_DIR) + "/host/testdata/pages/bench." + extension;
+    return std::string(PLV_SOURCE_DIR) + "/host/testdata/pages/" + kind.page + "." + extension;
 }
 
 long long FileSize(const std::string& path)
@@ -39,46 +54,57 @@ long long FileSize(const std::string& path)
     return stat(path.c_str(), &s) == 0 ? static_cast<long long>(s.st_size) : -1;
 }
 
-// Runs `command` (its output to /dev/null) once an iteration; the counters say per page.
-void RunPages(benchmark::State& state, const std::string& command, const std::string& output)
+bool Run(const std::string& command)
+{
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Runs `command` once an iteration; the counters say per page.
+void RunPages(benchmark::State& state, const CPageKind& kind, const std::string& command, const std::string& output)
 {
     double total = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const int status = std::system((command + " >/dev/null 2>&1").c_str());
+        const bool ok = Run(command);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (status != 0) {
+        if (!ok) {
             state.SkipWithError(("failed: " + command).c_str());
             return;
         }
         state.SetIterationTime(seconds);
         total += seconds;
     }
-    state.counters["pages"] = kCopies;
-    state.counters["ms_per_page"] = 1000.0 * total / (static_cast<double>(state.iterations()) * kCopies);
-    state.counters["bytes_per_page"] = static_cast<double>(FileSize(output)) / kCopies;
+    state.counters["pages"] = kind.copies;
+    state.counters["ms_per_page"] = 1000.0 * total / (static_cast<double>(state.iterations()) * kind.copies);
+    state.counters["bytes_per_page"] = static_cast<double>(FileSize(output)) / kind.copies;
 }
 
-void BM_MainJob(benchmark::State& state)
+void BM_MainJob(benchmark::State& state, const CPageKind& kind)
 {
-    const std::string root = Folder() + "/root", job = Folder() + "/ours.prn";
-    std::string command = "PLV_ROOT=" + root + " " + PLV_HOST + " --print";
-    for (int i = 0; i < kCopies; ++i) command += " " + Page("emf");
-    RunPages(state, command + " -o " + job, job);
+    const std::string root = Folder() + "/root", job = Folder() + "/" + kind.page + ".prn";
+    const std::string host = "PLV_ROOT=" + root + " " + PLV_HOST;
+    if (!Run(host + " --set ImageCompression=" + kind.compression)) {
+        state.SkipWithError("the image compression could not be set");
+        return;
+    }
+    std::string command = host + " --print";
+    for (int i = 0; i < kind.copies; ++i) command += " " + Page(kind, "emf");
+    RunPages(state, kind, command + " -o " + job, job);
 }
 
-void BM_Ghostscript(benchmark::State& state, const char* device)
+void BM_Ghostscript(benchmark::State& state, const CPageKind& kind, const char* device)
 {
-    const std::string pdf = Folder() + "/pages.pdf", job = Folder() + "/" + device + ".pxl";
+    const std::string pdf = Folder() + "/" + kind.page + ".pdf";
+    const std::string job = Folder() + "/" + kind.page + "-" + device + ".pxl";
     if (FileSize(pdf) <= 0) {
         std::string make = "rsvg-convert -f pdf";
-        for (int i = 0; i < kCopies; ++i) make += " " + Page("svg");
-        if (std::system((make + " -o " + pdf).c_str()) != 0) {
+        for (int i = 0; i < kind.copies; ++i) make += " " + Page(kind, "svg");
+        if (!Run(make + " -o " + pdf)) {
             state.SkipWithError("rsvg-convert could not make the PDF");
             return;
         }
     }
-    RunPages(state,
+    RunPages(state, kind,
              std::string("gs -q -dNOPAUSE -dBATCH -dSAFER -r600 -sPAPERSIZE=a4 -sDEVICE=") + device + " -sOutputFile=" +
                  job + " " + pdf,
              job);
@@ -86,7 +112,18 @@ void BM_Ghostscript(benchmark::State& state, const char* device)
 
 } // namespace
 
-BENCHMARK(BM_MainJob)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_Ghostscript, pxlcolor, "pxlcolor")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_Ghostscript, pxlmono, "pxlmono")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+#define PLV_PAGE_BENCH(kind)                                                                                          \
+    BENCHMARK_CAPTURE(BM_MainJob, kind, k##kind)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);      \
+    BENCHMARK_CAPTURE(BM_Ghostscript, kind##_pxlcolor, k##kind, "pxlcolor")                                          \
+        ->UseManualTime()                                                                                             \
+        ->Unit(benchmark::kMillisecond)                                                                               \
+        ->Iterations(3);                                                                                              \
+    BENCHMARK_CAPTURE(BM_Ghostscript, kind##_pxlmono, k##kind, "pxlmono")                                            \
+        ->UseManualTime()                                                                                             \
+        ->Unit(benchmark::kMillisecond)                                                                               \
+        ->Iterations(3)
+
+PLV_PAGE_BENCH(Text);
+PLV_PAGE_BENCH(Photo);
+PLV_PAGE_BENCH(Mixed);
 BENCHMARK_MAIN();
