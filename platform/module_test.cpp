@@ -156,7 +156,7 @@ TEST(PlvModuleTest, ServesBuiltInSystemModules)
 
     // Other parts of the platform add procedures of their own.
     using Answer = int (*)();
-    PlvRegisterBuiltinProc(u"plvsample", "Answer", reinterpret_cast<FARPROC>(+[]() -> int { return 42; }));
+    PlvRegisterBuiltinProc(u"plvsample", "Answer", reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(+[]() -> int { return 42; })));
     auto answer = Proc<Answer>(GetModuleHandleW(u"PLVSAMPLE.DLL"), "Answer");
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer(), 42);
