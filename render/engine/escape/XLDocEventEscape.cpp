@@ -6,6 +6,7 @@
 #include "render/engine/draw/XLOperators.h"
 #include "render/engine/flow/XLFlow.h"
 #include "render/engine/global_memory.h"
+#include "render/engine/image/XLDirectJpeg.h"
 #include "render/engine/paper/XLPaperGeometry.h"
 #include "render/engine/params/param_engine.h"
 #include "render/shell/draw_layer.h"
@@ -152,6 +153,7 @@ void XLFreeEscapeData(XLPDEV* pdev)
     XLFreeBuffer(pdev->markingData);
     pdev->markingData = nullptr;
     pdev->markingDataSize = 0;
+    XLDropDirectJpeg(pdev);
 }
 
 int XLSetStampPass(XLPDEV* pdev, int on, int stampFlag)
