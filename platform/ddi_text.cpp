@@ -214,7 +214,7 @@ PVOID FONTOBJ_pvTrueTypeFontFile(FONTOBJ* font, ULONG* size)
     CFont* f = FontOf(font);
     if (!f || !(f->fo.flFontType & FO_TYPE_TRUETYPE)) return nullptr;
     // The file is read once for every font over it, as the engine maps a font file once.
-    const std::vector<BYTE>& bytes = f->file->FileBytes();
+    const std::span<const BYTE> bytes = f->file->FileBytes();
     if (bytes.empty() || bytes.size() > 0xFFFFFFFFu) return nullptr;
     if (size) *size = static_cast<ULONG>(bytes.size());
     return const_cast<BYTE*>(bytes.data());

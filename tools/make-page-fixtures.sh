@@ -2,8 +2,9 @@
 # Makes the metafiles of the sample pages in host/testdata/pages from their SVG sources, as a
 # user's office suite writes them: `soffice --headless --convert-to emf X.svg` (Debian
 # libreoffice-draw, installed here when missing; run as root for that). The metafiles are
-# committed, so that neither the tests nor CI need the office suite.
-#   bash tools/make-page-fixtures.sh
+# committed, so that neither the tests nor CI need the office suite. Given page names (as
+# "bench_photo"), only those pages are made.
+#   bash tools/make-page-fixtures.sh [NAME ...]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 pages=$here/host/testdata/pages
@@ -18,13 +19,17 @@ if ! command -v soffice >/dev/null; then
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$pages"/*.svg "$work"/
+if [ $# -gt 0 ]; then
+  for name in "$@"; do cp "$pages/$name.svg" "$work"/; done
+else
+  cp "$pages"/*.svg "$work"/
+fi
 # A profile of its own, so that a running office suite of the user's is left alone.
 (cd "$work" && HOME=$work soffice -env:UserInstallation=file://"$work"/profile --headless --convert-to emf ./*.svg >/dev/null)
-for svg in "$pages"/*.svg; do
+for svg in "$work"/*.svg; do
   name=$(basename "$svg" .svg)
   cp "$work/$name.emf" "$pages/$name.emf"
   echo "made $pages/$name.emf"
 done
 # The device-font page leaves its spacing to the fonts' widths.
-python3 "$here/tools/emf-drop-spacing.py" "$pages/device_fonts.emf"
+if [ -f "$work/device_fonts.svg" ]; then python3 "$here/tools/emf-drop-spacing.py" "$pages/device_fonts.emf"; fi

@@ -269,6 +269,7 @@ const std::vector<std::string> kFeatures = {
     "GraphicsMode",
     "ImageAdjustmentMode",
     "ImageQuality",
+    "ImageCompression",
     "ImageType",
     "Screen",
     "GuaranteePrint",

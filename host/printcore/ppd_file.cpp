@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <fstream>
+#include <mutex>
 #include <string_view>
 #include <unordered_map>
 
+#include <dlfcn.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -19,11 +21,61 @@ namespace plvcore {
 
 namespace {
 
+// libcups and the two dozen libraries it needs are loaded when the first PPD is read, not at
+// every start of the program: most jobs never read one.
+struct CCups
+{
+    decltype(&ppdOpen2) open2 = nullptr;
+    decltype(&ppdClose) close = nullptr;
+    decltype(&ppdLastError) lastError = nullptr;
+    decltype(&ppdErrorString) errorString = nullptr;
+    decltype(&ppdFindAttr) findAttr = nullptr;
+    decltype(&ppdFindCustomOption) findCustomOption = nullptr;
+    decltype(&ppdFindCustomParam) findCustomParam = nullptr;
+    decltype(&ppdMarkDefaults) markDefaults = nullptr;
+    decltype(&ppdMarkOption) markOption = nullptr;
+    decltype(&ppdConflicts) conflicts = nullptr;
+    decltype(&cupsFileOpenFd) fileOpenFd = nullptr;
+    decltype(&cupsFileClose) fileClose = nullptr;
+    bool loaded = false;
+};
+
+template <typename F>
+bool Resolve(void* library, const char* name, F* out)
+{
+    *out = reinterpret_cast<F>(dlsym(library, name));
+    return *out != nullptr;
+}
+
+// The library's calls, loaded once a process (never unloaded); null when it cannot be loaded.
+const CCups* Cups()
+{
+    static CCups cups;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        void* library = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!library) return;
+        cups.loaded = Resolve(library, "ppdOpen2", &cups.open2) && Resolve(library, "ppdClose", &cups.close) &&
+                      Resolve(library, "ppdLastError", &cups.lastError) &&
+                      Resolve(library, "ppdErrorString", &cups.errorString) &&
+                      Resolve(library, "ppdFindAttr", &cups.findAttr) &&
+                      Resolve(library, "ppdFindCustomOption", &cups.findCustomOption) &&
+                      Resolve(library, "ppdFindCustomParam", &cups.findCustomParam) &&
+                      Resolve(library, "ppdMarkDefaults", &cups.markDefaults) &&
+                      Resolve(library, "ppdMarkOption", &cups.markOption) &&
+                      Resolve(library, "ppdConflicts", &cups.conflicts) &&
+                      Resolve(library, "cupsFileOpenFd", &cups.fileOpenFd) &&
+                      Resolve(library, "cupsFileClose", &cups.fileClose);
+    });
+    return cups.loaded ? &cups : nullptr;
+}
+
 std::string Reason(const std::string& source)
 {
+    if (!Cups()) return source + " cannot be read: libcups.so.2 cannot be loaded";
     int line = 0;
-    const ppd_status_t status = ppdLastError(&line);
-    std::string reason = ppdErrorString(status);
+    const ppd_status_t status = Cups()->lastError(&line);
+    std::string reason = Cups()->errorString(status);
     if (status == PPD_FILE_OPEN_ERROR) return source + " cannot be read";
     return source + ": line " + std::to_string(line) + ": " + reason;
 }
@@ -64,7 +116,7 @@ CPpdFile::CPpdFile(ppd_file_s* ppd) : m_ppd(ppd) {}
 
 CPpdFile::~CPpdFile()
 {
-    ppdClose(m_ppd);
+    Cups()->close(m_ppd);
 }
 
 std::unique_ptr<CPpdFile> CPpdFile::Adopt(ppd_file_s* ppd, const std::string& source, std::string& error)
@@ -77,7 +129,7 @@ std::unique_ptr<CPpdFile> CPpdFile::Adopt(ppd_file_s* ppd, const std::string& so
     try {
         file.reset(new CPpdFile(ppd));
     } catch (...) {
-        ppdClose(ppd);
+        Cups()->close(ppd);
         throw;
     }
     for (int g = 0; g < ppd->num_groups; ++g)
@@ -106,9 +158,9 @@ std::unique_ptr<CPpdFile> CPpdFile::Adopt(ppd_file_s* ppd, const std::string& so
         custom.parameters[4] = {5, 0, 0};
         static constexpr const char* kNames[] = {"Width", "Height", "WidthOffset", "HeightOffset",
                                                  "Orientation"};
-        if (ppd_coption_t* option = ppdFindCustomOption(ppd, "PageSize")) {
+        if (ppd_coption_t* option = Cups()->findCustomOption(ppd, "PageSize")) {
             for (int i = 0; i < 5; ++i) {
-                const ppd_cparam_t* param = ppdFindCustomParam(option, kNames[i]);
+                const ppd_cparam_t* param = Cups()->findCustomParam(option, kNames[i]);
                 if (!param) continue;
                 if (param->type == PPD_CUSTOM_INT)
                     custom.parameters[i] = {param->order, float(param->minimum.custom_int),
@@ -222,6 +274,11 @@ std::unique_ptr<CPpdFile> CPpdFile::Read(std::span<const BYTE> bytes, const std:
                 " choices";
         return nullptr;
     }
+    const CCups* cups = Cups();
+    if (!cups) {
+        error = source + " cannot be read: libcups.so.2 cannot be loaded";
+        return nullptr;
+    }
     // libcups reads from a file descriptor: an anonymous file in memory holds the bytes.
     const int fd = memfd_create("ppd", MFD_CLOEXEC);
     if (fd < 0) {
@@ -238,20 +295,20 @@ std::unique_ptr<CPpdFile> CPpdFile::Read(std::span<const BYTE> bytes, const std:
         }
         done += static_cast<size_t>(n);
     }
-    cups_file_t* file = lseek(fd, 0, SEEK_SET) == 0 ? cupsFileOpenFd(fd, "r") : nullptr;
+    cups_file_t* file = lseek(fd, 0, SEEK_SET) == 0 ? cups->fileOpenFd(fd, "r") : nullptr;
     if (!file) {
         close(fd);
         error = source + " cannot be read";
         return nullptr;
     }
-    ppd_file_t* ppd = ppdOpen2(file);
-    cupsFileClose(file);
+    ppd_file_t* ppd = cups->open2(file);
+    cups->fileClose(file);
     return Adopt(ppd, source, error);
 }
 
 bool CPpdFile::FindAttribute(const std::string& name, std::string& value) const
 {
-    const ppd_attr_t* attr = ppdFindAttr(m_ppd, name.c_str(), nullptr);
+    const ppd_attr_t* attr = Cups()->findAttr(m_ppd, name.c_str(), nullptr);
     if (!attr) return false;
     value = attr->value ? attr->value : "";
     return true;
@@ -259,9 +316,9 @@ bool CPpdFile::FindAttribute(const std::string& name, std::string& value) const
 
 int CPpdFile::CountConflicts(const std::vector<std::pair<std::string, std::string>>& marked)
 {
-    ppdMarkDefaults(m_ppd);
-    for (const auto& [option, choice] : marked) ppdMarkOption(m_ppd, option.c_str(), choice.c_str());
-    return ppdConflicts(m_ppd);
+    Cups()->markDefaults(m_ppd);
+    for (const auto& [option, choice] : marked) Cups()->markOption(m_ppd, option.c_str(), choice.c_str());
+    return Cups()->conflicts(m_ppd);
 }
 
 } // namespace plvcore

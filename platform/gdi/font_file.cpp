@@ -10,7 +10,10 @@
 #include FT_TRUETYPE_IDS_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -103,6 +106,7 @@ CFontFile::~CFontFile()
     CFreeType& ft = FreeType();
     std::lock_guard guard(ft.lock);
     m_face.reset();
+    if (m_bytes) ::munmap(const_cast<BYTE*>(m_bytes), m_byteCount);
 }
 
 std::shared_ptr<CFontFile> CFontFile::Open(const std::string& hostPath, DWORD* error)
@@ -158,25 +162,24 @@ std::shared_ptr<CFontFile> CFontFile::Open(const std::string& hostPath, DWORD* e
     return file;
 }
 
-const std::vector<BYTE>& CFontFile::FileBytes() const
+std::span<const BYTE> CFontFile::FileBytes() const
 {
     std::lock_guard guard(m_lock);
-    if (m_bytesRead) return m_bytes;
+    if (m_bytesRead) return {m_bytes, m_byteCount};
     m_bytesRead = true;
-    std::FILE* in = std::fopen(m_path.c_str(), "rb");
-    if (!in) return m_bytes;
+    const int in = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return {};
     struct stat st{};
-    try {
-        if (::fstat(::fileno(in), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-            m_bytes.resize(static_cast<size_t>(st.st_size));
-            // A file cut while it was read is no font file to hand out.
-            if (std::fread(m_bytes.data(), 1, m_bytes.size(), in) != m_bytes.size()) m_bytes.clear();
+    if (::fstat(in, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        const auto size = static_cast<size_t>(st.st_size);
+        void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, in, 0);
+        if (mapped != MAP_FAILED) {
+            m_bytes = static_cast<const BYTE*>(mapped);
+            m_byteCount = size;
         }
-    } catch (const std::bad_alloc&) {
-        m_bytes.clear();
     }
-    std::fclose(in);
-    return m_bytes;
+    ::close(in);
+    return {m_bytes, m_byteCount};
 }
 
 UINT CFontFile::GlyphIndex(char32_t codePoint) const

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -78,9 +79,10 @@ public:
     // A glyph's advance width in font units ("hmtx"), unhinted; 0 for an index past the glyphs.
     UINT AdvanceUnits(UINT glyph) const;
     UINT GlyphCount() const { return m_glyphCount; }
-    // The file's bytes, read at the first call and kept for every later one (every font made
-    // over the file shares them); empty when the file cannot be read.
-    const std::vector<BYTE>& FileBytes() const;
+    // The file's bytes, mapped read-only at the first call (as FreeType maps the file it reads)
+    // and kept for every later one (every font made over the file shares them); empty when the
+    // file cannot be read.
+    std::span<const BYTE> FileBytes() const;
     // A glyph rendered at an em height of `emPixels`, smoothed or (`smooth` false) in one bit;
     // kept for later calls. An empty image for a glyph that cannot be rendered.
     std::shared_ptr<const CGlyphImage> Render(UINT glyph, int emPixels, bool smooth) const;
@@ -100,6 +102,9 @@ private:
     UINT m_glyphCount;
     mutable std::mutex m_lock;
     mutable std::map<UINT64, std::shared_ptr<const CGlyphImage>> m_glyphs;
-    mutable std::vector<BYTE> m_bytes;
+    // Only the pages a reader touches are read in: a font file is most of a megabyte, and a job
+    // reads its tables and the glyphs it prints.
+    mutable const BYTE* m_bytes = nullptr;
+    mutable size_t m_byteCount = 0;
     mutable bool m_bytesRead = false;
 };

@@ -191,7 +191,9 @@ bool PlvIsGdiObjectSelected(HGDIOBJ handle);
 
 // A new DC with the default objects selected.
 HDC PlvCreateDc(CGdiDc::EKind kind, HWND window);
-// Points a window DC at the window's surface: its client area, or the whole window.
+// Points a window DC at the window's surface: its client area, or the whole window. A screen DC
+// (window null) gets the screen's surface at its first drawing (PlvDcTarget), so that one that
+// only lists or measures fonts costs no pixels.
 void PlvAttachWindowSurface(HDC dc, HWND window, bool wholeWindow);
 // The surface of a window (the size of its window rectangle, made or resized on use; the
 // screen's for null); null for a value that is no window.

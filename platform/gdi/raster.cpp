@@ -136,6 +136,14 @@ void PlvDropWindowSurface(HWND window)
 void PlvAttachWindowSurface(HDC dc, HWND window, bool wholeWindow)
 {
     const std::shared_ptr<CGdiDc> state = PlvFindDc(dc);
+    if (state && !window) {
+        // The screen's pixels (some megabytes) are made when a DC first draws on or reads the
+        // screen (PlvDcTarget): most screen DCs only measure text or list the fonts.
+        std::lock_guard guard(PlvGdiLock());
+        state->origin = POINT{};
+        state->clip = RECT{0, 0, std::max(GetSystemMetrics(SM_CXSCREEN), 1), std::max(GetSystemMetrics(SM_CYSCREEN), 1)};
+        return;
+    }
     std::shared_ptr<CSurface> surface = PlvWindowSurface(window);
     if (!state || !surface) return;
     POINT origin{};
@@ -159,9 +167,13 @@ bool PlvDcTarget(HDC dc, CDcTarget* target)
         SetLastError(ERROR_INVALID_HANDLE);
         return false;
     }
+    // A screen DC gets the screen's pixels at its first drawing.
+    const std::shared_ptr<CSurface> screen =
+        state->kind == CGdiDc::EKind::Window && !state->window ? PlvWindowSurface(nullptr) : nullptr;
     HGDIOBJ brush, pen;
     {
         std::lock_guard guard(PlvGdiLock());
+        if (!state->surface) state->surface = screen;
         if (!state->surface) {
             SetLastError(ERROR_INVALID_HANDLE);
             return false;
