@@ -50,7 +50,9 @@ bool DebugTrace(const WCHAR* format, ...)
         }
         char number[32];
         switch (p[1]) {
-        case u'%': line.Put(u'%'); break;
+        case u'%':
+            line.Put(u'%');
+            break;
         case u's': {
             const WCHAR* text = va_arg(arguments, const WCHAR*);
             if (!text) text = u"(null)";
@@ -62,7 +64,9 @@ bool DebugTrace(const WCHAR* format, ...)
             line.PutNarrow(text ? text : "(null)");
             break;
         }
-        case u'c': line.Put(static_cast<WCHAR>(va_arg(arguments, int))); break;
+        case u'c':
+            line.Put(static_cast<WCHAR>(va_arg(arguments, int)));
+            break;
         case u'd':
         case u'i': {
             const long long value = longs == 0   ? va_arg(arguments, int)
@@ -78,15 +82,21 @@ bool DebugTrace(const WCHAR* format, ...)
             const unsigned long long value = longs == 0   ? va_arg(arguments, unsigned)
                                              : longs == 1 ? va_arg(arguments, unsigned long)
                                                           : va_arg(arguments, unsigned long long);
-            std::snprintf(number, sizeof number, p[1] == u'u' ? "%llu" : p[1] == u'x' ? "%llx" : "%llX", value);
+            std::snprintf(number, sizeof number,
+                          p[1] == u'u'   ? "%llu"
+                          : p[1] == u'x' ? "%llx"
+                                         : "%llX",
+                          value);
             line.PutNarrow(number);
             break;
         }
         default:
             // Kept as written; a format ending in '%' keeps it too.
             for (const WCHAR* q = start; q <= p; ++q) line.Put(*q);
-            if (p[1]) line.Put(p[1]);
-            else --p;
+            if (p[1])
+                line.Put(p[1]);
+            else
+                --p;
             break;
         }
         ++p;
