@@ -247,6 +247,11 @@ CUICmd_Default::CUICmd_Default(IDataMgr* data, INT sheetKind, std::string item)
 {
 }
 
+CUICmd_Default::CUICmd_Default(IDataMgr* data, INT sheetKind, INT flag, std::string item)
+    : CUICmd_DefaultBase(data, sheetKind, flag, std::move(item))
+{
+}
+
 void CUICmd_Default::CollectItems(const std::string& item, std::list<std::string>& items)
 {
     items.push_front(item);

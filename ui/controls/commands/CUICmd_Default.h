@@ -74,6 +74,8 @@ class CUICmd_Default : public CUICmd_DefaultBase
 {
 public:
     CUICmd_Default(IDataMgr* data, INT sheetKind, std::string item);
+    // As the special-page and watermark commands are built: with the flag, 0.
+    CUICmd_Default(IDataMgr* data, INT sheetKind, INT flag, std::string item);
 
     INT64 Execute() override;
     // The item, the display items below it when it is a sheet's tab, and the dialogs and menus
