@@ -5,6 +5,9 @@
 #include "ui/controls/info/CDspInfo.h"
 #include "ui/controls/sheet/CSystemUIInfo.h"
 #include "ui/controls/base/CToolTip.h"
+#include "ui/controls/commands/CUICommand.h"
+#include "ui/controls/display/CDspTab.h"
+#include "ui/controls/display/display_support.h"
 
 #include "framework/foundation/strings.h"
 #include "framework/foundation/text_helpers.h"
@@ -18,12 +21,15 @@
 #include "platform/window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <list>
 #include <vector>
 
 namespace Zqpf {
 
 namespace {
+
+std::atomic<CContextMenuShower> g_contextMenu{nullptr};
 
 bool FirstValues(IDataMgr* data, const std::string& feature, const char* attribute, std::list<std::string>* values)
 {
@@ -234,10 +240,19 @@ LRESULT CCtrlBase::OnListKeyDown(CMsgInfo&)
     return 0;
 }
 
-LRESULT CCtrlBase::ShowContextMenu(CMsgInfo&)
+void SetContextMenuShower(CContextMenuShower shower)
 {
-    // The help context menu comes with the menus; a control without a help topic never has one.
-    return 0;
+    g_contextMenu = shower;
+}
+
+LRESULT CCtrlBase::ShowContextMenu(CMsgInfo& message)
+{
+    const std::string topic = GetHelpTopic();
+    const CContextMenuShower shower = g_contextMenu.load();
+    if (topic.empty() || !shower) return 0;
+    // Screen coordinates, negative left of and above the primary screen.
+    const POINT point{static_cast<SHORT>(LOWORD(message.lParam)), static_cast<SHORT>(HIWORD(message.lParam))};
+    return shower(*this, "MN_ContextMenu", 1, topic, point) ? 1 : 0;
 }
 
 LRESULT CCtrlBase::HandleHelpKey(CMsgInfo&)
@@ -505,11 +520,13 @@ LRESULT CCtrlBase::ExecuteAction(INT optionIndex)
     return OpenDialog(values.empty() ? std::string() : values.front());
 }
 
-LRESULT CCtrlBase::OpenDialog(const std::string&)
+LRESULT CCtrlBase::OpenDialog(const std::string& dialogName)
 {
-    // The dialogs of the sheets are made above this layer; until their factory is reachable from
-    // here nothing opens.
-    return 0;
+    std::unique_ptr<CDspBase> made = CreateDisplay(m_owner, m_data, HasPermission(), dialogName);
+    auto* dialog = dynamic_cast<CDspDlg*>(made.get());
+    if (!dialog) return 0;
+    dialog->SetContextObject(m_dialog);
+    return static_cast<LRESULT>(MakeOpenDialogCommand(dialog, m_data, dialogName, m_dialog)->Execute());
 }
 
 void CCtrlBase::SetBoldFont()

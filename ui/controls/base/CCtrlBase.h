@@ -28,6 +28,7 @@
 
 namespace Zqpf {
 
+class CCtrlBase;
 class CDspInfo;
 class CSystemUIInfo;
 class CToolTip;
@@ -42,6 +43,13 @@ inline constexpr INT kLayoutMenuAction = 27;
 inline constexpr BYTE kFlagRebound = 0x1;
 inline constexpr BYTE kFlagStateChanged = 0x2;
 inline constexpr BYTE kFlagOptionStatesChanged = 0x4;
+
+// How a context menu is shown: the menu layout `menu` with command ids from `firstId`, for the
+// help topic `helpTopic`, at `point` on the screen; true when an item was chosen. The menus fill
+// this seam; until they do no menu shows.
+using CContextMenuShower = bool (*)(CCtrlBase& control, const std::string& menu, WORD firstId,
+                                    const std::string& helpTopic, POINT point);
+void SetContextMenuShower(CContextMenuShower shower);
 
 class CCtrlBase
 {
@@ -83,6 +91,8 @@ public:
     virtual LRESULT OnDoubleClick(CMsgInfo& message);
     virtual LRESULT OnItemChanged(CMsgInfo& message);
     virtual LRESULT OnListKeyDown(CMsgInfo& message);
+    // WM_CONTEXTMENU: the help menu "MN_ContextMenu" (command ids from 1) of a control that has
+    // a help topic, at the point in lParam; 1 when an item was chosen, else 0.
     virtual LRESULT ShowContextMenu(CMsgInfo& message);
     // WM_HELP: the control's help topic, unless the F1 key handled it already.
     virtual LRESULT HandleHelpKey(CMsgInfo& message);
@@ -125,6 +135,9 @@ public:
     virtual void MoveByDialogUnits(POINT offset, HWND window);
     virtual std::string GetHelpTopic();
     virtual LRESULT ExecuteAction(INT optionIndex);
+    // The dialog `dialogName` from the sheets' display factory, owned by this control's dialog
+    // window and run behind a settings backup (the UI command of that dialog); the command's
+    // result, 0 when no dialog is made.
     virtual LRESULT OpenDialog(const std::string& dialogName);
     virtual void SetBoldFont();
     virtual bool ApplyTitleFont();

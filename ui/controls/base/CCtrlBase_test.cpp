@@ -309,5 +309,55 @@ TEST_F(CCtrlBaseTest, HelpOpensTheTopicUnlessTheHelpKeyDidAlready)
     EXPECT_EQ(PlvHtmlHelpCalls().size(), 1u);
 }
 
+// The menus show a control's context menu; here a stand-in records what it was asked.
+struct CShownMenu
+{
+    std::string menu;
+    WORD firstId = 0;
+    std::string topic;
+    POINT point{};
+    bool choose = false;
+    int shown = 0;
+};
+CShownMenu& ShownMenu()
+{
+    static CShownMenu shown;
+    return shown;
+}
+
+TEST_F(CCtrlBaseTest, AContextMenuShowsOnlyWithAHelpTopicWhereTheUserClicked)
+{
+    model.Rules(kLayout);
+    SetContextMenuShower(
+        [](CCtrlBase&, const std::string& menu, WORD firstId, const std::string& topic, POINT point) {
+            CShownMenu& shown = ShownMenu();
+            ++shown.shown;
+            shown.menu = menu;
+            shown.firstId = firstId;
+            shown.topic = topic;
+            shown.point = point;
+            return shown.choose;
+        });
+    const std::unique_ptr<CCtrlBase> control = Ready("CMB_Staple");
+    // Left of and above the primary screen: the point's words are signed.
+    CMsgInfo click(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(m_items[101]), MAKELPARAM(-20, 300), host.window);
+    for (const bool choose : {false, true}) {
+        ShownMenu().choose = choose;
+        EXPECT_EQ(control->ShowContextMenu(click), choose ? 1 : 0);
+    }
+    EXPECT_EQ(ShownMenu().shown, 2);
+    EXPECT_EQ(ShownMenu().menu, "MN_ContextMenu");
+    EXPECT_EQ(ShownMenu().firstId, 1);
+    EXPECT_EQ(ShownMenu().topic, "staple.htm");
+    EXPECT_EQ(ShownMenu().point.x, -20);
+    EXPECT_EQ(ShownMenu().point.y, 300);
+    // An entry without a help topic has no menu.
+    ShownMenu().choose = true;
+    EXPECT_EQ(Ready("CMB_Units")->ShowContextMenu(click), 0);
+    EXPECT_EQ(ShownMenu().shown, 2);
+    SetContextMenuShower(nullptr);
+    EXPECT_EQ(control->ShowContextMenu(click), 0) << "no menus: nothing shows";
+}
+
 } // namespace
 } // namespace Zqpf

@@ -60,8 +60,10 @@ public:
     virtual bool IsFlagSet();
     virtual HANDLE GetHandle();
     virtual void SetHandle(HANDLE handle);
-    // The session's preparation that the first tab runs; nothing here.
-    virtual bool PrepareSession();
+    // The session's preparation that the first tab runs with `window`, its page: the window
+    // becomes the sheet's, the invocation is classified and the stored settings go into the
+    // model. With `once`, nothing when the settings were transferred already. True.
+    virtual bool PrepareSession(bool once, HWND window);
     // False only when "pfsst_UseToolTip" reads "Off".
     virtual bool UseToolTip();
     // Deletes every pending item and empties the list.

@@ -85,7 +85,7 @@ LRESULT CDspTab::HandleMessage(CMsgInfo& message)
 
 LRESULT CDspTab::OnInitDialog(CMsgInfo&)
 {
-    PrepareSession();
+    PrepareSession(true, m_window);
     CreateControls();
     return 1;
 }

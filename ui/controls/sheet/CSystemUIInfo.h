@@ -37,6 +37,8 @@ public:
     INT invocationDetail = 0;
     INT sheetKind;
     HANDLE sheetHandle;
+    // The window of the sheet's first page, once the session is prepared.
+    HWND sheetWindow = nullptr;
     OEMUIPSPARAM block{};
     PFNCOMPROPSHEET sheetFunction;
     bool hasBlock;

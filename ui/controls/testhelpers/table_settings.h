@@ -77,6 +77,19 @@ public:
         return S_OK;
     }
     bool IsCustomizeLoaded() override { return customized; }
+    // As the settings model takes and restores its snapshot: every readable option, and back
+    // directly where it differs.
+    std::unique_ptr<Zqpf::CSettingsSnapshot> CreateSettingsSnapshot() override
+    {
+        return std::make_unique<Zqpf::CSettingsSnapshot>(options.begin(), options.end());
+    }
+    void RestoreSettingsSnapshot(const Zqpf::CSettingsSnapshot& snapshot) override
+    {
+        for (const auto& [feature, option] : snapshot) {
+            const auto found = options.find(feature);
+            if (found == options.end() || found->second != option) SetOptionString(feature, option);
+        }
+    }
     HRESULT GetFeatureNames(std::vector<std::string>& names) override
     {
         const char** keywords = nullptr;
@@ -150,9 +163,24 @@ public:
     void Rules(const std::string& text)
     {
         description = DescriptionFromText(text, u"C:\\m\\controls.dxd");
-        handler = Zqpf::CCstHandler::CreateInstance(description.get(), &table);
+        Use(description.get());
+    }
+    // The same over one description per text for the whole process, which the manager also
+    // answers as its plug-in description: what the process keeps per description (the defaults
+    // commands' tab names) then stays true to its text in every test.
+    void SharedRules(const std::string& text)
+    {
+        static std::map<std::string, std::unique_ptr<Zqpf::CDeviceDescription_PlugIn_bin>> shared;
+        std::unique_ptr<Zqpf::CDeviceDescription_PlugIn_bin>& kept = shared[text];
+        if (!kept) kept = DescriptionFromText(text, u"C:\\m\\controls.dxd");
+        table.description = kept.get();
+        Use(kept.get());
+    }
+    void Use(Zqpf::CDeviceDescription_PlugIn_bin* rules)
+    {
+        handler = Zqpf::CCstHandler::CreateInstance(rules, &table);
         layout = std::make_unique<Zqpf::CLayoutHandler>();
-        layout->Initialize(description.get(), &table);
+        layout->Initialize(rules, &table);
         data.SetDeviceModelMgr(&table);
         data.SetCstHandler(handler.get());
         data.SetLayoutHandler(layout.get());
