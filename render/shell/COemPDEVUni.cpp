@@ -212,7 +212,12 @@ std::unique_ptr<COemPDEVUni> MakeSettingsPDEV(PDEVOBJ pdevobj, IPrintCoreHelperU
     std::unique_ptr<COemPDEVUni> pdev(new (std::nothrow) COemPDEVUni());
     if (!pdev) return nullptr;
     pdev->m_hPrinter = pdevobj->hPrinter;
-    pdev->m_pDescription = Zqpf::CDXDSingleton::GetInstance()->Get(pdev->m_hPrinter);
+    try {
+        pdev->m_pDescription = Zqpf::CDXDSingleton::GetInstance()->Get(pdev->m_hPrinter);
+    } catch (...) {
+        // A description that cannot be loaded leaves the PDEV without a model.
+        return nullptr;
+    }
     (void)pdev->SetPrivateDevmode(static_cast<const BYTE*>(pdevobj->pOEMDM));
     Zqpf::CDeviceModelMgrDdm* model = pdev->MakeDeviceModel();
     // Every later step reads or writes the settings: without a model there is no PDEV.

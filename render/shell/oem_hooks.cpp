@@ -87,11 +87,9 @@ void StartDocument(COemPDEVUni* pdev, SURFOBJ* surface, DWORD jobId)
 {
     Zqpf::CDeviceModelMgr* model = pdev->m_pDeviceModel;
     TraceSettings(kTraceStartDoc, "<UNI::OEMStartDoc> in", PublicDevmodeOf(surface), model);
-    // The job's settings as the printer resolves them for printing.
-    if (model) {
-        (void)model->PrepareRenderSettings();
-        if (XLIsValidPDEV(pdev->m_pXLPDEV)) XLInitParamOverrides(pdev->m_pXLPDEV, true);
-    }
+    // The job's settings as the printer resolves them for printing (the renderer's overrides are
+    // refilled from them once its document has started).
+    if (model) (void)model->PrepareRenderSettings();
     if (!jobId) return;
     auto info = std::make_unique<DocumentInfoUni>();
     INT created = 0;

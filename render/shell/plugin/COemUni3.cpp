@@ -172,7 +172,13 @@ HRESULT COemUni3::GetInfo(DWORD mode, PVOID buffer, DWORD size, PDWORD needed)
 
 HRESULT COemUni3::BuildDefault(POEMDMPARAM param)
 {
-    if (!m_description) m_description = CDXDSingleton::GetInstance()->Get(param->hPrinter);
+    if (!m_description) {
+        try {
+            m_description = CDXDSingleton::GetInstance()->Get(param->hPrinter);
+        } catch (...) {
+            return E_FAIL;
+        }
+    }
     std::unique_ptr<CDeviceModelMgrDdm> model(new (std::nothrow) CDeviceModelMgrDdm());
     if (!model) return E_OUTOFMEMORY;
     model->SetContext(param->hPrinter);
@@ -419,6 +425,9 @@ HRESULT COemUni3::GetPDEVAdjustment(PDEVOBJ pdevobj, DWORD type, PVOID buffer, D
     // that does not hold them is refused before anything is read or written.
     if (size < (type == PDEV_ADJUST_PAPER_MARGIN_TYPE ? 16u : 8u)) return S_FALSE;
     if (!m_cache.valid) {
+        // The trace settings come from the driver's configuration file: read them before the
+        // first trace line.
+        XLFindDriverCfgFile(pdevobj->hPrinter);
         std::unique_ptr<COemPDEVUni> temporary = MakeSettingsPDEV(pdevobj, m_coreHelper);
         if (!temporary) return S_OK;
         TraceSettings(kTraceEnablePDEV, "<COemUni3::GetPDEVAdjustment> in", pdevobj->pPublicDM, nullptr);
