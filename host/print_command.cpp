@@ -21,6 +21,7 @@
 #include "platform/paths.h"
 #include "platform/jpeg_codec.h"
 #include "platform/spooler.h"
+#include "platform/sync.h"
 
 #include <charconv>
 #include <cstdio>
@@ -29,6 +30,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -103,7 +105,7 @@ bool Number(const std::string& text, long* value)
 // first page for those that draw).
 struct CEscapeCall
 {
-    std::string spec;
+    std::string shown; // the argument as it is printed: a password's value as "(hidden)"
     ULONG code = 0;
     Bytes input;
     size_t outputSize = 0;
@@ -113,14 +115,24 @@ struct CEscapeCall
     DWORD jpegWidth = 0, jpegHeight = 0;
 };
 
-// The names --escape takes; an empty text when `spec` is one, else what is wrong with it.
-std::string ParseEscape(const std::string& spec, CEscapeCall* call)
+// An --escape argument as the command prints it: the value of a password never appears.
+std::string ShownEscape(const std::string& argument)
 {
-    const size_t equals = spec.find('=');
-    const std::string name = spec.substr(0, equals);
-    const std::string value = equals == std::string::npos ? std::string() : spec.substr(equals + 1);
+    const size_t equals = argument.find('=');
+    const std::string name = argument.substr(0, equals);
+    if (equals != std::string::npos && (name == "owner-password" || name == "billing-password"))
+        return name + "=(hidden)";
+    return argument;
+}
+
+// The names --escape takes; an empty text when `argument` is one, else what is wrong with it.
+std::string ParseEscape(const std::string& argument, CEscapeCall* call)
+{
+    const size_t equals = argument.find('=');
+    const std::string name = argument.substr(0, equals);
+    const std::string value = equals == std::string::npos ? std::string() : argument.substr(equals + 1);
     const bool hasValue = equals != std::string::npos;
-    call->spec = spec;
+    call->shown = ShownEscape(argument);
     auto text = [&](ULONG code) {
         call->code = code;
         call->input.assign(value.begin(), value.end());
@@ -301,7 +313,7 @@ void SendEscape(SURFOBJ* surface, const CEscapeCall& call)
             Put32(r, 88, 4);
             std::memcpy(r.data() + 112, call.jpeg.data() + offset, bytes);
             const LONG answer = OEMEscape(surface, call.code, static_cast<ULONG>(r.size()), r.data(), 0, nullptr);
-            std::printf("Escape %s: piece at %lu of %lu bytes answered %ld\n", call.spec.c_str(),
+            std::printf("Escape %s: piece at %lu of %lu bytes answered %ld\n", call.shown.c_str(),
                         static_cast<unsigned long>(offset), static_cast<unsigned long>(bytes), static_cast<long>(answer));
             if (answer <= 0) return;
             id = static_cast<WORD>(answer);
@@ -323,7 +335,7 @@ void SendEscape(SURFOBJ* surface, const CEscapeCall& call)
         else
             returned = ", output " + Hex(output.data(), output.size());
     }
-    std::printf("Escape %s: answered %ld%s\n", call.spec.c_str(), static_cast<long>(answer), returned.c_str());
+    std::printf("Escape %s: answered %ld%s\n", call.shown.c_str(), static_cast<long>(answer), returned.c_str());
 }
 
 // The parameters the application's overrides reach, with their names.
@@ -345,6 +357,15 @@ std::vector<UINT64> OverriddenValues(XLPDEV* context)
     std::vector<UINT64> values;
     for (const COverridden& p : kOverridden) values.push_back(XLGetParam(context, p.id, p.type));
     return values;
+}
+
+// A file name beside `target` that no other run uses.
+std::filesystem::path PartialPath(const std::filesystem::path& target)
+{
+    std::random_device random;
+    char tail[64];
+    std::snprintf(tail, sizeof tail, ".%ld-%08x.partial", static_cast<long>(GetCurrentProcessId()), random());
+    return target.string() + tail;
 }
 
 } // namespace
@@ -378,7 +399,7 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
         }
         CEscapeCall call;
         if (const std::string wrong = ParseEscape(arguments[++i], &call); !wrong.empty()) {
-            std::fprintf(stderr, "plvhost: --escape %s: %s\n", arguments[i].c_str(), wrong.c_str());
+            std::fprintf(stderr, "plvhost: --escape %s: %s\n", ShownEscape(arguments[i]).c_str(), wrong.c_str());
             return 2;
         }
         escapes.push_back(std::move(call));
@@ -423,6 +444,10 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
         pictures.push_back(std::move(picture));
     }
     const std::filesystem::path target = std::filesystem::absolute(output);
+    if (std::error_code ignored; std::filesystem::is_directory(target, ignored)) {
+        std::fprintf(stderr, "plvhost: %s is a folder: -o names the job's file\n", output.c_str());
+        return 1;
+    }
 
     CSampleSettings sample;
     std::string error;
@@ -463,8 +488,9 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
     PrintPaper("Input paper", context->inputPaper);
     PrintPaper("Output paper", context->outputPaper);
 
-    // The job goes to a file beside the target and takes its place only when it is whole.
-    const std::filesystem::path partial = target.string() + ".partial";
+    // The job goes to a file beside the target and takes its place only when it is whole; the
+    // file is this run's own, so that two jobs printed into one file at once do not mix.
+    const std::filesystem::path partial = PartialPath(target);
     const std::u16string windowsPath = PlvWindowsPath(partial.string());
     std::u16string documentName = Zqpf::Utf8ToWString(std::filesystem::path(files.front()).filename().string());
     DOC_INFO_1W info{documentName.data(), const_cast<WCHAR*>(windowsPath.c_str()), nullptr};

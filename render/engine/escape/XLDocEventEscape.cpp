@@ -13,6 +13,8 @@
 #include "render/shell/oem_bridges.h"
 #include "render/shell/page_layout.h"
 
+#include <openssl/crypto.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -413,7 +415,7 @@ LONG XLEscSmallCode(XLPDEV* pdev, ULONG code, ULONG inputSize, const BYTE* input
         std::memcpy(info, input, sizeof info);
         (void)XLUnsealOwnerPasswords(info);
         std::memcpy(pdev->jobOwner, info, sizeof info);
-        std::memset(info, 0, sizeof info);
+        OPENSSL_cleanse(info, sizeof info); // a plain memset of a dead buffer may be dropped
         return 1;
     }
     case kXLKvlGetJobOwnerInfo: {
@@ -430,7 +432,7 @@ LONG XLEscSmallCode(XLPDEV* pdev, ULONG code, ULONG inputSize, const BYTE* input
         std::memcpy(info, pdev->jobOwner, sizeof info);
         (void)XLSealOwnerPasswords(info);
         std::memcpy(output, info, sizeof info);
-        std::memset(info, 0, sizeof info);
+        OPENSSL_cleanse(info, sizeof info); // a plain memset of a dead buffer may be dropped
         return 1;
     }
     case kXLKvlGetJobId:
