@@ -166,8 +166,11 @@ BOOL OEMEndDoc(SURFOBJ* surface, ULONG flags)
     // A job whose end or abort failed, or whose stream could not be written, is no printed job:
     // the answer says so, so that the spooler's job is not taken for a printed one.
     bool ok = true;
-    if (flags == ED_ABORTDOC) ok = XLAbortJob(context) == 0;
-    else if (context->stateFlags & kXLStateNoSession) ok = XLDrvEndDoc(context) == 0;
+    if (flags == ED_ABORTDOC) {
+        // A job that is already aborted, or was never started, has nothing left to abort.
+        const bool running = !(context->jobFlags & kXLJobAborted) && (context->jobFlags & kXLJobDocument);
+        ok = !running || XLAbortJob(context) == 0;
+    } else if (context->stateFlags & kXLStateNoSession) ok = XLDrvEndDoc(context) == 0;
     ok = XLFreeJobStream(context) == 0 && ok;
     context->stateFlags &= ~(kXLStateDocumentStarted | kXLStateOverridesCaptured | kXLStateNoSession);
     (void)XLTraceOut("DrvEndDoc RetValue = %d", ok ? TRUE : FALSE);

@@ -232,7 +232,7 @@ TEST_F(DocumentHookTest, DocumentInformationLivesFromStartDocToEndDoc)
         ASSERT_TRUE(OEMStartDoc(dc.Surface(), u"Without id", 0));
         EXPECT_EQ(dc.Plugin()->GetDocumentInfo(), nullptr);
         EXPECT_EQ(dc.Plugin()->m_jobState, kJobStateNone);
-        EXPECT_TRUE(OEMEndDoc(dc.Surface(), ED_ABORTDOC) || true); // nothing was started to abort
+        EXPECT_TRUE(OEMEndDoc(dc.Surface(), ED_ABORTDOC)); // nothing was started: nothing to abort
     }
     plvrendertest::CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
     ASSERT_NE(dc.Context(), nullptr);
