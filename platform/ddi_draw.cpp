@@ -487,6 +487,61 @@ ULONG PlvEngFallbackCalls()
     return g_fallbackCalls;
 }
 
+namespace {
+
+std::atomic<ULONG> g_drawCalls{0};
+
+} // namespace
+
+BOOL EngLineTo(SURFOBJ*, CLIPOBJ*, BRUSHOBJ*, LONG, LONG, LONG, LONG, RECTL*, MIX)
+{
+    ++g_drawCalls;
+    return FALSE;
+}
+
+BOOL EngPlgBlt(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, POINTFIX*, RECTL*,
+               POINTL*, ULONG)
+{
+    ++g_drawCalls;
+    return FALSE;
+}
+
+BOOL EngGradientFill(SURFOBJ*, CLIPOBJ*, XLATEOBJ*, TRIVERTEX*, ULONG, PVOID, ULONG, RECTL*, POINTL*, ULONG)
+{
+    ++g_drawCalls;
+    return FALSE;
+}
+
+ULONG PlvEngDrawCalls()
+{
+    return g_drawCalls;
+}
+
+BOOL EngEraseSurface(SURFOBJ* surface, RECTL* rect, ULONG color)
+{
+    if (!surface || !rect) return FALSE;
+    if (surface->iType != STYPE_BITMAP || !surface->pvScan0) return TRUE;
+    ULONG bits = 0;
+    switch (surface->iBitmapFormat) {
+    case BMF_8BPP: bits = 8; break;
+    case BMF_16BPP: bits = 16; break;
+    case BMF_32BPP: bits = 32; break;
+    default: return TRUE; // packed formats are not erased here
+    }
+    const LONG left = std::max<LONG>(0, std::min(rect->left, rect->right));
+    const LONG right = std::min<LONG>(surface->sizlBitmap.cx, std::max(rect->left, rect->right));
+    const LONG top = std::max<LONG>(0, std::min(rect->top, rect->bottom));
+    const LONG bottom = std::min<LONG>(surface->sizlBitmap.cy, std::max(rect->top, rect->bottom));
+    for (LONG y = top; y < bottom; ++y) {
+        BYTE* row = static_cast<BYTE*>(surface->pvScan0) + static_cast<ptrdiff_t>(y) * surface->lDelta;
+        for (LONG x = left; x < right; ++x) {
+            BYTE* pixel = row + static_cast<size_t>(x) * (bits / 8);
+            for (ULONG b = 0; b < bits / 8; ++b) pixel[b] = static_cast<BYTE>(color >> (8 * b));
+        }
+    }
+    return TRUE;
+}
+
 XFORMOBJ* PlvXformCreate(const XFORML& matrix)
 {
     auto* x = new (std::nothrow) CXform;

@@ -205,6 +205,34 @@ BOOL EngAlphaBlend(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xl
 // Calls of the two above since the process started.
 ULONG PlvEngFallbackCalls();
 
+// The engine's own line, parallelogram blit and gradient fill, which a driver hands back for
+// what it does not draw itself. Like the two above they have no pixels to draw into on a
+// printer surface: they draw nothing, answer FALSE and count their calls (PlvEngDrawCalls).
+inline constexpr USHORT STYPE_DEVICE = 1;
+struct COLORADJUSTMENT;
+struct TRIVERTEX
+{
+    LONG x;
+    LONG y;
+    USHORT Red;
+    USHORT Green;
+    USHORT Blue;
+    USHORT Alpha;
+};
+static_assert(sizeof(TRIVERTEX) == 16);
+BOOL EngLineTo(SURFOBJ* surface, CLIPOBJ* clip, BRUSHOBJ* brush, LONG x1, LONG y1, LONG x2, LONG y2, RECTL* bounds,
+               MIX mix);
+BOOL EngPlgBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
+               COLORADJUSTMENT* adjustment, POINTL* brushOrigin, POINTFIX* corners, RECTL* sourceRect,
+               POINTL* maskPoint, ULONG mode);
+BOOL EngGradientFill(SURFOBJ* surface, CLIPOBJ* clip, XLATEOBJ* xlate, TRIVERTEX* vertices, ULONG vertexCount,
+                     PVOID mesh, ULONG meshCount, RECTL* extents, POINTL* ditherOrigin, ULONG mode);
+ULONG PlvEngDrawCalls();
+// Fills `rect` of a bitmap surface with the colour value `color` (the low bits of the format's
+// pixel size; clipped to the bitmap); TRUE. On a device surface there is nothing to erase: TRUE.
+// FALSE without a surface or rectangle.
+BOOL EngEraseSurface(SURFOBJ* surface, RECTL* rect, ULONG color);
+
 // The driver's realization of a brush, called by the engine the first time the brush is asked
 // for its realization.
 using PFN_DrvRealizeBrush = BOOL (*)(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask,

@@ -3,6 +3,7 @@
 #include "render/engine/draw/XLBrush.h"
 #include "render/engine/draw/XLPath.h"
 #include "render/engine/XLPDEV.h"
+#include "render/engine/probes/locks.h"
 #include "render/engine/text/XLFontQueries.h"
 #include "render/engine/text/XLText.h"
 #include "render/engine/trace/trace_log.h"
@@ -11,9 +12,9 @@
 #include "render/shell/transparent_blit.h"
 
 #include "platform/errors.h"
+#include "platform/printoem_uni.h"
 
 #include <cstdlib>
-#include <mutex>
 
 namespace {
 
@@ -22,11 +23,16 @@ bool StrokeArgumentsOk(SURFOBJ* surface, PATHOBJ* path, XFORMOBJ* xform, LINEATT
     return surface && path && line && (!(line->fl & LA_GEOMETRIC) || xform);
 }
 
+BOOL Traced(const char* name, BOOL result)
+{
+    (void)XLTraceOut("%s RetValue = %d", name, result);
+    return result;
+}
+
 BOOL Refuse(const char* name)
 {
     SetLastError(ERROR_INVALID_PARAMETER);
-    (void)XLTraceOut("%s RetValue = %d", name, FALSE);
-    return FALSE;
+    return Traced(name, FALSE);
 }
 
 } // namespace
@@ -83,43 +89,140 @@ BOOL OEMTextOut(SURFOBJ* surface, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, REC
 
 namespace {
 
-// Glyph-set queries one at a time: the set of character set 128 is built at the first of them.
-std::mutex g_fontTreeLock;
+PVOID TracedPointer(const char* name, PVOID result)
+{
+    (void)XLTraceOut("%s RetValue = 0x%08X", name, static_cast<unsigned>(reinterpret_cast<UINT_PTR>(result)));
+    return result;
+}
+
+PVOID RefusePointer(const char* name)
+{
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return TracedPointer(name, nullptr);
+}
+
+// The context of a plug-in PDEV with the offered font `face` (1 to its device-font count).
+XLPDEV* ContextWithFace(COemPDEVUni* pdev, ULONG face)
+{
+    XLPDEV* context = pdev ? pdev->m_pXLPDEV : nullptr;
+    if (!XLIsValidPDEV(context) || face < 1 || face > context->deviceFontCount) return nullptr;
+    return context;
+}
+
+COemPDEVUni* PluginOf(DHPDEV dhpdev)
+{
+    auto* device = static_cast<DEVOBJ*>(dhpdev);
+    return device ? static_cast<COemPDEVUni*>(device->pdevOEM) : nullptr;
+}
 
 } // namespace
 
 PVOID OEMQueryFontTree(COemPDEVUni* pdev, ULONG face, ULONG mode)
 {
-    XLPDEV* context = pdev ? pdev->m_pXLPDEV : nullptr;
-    if (!XLIsValidPDEV(context) || (mode != QFT_GLYPHSET && mode != QFT_KERNPAIRS)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
+    (void)XLTraceIn("DrvQueryFontTree");
+    (void)XLTracePrintf("Font Face = %ld\n", static_cast<long>(face));
+    XLPDEV* context = ContextWithFace(pdev, face);
+    if (!context) return RefusePointer("DrvQueryFontTree");
     if (mode == QFT_GLYPHSET) {
-        const std::lock_guard<std::mutex> lock(g_fontTreeLock);
-        return XLDrvQueryFontTree(context, face);
+        (void)XLTracePrintf("Mode = QFT_GLYPHSET\n");
+        XLEnterGlyphSetLock();
+        PVOID set = XLDrvQueryFontTree(context, face);
+        XLLeaveGlyphSetLock();
+        return TracedPointer("DrvQueryFontTree", set);
     }
-    XLFontMetrics* metrics = XLOfferedFont(context, face);
-    return metrics ? const_cast<FD_KERNINGPAIR*>(XLFontKerningPairs(metrics)) : nullptr;
+    if (mode == QFT_KERNPAIRS) {
+        (void)XLTracePrintf("Mode = QFT_KERNPAIRS\n");
+        XLFontMetrics* metrics = XLOfferedFont(context, face);
+        return TracedPointer("DrvQueryFontTree",
+                             metrics ? const_cast<FD_KERNINGPAIR*>(XLFontKerningPairs(metrics)) : nullptr);
+    }
+    (void)XLTracePrintf("Invalid iMode: %d\n", static_cast<int>(mode));
+    return RefusePointer("DrvQueryFontTree");
 }
 
 IFIMETRICS* OEMQueryFont(COemPDEVUni* pdev, ULONG face)
 {
-    XLFontMetrics* metrics = XLOfferedFont(pdev ? pdev->m_pXLPDEV : nullptr, face);
-    return metrics ? XLFontIfi(metrics) : nullptr;
+    (void)XLTraceIn("DrvQueryFont");
+    (void)XLTracePrintf("Font Face = %ld\n", static_cast<long>(face));
+    XLPDEV* context = ContextWithFace(pdev, face);
+    if (!context) return static_cast<IFIMETRICS*>(RefusePointer("DrvQueryFont"));
+    XLFontMetrics* metrics = XLOfferedFont(context, face);
+    return static_cast<IFIMETRICS*>(TracedPointer("DrvQueryFont", metrics ? XLFontIfi(metrics) : nullptr));
 }
 
 LONG OEMQueryFontData(SURFOBJ* surface, FONTOBJ* font, ULONG mode, HGLYPH glyph, GLYPHDATA* data,
                       PVOID buffer, ULONG size)
 {
-    return XLDrvQueryFontData(surface, font, mode, glyph, data, buffer, size);
+    (void)XLTraceIn("DrvQueryFontData");
+    const LONG result = XLDrvQueryFontData(surface, font, mode, glyph, data, buffer, size);
+    (void)XLTraceOut("DrvQueryFontData RetValue = %ld", static_cast<long>(result));
+    return result;
 }
 
-BOOL OEMQueryAdvanceWidths(COemPDEVUni* pdev, FONTOBJ* font, ULONG, const HGLYPH* glyphs, USHORT* widths,
+BOOL OEMQueryAdvanceWidths(COemPDEVUni* pdev, FONTOBJ* font, ULONG mode, const HGLYPH* glyphs, USHORT* widths,
                            ULONG count)
 {
-    if (count == 0) return TRUE;
-    return XLQueryAdvanceWidths(pdev ? pdev->m_pXLPDEV : nullptr, font, glyphs, widths, count);
+    (void)XLTraceIn("DrvQueryAdvanceWidths");
+    if (count == 0) return Traced("DrvQueryAdvanceWidths", TRUE);
+    XLPDEV* context = pdev ? pdev->m_pXLPDEV : nullptr;
+    if (!font || !glyphs || !widths || !XLIsValidPDEV(context) || mode > 1) return Refuse("DrvQueryAdvanceWidths");
+    // A context without device fonts, or a font without a transform, has no widths to give;
+    // that is no error of the caller's.
+    if (context->deviceFontCount == 0 || !FONTOBJ_pxoGetXform(font)) return Traced("DrvQueryAdvanceWidths", FALSE);
+    if (font->iFace < 1 || font->iFace > context->deviceFontCount) return Refuse("DrvQueryAdvanceWidths");
+    return Traced("DrvQueryAdvanceWidths", XLQueryAdvanceWidths(context, font, glyphs, widths, count));
+}
+
+IFIMETRICS* OEMQueryFontHook(DHPDEV dhpdev, ULONG_PTR, ULONG face, ULONG_PTR* id)
+{
+    if (id) *id = 0;
+    return OEMQueryFont(PluginOf(dhpdev), face);
+}
+
+PVOID OEMQueryFontTreeHook(DHPDEV dhpdev, ULONG_PTR, ULONG face, ULONG mode, ULONG_PTR* id)
+{
+    if (id) *id = 0;
+    return OEMQueryFontTree(PluginOf(dhpdev), face, mode);
+}
+
+BOOL OEMQueryAdvanceWidthsHook(DHPDEV dhpdev, FONTOBJ* font, ULONG mode, HGLYPH* glyphs, PVOID widths, ULONG count)
+{
+    return OEMQueryAdvanceWidths(PluginOf(dhpdev), font, mode, static_cast<const HGLYPH*>(glyphs),
+                                 static_cast<USHORT*>(widths), count);
+}
+
+ULONG OEMGetGlyphMode(DHPDEV, FONTOBJ*)
+{
+    (void)XLTraceIn("DrvGetGlyphMode");
+    (void)XLTraceOut("DrvGetGlyphMode RetValue = %ld", static_cast<long>(FO_GLYPHBITS));
+    return FO_GLYPHBITS;
+}
+
+ULONG OEMDitherColor(DHPDEV, ULONG, ULONG, ULONG*)
+{
+    return DCR_SOLID;
+}
+
+BOOL OEMLineTo(SURFOBJ* surface, CLIPOBJ* clip, BRUSHOBJ* brush, LONG x1, LONG y1, LONG x2, LONG y2, RECTL* bounds,
+               MIX mix)
+{
+    (void)EngLineTo(surface, clip, brush, x1, y1, x2, y2, bounds, mix);
+    return TRUE;
+}
+
+BOOL OEMPlgBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
+               COLORADJUSTMENT* adjustment, POINTL* brushOrigin, POINTFIX* corners, RECTL* sourceRect,
+               POINTL* maskPoint, ULONG mode)
+{
+    (void)EngPlgBlt(target, source, mask, clip, xlate, adjustment, brushOrigin, corners, sourceRect, maskPoint, mode);
+    return TRUE;
+}
+
+BOOL OEMGradientFill(SURFOBJ* surface, CLIPOBJ* clip, XLATEOBJ* xlate, TRIVERTEX* vertices, ULONG vertexCount,
+                     PVOID mesh, ULONG meshCount, RECTL* extents, POINTL* ditherOrigin, ULONG mode)
+{
+    (void)EngGradientFill(surface, clip, xlate, vertices, vertexCount, mesh, meshCount, extents, ditherOrigin, mode);
+    return TRUE;
 }
 
 namespace {
@@ -132,18 +235,13 @@ RECTL SourceAt(const POINTL* point, const RECTL* target)
     return RECTL{p.x, p.y, p.x + w, p.y + h};
 }
 
-BOOL Traced(const char* name, BOOL result)
-{
-    (void)XLTraceOut("%s RetValue = %d", name, result);
-    return result;
-}
-
 } // namespace
 
 BOOL OEMBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
                POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin, ULONG rop4)
 {
     (void)XLTraceIn("DrvBitBlt");
+    if (!target || !targetRect) return Refuse("DrvBitBlt");
     RECTL sourceRect = SourceAt(sourcePoint, targetRect);
     return Traced("DrvBitBlt", XLDrvBitBlt(target, source, mask, clip, xlate, targetRect, source ? &sourceRect : nullptr,
                                            maskPoint, brush, brushOrigin, rop4, kXLBlitImage));
@@ -153,6 +251,10 @@ BOOL OEMCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlat
                  POINTL* sourcePoint)
 {
     (void)XLTraceIn("DrvCopyBits");
+    if (!target || !source || !targetRect || (target->iType != STYPE_DEVICE && source->iType == STYPE_BITMAP))
+        return Refuse("DrvCopyBits");
+    // What a device surface holds cannot be read back: the target is erased to white instead.
+    if (source->iType != STYPE_BITMAP) return Traced("DrvCopyBits", EngEraseSurface(target, targetRect, 0xFFFFFFFF));
     RECTL sourceRect = SourceAt(sourcePoint, targetRect);
     return Traced("DrvCopyBits", XLDrvBitBlt(target, source, nullptr, clip, xlate, targetRect, &sourceRect, nullptr,
                                              nullptr, nullptr, 0xCCCC, kXLBlitImage));
@@ -162,6 +264,7 @@ BOOL OEMStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* cli
                    RECTL* targetRect, RECTL* sourceRect, POINTL* maskPoint, ULONG)
 {
     (void)XLTraceIn("DrvStretchBlt");
+    if (!target || !sourceRect) return Refuse("DrvStretchBlt");
     return Traced("DrvStretchBlt", XLDrvBitBlt(target, source, mask, clip, xlate, targetRect, sourceRect, maskPoint,
                                                nullptr, nullptr, 0xCCCC, kXLBlitImage));
 }
@@ -171,6 +274,7 @@ BOOL OEMStretchBltROP(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* 
                       ULONG rop4)
 {
     (void)XLTraceIn("DrvStretchBltROP");
+    if (!target || !sourceRect) return Refuse("DrvStretchBltROP");
     return Traced("DrvStretchBltROP", XLDrvBitBlt(target, source, mask, clip, xlate, targetRect, sourceRect, maskPoint,
                                                   brush, nullptr, rop4, kXLBlitImage));
 }

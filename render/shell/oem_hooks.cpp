@@ -9,8 +9,14 @@
 #include "render/engine/trace/trace_log.h"
 #include "render/shell/COemPDEVUni.h"
 #include "render/shell/job_layer.h"
+#include "render/shell/plugin/DocumentInfo.h"
+#include "render/shell/plugin/shell_trace.h"
+
+#include "framework/model/manager/CDeviceModelMgr.h"
 
 #include "platform/errors.h"
+
+#include <memory>
 
 XLPDEV* OEMEnablePDEV(COemPDEVUni* pdev, DEVMODEW* devmode, ULONG patternCount, HSURF* patterns, ULONG gdiSize,
                       GDIINFO* gdiInfo, ULONG devSize, DEVINFO* devInfo, HANDLE engine, const WCHAR* printerName)
@@ -59,8 +65,49 @@ BOOL OEMGetPDEVAdjustment(COemPDEVUni* pdev, HANDLE engine, LONG* printableWidth
     return XLGetSurfaceSize(engine, pdev->m_hPrinter, pdev, printableWidth, printableHeight, paperSize) ? TRUE : FALSE;
 }
 
+namespace {
+
+COemPDEVUni* PluginOfSurface(SURFOBJ* surface)
+{
+    auto* device = surface ? static_cast<DEVOBJ*>(surface->dhpdev) : nullptr;
+    return device ? static_cast<COemPDEVUni*>(device->pdevOEM) : nullptr;
+}
+
+const DEVMODEW* PublicDevmodeOf(SURFOBJ* surface)
+{
+    auto* device = surface ? static_cast<DEVOBJ*>(surface->dhpdev) : nullptr;
+    return device ? device->pPublicDM : nullptr;
+}
+
+// Job id item of the job-information record.
+constexpr UINT kJobIdItem = 1;
+
+// StartDoc's steps on the plug-in PDEV before the renderer's.
+void StartDocument(COemPDEVUni* pdev, SURFOBJ* surface, DWORD jobId)
+{
+    Zqpf::CDeviceModelMgr* model = pdev->m_pDeviceModel;
+    TraceSettings(kTraceStartDoc, "<UNI::OEMStartDoc> in", PublicDevmodeOf(surface), model);
+    // The job's settings as the printer resolves them for printing (the renderer's overrides are
+    // refilled from them once its document has started).
+    if (model) (void)model->PrepareRenderSettings();
+    if (!jobId) return;
+    auto info = std::make_unique<DocumentInfoUni>();
+    INT created = 0;
+    if (model && SUCCEEDED(model->GetOptionInt("DocEventCreateJobType", created)) && created == 1)
+        pdev->m_createdJob = 1;
+    (void)info->m_jobInfo.SetItemData(kJobIdItem, &jobId, sizeof jobId);
+    pdev->SetDocumentInfo(std::move(info));
+    // A job the UI plug-in did not announce in this process would read the render data it left
+    // in its job-information file; without that file's reader there is nothing to read.
+    pdev->m_jobState = pdev->m_jobState == kJobStateAnnounced ? kJobStateStartedAnnounced : kJobStateStartedAlone;
+}
+
+} // namespace
+
 BOOL OEMStartDoc(SURFOBJ* surface, const WCHAR* documentName, DWORD jobId)
 {
+    COemPDEVUni* pdev = PluginOfSurface(surface);
+    if (pdev) StartDocument(pdev, surface, jobId);
     (void)XLTraceIn("DrvStartDoc");
     XLPDEV* context = XLContextFromSurface(surface);
     if (!context) {
@@ -83,21 +130,31 @@ BOOL OEMStartDoc(SURFOBJ* surface, const WCHAR* documentName, DWORD jobId)
     context->stateFlags &= ~(continued ? kXLStateInPage : (kXLStateNoSession | kXLStateInPage));
     if (!ok) context->stateFlags |= kXLStatePageFailed;
     (void)XLTraceOut("DrvStartDoc RetValue = %d", ok ? TRUE : FALSE);
+    if (pdev) TraceSettings(kTraceStartDoc, "<UNI::OEMStartDoc> out", PublicDevmodeOf(surface), pdev->m_pDeviceModel);
     return ok ? TRUE : FALSE;
 }
 
 BOOL OEMStartPage(SURFOBJ* surface)
 {
+    COemPDEVUni* pdev = PluginOfSurface(surface);
+    if (pdev) TraceSettings(kTraceStartPage, "<UNI::OEMStartPage>\tin", PublicDevmodeOf(surface), pdev->m_pDeviceModel);
+    // A job the UI plug-in made itself only carries its data: its pages are not printed.
+    if (pdev && pdev->m_createdJob == 1) return TRUE;
+    if (pdev && pdev->GetDocumentInfo()) pdev->GetDocumentInfo()->m_pageStarted = true;
     return XLDrvStartPage(surface);
 }
 
 BOOL OEMSendPage(SURFOBJ* surface)
 {
+    COemPDEVUni* pdev = PluginOfSurface(surface);
+    if (pdev && pdev->m_createdJob == 1) return TRUE;
     return XLDrvSendPage(surface);
 }
 
 BOOL OEMEndDoc(SURFOBJ* surface, ULONG flags)
 {
+    COemPDEVUni* pdev = PluginOfSurface(surface);
+    if (pdev && pdev->m_createdJob == 1) flags |= ED_ABORTDOC;
     (void)XLTraceIn("DrvEndDoc");
     XLPDEV* context = XLContextFromSurface(surface);
     if (!context) {
@@ -106,16 +163,25 @@ BOOL OEMEndDoc(SURFOBJ* surface, ULONG flags)
         return FALSE;
     }
     (void)XLRemoveAllDownloadedFonts(context);
-    if (flags & ED_ABORTDOC) (void)XLAbortJob(context);
-    else if (context->stateFlags & kXLStateNoSession) (void)XLDrvEndDoc(context);
-    (void)XLFreeJobStream(context);
+    // A job whose end or abort failed, or whose stream could not be written, is no printed job:
+    // the answer says so, so that the spooler's job is not taken for a printed one.
+    bool ok = true;
+    if (flags == ED_ABORTDOC) {
+        // A job that is already aborted, or was never started, has nothing left to abort.
+        const bool running = !(context->jobFlags & kXLJobAborted) && (context->jobFlags & kXLJobDocument);
+        ok = !running || XLAbortJob(context) == 0;
+    } else if (context->stateFlags & kXLStateNoSession) ok = XLDrvEndDoc(context) == 0;
+    ok = XLFreeJobStream(context) == 0 && ok;
     context->stateFlags &= ~(kXLStateDocumentStarted | kXLStateOverridesCaptured | kXLStateNoSession);
-    (void)XLTraceOut("DrvEndDoc RetValue = %d", TRUE);
-    return TRUE;
+    (void)XLTraceOut("DrvEndDoc RetValue = %d", ok ? TRUE : FALSE);
+    if (pdev) pdev->SetDocumentInfo(nullptr);
+    return ok ? TRUE : FALSE;
 }
 
 LONG OEMEscape(SURFOBJ* surface, ULONG code, ULONG inputSize, void* input, ULONG outputSize, void* output)
 {
+    // The UI plug-in's tag escapes come first; an escape that is none of theirs (0) goes to the
+    // renderer's numbered escapes. No tag escape is taken here yet.
     (void)XLTraceIn("DrvEscape");
     const LONG result = XLDrvEscape(surface, code, inputSize, input, outputSize, output);
     (void)XLTraceOut("DrvEscape RetValue = %ld", static_cast<long>(result));

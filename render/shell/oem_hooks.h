@@ -5,13 +5,12 @@
 // DEVMODE changes. Each traces its DDI name and result.
 
 #include "platform/ddi.h"
+#include "platform/printoem_uni.h"
 #include "platform/types.h"
 
 struct XLPDEV;
 class COemPDEVUni;
 
-// End flags of OEMEndDoc.
-inline constexpr ULONG ED_ABORTDOC = 0x1;
 
 // After the plug-in PDEV's settings model is set up: XLDrvEnablePDEV between the traces; the
 // context (null on failure) is kept in the plug-in PDEV.
@@ -26,6 +25,12 @@ BOOL OEMResetPDEV(COemPDEVUni* oldPdev, COemPDEVUni* newPdev);
 // The surface-size adjustment: printable size and paper size in pixels.
 BOOL OEMGetPDEVAdjustment(COemPDEVUni* pdev, HANDLE engine, LONG* printableWidth, LONG* printableHeight,
                           LONG* paperSize);
+// The document hooks keep the plug-in PDEV's job state. StartDoc resolves the job's settings
+// through the model; with a job id it makes the document information, reads the created-job
+// flag ("DocEventCreateJobType" = 1) and moves the job state on. For a job the UI plug-in made
+// itself StartPage and SendPage answer TRUE without the renderer and EndDoc aborts the
+// renderer's job. EndDoc answers FALSE when the end, the abort or the stream failed, and
+// always frees the document information.
 BOOL OEMStartDoc(SURFOBJ* surface, const WCHAR* documentName, DWORD jobId);
 BOOL OEMStartPage(SURFOBJ* surface);
 BOOL OEMSendPage(SURFOBJ* surface);

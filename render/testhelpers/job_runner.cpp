@@ -29,6 +29,7 @@ CDeviceContext::CDeviceContext(Zqpf::CDeviceModelMgr* manager, HANDLE printer)
     m_device.hEngine = &m_device;
     m_device.hPrinter = printer;
     m_surface.dhpdev = &m_device;
+    m_surface.iType = STYPE_DEVICE;
     m_enabled = OEMEnablePDEV(&m_plugin, nullptr, 0, nullptr, sizeof m_gdi, &m_gdi, sizeof m_dev, &m_dev,
                               &m_device, nullptr) != nullptr;
 }

@@ -978,4 +978,14 @@ HRESULT CDeviceModelMgr::GetDeviceFontSubstitute(const std::string& font, std::l
     return S_OK;
 }
 
+std::unique_ptr<ICstHandler> CDeviceModelMgr::ReleaseConstraintHandler()
+{
+    return std::move(m_constraints);
+}
+
+void CDeviceModelMgr::AdoptConstraintHandler(std::unique_ptr<ICstHandler> handler)
+{
+    m_constraints = std::move(handler);
+}
+
 } // namespace Zqpf

@@ -225,6 +225,11 @@ public:
     // printer's description from the description singleton) and lets it evaluate its rules
     // afresh; false when no handler can be made.
     virtual bool EnsureConstraintHandler();
+    // The constraint handler (owned; null while none was made), and its hand-over from one
+    // manager to another when a device context's PDEV is replaced.
+    ICstHandler* GetConstraintHandler() const { return m_constraints.get(); }
+    std::unique_ptr<ICstHandler> ReleaseConstraintHandler();
+    void AdoptConstraintHandler(std::unique_ptr<ICstHandler> handler);
     // Whether the level the constraint handler records for `key` is below 9 (dimmed); true
     // when no handler exists and none can be made.
     virtual bool IsBelowConstraintLevel(const char* key);

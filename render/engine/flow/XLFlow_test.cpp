@@ -256,7 +256,9 @@ TEST_F(XLFlowTest, AbortAfterTheFirstPage)
     EXPECT_EQ(XLAbortJob(pdev), -1);
     EXPECT_EQ(XLEnsurePageStarted(pdev), -1);
     EXPECT_FALSE(OEMSendPage(dc.Surface()));
-    EXPECT_TRUE(OEMEndDoc(dc.Surface(), 0));
+    // The aborted job cannot be ended: the document's end says so, so that the spooler does not
+    // take it for a printed one.
+    EXPECT_FALSE(OEMEndDoc(dc.Surface(), 0));
     dc.Disable();
     const std::vector<BYTE> bytes = job.Finish();
     // The first page went out whole; nothing follows it, not even the trailer.

@@ -5,22 +5,31 @@
 namespace {
 
 constexpr DWORD kSpinCount = 4000;
+// The glyph-set lock follows the nine indexed ones.
+constexpr int kGlyphSetLock = kXLLockCount;
 
-// The sections live as long as the library: made by the static object below when the library
-// loads, deleted when it unloads.
+// The sections of the process. Made by the static object below when the library loads, so that
+// no caller finds them missing; the module entry may delete and create them again.
 struct CRendererLocks
 {
-    CRITICAL_SECTION sections[kXLLockCount];
-    bool ready[kXLLockCount] = {};
+    CRITICAL_SECTION sections[kXLLockCount + 1];
+    bool ready[kXLLockCount + 1] = {};
 
-    CRendererLocks()
+    CRendererLocks() { Create(); }
+    ~CRendererLocks() { Delete(); }
+
+    bool Create()
     {
-        for (int i = 0; i < kXLLockCount; ++i)
-            ready[i] = InitializeCriticalSectionAndSpinCount(&sections[i], kSpinCount) != FALSE;
+        bool all = true;
+        for (int i = 0; i <= kXLLockCount; ++i) {
+            if (!ready[i]) ready[i] = InitializeCriticalSectionAndSpinCount(&sections[i], kSpinCount) != FALSE;
+            all = all && ready[i];
+        }
+        return all;
     }
-    ~CRendererLocks()
+    void Delete()
     {
-        for (int i = 0; i < kXLLockCount; ++i) {
+        for (int i = 0; i <= kXLLockCount; ++i) {
             if (ready[i]) DeleteCriticalSection(&sections[i]);
             ready[i] = false;
         }
@@ -36,18 +45,53 @@ CRendererLocks& Locks()
 // Made at load, before any caller can ask.
 [[maybe_unused]] const CRendererLocks& g_made = Locks();
 
+void Enter(int index)
+{
+    CRendererLocks& locks = Locks();
+    if (locks.ready[index]) EnterCriticalSection(&locks.sections[index]);
+}
+
+void Leave(int index)
+{
+    CRendererLocks& locks = Locks();
+    if (locks.ready[index]) LeaveCriticalSection(&locks.sections[index]);
+}
+
 } // namespace
 
 void XLEnterLock(int index)
 {
     if (index < 0 || index >= kXLLockCount) return;
-    CRendererLocks& locks = Locks();
-    if (locks.ready[index]) EnterCriticalSection(&locks.sections[index]);
+    Enter(index);
 }
 
 void XLLeaveLock(int index)
 {
     if (index < 0 || index >= kXLLockCount) return;
-    CRendererLocks& locks = Locks();
-    if (locks.ready[index]) LeaveCriticalSection(&locks.sections[index]);
+    Leave(index);
+}
+
+void XLEnterGlyphSetLock()
+{
+    Enter(kGlyphSetLock);
+}
+
+void XLLeaveGlyphSetLock()
+{
+    Leave(kGlyphSetLock);
+}
+
+bool XLCreateLocks()
+{
+    return Locks().Create();
+}
+
+void XLDeleteLocks()
+{
+    Locks().Delete();
+}
+
+bool XLLockCreated(int index)
+{
+    return index >= 0 && index <= kXLLockCount && Locks().ready[index];
 }

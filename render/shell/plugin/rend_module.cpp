@@ -1,0 +1,93 @@
+#include "render/shell/plugin/rend_module.h"
+
+#include "render/engine/probes/locks.h"
+#include "render/engine/text/XLFontQueries.h"
+#include "render/shell/plugin/COemCF.h"
+
+#include "platform/module.h"
+#include "platform/sync.h"
+
+#include <clocale>
+#include <new>
+
+namespace Zqpf {
+
+namespace {
+
+HINSTANCE g_module = nullptr;
+LONG volatile g_objects = 0;
+LONG volatile g_locks = 0;
+
+} // namespace
+
+BOOL RendModuleEntry(HINSTANCE module, DWORD reason)
+{
+    if (reason == DLL_PROCESS_ATTACH) {
+        (void)XLCreateLocks();
+        {
+            const CXLLockGuard lock(kXLLockResource);
+            g_module = module;
+        }
+        // The plug-in's conversions of narrow texts follow the user's character types.
+        std::setlocale(LC_CTYPE, "");
+    } else if (reason == DLL_PROCESS_DETACH) {
+        XLEnterGlyphSetLock();
+        XLFreeGlyphSets();
+        XLLeaveGlyphSetLock();
+        XLDeleteLocks();
+    }
+    return TRUE;
+}
+
+HINSTANCE RendModuleHandle()
+{
+    const CXLLockGuard lock(kXLLockResource);
+    return g_module;
+}
+
+HRESULT RendGetClassObject(REFCLSID clsid, REFIID iid, void** object)
+{
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (clsid != CLSID_OEMRENDER) return CLASS_E_CLASSNOTAVAILABLE;
+    COemCF* factory = new (std::nothrow) COemCF();
+    if (!factory) return E_OUTOFMEMORY;
+    const HRESULT hr = factory->QueryInterface(iid, object);
+    factory->Release();
+    return hr;
+}
+
+HRESULT RendCanUnloadNow()
+{
+    return InterlockedCompareExchange(&g_objects, 0, 0) != 0 || InterlockedCompareExchange(&g_locks, 0, 0) != 0
+               ? S_FALSE
+               : S_OK;
+}
+
+void RendObjectCreated()
+{
+    InterlockedIncrement(&g_objects);
+}
+
+void RendObjectDestroyed()
+{
+    InterlockedDecrement(&g_objects);
+}
+
+void RendLockServer(bool lock)
+{
+    if (lock) InterlockedIncrement(&g_locks);
+    else InterlockedDecrement(&g_locks);
+}
+
+LONG RendObjectCount()
+{
+    return InterlockedCompareExchange(&g_objects, 0, 0);
+}
+
+LONG RendLockCount()
+{
+    return InterlockedCompareExchange(&g_locks, 0, 0);
+}
+
+} // namespace Zqpf
