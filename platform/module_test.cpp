@@ -155,8 +155,8 @@ TEST(PlvModuleTest, ServesBuiltInSystemModules)
     EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
 
     // Other parts of the platform add procedures of their own.
-    using Answer = int (*)();
-    PlvRegisterBuiltinProc(u"plvsample", "Answer", reinterpret_cast<FARPROC>(+[]() -> int { return 42; }));
+    using Answer = INT_PTR (*)();
+    PlvRegisterBuiltinProc(u"plvsample", "Answer", FARPROC(+[]() -> INT_PTR { return 42; }));
     auto answer = Proc<Answer>(GetModuleHandleW(u"PLVSAMPLE.DLL"), "Answer");
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer(), 42);
