@@ -24,9 +24,6 @@ struct CDriverDevice
     FLONG hooks = 0;
     SURFOBJ* surface = nullptr;
     GDIINFO gdi{};
-    // The core driver's device object of the PDEV, if any: its printer becomes the DC's, so that
-    // what the driver writes goes into the DC's spooler job.
-    DEVOBJ* devobj = nullptr;
 };
 
 // What the engine did with the drawing handed to it.

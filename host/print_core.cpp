@@ -50,11 +50,10 @@ DRVENABLEDATA DriverTable(FLONG* hooks)
     return DRVENABLEDATA{DDI_DRIVER_VERSION_NT5, static_cast<ULONG>(std::size(functions)), functions};
 }
 
-void CPrintCore::Attach(const CDriverDevice& device)
+void CPrintCore::Attach(FEnable enable)
 {
     std::lock_guard guard(m_lock);
-    m_next = device;
-    m_attached = true;
+    m_enable = std::move(enable);
 }
 
 CEngineCounts CPrintCore::Counts(HDC dc) const
@@ -73,13 +72,17 @@ CPrintCore::CDc* CPrintCore::Find(HDC dc)
 
 bool CPrintCore::CreateDc(HDC dc, const CPlvPrinterDcInfo& info, GDIINFO* gdi)
 {
-    std::lock_guard guard(m_lock);
+    FEnable enable;
+    {
+        std::lock_guard guard(m_lock);
+        enable = m_enable;
+    }
     // A DC needs a driver side: without one the core refuses it rather than print nothing.
-    if (!m_attached || !m_next.surface) return false;
-    if (m_next.devobj) m_next.devobj->hPrinter = info.printer;
-    m_dcs[dc] = CDc{m_next, {}};
-    m_attached = false;
-    *gdi = m_next.gdi;
+    CDriverDevice device;
+    if (!enable || !enable(info, &device) || !device.surface) return false;
+    std::lock_guard guard(m_lock);
+    m_dcs[dc] = CDc{device, {}};
+    *gdi = device.gdi;
     return true;
 }
 

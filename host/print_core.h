@@ -4,14 +4,17 @@
 // given: DrvStartDoc, DrvStartPage, DrvSendPage, DrvEndDoc and DrvEscape from the driver's
 // table, and the drawing through the graphics engine (graphics_engine.h).
 //
-// The driver side (its table, hooks, surface and GDIINFO) is made by the caller, who enables the
-// driver's PDEV, and attached before the DC is made (Attach); the DC made next takes it. Where
-// the table comes from stays behind DriverTable() (print_core.cpp): one place to swap.
+// The driver side (its table, hooks, surface and GDIINFO) is made when a DC is made, as the core
+// enables a driver's PDEV for each DC: by the enabler attached before (Attach), which is given
+// the DC's printer handle (the handle of its spooler job, into which the driver writes) and its
+// DEVMODE. Where the table comes from stays behind DriverTable() (print_core.cpp): one place to
+// swap.
 
 #include "host/graphics_engine.h"
 
 #include "platform/gdi/print_core.h"
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -25,8 +28,10 @@ DRVENABLEDATA DriverTable(FLONG* hooks);
 class CPrintCore : public IPlvPrintCore
 {
 public:
-    // The driver side for the next printer DC made.
-    void Attach(const CDriverDevice& device);
+    // Enables the driver side of a DC being made; false refuses the DC.
+    using FEnable = std::function<bool(const CPlvPrinterDcInfo& dc, CDriverDevice* device)>;
+    // The enabler of the printer DCs made from now on.
+    void Attach(FEnable enable);
     // What the engine did with a DC's drawing.
     CEngineCounts Counts(HDC dc) const;
 
@@ -49,8 +54,7 @@ private:
     CDc* Find(HDC dc);
 
     mutable std::mutex m_lock;
-    bool m_attached = false;
-    CDriverDevice m_next;
+    FEnable m_enable;
     std::map<HDC, CDc> m_dcs;
 };
 

@@ -140,30 +140,25 @@ protected:
         setup.printerName = u"Test Printer";
         ASSERT_EQ(PlvInstallPrinter(setup), ERROR_SUCCESS);
         ASSERT_TRUE(PlvSetPrintCore(u"Test Driver", &core));
-        ASSERT_TRUE(OpenPrinterW(u"Test Printer", &printer, nullptr));
-        device.hPrinter = printer;
         surface.dhpdev = &device;
     }
-    void TearDown() override
-    {
-        PlvSetPrintCore(u"Test Driver", nullptr);
-        ClosePrinter(printer);
-    }
-    // A DC on the recording driver with the hooks given.
+    void TearDown() override { PlvSetPrintCore(u"Test Driver", nullptr); }
+    // A DC on the recording driver with the hooks given, enabled on the DC's printer.
     HDC Open(FLONG hooks)
     {
-        plvhost::CDriverDevice side;
-        side.table = DRVENABLEDATA{DDI_DRIVER_VERSION_NT5, ULONG(std::size(g_functions)), g_functions};
-        side.hooks = hooks;
-        side.surface = &surface;
-        side.devobj = &device;
-        side.gdi.ulLogPixelsX = side.gdi.ulLogPixelsY = 600;
-        side.gdi.ulHorzRes = 4800;
-        core.Attach(side);
+        core.Attach([this, hooks](const CPlvPrinterDcInfo& dc, plvhost::CDriverDevice* side) {
+            EXPECT_EQ(dc.device, u"Test Printer");
+            device.hPrinter = dc.printer;
+            side->table = DRVENABLEDATA{DDI_DRIVER_VERSION_NT5, ULONG(std::size(g_functions)), g_functions};
+            side->hooks = hooks;
+            side->surface = &surface;
+            side->gdi.ulLogPixelsX = side->gdi.ulLogPixelsY = 600;
+            side->gdi.ulHorzRes = 4800;
+            return true;
+        });
         return CreateDCW(nullptr, u"Test Printer", nullptr, nullptr);
     }
     plvhost::CPrintCore core;
-    HANDLE printer = nullptr;
     DEVOBJ device{};
     SURFOBJ surface{};
 };
@@ -261,8 +256,9 @@ TEST_F(PrintCoreHostTest, HonoursTheHooksAndTheDriversAnswers)
     EXPECT_FALSE(read);
     EXPECT_TRUE(DeleteDC(dc));
 
+    core.Attach([](const CPlvPrinterDcInfo&, plvhost::CDriverDevice*) { return false; });
     SetLastError(0);
-    EXPECT_EQ(CreateDCW(nullptr, u"Test Printer", nullptr, nullptr), nullptr) << "no driver side attached";
+    EXPECT_EQ(CreateDCW(nullptr, u"Test Printer", nullptr, nullptr), nullptr) << "the driver refused its PDEV";
     EXPECT_EQ(GetLastError(), ERROR_CAN_NOT_COMPLETE);
 }
 
