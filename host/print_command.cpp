@@ -25,6 +25,7 @@
 #include "platform/paths.h"
 #include "platform/jpeg_codec.h"
 #include "platform/spooler.h"
+#include "platform/sync.h"
 
 #include <charconv>
 #include <cstdio>
@@ -33,6 +34,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -107,7 +109,7 @@ bool Number(const std::string& text, long* value)
 // first page for those that draw).
 struct CEscapeCall
 {
-    std::string spec;
+    std::string shown; // the argument as it is printed: a password's value as "(hidden)"
     ULONG code = 0;
     Bytes input;
     size_t outputSize = 0;
@@ -117,14 +119,24 @@ struct CEscapeCall
     DWORD jpegWidth = 0, jpegHeight = 0;
 };
 
-// The names --escape takes; an empty text when `spec` is one, else what is wrong with it.
-std::string ParseEscape(const std::string& spec, CEscapeCall* call)
+// An --escape argument as the command prints it: the value of a password never appears.
+std::string ShownEscape(const std::string& argument)
 {
-    const size_t equals = spec.find('=');
-    const std::string name = spec.substr(0, equals);
-    const std::string value = equals == std::string::npos ? std::string() : spec.substr(equals + 1);
+    const size_t equals = argument.find('=');
+    const std::string name = argument.substr(0, equals);
+    if (equals != std::string::npos && (name == "owner-password" || name == "billing-password"))
+        return name + "=(hidden)";
+    return argument;
+}
+
+// The names --escape takes; an empty text when `argument` is one, else what is wrong with it.
+std::string ParseEscape(const std::string& argument, CEscapeCall* call)
+{
+    const size_t equals = argument.find('=');
+    const std::string name = argument.substr(0, equals);
+    const std::string value = equals == std::string::npos ? std::string() : argument.substr(equals + 1);
     const bool hasValue = equals != std::string::npos;
-    call->spec = spec;
+    call->shown = ShownEscape(argument);
     auto text = [&](ULONG code) {
         call->code = code;
         call->input.assign(value.begin(), value.end());
@@ -306,7 +318,7 @@ void SendEscape(HDC dc, const CEscapeCall& call)
             std::memcpy(r.data() + 112, call.jpeg.data() + offset, bytes);
             const LONG answer = ExtEscape(dc, static_cast<int>(call.code), static_cast<int>(r.size()),
                                           reinterpret_cast<LPCSTR>(r.data()), 0, nullptr);
-            std::printf("Escape %s: piece at %lu of %lu bytes answered %ld\n", call.spec.c_str(),
+            std::printf("Escape %s: piece at %lu of %lu bytes answered %ld\n", call.shown.c_str(),
                         static_cast<unsigned long>(offset), static_cast<unsigned long>(bytes), static_cast<long>(answer));
             if (answer <= 0) return;
             id = static_cast<WORD>(answer);
@@ -329,7 +341,7 @@ void SendEscape(HDC dc, const CEscapeCall& call)
         else
             returned = ", output " + Hex(output.data(), output.size());
     }
-    std::printf("Escape %s: answered %ld%s\n", call.spec.c_str(), static_cast<long>(answer), returned.c_str());
+    std::printf("Escape %s: answered %ld%s\n", call.shown.c_str(), static_cast<long>(answer), returned.c_str());
 }
 
 // The parameters the application's overrides reach, with their names.
@@ -351,6 +363,15 @@ std::vector<UINT64> OverriddenValues(XLPDEV* context)
     std::vector<UINT64> values;
     for (const COverridden& p : kOverridden) values.push_back(XLGetParam(context, p.id, p.type));
     return values;
+}
+
+// A file name beside `target` that no other run uses.
+std::filesystem::path PartialPath(const std::filesystem::path& target)
+{
+    std::random_device random;
+    char tail[64];
+    std::snprintf(tail, sizeof tail, ".%ld-%08x.partial", static_cast<long>(GetCurrentProcessId()), random());
+    return target.string() + tail;
 }
 
 } // namespace
@@ -384,7 +405,7 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
         }
         CEscapeCall call;
         if (const std::string wrong = ParseEscape(arguments[++i], &call); !wrong.empty()) {
-            std::fprintf(stderr, "plvhost: --escape %s: %s\n", arguments[i].c_str(), wrong.c_str());
+            std::fprintf(stderr, "plvhost: --escape %s: %s\n", ShownEscape(arguments[i]).c_str(), wrong.c_str());
             return 2;
         }
         escapes.push_back(std::move(call));
@@ -428,6 +449,15 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
         contents.push_back(picture.width ? std::vector<BYTE>{} : bytes);
         pictures.push_back(std::move(picture));
     }
+    // With -o the job goes to a file beside the target and takes its place only when it is
+    // whole; without, to the printer's port.
+    const bool toFile = !output.empty();
+    const std::filesystem::path target = toFile ? std::filesystem::absolute(output) : std::filesystem::path();
+    if (std::error_code ignored; toFile && std::filesystem::is_directory(target, ignored)) {
+        std::fprintf(stderr, "plvhost: %s is a folder: -o names the job's file\n", output.c_str());
+        return 1;
+    }
+
     CSampleSettings sample;
     std::string error;
     if (!sample.Open(false, &error, std::make_unique<Zqpf::CDeviceModelMgrDdm>())) {
@@ -490,11 +520,9 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
     PrintPaper("Input paper", context->inputPaper);
     PrintPaper("Output paper", context->outputPaper);
 
-    // With -o the job goes to a file beside the target and takes its place only when it is
-    // whole; without, to the printer's port.
-    const bool toFile = !output.empty();
-    const std::filesystem::path target = toFile ? std::filesystem::absolute(output) : std::filesystem::path();
-    const std::filesystem::path partial = toFile ? std::filesystem::path(target.string() + ".partial") : target;
+    // The job's file is this run's own, beside the target, so that two jobs printed into one
+    // file at once do not mix.
+    const std::filesystem::path partial = toFile ? PartialPath(target) : std::filesystem::path();
     const std::u16string windowsPath = toFile ? PlvWindowsPath(partial.string()) : std::u16string();
     const std::u16string documentName = Zqpf::Utf8ToWString(std::filesystem::path(files.front()).filename().string());
     const DOCINFOW info{sizeof(DOCINFOW), documentName.c_str(), toFile ? windowsPath.c_str() : nullptr, nullptr, 0};

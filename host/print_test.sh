@@ -299,4 +299,29 @@ rm -f job.prn
 if "$host" --print escapes.emf --escape bogus -o job.prn >out.txt 2>err.txt; then fail "an unknown escape was sent"; fi
 grep -q 'is no escape --escape knows' err.txt || fail "unexpected refusal: $(cat err.txt)"
 [ ! -e job.prn ] || fail "a job file was left"
-echo "escapes: answers, overrides and a paper offset that moves the drawing"
+# The job-owner passwords are sent but never printed.
+"$host" --print escapes.emf --escape gate=open --escape owner-password=Sesame-4711 \
+  --escape billing-password=Sesame-4712 -o secret.prn >out.txt 2>err.txt ||
+  fail "the job with passwords failed: $(cat err.txt)"
+if grep -q 'Sesame' out.txt err.txt; then fail "a password was printed: $(cat out.txt err.txt)"; fi
+grep -q '^Escape owner-password=(hidden): answered' out.txt || fail "no password answer: $(cat out.txt)"
+grep -q '^Escape billing-password=(hidden): answered' out.txt || fail "no password answer: $(cat out.txt)"
+echo "escapes: answers, overrides and a paper offset that moves the drawing; passwords never shown"
+
+# Two jobs printed into one file at once: each run writes its own partial file, the file is one
+# whole job, and nothing is left beside it. A folder is no job file.
+"$host" --print escapes.emf -o same.prn >out1.txt 2>err1.txt &
+first=$!
+"$host" --print escapes.emf -o same.prn >out2.txt 2>err2.txt || fail "the second job failed: $(cat err2.txt)"
+wait "$first" || fail "the first job failed: $(cat err1.txt)"
+[ "$(grep -c -a '@PJL EOJ' same.prn)" = 1 ] || fail "the file of two jobs at once is not one job"
+[ "$(tail -c 18 same.prn)" = "$(printf '\033%%-12345X@PJL EOJ')" ] || fail "the job in the file is cut"
+rm -f same*.png
+rendered=$("$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r40 -o same%d.png same.prn 2>&1)
+if grep -qi 'error' <<<"$rendered"; then fail "the interpreter reports: $rendered"; fi
+[ -f same1.png ] && [ ! -f same2.png ] || fail "the file of two jobs at once is not one page"
+if ls same.prn.* >/dev/null 2>&1; then fail "partial files were left: $(ls same.prn.*)"; fi
+mkdir -p folder.prn
+if "$host" --print escapes.emf -o folder.prn >out.txt 2>err.txt; then fail "a folder was taken as the job file"; fi
+grep -q 'folder.prn is a folder' err.txt || fail "unexpected refusal: $(cat err.txt)"
+echo "two jobs into one file at once; a folder refused"

@@ -1,12 +1,12 @@
 #include "platform/shell_link.h"
 
 #include "platform/codepage.h"
+#include "platform/com_object.h"
 #include "platform/combase.h"
 #include "platform/errors.h"
 #include "platform/fileapi.h"
 #include "platform/memory.h"
 
-#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -118,7 +118,7 @@ private:
     std::span<const BYTE> m_bytes;
 };
 
-class CShellLink final : public IShellLinkW, public IPersistFile
+class CShellLink final : public CPlvComObject<IShellLinkW, IPersistFile>
 {
 public:
     HRESULT QueryInterface(REFIID iid, void** object) override
@@ -134,13 +134,6 @@ public:
         }
         AddRef();
         return S_OK;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_refs;
-        if (!left) delete this;
-        return left;
     }
 
     HRESULT GetPath(LPWSTR file, int size, void*, DWORD) override { return Copy(m_link.target, file, size); }
@@ -229,7 +222,6 @@ private:
         return S_OK;
     }
 
-    std::atomic<ULONG> m_refs{1};
     PlvShellLinkData m_link;
     std::u16string m_file;
     bool m_dirty = false;

@@ -3,6 +3,7 @@
 #include "ddmif/access/access_blocks.h"
 #include "ddmif/access/access_stores.h"
 #include "ddmif/plvddm.h"
+#include "ddmif/printer_reads.h"
 #include "ddmif/strings/ddm_strings.h"
 
 #include "platform/codepage.h"
@@ -68,18 +69,6 @@ std::string Narrow(std::u16string_view text)
     return narrow;
 }
 
-struct CPrinter
-{
-    HANDLE handle = nullptr;
-    CPrinter() = default;
-    CPrinter(const CPrinter&) = delete;
-    CPrinter& operator=(const CPrinter&) = delete;
-    ~CPrinter()
-    {
-        if (handle) ClosePrinter(handle);
-    }
-};
-
 struct CKey
 {
     HKEY key = nullptr;
@@ -91,16 +80,6 @@ struct CKey
         if (key) RegCloseKey(key);
     }
 };
-
-template <typename Read> std::vector<BYTE> ReadLevel(Read read)
-{
-    DWORD needed = 0;
-    read(nullptr, 0, &needed);
-    if (needed == 0) return {};
-    std::vector<BYTE> buffer(needed, 0);
-    if (!read(buffer.data(), needed, &needed)) return {};
-    return buffer;
-}
 
 WORD U16(const std::vector<BYTE>& bytes, size_t at)
 {
@@ -166,6 +145,31 @@ struct CAccessObjects
     bool docPropMade = false;
 
     CList& List(INT32 kind) { return lists[ListIndex(kind)]; }
+
+    // What the session's setters change: a settings block that fails part of the way is taken
+    // back whole.
+    struct CEditable
+    {
+        std::vector<BYTE> devmode, nqd, sp, faxHeader;
+        bool haveNqd = false, haveSp = false;
+        CList lists[5];
+    };
+    CEditable Editable() const
+    {
+        CEditable e{devmode, nqd, sp, faxHeader, haveNqd, haveSp, {}};
+        std::copy(std::begin(lists), std::end(lists), std::begin(e.lists));
+        return e;
+    }
+    void Restore(const CEditable& e)
+    {
+        devmode = e.devmode;
+        nqd = e.nqd;
+        sp = e.sp;
+        faxHeader = e.faxHeader;
+        haveNqd = e.haveNqd;
+        haveSp = e.haveSp;
+        std::copy(std::begin(e.lists), std::end(e.lists), std::begin(lists));
+    }
 
     ~CAccessObjects()
     {
@@ -653,7 +657,12 @@ INT32 CDdmAccessSession::ExtractDevmode(DWORD* size, void* buffer, bool ex, DWOR
         *size = need;
         return kDdmTooSmall;
     }
-    if (*size < need || need == 0) return kDdmTooSmall;
+    if (need == 0) return kDdmTooSmall;
+    if (*size < need) {
+        // As the size query answers: the caller learns what to allocate.
+        *size = need;
+        return kDdmTooSmall;
+    }
 
     // The document-properties file goes into setting 374 for the extraction, then back.
     std::vector<char> kept;
@@ -1184,11 +1193,19 @@ INT32 CDdmAccessSession::SetSettings(DWORD size, const void* data)
             return kDdmFailed;
     }
     if (!h.Entry.SetFaxAddressNum) return kDdmFailed;
+    // A block applies whole or not at all: a value the library refuses half way takes back
+    // the values, records and blocks applied before it, and the fax addresses cleared first.
+    const CAccessObjects::CEditable before = o.Editable();
+    const auto undo = [&](INT32 result) {
+        o.Restore(before);
+        Publish();
+        return result;
+    };
     CList& addresses = o.List(kDdmKindFaxAddress);
     addresses.flags.clear();
     addresses.records.clear();
     Publish();
-    if (h.Entry.SetFaxAddressNum(&h, 0, 0) != kDdmOk) return kDdmFailed;
+    if (h.Entry.SetFaxAddressNum(&h, 0, 0) != kDdmOk) return undo(kDdmFailed);
     for (const CBlockSection& section : sections) {
         if (section.kind == kSectionNqd || section.kind == kSectionSp) {
             const auto bytes = section.values.front().bytes;
@@ -1211,7 +1228,7 @@ INT32 CDdmAccessSession::SetSettings(DWORD size, const void* data)
                 std::memcpy(&v, value.bytes.data(), 4);
                 result = h.Entry.SetValue(&h, value.id, v);
             }
-            if (result != kDdmOk) return result;
+            if (result != kDdmOk) return undo(result);
         }
         if (section.name.empty()) continue;
         // A fax address is always a new record.
@@ -1219,7 +1236,7 @@ INT32 CDdmAccessSession::SetSettings(DWORD size, const void* data)
         const INT32 result = ApplyEntry(section.kind, section.kind == kDdmKindFaxAddress
                                                           ? static_cast<const void*>(&newRecord)
                                                           : static_cast<const void*>(section.name.data()));
-        if (result != kDdmOk) return result;
+        if (result != kDdmOk) return undo(result);
     }
     return kDdmOk;
 }

@@ -5,6 +5,7 @@
 #include "ddmif/access/CDdmAccessSession.h"
 #include "ddmif/access/DdmAccessHandle.h"
 #include "ddmif/access/access_blocks.h"
+#include "ddmif/access/access_stores.h"
 #include "ddmif/plvddm_binding.h"
 
 #include "platform/devmode.h"
@@ -449,6 +450,47 @@ TEST_F(DdmAccessTest, SettingsBlockCarriesEverySettingToAnotherSession)
     EXPECT_STREQ(marking, "NEWMARK");
 }
 
+TEST_F(DdmAccessTest, ASettingsBlockThatFailsHalfWayChangesNothing)
+{
+    Install({"QK three", u"QK Test Driver 3", 3});
+    void* s = Open("QK three");
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(m_ddm.SetValue(s, 10, 1234), 1);
+    ASSERT_EQ(m_ddm.ApplyData(s, kDdmListWatermarks, "Stamp", nullptr), 1);
+    ASSERT_EQ(m_ddm.SetNQDData(s, 8, "OLDMARK"), 1);
+    DWORD size = 0;
+    ASSERT_EQ(m_ddm.GetDDMSetting(s, &size, nullptr), -5);
+    std::vector<BYTE> before(size);
+    ASSERT_EQ(m_ddm.GetDDMSetting(s, &size, before.data()), 1);
+
+    // Setting 10 is taken, then setting 9999 is one the library does not know.
+    const INT32 taken = 77, unknown = 5;
+    auto bytes = [](const INT32& v) { return std::span<const BYTE>(reinterpret_cast<const BYTE*>(&v), 4); };
+    std::vector<BYTE> block(4096);
+    plvddm::CSettingsBlockWriter writer(block.data(), DWORD(block.size()));
+    writer.Header("QK Test Driver 3", kSignature);
+    writer.SectionHead(plvddm::kDdmKindIds, 2, {});
+    writer.Value(10, 0, bytes(taken));
+    writer.Value(9999, 0, bytes(unknown));
+    ASSERT_TRUE(writer.Finish());
+    block.resize(size_t(writer.Size()));
+    EXPECT_EQ(m_ddm.SetDDMSetting(s, DWORD(block.size()), block.data()), -1);
+
+    EXPECT_EQ(Value(s, 10), 1234u);
+    std::vector<BYTE> after(before.size());
+    size = DWORD(after.size());
+    ASSERT_EQ(m_ddm.GetDDMSetting(s, &size, after.data()), 1);
+    EXPECT_EQ(after, before);
+
+    // An extraction into a buffer too small says the size it needs.
+    DWORD dmSize = 0;
+    ASSERT_EQ(m_ddm.ExtractDevmode(s, &dmSize, nullptr), -5);
+    std::vector<BYTE> small(dmSize - 1);
+    DWORD given = DWORD(small.size());
+    EXPECT_EQ(m_ddm.ExtractDevmode(s, &given, small.data()), -5);
+    EXPECT_EQ(given, dmSize);
+}
+
 TEST_F(DdmAccessTest, SavingWritesTheStoresThatAFreshSessionReads)
 {
     CFamilyPrinter printer{"QK three", u"QK Test Driver 3", 3};
@@ -500,6 +542,36 @@ TEST_F(DdmAccessTest, SavingWritesTheStoresThatAFreshSessionReads)
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(Value(fresh, 10), 77u);
     EXPECT_EQ(Value(fresh, 11), 78u);
+}
+
+TEST_F(DdmAccessTest, ABlockWriteThatFailsPartWayLeavesNoBlockBehind)
+{
+    CFamilyPrinter printer{"QK three", u"QK Test Driver 3", 3};
+    Install(printer);
+    HANDLE h = Admin(printer.printer);
+    ASSERT_NE(h, nullptr);
+    const std::vector<BYTE> older(3 * 768, 0xAA), newer(3 * 768, 0xBB);
+    ASSERT_EQ(plvddm::WriteChunkedData(h, u"Probe", older), ERROR_SUCCESS);
+    // The second chunk of the new block cannot be written.
+    int writes = 0;
+    const DWORD err = plvddm::WriteChunkedData(
+        u"Probe", newer,
+        [&](const std::u16string& value, DWORD type, const BYTE* data, DWORD size) -> DWORD {
+            if (value == u"Probe2") return ERROR_DISK_FULL;
+            ++writes;
+            return SetPrinterDataW(h, value.c_str(), type, data, size);
+        },
+        [&](const std::u16string& value) { return DeletePrinterDataW(h, value.c_str()); });
+    EXPECT_EQ(err, DWORD(ERROR_DISK_FULL));
+    EXPECT_EQ(writes, 1);
+    // New first chunk, old second and third, and the same size would read as a whole block.
+    std::vector<BYTE> read;
+    EXPECT_EQ(plvddm::ReadChunkedData(h, u"Probe", &read), plvddm::EReadResult::Missing);
+    // A write that succeeds afterwards is read back whole.
+    ASSERT_EQ(plvddm::WriteChunkedData(h, u"Probe", newer), ERROR_SUCCESS);
+    ASSERT_EQ(plvddm::ReadChunkedData(h, u"Probe", &read), plvddm::EReadResult::Found);
+    EXPECT_EQ(read, newer);
+    ClosePrinter(h);
 }
 
 TEST_F(DdmAccessTest, NamesTheAccessLibraryFromTheModuleOrTheTable)
@@ -690,7 +762,12 @@ TEST(DdmAccessBlocksTest, ChunksAndBlockSizesHoldTogether)
     }
     std::vector<BYTE> joined;
     EXPECT_FALSE(plvddm::JoinChunks(769, {std::vector<BYTE>(768), std::vector<BYTE>(2)}, &joined));
-    EXPECT_TRUE(plvddm::JoinChunks(769, {std::vector<BYTE>(768), std::vector<BYTE>(1)}, &joined));
+    std::vector<BYTE> head(768, 0x11);
+    head[0] = 0x01;
+    EXPECT_TRUE(plvddm::JoinChunks(769, {head, std::vector<BYTE>(1, 0x22)}, &joined));
+    std::vector<BYTE> whole = head;
+    whole.push_back(0x22);
+    EXPECT_EQ(joined, whole);
     // A size field that claims more than the block holds.
     std::vector<BYTE> block(24 + 10, 0);
     DWORD claimed = 11, size = 0;

@@ -80,23 +80,39 @@ EReadResult ReadChunkedData(HANDLE printer, const std::u16string& name, std::vec
 
 DWORD WriteChunkedData(HANDLE printer, const std::u16string& name, const std::vector<BYTE>& block)
 {
+    return WriteChunkedData(name, block,
+                            [printer](const std::u16string& value, DWORD type, const BYTE* data, DWORD size) {
+                                return SetPrinterDataW(printer, value.c_str(), type, data, size);
+                            },
+                            [printer](const std::u16string& value) {
+                                return DeletePrinterDataW(printer, value.c_str());
+                            });
+}
+
+DWORD WriteChunkedData(const std::u16string& name, const std::vector<BYTE>& block, const CChunkSetter& set,
+                       const CChunkDeleter& remove)
+{
     DWORD count = 0;
     if (block.size() > 0xFFFFFFFFu || !ChunkCount(static_cast<DWORD>(block.size()), &count))
         return ERROR_INVALID_DATA;
     const DWORD total = static_cast<DWORD>(block.size());
-    DWORD err = SetPrinterDataW(printer, (name + u"Size").c_str(), REG_DWORD,
-                                reinterpret_cast<const BYTE*>(&total), sizeof(total));
+    // The size goes first and comes back last: a write that fails half way leaves no size, so
+    // the block reads as not stored, never as new chunks joined to an older block's tail.
+    DWORD err = remove(name + u"Size");
+    if (err == ERROR_FILE_NOT_FOUND) err = ERROR_SUCCESS;
     for (DWORD i = 0; err == ERROR_SUCCESS && i < count; ++i) {
         const DWORD at = i * kChunkSize;
         const DWORD n = std::min<DWORD>(kChunkSize, total - at);
-        err = SetPrinterDataW(printer, (name + Decimal(i + 1)).c_str(), REG_BINARY, block.data() + at, n);
+        err = set(name + Decimal(i + 1), REG_BINARY, block.data() + at, n);
     }
     // Chunks of an earlier, longer block would read as a broken block's tail: they go.
     for (DWORD i = count + 1; err == ERROR_SUCCESS && i <= kMaxChunks; ++i) {
-        const DWORD gone = DeletePrinterDataW(printer, (name + Decimal(i)).c_str());
+        const DWORD gone = remove(name + Decimal(i));
         if (gone == ERROR_FILE_NOT_FOUND) break;
         if (gone != ERROR_SUCCESS) err = gone;
     }
+    if (err == ERROR_SUCCESS)
+        err = set(name + u"Size", REG_DWORD, reinterpret_cast<const BYTE*>(&total), sizeof(total));
     return err;
 }
 

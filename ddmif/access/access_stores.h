@@ -8,6 +8,7 @@
 #include "platform/registry.h"
 #include "platform/types.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,15 @@ EReadResult ReadChunkedData(HANDLE printer, const std::u16string& name, std::vec
 // Writes the block as "<name>Size" and its chunks, and removes chunks that an earlier, longer
 // block left behind. ERROR_SUCCESS, or the first failing write's error (ERROR_INVALID_DATA for
 // a block of more than 99 chunks, which is not written at all).
+// A write that fails part of the way leaves the block not stored ("<name>Size" is removed first
+// and written last), never a mix of the new and the old block.
 DWORD WriteChunkedData(HANDLE printer, const std::u16string& name, const std::vector<BYTE>& block);
+// The same over the given value writer and remover (SetPrinterDataW and DeletePrinterDataW on a
+// printer above): what the tests use to make one write fail.
+using CChunkSetter = std::function<DWORD(const std::u16string& value, DWORD type, const BYTE* data, DWORD size)>;
+using CChunkDeleter = std::function<DWORD(const std::u16string& value)>;
+DWORD WriteChunkedData(const std::u16string& name, const std::vector<BYTE>& block, const CChunkSetter& set,
+                       const CChunkDeleter& remove);
 
 // The path of the printer's per-user key below HKEY_CURRENT_USER, optionally with a sub key
 // ("Paper Margin", "Stamps"); empty when the printer has no 16-byte "PRNID".

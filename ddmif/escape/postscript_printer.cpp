@@ -1,4 +1,5 @@
 #include "ddmif/escape/postscript_printer.h"
+#include "ddmif/printer_reads.h"
 
 #include "platform/codepage.h"
 #include "platform/devcaps.h"
@@ -25,26 +26,6 @@ std::u16string Widen(const char* text)
     if (MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), needed) != needed) return {};
     wide.resize(static_cast<size_t>(needed - 1));
     return wide;
-}
-
-struct CPrinter
-{
-    HANDLE handle = nullptr;
-    ~CPrinter()
-    {
-        if (handle) ClosePrinter(handle);
-    }
-};
-
-// One level of the printer's information or driver information that `read` gives, or empty.
-template <typename Read> std::vector<BYTE> ReadLevel(Read read)
-{
-    DWORD needed = 0;
-    read(nullptr, 0, &needed);
-    if (needed == 0) return {};
-    std::vector<BYTE> buffer(needed, 0);
-    if (!read(buffer.data(), needed, &needed)) return {};
-    return buffer;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/shobjidl.h"
 
+#include "platform/com_object.h"
 #include "platform/combase.h"
 #include "platform/dialogs/file_dialog_internal.h"
 #include "platform/errors.h"
@@ -9,7 +10,6 @@
 #include "platform/module.h"
 #include "platform/oleauto.h"
 
-#include <atomic>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -59,7 +59,7 @@ std::u16string FullPath(const std::u16string& path)
     return full;
 }
 
-class CShellItem final : public IShellItem
+class CShellItem final : public CPlvComObject<IShellItem>
 {
 public:
     explicit CShellItem(std::u16string path) : m_path(std::move(path)) {}
@@ -74,13 +74,6 @@ public:
         *object = static_cast<IShellItem*>(this);
         AddRef();
         return S_OK;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_refs;
-        if (!left) delete this;
-        return left;
     }
 
     HRESULT BindToHandler(IBindCtx*, REFGUID, REFIID, void** object) override
@@ -120,7 +113,6 @@ public:
 private:
     ~CShellItem() = default;
 
-    std::atomic<ULONG> m_refs{1};
     const std::u16string m_path;
 };
 
@@ -133,7 +125,7 @@ std::u16string PathOf(IShellItem* item)
 
 // One class for both dialogs: the members of the other kind's interface are plain functions
 // that nothing calls.
-template <typename TDialog> class CItemDialog final : public TDialog
+template <typename TDialog> class CItemDialog final : public CPlvComObject<TDialog>
 {
 public:
     static constexpr bool kSave = std::is_same_v<TDialog, IFileSaveDialog>;
@@ -149,13 +141,6 @@ public:
         *object = static_cast<TDialog*>(this);
         this->AddRef();
         return S_OK;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_refs;
-        if (!left) delete this;
-        return left;
     }
 
     HRESULT Show(HWND owner) override
@@ -332,7 +317,6 @@ private:
         return S_OK;
     }
 
-    std::atomic<ULONG> m_refs{1};
     std::u16string m_title;
     std::u16string m_folder;
     std::u16string m_defaultFolder;

@@ -322,6 +322,9 @@ struct XLPDEV
     XLGraphicsState graphicsState;
     DWORD markingDataSize;
     void* markingData;
+    // The direct JPEG transfer being gathered (an XLDirectTransfer of image/XLDirectJpeg), null
+    // when none.
+    void* directTransfer;
     DWORD stampPageState[6];
     XLClipRecord clip;
     XLPageMatrixCache pageMatrix;

@@ -13,6 +13,7 @@
 #include "render/engine/files/files.h"
 #include "render/engine/flow/XLFlow.h"
 #include "render/engine/global_memory.h"
+#include "render/engine/image/XLDirectJpeg.h"
 #include "render/engine/image/XLImage.h"
 #include "render/engine/paper/XLPaperGeometry.h"
 #include "render/engine/params/param_engine.h"
@@ -465,6 +466,8 @@ int XLEndPhysicalPage(XLPDEV* pdev)
         XLPageStoreEndPage(pdev) != 0)
         return -1;
     pdev->jobFlags &= ~(kXLJobPhysicalPage | kXLJobPageContent);
+    // A JPEG whose pieces did not all come by the page's end is not printed.
+    XLDropDirectJpeg(pdev);
     pdev->layoutCellsUsed = 0;
     ++pdev->sheetsWritten;
     return 0;
@@ -496,6 +499,7 @@ int XLReleaseJobResources(XLPDEV* pdev)
     pdev->pageCounter = nullptr;
     XLJobInfoFree(pdev->jobInfo);
     pdev->jobInfo = nullptr;
+    XLDropDirectJpeg(pdev);
     // A job that ends early leaves its stored pages behind: their file goes with them.
     pdev->jobLayerFlags &= ~(kXLLayerStoringPage | kXLRecordMask);
     if (XLDiscardPageStore(pdev) != 0) result = -1;

@@ -434,6 +434,7 @@ BOOL XLDrvResetPDEV(XLPDEV* oldPdev, XLPDEV* newPdev)
         newPdev->colorConverter = oldPdev->colorConverter;
         newPdev->markingDataSize = oldPdev->markingDataSize;
         newPdev->markingData = oldPdev->markingData;
+        newPdev->directTransfer = oldPdev->directTransfer;
         if (newPdev->pageState) {
             newPdev->pageState->context = newPdev;
             newPdev->pageState->stream = newPdev->stream;
@@ -447,6 +448,7 @@ BOOL XLDrvResetPDEV(XLPDEV* oldPdev, XLPDEV* newPdev)
         oldPdev->jobInfo = nullptr;
         oldPdev->colorConverter = nullptr;
         oldPdev->markingData = nullptr;
+        oldPdev->directTransfer = nullptr;
         oldPdev->markingDataSize = 0;
         oldPdev->pendingSessionData = nullptr;
         const DWORD open = kXLJobDocument | kXLJobSession;

@@ -6,12 +6,15 @@
 #include "render/engine/draw/XLOperators.h"
 #include "render/engine/flow/XLFlow.h"
 #include "render/engine/global_memory.h"
+#include "render/engine/image/XLDirectJpeg.h"
 #include "render/engine/paper/XLPaperGeometry.h"
 #include "render/engine/params/param_engine.h"
 #include "render/shell/draw_layer.h"
 #include "render/shell/job_layer.h"
 #include "render/shell/oem_bridges.h"
 #include "render/shell/page_layout.h"
+
+#include <openssl/crypto.h>
 
 #include <algorithm>
 #include <cmath>
@@ -150,6 +153,7 @@ void XLFreeEscapeData(XLPDEV* pdev)
     XLFreeBuffer(pdev->markingData);
     pdev->markingData = nullptr;
     pdev->markingDataSize = 0;
+    XLDropDirectJpeg(pdev);
 }
 
 int XLSetStampPass(XLPDEV* pdev, int on, int stampFlag)
@@ -413,7 +417,7 @@ LONG XLEscSmallCode(XLPDEV* pdev, ULONG code, ULONG inputSize, const BYTE* input
         std::memcpy(info, input, sizeof info);
         (void)XLUnsealOwnerPasswords(info);
         std::memcpy(pdev->jobOwner, info, sizeof info);
-        std::memset(info, 0, sizeof info);
+        OPENSSL_cleanse(info, sizeof info); // a plain memset of a dead buffer may be dropped
         return 1;
     }
     case kXLKvlGetJobOwnerInfo: {
@@ -430,7 +434,7 @@ LONG XLEscSmallCode(XLPDEV* pdev, ULONG code, ULONG inputSize, const BYTE* input
         std::memcpy(info, pdev->jobOwner, sizeof info);
         (void)XLSealOwnerPasswords(info);
         std::memcpy(output, info, sizeof info);
-        std::memset(info, 0, sizeof info);
+        OPENSSL_cleanse(info, sizeof info); // a plain memset of a dead buffer may be dropped
         return 1;
     }
     case kXLKvlGetJobId:

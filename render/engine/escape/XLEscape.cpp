@@ -13,6 +13,7 @@
 
 #include "platform/errors.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -232,6 +233,8 @@ LONG XLSetCopyCount(XLPDEV* pdev, ULONG inputSize, const void* input, ULONG outp
             count = most;
     }
     if (count == 0) count = 1;
+    // Without a limit of the description, what the DEVMODE's copies field holds.
+    count = std::min<DWORD>(count, 32767);
     if (output && outputSize >= 4) PutU32(static_cast<BYTE*>(output), count);
     (void)XLSetParam(12, pdev, &count);
     pdev->copyCount = static_cast<LONG>(count);

@@ -185,7 +185,7 @@ TEST_F(XLEscapeTest, StandardEscapesAnswerTheirSizesAndLimits)
     {
         DWORD asked, set;
     };
-    for (const CCopies row : {CCopies{0, 1}, CCopies{500, 500}, CCopies{12000, 9999}}) {
+    for (const CCopies row : {CCopies{0, 1}, CCopies{500, 500}, CCopies{12000, 9999}, CCopies{0xFFFFFFFF, 9999}}) {
         Bytes out(4, 0);
         EXPECT_EQ(Esc(dc, kXLEscSetCopyCount, U32(row.asked), &out), 1) << row.asked;
         EXPECT_EQ(ReadU32(out.data()), row.set) << row.asked;

@@ -4,6 +4,7 @@
 #include "render/engine/draw/XLOperators.h"
 #include "render/engine/escape/XLEscape.h"
 #include "render/engine/flow/XLFlow.h"
+#include "render/engine/global_memory.h"
 #include "render/engine/image/XLImage.h"
 #include "render/engine/image/XLImageBlocks.h"
 #include "render/engine/stream/XLStream.h"
@@ -124,56 +125,122 @@ bool XLIsColorDirectJpeg(const BYTE* record, ULONG size)
     return XLJpegComponents(r.piece, r.pieceBytes, &components) == 0 && components > 1;
 }
 
+namespace {
+
+// The pieces of a transfer gathered so far, behind the first piece's record.
+struct XLDirectTransfer
+{
+    XLDirectRecord first;
+    BYTE* data;
+    DWORD have;
+};
+
+bool PageOpen(const XLPDEV* pdev)
+{
+    const DWORD open = kXLJobDocument | kXLJobSession | kXLJobPhysicalPage;
+    return (pdev->jobFlags & open) == open;
+}
+
+// The image set-up of the first piece's record, `count` JPEG bytes and the image end.
+int WriteWholeJpeg(XLPDEV* pdev, const XLDirectRecord& r, const BYTE* bytes, DWORD count)
+{
+    const LONG w = r.destWidth, h = r.destHeight;
+    POINTL origin{r.x, r.y};
+    switch (r.rotation) {
+    case 90: origin = POINTL{r.y, -r.x - h}; break;
+    case 180: origin = POINTL{-r.x - w, -r.y - h}; break;
+    case 270: origin = POINTL{-r.y - w, r.x}; break;
+    default: break;
+    }
+    // What the queue holds was drawn before the image.
+    if (XLFlushImages(pdev, 0) != 0) return -1;
+    int failed = 0;
+    if (r.hasRectangle) {
+        failed |= XLSetClipRectangle(pdev, POINTL{r.rect[0], r.rect[1]},
+                                     POINTL{r.rect[0] + r.rect[2], r.rect[1] + r.rect[3]});
+    } else {
+        XLLayoutState layout{};
+        XLCellRecord cell{};
+        failed |= XLSetClipToPage(pdev);
+        if (XLGetLayoutState(pdev, &layout) == 0 && XLComputeLayout(pdev, &cell, &layout) == 0)
+            failed |= XLSetClipRectangle(pdev, POINTL{cell.page.left, cell.page.top},
+                                         POINTL{cell.page.right, cell.page.bottom});
+    }
+    // The clip selection of the drawing calls no longer knows what is set.
+    pdev->clip.kind = 3;
+    failed |= XLSetFillMode(pdev, 1);
+    failed |= XLSetPaintTxMode(pdev, 0);
+    failed |= XLSetSourceTxMode(pdev, 0);
+    failed |= XLSetROP(pdev, static_cast<BYTE>(r.rop >> 16));
+    DWORD components = 0;
+    const bool gray = XLJpegComponents(bytes, count, &components) == 0 && components == 1;
+    failed |= XLSetColorSpace(pdev, gray ? kColorSpaceGray : kColorSpaceSrgb);
+    if (r.rotation) failed |= XLSetPageRotation(pdev, 360 - r.rotation);
+    failed |= XLSetCursor(pdev, origin);
+    failed |= XLBeginImage(pdev, 0, 2, r.sourceWidth, r.sourceHeight, w, h);
+    failed |= XLReadImage(pdev, 0, r.sourceHeight, kCompressModeJpeg, 3, count);
+    if (failed) return -1;
+    if (XLPutBytes(pdev, count, bytes) != 0 || XLPutByte(pdev, kOpEndImage) != 0) return -1;
+    if (r.rotation && XLSetPageRotation(pdev, r.rotation) != 0) return -1;
+    return 0;
+}
+
+} // namespace
+
+namespace {
+
+void FreeGathered(XLPDEV* pdev)
+{
+    auto* t = static_cast<XLDirectTransfer*>(pdev->directTransfer);
+    if (!t) return;
+    XLFreeBuffer(t->data);
+    XLFreeBuffer(t);
+    pdev->directTransfer = nullptr;
+}
+
+} // namespace
+
+void XLDropDirectJpeg(XLPDEV* pdev)
+{
+    if (!pdev) return;
+    FreeGathered(pdev);
+    // Its later pieces are pieces of no transfer.
+    pdev->escapeState.currentTransfer = 0;
+}
+
 int XLWriteDirectJpeg(XLPDEV* pdev, const BYTE* record, ULONG size)
 {
     if (!pdev) return -1;
     XLDirectRecord r{};
     if (XLParseDirectRecord(record, size, &r) != 0) return -5;
+    if (PageOpen(pdev) && pdev->pageColorMode == 0 && XLIsColorDirectJpeg(record, size)) {
+        pdev->pageColorMode = 2;
+        pdev->pageColorDecided = 2;
+    }
     if (r.compression != kCompressionJpeg) return -1;
-    const LONG w = r.destWidth, h = r.destHeight;
     if (r.pieceOffset == 0) {
-        POINTL origin{r.x, r.y};
-        switch (r.rotation) {
-        case 90: origin = POINTL{r.y, -r.x - h}; break;
-        case 180: origin = POINTL{-r.x - w, -r.y - h}; break;
-        case 270: origin = POINTL{-r.y - w, r.x}; break;
-        default: break;
+        FreeGathered(pdev);
+        if (r.total > kXLDirectJpegMaximum) return -1;
+        auto* t = static_cast<XLDirectTransfer*>(XLAllocZero(sizeof(XLDirectTransfer)));
+        BYTE* data = t ? static_cast<BYTE*>(XLAllocZero(r.total)) : nullptr;
+        if (!data) {
+            XLFreeBuffer(t);
+            return -1;
         }
-        int failed = 0;
-        if (r.hasRectangle) {
-            failed |= XLSetClipRectangle(pdev, POINTL{r.rect[0], r.rect[1]},
-                                         POINTL{r.rect[0] + r.rect[2], r.rect[1] + r.rect[3]});
-        } else {
-            XLLayoutState layout{};
-            XLCellRecord cell{};
-            failed |= XLSetClipToPage(pdev);
-            if (XLGetLayoutState(pdev, &layout) == 0 && XLComputeLayout(pdev, &cell, &layout) == 0)
-                failed |= XLSetClipRectangle(pdev, POINTL{cell.page.left, cell.page.top},
-                                             POINTL{cell.page.right, cell.page.bottom});
-        }
-        // The clip selection of the drawing calls no longer knows what is set.
-        pdev->clip.kind = 3;
-        failed |= XLSetFillMode(pdev, 1);
-        failed |= XLSetPaintTxMode(pdev, 0);
-        failed |= XLSetSourceTxMode(pdev, 0);
-        failed |= XLSetROP(pdev, static_cast<BYTE>(r.rop >> 16));
-        DWORD components = 0;
-        const bool gray = XLJpegComponents(r.piece, r.pieceBytes, &components) == 0 && components == 1;
-        failed |= XLSetColorSpace(pdev, gray ? kColorSpaceGray : kColorSpaceSrgb);
-        if (r.rotation) failed |= XLSetPageRotation(pdev, 360 - r.rotation);
-        failed |= XLSetCursor(pdev, origin);
-        failed |= XLBeginImage(pdev, 0, 2, r.sourceWidth, r.sourceHeight, w, h);
-        failed |= XLReadImage(pdev, 0, r.sourceHeight, kCompressModeJpeg, 3, r.total);
-        if (failed) return -1;
+        t->first = r;
+        t->first.piece = nullptr;
+        t->data = data;
+        pdev->directTransfer = t;
     }
-    // The stream takes blocks of any size: every accepted piece goes out whole, so that the data
-    // announced to the printer are all there.
-    if (XLPutBytes(pdev, r.pieceBytes, r.piece) != 0) return -1;
-    if (pdev->escapeState.currentTransfer == 0) {
-        if (XLPutByte(pdev, kOpEndImage) != 0) return -1;
-        if (r.rotation && XLSetPageRotation(pdev, r.rotation) != 0) return -1;
-    }
-    return 0;
+    auto* t = static_cast<XLDirectTransfer*>(pdev->directTransfer);
+    // A piece belongs to the transfer being gathered and follows its last piece.
+    if (!t || r.total != t->first.total || r.pieceOffset != t->have) return -1;
+    std::memcpy(t->data + t->have, r.piece, r.pieceBytes);
+    t->have += r.pieceBytes;
+    if (t->have < t->first.total) return 0;
+    const int written = WriteWholeJpeg(pdev, t->first, t->data, t->have);
+    FreeGathered(pdev);
+    return written;
 }
 
 LONG XLPescDirectBlt(XLPDEV* pdev, ULONG inputSize, const BYTE* input, ULONG, BYTE*, bool query)
@@ -188,9 +255,15 @@ LONG XLPescDirectBlt(XLPDEV* pdev, ULONG inputSize, const BYTE* input, ULONG, BY
     if (r.rop != kXLDirectSourceCopy) return 0;
     if (pdev->docSettings.dualColorPrint && pdev->docSettings.dualColor && e.pageColorMode != 1) return 0;
     if (XLEnsurePageStarted(pdev) != 0) return -1;
+    // Another kind of image starts no transfer.
+    if (r.pieceOffset == 0 && r.compression != kCompressionJpeg) return -1;
     const WORD identifier = XLDirectBltSequence(pdev, r.total, r.pieceOffset, r.pieceBytes, r.identifier);
-    if (!identifier) return -4;
-    if (XLFlushImages(pdev, 0) != 0) return -1;
+    if (!identifier) {
+        // A piece of another transfer ended the one under way: what it gathered goes.
+        if (!e.currentTransfer) FreeGathered(pdev);
+        return -4;
+    }
     const int written = XLWriteDirectJpeg(pdev, input, inputSize);
+    if (written != 0) XLDropDirectJpeg(pdev);
     return written == 0 ? identifier : written;
 }

@@ -15,7 +15,9 @@
 //
 // Every offset and length is bound by the bytes the escape really carried, whatever the record's
 // size says (a size of 0 stands for them): a record that points outside them is inconsistent.
-// Each accepted piece is written whole.
+// The pieces are gathered, and the image is written whole (its set-up, every byte, its end)
+// when the last piece has come: a transfer that stops early (another identifier, the page's or
+// the job's end) leaves nothing of it in the page.
 
 #include "platform/types.h"
 
@@ -42,10 +44,16 @@ struct XLDirectRecord
 // outside it, a field that must be 0 set, a size that disagrees with the bitmap header, a
 // rotation that is no quarter turn).
 int XLParseDirectRecord(const BYTE* record, ULONG size, XLDirectRecord* out);
-// Writes one accepted piece into the page: the image set-up with the first piece, the piece's
-// bytes, the image end after the last. 0, -1 on a write failure or a compression other than
-// JPEG, -5 when the record is inconsistent.
+// Takes one accepted piece: the first starts the gathering (a colour JPEG marks an undecided
+// page as colour), each piece is added, and with the last the image is written into the page:
+// the set-up, the whole JPEG and the image end. 0, -1 on a write failure, a compression other
+// than JPEG, a JPEG over kXLDirectJpegMaximum bytes or a piece that does not follow the last, -5
+// when the record is inconsistent.
 int XLWriteDirectJpeg(XLPDEV* pdev, const BYTE* record, ULONG size);
+// Ends the transfer under way, if any, and forgets what it gathered: nothing of it is written.
+void XLDropDirectJpeg(XLPDEV* pdev);
+// The largest JPEG gathered for one transfer.
+inline constexpr DWORD kXLDirectJpegMaximum = 64u << 20;
 // True when the record is consistent, carries the first piece, turns by a quarter-turn multiple
 // and its JPEG has more than one component.
 bool XLIsColorDirectJpeg(const BYTE* record, ULONG size);

@@ -2,6 +2,7 @@
 
 #include "render/engine/XLPDEV.h"
 #include "render/engine/escape/XLEscape.h"
+#include "render/engine/flow/XLFlow.h"
 #include "render/shell/oem_hooks.h"
 
 #include "render/testhelpers/interpreter.h"
@@ -299,6 +300,67 @@ TEST_F(XLDirectJpegTest, LargePiecesAreWrittenWhole)
     EXPECT_NEAR(page.right, (p.x + m_offset.x + p.width) / kJpegScale - 1, 2);
     EXPECT_NEAR(page.bottom, (p.y + m_offset.y + p.height) / kJpegScale - 1, 2);
     EXPECT_GT(page.marked, 190u * 190u);
+}
+
+// A transfer that stops early leaves nothing of its image in the page, and the next transfer
+// draws whole: one whose page ended after two of three pieces, one ended by a piece of another
+// transfer, one whose first piece is no JPEG (it starts no transfer). A colour JPEG's first piece
+// marks an undecided page as colour; a gray JPEG does not.
+TEST_F(XLDirectJpegTest, TransfersThatStopEarlyLeaveNothingBehind)
+{
+    const Bytes colour = MakeJpeg(256, 192, 3);
+    const Bytes gray = MakeJpeg(256, 192, 1);
+    const DWORD n = static_cast<DWORD>(colour.size()), third = n / 3;
+    const CPlacement p;
+    std::vector<LONG> pageColour;
+    const std::string path = Print("direct-jpeg-stopped", {
+        [&](SURFOBJ* surface) {
+            XLPDEV* pdev = XLContextFromSurface(surface);
+            pdev->pageColorMode = 0;
+            const LONG id = Esc(surface, kXLPescDirectBlt, Record(p, n, 0, colour.data(), third, 0));
+            ASSERT_GT(id, 0);
+            EXPECT_EQ(Esc(surface, kXLPescDirectBlt, Record(p, n, third, colour.data() + third, third, WORD(id))), id);
+            pageColour.push_back(pdev->pageColorMode);
+        },
+        [&](SURFOBJ* surface) {
+            XLPDEV* pdev = XLContextFromSurface(surface);
+            pdev->pageColorMode = 0;
+            const std::vector<LONG> answers = Send(surface, p, gray, {DWORD(gray.size() / 2)});
+            ASSERT_EQ(answers.size(), 2u);
+            EXPECT_GT(answers[1], 0);
+            pageColour.push_back(pdev->pageColorMode);
+            const LONG id = Esc(surface, kXLPescDirectBlt, Record(p, n, 0, colour.data(), third, 0));
+            ASSERT_GT(id, 0);
+            EXPECT_EQ(Esc(surface, kXLPescDirectBlt, Record(p, n, third, colour.data() + third, third, WORD(id + 1))), -4);
+        },
+        [&](SURFOBJ* surface) {
+            Bytes notJpeg = Record(p, n, 0, colour.data(), third, 0);
+            Put32(notJpeg, 88, 0);
+            EXPECT_EQ(Esc(surface, kXLPescDirectBlt, notJpeg), -1);
+            const std::vector<LONG> answers = Send(surface, p, colour, {third, third});
+            ASSERT_EQ(answers.size(), 3u);
+            EXPECT_GT(answers[2], 0);
+        },
+    });
+    EXPECT_EQ(pageColour, (std::vector<LONG>{2, 0}));
+    const plvrendertest::CXLDecoded decoded = plvrendertest::DecodeJob(m_bytes);
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    const std::vector<BYTE> ops = plvrendertest::Operators(decoded);
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), 0xB0), 2);
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), 0xB2), 2);
+
+    const plvrendertest::CRendering rendering = plvrendertest::RenderJob(path, kJpegRenderDpi);
+    ASSERT_TRUE(rendering.ok) << rendering.output;
+    ASSERT_EQ(rendering.pages.size(), 3u);
+    EXPECT_EQ(rendering.pages[0].marked, 0u);
+    const Bytes* shown[] = {nullptr, &gray, &colour};
+    for (size_t k = 1; k < 3; ++k) {
+        SCOPED_TRACE("page " + std::to_string(k + 1));
+        const plvrendertest::CRenderedPage& page = rendering.pages[k];
+        const plvrendertest::CPageCheck check = plvrendertest::CheckPage(
+            page.image, Expected(page.width, page.height, p, *shown[k]), path + ".diff" + std::to_string(k + 1) + ".png");
+        EXPECT_TRUE(check.ok) << check.Describe();
+    }
 }
 
 // Records that do not hold together answer -5 and write nothing; the gate and the raster
