@@ -111,14 +111,6 @@ bool EffectiveSet(XLPDEV* pdev, WORD id)
     return value != 0 && value != kXLParamUnavailable;
 }
 
-// The "*CustomizeFlag:" of `feature` is "NotChange".
-bool NotChangeable(XLPDEV* pdev, const char* feature)
-{
-    char flag[64] = {};
-    return OemGetOptionKeyword(pdev->pluginPdev, feature, "*CustomizeFlag:", sizeof flag, flag) &&
-           std::strcmp(flag, "NotChange") == 0;
-}
-
 bool CurrentOptionIs(XLPDEV* pdev, const char* feature, const char* option)
 {
     char value[64] = {};
@@ -254,7 +246,7 @@ int XLCheckPrivateFunction(XLPDEV* pdev, WORD function, XLPrivateFunction* row)
         if (function == 4356 && !e.param4103) found.capabilities[0] &= ~kLayoutCapBits;
         if (function == 4355) {
             if (pdev->outputColorPreconfigured) return -1;
-            if (!e.colorDevice || XLGetParam(pdev, 5202, kXLTypeByte) == 1 || NotChangeable(pdev, "OutputColor"))
+            if (!e.colorDevice || XLGetParam(pdev, 5202, kXLTypeByte) == 1 || XLIsNotChangeable(pdev, "OutputColor"))
                 continue;
         }
         if (function >= 4368 && function <= 4374 &&
@@ -383,7 +375,7 @@ LONG XLPescLayout(XLPDEV* pdev, ULONG inputSize, const BYTE* input, ULONG output
         return 1;
     }
     case kLayoutSetNup:
-        if (NotChangeable(pdev, "MultipleUp")) return -5;
+        if (XLIsNotChangeable(pdev, "MultipleUp")) return -5;
         if (value == 0) {
             e.nupOverride = e.imageOrderOverride = e.nupOrientationOverride = -1;
             e.pageCompositionOverride = e.override296 = kXLNoOverride;
@@ -492,3 +484,9 @@ LONG XLDrvEscape(SURFOBJ* surface, ULONG code, ULONG inputSize, const void* inpu
     return XLEscapeOnContext(XLContextFromSurface(surface), code, inputSize, input, outputSize, output);
 }
 
+bool XLIsNotChangeable(XLPDEV* pdev, const char* feature)
+{
+    char flag[64] = {};
+    return pdev && OemGetOptionKeyword(pdev->pluginPdev, feature, "*CustomizeFlag:", sizeof flag, flag) &&
+           std::strcmp(flag, "NotChange") == 0;
+}

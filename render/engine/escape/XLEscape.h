@@ -137,6 +137,8 @@ int XLApplyParamOverrides(XLSessionState* session, XLPDEV* pdev, XLPrivateEscape
 // feature ("ImageOrder" 264, "NupOrientation" 294, "MultipleUp" 295) says "*CustomizeFlag:"
 // "NotChange".
 int XLIsCustomizable(XLPDEV* pdev, WORD id);
+// Whether the administrator fixed `feature`: its "*CustomizeFlag:" is "NotChange".
+bool XLIsNotChangeable(XLPDEV* pdev, const char* feature);
 // The output colour mode (parameter 270) of the job's dual-colour choice: red 4, blue 6, green 5,
 // cyan 7, magenta 8, yellow 9, else 0.
 WORD XLJobColorMode(XLPDEV* pdev);

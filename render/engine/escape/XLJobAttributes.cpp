@@ -278,11 +278,7 @@ int XLIsCustomizable(XLPDEV* pdev, WORD id)
     if (!pdev || !pdev->escapeState.gateOpen) return 1;
     const char* feature = id == 264 ? "ImageOrder" : id == 294 ? "NupOrientation" : id == 295 ? "MultipleUp" : nullptr;
     if (!feature) return 1;
-    char flag[64] = {};
-    return OemGetOptionKeyword(pdev->pluginPdev, feature, "*CustomizeFlag:", sizeof flag, flag) &&
-                   std::strcmp(flag, "NotChange") == 0
-               ? 0
-               : 1;
+    return XLIsNotChangeable(pdev, feature) ? 0 : 1;
 }
 
 int XLApplyParamOverrides(XLSessionState* session, XLPDEV* pdev, XLPrivateEscapeState* o)

@@ -4,11 +4,14 @@
 #include "render/engine/global_memory.h"
 #include "render/engine/printer/XLPrinterInfo.h"
 #include "render/engine/text/XLDeviceFonts.h"
+#include "render/engine/text/XLFontDownload.h"
+#include "render/engine/text/XLText.h"
 #include "render/testhelpers/job_runner.h"
 
 #include "framework/ddm/testhelpers/ddm_models.h"
 
 #include "platform/memory.h"
+#include "platform/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -231,6 +234,30 @@ TEST(XLFontSubstTest, SampleModelSubstitution)
             EXPECT_EQ(index, row.index);
         }
     }
+}
+
+// A TrueType face printed in a device font takes the device font's codes, whatever the
+// system's ANSI code page is: with 932 the Latin letters keep their Latin codes (932 would give
+// no "é" at all, so the run would be downloaded).
+TEST(XLFontSubstTest, SubstitutedTextTakesTheDeviceFontsCodes)
+{
+    PlvSetSetting("AnsiCodePage", "932");
+    plvtest::CSampleDdm sample;
+    ASSERT_TRUE(sample.Build());
+    plvrendertest::CDeviceContext dc(&sample.Manager(), sample.Printer());
+    XLPDEV* pdev = dc.Context();
+    ASSERT_NE(pdev, nullptr);
+    const XFORML x{0.05f, 0, 0, 0.05f, 0, 0};
+    std::unique_ptr<FONTOBJ, void (*)(FONTOBJ*)> font(
+        PlvFontCreate("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", u"DejaVu Sans", x, FO_TYPE_TRUETYPE, 7),
+        PlvFontDelete);
+    ASSERT_NE(font, nullptr);
+    WCHAR chars[] = {u'\u00E9', u'A', u'\u00FC'};
+    int kind = kXLFontDevice;
+    XLMapDeviceFontChars(pdev, font.get(), 3, &kind, chars, 1);
+    PlvClearSetting("AnsiCodePage");
+    EXPECT_EQ(kind, kXLFontDevice);
+    EXPECT_EQ(std::vector<WCHAR>(chars, chars + 3), (std::vector<WCHAR>{0xE9, 0x41, 0xFC}));
 }
 
 } // namespace

@@ -283,13 +283,15 @@ void XLMapDeviceFontChars(XLPDEV* pdev, FONTOBJ* font, ULONG count, int* kind, W
         }
     }
     if (font->flFontType & FO_TYPE_DEVICE) return;
-    // A TrueType face printed in a device font: the device font's own codes, each of which it
-    // must have a width for; one it lacks turns the run into a download.
+    // A TrueType face printed in a device font: the device font's own codes (in the code page of
+    // its character set, not the system's ANSI one, which may be another script's), each of which
+    // it must have a width for; one it lacks turns the run into a download.
+    const UINT codePage = XLCodePageOfCharset(record->charSet);
     for (ULONG i = 0; i < count; ++i) {
         const WCHAR one[2] = {chars[i], 0};
         char bytes[4] = {};
         BOOL defaulted = FALSE;
-        const int n = WideCharToMultiByte(CP_ACP, 0, one, 1, bytes, sizeof bytes, nullptr, &defaulted);
+        const int n = WideCharToMultiByte(codePage, 0, one, 1, bytes, sizeof bytes, nullptr, &defaulted);
         const WORD code =
             n == 2 ? static_cast<WORD>((static_cast<BYTE>(bytes[0]) << 8) | static_cast<BYTE>(bytes[1]))
                    : static_cast<WORD>(static_cast<BYTE>(bytes[0]));
