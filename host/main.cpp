@@ -246,7 +246,7 @@ constexpr const char* kUsage = "usage: plvhost [description file]\n"
                                "       plvhost --setup-network A.B.C.D\n"
                                "       plvhost --setup-remove network|usb\n"
                                "       plvhost --setup-usb | --setup-plug-usb | --setup-unplug-usb\n"
-                               "       plvhost --print FILE.emf [FILE.emf ...] [--truetype MODE] -o JOB\n"
+                               "       plvhost --print FILE.emf [FILE.emf ...] [--truetype MODE] [-o JOB]\n"
                                "       plvhost --comm-find [ADDRESS] [COMM-OPTION]...\n"
                                "       plvhost --comm-device ADDRESS [COMM-OPTION]...\n"
                                "       plvhost --comm-jobs ADDRESS [KIND] [COMM-OPTION]...\n"
@@ -440,11 +440,18 @@ const CCommand kCommands[] = {
      [](int, char**) { return plvhost::RunSetupPlugUsbCommand(false); }},
     {"--print",
      [](int argc, char** argv) -> std::string {
-         if (argc >= 5 && std::string_view(argv[argc - 2]) == "-o" && argv[argc - 1][0] != '\0') return {};
-         return argc < 5 ? "--print needs FILE.emf and -o JOB" : "--print ends with -o JOB";
+         // "-o JOB" closes the command when it is given; without it the job goes to the port.
+         const bool toFile = argc >= 4 && std::string_view(argv[argc - 2]) == "-o";
+         if (toFile && argv[argc - 1][0] == '\0') return "--print -o needs a file name";
+         for (int i = 2; i < (toFile ? argc - 2 : argc); ++i)
+             if (std::string_view(argv[i]) == "-o") return "--print ends with -o JOB";
+         if (argc < (toFile ? 5 : 3)) return "--print needs FILE.emf";
+         return {};
      },
      [](int argc, char** argv) {
-         return plvhost::RunPrintCommand(std::vector<std::string>(argv + 2, argv + argc - 2), argv[argc - 1]);
+         const bool toFile = std::string_view(argv[argc - 2]) == "-o";
+         return plvhost::RunPrintCommand(std::vector<std::string>(argv + 2, argv + argc - (toFile ? 2 : 0)),
+                                         toFile ? argv[argc - 1] : "");
      }},
 };
 

@@ -14,10 +14,14 @@
 #include "host/emf_player.h"
 #include "host/image_page.h"
 #include "host/error_text.h"
+#include "host/print_core.h"
 #include "host/sample_settings.h"
+
+#include "models/sample_model.h"
 
 #include "platform/ddi.h"
 #include "platform/errors.h"
+#include "platform/printer_dc.h"
 #include "platform/paths.h"
 #include "platform/jpeg_codec.h"
 #include "platform/spooler.h"
@@ -280,8 +284,8 @@ std::string Hex(const BYTE* data, size_t size)
     return out;
 }
 
-// Sends one escape and prints its answer (and what came back).
-void SendEscape(SURFOBJ* surface, const CEscapeCall& call)
+// Sends one escape to the printer DC and prints its answer (and what came back).
+void SendEscape(HDC dc, const CEscapeCall& call)
 {
     if (call.code == kXLPescDirectBlt) {
         // The JPEG in pieces of at most 64 KiB, at 300, 300 pixels at its own size.
@@ -312,7 +316,8 @@ void SendEscape(SURFOBJ* surface, const CEscapeCall& call)
             Put32(r, 80, call.jpegHeight);
             Put32(r, 88, 4);
             std::memcpy(r.data() + 112, call.jpeg.data() + offset, bytes);
-            const LONG answer = OEMEscape(surface, call.code, static_cast<ULONG>(r.size()), r.data(), 0, nullptr);
+            const LONG answer = ExtEscape(dc, static_cast<int>(call.code), static_cast<int>(r.size()),
+                                          reinterpret_cast<LPCSTR>(r.data()), 0, nullptr);
             std::printf("Escape %s: piece at %lu of %lu bytes answered %ld\n", call.shown.c_str(),
                         static_cast<unsigned long>(offset), static_cast<unsigned long>(bytes), static_cast<long>(answer));
             if (answer <= 0) return;
@@ -323,9 +328,10 @@ void SendEscape(SURFOBJ* surface, const CEscapeCall& call)
     }
     Bytes input = call.input;
     Bytes output(call.outputSize, 0);
-    const LONG answer = OEMEscape(surface, call.code, static_cast<ULONG>(input.size()),
-                                  input.empty() ? nullptr : input.data(), static_cast<ULONG>(output.size()),
-                                  output.empty() ? nullptr : output.data());
+    const LONG answer = ExtEscape(dc, static_cast<int>(call.code), static_cast<int>(input.size()),
+                                  input.empty() ? nullptr : reinterpret_cast<LPCSTR>(input.data()),
+                                  static_cast<int>(output.size()),
+                                  output.empty() ? nullptr : reinterpret_cast<LPSTR>(output.data()));
     std::string returned;
     if (answer > 0 && !output.empty()) {
         if (call.code == kXLEscGetTechnology)
@@ -405,7 +411,7 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
         escapes.push_back(std::move(call));
     }
     if (files.empty()) {
-        std::fprintf(stderr, "plvhost: --print needs FILE.emf and -o JOB\n");
+        std::fprintf(stderr, "plvhost: --print needs FILE.emf\n");
         return 2;
     }
     // Every file is read and checked before the job starts.
@@ -443,8 +449,11 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
         contents.push_back(picture.width ? std::vector<BYTE>{} : bytes);
         pictures.push_back(std::move(picture));
     }
-    const std::filesystem::path target = std::filesystem::absolute(output);
-    if (std::error_code ignored; std::filesystem::is_directory(target, ignored)) {
+    // With -o the job goes to a file beside the target and takes its place only when it is
+    // whole; without, to the printer's port.
+    const bool toFile = !output.empty();
+    const std::filesystem::path target = toFile ? std::filesystem::absolute(output) : std::filesystem::path();
+    if (std::error_code ignored; toFile && std::filesystem::is_directory(target, ignored)) {
         std::fprintf(stderr, "plvhost: %s is a folder: -o names the job's file\n", output.c_str());
         return 1;
     }
@@ -465,22 +474,45 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
                 o->value = static_cast<DWORD>(trueType);
             }
     };
+    // The job's document runs on a printer DC of the sample printer whose print core is the
+    // host's: the DC's creation enables the renderer's PDEV on the DC's own printer handle (so
+    // that the job the renderer writes is the DC's spooler job), and the DC's document steps,
+    // escapes and drawing reach the renderer through its driver table.
     COemPDEVUni plugin;
     plugin.m_pDeviceModel = &sample.Manager();
-    plugin.m_hPrinter = sample.Printer();
     DEVOBJ device{};
     device.dwSize = sizeof device;
     device.pdevOEM = &plugin;
     device.hEngine = &device;
-    device.hPrinter = sample.Printer();
     device.pPublicDM = sample.Devmode();
     SURFOBJ surface{};
     surface.dhpdev = &device;
     GDIINFO gdi{};
     DEVINFO dev{};
-    XLPDEV* context = OEMEnablePDEV(&plugin, sample.Devmode(), 0, nullptr, sizeof gdi, &gdi, sizeof dev, &dev,
-                                    &device, nullptr);
-    if (!context) {
+    XLPDEV* context = nullptr;
+    CPrintCore core;
+    core.Attach([&](const CPlvPrinterDcInfo& dcInfo, CDriverDevice* side) {
+        plugin.m_hPrinter = dcInfo.printer;
+        device.hPrinter = dcInfo.printer;
+        context = OEMEnablePDEV(&plugin, sample.Devmode(), 0, nullptr, sizeof gdi, &gdi, sizeof dev, &dev, &device,
+                                nullptr);
+        if (!context) return false;
+        side->table = DriverTable(&side->hooks);
+        side->surface = &surface;
+        side->gdi = gdi;
+        return true;
+    });
+    // The sample printer's driver bears the model's name.
+    const WCHAR* const kSampleDriverName = plvmodels::kSampleModelName;
+    PlvSetPrintCore(kSampleDriverName, &core);
+    const HDC dc = CreateDCW(u"WINSPOOL", plvmodels::kSampleModelName, nullptr, sample.Devmode());
+    auto finish = [&] {
+        if (dc) DeleteDC(dc);
+        PlvSetPrintCore(kSampleDriverName, nullptr);
+        if (context) OEMDisablePDEV(&plugin);
+    };
+    if (!dc) {
+        finish();
         std::fprintf(stderr, "plvhost: the renderer context of the sample printer cannot be made\n");
         return 1;
     }
@@ -488,31 +520,31 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
     PrintPaper("Input paper", context->inputPaper);
     PrintPaper("Output paper", context->outputPaper);
 
-    // The job goes to a file beside the target and takes its place only when it is whole; the
-    // file is this run's own, so that two jobs printed into one file at once do not mix.
-    const std::filesystem::path partial = PartialPath(target);
-    const std::u16string windowsPath = PlvWindowsPath(partial.string());
-    std::u16string documentName = Zqpf::Utf8ToWString(std::filesystem::path(files.front()).filename().string());
-    DOC_INFO_1W info{documentName.data(), const_cast<WCHAR*>(windowsPath.c_str()), nullptr};
+    // The job's file is this run's own, beside the target, so that two jobs printed into one
+    // file at once do not mix.
+    const std::filesystem::path partial = toFile ? PartialPath(target) : std::filesystem::path();
+    const std::u16string windowsPath = toFile ? PlvWindowsPath(partial.string()) : std::u16string();
+    const std::u16string documentName = Zqpf::Utf8ToWString(std::filesystem::path(files.front()).filename().string());
+    const DOCINFOW info{sizeof(DOCINFOW), documentName.c_str(), toFile ? windowsPath.c_str() : nullptr, nullptr, 0};
     const std::vector<UINT64> before = OverriddenValues(context);
     // What an application sends before its document starts.
     for (const CEscapeCall& call : escapes)
-        if (!call.onPage) SendEscape(&surface, call);
-    const DWORD jobId = StartDocPrinterW(sample.Printer(), 1, reinterpret_cast<BYTE*>(&info));
-    if (!jobId) {
-        std::fprintf(stderr, "plvhost: the spooler refused the job: %s\n", ErrorText(GetLastError()).c_str());
-        OEMDisablePDEV(&plugin);
+        if (!call.onPage) SendEscape(dc, call);
+    const int jobId = StartDocW(dc, &info);
+    if (jobId <= 0) {
+        std::fprintf(stderr, "plvhost: the job could not be started: %s\n", ErrorText(GetLastError()).c_str());
+        finish();
         return 1;
     }
-    bool ok = OEMStartDoc(&surface, documentName.c_str(), jobId) != FALSE;
-    if (ok) freezeTrueType(context);
+    bool ok = true;
+    freezeTrueType(context);
     std::set<DWORD> named;
     for (size_t i = 0; ok && i < pages.size(); ++i) {
-        ok = OEMStartPage(&surface) != FALSE;
+        ok = StartPage(dc) > 0;
         // What draws goes on the first page, before its drawing.
         if (ok && i == 0)
             for (const CEscapeCall& call : escapes)
-                if (call.onPage) SendEscape(&surface, call);
+                if (call.onPage) SendEscape(dc, call);
         CEmfPlayback playback;
         std::string playError;
         if (ok && pictures[i].width) {
@@ -526,9 +558,18 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
         if (ok && playback.failed)
             std::fprintf(stderr, "plvhost: %s: the renderer refused %lu of its %lu drawing calls\n", files[i].c_str(),
                          static_cast<unsigned long>(playback.failed), static_cast<unsigned long>(playback.played));
-        ok = ok && OEMSendPage(&surface);
+        ok = ok && EndPage(dc) > 0;
     }
-    const bool ended = OEMEndDoc(&surface, ok ? 0 : ED_ABORTDOC) != FALSE;
+    // A job that failed is abandoned: its spooler job is deleted, nothing of it delivered.
+    const bool ended = ok ? EndDoc(dc) > 0 : (AbortDoc(dc), false);
+    DWORD bytes = 0;
+    if (ended) {
+        DWORD needed = 0;
+        GetJobW(PlvPrinterDcHandle(dc), static_cast<DWORD>(jobId), 2, nullptr, 0, &needed);
+        std::vector<BYTE> job(needed);
+        if (needed && GetJobW(PlvPrinterDcHandle(dc), static_cast<DWORD>(jobId), 2, job.data(), needed, &needed))
+            bytes = reinterpret_cast<const JOB_INFO_2W*>(job.data())->Size;
+    }
     if (!escapes.empty()) {
         const std::vector<UINT64> after = OverriddenValues(context);
         for (size_t k = 0; k < after.size(); ++k)
@@ -536,26 +577,29 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
                 std::printf("Parameter %u (%s): %llu, was %llu\n", kOverridden[k].id, kOverridden[k].name,
                             static_cast<unsigned long long>(after[k]), static_cast<unsigned long long>(before[k]));
     }
-    OEMDisablePDEV(&plugin);
-    if (!ok || !ended) {
-        AbortPrinter(sample.Printer());
+    finish();
+    if (!ended) {
         std::error_code ignored;
-        std::filesystem::remove(partial, ignored);
+        if (toFile) std::filesystem::remove(partial, ignored);
         std::fprintf(stderr, "plvhost: the job could not be written\n");
         return 1;
     }
-    if (!EndDocPrinter(sample.Printer())) {
-        std::fprintf(stderr, "plvhost: the spooler could not end the job: %s\n", ErrorText(GetLastError()).c_str());
-        return 1;
+    if (toFile) {
+        std::error_code code;
+        if (!bytes) bytes = static_cast<DWORD>(std::filesystem::file_size(partial, code));
+        std::filesystem::rename(partial, target, code);
+        if (code) {
+            std::fprintf(stderr, "plvhost: %s cannot be written: %s\n", output.c_str(), code.message().c_str());
+            std::filesystem::remove(partial, code);
+            return 1;
+        }
     }
-    std::error_code code;
-    std::filesystem::rename(partial, target, code);
-    if (code) {
-        std::fprintf(stderr, "plvhost: %s cannot be written: %s\n", output.c_str(), code.message().c_str());
-        std::filesystem::remove(partial, code);
-        return 1;
-    }
-    std::printf("Printed %zu page%s into %s\n", pages.size(), pages.size() == 1 ? "" : "s", output.c_str());
+    std::printf("Job %d: %zu page%s, %lu bytes\n", jobId, pages.size(), pages.size() == 1 ? "" : "s",
+                static_cast<unsigned long>(bytes));
+    if (toFile)
+        std::printf("Printed %zu page%s into %s\n", pages.size(), pages.size() == 1 ? "" : "s", output.c_str());
+    else
+        std::printf("Printed %zu page%s to the printer's port\n", pages.size(), pages.size() == 1 ? "" : "s");
     return 0;
 }
 

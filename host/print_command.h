@@ -1,10 +1,13 @@
 #pragma once
-// --print FILE.emf [FILE.emf ...] [--truetype substitute|download|bitmap] -o JOB: prints one
-// page per metafile with the sample
-// printer's current settings (the user's printing preferences) into JOB through the spooler,
-// the host playing the core driver and the graphics engine around the rendering plug-in:
-// EnablePDEV, StartDoc with the spooler's job, StartPage and SendPage per page, EndDoc,
-// DisablePDEV; each page's records are played into the renderer's drawing calls (emf_drawing.h).
+// --print FILE.emf [FILE.emf ...] [--truetype substitute|download|bitmap] [-o JOB]: prints one
+// page per metafile with the sample printer's current settings (the user's printing preferences)
+// as one document of a printer DC (platform/printer_dc.h) into JOB, or without -o to the
+// printer's port. The host's print core (print_core.h) serves the DC: its creation enables the
+// renderer's PDEV on the DC's printer handle, StartDocW, StartPage, EndPage and EndDoc (AbortDoc
+// for a job that failed) reach DrvStartDoc, DrvStartPage, DrvSendPage and DrvEndDoc of the
+// renderer's driver table, and ExtEscape DrvEscape; DeleteDC ends with DisablePDEV. Each page's
+// records are still played straight into the renderer's drawing calls (emf_drawing.h). It prints
+// "Job ID: N pages, B bytes" once the job is whole.
 // Every file is checked before the job starts. It prints the GDIINFO and DEVINFO answers and both
 // paper records on standard output, and names on standard error what it does not draw. Text in
 // a face that names one of the printer's device fonts is set in that font; --truetype sets how
@@ -20,7 +23,7 @@
 
 namespace plvhost {
 
-// 0 when JOB holds the whole job; 1 when a file is not a metafile, the printer or its renderer
+// `output` empty: to the printer's port. 0 when JOB (or the queue) holds the whole job; 1 when a file is not a metafile, the printer or its renderer
 // context cannot be made, or the job cannot be written (reported on standard error; JOB is then
 // left as it was); 2 for an escape it does not know or a bad --truetype.
 int RunPrintCommand(const std::vector<std::string>& arguments, const std::string& output);

@@ -59,6 +59,13 @@ grep -q '^Input paper: "A4"' out.txt || fail "no input paper record"
 grep -q '^Output paper: "A4"' out.txt || fail "no output paper record"
 grep -q '^Printed 2 pages into job.prn$' out.txt || fail "no closing line"
 [ -s job.prn ] || fail "no job file"
+# The job line: the spooler's job id, the pages and the bytes the job file holds.
+grep -qx "Job [0-9]*: 2 pages, $(stat -c %s job.prn) bytes" out.txt || fail "no job line: $(cat out.txt)"
+# Without -o the same document goes to the printer's port, where the sample printer keeps it queued.
+"$host" --print first.emf second.emf >port.txt 2>err.txt || { cat port.txt err.txt; fail "not printed to the port"; }
+grep -qx "Job [0-9]*: 2 pages, [1-9][0-9]* bytes" port.txt || fail "no job line: $(cat port.txt)"
+grep -qx "Printed 2 pages to the printer's port" port.txt || fail "no closing line: $(cat port.txt)"
+if "$host" --print first.emf -o >out.txt 2>err.txt; then fail "an -o without its file was taken"; fi
 rendered=$("$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r150 -o page%d.png job.prn 2>/dev/null)
 if grep -qi 'error' <<<"$rendered"; then fail "the interpreter reports: $rendered"; fi
 [ -f page1.png ] && [ -f page2.png ] && [ ! -f page3.png ] || fail "not two pages"

@@ -51,6 +51,7 @@ int ReleaseDC(HWND window, HDC dc)
 
 int GetDeviceCaps(HDC dc, int index)
 {
+    if (int answer = 0; PlvPrinterDeviceCaps(dc, index, &answer)) return answer;
     if (!PlvFindDc(dc)) return 0;
     switch (index) {
     case LOGPIXELSX:

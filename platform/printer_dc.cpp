@@ -5,6 +5,7 @@
 #include "platform/devcaps.h"
 #include "platform/compstui.h"
 #include "platform/errors.h"
+#include "platform/gdi/gdi_table.h"
 #include "platform/reset.h"
 #include "platform/spooler.h"
 #include "platform/utf.h"
@@ -22,26 +23,7 @@
 
 namespace {
 
-// Printer DCs take values from here on, four apart, below 2^31: apart from the window
-// system's, within 32 bits.
-constexpr ULONG_PTR kFirstHandle = 0x20000010;
-constexpr ULONG_PTR kLastHandle = 0x7FFFFFF0;
 constexpr UINT kFilterRoom = 16;
-
-struct CPrinterDc
-{
-    HANDLE printer = nullptr;
-    std::u16string driver;
-    std::u16string device;
-    std::vector<BYTE> devmode;
-    PFN_DRVDOCUMENTEVENT entry = nullptr;
-    std::optional<std::set<int>> filter; // none: every event
-    ~CPrinterDc()
-    {
-        if (printer) ClosePrinter(printer);
-    }
-    bool Wants(int event) const { return entry && (!filter || filter->count(event)); }
-};
 
 struct CDriverKey
 {
@@ -56,8 +38,7 @@ struct CPrinterDcs
     std::mutex lock;
     std::map<std::u16string, PFN_DRVDOCUMENTEVENT, CDriverKey> entries;
     std::map<std::u16string, PFN_PLVDEVICECAPABILITIES, CDriverKey> capabilities;
-    std::map<HDC, std::shared_ptr<CPrinterDc>> live;
-    ULONG_PTR next = kFirstHandle;
+    std::map<std::u16string, IPlvPrintCore*, CDriverKey> cores;
 };
 
 CPrinterDcs& Dcs()
@@ -68,34 +49,52 @@ CPrinterDcs& Dcs()
 
 const bool kRegistered = (PlvAddResetHook([] {
                               CPrinterDcs& d = Dcs();
-                              std::map<HDC, std::shared_ptr<CPrinterDc>> dropped;
-                              {
-                                  std::lock_guard<std::mutex> guard(d.lock);
-                                  d.entries.clear();
-                                  d.capabilities.clear();
-                                  dropped.swap(d.live);
-                                  d.next = kFirstHandle;
-                              }
+                              std::lock_guard<std::mutex> guard(d.lock);
+                              d.entries.clear();
+                              d.capabilities.clear();
+                              d.cores.clear();
                           }),
                           true);
 
-std::shared_ptr<CPrinterDc> Find(HDC dc)
-{
-    CPrinterDcs& d = Dcs();
-    std::lock_guard<std::mutex> guard(d.lock);
-    const auto it = d.live.find(dc);
-    return it == d.live.end() ? nullptr : it->second;
-}
+} // namespace
 
-// A value no live DC has; null when every value is taken.
-HDC NextHandle(CPrinterDcs& d)
+// A printer DC's own part: its printer, driver entry and core, the device's answers and where
+// its document stands. Read and written by the DC's calls on the caller's thread; a program
+// that uses one DC from two threads at once (which the system does not allow either) gets the
+// calls in some order, each whole, under `lock`.
+struct CPrinterDcPart
 {
-    for (ULONG_PTR tries = 0; tries <= (kLastHandle - kFirstHandle) / 4; ++tries) {
-        const HDC dc = reinterpret_cast<HDC>(d.next);
-        d.next = d.next >= kLastHandle ? kFirstHandle : d.next + 4;
-        if (!d.live.count(dc)) return dc;
+    std::recursive_mutex lock;
+    HANDLE printer = nullptr;
+    std::u16string driver;
+    std::u16string device;
+    std::vector<BYTE> devmode;
+    PFN_DRVDOCUMENTEVENT entry = nullptr;
+    IPlvPrintCore* core = nullptr;
+    std::optional<std::set<int>> filter; // none: every event
+    GDIINFO gdi{};
+    bool haveGdi = false;
+    DWORD jobId = 0; // the open document's job; 0 without one
+    bool inPage = false;
+    ~CPrinterDcPart()
+    {
+        if (printer) ClosePrinter(printer);
     }
-    return nullptr;
+    bool Wants(int event) const { return entry && (!filter || filter->count(event)); }
+    int Send(HDC dc, int event, ULONG inSize, PVOID in, ULONG outSize = 0, PVOID out = nullptr)
+    {
+        if (!Wants(event)) return DOCUMENTEVENT_UNSUPPORTED;
+        return entry(printer, dc, event, inSize, in, outSize, out);
+    }
+};
+
+namespace {
+
+std::shared_ptr<CPrinterDcPart> Find(HDC dc)
+{
+    const std::shared_ptr<CGdiDc> state = PlvFindDc(dc);
+    if (!state || state->kind != CGdiDc::EKind::Printer) return nullptr;
+    return state->printer;
 }
 
 // The printer's driver and its own DEVMODE (level 2); false when it cannot be read.
@@ -115,7 +114,7 @@ bool ReadPrinter(HANDLE printer, std::u16string* driver, std::vector<BYTE>* devm
     return true;
 }
 
-void AskFilter(CPrinterDc& dc)
+void AskFilter(CPrinterDcPart& dc)
 {
     std::vector<BYTE> room(offsetof(DOCEVENT_FILTER, aDocEventCall) + kFilterRoom * sizeof(DWORD), 0);
     auto* filter = reinterpret_cast<DOCEVENT_FILTER*>(room.data());
@@ -263,6 +262,11 @@ BOOL PlvSetDocumentEventEntry(LPCWSTR driverName, PFN_DRVDOCUMENTEVENT entry)
     return SetDriverEntry(driverName, entry, &CPrinterDcs::entries);
 }
 
+BOOL PlvSetPrintCore(LPCWSTR driverName, IPlvPrintCore* core)
+{
+    return SetDriverEntry(driverName, core, &CPrinterDcs::cores);
+}
+
 HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const DEVMODEW* devmode)
 {
     return PlvGuardLastError<HDC>(nullptr, [&]() -> HDC {
@@ -274,7 +278,7 @@ HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const DEVMODEW* devmode)
             SetLastError(ERROR_NOT_SUPPORTED);
             return nullptr;
         }
-        auto dc = std::make_shared<CPrinterDc>();
+        auto dc = std::make_shared<CPrinterDcPart>();
         dc->device = device;
         if (!OpenPrinterW(device, &dc->printer, nullptr)) {
             dc->printer = nullptr;
@@ -297,6 +301,8 @@ HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const DEVMODEW* devmode)
             std::lock_guard<std::mutex> guard(d.lock);
             const auto found = d.entries.find(dc->driver);
             if (found != d.entries.end()) dc->entry = found->second;
+            const auto core = d.cores.find(dc->driver);
+            if (core != d.cores.end()) dc->core = core->second;
         }
 
         DEVMODEW* dm = dc->devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(dc->devmode.data());
@@ -310,19 +316,17 @@ HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const DEVMODEW* devmode)
                 return nullptr;
             }
         }
-        HDC handle = nullptr;
-        {
-            CPrinterDcs& d = Dcs();
-            std::lock_guard<std::mutex> guard(d.lock);
-            handle = NextHandle(d);
-            if (handle) d.live.emplace(handle, dc);
+        const HDC handle = PlvCreateDc(CGdiDc::EKind::Printer, nullptr, dc);
+        if (dc->core) {
+            const CPlvPrinterDcInfo info{dc->printer, dc->driver, dc->device, dm};
+            if (!dc->core->CreateDc(handle, info, &dc->gdi)) {
+                PlvRemoveGdiObject(handle);
+                SetLastError(ERROR_CAN_NOT_COMPLETE);
+                return nullptr;
+            }
+            dc->haveGdi = true;
         }
-        if (!handle) {
-            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-            return nullptr;
-        }
-        if (dc->Wants(DOCUMENTEVENT_CREATEDCPOST))
-            (void)dc->entry(dc->printer, handle, DOCUMENTEVENT_CREATEDCPOST, sizeof(dm), &dm, 0, nullptr);
+        (void)dc->Send(handle, DOCUMENTEVENT_CREATEDCPOST, sizeof(dm), &dm);
         return handle;
     });
 }
@@ -345,7 +349,7 @@ HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, const void*)
 int ExtEscape(HDC dc, int escape, int inSize, LPCSTR in, int outSize, LPSTR out)
 {
     return PlvGuardLastError<int>(-1, [&]() -> int {
-        const std::shared_ptr<CPrinterDc> printerDc = Find(dc);
+        const std::shared_ptr<CPrinterDcPart> printerDc = Find(dc);
         if (!printerDc) {
             SetLastError(ERROR_INVALID_HANDLE);
             return -1;
@@ -354,13 +358,12 @@ int ExtEscape(HDC dc, int escape, int inSize, LPCSTR in, int outSize, LPSTR out)
             SetLastError(ERROR_INVALID_PARAMETER);
             return -1;
         }
-        if (printerDc->Wants(DOCUMENTEVENT_ESCAPE)) {
-            // The driver may answer into the input, as the settings interface's receiver does.
-            DOCEVENT_ESCAPE event{escape, inSize, const_cast<char*>(in)};
-            (void)printerDc->entry(printerDc->printer, dc, DOCUMENTEVENT_ESCAPE, sizeof(event), &event,
-                                   static_cast<ULONG>(outSize), out);
-        }
-        return 0;
+        std::lock_guard guard(printerDc->lock);
+        // The driver may answer into the input, as the settings interface's receiver does.
+        DOCEVENT_ESCAPE event{escape, inSize, const_cast<char*>(in)};
+        (void)printerDc->Send(dc, DOCUMENTEVENT_ESCAPE, sizeof(event), &event, static_cast<ULONG>(outSize), out);
+        if (!printerDc->core) return 0;
+        return printerDc->core->Escape(dc, escape, inSize, in, outSize, out);
     });
 }
 
@@ -369,20 +372,246 @@ bool PlvIsPrinterDC(HDC dc)
     return Find(dc) != nullptr;
 }
 
+HANDLE PlvPrinterDcHandle(HDC dc)
+{
+    const std::shared_ptr<CPrinterDcPart> printerDc = Find(dc);
+    return printerDc ? printerDc->printer : nullptr;
+}
+
+namespace {
+
+// Runs `step` on a live printer DC under its lock; `failed` with ERROR_INVALID_HANDLE for any
+// other value.
+template <typename T, typename Step> T WithPrinterDc(HDC dc, T failed, Step step)
+{
+    return PlvGuardLastError<T>(failed, [&]() -> T {
+        const std::shared_ptr<CPrinterDcPart> printerDc = Find(dc);
+        if (!printerDc) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return failed;
+        }
+        std::lock_guard guard(printerDc->lock);
+        return step(*printerDc);
+    });
+}
+
+// Ends the open document of `dc` by the core and the spooler: written whole, or abandoned.
+bool FinishDocument(HDC handle, CPrinterDcPart& dc, bool abort)
+{
+    dc.inPage = false;
+    dc.jobId = 0;
+    const bool written = !dc.core || dc.core->EndDoc(handle, abort);
+    if (abort || !written) {
+        AbortPrinter(dc.printer);
+        return abort && written;
+    }
+    return EndDocPrinter(dc.printer) != FALSE;
+}
+
+} // namespace
+
+int StartDocW(HDC dc, const DOCINFOW* info)
+{
+    return WithPrinterDc<int>(dc, SP_ERROR, [&](CPrinterDcPart& d) -> int {
+        if (!info || info->cbSize < static_cast<int>(sizeof(DOCINFOW))) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return SP_ERROR;
+        }
+        if (d.jobId) {
+            SetLastError(ERROR_INVALID_PRINTER_STATE);
+            return SP_ERROR;
+        }
+        const DOCINFOW* given = info;
+        (void)d.Send(dc, DOCUMENTEVENT_STARTDOC, sizeof(given), &given);
+        CPlvDocument document;
+        document.name = info->lpszDocName ? info->lpszDocName : u"";
+        document.output = info->lpszOutput ? info->lpszOutput : u"";
+        document.dataType = info->lpszDatatype ? info->lpszDatatype : u"";
+        DOC_INFO_1W spooled{document.name.data(), document.output.empty() ? nullptr : document.output.data(),
+                            document.dataType.empty() ? nullptr : document.dataType.data()};
+        const DWORD job = StartDocPrinterW(d.printer, 1, reinterpret_cast<BYTE*>(&spooled));
+        if (!job) return SP_ERROR;
+        document.jobId = job;
+        d.jobId = job;
+        if (d.core && !d.core->StartDoc(dc, document)) {
+            d.jobId = 0;
+            AbortPrinter(d.printer);
+            SetLastError(ERROR_CAN_NOT_COMPLETE);
+            return SP_ERROR;
+        }
+        LONG posted = static_cast<LONG>(job);
+        (void)d.Send(dc, DOCUMENTEVENT_STARTDOCPOST, sizeof(posted), &posted);
+        return static_cast<int>(job);
+    });
+}
+
+int StartPage(HDC dc)
+{
+    return WithPrinterDc<int>(dc, SP_ERROR, [&](CPrinterDcPart& d) -> int {
+        if (!d.jobId || d.inPage) {
+            SetLastError(d.jobId ? ERROR_INVALID_PARAMETER : ERROR_SPL_NO_STARTDOC);
+            return SP_ERROR;
+        }
+        (void)d.Send(dc, DOCUMENTEVENT_STARTPAGE, 0, nullptr);
+        if (!StartPagePrinter(d.printer)) return SP_ERROR;
+        if (d.core && !d.core->StartPage(dc)) {
+            SetLastError(ERROR_CAN_NOT_COMPLETE);
+            return SP_ERROR;
+        }
+        d.inPage = true;
+        return 1;
+    });
+}
+
+int EndPage(HDC dc)
+{
+    return WithPrinterDc<int>(dc, SP_ERROR, [&](CPrinterDcPart& d) -> int {
+        if (!d.inPage) {
+            SetLastError(d.jobId ? ERROR_INVALID_PARAMETER : ERROR_SPL_NO_STARTDOC);
+            return SP_ERROR;
+        }
+        (void)d.Send(dc, DOCUMENTEVENT_ENDPAGE, 0, nullptr);
+        d.inPage = false;
+        if (d.core && !d.core->EndPage(dc)) {
+            SetLastError(ERROR_CAN_NOT_COMPLETE);
+            return SP_ERROR;
+        }
+        return EndPagePrinter(d.printer) ? 1 : SP_ERROR;
+    });
+}
+
+int EndDoc(HDC dc)
+{
+    return WithPrinterDc<int>(dc, SP_ERROR, [&](CPrinterDcPart& d) -> int {
+        if (!d.jobId) {
+            SetLastError(ERROR_SPL_NO_STARTDOC);
+            return SP_ERROR;
+        }
+        (void)d.Send(dc, DOCUMENTEVENT_ENDDOC, 0, nullptr);
+        // A page left open is ended first, as the system ends it.
+        if (d.inPage) {
+            d.inPage = false;
+            const bool sent = !d.core || d.core->EndPage(dc);
+            if (!sent || !EndPagePrinter(d.printer)) {
+                FinishDocument(dc, d, true);
+                SetLastError(ERROR_CAN_NOT_COMPLETE);
+                return SP_ERROR;
+            }
+        }
+        if (!FinishDocument(dc, d, false)) {
+            if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_CAN_NOT_COMPLETE);
+            return SP_ERROR;
+        }
+        (void)d.Send(dc, DOCUMENTEVENT_ENDDOCPOST, 0, nullptr);
+        return 1;
+    });
+}
+
+int AbortDoc(HDC dc)
+{
+    return WithPrinterDc<int>(dc, SP_ERROR, [&](CPrinterDcPart& d) -> int {
+        if (!d.jobId) {
+            SetLastError(ERROR_SPL_NO_STARTDOC);
+            return SP_ERROR;
+        }
+        (void)d.Send(dc, DOCUMENTEVENT_ABORTDOC, 0, nullptr);
+        FinishDocument(dc, d, true);
+        return 1;
+    });
+}
+
+HDC ResetDCW(HDC dc, const DEVMODEW* devmode)
+{
+    return WithPrinterDc<HDC>(dc, nullptr, [&](CPrinterDcPart& d) -> HDC {
+        if (!devmode || devmode->dmSize < sizeof(DEVMODEW) || d.inPage) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        const DEVMODEW* given = devmode;
+        (void)d.Send(dc, DOCUMENTEVENT_RESETDCPRE, sizeof(given), &given);
+        if (d.core) {
+            GDIINFO gdi{};
+            if (!d.core->ResetDc(dc, devmode, &gdi)) {
+                SetLastError(ERROR_CAN_NOT_COMPLETE);
+                return nullptr;
+            }
+            d.gdi = gdi;
+        }
+        const BYTE* bytes = reinterpret_cast<const BYTE*>(devmode);
+        d.devmode.assign(bytes, bytes + devmode->dmSize + devmode->dmDriverExtra);
+        DEVMODEW* kept = reinterpret_cast<DEVMODEW*>(d.devmode.data());
+        (void)d.Send(dc, DOCUMENTEVENT_RESETDCPOST, sizeof(kept), &kept);
+        return dc;
+    });
+}
+
+bool PlvPrinterDeviceCaps(HDC dc, int index, int* answer)
+{
+    const std::shared_ptr<CPrinterDcPart> d = Find(dc);
+    if (!d) return false;
+    std::lock_guard guard(d->lock);
+    const GDIINFO& g = d->gdi;
+    *answer = 0;
+    if (!d->haveGdi) return true;
+    switch (index) {
+    case DRIVERVERSION: *answer = static_cast<int>(g.ulVersion); break;
+    case TECHNOLOGY: *answer = static_cast<int>(g.ulTechnology); break;
+    case HORZSIZE: *answer = static_cast<int>(g.ulHorzSize); break;
+    case VERTSIZE: *answer = static_cast<int>(g.ulVertSize); break;
+    case HORZRES: *answer = static_cast<int>(g.ulHorzRes); break;
+    case VERTRES: *answer = static_cast<int>(g.ulVertRes); break;
+    case BITSPIXEL: *answer = static_cast<int>(g.cBitsPixel); break;
+    case PLANES: *answer = static_cast<int>(g.cPlanes); break;
+    case NUMCOLORS: *answer = static_cast<int>(g.ulNumColors); break;
+    case TEXTCAPS: *answer = static_cast<int>(g.flTextCaps); break;
+    case RASTERCAPS: *answer = static_cast<int>(g.flRaster); break;
+    case ASPECTX: *answer = static_cast<int>(g.ulAspectX); break;
+    case ASPECTY: *answer = static_cast<int>(g.ulAspectY); break;
+    case ASPECTXY: *answer = static_cast<int>(g.ulAspectXY); break;
+    case LOGPIXELSX: *answer = static_cast<int>(g.ulLogPixelsX); break;
+    case LOGPIXELSY: *answer = static_cast<int>(g.ulLogPixelsY); break;
+    case PHYSICALWIDTH: *answer = g.szlPhysSize.cx; break;
+    case PHYSICALHEIGHT: *answer = g.szlPhysSize.cy; break;
+    case PHYSICALOFFSETX: *answer = g.ptlPhysOffset.x; break;
+    case PHYSICALOFFSETY: *answer = g.ptlPhysOffset.y; break;
+    default: break;
+    }
+    return true;
+}
+
+BOOL PlvPrinterDcDraw(HDC dc, const CPlvDrawing& drawing)
+{
+    return WithPrinterDc<BOOL>(dc, FALSE, [&](CPrinterDcPart& d) -> BOOL {
+        if (!d.core) {
+            SetLastError(ERROR_NOT_SUPPORTED);
+            return FALSE;
+        }
+        return d.core->Draw(dc, drawing) ? TRUE : FALSE;
+    });
+}
+
+int PlvPrinterDcDpi(HDC dc, bool vertical)
+{
+    int answer = 0;
+    if (!PlvPrinterDeviceCaps(dc, vertical ? LOGPIXELSY : LOGPIXELSX, &answer)) return 0;
+    return answer;
+}
+
 BOOL PlvDeletePrinterDC(HDC dc)
 {
     return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
-        std::shared_ptr<CPrinterDc> printerDc;
+        const std::shared_ptr<CPrinterDcPart> d = Find(dc);
+        if (!d) return FALSE;
         {
-            CPrinterDcs& d = Dcs();
-            std::lock_guard<std::mutex> guard(d.lock);
-            const auto it = d.live.find(dc);
-            if (it == d.live.end()) return FALSE;
-            printerDc = std::move(it->second);
-            d.live.erase(it);
+            std::lock_guard guard(d->lock);
+            // A document left open is abandoned: nothing of it is delivered half-written.
+            if (d->jobId) {
+                (void)d->Send(dc, DOCUMENTEVENT_ABORTDOC, 0, nullptr);
+                FinishDocument(dc, *d, true);
+            }
+            (void)d->Send(dc, DOCUMENTEVENT_DELETEDC, 0, nullptr);
+            if (d->core) d->core->DeleteDc(dc);
         }
-        if (printerDc->Wants(DOCUMENTEVENT_DELETEDC))
-            (void)printerDc->entry(printerDc->printer, dc, DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr);
-        return TRUE;
+        return PlvRemoveGdiObject(dc) ? TRUE : FALSE;
     });
 }

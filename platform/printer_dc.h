@@ -1,6 +1,9 @@
 #pragma once
-// Printer device contexts: CreateDCW on a printer, ExtEscape on it, and DeleteDC (gdi.h, which
-// hands printer DCs here) with the document events the printer's driver is given for each.
+// Printer device contexts: CreateDCW on a printer, ResetDCW, the document steps (StartDocW,
+// StartPage, EndPage, EndDoc, AbortDoc), ExtEscape, GetDeviceCaps (gdi.h) and DeleteDC (gdi.h,
+// which hands printer DCs here), with the document events the printer's driver is given for each.
+// A printer DC lives in the one table of DCs and GDI objects (platform/gdi/gdi_table.h) and draws
+// through the print core that serves its driver (platform/gdi/print_core.h, gdi_paths.h).
 //
 // The print core gives the platform, for each printer driver it serves in this process, the
 // driver's document-event entry (PlvSetDocumentEventEntry), as the system finds the entry in
@@ -17,13 +20,23 @@
 // Events the filter leaves out are not delivered. A printer whose driver has no entry gets a DC
 // all the same, whose events go nowhere.
 //
-// The device's own side of a printer DC (the rendering plug-in: its escapes, StartDoc, drawing)
-// is not there yet: ExtEscape answers 0, "not supported", after the document event.
+//   StartDocW  DOCUMENTEVENT_STARTDOC (input: the DOCINFOW pointer), the spooler job opened on
+//              the DC's printer with DOCINFOW's name, output file and data type, the core's
+//              StartDoc, then DOCUMENTEVENT_STARTDOCPOST (input: the job id as a LONG);
+//   StartPage  DOCUMENTEVENT_STARTPAGE, the spooler's page, the core's StartPage;
+//   EndPage    DOCUMENTEVENT_ENDPAGE, the core's EndPage (the page sent), the spooler's page end;
+//   EndDoc     DOCUMENTEVENT_ENDDOC, the core's EndDoc, the job ended (delivered), then
+//              DOCUMENTEVENT_ENDDOCPOST; a core that reports the job not written whole makes
+//              EndDoc fail and the job is deleted, never delivered half-written;
+//   AbortDoc   DOCUMENTEVENT_ABORTDOC, the core's EndDoc with abort, the job deleted;
+//   ResetDCW   DOCUMENTEVENT_RESETDCPRE (input: the DEVMODE pointer), the core's ResetDc, then
+//              DOCUMENTEVENT_RESETDCPOST; not within a page;
+//   ExtEscape  after its event, the core's answer (0, "not supported", without a core);
+//   DeleteDC   a document left open is aborted as by AbortDoc, then DOCUMENTEVENT_DELETEDC.
 //
-// Handles of printer DCs fit in 32 bits (programs keep them in 32-bit fields) and are told
-// apart from the window system's DCs. Every call may come from any thread; the entry runs
-// outside the platform's lock, on the caller's thread. Tests: PlvResetProcessState forgets
-// every DC and entry (without events).
+// Handles of printer DCs fit in 32 bits (programs keep them in 32-bit fields). Every call may
+// come from any thread; the entry and the core run outside the table's lock, on the caller's
+// thread. Tests: PlvResetProcessState forgets every DC, entry and core (without events).
 
 #include "platform/devmode.h"
 #include "platform/types.h"
@@ -117,6 +130,49 @@ int DeviceCapabilitiesA(LPCSTR device, LPCSTR port, WORD capability, LPSTR outpu
 // ERROR_INVALID_HANDLE for a value that is no live printer DC, with ERROR_INVALID_PARAMETER for
 // a negative size or a size without its buffer.
 int ExtEscape(HDC dc, int escape, int inSize, LPCSTR in, int outSize, LPSTR out);
+
+// GetDeviceCaps indexes a printer DC answers from its driver's GDIINFO (with HORZRES, VERTRES,
+// BITSPIXEL, PLANES, NUMCOLORS, RASTERCAPS, LOGPIXELSX and LOGPIXELSY of gdi.h). A printer DC
+// without a core answers 0.
+inline constexpr int DRIVERVERSION = 0;
+inline constexpr int TECHNOLOGY = 2;
+inline constexpr int HORZSIZE = 4;
+inline constexpr int VERTSIZE = 6;
+inline constexpr int TEXTCAPS = 34;
+inline constexpr int ASPECTX = 40;
+inline constexpr int ASPECTY = 42;
+inline constexpr int ASPECTXY = 44;
+inline constexpr int PHYSICALWIDTH = 110;
+inline constexpr int PHYSICALHEIGHT = 111;
+inline constexpr int PHYSICALOFFSETX = 112;
+inline constexpr int PHYSICALOFFSETY = 113;
+// For GetDeviceCaps: true with *answer for a live printer DC.
+bool PlvPrinterDeviceCaps(HDC dc, int index, int* answer);
+
+struct DOCINFOW
+{
+    int cbSize;
+    LPCWSTR lpszDocName;
+    LPCWSTR lpszOutput;
+    LPCWSTR lpszDatatype;
+    DWORD fwType;
+};
+static_assert(sizeof(DOCINFOW) == 40);
+inline constexpr int SP_ERROR = -1;
+
+// The document steps (see above). StartDocW answers the job id; the others a positive value.
+// SP_ERROR with ERROR_INVALID_HANDLE for a value that is no live printer DC,
+// ERROR_INVALID_PARAMETER for a DOCINFOW shorter than its size, ERROR_INVALID_PRINTER_STATE for
+// a second StartDocW, ERROR_SPL_NO_STARTDOC for a page step without a document, and
+// ERROR_CAN_NOT_COMPLETE when the core refused the step (the spooler's error when it did).
+int StartDocW(HDC dc, const DOCINFOW* info);
+int StartPage(HDC dc);
+int EndPage(HDC dc);
+int EndDoc(HDC dc);
+int AbortDoc(HDC dc);
+// The DC with a new DEVMODE (its own handle), or null: ERROR_INVALID_PARAMETER for no DEVMODE or
+// within a page, ERROR_CAN_NOT_COMPLETE when the core refused it.
+HDC ResetDCW(HDC dc, const DEVMODEW* devmode);
 
 // For DeleteDC: whether `dc` is a live printer DC, and its deletion (FALSE when it is not one).
 bool PlvIsPrinterDC(HDC dc);

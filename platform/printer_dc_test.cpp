@@ -2,6 +2,8 @@
 #include "platform/printer_dc.h"
 
 #include "platform/compstui.h"
+#include "platform/gdi/print_core.h"
+#include "platform/gdi_paths.h"
 #include "platform/errors.h"
 #include "platform/gdi.h"
 #include "platform/paths.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -211,6 +214,382 @@ TEST_F(PrinterDcTest, ServesAnsiCallersAndTheCoresCapabilities)
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PRINTER_NAME);
     ASSERT_TRUE(PlvSetDeviceCapabilitiesEntry(u"Test Driver", nullptr));
     EXPECT_EQ(DeviceCapabilitiesW(u"Test Printer", u"FILE:", 25, nullptr, nullptr), -1);
+}
+
+} // namespace
+
+// --- the print core of printer DCs ------------------------------------------------------------
+
+namespace {
+
+// A core that writes each step's name into the job and keeps every call.
+class CRecordingCore : public IPlvPrintCore
+{
+public:
+    std::vector<std::string> steps;
+    std::vector<CPlvDrawing> drawings;
+    std::u16string output;
+    DWORD jobId = 0;
+    bool endDocAnswer = true;
+
+    bool CreateDc(HDC, const CPlvPrinterDcInfo& info, GDIINFO* gdi) override
+    {
+        steps.push_back("create");
+        EXPECT_NE(info.printer, nullptr);
+        EXPECT_EQ(info.device, u"Test Printer");
+        gdi->ulVersion = 0x500;
+        gdi->ulTechnology = DT_RASPRINTER;
+        gdi->ulHorzRes = 4760;
+        gdi->ulVertRes = 6814;
+        gdi->ulLogPixelsX = 600;
+        gdi->ulLogPixelsY = 600;
+        gdi->szlPhysSize = SIZEL{4960, 7014};
+        gdi->ptlPhysOffset = POINTL{100, 100};
+        return true;
+    }
+    bool ResetDc(HDC, const DEVMODEW*, GDIINFO* gdi) override
+    {
+        steps.push_back("reset");
+        gdi->ulLogPixelsX = gdi->ulLogPixelsY = 300;
+        return true;
+    }
+    bool StartDoc(HDC, const CPlvDocument& document) override
+    {
+        steps.push_back("startdoc");
+        output = document.output;
+        jobId = document.jobId;
+        return true;
+    }
+    bool StartPage(HDC dc) override { return Write(dc, "startpage"); }
+    bool EndPage(HDC dc) override { return Write(dc, "endpage"); }
+    bool EndDoc(HDC dc, bool abort) override
+    {
+        Write(dc, abort ? "abortdoc" : "enddoc");
+        return endDocAnswer;
+    }
+    int Escape(HDC, int escape, int, const void*, int, void*) override
+    {
+        steps.push_back("escape " + std::to_string(escape));
+        return 7;
+    }
+    bool Draw(HDC, const CPlvDrawing& drawing) override
+    {
+        drawings.push_back(drawing);
+        return true;
+    }
+    void DeleteDc(HDC) override { steps.push_back("delete"); }
+
+private:
+    bool Write(HDC dc, const std::string& step)
+    {
+        steps.push_back(step);
+        DWORD written = 0;
+        std::string bytes = step + ";";
+        return WritePrinter(PlvPrinterDcHandle(dc), bytes.data(), DWORD(bytes.size()), &written) && written == bytes.size();
+    }
+};
+
+class PrintCoreTest : public PrinterDcTest
+{
+protected:
+    void SetUp() override
+    {
+        PrinterDcTest::SetUp();
+        ASSERT_TRUE(PlvSetPrintCore(u"test driver", &core));
+    }
+    void TearDown() override { PlvSetPrintCore(u"Test Driver", nullptr); }
+    HDC Open()
+    {
+        HDC dc = CreateDCW(u"WINSPOOL", u"Test Printer", nullptr, nullptr);
+        EXPECT_NE(dc, nullptr) << GetLastError();
+        return dc;
+    }
+    CRecordingCore core;
+};
+
+// A document of two pages: the driver's events and the core's steps in the system's order, the
+// job delivered into DOCINFOW's output file with what the core wrote, GetDeviceCaps from the
+// core's GDIINFO (and from the new one after ResetDCW).
+TEST_F(PrintCoreTest, RunsADocumentThroughTheCoreAndTheSpooler)
+{
+    HDC dc = Open();
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 600);
+    EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 4760);
+    EXPECT_EQ(GetDeviceCaps(dc, PHYSICALWIDTH), 4960);
+    EXPECT_EQ(GetDeviceCaps(dc, PHYSICALOFFSETY), 100);
+    EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), int(DT_RASPRINTER));
+    char packet[4] = {};
+    EXPECT_EQ(ExtEscape(dc, 4608, 4, packet, 0, nullptr), 7) << "the core answers the escape";
+
+    const std::string file = plvtest::Root() + "/job.prn";
+    const std::u16string windowsFile = PlvWindowsPath(file);
+    DOCINFOW info{sizeof(DOCINFOW), u"Two pages", windowsFile.c_str(), u"RAW", 0};
+    const int job = StartDocW(dc, &info);
+    ASSERT_GT(job, 0) << GetLastError();
+    EXPECT_EQ(core.jobId, DWORD(job));
+    EXPECT_EQ(core.output, windowsFile);
+    SetLastError(0);
+    EXPECT_EQ(StartDocW(dc, &info), SP_ERROR);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PRINTER_STATE);
+    for (int page = 0; page < 2; ++page) {
+        ASSERT_EQ(StartPage(dc), 1);
+        EXPECT_EQ(StartPage(dc), SP_ERROR) << "a page is open";
+        ASSERT_EQ(EndPage(dc), 1);
+        if (page == 0) {
+            DEVMODEW devmode{};
+            devmode.dmSize = sizeof devmode;
+            ASSERT_EQ(ResetDCW(dc, &devmode), dc) << "between pages";
+            EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 300);
+        }
+    }
+    ASSERT_EQ(EndDoc(dc), 1) << GetLastError();
+    bool read = false;
+    EXPECT_EQ(plvtest::ReadHostFile(file, &read), "startpage;endpage;startpage;endpage;enddoc;");
+    EXPECT_TRUE(read);
+    EXPECT_TRUE(DeleteDC(dc));
+    EXPECT_EQ(core.steps, (std::vector<std::string>{"create", "escape 4608", "startdoc", "startpage", "endpage",
+                                                    "reset", "startpage", "endpage", "enddoc", "delete"}));
+    EXPECT_EQ(Codes(), (std::vector<int>{DOCUMENTEVENT_CREATEDCPRE, DOCUMENTEVENT_CREATEDCPOST,
+                                         DOCUMENTEVENT_ESCAPE, DOCUMENTEVENT_STARTDOC, DOCUMENTEVENT_STARTDOCPOST,
+                                         DOCUMENTEVENT_STARTPAGE, DOCUMENTEVENT_ENDPAGE, DOCUMENTEVENT_RESETDCPRE,
+                                         DOCUMENTEVENT_RESETDCPOST, DOCUMENTEVENT_STARTPAGE, DOCUMENTEVENT_ENDPAGE,
+                                         DOCUMENTEVENT_ENDDOC, DOCUMENTEVENT_ENDDOCPOST, DOCUMENTEVENT_DELETEDC}));
+}
+
+// A job the core did not write whole, an aborted one and one left open at DeleteDC are deleted,
+// never delivered; page steps without a document are refused.
+TEST_F(PrintCoreTest, NeverDeliversAJobThatWasNotWrittenWhole)
+{
+    struct CRow
+    {
+        const char* name;
+        int end; // 0 EndDoc with a failing core, 1 AbortDoc, 2 DeleteDC
+        int answer;
+    };
+    for (const CRow& row : {CRow{"the core's end failed", 0, SP_ERROR}, CRow{"aborted", 1, 1},
+                            CRow{"left open", 2, TRUE}}) {
+        SCOPED_TRACE(row.name);
+        core.endDocAnswer = row.end != 0;
+        HDC dc = Open();
+        ASSERT_NE(dc, nullptr);
+        const std::string file = plvtest::Root() + "/" + std::to_string(row.end) + ".prn";
+        const std::u16string windowsFile = PlvWindowsPath(file);
+        DOCINFOW info{sizeof(DOCINFOW), u"Broken", windowsFile.c_str(), nullptr, 0};
+        ASSERT_GT(StartDocW(dc, &info), 0);
+        ASSERT_EQ(StartPage(dc), 1);
+        if (row.end == 0) {
+            EXPECT_EQ(EndDoc(dc), row.answer);
+        } else if (row.end == 1) {
+            EXPECT_EQ(AbortDoc(dc), row.answer);
+        }
+        EXPECT_TRUE(DeleteDC(dc));
+        bool read = true;
+        plvtest::ReadHostFile(file, &read);
+        EXPECT_FALSE(read) << "nothing half-written is delivered";
+    }
+    HDC dc = Open();
+    ASSERT_NE(dc, nullptr);
+    SetLastError(0);
+    EXPECT_EQ(StartPage(dc), SP_ERROR);
+    EXPECT_EQ(GetLastError(), ERROR_SPL_NO_STARTDOC);
+    EXPECT_EQ(EndDoc(dc), SP_ERROR);
+    DOCINFOW shortInfo{8, u"x", nullptr, nullptr, 0};
+    EXPECT_EQ(StartDocW(dc, &shortInfo), SP_ERROR);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_TRUE(DeleteDC(dc));
+    EXPECT_EQ(StartDocW(dc, &shortInfo), SP_ERROR);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+// The device points of a rectangle's corners under each mapping: the page's mapping at the
+// device's 600 dots per inch, and a world transform before it.
+TEST_F(PrintCoreTest, MapsLogicalUnitsToTheDevicesPixels)
+{
+    struct CRow
+    {
+        const char* name;
+        std::function<void(HDC)> set;
+        double x0, y0, x1, y1; // device points of (0, 0) and (100, 200)
+    };
+    const CRow rows[] = {
+        {"text", [](HDC) {}, 0, 0, 100, 200},
+        {"0.1 mm, y up", [](HDC dc) { SetMapMode(dc, MM_LOMETRIC); }, 0, 0, 100 * 600 / 254.0, -200 * 600 / 254.0},
+        {"twips", [](HDC dc) { SetMapMode(dc, MM_TWIPS); }, 0, 0, 100 * 600 / 1440.0, -200 * 600 / 1440.0},
+        {"anisotropic with origins",
+         [](HDC dc) {
+             SetMapMode(dc, MM_ANISOTROPIC);
+             SetWindowExtEx(dc, 100, 100, nullptr);
+             SetViewportExtEx(dc, 300, -50, nullptr);
+             SetWindowOrgEx(dc, 10, 0, nullptr);
+             SetViewportOrgEx(dc, 5, 7, nullptr);
+         },
+         5 - 30, 7, 5 + 270, 7 - 100},
+        {"isotropic keeps the smaller scale",
+         [](HDC dc) {
+             SetMapMode(dc, MM_ISOTROPIC);
+             SetWindowExtEx(dc, 100, 100, nullptr);
+             SetViewportExtEx(dc, 300, -50, nullptr);
+         },
+         0, 0, 50, -100},
+        {"world transform first",
+         [](HDC dc) {
+             SetGraphicsMode(dc, GM_ADVANCED);
+             const XFORM turn{0, 1, -1, 0, 10, 20}; // a quarter turn, then a shift
+             SetWorldTransform(dc, &turn);
+             SetMapMode(dc, MM_ANISOTROPIC);
+             SetWindowExtEx(dc, 1, 1, nullptr);
+             SetViewportExtEx(dc, 2, 2, nullptr);
+         },
+         20, 40, 20 - 400, 40 + 200},
+    };
+    for (const CRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        core.drawings.clear();
+        HDC dc = Open();
+        ASSERT_NE(dc, nullptr);
+        row.set(dc);
+        ASSERT_TRUE(Rectangle(dc, 0, 0, 100, 200)) << GetLastError();
+        ASSERT_EQ(core.drawings.size(), 1u);
+        const CPlvDrawing& d = core.drawings[0];
+        EXPECT_EQ(d.kind, CPlvDrawing::EKind::StrokeAndFill);
+        ASSERT_EQ(d.path.size(), 4u);
+        EXPECT_NEAR(d.path[0].x, row.x0, 1e-6);
+        EXPECT_NEAR(d.path[0].y, row.y0, 1e-6);
+        EXPECT_NEAR(d.path[2].x, row.x1, 1e-6);
+        EXPECT_NEAR(d.path[2].y, row.y1, 1e-6);
+        EXPECT_EQ(d.path[0].type, PT_MOVETO);
+        EXPECT_EQ(d.path[3].type, PT_LINETO | PT_CLOSEFIGURE);
+        EXPECT_TRUE(DeleteDC(dc));
+    }
+}
+
+// Paths, saved states, pens, brushes, clips and text as the core receives them.
+TEST_F(PrintCoreTest, HandsTheCoreTheDrawingWithTheDcsState)
+{
+    HDC dc = Open();
+    ASSERT_NE(dc, nullptr);
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetViewportExtEx(dc, 2, 2, nullptr);
+    LOGBRUSH red{BS_SOLID, RGB(255, 0, 0), 0};
+    const DWORD dashes[] = {4, 2};
+    HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT | PS_JOIN_MITER, 3, &red, 2, dashes);
+    ASSERT_NE(pen, nullptr);
+    HBRUSH hatch = CreateHatchBrush(3, RGB(0, 0, 255));
+    ASSERT_NE(hatch, nullptr);
+    ASSERT_EQ(SaveDC(dc), 1);
+    SelectObject(dc, pen);
+    SelectObject(dc, hatch);
+    SetPolyFillMode(dc, WINDING);
+
+    SetLastError(0);
+    EXPECT_FALSE(FillPath(dc)) << "no path";
+    EXPECT_EQ(GetLastError(), ERROR_CAN_NOT_COMPLETE);
+    ASSERT_TRUE(BeginPath(dc));
+    MoveToEx(dc, 1, 1, nullptr);
+    LineTo(dc, 5, 1);
+    const POINT curve[] = {{6, 2}, {6, 4}, {5, 5}};
+    ASSERT_TRUE(PolyBezierTo(dc, curve, 3));
+    EXPECT_FALSE(PolyBezierTo(dc, curve, 2)) << "a curve takes three points";
+    ASSERT_TRUE(CloseFigure(dc));
+    ASSERT_TRUE(Ellipse(dc, 10, 10, 20, 20));
+    ASSERT_TRUE(EndPath(dc));
+    EXPECT_TRUE(core.drawings.empty()) << "a path draws nothing until it is used";
+    ASSERT_TRUE(StrokeAndFillPath(dc));
+    ASSERT_EQ(core.drawings.size(), 1u);
+    {
+        const CPlvDrawing& d = core.drawings[0];
+        EXPECT_EQ(d.kind, CPlvDrawing::EKind::StrokeAndFill);
+        ASSERT_EQ(d.path.size(), 5u + 13u);
+        EXPECT_EQ(d.path[0].type, PT_MOVETO);
+        EXPECT_EQ(d.path[1].type, PT_LINETO);
+        EXPECT_EQ(d.path[2].type, PT_BEZIERTO);
+        EXPECT_EQ(d.path[4].type, PT_BEZIERTO | PT_CLOSEFIGURE);
+        EXPECT_DOUBLE_EQ(d.path[4].x, 10);
+        EXPECT_EQ(d.path[5].type, PT_MOVETO);
+        EXPECT_DOUBLE_EQ(d.path[5].x, 40) << "the ellipse's right end at twice the units";
+        EXPECT_EQ(d.path.back().type, PT_BEZIERTO | PT_CLOSEFIGURE);
+        EXPECT_EQ(d.pen.style & PS_ENDCAP_MASK, PS_ENDCAP_FLAT);
+        EXPECT_DOUBLE_EQ(d.pen.width, 6);
+        EXPECT_EQ(d.pen.dashes, (std::vector<double>{8, 4}));
+        EXPECT_EQ(d.pen.color, RGB(255, 0, 0));
+        EXPECT_EQ(d.brush.style, BS_HATCHED);
+        EXPECT_EQ(d.brush.hatch, 3u);
+        EXPECT_EQ(d.fillMode, WINDING);
+        EXPECT_TRUE(d.clip.Trivial());
+    }
+    EXPECT_FALSE(StrokePath(dc)) << "a path is used once";
+
+    // The clip: a rectangle in logical units, then a path within it.
+    EXPECT_EQ(IntersectClipRect(dc, 0, 0, 50, 40), SIMPLEREGION);
+    BeginPath(dc);
+    Rectangle(dc, 5, 5, 10, 10);
+    EndPath(dc);
+    ASSERT_TRUE(SelectClipPath(dc, RGN_AND));
+    ASSERT_TRUE(RestoreDC(dc, -1));
+    EXPECT_FALSE(RestoreDC(dc, 1)) << "nothing is saved any more";
+    core.drawings.clear();
+    ASSERT_TRUE(Polygon(dc, curve, 3));
+    ASSERT_EQ(core.drawings.size(), 1u);
+    EXPECT_EQ(core.drawings[0].pen.style, UINT(PS_SOLID)) << "the saved pen came back";
+    EXPECT_EQ(core.drawings[0].fillMode, ALTERNATE);
+    EXPECT_TRUE(core.drawings[0].clip.Trivial()) << "and the clip of the saved state";
+
+    SaveDC(dc);
+    IntersectClipRect(dc, 0, 0, 50, 40);
+    BeginPath(dc);
+    Rectangle(dc, 5, 5, 10, 10);
+    EndPath(dc);
+    SelectClipPath(dc, RGN_AND);
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
+    core.drawings.clear();
+    EXPECT_TRUE(Rectangle(dc, 0, 0, 1, 1));
+    EXPECT_TRUE(core.drawings.empty()) << "nothing to paint with";
+    SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    LOGFONTW font{};
+    font.lfHeight = -12;
+    std::memcpy(font.lfFaceName, u"DejaVu Sans", 12 * sizeof(WCHAR));
+    HFONT hfont = CreateFontIndirectW(&font);
+    SelectObject(dc, hfont);
+    SetTextColor(dc, RGB(0, 128, 0));
+    SetTextAlign(dc, TA_BASELINE);
+    const INT advances[] = {7, 8};
+    const RECT box{1, 1, 30, 20};
+    ASSERT_TRUE(ExtTextOutW(dc, 3, 4, ETO_CLIPPED, &box, u"Hi", 2, advances));
+    ASSERT_EQ(core.drawings.size(), 1u);
+    {
+        const CPlvDrawing& d = core.drawings[0];
+        EXPECT_EQ(d.kind, CPlvDrawing::EKind::Text);
+        EXPECT_EQ(d.text, u"Hi");
+        EXPECT_DOUBLE_EQ(d.x, 6);
+        EXPECT_DOUBLE_EQ(d.y, 8);
+        EXPECT_EQ(d.advances, (std::vector<double>{14, 16}));
+        EXPECT_EQ(d.font.lfHeight, -24);
+        EXPECT_EQ(d.textColor, RGB(0, 128, 0));
+        EXPECT_EQ(d.textAlign, TA_BASELINE);
+        ASSERT_TRUE(d.textRect.has_value());
+        EXPECT_EQ(d.textRect->right, 60);
+        ASSERT_TRUE(d.clip.rect.has_value());
+        EXPECT_EQ(d.clip.rect->right, 100);
+        EXPECT_EQ(d.clip.rect->bottom, 80);
+        ASSERT_EQ(d.clip.paths.size(), 1u);
+        EXPECT_DOUBLE_EQ(d.clip.paths[0][2].x, 20);
+    }
+    RestoreDC(dc, 1);
+    EXPECT_TRUE(DeleteObject(pen));
+    EXPECT_TRUE(DeleteObject(hatch));
+    EXPECT_TRUE(DeleteObject(hfont));
+    EXPECT_TRUE(DeleteDC(dc));
+
+    // A memory DC keeps the state but draws none of it through a core.
+    HDC memory = CreateCompatibleDC(nullptr);
+    ASSERT_NE(memory, nullptr);
+    EXPECT_EQ(SetMapMode(memory, MM_LOMETRIC), MM_TEXT);
+    SetLastError(0);
+    EXPECT_FALSE(Polyline(memory, curve, 3));
+    EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
+    EXPECT_TRUE(DeleteDC(memory));
 }
 
 } // namespace

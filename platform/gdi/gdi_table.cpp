@@ -165,9 +165,10 @@ bool PlvIsGdiObjectSelected(HGDIOBJ handle)
     return false;
 }
 
-HDC PlvCreateDc(CGdiDc::EKind kind, HWND window)
+HDC PlvCreateDc(CGdiDc::EKind kind, HWND window, std::shared_ptr<CPrinterDcPart> printer)
 {
     auto dc = std::make_shared<CGdiDc>(kind, window);
+    dc->printer = std::move(printer);
     dc->font = GetStockObject(SYSTEM_FONT);
     dc->brush = GetStockObject(WHITE_BRUSH);
     dc->pen = GetStockObject(BLACK_PEN);

@@ -8,6 +8,8 @@
 // table, the handle numbering and DC selection.
 
 #include "platform/gdi.h"
+#include "platform/gdi/print_core.h"
+#include "platform/gdi_paths.h"
 #include "platform/types.h"
 
 #include <memory>
@@ -79,7 +81,10 @@ std::mutex& PlvRasterLock();
 class CGdiBrush : public CGdiObject
 {
 public:
-    CGdiBrush(UINT style, COLORREF color, bool stock) : CGdiObject(OBJ_BRUSH), m_style(style), m_color(color), m_stock(stock) {}
+    CGdiBrush(UINT style, COLORREF color, bool stock, ULONG hatch = 0)
+        : CGdiObject(OBJ_BRUSH), m_style(style), m_color(color), m_stock(stock), m_hatch(hatch)
+    {
+    }
     // A pattern brush over a copy of a bitmap's pixels.
     explicit CGdiBrush(std::shared_ptr<const CSurface> pattern)
         : CGdiObject(OBJ_BRUSH), m_style(BS_PATTERN), m_color(0), m_stock(false), m_pattern(std::move(pattern))
@@ -89,21 +94,27 @@ public:
     COLORREF Color() const { return m_color; }
     bool IsStock() const { return m_stock; }
     const std::shared_ptr<const CSurface>& Pattern() const { return m_pattern; }
+    ULONG Hatch() const { return m_hatch; }
 
 private:
     UINT m_style;
     COLORREF m_color;
     bool m_stock;
+    ULONG m_hatch = 0;
     std::shared_ptr<const CSurface> m_pattern;
 };
 
 class CGdiPen : public CGdiObject
 {
 public:
-    CGdiPen(UINT style, int width, COLORREF color) : CGdiObject(OBJ_PEN), style(style), width(width), color(color) {}
-    const UINT style;
+    CGdiPen(UINT style, int width, COLORREF color, std::vector<DWORD> dashes = {})
+        : CGdiObject(OBJ_PEN), style(style), width(width), color(color), dashes(std::move(dashes))
+    {
+    }
+    const UINT style; // with ExtCreatePen's end cap, join and type bits
     const int width;
     const COLORREF color;
+    const std::vector<DWORD> dashes; // PS_USERSTYLE
 };
 
 class CGdiBitmap : public CGdiObject
@@ -120,6 +131,34 @@ public:
     std::vector<COLORREF> entries; // guarded by PlvGdiLock()
 };
 
+// The coordinate space and drawing attributes every DC keeps (gdi_paths.h).
+struct CDcSpace
+{
+    int mapMode = MM_TEXT;
+    POINT windowOrg{}, viewportOrg{};
+    SIZE windowExt{1, 1}, viewportExt{1, 1};
+    CPlvMatrix world;
+    int fillMode = ALTERNATE;
+    int rop2 = 13; // R2_COPYPEN
+    double miterLimit = 10;
+    UINT textAlign = 0;
+    CPlvClip clip; // device pixels
+};
+
+// What SaveDC keeps.
+struct CDcSaved
+{
+    HGDIOBJ font, brush, pen, palette;
+    int graphicsMode;
+    COLORREF textColor, bkColor;
+    int bkMode, stretchMode;
+    POINT position;
+    CDcSpace space;
+};
+
+// A printer DC's own part (printer_dc.cpp).
+struct CPrinterDcPart;
+
 // A device context. Its state is guarded by the table's lock (DcState).
 class CGdiDc : public CGdiObject
 {
@@ -129,6 +168,7 @@ public:
         Window,      // GetDC of a window, or of the screen (window null)
         Information, // CreateICW of a printer
         Memory,      // CreateCompatibleDC: draws into the bitmap selected in it
+        Printer,     // CreateDCW of a printer: draws through its print core
     };
     CGdiDc(EKind kind, HWND window) : CGdiObject(OBJ_DC), kind(kind), window(window) {}
 
@@ -152,6 +192,14 @@ public:
     std::shared_ptr<CSurface> surface;
     POINT origin{};
     RECT clip{};
+    // Mapping, transforms and the clip of paths and rectangles; SaveDC's states; the path under
+    // construction (device pixels) between BeginPath and its use.
+    CDcSpace space;
+    std::vector<CDcSaved> saved;
+    CPlvPath path;
+    bool pathOpen = false;   // between BeginPath and EndPath
+    bool pathClosed = false; // after EndPath, until the path is used
+    std::shared_ptr<CPrinterDcPart> printer; // printer DCs
 };
 
 // What a DC draws on, copied under PlvGdiLock() for one drawing call.
@@ -189,8 +237,8 @@ bool PlvRemoveGdiObject(HGDIOBJ handle);
 // True when the object is selected in a live DC.
 bool PlvIsGdiObjectSelected(HGDIOBJ handle);
 
-// A new DC with the default objects selected.
-HDC PlvCreateDc(CGdiDc::EKind kind, HWND window);
+// A new DC with the default objects selected (a printer DC with its own part).
+HDC PlvCreateDc(CGdiDc::EKind kind, HWND window, std::shared_ptr<CPrinterDcPart> printer = nullptr);
 // Points a window DC at the window's surface: its client area, or the whole window. A screen DC
 // (window null) gets the screen's surface at its first drawing (PlvDcTarget), so that one that
 // only lists or measures fonts costs no pixels.
@@ -201,6 +249,22 @@ std::shared_ptr<CSurface> PlvWindowSurface(HWND window);
 // Forgets a destroyed window's surface.
 void PlvDropWindowSurface(HWND window);
 std::shared_ptr<CGdiDc> PlvFindDc(HDC dc);
+
+// Printer DCs (printer_dc.cpp): the drawing handed to the DC's print core (FALSE with
+// ERROR_NOT_SUPPORTED when its driver has none), and the resolution its device answers (0 for
+// a value that is no printer DC).
+BOOL PlvPrinterDcDraw(HDC dc, const CPlvDrawing& drawing);
+int PlvPrinterDcDpi(HDC dc, bool vertical);
+
+// The calls of gdi.h on a printer DC, or on any DC whose path is open (paths.cpp): whether `dc`
+// is one, and the calls as they go to its core or its path.
+bool PlvDrawsThroughCore(HDC dc);
+BOOL PlvCoreMoveTo(HDC dc, int x, int y, POINT* previous);
+BOOL PlvCoreLineTo(HDC dc, int x, int y);
+BOOL PlvCoreShape(HDC dc, int left, int top, int right, int bottom, bool ellipse);
+BOOL PlvCoreTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const INT* dx);
+BOOL PlvCoreStretchDib(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY, int sourceWidth,
+                       int sourceHeight, const void* bits, const BITMAPINFO* info, DWORD rop);
 
 // The realized font selected in a DC; null with the last error set (ERROR_INVALID_HANDLE for a
 // DC that is not live).

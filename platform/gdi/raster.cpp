@@ -558,6 +558,7 @@ BOOL InvertRect(HDC dc, const RECT* rect)
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
 {
     return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
+        if (PlvDrawsThroughCore(dc)) return PlvCoreShape(dc, left, top, right, bottom, false);
         CDcTarget target;
         if (!PlvDcTarget(dc, &target)) return FALSE;
         if (right < left) std::swap(left, right);
@@ -579,6 +580,7 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
 BOOL Ellipse(HDC dc, int left, int top, int right, int bottom)
 {
     return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
+        if (PlvDrawsThroughCore(dc)) return PlvCoreShape(dc, left, top, right, bottom, true);
         CDcTarget target;
         if (!PlvDcTarget(dc, &target)) return FALSE;
         if (right < left) std::swap(left, right);
@@ -613,6 +615,7 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom)
 
 BOOL MoveToEx(HDC dc, int x, int y, POINT* previous)
 {
+    if (PlvDrawsThroughCore(dc)) return PlvCoreMoveTo(dc, x, y, previous);
     const std::shared_ptr<CGdiDc> state = PlvFindDc(dc);
     if (!state) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -627,6 +630,7 @@ BOOL MoveToEx(HDC dc, int x, int y, POINT* previous)
 BOOL LineTo(HDC dc, int x, int y)
 {
     return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
+        if (PlvDrawsThroughCore(dc)) return PlvCoreLineTo(dc, x, y);
         CDcTarget target;
         if (!PlvDcTarget(dc, &target)) return FALSE;
         POINT from;

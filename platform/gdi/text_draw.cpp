@@ -127,6 +127,7 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
             SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
         }
+        if (PlvDrawsThroughCore(dc)) return PlvCoreTextOut(dc, x, y, options, rect, text, count, dx);
         const std::shared_ptr<const CRealFont> font = PlvDcFont(dc);
         if (!font) return FALSE;
         CDcTarget target;

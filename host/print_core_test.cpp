@@ -1,0 +1,279 @@
+// The host's print core on printer DCs: document steps and drawing reach the driver's table.
+#include "host/print_core.h"
+
+#include "render/shell/oem_hooks.h"
+
+#include "platform/ddi_draw.h"
+#include "platform/errors.h"
+#include "platform/gdi_paths.h"
+#include "platform/paths.h"
+#include "platform/printer_dc.h"
+#include "platform/printer_setup.h"
+#include "platform/spooler.h"
+#include "platform/testing/testing.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The calls a recording driver received.
+struct CCall
+{
+    std::string name;
+    std::vector<POINTFIX> points;
+    BYTE clip = 0xFF; // none
+    RECTL clipBounds{};
+    ULONG fill = 0, stroke = 0;
+    FLONG mode = 0;
+    FLONG lineFlags = 0;
+    float width = 0;
+    ULONG value = 0; // job id, end flags, escape
+};
+std::vector<CCall> g_calls;
+BOOL g_endAnswer = TRUE;
+
+CCall Described(const char* name, PATHOBJ* path, CLIPOBJ* clip)
+{
+    CCall call{name};
+    PATHDATA data{};
+    PATHOBJ_vEnumStart(path);
+    BOOL more = TRUE;
+    while (more) {
+        more = PATHOBJ_bEnum(path, &data);
+        call.points.insert(call.points.end(), data.pptfx, data.pptfx + data.count);
+    }
+    if (clip) {
+        call.clip = clip->iDComplexity;
+        call.clipBounds = clip->rclBounds;
+    }
+    return call;
+}
+
+BOOL RecStartDoc(SURFOBJ*, const WCHAR*, DWORD job)
+{
+    g_calls.push_back(CCall{"startdoc"});
+    g_calls.back().value = job;
+    return TRUE;
+}
+BOOL RecStartPage(SURFOBJ*)
+{
+    g_calls.push_back(CCall{"startpage"});
+    return TRUE;
+}
+BOOL RecSendPage(SURFOBJ* surface)
+{
+    g_calls.push_back(CCall{"sendpage"});
+    DWORD written = 0;
+    return WritePrinter(static_cast<DEVOBJ*>(surface->dhpdev)->hPrinter, const_cast<char*>("page"), 4, &written);
+}
+BOOL RecEndDoc(SURFOBJ*, ULONG flags)
+{
+    g_calls.push_back(CCall{"enddoc"});
+    g_calls.back().value = flags;
+    return g_endAnswer;
+}
+LONG RecEscape(SURFOBJ*, ULONG code, ULONG, void*, ULONG, void*)
+{
+    g_calls.push_back(CCall{"escape"});
+    g_calls.back().value = code;
+    return 5;
+}
+BOOL RecStroke(SURFOBJ*, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ*, BRUSHOBJ* brush, POINTL*, LINEATTRS* line, MIX)
+{
+    g_calls.push_back(Described("stroke", path, clip));
+    g_calls.back().stroke = brush->iSolidColor;
+    g_calls.back().lineFlags = line->fl;
+    g_calls.back().width = line->fl & LA_GEOMETRIC ? line->elWidth.e : 0;
+    return TRUE;
+}
+BOOL RecFill(SURFOBJ*, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL*, MIX, FLONG mode)
+{
+    g_calls.push_back(Described("fill", path, clip));
+    g_calls.back().fill = brush->iSolidColor;
+    g_calls.back().mode = mode;
+    return TRUE;
+}
+BOOL RecStrokeAndFill(SURFOBJ*, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ*, BRUSHOBJ* stroke, LINEATTRS* line,
+                      BRUSHOBJ* fill, POINTL*, MIX, FLONG mode)
+{
+    g_calls.push_back(Described("strokefill", path, clip));
+    g_calls.back().stroke = stroke->iSolidColor;
+    g_calls.back().fill = fill->iSolidColor;
+    g_calls.back().mode = mode;
+    g_calls.back().lineFlags = line->fl;
+    g_calls.back().width = line->fl & LA_GEOMETRIC ? line->elWidth.e : 0;
+    return FALSE; // the driver refuses this one
+}
+
+DRVFN g_functions[] = {
+    {INDEX_DrvStartDoc, reinterpret_cast<PFN>(&RecStartDoc)},
+    {INDEX_DrvStartPage, reinterpret_cast<PFN>(&RecStartPage)},
+    {INDEX_DrvSendPage, reinterpret_cast<PFN>(&RecSendPage)},
+    {INDEX_DrvEndDoc, reinterpret_cast<PFN>(&RecEndDoc)},
+    {INDEX_DrvEscape, reinterpret_cast<PFN>(&RecEscape)},
+    {INDEX_DrvStrokePath, reinterpret_cast<PFN>(&RecStroke)},
+    {INDEX_DrvFillPath, reinterpret_cast<PFN>(&RecFill)},
+    {INDEX_DrvStrokeAndFillPath, reinterpret_cast<PFN>(&RecStrokeAndFill)},
+};
+
+class PrintCoreHostTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_calls.clear();
+        g_endAnswer = TRUE;
+        const std::string source = plvtest::Root() + "/src";
+        ASSERT_TRUE(PlvCreateHostFolders(source));
+        for (const char* file : {"render.dll", "test.gpd", "ui.dll"})
+            plvtest::WriteHostFile(source + "/" + file, std::string("contents of ") + file);
+        PlvPrinterSetup setup;
+        setup.sourceFolder = source;
+        setup.driverName = u"Test Driver";
+        setup.driverFile = u"render.dll";
+        setup.dataFile = u"test.gpd";
+        setup.configFile = u"ui.dll";
+        setup.port = PlvPortSetup{u"FILE:"};
+        setup.printerName = u"Test Printer";
+        ASSERT_EQ(PlvInstallPrinter(setup), ERROR_SUCCESS);
+        ASSERT_TRUE(PlvSetPrintCore(u"Test Driver", &core));
+        surface.dhpdev = &device;
+    }
+    void TearDown() override { PlvSetPrintCore(u"Test Driver", nullptr); }
+    // A DC on the recording driver with the hooks given, enabled on the DC's printer.
+    HDC Open(FLONG hooks)
+    {
+        core.Attach([this, hooks](const CPlvPrinterDcInfo& dc, plvhost::CDriverDevice* side) {
+            EXPECT_EQ(dc.device, u"Test Printer");
+            device.hPrinter = dc.printer;
+            side->table = DRVENABLEDATA{DDI_DRIVER_VERSION_NT5, ULONG(std::size(g_functions)), g_functions};
+            side->hooks = hooks;
+            side->surface = &surface;
+            side->gdi.ulLogPixelsX = side->gdi.ulLogPixelsY = 600;
+            side->gdi.ulHorzRes = 4800;
+            return true;
+        });
+        return CreateDCW(nullptr, u"Test Printer", nullptr, nullptr);
+    }
+    plvhost::CPrintCore core;
+    DEVOBJ device{};
+    SURFOBJ surface{};
+};
+
+// A page with a rectangle and a stroked line in tenths of a millimetre within a clip: the
+// driver's StartDoc, StartPage, hooked path calls with 28.4 device points, the clip and colours,
+// DrvEscape's answer, DrvSendPage and DrvEndDoc, and a job delivered with what it wrote.
+TEST_F(PrintCoreHostTest, DrivesTheDriversTableForADocument)
+{
+    HDC dc = Open(HOOK_STROKEPATH | HOOK_FILLPATH | HOOK_STROKEANDFILLPATH);
+    ASSERT_NE(dc, nullptr) << GetLastError();
+    EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 4800);
+    char input[4] = {};
+    EXPECT_EQ(ExtEscape(dc, 4609, 4, input, 0, nullptr), 5);
+    const std::string file = plvtest::Root() + "/job.prn";
+    const std::u16string windowsFile = PlvWindowsPath(file);
+    DOCINFOW info{sizeof(DOCINFOW), u"Page", windowsFile.c_str(), nullptr, 0};
+    const int job = StartDocW(dc, &info);
+    ASSERT_GT(job, 0);
+    ASSERT_EQ(StartPage(dc), 1);
+    SetMapMode(dc, MM_LOMETRIC);
+    IntersectClipRect(dc, 0, 0, 254, -254); // one inch: 600 pixels
+    HPEN pen = CreatePen(PS_SOLID, 10, RGB(255, 0, 0));
+    HBRUSH brush = CreateSolidBrush(RGB(0, 0, 255));
+    SelectObject(dc, pen);
+    SelectObject(dc, brush);
+    EXPECT_FALSE(Rectangle(dc, 0, 0, 127, -127)) << "the driver refused it";
+    MoveToEx(dc, 0, 0, nullptr);
+    EXPECT_TRUE(LineTo(dc, 254, 0));
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    EXPECT_TRUE(Rectangle(dc, 0, 0, 127, -127)) << "a fill alone";
+    ASSERT_EQ(EndPage(dc), 1);
+    ASSERT_EQ(EndDoc(dc), 1);
+    const plvhost::CEngineCounts counts = core.Counts(dc);
+    EXPECT_EQ(counts.drawn, 2u);
+    EXPECT_EQ(counts.refused, 1u);
+    EXPECT_EQ(counts.unhooked, 0u);
+    EXPECT_TRUE(DeleteDC(dc));
+    SelectObject(dc, nullptr);
+    DeleteObject(pen);
+    DeleteObject(brush);
+
+    std::vector<std::string> names;
+    for (const CCall& call : g_calls) names.push_back(call.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"escape", "startdoc", "startpage", "strokefill", "stroke", "fill",
+                                               "sendpage", "enddoc"}));
+    ASSERT_EQ(g_calls.size(), 8u);
+    EXPECT_EQ(g_calls[0].value, 4609u);
+    EXPECT_EQ(g_calls[1].value, DWORD(job));
+    const CCall& both = g_calls[3];
+    ASSERT_EQ(both.points.size(), 4u);
+    EXPECT_EQ(both.points[2].x, 300 * 16);
+    EXPECT_EQ(both.points[2].y, 300 * 16) << "y up in tenths of a millimetre is down on the device";
+    EXPECT_EQ(both.clip, DC_RECT);
+    EXPECT_EQ(both.clipBounds.right, 600);
+    EXPECT_EQ(both.fill, 0x0000FFu) << "blue in the device colour's low byte";
+    EXPECT_EQ(both.stroke, 0xFF0000u);
+    EXPECT_EQ(both.mode, FP_ALTERNATEMODE);
+    EXPECT_TRUE(both.lineFlags & LA_GEOMETRIC);
+    EXPECT_NEAR(both.width, 10 * 600 / 254.0, 1e-3);
+    EXPECT_EQ(g_calls[4].points.size(), 2u);
+    EXPECT_EQ(g_calls[5].fill, 0x0000FFu);
+    EXPECT_EQ(g_calls[7].value, 0u);
+    bool read = false;
+    EXPECT_EQ(plvtest::ReadHostFile(file, &read), "page");
+    EXPECT_TRUE(read);
+}
+
+// What the surface does not hook is not handed to the driver; a driver that fails its end, or a
+// job aborted, leaves nothing delivered; a DC without a driver side is refused.
+TEST_F(PrintCoreHostTest, HonoursTheHooksAndTheDriversAnswers)
+{
+    HDC dc = Open(HOOK_STROKEPATH);
+    ASSERT_NE(dc, nullptr);
+    const std::string file = plvtest::Root() + "/failed.prn";
+    const std::u16string windowsFile = PlvWindowsPath(file);
+    DOCINFOW info{sizeof(DOCINFOW), u"Failed", windowsFile.c_str(), nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &info), 0);
+    ASSERT_EQ(StartPage(dc), 1);
+    EXPECT_FALSE(Rectangle(dc, 0, 0, 10, 10)) << "fills are not hooked";
+    EXPECT_EQ(core.Counts(dc).unhooked, 1u);
+    ASSERT_EQ(EndPage(dc), 1);
+    g_endAnswer = FALSE;
+    EXPECT_EQ(EndDoc(dc), SP_ERROR);
+    bool read = true;
+    plvtest::ReadHostFile(file, &read);
+    EXPECT_FALSE(read);
+    g_endAnswer = TRUE;
+    ASSERT_GT(StartDocW(dc, &info), 0);
+    g_calls.clear();
+    EXPECT_EQ(AbortDoc(dc), 1);
+    ASSERT_EQ(g_calls.size(), 1u);
+    EXPECT_EQ(g_calls[0].value, ED_ABORTDOC);
+    plvtest::ReadHostFile(file, &read);
+    EXPECT_FALSE(read);
+    EXPECT_TRUE(DeleteDC(dc));
+
+    core.Attach([](const CPlvPrinterDcInfo&, plvhost::CDriverDevice*) { return false; });
+    SetLastError(0);
+    EXPECT_EQ(CreateDCW(nullptr, u"Test Printer", nullptr, nullptr), nullptr) << "the driver refused its PDEV";
+    EXPECT_EQ(GetLastError(), ERROR_CAN_NOT_COMPLETE);
+}
+
+// The shell's table holds the document, page, escape and drawing entries the road calls.
+TEST(PrintCoreTableTest, TheRenderersTableHasTheRoadsEntries)
+{
+    FLONG hooks = 0;
+    const DRVENABLEDATA table = plvhost::DriverTable(&hooks);
+    for (ULONG index : {INDEX_DrvStartDoc, INDEX_DrvStartPage, INDEX_DrvSendPage, INDEX_DrvEndDoc, INDEX_DrvEscape,
+                        INDEX_DrvStrokePath, INDEX_DrvFillPath, INDEX_DrvStrokeAndFillPath, INDEX_DrvTextOut,
+                        INDEX_DrvStretchBlt})
+        EXPECT_NE(FindDriverFunction(table, index), nullptr) << index;
+    EXPECT_EQ(FindDriverFunction(table, INDEX_DrvStartDoc), reinterpret_cast<PFN>(&OEMStartDoc));
+    EXPECT_TRUE(hooks & HOOK_STROKEANDFILLPATH);
+    EXPECT_TRUE(hooks & HOOK_TEXTOUT);
+}
+
+} // namespace
