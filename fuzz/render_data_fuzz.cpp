@@ -18,8 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const LONG answer = info.ParseRenderData(nullptr, ULONG(block.size()), block.empty() ? nullptr : block.data(),
                                              nullptr);
     plvfuzz::Check(answer == -1 || answer == LONG(block.size()));
-    for (const std::vector<BYTE>* kept : {&info.SessionData(), &info.SettingsList(), &info.MarkingSettings(),
-                                          &info.MarkingData(), &info.m_status})
-        plvfuzz::Check(kept->size() <= block.size());
+    const std::vector<BYTE>* kept[] = {&info.SessionData(), &info.SettingsList(), &info.MarkingSettings(),
+                                       &info.MarkingData(), &info.m_status};
+    for (const std::vector<BYTE>* one : kept)
+        plvfuzz::Check(one->size() <= block.size());
     return 0;
 }

@@ -243,6 +243,8 @@ const std::vector<std::string> kFeatures = {
     "Margins_Top",
     "Margins_Right",
     "Margins_Bottom",
+    "PageOrder",
+    "PassThrough",
     "1Staple",
     "2Staple",
     "FoldingType",
@@ -301,6 +303,9 @@ const std::vector<std::string> kFeatures = {
     "EdgeSmoothing",
     "FineLineMode",
     "BitmapSmoothing",
+    "UniversalEmphasisPrint",
+    "DualColorMode",
+    "TransparentProcessMethod",
 };
 
 class CDeviceDescriptionTest : public ::testing::Test

@@ -219,6 +219,7 @@ TEST(CPrinterDriverSettingsTest, SampleModelKeepsEveryValueInTheStoreOfItsClass)
           "GraphicsMode",
           "ImageAdjustmentMode",
           "ImageQuality",
+          "ImageCompression",
           "ImageType",
           "Screen",
           "GuaranteePrint",
