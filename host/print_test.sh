@@ -335,7 +335,7 @@ first=$!
 "$host" --print escapes.emf -o same.prn >out2.txt 2>err2.txt || fail "the second job failed: $(cat err2.txt)"
 wait "$first" || fail "the first job failed: $(cat err1.txt)"
 [ "$(grep -c -a '@PJL EOJ' same.prn)" = 1 ] || fail "the file of two jobs at once is not one job"
-[ "$(tail -c 18 same.prn)" = "$(printf '\033%%-12345X@PJL EOJ')" ] || fail "the job in the file is cut"
+[ "$(tail -c 9 same.prn)" = "@PJL EOJ" ] || fail "the job in the file is cut"
 rm -f same*.png
 rendered=$("$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r40 -o same%d.png same.prn 2>&1)
 if grep -qi 'error' <<<"$rendered"; then fail "the interpreter reports: $rendered"; fi

@@ -345,9 +345,10 @@ TEST_F(DdmEscapeTest, ServesTheSettingTable)
     };
     const std::vector<CRow> rows = {
         {"no entries", {}, {{270, 0}, {8240, 0}}},
-        {"a two-colour hue taken as the hue number", {IntEntry(9490, 1), IntEntry(270, 6)}, {{270, 0}, {8240, 2}}},
-        {"a hue without two-colour printing: no hue number", {IntEntry(9490, 0), IntEntry(270, 7)},
-         {{270, 0}, {8240, 2}}},
+        // The sample's output colour has the two-colour hues as options: the hue stays chosen.
+        {"a two-colour hue taken as the hue number", {IntEntry(9490, 1), IntEntry(270, 6)}, {{270, 6}, {8240, 2}}},
+        {"a hue without two-colour printing: no hue number, the colour set back", {IntEntry(9490, 0), IntEntry(270, 7)},
+         {{270, 6}, {8240, 2}}},
         {"a plain colour is no hue", {IntEntry(9490, 1), IntEntry(270, 2)}, {{270, 2}, {8240, 2}}},
         {"the output colour is set back when a hue is not taken", {IntEntry(270, 9)}, {{270, 2}, {8240, 2}}},
         {"an entry outside the value area is passed over",
