@@ -784,17 +784,52 @@ private:
         return true;
     }
 
-    // The non-empty overlaps of every rectangle of `a` with every one of `b`.
-    static std::vector<RECTL> Overlaps(const std::vector<RECTL>& a, const std::vector<RECTL>& b)
+    // The most rectangles a clip keeps. Intersecting regions multiplies their rectangles (two
+    // regions of strips crossing each other give every crossing), so a few records of a page
+    // could otherwise make millions; past this the clip is the rectangle that bounds them, which
+    // lets through a little more, never less.
+    static constexpr size_t kMostClipRects = 4096;
+
+    // The rectangle that bounds `rects` (not empty).
+    static RECTL Bounds(const std::vector<RECTL>& rects)
+    {
+        RECTL box = rects.front();
+        for (const RECTL& r : rects) {
+            box.left = std::min(box.left, r.left);
+            box.top = std::min(box.top, r.top);
+            box.right = std::max(box.right, r.right);
+            box.bottom = std::max(box.bottom, r.bottom);
+        }
+        return box;
+    }
+
+    // The non-empty overlaps of every rectangle of `a` with every one of `b`; past
+    // kMostClipRects of them, the one rectangle that bounds them all.
+    std::vector<RECTL> Overlaps(const std::vector<RECTL>& a, const std::vector<RECTL>& b)
     {
         std::vector<RECTL> kept;
+        RECTL box{};
+        bool bounded = false;
         for (const RECTL& r : a)
             for (const RECTL& w : b) {
                 const RECTL both{std::max(r.left, w.left), std::max(r.top, w.top), std::min(r.right, w.right),
                                  std::min(r.bottom, w.bottom)};
-                if (both.right > both.left && both.bottom > both.top) kept.push_back(both);
+                if (both.right <= both.left || both.bottom <= both.top) continue;
+                if (bounded) {
+                    box = RECTL{std::min(box.left, both.left), std::min(box.top, both.top),
+                                std::max(box.right, both.right), std::max(box.bottom, both.bottom)};
+                    continue;
+                }
+                kept.push_back(both);
+                if (kept.size() > kMostClipRects) {
+                    box = Bounds(kept);
+                    bounded = true;
+                    kept.clear();
+                }
             }
-        return kept;
+        if (!bounded) return kept;
+        Note(0x10000 | kExtSelectClipRgn, "a clip of more than 4096 rectangles is clipped to the rectangle that bounds them");
+        return {box};
     }
 
     // The clip narrowed to the union of `rects` (which do not overlap).
@@ -808,6 +843,10 @@ private:
         }
         std::vector<RECTL> kept =
             c.kind == 0 ? rects : Overlaps(rects, c.kind == 1 ? std::vector<RECTL>{c.rect} : c.rects);
+        if (kept.size() > kMostClipRects) {
+            Note(0x10000 | kExtSelectClipRgn, "a clip of more than 4096 rectangles is clipped to the rectangle that bounds them");
+            kept = {Bounds(kept)};
+        }
         c = CClipState{};
         c.kind = 3;
         c.rects = std::move(kept);

@@ -5,9 +5,10 @@
 # picture it should show; the interpreter renders the job at 600 dpi, cut to the pictures' 4 x 3
 # inches, and each page passes the job-page check against its SVG rendered by rsvg-convert:
 # hatch brushes (opaque and transparent), a clip region of several rectangles and a clip path of
-# curves, arcs (ARC, ARCTO, ANGLEARC, clockwise) and chords, pies and rounded rectangles. A
-# picture with one fault (hatches filled solid, fills without their clips, an arc the other way
-# round) does not pass for its page, and no record of the pages is reported as not played.
+# curves, arcs (ARC, ARCTO, ANGLEARC, clockwise) and chords, pies and rounded rectangles, and
+# regions whose crossings are more than a clip keeps (the box that bounds them). A picture with
+# one fault (hatches filled solid, fills without their clips, an arc the other way round, the
+# crossings themselves) does not pass for its page, and no record of the pages is reported as not played.
 set -euo pipefail
 host=$1
 root=$2
@@ -31,7 +32,7 @@ read -r ox oy < <(sed -n 's/^GDIINFO: .*, offset \(-\?[0-9]*\), \(-\?[0-9]*\), p
 [ -n "${ox:-}" ] && [ -n "${oy:-}" ] || fail "no printable offset in: $(cat out.txt)"
 python3 "$writer" . "$ox" "$oy"
 
-pages=(hatches clips arcs shapes)
+pages=(hatches clips arcs shapes crossed)
 "$host" --print "${pages[@]/%/.emf}" -o job.prn >out.txt 2>err.txt || { cat out.txt err.txt; fail "the pages were not printed"; }
 grep -q "^Printed ${#pages[@]} pages into job.prn$" out.txt || fail "no closing line: $(cat out.txt)"
 if grep -q 'not played\|not drawn\|are filled with their colour\|control points' err.txt; then

@@ -17,6 +17,9 @@ page must not pass for:
   arcs     an arc, an arc from the current point (ARCTO), an angle arc and an arc drawn
            clockwise; fault "reversed": the last arc drawn counter-clockwise.
   shapes   a chord, a pie and a rounded rectangle, filled and outlined.
+  crossed  a region of 100 horizontal strips narrowed by one of 100 vertical strips: 10,000
+           crossings are more than a clip keeps, so the fill covers the box that bounds them;
+           fault "grid": the crossings themselves.
 """
 import math
 import os
@@ -174,6 +177,29 @@ page.defs.append('<clipPath id="oval"><ellipse cx="1750" cy="900" rx="450" ry="6
 page.shapes.append(rect_svg(1200, 600, 2300, 1200, hexcolor(PURPLE), ' clip-path="url(#oval)"'))
 page.write('clips', {'unclipped': [rect_svg(100, 100, 1100, 900, hexcolor(GREEN)),
                                    rect_svg(1200, 600, 2300, 1200, hexcolor(PURPLE))]})
+
+
+# Two regions of strips crossing each other, then a blue fill across them.
+def region_record(rects, mode):
+    l, t = min(r[0] for r in rects), min(r[1] for r in rects)
+    r_, b = max(r[2] for r in rects), max(r[3] for r in rects)
+    data = struct.pack('<IIII4i', 32, 1, len(rects), 16 * len(rects), l, t, r_, b)
+    data += b''.join(struct.pack('<4i', *r) for r in rects)
+    return struct.pack('<IIII', 75, 16 + len(data), len(data), mode) + data
+
+
+page = Page(crisp=True)
+page.rec(37, NULL_PEN)
+rows = [(200, 200 + 6 * i, 1000, 203 + 6 * i) for i in range(100)]
+columns = [(200 + 8 * i, 200, 204 + 8 * i, 800) for i in range(100)]
+page.records.append(region_record(rows, 5))     # RGN_COPY
+page.records.append(region_record(columns, 1))  # RGN_AND
+page.brush(1, BLUE)
+page.rec(43, 100, 100, 1100, 900)
+page.records.append(struct.pack('<IIII', 75, 16, 0, 5))  # the clip off again
+page.shapes.append(rect_svg(200, 200, 996, 797, hexcolor(BLUE)))
+grid = [rect_svg(200 + 8 * i, 200 + 6 * j, 204 + 8 * i, 203 + 6 * j, hexcolor(BLUE)) for i in range(100) for j in range(100)]
+page.write('crossed', {'grid': grid})
 
 
 def radial(box, x, y):
