@@ -629,7 +629,10 @@ BOOL SelectClipPath(HDC handle, int mode)
 
 // --- lines and shapes ---------------------------------------------------------------------------
 
-BOOL Polyline(HDC handle, const POINT* points, int count)
+namespace {
+
+// Polyline and Polygon: the points joined by lines, closed or not, added to the open path or drawn.
+BOOL LinesThrough(HDC handle, const POINT* points, int count, bool closed, CPlvDrawing::EKind kind)
 {
     return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
         CSnapshot s;
@@ -638,9 +641,16 @@ BOOL Polyline(HDC handle, const POINT* points, int count)
             SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
         }
-        return AddOrDraw(handle, s, PointsPath(ToDevice(s), points, size_t(count), PT_LINETO, false),
-                         CPlvDrawing::EKind::Stroke, false, nullptr);
+        return AddOrDraw(handle, s, PointsPath(ToDevice(s), points, size_t(count), PT_LINETO, closed), kind, false,
+                         nullptr);
     });
+}
+
+} // namespace
+
+BOOL Polyline(HDC handle, const POINT* points, int count)
+{
+    return LinesThrough(handle, points, count, false, CPlvDrawing::EKind::Stroke);
 }
 
 BOOL PolylineTo(HDC handle, const POINT* points, DWORD count)
@@ -655,16 +665,7 @@ BOOL PolyBezierTo(HDC handle, const POINT* points, DWORD count)
 
 BOOL Polygon(HDC handle, const POINT* points, int count)
 {
-    return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
-        CSnapshot s;
-        if (!Snapshot(handle, &s)) return FALSE;
-        if (!points || count < 2) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return FALSE;
-        }
-        return AddOrDraw(handle, s, PointsPath(ToDevice(s), points, size_t(count), PT_LINETO, true),
-                         CPlvDrawing::EKind::StrokeAndFill, false, nullptr);
-    });
+    return LinesThrough(handle, points, count, true, CPlvDrawing::EKind::StrokeAndFill);
 }
 
 BOOL PolyBezier(HDC handle, const POINT* points, DWORD count)
