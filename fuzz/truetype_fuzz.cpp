@@ -1,6 +1,7 @@
 // The TrueType reading of a font download over arbitrary bytes, as a damaged font file would
 // reach it: the table scan (of a plain file or a collection's face), the location of every
-// glyph, its metrics and the walk of composite glyphs must stay within the file and end.
+// glyph, its metrics, the walk of composite glyphs and the clearing of their metrics flags must stay
+// within the file and end.
 
 #include "render/engine/text/XLTrueType.h"
 #include "fuzz/fuzz_support.h"
@@ -39,6 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)XLCollectComponents(&tables, glyph, length, &components);
         plvfuzz::Check(components.size() <= static_cast<size_t>(kXLMaxComponents));
         for (WORD c : components) plvfuzz::Check(c < tables.glyphCount);
+        // The copy sent as character data loses only the metrics flag of its records.
+        std::vector<BYTE> sent(glyph, glyph + length);
+        (void)XLClearComponentMetrics(sent.data(), length);
+        for (DWORD i = 0; i < length; ++i) plvfuzz::Check(((sent[i] ^ glyph[i]) & ~0x02) == 0);
     }
     return 0;
 }

@@ -294,7 +294,11 @@ int XLDownloadGlyphs(XLPDEV* pdev, FONTOBJ* font, STROBJ*, ULONG count, GLYPHPOS
 namespace {
 
 // The character data of one TrueType glyph: class 1 carries its metrics, class 0 leaves them
-// to the font's tables.
+// to the font's tables. A class-1 font has no "hmtx", so a composite glyph whose component says
+// the composite takes that component's metrics would be placed by metrics the printer does not
+// have (its bearing taken as 0, the letter drawn a bearing to the left): such a composite goes
+// with the flag cleared and is placed by the metrics its own data carry, which the face gives
+// it as its own.
 int SendTrueTypeChar(XLPDEV* pdev, WORD glyph, WORD code, bool withMetrics, const XLFontTables* tables,
                      const BYTE** data, DWORD* length, bool* composite)
 {
@@ -316,6 +320,7 @@ int SendTrueTypeChar(XLPDEV* pdev, WORD glyph, WORD code, bool withMetrics, cons
         PutBE16(out, 4, glyph);
     }
     if (*length) std::memcpy(out.data() + head, *data, *length);
+    if (withMetrics && *composite && XLClearComponentMetrics(out.data() + head, *length) != 0) return -1;
     return XLReadChar(pdev, code, static_cast<DWORD>(out.size()), out.data());
 }
 

@@ -536,10 +536,9 @@ private:
 
 // A device that takes font headers without metrics ("*CapSupport_FONTHDR_WO_METRICS:" True)
 // gets a header without "hhea" and "hmtx" and class-1 characters that carry each glyph's
-// bearing, advance and glyph index, composite glyphs and their components too; the printer draws
-// the simple glyphs as the face does (the interpreter lays a class-1 composite glyph off by its
-// bearing, so the accented letters are left out of the picture's comparison). The same line on
-// a device that says False keeps class 0 and is drawn whole as the face draws it.
+// bearing, advance and glyph index, composite glyphs and their components too, and the printer
+// draws the line as the face does, accented letters included. The same line on a device that
+// says False keeps class 0 and is drawn as the face draws it too.
 TEST_F(XLTextTest, HeadersWithoutMetricsGetClassOneCharacters)
 {
     const std::u16string text = u"Hay \u00e9t\u00e9 \u00c5";
@@ -589,14 +588,13 @@ TEST_F(XLTextTest, HeadersWithoutMetricsGetClassOneCharacters)
         ASSERT_GE(op->data.size(), 6u);
         EXPECT_EQ(op->data[1], 0) << "class";
     }
-    // At the printer's resolution, around the line; on the class-1 page up to the first accented
-    // letter.
+    // At the printer's resolution, around the line.
     const RECTL box = sans.str->rclBkGround;
     const LONG left = box.left - 60, top = box.top - 60;
     const unsigned height = unsigned(box.bottom - box.top + 120);
     for (int page = 1; page <= 2; ++page) {
         SCOPED_TRACE(page);
-        const unsigned width = page == 1 ? unsigned(sans.positions[4].x - 10 - left) : unsigned(box.right + 60 - left);
+        const unsigned width = unsigned(std::max(box.right, serif.str->rclBkGround.right) + 60 - left);
         CRgbImage region;
         ASSERT_TRUE(plvrendertest::RenderPageRegion(m_lastPath, page, 600, unsigned(left + m_offset.x),
                                                     unsigned(top + m_offset.y), width, height, &region));
@@ -604,6 +602,82 @@ TEST_F(XLTextTest, HeadersWithoutMetricsGetClassOneCharacters)
         (page == 1 ? sans : serif).Paint(&expected, POINTL{-left, -top}, 0, 0, 0, 0, 1);
         const plvrendertest::CPageCheck check =
             plvrendertest::CheckPage(region, expected, m_lastPath + ".diff" + std::to_string(page) + ".png");
+        EXPECT_TRUE(check.ok) << check.Describe();
+    }
+}
+
+// Accented letters of a font sent as class-1 characters sit where their base letters do: each
+// composite glyph's ink, in the rows of its base letter, spans the same columns from its pen
+// position as the base letter's own ink, and the whole line is drawn as the face draws it. Read
+// back at the printer's resolution for faces whose composites take their metrics from a
+// component and for faces whose composites carry their own.
+TEST_F(XLTextTest, ClassOneAccentedLettersSitOnTheirBaseLetters)
+{
+    // Pairs of a base letter and an accented one, a space between every letter.
+    const std::u16string text = u"e \u00e9 e \u00e8 e \u00ea a \u00e0 c \u00e7 n \u00f1 u \u00fc";
+    struct CFace
+    {
+        const char* file;
+        const WCHAR* family;
+    };
+    const CFace faces[] = {{"DejaVuSans.ttf", u"DejaVu Sans"}, {"DejaVuSerif.ttf", u"DejaVu Serif"}};
+    std::vector<std::unique_ptr<CLine>> lines;
+    for (const CFace& face : faces)
+        lines.push_back(std::make_unique<CLine>(face.file, face.family, text, 200, 0, POINTL{600, 900}));
+    std::vector<std::function<void(SURFOBJ*, XLPDEV*)>> pages;
+    for (const auto& line : lines)
+        pages.push_back([&](SURFOBJ* s, XLPDEV* pdev) {
+            CKeywordOverride metrics(pdev, "*CapSupport_FONTHDR_WO_METRICS:", "True");
+            EXPECT_TRUE(Draw(s, *line));
+        });
+    const CXLDecoded decoded = plvrendertest::DecodeJob(Print("class-one-accents.prn", pages));
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    for (size_t page = 0; page < lines.size(); ++page) {
+        const CLine& line = *lines[page];
+        SCOPED_TRACE(faces[page].file);
+        const RECTL box = line.str->rclBkGround;
+        const LONG left = box.left - 60, top = box.top - 60;
+        const unsigned width = unsigned(box.right - box.left + 120), height = unsigned(box.bottom - box.top + 120);
+        CRgbImage region;
+        ASSERT_TRUE(plvrendertest::RenderPageRegion(m_lastPath, int(page + 1), 600, unsigned(left + m_offset.x),
+                                                    unsigned(top + m_offset.y), width, height, &region));
+        // The ink of the letter at `i` within rows [fromRow, toRow): its first and last column
+        // from its pen position, and its first row; first > last when it has none.
+        struct CInk
+        {
+            LONG first = 1 << 20, last = -(1 << 20), topRow = 1 << 20;
+        };
+        const LONG baseline = line.positions[0].y - top;
+        auto ink = [&](size_t i, LONG fromRow, LONG toRow) {
+            // A window from a quarter em before the pen to three quarters after it holds the
+            // letter and none of its neighbours, a space and a letter away.
+            const LONG pen = line.positions[i].x - left;
+            CInk found;
+            for (LONG y = std::max<LONG>(fromRow, 0); y < std::min<LONG>(toRow, LONG(height)); ++y)
+                for (LONG x = std::max<LONG>(pen - 50, 0); x < std::min<LONG>(pen + 150, LONG(width)); ++x) {
+                    const unsigned char* p = region.At(unsigned(x), unsigned(y));
+                    if (p[0] > 128) continue;
+                    found.first = std::min(found.first, x - pen);
+                    found.last = std::max(found.last, x - pen);
+                    found.topRow = std::min(found.topRow, y);
+                }
+            return found;
+        };
+        for (size_t base = 0; base + 2 < line.glyphs.size(); base += 4) {
+            SCOPED_TRACE(std::string("letter ") + std::to_string(base + 2));
+            const CInk whole = ink(base, 0, LONG(height));
+            ASSERT_LT(whole.first, whole.last) << "the base letter is drawn";
+            // The letter's body: from its top to just above the baseline, clear of accents above
+            // and of a cedilla below.
+            const CInk plain = ink(base, whole.topRow, baseline - 4);
+            const CInk accented = ink(base + 2, whole.topRow, baseline - 4);
+            EXPECT_NEAR(accented.first, plain.first, 1);
+            EXPECT_NEAR(accented.last, plain.last, 1);
+        }
+        CRgbImage expected(width, height);
+        line.Paint(&expected, POINTL{-left, -top}, 0, 0, 0, 0, 1);
+        const plvrendertest::CPageCheck check =
+            plvrendertest::CheckPage(region, expected, m_lastPath + ".diff" + std::to_string(page + 1) + ".png");
         EXPECT_TRUE(check.ok) << check.Describe();
     }
 }

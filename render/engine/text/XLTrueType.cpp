@@ -232,6 +232,24 @@ int XLCollectComponents(const XLFontTables* tables, const BYTE* glyph, DWORD len
     }
 }
 
+int XLClearComponentMetrics(BYTE* glyph, DWORD length)
+{
+    if (!glyph || length < 10) return -1;
+    constexpr WORD kUseMyMetrics = 0x0200;
+    DWORD at = 10;
+    for (;;) {
+        if (!Within(at, 4, length)) return -1;
+        const WORD flags = U16(glyph + at);
+        glyph[at] = static_cast<BYTE>((flags & ~kUseMyMetrics) >> 8);
+        at += 4 + ((flags & 0x0001) ? 4 : 2);
+        if (flags & 0x0008) at += 2;
+        else if (flags & 0x0040) at += 4;
+        else if (flags & 0x0080) at += 8;
+        if (at > length) return -1;
+        if (!(flags & 0x0020)) return 0;
+    }
+}
+
 DWORD XLTableChecksum(const BYTE* data, DWORD length)
 {
     DWORD sum = 0;

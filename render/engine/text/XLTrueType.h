@@ -62,5 +62,9 @@ int XLGetHMetrics(const XLFontTables* tables, WORD glyph, WORD* advance, SHORT* 
 // component after it, bounded in depth and count; 0, or -1 for a damaged record (the components
 // found before it stay in *components).
 int XLCollectComponents(const XLFontTables* tables, const BYTE* glyph, DWORD length, std::vector<WORD>* components);
+// Clears the flag by which a component gives its metrics to the composite glyph in every
+// component record of `glyph` (a composite glyph's data, changed in place), so that the glyph is
+// placed by the metrics it carries itself; 0, or -1 for a damaged record.
+int XLClearComponentMetrics(BYTE* glyph, DWORD length);
 // The sum of a table's big-endian 32-bit words over its length rounded up to 4 bytes.
 DWORD XLTableChecksum(const BYTE* data, DWORD length);

@@ -172,4 +172,32 @@ TEST(XLTrueTypeTest, DamagedFacesAreRefused)
     }
 }
 
+// A composite glyph sent with its own metrics loses the flag that would take them from a
+// component, in every record and nothing else; a record cut short is refused.
+TEST(XLTrueTypeTest, ComponentMetricsFlagsAreCleared)
+{
+    // The header, a record of word arguments that says more follow and gives its metrics, then
+    // one of byte arguments and a scale that gives them too, then two bytes of instructions.
+    const std::vector<BYTE> glyph = {0xFF, 0xFF, 0, 1, 0, 2, 0, 3, 0, 4,
+                                     0x02, 0x21, 0, 1, 0x12, 0x34, 0x56, 0x78,
+                                     0x03, 0x08, 0, 2, 0x05, 0x06, 0x40, 0x00,
+                                     0xAB, 0xCD};
+    std::vector<BYTE> sent = glyph;
+    ASSERT_EQ(XLClearComponentMetrics(sent.data(), DWORD(sent.size())), 0);
+    std::vector<BYTE> expected = glyph;
+    expected[10] = 0x00;
+    expected[18] = 0x01;
+    EXPECT_EQ(sent, expected);
+    // Cleared again, it stays as it is.
+    ASSERT_EQ(XLClearComponentMetrics(sent.data(), DWORD(sent.size())), 0);
+    EXPECT_EQ(sent, expected);
+    for (const DWORD cut : {DWORD(12), DWORD(17), DWORD(25)}) {
+        SCOPED_TRACE(cut);
+        std::vector<BYTE> shortGlyph(glyph.begin(), glyph.begin() + cut);
+        shortGlyph.shrink_to_fit();
+        EXPECT_EQ(XLClearComponentMetrics(shortGlyph.data(), cut), -1);
+    }
+    EXPECT_EQ(XLClearComponentMetrics(sent.data(), 9), -1);
+}
+
 } // namespace xltruetypetest
