@@ -30,6 +30,7 @@
 #include "render/shell/page_store.h"
 #include "render/shell/image_blit.h"
 #include "render/shell/transparent_blit.h"
+#include "render/shell/plugin/DocumentInfo.h"
 
 #include "framework/model/devcaps/device_caps.h"
 #include "framework/model/manager/CDeviceModelMgr.h"
@@ -175,7 +176,10 @@ int XLWriteJcl(XLPDEV* pdev, int which)
     DWORD length = 0;
     // The header carries the job's passwords and PINs where the device takes them: it goes to
     // the stream only, never to the trace.
-    if (!OemMakeJclHeader(pdev->pluginPdev, &bytes, &length, 1, &sheets)) return -1;
+    DocumentInfoUni* document = pdev->pluginPdev ? pdev->pluginPdev->GetDocumentInfo() : nullptr;
+    if (!OemMakeJclHeader(pdev->pluginPdev, &bytes, &length, 1, &sheets, document ? &document->m_jobInfo : nullptr,
+                          document && document->m_jobInfoReceived))
+        return -1;
     const int written = XLPutBytes(pdev, length, bytes);
     std::free(bytes);
     if (written != 0) return -1;

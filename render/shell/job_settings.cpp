@@ -15,6 +15,10 @@
 #include "render/engine/probes/resource_module.h"
 #include "render/shell/COemPDEVUni.h"
 #include "render/shell/oem_bridges.h"
+#include "render/shell/plugin/DocumentInfo.h"
+
+#include "framework/model/devcaps/device_caps.h"
+#include "framework/model/manager/CDeviceModelMgr.h"
 
 #include "platform/version.h"
 
@@ -508,6 +512,15 @@ int XLPrepareSession(XLPDEV* pdev, XLSessionState* session, BYTE* workBuffer)
                             e.override296 != kXLNoOverride || e.pageColorRequested;
     (void)XLApplyParamOverrides(session, pdev, &pdev->escapeState);
     if (overridden && (pdev->stateFlags & kXLStateOverridesCaptured)) XLInitParamOverrides(pdev, true);
+    // 2. The document's job-information record learns the model and the job-owner fields the
+    // application handed in, so that the job header carries them.
+    if (DocumentInfoUni* document = pdev->pluginPdev->GetDocumentInfo()) {
+        Zqpf::CJobInfo& record = document->m_jobInfo;
+        Zqpf::CDeviceModelMgr* model = pdev->pluginPdev->m_pDeviceModel;
+        record.SetDeviceModelMgr(model);
+        record.SetUtf8(Zqpf::IsPJLUTF8(model));
+        if (!record.SetOverrides(std::span<const BYTE>(pdev->jobOwner, sizeof pdev->jobOwner))) result = -1;
+    }
     // 3. The protocol version; 5. the job settings again, over what document start read.
     session->protocolVersion = XLGetProtocolVersion(pdev, session, workBuffer);
     session->prepared = 1;

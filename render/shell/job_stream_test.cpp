@@ -2,6 +2,7 @@
 
 #include "render/engine/XLPDEV.h"
 #include "render/engine/flow/XLFlow.h"
+#include "render/engine/escape/XLEscape.h"
 #include "render/engine/params/param_engine.h"
 #include "render/shell/XLJobInfo.h"
 #include "render/shell/oem_bridges.h"
@@ -14,6 +15,7 @@
 
 #include "framework/ddm/testhelpers/ddm_models.h"
 #include "framework/jobheader/CJobInfo.h"
+#include "framework/model/testing/CTableModelMgr.h"
 
 #include "platform/registry.h"
 #include "platform/settings.h"
@@ -23,6 +25,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,11 +56,13 @@ protected:
     }
 
     // A job of `pages` empty pages through the hooks.
-    std::vector<BYTE> Print(const std::string& name, int pages)
+    // `before` sees the context before the document starts.
+    std::vector<BYTE> Print(const std::string& name, int pages, const std::function<void(XLPDEV*)>& before = {})
     {
         CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
         EXPECT_NE(dc.Context(), nullptr);
         if (!dc.Context()) return {};
+        if (before) before(dc.Context());
         CSpoolJob job(m_sample.Printer(), name);
         EXPECT_TRUE(OEMStartDoc(dc.Surface(), u"Job stream", job.Id()));
         for (int page = 0; page < pages; ++page) {
@@ -144,6 +149,25 @@ TEST_F(XLJobStreamTest, WholeJobsInOrder)
         EXPECT_TRUE(rendering.ok) << rendering.output;
         EXPECT_EQ(rendering.pages.size(), 2u);
     }
+}
+
+// The job-owner fields an application hands in before the document starts reach the job header
+// through the document's job-information record: a login name is the header's login user.
+TEST_F(XLJobStreamTest, ApplicationJobOwnerFieldsReachTheHeader)
+{
+    const std::string login = "ada.login";
+    const std::vector<BYTE> bytes = Print("owner-fields.prn", 1, [&](XLPDEV* pdev) {
+        const WORD flags = kXLOwnerHasLoginName;
+        std::memcpy(pdev->jobOwner, &flags, sizeof flags);
+        std::memcpy(pdev->jobOwner + kXLOwnerLoginName, login.c_str(), login.size() + 1);
+    });
+    const plvrendertest::CXLDecoded decoded = plvrendertest::DecodeJob(bytes);
+    ASSERT_TRUE(plvrendertest::IsJobFrame(decoded));
+    EXPECT_NE(decoded.pjlHeader.find("@PJL SET JOBATTR=\"@LUNA=" + login + "\"\n"), std::string::npos) << decoded.pjlHeader;
+    EXPECT_TRUE(plvtest::IsPjlText(decoded.pjlHeader.substr(9), "\n") || plvtest::IsPjlText(decoded.pjlHeader.substr(9), "\r\n"));
+    const plvrendertest::CRendering rendering = plvrendertest::RenderJob(m_path);
+    EXPECT_TRUE(rendering.ok) << rendering.output;
+    EXPECT_EQ(rendering.pages.size(), 1u);
 }
 
 // The stream header line for parameter 8205 below, at, between and above its range, and on a
@@ -600,6 +624,40 @@ TEST_F(XLJobStreamTest, Bridges)
     EXPECT_EQ(OemFindFontEntry(table.data(), "\xEF\xBC\xA1\xEF\xBC\xA2 Gothic"), table.data() + kOemFontRecordSize);
     EXPECT_EQ(OemFindFontEntry(table.data(), "Gothic"), nullptr);
     EXPECT_EQ(OemFindFontEntry(nullptr, "Mincho"), nullptr);
+}
+
+// The header's settings: a mailbox that a job asks for by name is taken when the system picks
+// the mailbox, and a mailbox output goes without offset stacking; a PostScript model, and one
+// whose printer language cannot be read, keeps every setting.
+TEST(XLJobHeaderTest, PrepareHeaderSettings)
+{
+    struct Row
+    {
+        const char* name;
+        const char* pdlKind; // null: the model cannot say
+        const char* output;  // "OutputMethod" before
+        std::vector<std::string> writes;
+    } rows[] = {
+        {"a PostScript model", "PS", "MailBin1", {}},
+        {"no printer language", nullptr, "MailBin1", {}},
+        {"a mailbox asked for by name", "PCL", "MailBin1",
+         {"OutputMethod=MailBin3", "OutputBin=MainBin3", "OffsetStacking=None"}},
+        {"a tray: the name is not taken", "PCL", "Tray", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        plvtest::CTableModelMgr model;
+        if (row.pdlKind) model.options["PDLKind"] = row.pdlKind;
+        model.options["SpecifyMailboxBin"] = "System";
+        model.options["OutputMethod"] = row.output;
+        model.options["OutputBin"] = "Tray1";
+        model.options["OffsetStacking"] = "Each";
+        Zqpf::CJobInfo record;
+        ASSERT_TRUE(record.SetItemString(Zqpf::CJobInfo::DefaultOutputMethod, "MailBin3"));
+        PrepareHeaderSettings(&model, &record);
+        EXPECT_EQ(model.writes, row.writes);
+    }
+    PrepareHeaderSettings(nullptr, nullptr);
 }
 
 // The resource-string library: the printer's data value when it holds one, else the string

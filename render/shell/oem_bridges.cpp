@@ -385,19 +385,17 @@ int OemMakeJclHeader(COemPDEVUni* pdev, BYTE** bytes, DWORD* length, int which, 
         // Without the render data's record the job is described from the spooler and the model.
         info->SetDeviceModelMgr(model);
         info->SetUtf8(Zqpf::IsPJLUTF8(model));
-        if (!record) {
-            info->Reset();
-            if (const XLPDEV* context = pdev->m_pXLPDEV) {
-                const DWORD jobId = context->jobId;
-                (void)info->SetItemData(Zqpf::CJobInfo::JobId, &jobId, sizeof jobId);
-            }
+        if (!record) info->Reset();
+        if (const XLPDEV* context = pdev->m_pXLPDEV) {
+            const DWORD jobId = context->jobId;
+            (void)info->SetItemData(Zqpf::CJobInfo::JobId, &jobId, sizeof jobId);
         }
         HANDLE printer = pdev->m_hPrinter ? pdev->m_hPrinter : model->GetContext();
         if (!info->Collect(printer)) {
             info->CollectJobSettings();
             info->SetJobOwnerFromDll();
         }
-        if (!record && pdev->m_pXLPDEV && pdev->m_pXLPDEV->documentName[0])
+        if (pdev->m_pXLPDEV && pdev->m_pXLPDEV->documentName[0])
             (void)info->SetItemW(Zqpf::CJobInfo::DocumentName, pdev->m_pXLPDEV->documentName);
     }
     PrepareHeaderSettings(model, info);
