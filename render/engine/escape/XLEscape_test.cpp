@@ -626,6 +626,61 @@ TEST_F(XLEscapeTest, DocumentEventCodesAnswerTheirSizes)
     EXPECT_EQ(Esc(dc, kXLKvlDisableFormFile, Bytes{1}), -1);
 }
 
+// The user identifier of the header and footer follows the model's account settings: the
+// account's user name replaces the one handed over where the configuration in effect asks for it.
+TEST_F(XLEscapeTest, HeaderFooterUserIdFollowsTheAccountSettings)
+{
+    constexpr size_t kUserId = 144;
+    auto wide = [](const std::string& text, BYTE* at) {
+        for (size_t i = 0; i < text.size(); ++i) at[2 * i] = static_cast<BYTE>(text[i]);
+    };
+    struct CRow
+    {
+        const char* name;
+        const char* configuration;
+        const char* first;  // the first configuration prints the account's name
+        const char* second; // the second does
+        const char* account;
+        const char* kind2;
+        bool deviceData; // the device data announce the account capability
+        const char* expected;
+    };
+    const CRow rows[] = {
+        {"first configuration asks", "First", "On", "Off", "acct-9", "0", true, "acct-9"},
+        {"first configuration does not", "First", "Off", "On", "acct-9", "0", true, "typed"},
+        {"second configuration asks", "Second", "Off", "On", "acct-9", "0", true, "acct-9"},
+        {"second configuration does not", "Second", "On", "Off", "acct-9", "0", true, "typed"},
+        {"second by its name kind, no name to take", "Second", "Off", "Off", "acct-9", "7", true, "typed"},
+        {"an empty account name keeps the input", "First", "On", "On", "", "0", true, "typed"},
+        {"without the capability no account name", "First", "On", "On", "acct-9", "0", false, "typed"},
+        {"without it the second neither", "Second", "On", "On", "acct-9", "7", false, "typed"},
+    };
+    for (const CRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_sample.Manager().SetOptionString("AccountConfiguration", row.configuration);
+        m_sample.Manager().SetOptionString("PrintAccountUserName", row.first);
+        m_sample.Manager().SetOptionString("PrintAccountUserName2", row.second);
+        m_sample.Manager().SetOptionString("AccountUserName", row.account);
+        m_sample.Manager().SetOptionString("UserNameKind2", row.kind2);
+        plvrendertest::CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
+        XLPDEV* pdev = dc.Context();
+        ASSERT_NE(pdev, nullptr);
+        XLDeviceData* data = pdev->deviceData;
+        if (!row.deviceData) pdev->deviceData = nullptr;
+        Bytes set(768, 0), hf(768, 0);
+        wide("typed", set.data() + kUserId);
+        const LONG answer = Esc(dc, kXLKvlSetHeaderFooter, set);
+        pdev->deviceData = data;
+        ASSERT_EQ(answer, 1);
+        for (SHORT& v : pdev->docSettings.optionalValues) v = 1;
+        ASSERT_EQ(Esc(dc, kXLKvlGetHeaderFooter, {}, &hf), 1);
+        // The identifier's slot: 32 characters and the terminator.
+        Bytes expected(66, 0);
+        wide(row.expected, expected.data());
+        EXPECT_EQ(Bytes(hf.begin() + kUserId, hf.begin() + kUserId + 66), expected);
+    }
+}
+
 } // namespace
 
 namespace {
