@@ -27,6 +27,8 @@ TEST(XLColorDetectionTest, NearGrayAndItsTolerance)
         {191, 191, 197, 0, kXLVerdictColor, kXLVerdictColor},   // mean 193: tolerance 2
         {180, 185, 176, 1, kXLVerdictColor, kXLVerdictNearGray},
         {0, 0, 9, 0, kXLVerdictColor, kXLVerdictColor},     // mean 3: 9 lies beyond 3 + 5
+        {188, 191, 196, 1, kXLVerdictColor, kXLVerdictNearGray}, // mean 191.67: still tolerance 5
+        {189, 192, 196, 0, kXLVerdictColor, kXLVerdictColor},    // mean 192.33: tolerance 2
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.r) + "," + std::to_string(row.g) + "," + std::to_string(row.b));

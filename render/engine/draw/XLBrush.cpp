@@ -448,7 +448,7 @@ int XLSelectBrush(XLPDEV* pdev, int target, const POINTL* origin, BRUSHOBJ* brus
 {
     if (!pdev) return 0;
     // The second pass of a stamped page selects the same target.
-    const bool secondPass = target < 0;
+    const bool secondPass = target < 0 || target >= 254;
     if (target < 0) target = -target;
     else if (target >= 254) target = 256 - target;
     if (!brush) {

@@ -317,6 +317,45 @@ TEST_F(XLEscapeTest, MarkingDataAreKeptAsACopyAndAnsweredBack)
 }
 
 // Overrides take effect at the next session start, seen through the renderer's parameters.
+// PASSTHROUGH bytes reach the page as they stand: a rectangle fill of the device's own command
+// language, 300 by 150 units in the page's units of 600 an inch, shows as a black mark of that
+// size.
+TEST_F(XLEscapeTest, PassThroughBytesDrawTheirMark)
+{
+    m_sample.Manager().SetOptionString("PassThrough", "On");
+    plvrendertest::CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
+    XLPDEV* pdev = dc.Context();
+    ASSERT_NE(pdev, nullptr);
+    ASSERT_EQ(Query(dc, kXLEscPassThrough), 1);
+    plvrendertest::CSpoolJob job(m_sample.Printer(), "pass-through");
+    ASSERT_TRUE(OEMStartDoc(dc.Surface(), u"Pass-through", job.Id()));
+    ASSERT_TRUE(OEMStartPage(dc.Surface()));
+    ASSERT_EQ(XLEnsurePageStarted(pdev), 0);
+    const std::string command = "\x1B*p600x600Y\x1B*c300a150b0P";
+    Bytes in = {static_cast<BYTE>(command.size()), 0};
+    in.insert(in.end(), command.begin(), command.end());
+    EXPECT_EQ(Esc(dc, kXLEscPassThrough, in), static_cast<LONG>(command.size()));
+    // A count beyond the bytes given is refused and writes nothing.
+    Bytes tooShort = in;
+    tooShort[0] = static_cast<BYTE>(command.size() + 1);
+    EXPECT_EQ(Esc(dc, kXLEscPassThrough, tooShort), -1);
+    ASSERT_TRUE(OEMSendPage(dc.Surface()));
+    ASSERT_TRUE(OEMEndDoc(dc.Surface(), 0));
+    const std::string path = job.Path();
+    (void)job.Finish();
+    const plvrendertest::CRendering rendering = plvrendertest::RenderJob(path, 150);
+    ASSERT_TRUE(rendering.ok) << rendering.output;
+    ASSERT_EQ(rendering.pages.size(), 1u);
+    const plvrendertest::CRenderedPage& page = rendering.pages[0];
+    ASSERT_FALSE(page.blank);
+    // 300 by 150 units at 600 an inch: 75 by 37.5 pixels at 150 dpi, solid black.
+    EXPECT_NEAR(static_cast<double>(page.right - page.left + 1), 75, 2);
+    EXPECT_NEAR(static_cast<double>(page.bottom - page.top + 1), 37.5, 2);
+    EXPECT_NEAR(static_cast<double>(page.marked), 75.0 * 37.5, 75.0 * 37.5 * 0.08);
+    const unsigned char* centre = page.image.At((page.left + page.right) / 2, (page.top + page.bottom) / 2);
+    EXPECT_EQ(centre[0] + centre[1] + centre[2], 0);
+}
+
 TEST_F(XLEscapeTest, OverridesApplyAtTheSessionStartAndStayAfterTheGateCloses)
 {
     plvrendertest::CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
