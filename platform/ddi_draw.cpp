@@ -482,6 +482,19 @@ BOOL EngAlphaBlend(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, RECTL*, BLEN
     return FALSE;
 }
 
+BOOL EngBitBlt(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*, POINTL*, ULONG)
+{
+    ++g_fallbackCalls;
+    return FALSE;
+}
+
+BOOL EngStretchBltROP(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*, RECTL*,
+                      POINTL*, ULONG, BRUSHOBJ*, ULONG)
+{
+    ++g_fallbackCalls;
+    return FALSE;
+}
+
 ULONG PlvEngFallbackCalls()
 {
     return g_fallbackCalls;

@@ -202,7 +202,16 @@ BOOL EngTransparentBlt(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ
                        RECTL* sourceRect, ULONG transparentColor, ULONG reserved);
 BOOL EngAlphaBlend(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
                    RECTL* sourceRect, BLENDOBJ* blend);
-// Calls of the two above since the process started.
+// The engine's own bit-block transfers, which a driver hands back for the raster operations it
+// cannot express (those that need a mask surface). Like the two above they draw nothing on a
+// printer surface, answer FALSE and count their calls.
+struct COLORADJUSTMENT;
+BOOL EngBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
+               POINTL* sourceOrigin, POINTL* maskOrigin, BRUSHOBJ* brush, POINTL* brushOrigin, ULONG rop4);
+BOOL EngStretchBltROP(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
+                      COLORADJUSTMENT* adjustment, POINTL* halftoneOrigin, RECTL* targetRect, RECTL* sourceRect,
+                      POINTL* maskOrigin, ULONG mode, BRUSHOBJ* brush, ULONG rop4);
+// Calls of the four above since the process started.
 ULONG PlvEngFallbackCalls();
 
 // The engine's own line, parallelogram blit and gradient fill, which a driver hands back for

@@ -257,7 +257,7 @@ BOOL OEMCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlat
     if (source->iType != STYPE_BITMAP) return Traced("DrvCopyBits", EngEraseSurface(target, targetRect, 0xFFFFFFFF));
     RECTL sourceRect = SourceAt(sourcePoint, targetRect);
     return Traced("DrvCopyBits", XLDrvBitBlt(target, source, nullptr, clip, xlate, targetRect, &sourceRect, nullptr,
-                                             nullptr, nullptr, 0xCCCC, kXLBlitImage));
+                                             nullptr, nullptr, 0xCCCC, kXLBlitCopyBits));
 }
 
 BOOL OEMStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, void*, POINTL*,
@@ -266,7 +266,7 @@ BOOL OEMStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* cli
     (void)XLTraceIn("DrvStretchBlt");
     if (!target || !sourceRect) return Refuse("DrvStretchBlt");
     return Traced("DrvStretchBlt", XLDrvBitBlt(target, source, mask, clip, xlate, targetRect, sourceRect, maskPoint,
-                                               nullptr, nullptr, 0xCCCC, kXLBlitImage));
+                                               nullptr, nullptr, 0xCCCC, kXLBlitStretch));
 }
 
 BOOL OEMStretchBltROP(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, void*,
@@ -276,7 +276,7 @@ BOOL OEMStretchBltROP(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* 
     (void)XLTraceIn("DrvStretchBltROP");
     if (!target || !sourceRect) return Refuse("DrvStretchBltROP");
     return Traced("DrvStretchBltROP", XLDrvBitBlt(target, source, mask, clip, xlate, targetRect, sourceRect, maskPoint,
-                                                  brush, nullptr, rop4, kXLBlitImage));
+                                                  brush, nullptr, rop4, kXLBlitStretchRop));
 }
 
 BOOL OEMTransparentBlt(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,

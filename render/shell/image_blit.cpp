@@ -23,18 +23,14 @@
 namespace {
 
 constexpr DWORD kStateNoOutput = 0x200000;
+// The stretch mode the engine is asked to use for what it draws back.
+constexpr ULONG kStretchColorOnColor = 3;
 
 DWORD ParamValue(XLPDEV* pdev, WORD id)
 {
     XLParamInfo info{};
     if (!XLLookupParam(pdev, id, &info)) return 0;
     return static_cast<DWORD>(XLGetParam(pdev, id, info.type));
-}
-
-// Whether a ROP3 reads the source.
-bool UsesSource(BYTE rop3)
-{
-    return (((rop3 >> 2) ^ rop3) & 0x33) != 0;
 }
 
 // Whether a ROP3 reads the pattern.
@@ -67,21 +63,77 @@ RECTL Bounds(const RECTL& r)
                  std::max(r.top, r.bottom)};
 }
 
-// A ROP3 that reads no source: the brush (or the destination) over the rectangle.
-BOOL FillRectangle(XLPDEV* pdev, CLIPOBJ* clip, const RECTL& rect, BRUSHOBJ* brush, POINTL* origin, BYTE rop3)
+// The rectangle of a fill and its clip: a single clip rectangle that cuts the target is applied
+// to the rectangle itself, the page clipped to the whole page (a rectangle is exact where a clip
+// would cost a clip path); any other clip is selected for the target.
+bool FillClip(XLPDEV* pdev, CLIPOBJ* clip, const RECTL* sourceRect, RECTL* rect)
 {
-    if (rop3 == 0xAA) return TRUE;
-    const RECTL b = Bounds(rect);
-    if (b.left == b.right || b.top == b.bottom) return TRUE;
-    if (!XLSelectClip(pdev, clip, 0, &b, nullptr)) return FALSE;
-    const XLRopPair rops{rop3, rop3};
-    if (UsesPattern(rop3) && brush) {
-        if (!XLSelectBrush(pdev, kXLTargetBrush, origin, brush, &rops)) return FALSE;
-    } else if (!XLSelectBrush(pdev, kXLTargetBrush, origin, nullptr, &rops) || XLSetBrushGray(pdev, 0) != 0) {
-        return FALSE;
+    const RECTL b = *rect;
+    const bool sameSize = !sourceRect || (std::labs(sourceRect->right - sourceRect->left) == b.right - b.left &&
+                                          std::labs(sourceRect->bottom - sourceRect->top) == b.bottom - b.top);
+    if (sameSize && clip && clip->iDComplexity == DC_RECT) {
+        const RECTL& k = clip->rclBounds;
+        const bool inside = b.left >= k.left && b.top >= k.top && b.right <= k.right && b.bottom <= k.bottom;
+        if (!inside) {
+            if (XLSetClipToPage(pdev) != 0) return false;
+            *rect = RECTL{std::max(b.left, k.left), std::max(b.top, k.top), std::min(b.right, k.right),
+                          std::min(b.bottom, k.bottom)};
+            return true;
+        }
     }
-    if (XLSetNullPen(pdev) != 0) return FALSE;
+    return XLSelectClip(pdev, clip, 0, &b, nullptr) != 0;
+}
+
+bool Empty(const RECTL& r)
+{
+    return r.left >= r.right || r.top >= r.bottom;
+}
+
+// ROP4 0x0000 and 0xFFFF: the rectangle in black or white, whatever the brush.
+BOOL FillBlackOrWhite(XLPDEV* pdev, CLIPOBJ* clip, const RECTL& target, const RECTL* sourceRect, bool white)
+{
+    if (XLFlushImages(pdev, 1) != 0) return FALSE;
+    RECTL b = Bounds(target);
+    if (Empty(b)) return TRUE;
+    if (!FillClip(pdev, clip, sourceRect, &b)) return FALSE;
+    if (Empty(b)) return TRUE;
+    int failed = XLSetROP(pdev, 0xF0);
+    failed |= XLSetPaintTxMode(pdev, 0) | XLSetSourceTxMode(pdev, 0);
+    failed |= XLSetColorSpace(pdev, kXLColorGray) | XLSetBrushGray(pdev, white ? 255 : 0);
+    failed |= XLSetNullPen(pdev) | XLSetFillMode(pdev, 1);
+    if (failed) return FALSE;
     return XLRectangle(pdev, POINTL{b.left, b.top}, POINTL{b.right, b.bottom}) == 0 ? TRUE : FALSE;
+}
+
+// A ROP3 of pattern and destination only: the brush over the rectangle, drawn a second time with
+// the stamp's brush while the page's stamp draws.
+BOOL FillRectangle(XLPDEV* pdev, CLIPOBJ* clip, const RECTL& target, const RECTL* sourceRect, BRUSHOBJ* brush,
+                   POINTL* origin, BYTE rop3)
+{
+    if (XLFlushImages(pdev, 1) != 0) return FALSE;
+    RECTL b = Bounds(target);
+    if (Empty(b)) return TRUE;
+    if (!FillClip(pdev, clip, sourceRect, &b)) return FALSE;
+    if (Empty(b)) return TRUE;
+    const XLRopPair rops{rop3, rop3};
+    auto draw = [&](int target) {
+        if (!XLSelectBrush(pdev, target, origin, UsesPattern(rop3) ? brush : nullptr, &rops)) return false;
+        if (XLSetNullPen(pdev) != 0 || XLSetFillMode(pdev, 1) != 0) return false;
+        return XLRectangle(pdev, POINTL{b.left, b.top}, POINTL{b.right, b.bottom}) == 0;
+    };
+    if (!draw(kXLTargetBrush)) return FALSE;
+    if (XLIsStampActive(pdev) && XLGetStampMode(pdev) && !draw(256 - kXLTargetBrush)) return FALSE;
+    return TRUE;
+}
+
+// Whether a ROP4 is a fill of pattern and destination only (a mask surface makes 0xAAA0 and
+// 0xAAF0 real mask operations).
+bool IsPatternFill(ULONG rop4, bool mask)
+{
+    static constexpr WORD kFills[] = {0x0505, 0x0A0A, 0x0F0F, 0x5050, 0x5555, 0x5A5A, 0x5F5F,
+                                      0xA0A0, 0xA5A5, 0xAFAF, 0xF0F0, 0xF5F5, 0xFAFA};
+    if (std::find(std::begin(kFills), std::end(kFills), rop4) != std::end(kFills)) return true;
+    return !mask && (rop4 == 0xAAA0 || rop4 == 0xAAF0);
 }
 
 BOOL ImageBlit(XLPDEV* pdev, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL dst, RECTL src, BRUSHOBJ* brush,
@@ -127,8 +179,8 @@ BOOL ImageBlit(XLPDEV* pdev, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RE
 
 } // namespace
 
-BOOL XLDrvBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ*, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
-                 RECTL* sourceRect, POINTL*, BRUSHOBJ* brush, POINTL* brushOrigin, ULONG rop4, int)
+BOOL XLDrvBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
+                 RECTL* sourceRect, POINTL* maskOrigin, BRUSHOBJ* brush, POINTL* brushOrigin, ULONG rop4, int kind)
 {
     XLPDEV* pdev = XLContextFromSurface(target);
     if (!pdev || !targetRect) {
@@ -137,24 +189,37 @@ BOOL XLDrvBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ*, CLIPOBJ* clip, XLAT
     }
     if (pdev->stateFlags & kXLStatePageFailed) return FALSE;
     if (pdev->stateFlags & kStateNoOutput) return TRUE;
-    const BYTE rop3 = static_cast<BYTE>(rop4 & 0xFF);
-    // A ROP4 whose two halves differ draws through a mask surface, which this hook does not.
-    if (((rop4 >> 8) & 0xFF) != rop3) return FALSE;
     if (XLEnsurePageStarted(pdev) != 0) return FALSE;
-    if (!UsesSource(rop3)) {
-        if (XLFlushImages(pdev, 1) != 0) return FALSE;
-        return FillRectangle(pdev, clip, *targetRect, brush, brushOrigin, rop3);
+    rop4 &= 0xFFFF;
+    const BYTE rop3 = static_cast<BYTE>(rop4 & 0xFF);
+    if (rop4 == 0x0000 || rop4 == 0xFFFF) return FillBlackOrWhite(pdev, clip, *targetRect, sourceRect, rop4 == 0xFFFF);
+    if (IsPatternFill(rop4, mask != nullptr))
+        return FillRectangle(pdev, clip, *targetRect, sourceRect, brush, brushOrigin, rop3);
+    if (rop4 == 0xAAAA) return XLFlushImages(pdev, 1) == 0 ? TRUE : FALSE;
+    // The source only where a mask would let it through, and no mask: nothing reaches the page.
+    if (rop4 == 0xCCAA && !mask && brush) return TRUE;
+    if (((rop4 >> 8) & 0xFF) == rop3) {
+        if (!source || !sourceRect) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        // Only 24-bit pixels are colours as they stand; any other source needs its translation.
+        if (XLBitsPerPixel(source->iBitmapFormat) != 24 && !xlate) return FALSE;
+        if (XLColorConvPrepareBlit(XLColorConvOf(pdev), pdev->imageQueue, pdev, XLBitsPerPixel(source->iBitmapFormat),
+                                   kXLBlitImage, rop3, targetRect->right - targetRect->left,
+                                   targetRect->bottom - targetRect->top) != 0)
+            return FALSE;
+        if (!XLImageBatchOpen(pdev) && XLFlushImages(pdev, 1) != 0) return FALSE;
+        return ImageBlit(pdev, source, clip, xlate, *targetRect, *sourceRect, brush, brushOrigin, rop3);
     }
-    if (!source || !sourceRect) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (XLColorConvPrepareBlit(XLColorConvOf(pdev), pdev->imageQueue, pdev, XLBitsPerPixel(source->iBitmapFormat),
-                               kXLBlitImage, rop3, targetRect->right - targetRect->left,
-                               targetRect->bottom - targetRect->top) != 0)
-        return FALSE;
-    if (!XLImageBatchOpen(pdev) && XLFlushImages(pdev, 1) != 0) return FALSE;
-    return ImageBlit(pdev, source, clip, xlate, *targetRect, *sourceRect, brush, brushOrigin, rop3);
+    // A real mask operation: the engine breaks it into operations the hooks take.
+    if (XLFlushImages(pdev, 1) != 0) return FALSE;
+    if (kind == kXLBlitStretch || kind == kXLBlitStretchRop)
+        return EngStretchBltROP(target, source, mask, clip, xlate, nullptr, nullptr, targetRect, sourceRect, maskOrigin,
+                                kStretchColorOnColor, brush, rop4);
+    POINTL sourceOrigin = sourceRect ? POINTL{sourceRect->left, sourceRect->top} : POINTL{0, 0};
+    return EngBitBlt(target, source, mask, clip, xlate, targetRect, sourceRect ? &sourceOrigin : nullptr, maskOrigin,
+                     brush, brushOrigin, rop4);
 }
 
 BOOL XLMaskedBltByRops(SURFOBJ* target, SURFOBJ* source, SURFOBJ* copy, SURFOBJ* mask, CLIPOBJ* clip,

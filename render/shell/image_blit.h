@@ -9,14 +9,21 @@
 struct XLPDEV;
 struct XLRotationBuffer;
 
-// Call kinds of XLDrvBitBlt.
+// Call kinds of XLDrvBitBlt: the hook that called it, or a pass of XLMaskedBltByRops.
+inline constexpr int kXLBlitCopyBits = 0;
+inline constexpr int kXLBlitStretch = 1;
 inline constexpr int kXLBlitImage = 2;
+inline constexpr int kXLBlitStretchRop = 3;
 inline constexpr int kXLBlitMasked = 4;
 
-// The blit hook: chooses by the ROP4 (both bytes must be equal; another ROP4 answers FALSE),
-// writes the source's image (the masked path for black-and-white sources with the ROP3 0xB8
-// and 0xE2, downscaled when the settings ask), or fills the rectangle with the brush for a ROP3
-// that uses no source. TRUE on success.
+// The blit hook, by the ROP4: 0x0000 and 0xFFFF fill the rectangle black or white; an operation
+// of pattern and destination only fills it with the brush (a second time with the stamp's brush
+// while the stamp draws); 0xAAAA leaves the page and 0xCCAA without a mask draws nothing; equal
+// ROP3 halves write the source's image (the masked path for black-and-white sources with the
+// ROP3 0xB8 and 0xE2, downscaled when the settings ask); a real mask operation goes back to the
+// engine (EngStretchBltROP for the stretching kinds, else EngBitBlt) and its answer is the
+// hook's. A fill whose single clip rectangle cuts it is cut to that rectangle instead of being
+// clipped. TRUE on success.
 BOOL XLDrvBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
                  RECTL* sourceRect, POINTL* maskOrigin, BRUSHOBJ* brush, POINTL* brushOrigin, ULONG rop4, int kind);
 // With a white value: the mask with ROP4 0xEEEE, then the copy with 0x8888; without: the source

@@ -1,6 +1,7 @@
 #include "render/shell/image_blit.h"
 
 #include "render/engine/XLPDEV.h"
+#include "render/engine/global_memory.h"
 #include "render/engine/image/XLImage.h"
 #include "render/shell/transparent_blit.h"
 
@@ -27,6 +28,8 @@ TEST(XLColorDetectionTest, NearGrayAndItsTolerance)
         {191, 191, 197, 0, kXLVerdictColor, kXLVerdictColor},   // mean 193: tolerance 2
         {180, 185, 176, 1, kXLVerdictColor, kXLVerdictNearGray},
         {0, 0, 9, 0, kXLVerdictColor, kXLVerdictColor},     // mean 3: 9 lies beyond 3 + 5
+        {188, 191, 196, 1, kXLVerdictColor, kXLVerdictNearGray}, // mean 191.67: still tolerance 5
+        {189, 192, 196, 0, kXLVerdictColor, kXLVerdictColor},    // mean 192.33: tolerance 2
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.r) + "," + std::to_string(row.g) + "," + std::to_string(row.b));
@@ -35,6 +38,42 @@ TEST(XLColorDetectionTest, NearGrayAndItsTolerance)
         EXPECT_EQ(XLIsGrayImage24(pixel, 2, 1, 24, 1), row.exact);
         EXPECT_EQ(XLIsGrayImage24(pixel, 2, 1, 24, 2), row.tolerant);
     }
+}
+
+// A quarter turn clockwise of a 3 x 2 image at each depth it takes: pixel (x, y) goes to row x,
+// column 1 - y of the 2 x 3 result; the row stride of the source is kept, its padding dropped.
+TEST(XLRepackImagePixelsTest, TurnsEachDepthAndRefusesOthers)
+{
+    for (const ULONG bits : {8u, 16u, 24u, 32u}) {
+        SCOPED_TRACE(bits);
+        const DWORD step = bits / 8, stride = (3 * step + 3) & ~3u;
+        std::vector<BYTE> pixels(stride * 2, 0xEE);
+        // Each byte of a pixel names its column, its row and the byte: 0xYX then the byte index.
+        auto value = [&](DWORD x, DWORD y, DWORD k) { return static_cast<BYTE>((y << 6) | (x << 3) | k); };
+        for (DWORD y = 0; y < 2; ++y)
+            for (DWORD x = 0; x < 3; ++x)
+                for (DWORD k = 0; k < step; ++k) pixels[y * stride + x * step + k] = value(x, y, k);
+        XLRotationBuffer buffer{};
+        BYTE* out = nullptr;
+        ASSERT_EQ(XLRepackImagePixels(3, 2, stride, bits, pixels.data(), &out, &buffer), 0);
+        ASSERT_EQ(out, buffer.memory);
+        ASSERT_GE(buffer.capacity, 6 * step);
+        for (DWORD x = 0; x < 3; ++x)
+            for (DWORD y = 0; y < 2; ++y)
+                for (DWORD k = 0; k < step; ++k)
+                    EXPECT_EQ(out[(x * 2 + (1 - y)) * step + k], value(x, y, k)) << x << "," << y << "," << k;
+        // A second image in the same buffer: smaller images reuse it.
+        ASSERT_EQ(XLRepackImagePixels(1, 1, stride, bits, pixels.data(), &out, &buffer), 0);
+        EXPECT_EQ(out[0], value(0, 0, 0));
+        XLFreeBuffer(buffer.memory);
+    }
+    XLRotationBuffer buffer{};
+    BYTE* out = nullptr;
+    const BYTE pixels[16] = {};
+    for (const ULONG bits : {1u, 4u, 12u, 48u})
+        EXPECT_EQ(XLRepackImagePixels(3, 2, 4, bits, pixels, &out, &buffer), 1) << bits;
+    EXPECT_EQ(XLRepackImagePixels(3, 2, 4, 8, pixels, &out, nullptr), 1);
+    EXPECT_EQ(buffer.memory, nullptr);
 }
 
 // A palette of grays is gray without a look at the pixels; a palette with colours is as gray as

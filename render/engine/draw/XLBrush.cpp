@@ -448,6 +448,7 @@ int XLSelectBrush(XLPDEV* pdev, int target, const POINTL* origin, BRUSHOBJ* brus
 {
     if (!pdev) return 0;
     // The second pass of a stamped page selects the same target.
+    const bool secondPass = target < 0 || target >= 254;
     if (target < 0) target = -target;
     else if (target >= 254) target = 256 - target;
     if (!brush) {
@@ -468,6 +469,11 @@ int XLSelectBrush(XLPDEV* pdev, int target, const POINTL* origin, BRUSHOBJ* brus
         if (SetRopFor(pdev, target, pass == 1 ? 0xA0 : pass == 2 ? 0xFA : rops->foreground) != 0) return 0;
     }
     if (!realized) {
+        // The stamp draws a solid colour as its screen, laid transparently over what is there.
+        if (XLIsStampActive(pdev) && XLGetStampMode(pdev)) {
+            if (SetTransfer(pdev, 1) != 0) return 0;
+            return XLSelectStampBrush(pdev, target, brush, secondPass);
+        }
         if (SetTransfer(pdev, 0) != 0) return 0;
         return XLSelectSolidColor(pdev, brush->iSolidColor, target, false);
     }

@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -424,6 +426,70 @@ TEST_F(XLDrawTest, ScenesRenderAsDrawn)
             plvrendertest::CheckPage(page.image, expected, m_lastPath + ".diff" + std::to_string(i + 1) + ".png");
         EXPECT_TRUE(check.ok) << check.Describe();
     }
+}
+
+// The stamp pass draws a solid fill twice with the stamp's screen: first its pattern in black
+// ANDed onto the page, then the colour ORed into the same pixels, so the page shows the colour
+// in the screen and keeps what was there elsewhere. Without the stamp pass the
+// same fill is solid.
+TEST_F(XLDrawTest, StampPassDrawsTheFillAgainWithTheStampScreen)
+{
+    std::vector<BYTE> operators;
+    auto fill = [](SURFOBJ* s, double l, double t, double r, double b, CColor c) {
+        CPath p;
+        p.Rect(l, t, r, b);
+        CBrush brush(c);
+        EXPECT_TRUE(OEMFillPath(s, p.path, nullptr, brush.brush, nullptr, kCopyPen, FP_ALTERNATEMODE));
+    };
+    const std::vector<BYTE> job = Print("stamp-pass.prn", {[&](SURFOBJ* s, XLPDEV* pdev) {
+        fill(s, 600, 600, 1200, 1200, kRed);
+        pdev->stampPass = 1;
+        pdev->docSettings.stampModeA = 1;
+        pdev->docSettings.stampMode = 1;
+        ASSERT_EQ(XLIsStampActive(pdev), 1);
+        fill(s, 1500, 600, 2100, 1200, kRed);
+        pdev->stampPass = 0;
+        pdev->docSettings.stampModeA = 0;
+        pdev->docSettings.stampMode = 0;
+    }});
+    const CXLDecoded decoded = plvrendertest::DecodeJob(job);
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    const std::vector<BYTE> ops = plvrendertest::Operators(decoded);
+    // The stamped rectangle is written twice more: three rectangles in all.
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), BYTE{0xA0}), 3); // Rectangle
+
+    // At the printer's resolution: the plain fill is solid, the stamped one the 8 x 8 screen of
+    // rows BB BB EE EE (in some phase): red in its clear bits, which the pattern's first colour
+    // paints in each pass, white in the others.
+    constexpr unsigned kSide = 64;
+    plvrendertest::CRgbImage plain, stamped;
+    ASSERT_TRUE(plvrendertest::RenderPageRegion(m_lastPath, 1, kDeviceDpi, 800 + m_offset.x, 800 + m_offset.y, kSide,
+                                                kSide, &plain));
+    ASSERT_TRUE(plvrendertest::RenderPageRegion(m_lastPath, 1, kDeviceDpi, 1700 + m_offset.x, 800 + m_offset.y, kSide,
+                                                kSide, &stamped));
+    auto is = [](const unsigned char* p, CColor c) {
+        return std::abs(p[0] - c.r) <= 8 && std::abs(p[1] - c.g) <= 8 && std::abs(p[2] - c.b) <= 8;
+    };
+    unsigned long plainRed = 0;
+    for (unsigned y = 0; y < kSide; ++y)
+        for (unsigned x = 0; x < kSide; ++x) plainRed += is(plain.At(x, y), kRed);
+    EXPECT_EQ(plainRed, static_cast<unsigned long>(kSide) * kSide);
+    static constexpr BYTE kRows[8] = {0xBB, 0xBB, 0xEE, 0xEE, 0xBB, 0xBB, 0xEE, 0xEE};
+    constexpr CColor kWhite{255, 255, 255};
+    unsigned long best = static_cast<unsigned long>(kSide) * kSide;
+    for (unsigned py = 0; py < 8; ++py) {
+        for (unsigned px = 0; px < 8; ++px) {
+            unsigned long wrong = 0;
+            for (unsigned y = 0; y < kSide; ++y) {
+                for (unsigned x = 0; x < kSide; ++x) {
+                    const bool bit = (kRows[(y + py) % 8] >> (7 - (x + px) % 8)) & 1;
+                    wrong += !is(stamped.At(x, y), bit ? kWhite : kRed);
+                }
+            }
+            best = std::min(best, wrong);
+        }
+    }
+    EXPECT_EQ(best, 0u);
 }
 
 // The page check tells a blank page and a page moved by 3 mm from the page it should be.

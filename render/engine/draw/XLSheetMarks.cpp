@@ -97,6 +97,13 @@ int XLDrawCellBorders(XLPDEV* pdev, DWORD count)
     if (!pdev) return -1;
     XLLayoutState layout{};
     if (XLGetLayoutState(pdev, &layout) != 0) return -1;
+    return XLDrawCellBordersOf(pdev, &layout, count);
+}
+
+int XLDrawCellBordersOf(XLPDEV* pdev, const XLLayoutState* sheet, DWORD count)
+{
+    if (!pdev || !sheet) return -1;
+    const XLLayoutState& layout = *sheet;
     CSheetFrame frame(pdev);
     const double wx = LineWidth(layout.resolutionX), wy = LineWidth(layout.resolutionY);
     const LONG ix = Inset(wx), iy = Inset(wy);
@@ -123,6 +130,13 @@ int XLDrawSheetMarks(XLPDEV* pdev)
     if (!pdev) return -1;
     XLLayoutState layout{};
     if (XLGetLayoutState(pdev, &layout) != 0) return -1;
+    return XLDrawSheetMarksOf(pdev, &layout);
+}
+
+int XLDrawSheetMarksOf(XLPDEV* pdev, const XLLayoutState* sheet)
+{
+    if (!pdev || !sheet) return -1;
+    const XLLayoutState& layout = *sheet;
     CSheetFrame frame(pdev);
     LONG W = XLGetLayoutOffsetI(&layout, layout.sheetWidth, 1);
     LONG H = XLGetLayoutOffsetI(&layout, layout.sheetHeight, 0);

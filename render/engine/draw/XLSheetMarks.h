@@ -22,6 +22,10 @@ int XLDrawLine(XLPDEV* pdev, LONG x1, LONG y1, LONG x2, LONG y2);
 int XLDrawCellBorders(XLPDEV* pdev, DWORD count);
 // The corner marks and the marks at the centre of each edge of the sheet, dashed.
 int XLDrawSheetMarks(XLPDEV* pdev);
+// The same for the sheet of `layout` (the job layer's, of any number of cells) instead of the
+// context's current one; -1 without a layout.
+int XLDrawCellBordersOf(XLPDEV* pdev, const XLLayoutState* layout, DWORD count);
+int XLDrawSheetMarksOf(XLPDEV* pdev, const XLLayoutState* layout);
 // The placement matrix of one cell: the cell matrix between two vertical flips (about h1, then
 // h2) and moved by (dx, dy). 0.
 int XLBuildCellMatrix(const XLMatrix* cell, XLMatrix* out, float h2, float dx, float dy, float h1);

@@ -8,8 +8,10 @@
 #include "render/shell/oem_bridges.h"
 #include "render/shell/oem_hooks.h"
 
+#include "render/testhelpers/ddd_bytes.h"
 #include "render/testhelpers/interpreter.h"
 #include "render/testhelpers/job_runner.h"
+#include "render/testhelpers/page_check.h"
 #include "render/testhelpers/pclxl_decoder.h"
 
 #include "framework/ddm/testhelpers/ddm_models.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <utility>
 #include <string>
@@ -184,6 +187,77 @@ TEST_F(XLSheetMarksTest, SheetMarksStandAtTheCornersAndEdgeCentres)
     EXPECT_GE(page.bottom + 3, page.height);
 }
 
+// The picture of lines given in 600-dpi pixels at a quarter of that, each line dashed 40 on and
+// 10 off from its start when `dashed`.
+void DrawReference(plvrendertest::CRgbImage* picture, const std::vector<CLine>& lines, bool dashed)
+{
+    for (const CLine& line : lines) {
+        const LONG dx = line.x2 > line.x1 ? 1 : line.x2 < line.x1 ? -1 : 0;
+        const LONG dy = line.y2 > line.y1 ? 1 : line.y2 < line.y1 ? -1 : 0;
+        const LONG length = std::max(std::abs(line.x2 - line.x1), std::abs(line.y2 - line.y1));
+        for (LONG step = 0; step <= length; ++step) {
+            if (dashed && step % 50 >= 40) continue;
+            const LONG x = (line.x1 + dx * step) / 4, y = (line.y1 + dy * step) / 4;
+            if (x < 0 || y < 0 || x >= static_cast<LONG>(picture->width) || y >= static_cast<LONG>(picture->height))
+                continue;
+            unsigned char* pixel = picture->At(static_cast<unsigned>(x), static_cast<unsigned>(y));
+            pixel[0] = pixel[1] = pixel[2] = 0;
+        }
+    }
+}
+
+// A sheet of several cells: each cell gets its border and the sheet its marks, as the layout
+// places them, and the interpreter shows exactly those lines.
+TEST_F(XLSheetMarksTest, BordersAndMarksOfASheetOfSeveralCells)
+{
+    constexpr DWORD kCells = 2;
+    std::vector<CLine> borders;
+    const std::vector<BYTE> job = Print("several-cells", [&](XLPDEV* pdev) {
+        XLLayoutState layout = m_layout;
+        layout.cells = layout.cellsUsed = kCells;
+        for (DWORD i = 0; i < kCells; ++i) {
+            XLCellPlacement cell{};
+            ASSERT_EQ(XLComputeCellMatrixEx(&cell, 0, &layout, i, kCells), 0) << i;
+            const LONG l = cell.left + 2, t = cell.top + 2, r = cell.right - 2, b = cell.bottom - 2;
+            borders.insert(borders.end(), {{l, t, l, b}, {l, b, r, b}, {r, b, r, t}, {r, t, l, t}});
+        }
+        EXPECT_EQ(XLDrawCellBordersOf(pdev, &layout, kCells), 0);
+        EXPECT_EQ(XLDrawSheetMarksOf(pdev, &layout), 0);
+        EXPECT_EQ(XLDrawCellBordersOf(pdev, nullptr, kCells), -1);
+    });
+    const CXLDecoded decoded = plvrendertest::DecodeJob(job);
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    std::vector<double> widths;
+    std::vector<CLine> lines;
+    Lines(decoded, &widths, &lines);
+    const LONG W = static_cast<LONG>(static_cast<long long>(m_layout.sheetWidth) * 600 / 254);
+    const LONG H = static_cast<LONG>(static_cast<long long>(m_layout.sheetHeight) * 600 / 254);
+    const LONG g = 100 * 600 / 254, h = g, v = 2, w = 2, d = H - w, R = W - v;
+    const std::vector<CLine> marks = {
+        {v, d, v + g, d},     {v, d, v, d - h},     {v, w, v + g, w},     {v, w, v, w + h},
+        {R, d, R - g, d},     {R, d, R, d - h},     {R, w, R - g, w},     {R, w, R, w + h},
+        {W / 2 - g / 2, d, W / 2 + g / 2, d},      {W / 2 - g / 2, w, W / 2 + g / 2, w},
+        {v, H / 2 + h / 2, v, H / 2 - h / 2},      {R, H / 2 + h / 2, R, H / 2 - h / 2},
+    };
+    // The borders of both cells, then the marks.
+    ASSERT_GE(lines.size(), borders.size() + marks.size());
+    const auto first = lines.end() - static_cast<std::ptrdiff_t>(borders.size() + marks.size());
+    EXPECT_EQ(std::vector<CLine>(first, first + static_cast<std::ptrdiff_t>(borders.size())), borders);
+    EXPECT_EQ(std::vector<CLine>(first + static_cast<std::ptrdiff_t>(borders.size()),
+                                 first + static_cast<std::ptrdiff_t>(borders.size() + marks.size())),
+              marks);
+
+    const plvrendertest::CRendering rendering = plvrendertest::RenderJob(m_path, 150);
+    ASSERT_TRUE(rendering.ok) << rendering.output;
+    ASSERT_EQ(rendering.pages.size(), 1u);
+    const plvrendertest::CRenderedPage& page = rendering.pages[0];
+    plvrendertest::CRgbImage expected(page.width, page.height);
+    DrawReference(&expected, borders, false);
+    DrawReference(&expected, marks, true);
+    const plvrendertest::CPageCheck check = plvrendertest::CheckPage(page.image, expected, m_path + ".diff.png");
+    EXPECT_TRUE(check.ok) << check.Describe();
+}
+
 TEST(XLCellMatrixTest, BuildsThePlacementBetweenTwoFlips)
 {
     const XLMatrix cell{2, 0, 0, 2, 10, 20};
@@ -220,27 +294,108 @@ TEST_F(XLSheetMarksTest, ScaledLayoutAndPaperTypeChecks)
     EXPECT_EQ(placement.lastColumn, 1);
     EXPECT_FLOAT_EQ(placement.offsetX, 1000.0f * 600 / 254);
 
-    // The bypass tray refuses a sheet without a paper type; a source of another kind asks the
-    // device data, whose entries older than revision 0x200 allow everything.
-    const XLLayoutPaper untyped{0, 2100, 2970}, typed{3, 2100, 2970};
+    // The bypass tray and source kind 7 refuse a sheet without a paper type.
+    const XLLayoutPaper untyped{0, 2100, 2970};
     EXPECT_EQ(XLCheckBypassPaperType(pdev, &untyped, kXLSourceBypass), 0);
     EXPECT_EQ(XLCheckBypassPaperType(pdev, &untyped, kXLSourceKind7), 0);
-    const DWORD revision = pdev->deviceData->keys.revision;
-    pdev->deviceData->keys.revision = 0x1FF;
-    for (WORD value : {1, 2, 3, 7, 15, 258, 999}) {
-        EXPECT_EQ(XLTrayHasFlag(pdev, value, kXLTablePaperSources), 1) << value;
-        EXPECT_EQ(XLTrayHasFlag(pdev, value, kXLTableMediaTypes), 1) << value;
+}
+
+// Device data of the tests' own: the bypass tray (4), source 7 and media type 5 marked not
+// allowed, source 1 and media type 2 allowed, at the revision that keeps the entries' flags
+// (0x200) and at the one before it (0x1FF), whose entries have none.
+XLDeviceData* DeviceDataFixture(uint32_t revision)
+{
+    using plvrendertest::Bytes;
+    plvrendertest::CFixture f;
+    f.revision = revision;
+    f.nodes = {{17, 1, false, plvrendertest::RangeBody(2100, 2100, 2970, 2970)}};
+    auto value = [&](int type, uint16_t key, const char* name, uint8_t flag) {
+        Bytes body;
+        plvrendertest::PutText(body, plvrendertest::Complemented(name));
+        plvrendertest::Put16(body, 1); // range
+        plvrendertest::Put16(body, 0); // attribute
+        for (int list = 0; list < 2; ++list) {
+            plvrendertest::Put32(body, 0);
+            plvrendertest::Put16(body, 0);
+        }
+        if (revision >= 0x200) plvrendertest::Put8(body, flag);
+        f.nodes.push_back({type, key, false, body});
+    };
+    value(kXLDddNodeValueA, 1, "Tray 1", 1);
+    value(kXLDddNodeValueA, kXLSourceBypass, "Bypass Tray", 0);
+    value(kXLDddNodeValueA, kXLSourceKind7, "Source 7", 0);
+    value(kXLDddNodeValueB, 2, "Plain", 1);
+    value(kXLDddNodeValueB, 5, "Transparency", 0);
+    Bytes ddd, cdd;
+    f.Build(ddd, cdd);
+    auto* data = new XLDeviceData{};
+    if (XLOpenDeviceDataBytes(ddd, cdd, u"FIXTURE.DDD", &data->keys, &data->values) != kXLDddOk) {
+        delete data;
+        return nullptr;
     }
-    EXPECT_EQ(XLCheckBypassPaperType(pdev, &typed, 3), 1);
-    pdev->deviceData->keys.revision = revision;
-    // A bypass paper type that the description does not allow with the current settings.
-    m_sample.Manager().SetOptionString("BypassPaperType", "OHP");
-    char option[32] = {};
-    ASSERT_TRUE(OemGetCurrentOption(pdev->pluginPdev, "BypassPaperType", sizeof option, option));
-    EXPECT_EQ(XLCheckBypassPaperType(pdev, &typed, kXLSourceBypass),
-              OemIsBypassPaperTypeAllowed(pdev->pluginPdev, option) && XLTrayHasFlag(pdev, 4, kXLTablePaperSources)
-                  ? 1
-                  : 0);
+    return data;
+}
+
+TEST_F(XLSheetMarksTest, DeviceDataRevisionAndBypassPaperType)
+{
+    plvrendertest::CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
+    XLPDEV* pdev = dc.Context();
+    ASSERT_NE(pdev, nullptr);
+    // The sheet's media type, which the check asks the device data about, is none of the
+    // fixture's refused ones.
+    const UINT_PTR media = XLGetEffectiveParam(pdev, 266, kXLTypeUShort, 2);
+    ASSERT_NE(media, 5u);
+    XLDeviceData* const own = pdev->deviceData;
+    struct CRow
+    {
+        uint32_t revision;
+        WORD value, key;
+        int allowed;
+    };
+    const CRow rows[] = {
+        {0x200, 1, kXLTablePaperSources, 1}, {0x200, kXLSourceBypass, kXLTablePaperSources, 0},
+        {0x200, kXLSourceKind7, kXLTablePaperSources, 0}, {0x200, 9, kXLTablePaperSources, 1},
+        {0x200, 2, kXLTableMediaTypes, 1},   {0x200, 5, kXLTableMediaTypes, 0},
+        {0x200, 5, kXLTablePaperSources, 1}, // a media type's key in the other table
+        {0x1FF, 1, kXLTablePaperSources, 1}, {0x1FF, kXLSourceBypass, kXLTablePaperSources, 1},
+        {0x1FF, kXLSourceKind7, kXLTablePaperSources, 1}, {0x1FF, 9, kXLTablePaperSources, 1},
+        {0x1FF, 2, kXLTableMediaTypes, 1},   {0x1FF, 5, kXLTableMediaTypes, 1},
+    };
+    // The paper type a bypass sheet may take: the model sends those the duplex unit takes.
+    struct CBypass
+    {
+        uint32_t revision;
+        const char* paperType;
+        WORD source;
+        int allowed;
+    };
+    const CBypass bypass[] = {
+        {0x1FF, "Plain", kXLSourceBypass, 1}, {0x1FF, "Thick1", kXLSourceBypass, 1},
+        {0x1FF, "OHP", kXLSourceBypass, 0},   {0x1FF, "Envelope", kXLSourceBypass, 0},
+        {0x200, "Plain", kXLSourceBypass, 0}, // the tray itself is refused
+        {0x1FF, "OHP", kXLSourceKind7, 1},    {0x200, "OHP", kXLSourceKind7, 0},
+        {0x200, "OHP", 1, 1},
+    };
+    const XLLayoutPaper typed{3, 2100, 2970};
+    for (const uint32_t revision : {0x200u, 0x1FFu}) {
+        SCOPED_TRACE(revision);
+        XLDeviceData* fixture = DeviceDataFixture(revision);
+        ASSERT_NE(fixture, nullptr);
+        pdev->deviceData = fixture;
+        EXPECT_EQ(fixture->keys.revision, revision);
+        for (const CRow& row : rows) {
+            if (row.revision != revision) continue;
+            EXPECT_EQ(XLTrayHasFlag(pdev, row.value, row.key), row.allowed) << row.value << " in " << row.key;
+        }
+        for (const CBypass& row : bypass) {
+            if (row.revision != revision) continue;
+            m_sample.Manager().SetOptionString("BypassPaperType", row.paperType);
+            EXPECT_EQ(XLCheckBypassPaperType(pdev, &typed, row.source), row.allowed)
+                << row.paperType << " from " << row.source;
+        }
+        pdev->deviceData = own;
+        XLFreeDeviceData(fixture);
+    }
 }
 
 } // namespace

@@ -317,6 +317,45 @@ TEST_F(XLEscapeTest, MarkingDataAreKeptAsACopyAndAnsweredBack)
 }
 
 // Overrides take effect at the next session start, seen through the renderer's parameters.
+// PASSTHROUGH bytes reach the page as they stand: a rectangle fill of the device's own command
+// language, 300 by 150 units in the page's units of 600 an inch, shows as a black mark of that
+// size.
+TEST_F(XLEscapeTest, PassThroughBytesDrawTheirMark)
+{
+    m_sample.Manager().SetOptionString("PassThrough", "On");
+    plvrendertest::CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
+    XLPDEV* pdev = dc.Context();
+    ASSERT_NE(pdev, nullptr);
+    ASSERT_EQ(Query(dc, kXLEscPassThrough), 1);
+    plvrendertest::CSpoolJob job(m_sample.Printer(), "pass-through");
+    ASSERT_TRUE(OEMStartDoc(dc.Surface(), u"Pass-through", job.Id()));
+    ASSERT_TRUE(OEMStartPage(dc.Surface()));
+    ASSERT_EQ(XLEnsurePageStarted(pdev), 0);
+    const std::string command = "\x1B*p600x600Y\x1B*c300a150b0P";
+    Bytes in = {static_cast<BYTE>(command.size()), 0};
+    in.insert(in.end(), command.begin(), command.end());
+    EXPECT_EQ(Esc(dc, kXLEscPassThrough, in), static_cast<LONG>(command.size()));
+    // A count beyond the bytes given is refused and writes nothing.
+    Bytes tooShort = in;
+    tooShort[0] = static_cast<BYTE>(command.size() + 1);
+    EXPECT_EQ(Esc(dc, kXLEscPassThrough, tooShort), -1);
+    ASSERT_TRUE(OEMSendPage(dc.Surface()));
+    ASSERT_TRUE(OEMEndDoc(dc.Surface(), 0));
+    const std::string path = job.Path();
+    (void)job.Finish();
+    const plvrendertest::CRendering rendering = plvrendertest::RenderJob(path, 150);
+    ASSERT_TRUE(rendering.ok) << rendering.output;
+    ASSERT_EQ(rendering.pages.size(), 1u);
+    const plvrendertest::CRenderedPage& page = rendering.pages[0];
+    ASSERT_FALSE(page.blank);
+    // 300 by 150 units at 600 an inch: 75 by 37.5 pixels at 150 dpi, solid black.
+    EXPECT_NEAR(static_cast<double>(page.right - page.left + 1), 75, 2);
+    EXPECT_NEAR(static_cast<double>(page.bottom - page.top + 1), 37.5, 2);
+    EXPECT_NEAR(static_cast<double>(page.marked), 75.0 * 37.5, 75.0 * 37.5 * 0.08);
+    const unsigned char* centre = page.image.At((page.left + page.right) / 2, (page.top + page.bottom) / 2);
+    EXPECT_EQ(centre[0] + centre[1] + centre[2], 0);
+}
+
 TEST_F(XLEscapeTest, OverridesApplyAtTheSessionStartAndStayAfterTheGateCloses)
 {
     plvrendertest::CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
@@ -624,6 +663,61 @@ TEST_F(XLEscapeTest, DocumentEventCodesAnswerTheirSizes)
     EXPECT_EQ(Esc(dc, kXLKvlDisableFormFile, U32(1)), 1);
     EXPECT_EQ(pdev->docSettings.formFileDisabled, 1u);
     EXPECT_EQ(Esc(dc, kXLKvlDisableFormFile, Bytes{1}), -1);
+}
+
+// The user identifier of the header and footer follows the model's account settings: the
+// account's user name replaces the one handed over where the configuration in effect asks for it.
+TEST_F(XLEscapeTest, HeaderFooterUserIdFollowsTheAccountSettings)
+{
+    constexpr size_t kUserId = 144;
+    auto wide = [](const std::string& text, BYTE* at) {
+        for (size_t i = 0; i < text.size(); ++i) at[2 * i] = static_cast<BYTE>(text[i]);
+    };
+    struct CRow
+    {
+        const char* name;
+        const char* configuration;
+        const char* first;  // the first configuration prints the account's name
+        const char* second; // the second does
+        const char* account;
+        const char* kind2;
+        bool deviceData; // the device data announce the account capability
+        const char* expected;
+    };
+    const CRow rows[] = {
+        {"first configuration asks", "First", "On", "Off", "acct-9", "0", true, "acct-9"},
+        {"first configuration does not", "First", "Off", "On", "acct-9", "0", true, "typed"},
+        {"second configuration asks", "Second", "Off", "On", "acct-9", "0", true, "acct-9"},
+        {"second configuration does not", "Second", "On", "Off", "acct-9", "0", true, "typed"},
+        {"second by its name kind, no name to take", "Second", "Off", "Off", "acct-9", "7", true, "typed"},
+        {"an empty account name keeps the input", "First", "On", "On", "", "0", true, "typed"},
+        {"without the capability no account name", "First", "On", "On", "acct-9", "0", false, "typed"},
+        {"without it the second neither", "Second", "On", "On", "acct-9", "7", false, "typed"},
+    };
+    for (const CRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_sample.Manager().SetOptionString("AccountConfiguration", row.configuration);
+        m_sample.Manager().SetOptionString("PrintAccountUserName", row.first);
+        m_sample.Manager().SetOptionString("PrintAccountUserName2", row.second);
+        m_sample.Manager().SetOptionString("AccountUserName", row.account);
+        m_sample.Manager().SetOptionString("UserNameKind2", row.kind2);
+        plvrendertest::CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
+        XLPDEV* pdev = dc.Context();
+        ASSERT_NE(pdev, nullptr);
+        XLDeviceData* data = pdev->deviceData;
+        if (!row.deviceData) pdev->deviceData = nullptr;
+        Bytes set(768, 0), hf(768, 0);
+        wide("typed", set.data() + kUserId);
+        const LONG answer = Esc(dc, kXLKvlSetHeaderFooter, set);
+        pdev->deviceData = data;
+        ASSERT_EQ(answer, 1);
+        for (SHORT& v : pdev->docSettings.optionalValues) v = 1;
+        ASSERT_EQ(Esc(dc, kXLKvlGetHeaderFooter, {}, &hf), 1);
+        // The identifier's slot: 32 characters and the terminator.
+        Bytes expected(66, 0);
+        wide(row.expected, expected.data());
+        EXPECT_EQ(Bytes(hf.begin() + kUserId, hf.begin() + kUserId + 66), expected);
+    }
 }
 
 } // namespace

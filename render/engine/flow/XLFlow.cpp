@@ -317,13 +317,19 @@ int XLFreeJobStream(XLPDEV* pdev)
     return 0;
 }
 
+// During the stamp pass the stamp draws when the document chose a stamp kind; outside it the
+// context's own stamp flag says so.
 int XLIsStampActive(XLPDEV* pdev)
 {
     if (!pdev) return 0;
-    return pdev->stampPass ? 0 : (pdev->stampFlag ? 1 : 0);
+    if (pdev->stampPass) return pdev->docSettings.stampModeA || pdev->docSettings.stampModeB ? 1 : 0;
+    return pdev->stampFlag ? 1 : 0;
 }
 
-int XLGetStampMode(XLPDEV*)
+// The document's stamp mode while the stamp pass draws a stamp; 0 otherwise, so that only the
+// stamp pass draws a second time in the stamp's way.
+int XLGetStampMode(XLPDEV* pdev)
 {
-    return 0;
+    if (!pdev || !pdev->stampPass || !XLIsStampActive(pdev)) return 0;
+    return static_cast<int>(pdev->docSettings.stampMode);
 }

@@ -762,6 +762,95 @@ TEST_F(XLImageTest, TransparentBlitsAndAlphaBlends)
     EXPECT_TRUE(plvrendertest::CheckPage(rendering.pages[7].image, expected, "").ok);
 }
 
+// The blit hook by its ROP4, one page a case over a blue band: what it answers, what the page
+// shows and whether the operation went back to the engine.
+TEST_F(XLImageTest, BlitsByTheirRasterOperation)
+{
+    const CColor blue{20, 60, 200}, red{220, 30, 40};
+    const RECTL box{700, 700, 1300, 1300};
+    CSource indexed(BMF_8BPP, 16, 16, true);
+    CSource maskBits(BMF_1BPP, 16, 16, true);
+    auto band = [&](double x, double y) -> std::optional<CColor> {
+        if (x >= 500 && x < 1500 && y >= 900 && y < 1100) return blue;
+        return std::nullopt;
+    };
+    auto inBox = [&](double x, double y) { return x >= box.left && x < box.right && y >= box.top && y < box.bottom; };
+    auto over = [&](std::function<CColor(CColor)> op) {
+        return CShape([&, op](double x, double y) -> std::optional<CColor> {
+            const CColor under = band(x, y).value_or(CColor{255, 255, 255});
+            if (inBox(x, y)) return op(under);
+            return band(x, y);
+        });
+    };
+    auto bitAnd = [](CColor a, CColor b) {
+        return CColor{static_cast<unsigned char>(a.r & b.r), static_cast<unsigned char>(a.g & b.g),
+                      static_cast<unsigned char>(a.b & b.b)};
+    };
+    struct CCase
+    {
+        std::string name;
+        ULONG rop4;
+        bool brush, source, mask, rectClip;
+        RECTL target;
+        BOOL answer;
+        ULONG fallbacks;
+        CShape shape;
+    };
+    const std::vector<CCase> cases = {
+        {"0xFFFF cut by a rectangular clip", 0xFFFF, true, false, false, true, RECTL{400, 800, 1600, 1200}, TRUE, 0,
+         [&](double x, double y) -> std::optional<CColor> {
+             if (x >= 800 && x < 1200 && y >= 850 && y < 1150) return std::nullopt; // white
+             return band(x, y);
+         }},
+        {"0x0000 black", 0x0000, true, false, false, false, box, TRUE, 0, over([](CColor) { return CColor{0, 0, 0}; })},
+        {"0xAAAA leaves the page", 0xAAAA, true, false, false, false, box, TRUE, 0, band},
+        {"0xCCCC from 8 bits without translation", 0xCCCC, false, true, false, false, box, FALSE, 0, band},
+        {"0xF0F0 pattern copy", 0xF0F0, true, false, false, false, box, TRUE, 0, over([&](CColor) { return red; })},
+        {"0x5555 destination inverted", 0x5555, false, false, false, false, box, TRUE, 0,
+         over([](CColor c) {
+             return CColor{static_cast<unsigned char>(255 - c.r), static_cast<unsigned char>(255 - c.g),
+                           static_cast<unsigned char>(255 - c.b)};
+         })},
+        {"0xA0A0 pattern and destination", 0xA0A0, true, false, false, false, box, TRUE, 0,
+         over([&](CColor c) { return bitAnd(c, red); })},
+        {"0xAAF0 without a mask: the pattern", 0xAAF0, true, false, false, false, box, TRUE, 0,
+         over([&](CColor) { return red; })},
+        {"0xCCAA without a mask", 0xCCAA, true, true, false, false, box, TRUE, 0, band},
+        {"0xCCAA with a mask goes to the engine", 0xCCAA, true, true, true, false, box, FALSE, 1, band},
+        {"0xAAF0 with a mask goes to the engine", 0xAAF0, true, false, true, false, box, FALSE, 1, band},
+    };
+    std::vector<CDraw> pages;
+    std::vector<CShape> shapes;
+    std::vector<std::string> names;
+    for (const CCase& c : cases) {
+        pages.push_back([&](SURFOBJ* s, XLPDEV*) {
+            SCOPED_TRACE(c.name);
+            BRUSHOBJ* bandBrush = PlvBrushCreateSolid(CSource::Device(blue));
+            RECTL bandRect{500, 900, 1500, 1100};
+            EXPECT_TRUE(OEMBitBlt(s, nullptr, nullptr, nullptr, nullptr, &bandRect, nullptr, nullptr, bandBrush, nullptr,
+                                  0xF0F0));
+            PlvBrushDelete(bandBrush);
+            BRUSHOBJ* brush = c.brush ? PlvBrushCreateSolid(CSource::Device(red)) : nullptr;
+            CLIPOBJ* clip = EngCreateClip();
+            if (c.rectClip) PlvClipSetRectangle(clip, RECTL{800, 850, 1200, 1150});
+            RECTL target = c.target;
+            POINTL from{0, 0};
+            const ULONG before = PlvEngFallbackCalls();
+            EXPECT_EQ(OEMBitBlt(s, c.source ? indexed.surface : nullptr, c.mask ? maskBits.surface : nullptr,
+                                c.rectClip ? clip : nullptr, nullptr, &target, c.source ? &from : nullptr,
+                                c.mask ? &from : nullptr, brush, nullptr, c.rop4),
+                      c.answer);
+            EXPECT_EQ(PlvEngFallbackCalls() - before, c.fallbacks);
+            EngDeleteClip(clip);
+            PlvBrushDelete(brush);
+        });
+        shapes.push_back(c.shape);
+        names.push_back(c.name);
+    }
+    ASSERT_TRUE(plvrendertest::DecodeJob(Print("rop4.prn", pages, 1)).ok);
+    ExpectPages(shapes, names);
+}
+
 TEST(XLColorCensusTest, ListsDistinctColoursUntilFull)
 {
     DWORD colors[4] = {};
