@@ -312,7 +312,8 @@ BOOL PlvClipSetRectangles(CLIPOBJ* clip, const RECTL* rects, ULONG count)
         return FALSE;
     }
     RECTL bounds = rects[0];
-    auto fix = [](LONG v) { return static_cast<FIX>(std::clamp<LONG>(v, -(1 << 27), 1 << 27) * 16); };
+    // Held within what 28.4 fixed point holds.
+    auto fix = [](LONG v) { return static_cast<FIX>(std::clamp<LONG>(v, -(1 << 26), 1 << 26) * 16); };
     for (const RECTL& r : copy) {
         const POINTFIX corners[3] = {{fix(r.right), fix(r.top)}, {fix(r.right), fix(r.bottom)}, {fix(r.left), fix(r.bottom)}};
         if (!PATHOBJ_bMoveTo(path, POINTFIX{fix(r.left), fix(r.top)}) || !PATHOBJ_bPolyLineTo(path, corners, 3) ||

@@ -58,8 +58,9 @@ BOOL PtInRegion(HRGN region, int x, int y);
 // holds them, 0 otherwise.
 DWORD GetRegionData(HRGN region, DWORD size, RGNDATA* data);
 // The DC's clip combined with the region (device pixels) by the mode; a null region with
-// RGN_COPY removes the clip. Where the DC has no clip its whole device area (HORZRES by VERTRES)
-// stands for it. A clip path within the clip stays a path where the region only narrows it
+// RGN_COPY removes the clip. RGN_COPY, and RGN_AND on a DC without a clip, make the region the
+// clip; for RGN_OR, RGN_XOR and RGN_DIFF the whole device area (HORZRES by VERTRES) stands for a
+// missing clip. A clip path within the clip stays a path where the region only narrows it
 // (RGN_AND); the other modes turn it into pixels first. Answers the new clip's complexity.
 int ExtSelectClipRgn(HDC dc, HRGN region, int mode);
 int SelectClipRgn(HDC dc, HRGN region);
