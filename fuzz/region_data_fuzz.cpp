@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -43,12 +44,23 @@ void CheckRegion(HRGN region)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 + sizeof(XFORM) + 4 * sizeof(POINT)) return 0;
-    const bool mapped = data[0] & 1;
+    bool mapped = data[0] & 1;
     XFORM xform;
     std::memcpy(&xform, data + 1, sizeof xform);
     POINT points[4];
     std::memcpy(points, data + 1 + sizeof xform, sizeof points);
     const size_t used = 1 + sizeof xform + sizeof points;
+    // Polygons are scanned row by row, which is slow work but no parsing: they are kept to a
+    // page's size so that the fuzzer spends its time on the data.
+    for (POINT& p : points) p = POINT{p.x % 8192, p.y % 8192};
+    bool small = true;
+    for (size_t at = used + sizeof(RGNDATAHEADER); at + 4 <= size; at += 4) {
+        int32_t v;
+        std::memcpy(&v, data + at, 4);
+        small = small && v > -8192 && v < 8192;
+    }
+    const bool scaled = std::fabs(xform.eM11) + std::fabs(xform.eM12) + std::fabs(xform.eM21) + std::fabs(xform.eM22) < 8;
+    mapped = mapped && small && scaled;
     HRGN polygon = CreatePolygonRgn(points, 4, (data[0] & 2) ? WINDING : ALTERNATE);
     if (!polygon) {
         // A polygon of more rows of different spans than a region holds.

@@ -6,7 +6,7 @@
 // A region holds pixels within kPlvRegionReach of the origin (far beyond any page; polygons are
 // cut there) and at most kPlvMostRegionRects rectangles: a combination that would need more
 // fails with ERROR_NOT_ENOUGH_MEMORY and changes nothing, so that a few calls on crossing strips
-// cannot exhaust the process.
+// cannot exhaust the process. So fails a polygon whose rows times edges pass kPlvMostPolygonWork.
 
 #include "platform/gdi.h"
 #include "platform/gdi_paths.h"
@@ -21,8 +21,10 @@ inline constexpr int RGN_XOR = 3;
 inline constexpr int RGN_DIFF = 4;
 inline constexpr DWORD RDH_RECTANGLES = 1;
 
-inline constexpr LONG kPlvRegionReach = 1 << 20;
+inline constexpr LONG kPlvRegionReach = 1 << 16; // pixels: 55 inches at 1200 dots per inch
 inline constexpr size_t kPlvMostRegionRects = 1 << 16;
+// A polygon region is scanned row by row: at most this many rows times edges.
+inline constexpr size_t kPlvMostPolygonWork = 1 << 20;
 
 struct RGNDATAHEADER
 {

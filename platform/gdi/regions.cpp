@@ -260,6 +260,9 @@ bool PlvPolygonRects(const std::vector<CPlvPolygon>& polygons, int fillMode, CPl
     size_t next = 0;
     // Rows of pixels whose centres the polygon's height covers, within the reach.
     const LONG first = Reach(std::floor(top - 0.5)), last = Reach(std::ceil(bottom + 0.5));
+    // The work is rows times edges: past the most, the polygon is refused rather than let one
+    // call hold the caller for seconds.
+    if (double(last - first) * double(edges.size()) > double(kPlvMostPolygonWork)) return false;
     std::vector<std::pair<double, int>> crossings;
     for (LONG y = first; y < last && !edges.empty(); ++y) {
         const double centre = y + 0.5;
@@ -280,7 +283,17 @@ bool PlvPolygonRects(const std::vector<CPlvPolygon>& polygons, int fillMode, CPl
             if (left < right) spans.push_back(CSpan{left, right});
         }
         Merge(&spans);
-        if (!bands.Add(y, y + 1, std::move(spans))) return false;
+        // Between events, upright edges cut every row alike: those rows are one band.
+        LONG end = y + 1;
+        if (std::all_of(active.begin(), active.end(), [](const CEdge* e) { return e->slope == 0; })) {
+            double event = bottom;
+            if (next < edges.size()) event = std::min(event, edges[next].top);
+            for (const CEdge* e : active) event = std::min(event, e->bottom);
+            // The last row whose centre lies before the event.
+            end = std::clamp(Reach(std::ceil(event - 0.5)), y + 1, last);
+        }
+        if (!bands.Add(y, end, std::move(spans))) return false;
+        y = end - 1;
     }
     *out = std::move(result);
     return true;
