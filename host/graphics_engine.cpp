@@ -39,14 +39,24 @@ template <typename Fn> Fn Hooked(const CDriverDevice& device, ULONG index, FLONG
     return reinterpret_cast<Fn>(FindDriverFunction(device.table, index));
 }
 
-// The clip object of the DC's clip; null for a trivial one. A clip of a rectangle and paths is
-// given as its paths (each narrowed by nothing more), as the driver clips by one path at a time:
-// the first path stands for the intersection.
+// The clip object of the DC's clip; null for a trivial one. A region is given as its rectangles
+// (DC_COMPLEX for more than one). A clip of a rectangle and paths is given as its paths (each
+// narrowed by nothing more), as the driver clips by one path at a time: the first path stands
+// for the intersection.
 CLIPOBJ* MakeClip(const CPlvClip& c)
 {
     if (c.Trivial()) return nullptr;
     CLIPOBJ* clip = EngCreateClip();
     if (!clip) return nullptr;
+    if (c.paths.empty() && c.region) {
+        std::vector<RECTL> rects;
+        for (const RECT& r : *c.region) rects.push_back(RECTL{r.left, r.top, r.right, r.bottom});
+        // Without memory for them all, the rectangle that bounds them: a little more shows,
+        // never the whole page.
+        if (!PlvClipSetRectangles(clip, rects.data(), static_cast<ULONG>(rects.size())))
+            PlvClipSetRectangle(clip, RECTL{c.rect->left, c.rect->top, c.rect->right, c.rect->bottom});
+        return clip;
+    }
     if (c.paths.empty()) {
         PlvClipSetRectangle(clip, RECTL{c.rect->left, c.rect->top, c.rect->right, c.rect->bottom});
         return clip;

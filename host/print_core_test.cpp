@@ -6,6 +6,7 @@
 #include "platform/ddi_draw.h"
 #include "platform/errors.h"
 #include "platform/gdi_paths.h"
+#include "platform/gdi_regions.h"
 #include "platform/paths.h"
 #include "platform/printer_dc.h"
 #include "platform/printer_setup.h"
@@ -26,6 +27,9 @@ struct CCall
     std::vector<POINTFIX> points;
     BYTE clip = 0xFF; // none
     RECTL clipBounds{};
+    std::vector<RECTL> clipRects; // as CLIPOBJ_bEnum gave them
+    ULONG clipCount = 0;          // as CLIPOBJ_cEnumStart counted them
+    size_t clipFigures = 0;       // of the clip's path
     ULONG fill = 0, stroke = 0;
     FLONG mode = 0;
     FLONG lineFlags = 0;
@@ -48,6 +52,27 @@ CCall Described(const char* name, PATHOBJ* path, CLIPOBJ* clip)
     if (clip) {
         call.clip = clip->iDComplexity;
         call.clipBounds = clip->rclBounds;
+        call.clipCount = CLIPOBJ_cEnumStart(clip, FALSE, CT_RECTANGLES, CD_ANY, 0);
+        // Room for two rectangles a call, so that a long clip comes in several.
+        struct
+        {
+            ULONG c;
+            RECTL arcl[2];
+        } batch{};
+        BOOL more = TRUE;
+        while (more) {
+            more = CLIPOBJ_bEnum(clip, sizeof batch, reinterpret_cast<ULONG*>(&batch));
+            call.clipRects.insert(call.clipRects.end(), batch.arcl, batch.arcl + batch.c);
+        }
+        if (PATHOBJ* path = CLIPOBJ_ppoGetPath(clip)) {
+            PATHDATA data{};
+            PATHOBJ_vEnumStart(path);
+            for (BOOL again = TRUE; again;) {
+                again = PATHOBJ_bEnum(path, &data);
+                if (data.flags & PD_BEGINSUBPATH) ++call.clipFigures;
+            }
+            EngDeletePath(path);
+        }
     }
     return call;
 }
@@ -260,6 +285,50 @@ TEST_F(PrintCoreHostTest, HonoursTheHooksAndTheDriversAnswers)
     SetLastError(0);
     EXPECT_EQ(CreateDCW(nullptr, u"Test Printer", nullptr, nullptr), nullptr) << "the driver refused its PDEV";
     EXPECT_EQ(GetLastError(), ERROR_CAN_NOT_COMPLETE);
+}
+
+// A clip of a region reaches the driver as its rectangles, counted, enumerated in as many calls
+// as the driver's buffer needs, and as the figures of the path it asks for; a region of one
+// rectangle is a rectangular clip.
+TEST_F(PrintCoreHostTest, GivesARegionClipAsItsRectangles)
+{
+    HDC dc = Open(HOOK_FILLPATH);
+    ASSERT_NE(dc, nullptr);
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    HRGN a = CreateRectRgn(0, 0, 100, 100);
+    HRGN b = CreateRectRgn(50, 50, 150, 150);
+    HRGN apart = CreateRectRgn(300, 0, 310, 10);
+    ASSERT_EQ(CombineRgn(a, a, b, RGN_OR), COMPLEXREGION);
+    ASSERT_EQ(CombineRgn(a, a, apart, RGN_OR), COMPLEXREGION);
+    ASSERT_EQ(SelectClipRgn(dc, a), COMPLEXREGION);
+    EXPECT_TRUE(Rectangle(dc, 0, 0, 400, 400));
+    ASSERT_EQ(SelectClipRgn(dc, b), SIMPLEREGION);
+    EXPECT_TRUE(Rectangle(dc, 0, 0, 400, 400));
+    ASSERT_EQ(g_calls.size(), 2u);
+    const CCall& many = g_calls[0];
+    EXPECT_EQ(many.clip, DC_COMPLEX);
+    EXPECT_EQ(many.clipCount, 5u);
+    ASSERT_EQ(many.clipRects.size(), 5u) << "in three calls";
+    const RECTL expected[] = {{0, 0, 100, 10}, {300, 0, 310, 10}, {0, 10, 100, 50}, {0, 50, 150, 100}, {50, 100, 150, 150}};
+    for (size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(many.clipRects[i].left, expected[i].left);
+        EXPECT_EQ(many.clipRects[i].top, expected[i].top);
+        EXPECT_EQ(many.clipRects[i].right, expected[i].right);
+        EXPECT_EQ(many.clipRects[i].bottom, expected[i].bottom);
+    }
+    EXPECT_EQ(many.clipFigures, 5u) << "the region's five rectangles as figures";
+    EXPECT_EQ(many.clipBounds.right, 310);
+    EXPECT_EQ(many.clipBounds.bottom, 150);
+    const CCall& one = g_calls[1];
+    EXPECT_EQ(one.clip, DC_RECT);
+    ASSERT_EQ(one.clipRects.size(), 1u);
+    EXPECT_EQ(one.clipRects[0].left, 50);
+    EXPECT_TRUE(DeleteObject(a));
+    EXPECT_TRUE(DeleteObject(b));
+    EXPECT_TRUE(DeleteObject(apart));
+    EXPECT_TRUE(DeleteDC(dc));
 }
 
 // The shell's table holds the document, page, escape and drawing entries the road calls.

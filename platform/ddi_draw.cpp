@@ -80,6 +80,8 @@ struct CClip
     CLIPOBJ co{};
     PATHOBJ* path = nullptr;
     bool enumerated = false;
+    std::vector<RECTL> rects; // a clip of rectangles (DC_COMPLEX without a path of its own)
+    size_t next = 0;          // the next rectangle to enumerate
 };
 static_assert(offsetof(CClip, co) == 0);
 
@@ -258,6 +260,7 @@ void PlvClipSetRectangle(CLIPOBJ* clip, const RECTL& rect)
     if (!c) return;
     EngDeletePath(c->path);
     c->path = nullptr;
+    c->rects.clear();
     c->co.rclBounds = rect;
     c->co.iDComplexity = DC_RECT;
     c->co.iFComplexity = 1;
@@ -278,6 +281,7 @@ BOOL PlvClipSetPath(CLIPOBJ* clip, PATHOBJ* path)
         return FALSE;
     }
     EngDeletePath(c->path);
+    c->rects.clear();
     c->path = &copy->po;
     RECTFX b{};
     PATHOBJ_vGetBounds(path, &b);
@@ -288,12 +292,58 @@ BOOL PlvClipSetPath(CLIPOBJ* clip, PATHOBJ* path)
     return TRUE;
 }
 
-ULONG CLIPOBJ_cEnumStart(CLIPOBJ* clip, BOOL, ULONG, ULONG, ULONG)
+BOOL PlvClipSetRectangles(CLIPOBJ* clip, const RECTL* rects, ULONG count)
+{
+    CClip* c = ClipOf(clip);
+    if (!c || (!rects && count)) return FALSE;
+    if (count <= 1) {
+        PlvClipSetRectangle(clip, count ? rects[0] : RECTL{0, 0, 0, 0});
+        return TRUE;
+    }
+    // The driver may ask for the clip as a path: the rectangles do not overlap, so their
+    // figures filled by either rule cover exactly their union.
+    PATHOBJ* path = EngCreatePath();
+    if (!path) return FALSE;
+    std::vector<RECTL> copy;
+    try {
+        copy.assign(rects, rects + count);
+    } catch (const std::bad_alloc&) {
+        EngDeletePath(path);
+        return FALSE;
+    }
+    RECTL bounds = rects[0];
+    // Held within what 28.4 fixed point holds.
+    auto fix = [](LONG v) { return static_cast<FIX>(std::clamp<LONG>(v, -(1 << 26), 1 << 26) * 16); };
+    for (const RECTL& r : copy) {
+        const POINTFIX corners[3] = {{fix(r.right), fix(r.top)}, {fix(r.right), fix(r.bottom)}, {fix(r.left), fix(r.bottom)}};
+        if (!PATHOBJ_bMoveTo(path, POINTFIX{fix(r.left), fix(r.top)}) || !PATHOBJ_bPolyLineTo(path, corners, 3) ||
+            !PATHOBJ_bCloseFigure(path)) {
+            EngDeletePath(path);
+            return FALSE;
+        }
+        bounds = RECTL{std::min(bounds.left, r.left), std::min(bounds.top, r.top), std::max(bounds.right, r.right),
+                       std::max(bounds.bottom, r.bottom)};
+    }
+    EngDeletePath(c->path);
+    c->path = path;
+    c->rects = std::move(copy);
+    c->co.rclBounds = bounds;
+    c->co.iDComplexity = DC_COMPLEX;
+    c->co.iFComplexity = 3;
+    ++c->co.iUniq;
+    return TRUE;
+}
+
+ULONG CLIPOBJ_cEnumStart(CLIPOBJ* clip, BOOL, ULONG, ULONG, ULONG limit)
 {
     CClip* c = ClipOf(clip);
     if (!c) return 0;
     c->enumerated = false;
-    return c->co.iDComplexity == DC_TRIVIAL ? 0 : 1;
+    c->next = 0;
+    if (c->co.iDComplexity == DC_TRIVIAL) return 0;
+    if (c->rects.empty()) return 1;
+    // More rectangles than the caller wants counted are answered as "many".
+    return limit && c->rects.size() > limit ? 0xFFFFFFFF : static_cast<ULONG>(c->rects.size());
 }
 
 BOOL CLIPOBJ_bEnum(CLIPOBJ* clip, ULONG bytes, ULONG* rects)
@@ -302,6 +352,12 @@ BOOL CLIPOBJ_bEnum(CLIPOBJ* clip, ULONG bytes, ULONG* rects)
     if (!c || !rects || bytes < sizeof(ENUMRECTS)) return FALSE;
     auto* out = reinterpret_cast<ENUMRECTS*>(rects);
     out->c = 0;
+    if (!c->rects.empty()) {
+        // As many rectangles as the buffer holds; TRUE while more follow.
+        const size_t room = (bytes - offsetof(ENUMRECTS, arcl)) / sizeof(RECTL);
+        while (out->c < room && c->next < c->rects.size()) out->arcl[out->c++] = c->rects[c->next++];
+        return c->next < c->rects.size() ? TRUE : FALSE;
+    }
     if (!c->enumerated && c->co.iDComplexity != DC_TRIVIAL) {
         out->c = 1;
         out->arcl[0] = c->co.rclBounds;

@@ -112,7 +112,12 @@ void PlvClipSetRectangle(CLIPOBJ* clip, const RECTL& rect);
 // Makes the clip the inside of `path` (a copy is kept; fill by the alternate rule) with the
 // path's pixel bounds; FALSE without memory.
 BOOL PlvClipSetPath(CLIPOBJ* clip, PATHOBJ* path);
-// Rectangle enumeration: a rectangular clip gives its rectangle, a complex one its bounds.
+// Makes the clip the union of `count` rectangles that do not overlap (DC_COMPLEX for more than
+// one; CLIPOBJ_ppoGetPath then gives their figures); FALSE without memory.
+BOOL PlvClipSetRectangles(CLIPOBJ* clip, const RECTL* rects, ULONG count);
+// Rectangle enumeration: a rectangular clip gives its rectangle, a clip of rectangles each of
+// them (cEnumStart answers their number, 0xFFFFFFFF for more than a non-zero `limit`), a path
+// clip its bounds.
 ULONG CLIPOBJ_cEnumStart(CLIPOBJ* clip, BOOL all, ULONG type, ULONG direction, ULONG limit);
 BOOL CLIPOBJ_bEnum(CLIPOBJ* clip, ULONG bytes, ULONG* rects);
 // The path of a complex clip, which the caller frees with EngDeletePath; null for any other.

@@ -84,6 +84,10 @@ inline constexpr UINT TA_BOTTOM = 8;
 inline constexpr UINT TA_BASELINE = 24;
 inline constexpr UINT GDI_ERROR = 0xFFFFFFFF;
 UINT SetTextAlign(HDC dc, UINT align);
+// Extra space (logical units) after each character of text drawn without a spacing array; the
+// previous value, or 0x80000000 for a value that is no live DC.
+int SetTextCharacterExtra(HDC dc, int extra);
+int GetTextCharacterExtra(HDC dc);
 
 // Extended pens: the style's type, its line style, end cap and join.
 inline constexpr DWORD PS_STYLE_MASK = 0x0000000F;
@@ -111,7 +115,8 @@ HBRUSH CreateHatchBrush(int hatch, COLORREF color);
 // Paths. BeginPath starts (and drops any previous) path; until EndPath the line and shape calls
 // add figures to it instead of drawing. FillPath, StrokePath and StrokeAndFillPath draw the
 // closed path and drop it, SelectClipPath makes it the clip (RGN_AND with the clip in force,
-// RGN_COPY instead of it). FALSE with ERROR_CAN_NOT_COMPLETE when there is no closed path.
+// RGN_COPY instead of it; RGN_OR, RGN_XOR and RGN_DIFF of gdi_regions.h join its pixels with the
+// clip's as a region). FALSE with ERROR_CAN_NOT_COMPLETE when there is no closed path.
 BOOL BeginPath(HDC dc);
 BOOL EndPath(HDC dc);
 BOOL AbortPath(HDC dc);

@@ -4,6 +4,7 @@
 #include "platform/compstui.h"
 #include "platform/gdi/print_core.h"
 #include "platform/gdi_paths.h"
+#include "platform/gdi_regions.h"
 #include "platform/errors.h"
 #include "platform/gdi.h"
 #include "platform/paths.h"
@@ -575,8 +576,27 @@ TEST_F(PrintCoreTest, HandsTheCoreTheDrawingWithTheDcsState)
         EXPECT_EQ(d.clip.rect->bottom, 80);
         ASSERT_EQ(d.clip.paths.size(), 1u);
         EXPECT_DOUBLE_EQ(d.clip.paths[0][2].x, 20);
+        EXPECT_EQ(d.charExtra, 0);
     }
+    // The character extra is the DC's, in device units, for text without a spacing array; an
+    // escapement travels with the font.
+    EXPECT_EQ(SetTextCharacterExtra(dc, 3), 0);
+    EXPECT_EQ(GetTextCharacterExtra(dc), 3);
+    font.lfEscapement = 900;
+    HFONT turned = CreateFontIndirectW(&font);
+    SelectObject(dc, turned);
+    core.drawings.clear();
+    ASSERT_TRUE(ExtTextOutW(dc, 3, 4, 0, nullptr, u"Hi", 2, nullptr));
+    ASSERT_TRUE(ExtTextOutW(dc, 3, 4, 0, nullptr, u"Hi", 2, advances));
+    ASSERT_EQ(core.drawings.size(), 2u);
+    EXPECT_TRUE(core.drawings[0].advances.empty());
+    EXPECT_DOUBLE_EQ(core.drawings[0].charExtra, 6);
+    EXPECT_EQ(core.drawings[0].font.lfEscapement, 900);
+    EXPECT_EQ(core.drawings[1].charExtra, 0) << "the spacing array holds the space";
+    SelectObject(dc, hfont);
+    EXPECT_TRUE(DeleteObject(turned));
     RestoreDC(dc, 1);
+    EXPECT_EQ(GetTextCharacterExtra(dc), 0) << "the saved state's";
     EXPECT_TRUE(DeleteObject(pen));
     EXPECT_TRUE(DeleteObject(hatch));
     EXPECT_TRUE(DeleteObject(hfont));
@@ -590,6 +610,98 @@ TEST_F(PrintCoreTest, HandsTheCoreTheDrawingWithTheDcsState)
     EXPECT_FALSE(Polyline(memory, curve, 3));
     EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
     EXPECT_TRUE(DeleteDC(memory));
+}
+
+// Regions selected as the clip reach the core as the rectangles of the clip's area, joined with
+// what was clipped before by each mode; a clip path stays a path where a region only narrows it.
+TEST_F(PrintCoreTest, HandsTheCoreRegionClips)
+{
+    HDC dc = Open();
+    ASSERT_NE(dc, nullptr);
+    SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    const auto clipOfARectangle = [&]() {
+        core.drawings.clear();
+        EXPECT_TRUE(Rectangle(dc, 0, 0, 10, 10));
+        EXPECT_EQ(core.drawings.size(), 1u);
+        return core.drawings.empty() ? CPlvClip{} : core.drawings.back().clip;
+    };
+    const auto area = [](const CPlvClip& clip) {
+        long pixels = 0;
+        if (clip.region)
+            for (const RECT& r : *clip.region) pixels += long(r.right - r.left) * (r.bottom - r.top);
+        else if (clip.rect)
+            pixels = long(clip.rect->right - clip.rect->left) * (clip.rect->bottom - clip.rect->top);
+        return pixels;
+    };
+    HRGN left = CreateRectRgn(0, 0, 100, 100);
+    HRGN right = CreateRectRgn(50, 50, 150, 150);
+    ASSERT_EQ(SelectClipRgn(dc, left), SIMPLEREGION);
+    CPlvClip clip = clipOfARectangle();
+    ASSERT_TRUE(clip.rect.has_value());
+    EXPECT_FALSE(clip.region.has_value()) << "one rectangle stays a rectangle";
+    EXPECT_EQ(clip.rect->right, 100);
+
+    struct CCase
+    {
+        int mode;
+        int complexity;
+        long pixels;
+    } cases[] = {
+        {RGN_OR, COMPLEXREGION, 17500},
+        {RGN_XOR, COMPLEXREGION, 15000},
+        {RGN_DIFF, COMPLEXREGION, 7500},
+        {RGN_AND, SIMPLEREGION, 2500},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_EQ(SelectClipRgn(dc, left), SIMPLEREGION);
+        EXPECT_EQ(ExtSelectClipRgn(dc, right, c.mode), c.complexity);
+        clip = clipOfARectangle();
+        EXPECT_EQ(area(clip), c.pixels);
+        EXPECT_EQ(clip.region.has_value(), c.complexity == COMPLEXREGION);
+        ASSERT_TRUE(clip.rect.has_value()) << "the bounds stand beside the region";
+        EXPECT_EQ(clip.rect->right, c.mode == RGN_DIFF ? 100 : c.mode == RGN_AND ? 100 : 150);
+    }
+
+    // Without a clip, the device's area stands for it: the page less a square.
+    ASSERT_EQ(SelectClipRgn(dc, nullptr), SIMPLEREGION);
+    EXPECT_TRUE(clipOfARectangle().Trivial());
+    EXPECT_EQ(ExtSelectClipRgn(dc, left, RGN_DIFF), COMPLEXREGION);
+    EXPECT_EQ(area(clipOfARectangle()), 4760L * 6814 - 10000);
+    EXPECT_EQ(ExtSelectClipRgn(dc, nullptr, RGN_AND), ERROR_REGION) << "only RGN_COPY takes no region";
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+
+    // A clip rectangle narrows a region; a saved state keeps its region.
+    ASSERT_EQ(SelectClipRgn(dc, left), SIMPLEREGION);
+    ExtSelectClipRgn(dc, right, RGN_OR);
+    ASSERT_EQ(SaveDC(dc), 1);
+    EXPECT_EQ(IntersectClipRect(dc, 0, 60, 200, 70), SIMPLEREGION) << "a band across both squares";
+    clip = clipOfARectangle();
+    EXPECT_EQ(area(clip), 1500);
+    ASSERT_TRUE(RestoreDC(dc, -1));
+    EXPECT_EQ(area(clipOfARectangle()), 17500);
+
+    // A region narrowing a clip path keeps the path; a path joined by another mode is pixels.
+    ASSERT_TRUE(BeginPath(dc));
+    Rectangle(dc, 0, 0, 20, 20);
+    ASSERT_TRUE(EndPath(dc));
+    ASSERT_TRUE(SelectClipPath(dc, RGN_COPY));
+    EXPECT_EQ(ExtSelectClipRgn(dc, left, RGN_AND), COMPLEXREGION);
+    clip = clipOfARectangle();
+    EXPECT_EQ(clip.paths.size(), 1u);
+    ASSERT_TRUE(BeginPath(dc));
+    Rectangle(dc, 200, 200, 210, 220);
+    ASSERT_TRUE(EndPath(dc));
+    ASSERT_TRUE(SelectClipPath(dc, RGN_OR));
+    clip = clipOfARectangle();
+    EXPECT_TRUE(clip.paths.empty());
+    ASSERT_TRUE(clip.region.has_value());
+    EXPECT_EQ(area(clip), 400 + 200) << "the square of the first path and the second path's pixels";
+
+    EXPECT_TRUE(DeleteObject(left));
+    EXPECT_TRUE(DeleteObject(right));
+    EXPECT_TRUE(DeleteDC(dc));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "platform/gdi.h"
 #include "platform/gdi/print_core.h"
 #include "platform/gdi_paths.h"
+#include "platform/gdi_regions.h"
 #include "platform/types.h"
 
 #include <memory>
@@ -131,6 +132,14 @@ public:
     std::vector<COLORREF> entries; // guarded by PlvGdiLock()
 };
 
+// A region's rectangles of device pixels (gdi_regions.h), guarded by PlvGdiLock().
+class CGdiRegion : public CGdiObject
+{
+public:
+    explicit CGdiRegion(std::vector<RECT> rects) : CGdiObject(OBJ_REGION), rects(std::move(rects)) {}
+    std::vector<RECT> rects;
+};
+
 // The coordinate space and drawing attributes every DC keeps (gdi_paths.h).
 struct CDcSpace
 {
@@ -142,6 +151,7 @@ struct CDcSpace
     int rop2 = 13; // R2_COPYPEN
     double miterLimit = 10;
     UINT textAlign = 0;
+    int charExtra = 0; // SetTextCharacterExtra
     CPlvClip clip; // device pixels
 };
 

@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 #include "platform/gdi/dib.h"
 #include "platform/gdi/gdi_table.h"
+#include "platform/gdi/regions.h"
 #include "platform/printer_dc.h"
 
 #include <algorithm>
@@ -286,27 +287,6 @@ CPlvMatrix FromXform(const XFORM& x)
     return CPlvMatrix{x.eM11, x.eM12, x.eM21, x.eM22, x.eDx, x.eDy};
 }
 
-// Intersects the clip with a device rectangle.
-void NarrowClip(CPlvClip& clip, RECT r)
-{
-    if (r.right < r.left) std::swap(r.left, r.right);
-    if (r.bottom < r.top) std::swap(r.top, r.bottom);
-    if (clip.rect) {
-        r.left = std::max(r.left, clip.rect->left);
-        r.top = std::max(r.top, clip.rect->top);
-        r.right = std::max(r.left, std::min(r.right, clip.rect->right));
-        r.bottom = std::max(r.top, std::min(r.bottom, clip.rect->bottom));
-    }
-    clip.rect = r;
-}
-
-int Complexity(const CPlvClip& clip)
-{
-    if (!clip.paths.empty()) return COMPLEXREGION;
-    if (clip.rect && (clip.rect->right <= clip.rect->left || clip.rect->bottom <= clip.rect->top)) return NULLREGION;
-    return SIMPLEREGION;
-}
-
 LONG Round(double v)
 {
     if (!std::isfinite(v)) return 0;
@@ -515,6 +495,22 @@ UINT SetTextAlign(HDC handle, UINT align)
     return std::exchange(dc->space.textAlign, align);
 }
 
+int SetTextCharacterExtra(HDC handle, int extra)
+{
+    const std::shared_ptr<CGdiDc> dc = PlvFindDc(handle);
+    if (!dc) return static_cast<int>(0x80000000);
+    std::lock_guard guard(PlvGdiLock());
+    return std::exchange(dc->space.charExtra, extra);
+}
+
+int GetTextCharacterExtra(HDC handle)
+{
+    const std::shared_ptr<CGdiDc> dc = PlvFindDc(handle);
+    if (!dc) return static_cast<int>(0x80000000);
+    std::lock_guard guard(PlvGdiLock());
+    return dc->space.charExtra;
+}
+
 // --- pens and brushes ---------------------------------------------------------------------------
 
 HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCount, const DWORD* styles)
@@ -610,7 +606,7 @@ BOOL StrokeAndFillPath(HDC handle)
 BOOL SelectClipPath(HDC handle, int mode)
 {
     return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
-        if (mode != RGN_AND && mode != RGN_COPY) {
+        if (mode < RGN_AND || mode > RGN_COPY) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
         }
@@ -620,6 +616,20 @@ BOOL SelectClipPath(HDC handle, int mode)
         if (!TakePath(s, &path)) return FALSE;
         for (size_t i = 0; i < path.size(); ++i)
             if (i + 1 == path.size() || path[i + 1].type == PT_MOVETO) path[i].type |= PT_CLOSEFIGURE;
+        if (mode != RGN_AND && mode != RGN_COPY) {
+            // Joined other than by narrowing, the path and the clip become pixels: a clip path
+            // is always the inside of the path, never what lies around it.
+            CPlvRects inside;
+            const RECT device{0, 0, GetDeviceCaps(handle, HORZRES), GetDeviceCaps(handle, VERTRES)};
+            CPlvClip clip = s.space.clip;
+            if (!PlvPathRects(path, &inside) || !PlvCombineClip(&clip, inside, mode, device)) {
+                SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+                return FALSE;
+            }
+            std::lock_guard guard(PlvGdiLock());
+            s.dc->space.clip = std::move(clip);
+            return TRUE;
+        }
         std::lock_guard guard(PlvGdiLock());
         if (mode == RGN_COPY) s.dc->space.clip = CPlvClip{};
         s.dc->space.clip.paths.push_back(std::move(path));
@@ -688,8 +698,8 @@ int IntersectClipRect(HDC handle, int left, int top, int right, int bottom)
     if (!Snapshot(handle, &s)) return ERROR_REGION;
     const RECT device = DeviceBox(ToDevice(s), left, top, right, bottom);
     std::lock_guard guard(PlvGdiLock());
-    NarrowClip(s.dc->space.clip, device);
-    return Complexity(s.dc->space.clip);
+    PlvNarrowClip(&s.dc->space.clip, device);
+    return PlvClipComplexity(s.dc->space.clip);
 }
 
 int PlvSelectClipDeviceRect(HDC handle, const RECT* rect, int mode)
@@ -698,8 +708,8 @@ int PlvSelectClipDeviceRect(HDC handle, const RECT* rect, int mode)
     if (!dc || (mode != RGN_AND && mode != RGN_COPY) || (!rect && mode != RGN_COPY)) return ERROR_REGION;
     std::lock_guard guard(PlvGdiLock());
     if (mode == RGN_COPY) dc->space.clip = CPlvClip{};
-    if (rect) NarrowClip(dc->space.clip, *rect);
-    return Complexity(dc->space.clip);
+    if (rect) PlvNarrowClip(&dc->space.clip, *rect);
+    return PlvClipComplexity(dc->space.clip);
 }
 
 // --- the calls of gdi.h on printer DCs and in paths ------------------------------------------------
@@ -759,9 +769,12 @@ BOOL PlvCoreTextOut(HDC handle, int x, int y, UINT options, const RECT* rect, LP
     drawing.text.assign(text ? text : u"", count);
     drawing.x = m.X(x, y);
     drawing.y = m.Y(x, y);
+    const double along = std::hypot(m.m11, m.m12);
     if (dx) {
-        const double along = std::hypot(m.m11, m.m12);
         for (UINT i = 0; i < count; ++i) drawing.advances.push_back(dx[i] * along);
+    } else {
+        // A spacing array already holds whatever space the caller wants between characters.
+        drawing.charExtra = s.space.charExtra * along;
     }
     if (const auto font = PlvFindGdi<CGdiFont>(s.font, OBJ_FONT)) {
         drawing.font = font->Logical();

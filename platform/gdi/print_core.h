@@ -49,13 +49,16 @@ struct CPlvMatrix
     double LengthScale() const;
 };
 
-// The clip in force, in device pixels: nothing clipped, or the intersection of a rectangle and
-// of clip paths (filled by the alternate rule).
+// The clip in force, in device pixels: nothing clipped, or the intersection of a rectangle, of
+// a region and of clip paths (filled by the alternate rule). A region is rectangles that do not
+// overlap, sorted by rows (gdi_regions.h); while there is one, `rect` is its bounds, so that a
+// reader of the rectangle alone clips to no less than the region.
 struct CPlvClip
 {
     std::optional<RECT> rect;
+    std::optional<std::vector<RECT>> region;
     std::vector<CPlvPath> paths;
-    bool Trivial() const { return !rect && paths.empty(); }
+    bool Trivial() const { return !rect && !region && paths.empty(); }
 };
 
 // The pen and brush a drawing call paints with.
@@ -101,11 +104,12 @@ struct CPlvDrawing
     int bkMode = 2; // OPAQUE
 
     // Text: the characters, the device point of the reference point, each character's device
-    // advance (empty: the font's), the font with its height in device pixels, the alignment
+    // advance (empty: the font's, each with the character extra), the font with its height in device pixels, the alignment
     // (TA_ bits) and the options and rectangle of ExtTextOutW in device pixels.
     std::u16string text;
     double x = 0, y = 0;
     std::vector<double> advances;
+    double charExtra = 0; // added to each of the font's advances (text without advances)
     LOGFONTW font{};
     UINT textAlign = 0;
     UINT options = 0;
