@@ -50,6 +50,12 @@ LRESULT CEditBox::OnLeave()
     return 0;
 }
 
+LRESULT CEditBox::RefreshBeforeFocus(CMsgInfo& message)
+{
+    m_left = false;
+    return SyncFromFeature(message);
+}
+
 LRESULT CEditBox::SyncFromFeature(CMsgInfo& message)
 {
     SubclassWindow();
@@ -215,8 +221,7 @@ bool CEditBox::IsCancelling()
 
 LRESULT CEditBoxChecked::RefreshBeforeFocus(CMsgInfo& message)
 {
-    m_left = false;
-    SyncFromFeature(message);
+    CEditBox::RefreshBeforeFocus(message);
     std::u16string text;
     if (m_data && SUCCEEDED(m_data->GetOptionW(GetFeatureName(), text))) m_committedText = text;
     return 0;

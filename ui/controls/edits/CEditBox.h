@@ -35,6 +35,8 @@ public:
 
     bool ValidateOnlyWhenCurrent() override;
     LRESULT OnLeave() override;
+    // Errors are reported again (the display shows), and the binding cycle.
+    LRESULT RefreshBeforeFocus(CMsgInfo& message) override;
     // Subclasses the window the first time, then the binding cycle.
     LRESULT SyncFromFeature(CMsgInfo& message) override;
     // EN_UPDATE and EN_KILLFOCUS of the box; 0.

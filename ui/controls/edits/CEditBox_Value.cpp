@@ -98,12 +98,6 @@ LRESULT CEditBox_Value::OnLeave()
     return 0;
 }
 
-LRESULT CEditBox_Value::RefreshBeforeFocus(CMsgInfo& message)
-{
-    m_left = false;
-    return SyncFromFeature(message);
-}
-
 void CEditBox_Value::OnBindingChanged()
 {
     CEditBox::OnBindingChanged();

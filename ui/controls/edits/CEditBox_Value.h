@@ -30,7 +30,6 @@ public:
     bool Validate() override;
     // The stored value shown again; no error is reported until the display is refreshed.
     LRESULT OnLeave() override;
-    LRESULT RefreshBeforeFocus(CMsgInfo& message) override;
     // The text step, then the title's text and a length limit of the longer formatted end.
     void OnBindingChanged() override;
     // The stored value shown; then the display state.

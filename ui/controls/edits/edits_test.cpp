@@ -1,0 +1,567 @@
+#include "ui/controls/edits/CEditBox.h"
+#include "ui/controls/edits/CEditBox_Value.h"
+#include "ui/controls/edits/decimal_text.h"
+
+#include "ui/controls/info/CDspInfo.h"
+#include "ui/controls/sheet/CSystemUIInfo.h"
+#include "ui/controls/testhelpers/table_settings.h"
+
+#include "platform/controls/commctrl.h"
+#include "platform/controls/controls.h"
+#include "platform/dialogs/dialog.h"
+#include "platform/dialogs/user_input.h"
+#include "platform/message_box.h"
+#include "platform/resources.h"
+#include "platform/window.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Zqpf {
+namespace {
+
+using plvtest::RuleSet;
+
+const std::string kFieldsLayout = R"(
+*Feature: RESDLL
+{
+    *Option: Layouts
+    {
+        *Name: "L.DLL"
+    }
+}
+*Dialog: DLG_Fields
+{
+    *EditBox: EDT_Copies
+    {
+        *Resource: RESDLL.Layouts.101
+        *Feature: Copies
+    }
+    *EditBox: EDT_Width
+    {
+        *Resource: RESDLL.Layouts.102
+        *Title: RESDLL.Layouts.111
+        *Feature: Width
+    }
+    *SpinEditBox: SPN_Count
+    {
+        *Resource: RESDLL.Layouts.103
+        *SubResource: RESDLL.Layouts.203
+        *Feature: Count
+    }
+    *SpinEditBox: SPN_Margin
+    {
+        *Resource: RESDLL.Layouts.104
+        *SubResource: RESDLL.Layouts.204
+        *Feature: Margin
+    }
+    *EditBox: EDT_User
+    {
+        *Resource: RESDLL.Layouts.105
+        *Feature: UserName
+    }
+    *EditBox: EDT_Comment
+    {
+        *Resource: RESDLL.Layouts.106
+        *Feature: Comment
+    }
+    *EditBox: EDT_Other
+    {
+        *Resource: RESDLL.Layouts.107
+        *Feature: Other
+    }
+}
+)";
+
+constexpr INT32 kFieldMax = std::numeric_limits<INT32>::max();
+constexpr INT32 kFieldMin = std::numeric_limits<INT32>::min();
+
+// The controls of the open dialog, which its procedure hands their notifications.
+std::vector<CCtrlBase*>& Routed()
+{
+    static std::vector<CCtrlBase*> controls;
+    return controls;
+}
+int g_notices = 0;
+
+INT_PTR FieldsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG) return TRUE;
+    if (message == kMsgSettingsChanged) {
+        ++g_notices;
+        return TRUE;
+    }
+    if (message == WM_COMMAND) {
+        for (CCtrlBase* control : Routed()) {
+            if (!control->IsControlId(LOWORD(wParam))) continue;
+            CMsgInfo record(message, wParam, lParam, dialog);
+            control->OnCommand(record);
+        }
+        return TRUE;
+    }
+    if (message == WM_NOTIFY) {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        for (CCtrlBase* control : Routed()) {
+            if (header->code != UDN_DELTAPOS || !control->IsControlId(static_cast<int>(header->idFrom))) continue;
+            CMsgInfo record(message, wParam, lParam, dialog);
+            SetWindowLongPtrW(dialog, DWLP_MSGRESULT, control->OnDeltaPos(record));
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+class CEditsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Integer("Copies", 1, 500, 1);
+        Integer("Width", 0, 4320, 254);
+        Integer("Count", 1, 9999, 5);
+        Integer("Margin", 0, 500, 50);
+        t.featureNames["Width"] = u"&Width %s";
+        t.featureNames["InputRange"] = u"(%s to %s %s) 100%";
+        t.featureNames["Units_Millimeter"] = u"mm";
+        t.featureNames["Units_Inches"] = u"in";
+        t.featureNames["Units_Points"] = u"pt";
+        Text("UserName", 8);
+        Text("Comment", 5);
+        Text("Other", 20);
+        for (const char* feature : {"UserName", "Comment"}) t.featureAttributes[{feature, "*MinMaxSb:"}] = {"20,7E"};
+        t.featureAttributes[{"Comment", "*MinMaxDb:"}] = {"81,40,FC,FC"};
+        t.Feature("pfsst_FeatureSet", {"ZQ"});
+        t.optionAttributes[{"pfsst_FeatureSet", "ZQ", "*CodePage:"}] = {"932"};
+        t.options["Units"] = "Millimeter";
+        t.options["DecimalComma"] = ",";
+        model.data.libraries["String"] = u"S.DLL";
+        dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(930), nullptr, &FieldsProc, 0);
+        ASSERT_NE(dialog, nullptr);
+        g_notices = 0;
+    }
+    void TearDown() override
+    {
+        Routed().clear();
+        made.clear();
+        DestroyWindow(dialog);
+        PlvSetMessageBoxHook(nullptr);
+    }
+
+    void Integer(const std::string& feature, INT32 minimum, INT32 maximum, INT32 value)
+    {
+        t.featureAttributes[{feature, "*MinValue:"}] = {std::to_string(minimum)};
+        t.featureAttributes[{feature, "*MaxValue:"}] = {std::to_string(maximum)};
+        t.options[feature] = std::to_string(value);
+        t.featureNames[feature] = Utf8ToWString(feature);
+    }
+    void Text(const std::string& feature, INT32 maximum)
+    {
+        t.featureAttributes[{feature, "*MaxLength:"}] = {std::to_string(maximum)};
+        t.featureAttributes[{feature, "*MinLength:"}] = {"0"};
+        t.options[feature] = "";
+        t.featureNames[feature] = Utf8ToWString(feature);
+    }
+    // A control bound and shown, as its display opens it, and handed its notifications.
+    template <typename T, typename... Args> T* Open(const std::string& name, Args... args)
+    {
+        auto control = std::make_unique<T>(&info, &model.data, dialog, name, args...);
+        EXPECT_TRUE(control->InitControl(nullptr));
+        CMsgInfo init(WM_INITDIALOG, 0, 0, dialog);
+        control->RefreshBeforeFocus(init);
+        T* raw = control.get();
+        made.push_back(std::move(control));
+        Routed().push_back(raw);
+        return raw;
+    }
+    HWND Item(int id) { return GetDlgItem(dialog, id); }
+    std::u16string TextOf(int id)
+    {
+        WCHAR text[256] = {};
+        GetDlgItemTextW(dialog, id, text, 256);
+        return text;
+    }
+    // The user replaces a field's text and tabs on.
+    void Retype(int id, std::u16string_view text)
+    {
+        SetFocus(Item(id));
+        SendMessageW(Item(id), EM_SETSEL, 0, -1);
+        if (text.empty())
+            PlvUserKey(VK_DELETE);
+        else
+            PlvUserType(text);
+        PlvUserTab();
+    }
+    static std::vector<std::u16string> Captions(size_t from)
+    {
+        std::vector<std::u16string> out;
+        const std::vector<PlvMessageBoxRecord> records = PlvMessageBoxRecords();
+        for (size_t i = from; i < records.size(); ++i) out.push_back(records[i].caption);
+        return out;
+    }
+
+    plvtest::CControlsModel model;
+    plvtest::CControlsTable& t = model.table;
+    CSystemUIInfo info{nullptr, nullptr, nullptr, CSystemUIInfo::kDocumentSheet};
+    HWND dialog = nullptr;
+    std::vector<std::unique_ptr<CCtrlBase>> made;
+};
+
+TEST_F(CEditsTest, AWholeNumberIsCheckedWhenTheFocusLeaves)
+{
+    model.Rules(kFieldsLayout);
+    Open<CEditBox_Value>("EDT_Copies");
+    EXPECT_EQ(TextOf(101), u"1");
+    struct CCase
+    {
+        const char* name;
+        const char16_t* typed;
+        const char* stored; // null: refused
+        const char16_t* shown;
+    };
+    const CCase cases[] = {
+        {"leading zeros", u"007", "7", u"7"},
+        {"minus zero", u"-0", nullptr, u"7"},
+        {"a sign alone", u"-", nullptr, u"7"},
+        {"a letter", u"12a", nullptr, u"7"},
+        {"above the range", u"501", nullptr, u"7"},
+        {"below the range", u"0", nullptr, u"7"},
+        {"empty", u"", nullptr, u"7"},
+        {"the maximum", u"500", "500", u"500"},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.writes.clear();
+        g_notices = 0;
+        const size_t boxes = PlvMessageBoxRecords().size();
+        const std::string before = t.options["Copies"];
+        // Whatever the edit keeps of a long text (the limit is the longer end's length).
+        Retype(101, c.typed);
+        EXPECT_EQ(TextOf(101), c.shown);
+        if (c.stored) {
+            EXPECT_EQ(t.options["Copies"], c.stored);
+            EXPECT_EQ(g_notices, 1);
+            EXPECT_TRUE(Captions(boxes).empty());
+            EXPECT_EQ(GetFocus(), Item(102)) << "the focus moved on";
+        } else {
+            EXPECT_EQ(t.options["Copies"], before);
+            EXPECT_TRUE(t.writes.empty());
+            EXPECT_EQ(Captions(boxes), std::vector<std::u16string>{u"Value Out of Range"});
+            EXPECT_EQ(PlvMessageBoxRecords().back().text, u"Enter a value from 1 to 500 for Copies.");
+            EXPECT_EQ(GetFocus(), Item(101)) << "the focus came back";
+        }
+    }
+}
+
+TEST_F(CEditsTest, AMarkedFieldRefusesAnEmptyText)
+{
+    model.Rules(kFieldsLayout + RuleSet("Mark", {"LIST(Copies,CHECKED,NONE,)"}));
+    const auto* copies = Open<CEditBox_Value>("EDT_Copies");
+    ASSERT_EQ(const_cast<CEditBox_Value*>(copies)->GetAttachedObject()->GetDisplayState(), kDisplayChecked);
+    auto* field = made.back().get();
+    SetDlgItemTextW(dialog, 101, u"");
+    const size_t boxes = PlvMessageBoxRecords().size();
+    EXPECT_FALSE(field->Validate());
+    EXPECT_EQ(Captions(boxes), std::vector<std::u16string>{u"Value Out of Range"});
+    EXPECT_EQ(t.options["Copies"], "1") << "never stored as 0";
+    EXPECT_EQ(TextOf(101), u"1");
+    SetDlgItemTextW(dialog, 101, u"12");
+    EXPECT_TRUE(field->Validate());
+    EXPECT_EQ(t.options["Copies"], "12");
+}
+
+TEST_F(CEditsTest, ADecimalFieldShowsAndReadsItsUnit)
+{
+    struct CCase
+    {
+        const char* name;
+        const char* units;
+        WORD digits;
+        INT32 scale;
+        bool convert;
+        const char16_t* shown; // of the stored 254
+        const char16_t* label;
+        const char16_t* typed;
+        INT32 stored; // of the typed text
+    };
+    const CCase cases[] = {
+        {"millimetres", "Millimeter", 1, 10, true, u"25,4", u"&Width (0,0 to 432,0 mm) 100%", u"12,5", 125},
+        {"inches", "Inches", 1, 10, true, u"1,00", u"&Width (0,00 to 17,01 in) 100%", u"2,00", 508},
+        {"points", "Point", 1, 10, true, u"72", u"&Width (0 to 1225 pt) 100%", u"36", 127},
+        {"points without decimals", "Point", 0, 10, true, u"72", u"&Width (0 to 1225 pt) 100%", u"72", 254},
+        {"millimetres without decimals round", "Millimeter", 0, 10, true, u"25", u"&Width (0 to 432 mm) 100%", u"3", 30},
+        {"hundredths of no unit", "Inches", 2, 100, false, u"2,54", u"&Width (0,00 to 43,20 in) 100%", u"1,5", 150},
+    };
+    model.Rules(kFieldsLayout);
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.options["Units"] = c.units;
+        t.options["Width"] = "254";
+        Routed().clear();
+        made.clear();
+        Open<CEditBox_Decimal>("EDT_Width", c.digits, c.scale, c.convert);
+        EXPECT_EQ(TextOf(102), c.shown);
+        EXPECT_EQ(TextOf(111), c.label);
+        Retype(102, c.typed);
+        EXPECT_EQ(t.options["Width"], std::to_string(c.stored));
+    }
+}
+
+TEST_F(CEditsTest, ADecimalFieldRefusesWhatItCannotRead)
+{
+    model.Rules(kFieldsLayout);
+    Open<CEditBox_Decimal>("EDT_Width", 1, 10, true);
+    for (const char16_t* typed : {u"1.5", u"1,55", u",5", u"-", u"1,2,3", u"99999999,9", u""}) {
+        SCOPED_TRACE(WStringToUtf8(typed));
+        t.writes.clear();
+        const size_t boxes = PlvMessageBoxRecords().size();
+        Retype(102, typed);
+        EXPECT_TRUE(t.writes.empty());
+        EXPECT_EQ(TextOf(102), u"25,4");
+        EXPECT_EQ(Captions(boxes), std::vector<std::u16string>{u"Value Out of Range"});
+        EXPECT_EQ(PlvMessageBoxRecords().back().text, u"Enter a value from 0,0 to 432,0 for Width .");
+    }
+}
+
+TEST_F(CEditsTest, TheExtremesOfADecimalFieldStayInRange)
+{
+    t.featureAttributes[{"Width", "*MinValue:"}] = {std::to_string(kFieldMin)};
+    t.featureAttributes[{"Width", "*MaxValue:"}] = {std::to_string(kFieldMax)};
+    t.options["Width"] = std::to_string(kFieldMin);
+    t.options["Units"] = "Inches";
+    model.Rules(kFieldsLayout);
+    // A whole number too long for 32 bits is out of range, not wrapped into it.
+    Open<CEditBox_Value>("EDT_Width");
+    const size_t boxes = PlvMessageBoxRecords().size();
+    Retype(102, u"99999999999");
+    EXPECT_EQ(t.options["Width"], std::to_string(kFieldMin));
+    EXPECT_EQ(Captions(boxes), std::vector<std::u16string>{u"Value Out of Range"});
+    Routed().clear();
+    made.clear();
+    Open<CEditBox_Decimal>("EDT_Width", 1, 10, true);
+    EXPECT_EQ(TextOf(102), u"-8454660,03");
+    // Points of a field without decimals: whole points, not a division by zero.
+    t.options["Units"] = "Point";
+    t.options["Width"] = std::to_string(kFieldMax);
+    Routed().clear();
+    made.clear();
+    Open<CEditBox_Decimal>("EDT_Width", 0, 10, true);
+    EXPECT_EQ(TextOf(102), u"608735522");
+    // The largest shown value back in tenths of a millimetre does not fit 32 bits: held to the range.
+    Retype(102, u"608735522");
+    EXPECT_EQ(t.options["Width"], std::to_string(kFieldMax));
+}
+
+TEST_F(CEditsTest, SpinBoxesStepWithinTheirRange)
+{
+    model.Rules(kFieldsLayout);
+    Open<CSpinEditBox>("SPN_Count");
+    EXPECT_EQ(SendMessageW(Item(203), UDM_GETRANGE32, 0, 0), 0) << "UDM_GETRANGE32 answers through pointers";
+    INT32 low = 0, high = 0;
+    SendMessageW(Item(203), UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low), reinterpret_cast<LPARAM>(&high));
+    EXPECT_EQ(low, 1);
+    EXPECT_EQ(high, 9999);
+
+    // Thousands separators leave the text as it is typed.
+    Retype(103, u"1,000");
+    EXPECT_EQ(t.options["Count"], "1000");
+    EXPECT_EQ(TextOf(103), u"1000");
+
+    struct CCase
+    {
+        const char* name;
+        const char16_t* typed;
+        bool up;
+        const char* stored;
+    };
+    const CCase cases[] = {
+        {"from the typed value", u"41", true, "42"},
+        {"a refused text steps from the stored value", u"4x", false, "41"},
+        {"at the top", u"9999", true, "9999"},
+        {"at the bottom", u"1", false, "1"},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetFocus(Item(103));
+        SetDlgItemTextW(dialog, 103, c.typed);
+        PlvUserStepUpDown(Item(203), c.up);
+        EXPECT_EQ(t.options["Count"], c.stored);
+        EXPECT_EQ(TextOf(103), Utf8ToWString(c.stored));
+    }
+    // Without the focus a step is not the field's.
+    SetFocus(Item(107));
+    t.writes.clear();
+    PlvUserStepUpDown(Item(203), false);
+    EXPECT_TRUE(t.writes.empty());
+}
+
+TEST_F(CEditsTest, DecimalSpinBoxesStepOneShownDigit)
+{
+    struct CCase
+    {
+        const char* name;
+        const char* units;
+        WORD digits;
+        const char16_t* shown;
+        INT64 stored;
+    };
+    const CCase cases[] = {
+        {"tenths of a millimetre", "Millimeter", 1, u"5,1", 51},
+        {"hundredths of an inch", "Inches", 1, u"0,21", LengthToStored(21, kUnitInch)},
+        {"whole points", "Point", 1, u"15", LengthToStored(15, kUnitPoint)},
+        {"whole points without decimals", "Point", 0, u"15", LengthToStored(15, kUnitPoint)},
+    };
+    model.Rules(kFieldsLayout);
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.options["Units"] = c.units;
+        t.options["Margin"] = "50";
+        Routed().clear();
+        made.clear();
+        Open<CSpinEditBox_Decimal>("SPN_Margin", c.digits, 10, true);
+        SetFocus(Item(104));
+        PlvUserStepUpDown(Item(204), true);
+        EXPECT_EQ(TextOf(104), c.shown);
+        EXPECT_EQ(t.options["Margin"], std::to_string(c.stored));
+    }
+    // At the top the step holds.
+    t.options["Units"] = "Millimeter";
+    t.options["Margin"] = "500";
+    Routed().clear();
+    made.clear();
+    Open<CSpinEditBox_Decimal>("SPN_Margin", 1, 10, true);
+    SetFocus(Item(104));
+    PlvUserStepUpDown(Item(204), true);
+    EXPECT_EQ(TextOf(104), u"50,0");
+    EXPECT_EQ(t.options["Margin"], "500");
+}
+
+TEST_F(CEditsTest, TextFieldsRefuseCharactersTheDeviceLacks)
+{
+    struct CCase
+    {
+        const char* name;
+        bool multiByte;
+        const char* deviceType;
+        const char* utf8;
+        const char16_t* typed;
+        const char16_t* caption; // null: accepted
+    };
+    const CCase cases[] = {
+        {"single-byte text", false, "LP", "Off", u"abc", nullptr},
+        {"a double-byte character in a single-byte field", false, "LP", "Off", u"a日", u"Single-Byte Text"},
+        {"a double-byte character in a multi-byte field", true, "LP", "Off", u"日本", nullptr},
+        {"a character without code in the device's page", true, "LP", "Off", u"é", u"Text Length"},
+        {"too long for a multi-byte field", true, "LP", "Off", u"abcdef", u"Text Length"},
+        {"too long with UTF-8 job texts", true, "LP", "On", u"abcdef", u"Characters"},
+    };
+    model.Rules(kFieldsLayout);
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.options["pfsst_DeviceType"] = c.deviceType;
+        t.options["pfsst_PJLUTF8"] = c.utf8;
+        t.options["UserName"] = "old";
+        t.options["Comment"] = "old";
+        Routed().clear();
+        made.clear();
+        const int id = c.multiByte ? 106 : 105;
+        if (c.multiByte)
+            Open<CEditBoxMBCS>("EDT_Comment");
+        else
+            Open<CEditBoxSBCS>("EDT_User");
+        const std::string feature = c.multiByte ? "Comment" : "UserName";
+        // The limit of the window is taken off so that the check sees the whole text.
+        SendMessageW(Item(id), EM_LIMITTEXT, 0, 0);
+        const size_t boxes = PlvMessageBoxRecords().size();
+        Retype(id, c.typed);
+        if (!c.caption) {
+            EXPECT_EQ(Utf8ToWString(t.options[feature]), c.typed);
+            EXPECT_TRUE(Captions(boxes).empty());
+        } else {
+            EXPECT_EQ(t.options[feature], "old");
+            EXPECT_EQ(TextOf(id), u"old") << "the committed text again";
+            EXPECT_EQ(Captions(boxes), std::vector<std::u16string>{c.caption});
+            EXPECT_EQ(GetFocus(), Item(id));
+        }
+    }
+}
+
+TEST_F(CEditsTest, AUserIdentifierChoosesItsMessageByDevice)
+{
+    model.Rules(kFieldsLayout);
+    struct CCase
+    {
+        const char* deviceType;
+        const char* utf8;
+        const char16_t* caption;
+    };
+    const CCase cases[] = {{"MF", "Off", u"Text Length"}, {"LP", "Off", u"User Identifier"}, {"MF", "On", u"Characters"}};
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.deviceType + std::string(c.utf8));
+        t.options["pfsst_DeviceType"] = c.deviceType;
+        t.options["pfsst_PJLUTF8"] = c.utf8;
+        Routed().clear();
+        made.clear();
+        Open<CEditBoxMBCS_UserID>("EDT_Comment");
+        SendMessageW(Item(106), EM_LIMITTEXT, 0, 0);
+        const size_t boxes = PlvMessageBoxRecords().size();
+        Retype(106, u"toolong");
+        EXPECT_EQ(Captions(boxes), std::vector<std::u16string>{c.caption});
+    }
+    EXPECT_EQ(PlvMessageBoxRecords()[PlvMessageBoxRecords().size() - 2].text, u"Comment takes 0 to 5 characters.");
+}
+
+TEST_F(CEditsTest, AMultiByteFieldCutsWholeCharacters)
+{
+    model.Rules(kFieldsLayout);
+    struct CCase
+    {
+        const char* name;
+        const char* utf8;
+        const char16_t* text;
+        const char16_t* cut;
+    };
+    const CCase cases[] = {
+        {"bytes of the page: the crossing character goes whole", "Off", u"abcd日", u"abcd"},
+        {"bytes of the page: fits", "Off", u"a日b", u"a日b"},
+        {"characters of UTF-8 job texts", "On", u"abcd日本", u"abcd日"},
+        {"never half a surrogate pair", "On", u"abcd\U0001F600", u"abcd"},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.options["pfsst_PJLUTF8"] = c.utf8;
+        Routed().clear();
+        made.clear();
+        auto* field = Open<CEditBoxMBCS>("EDT_Comment");
+        std::u16string text = c.text;
+        const bool cut = field->TruncateToLimit(text);
+        EXPECT_EQ(cut, text != c.text);
+        EXPECT_EQ(text, c.cut);
+    }
+}
+
+TEST_F(CEditsTest, APlainTextFieldUndoesAnUnacceptableText)
+{
+    model.Rules(kFieldsLayout);
+    t.options["Other"] = "kept";
+    Open<CEditBox>("EDT_Other");
+    EXPECT_EQ(TextOf(107), u"kept");
+    Retype(107, u"fresh");
+    EXPECT_EQ(t.options["Other"], "fresh");
+    EXPECT_EQ(g_notices, 1);
+    // Longer than its 20 characters (the window's limit taken off): the edit's undo brings back
+    // what was there before the typing.
+    SendMessageW(Item(107), EM_LIMITTEXT, 0, 0);
+    SetFocus(Item(107));
+    SendMessageW(Item(107), EM_SETSEL, 0, -1);
+    SendMessageW(Item(107), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(u"a text far beyond twenty"));
+    PlvUserTab();
+    EXPECT_EQ(t.options["Other"], "fresh");
+    EXPECT_EQ(TextOf(107), u"fresh");
+}
+
+} // namespace
+} // namespace Zqpf
