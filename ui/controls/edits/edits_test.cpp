@@ -4,7 +4,7 @@
 
 #include "ui/controls/info/CDspInfo.h"
 #include "ui/controls/sheet/CSystemUIInfo.h"
-#include "ui/controls/testhelpers/table_settings.h"
+#include "ui/controls/testhelpers/fields_dialog.h"
 
 #include "platform/controls/commctrl.h"
 #include "platform/controls/controls.h"
@@ -25,189 +25,13 @@ namespace Zqpf {
 namespace {
 
 using plvtest::RuleSet;
+using plvtest::kFieldsLayout;
+using plvtest::kFieldMax;
+using plvtest::kFieldMin;
+using plvtest::Captions;
 
-const std::string kFieldsLayout = R"(
-*Feature: RESDLL
+class CEditsTest : public plvtest::CFieldsDialogTest
 {
-    *Option: Layouts
-    {
-        *Name: "L.DLL"
-    }
-}
-*Dialog: DLG_Fields
-{
-    *EditBox: EDT_Copies
-    {
-        *Resource: RESDLL.Layouts.101
-        *Feature: Copies
-    }
-    *EditBox: EDT_Width
-    {
-        *Resource: RESDLL.Layouts.102
-        *Title: RESDLL.Layouts.111
-        *Feature: Width
-    }
-    *SpinEditBox: SPN_Count
-    {
-        *Resource: RESDLL.Layouts.103
-        *SubResource: RESDLL.Layouts.203
-        *Feature: Count
-    }
-    *SpinEditBox: SPN_Margin
-    {
-        *Resource: RESDLL.Layouts.104
-        *SubResource: RESDLL.Layouts.204
-        *Feature: Margin
-    }
-    *EditBox: EDT_User
-    {
-        *Resource: RESDLL.Layouts.105
-        *Feature: UserName
-    }
-    *EditBox: EDT_Comment
-    {
-        *Resource: RESDLL.Layouts.106
-        *Feature: Comment
-    }
-    *EditBox: EDT_Other
-    {
-        *Resource: RESDLL.Layouts.107
-        *Feature: Other
-    }
-}
-)";
-
-constexpr INT32 kFieldMax = std::numeric_limits<INT32>::max();
-constexpr INT32 kFieldMin = std::numeric_limits<INT32>::min();
-
-// The controls of the open dialog, which its procedure hands their notifications.
-std::vector<CCtrlBase*>& Routed()
-{
-    static std::vector<CCtrlBase*> controls;
-    return controls;
-}
-int g_notices = 0;
-
-INT_PTR FieldsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_INITDIALOG) return TRUE;
-    if (message == kMsgSettingsChanged) {
-        ++g_notices;
-        return TRUE;
-    }
-    if (message == WM_COMMAND) {
-        for (CCtrlBase* control : Routed()) {
-            if (!control->IsControlId(LOWORD(wParam))) continue;
-            CMsgInfo record(message, wParam, lParam, dialog);
-            control->OnCommand(record);
-        }
-        return TRUE;
-    }
-    if (message == WM_NOTIFY) {
-        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-        for (CCtrlBase* control : Routed()) {
-            if (header->code != UDN_DELTAPOS || !control->IsControlId(static_cast<int>(header->idFrom))) continue;
-            CMsgInfo record(message, wParam, lParam, dialog);
-            SetWindowLongPtrW(dialog, DWLP_MSGRESULT, control->OnDeltaPos(record));
-            return TRUE;
-        }
-    }
-    return FALSE;
-}
-
-class CEditsTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        Integer("Copies", 1, 500, 1);
-        Integer("Width", 0, 4320, 254);
-        Integer("Count", 1, 9999, 5);
-        Integer("Margin", 0, 500, 50);
-        t.featureNames["Width"] = u"&Width %s";
-        t.featureNames["InputRange"] = u"(%s to %s %s) 100%";
-        t.featureNames["Units_Millimeter"] = u"mm";
-        t.featureNames["Units_Inches"] = u"in";
-        t.featureNames["Units_Points"] = u"pt";
-        Text("UserName", 8);
-        Text("Comment", 5);
-        Text("Other", 20);
-        for (const char* feature : {"UserName", "Comment"}) t.featureAttributes[{feature, "*MinMaxSb:"}] = {"20,7E"};
-        t.featureAttributes[{"Comment", "*MinMaxDb:"}] = {"81,40,FC,FC"};
-        t.Feature("pfsst_FeatureSet", {"ZQ"});
-        t.optionAttributes[{"pfsst_FeatureSet", "ZQ", "*CodePage:"}] = {"932"};
-        t.options["Units"] = "Millimeter";
-        t.options["DecimalComma"] = ",";
-        model.data.libraries["String"] = u"S.DLL";
-        dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(930), nullptr, &FieldsProc, 0);
-        ASSERT_NE(dialog, nullptr);
-        g_notices = 0;
-    }
-    void TearDown() override
-    {
-        Routed().clear();
-        made.clear();
-        DestroyWindow(dialog);
-        PlvSetMessageBoxHook(nullptr);
-    }
-
-    void Integer(const std::string& feature, INT32 minimum, INT32 maximum, INT32 value)
-    {
-        t.featureAttributes[{feature, "*MinValue:"}] = {std::to_string(minimum)};
-        t.featureAttributes[{feature, "*MaxValue:"}] = {std::to_string(maximum)};
-        t.options[feature] = std::to_string(value);
-        t.featureNames[feature] = Utf8ToWString(feature);
-    }
-    void Text(const std::string& feature, INT32 maximum)
-    {
-        t.featureAttributes[{feature, "*MaxLength:"}] = {std::to_string(maximum)};
-        t.featureAttributes[{feature, "*MinLength:"}] = {"0"};
-        t.options[feature] = "";
-        t.featureNames[feature] = Utf8ToWString(feature);
-    }
-    // A control bound and shown, as its display opens it, and handed its notifications.
-    template <typename T, typename... Args> T* Open(const std::string& name, Args... args)
-    {
-        auto control = std::make_unique<T>(&info, &model.data, dialog, name, args...);
-        EXPECT_TRUE(control->InitControl(nullptr));
-        CMsgInfo init(WM_INITDIALOG, 0, 0, dialog);
-        control->RefreshBeforeFocus(init);
-        T* raw = control.get();
-        made.push_back(std::move(control));
-        Routed().push_back(raw);
-        return raw;
-    }
-    HWND Item(int id) { return GetDlgItem(dialog, id); }
-    std::u16string TextOf(int id)
-    {
-        WCHAR text[256] = {};
-        GetDlgItemTextW(dialog, id, text, 256);
-        return text;
-    }
-    // The user replaces a field's text and tabs on.
-    void Retype(int id, std::u16string_view text)
-    {
-        SetFocus(Item(id));
-        SendMessageW(Item(id), EM_SETSEL, 0, -1);
-        if (text.empty())
-            PlvUserKey(VK_DELETE);
-        else
-            PlvUserType(text);
-        PlvUserTab();
-    }
-    static std::vector<std::u16string> Captions(size_t from)
-    {
-        std::vector<std::u16string> out;
-        const std::vector<PlvMessageBoxRecord> records = PlvMessageBoxRecords();
-        for (size_t i = from; i < records.size(); ++i) out.push_back(records[i].caption);
-        return out;
-    }
-
-    plvtest::CControlsModel model;
-    plvtest::CControlsTable& t = model.table;
-    CSystemUIInfo info{nullptr, nullptr, nullptr, CSystemUIInfo::kDocumentSheet};
-    HWND dialog = nullptr;
-    std::vector<std::unique_ptr<CCtrlBase>> made;
 };
 
 TEST_F(CEditsTest, AWholeNumberIsCheckedWhenTheFocusLeaves)
@@ -235,7 +59,7 @@ TEST_F(CEditsTest, AWholeNumberIsCheckedWhenTheFocusLeaves)
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.name);
         t.writes.clear();
-        g_notices = 0;
+        notices = 0;
         const size_t boxes = PlvMessageBoxRecords().size();
         const std::string before = t.options["Copies"];
         // Whatever the edit keeps of a long text (the limit is the longer end's length).
@@ -243,7 +67,7 @@ TEST_F(CEditsTest, AWholeNumberIsCheckedWhenTheFocusLeaves)
         EXPECT_EQ(TextOf(101), c.shown);
         if (c.stored) {
             EXPECT_EQ(t.options["Copies"], c.stored);
-            EXPECT_EQ(g_notices, 1);
+            EXPECT_EQ(notices, 1);
             EXPECT_TRUE(Captions(boxes).empty());
             EXPECT_EQ(GetFocus(), Item(102)) << "the focus moved on";
         } else {
@@ -300,8 +124,7 @@ TEST_F(CEditsTest, ADecimalFieldShowsAndReadsItsUnit)
         SCOPED_TRACE(c.name);
         t.options["Units"] = c.units;
         t.options["Width"] = "254";
-        Routed().clear();
-        made.clear();
+        CloseControls();
         Open<CEditBox_Decimal>("EDT_Width", c.digits, c.scale, c.convert);
         EXPECT_EQ(TextOf(102), c.shown);
         EXPECT_EQ(TextOf(111), c.label);
@@ -339,15 +162,13 @@ TEST_F(CEditsTest, TheExtremesOfADecimalFieldStayInRange)
     Retype(102, u"99999999999");
     EXPECT_EQ(t.options["Width"], std::to_string(kFieldMin));
     EXPECT_EQ(Captions(boxes), std::vector<std::u16string>{u"Value Out of Range"});
-    Routed().clear();
-    made.clear();
+    CloseControls();
     Open<CEditBox_Decimal>("EDT_Width", 1, 10, true);
     EXPECT_EQ(TextOf(102), u"-8454660,03");
     // Points of a field without decimals: whole points, not a division by zero.
     t.options["Units"] = "Point";
     t.options["Width"] = std::to_string(kFieldMax);
-    Routed().clear();
-    made.clear();
+    CloseControls();
     Open<CEditBox_Decimal>("EDT_Width", 0, 10, true);
     EXPECT_EQ(TextOf(102), u"608735522");
     // The largest shown value back in tenths of a millimetre does not fit 32 bits: held to the range.
@@ -419,8 +240,7 @@ TEST_F(CEditsTest, DecimalSpinBoxesStepOneShownDigit)
         SCOPED_TRACE(c.name);
         t.options["Units"] = c.units;
         t.options["Margin"] = "50";
-        Routed().clear();
-        made.clear();
+        CloseControls();
         Open<CSpinEditBox_Decimal>("SPN_Margin", c.digits, 10, true);
         SetFocus(Item(104));
         PlvUserStepUpDown(Item(204), true);
@@ -430,8 +250,7 @@ TEST_F(CEditsTest, DecimalSpinBoxesStepOneShownDigit)
     // At the top the step holds.
     t.options["Units"] = "Millimeter";
     t.options["Margin"] = "500";
-    Routed().clear();
-    made.clear();
+    CloseControls();
     Open<CSpinEditBox_Decimal>("SPN_Margin", 1, 10, true);
     SetFocus(Item(104));
     PlvUserStepUpDown(Item(204), true);
@@ -465,8 +284,7 @@ TEST_F(CEditsTest, TextFieldsRefuseCharactersTheDeviceLacks)
         t.options["pfsst_PJLUTF8"] = c.utf8;
         t.options["UserName"] = "old";
         t.options["Comment"] = "old";
-        Routed().clear();
-        made.clear();
+        CloseControls();
         const int id = c.multiByte ? 106 : 105;
         if (c.multiByte)
             Open<CEditBoxMBCS>("EDT_Comment");
@@ -503,8 +321,7 @@ TEST_F(CEditsTest, AUserIdentifierChoosesItsMessageByDevice)
         SCOPED_TRACE(c.deviceType + std::string(c.utf8));
         t.options["pfsst_DeviceType"] = c.deviceType;
         t.options["pfsst_PJLUTF8"] = c.utf8;
-        Routed().clear();
-        made.clear();
+        CloseControls();
         Open<CEditBoxMBCS_UserID>("EDT_Comment");
         SendMessageW(Item(106), EM_LIMITTEXT, 0, 0);
         const size_t boxes = PlvMessageBoxRecords().size();
@@ -533,8 +350,7 @@ TEST_F(CEditsTest, AMultiByteFieldCutsWholeCharacters)
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.name);
         t.options["pfsst_PJLUTF8"] = c.utf8;
-        Routed().clear();
-        made.clear();
+        CloseControls();
         auto* field = Open<CEditBoxMBCS>("EDT_Comment");
         std::u16string text = c.text;
         const bool cut = field->TruncateToLimit(text);
@@ -551,7 +367,7 @@ TEST_F(CEditsTest, APlainTextFieldUndoesAnUnacceptableText)
     EXPECT_EQ(TextOf(107), u"kept");
     Retype(107, u"fresh");
     EXPECT_EQ(t.options["Other"], "fresh");
-    EXPECT_EQ(g_notices, 1);
+    EXPECT_EQ(notices, 1);
     // Longer than its 20 characters (the window's limit taken off): the edit's undo brings back
     // what was there before the typing.
     SendMessageW(Item(107), EM_LIMITTEXT, 0, 0);
