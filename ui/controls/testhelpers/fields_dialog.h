@@ -118,8 +118,32 @@ inline const std::string kFieldsLayout = R"(
     }
     *ComboBox: CMB_Staple
     {
-        *Resource: RESDLL.Layouts.108
+        *Resource: RESDLL.Layouts.130
         *Feature: Staple
+    }
+    *RadioButtons: RBN_Mode
+    {
+        *Resource: RESDLL.Layouts.140
+        *Feature: Mode
+        *HelpTopic: mode.htm
+        *RadioButton: RBN_Mode_A
+        {
+            *Resource: RESDLL.Layouts.141
+            *HelpTopic: a.htm
+        }
+        *RadioButton: RBN_Mode_B
+        {
+            *Resource: RESDLL.Layouts.142
+        }
+        *RadioButton: RBN_Mode_C
+        {
+            *Resource: RESDLL.Layouts.143
+        }
+    }
+    *CheckBox: CHK_Duplex
+    {
+        *Resource: RESDLL.Layouts.150
+        *Feature: Duplex
     }
 }
 *Tab: TAB_Other
@@ -161,6 +185,13 @@ inline INT_PTR FieldsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
             control->OnCommand(record);
         }
         return TRUE;
+    }
+    if (message == WM_DRAWITEM) {
+        for (Zqpf::CCtrlBase* control : Routed()) {
+            if (!control->IsControlId(static_cast<int>(wParam))) continue;
+            Zqpf::CMsgInfo record(message, wParam, lParam, dialog);
+            return control->OnDrawItem(record) ? TRUE : FALSE;
+        }
     }
     if (message == WM_NOTIFY) {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
@@ -217,12 +248,14 @@ protected:
         t.featureAttributes[{"OpenVersions", "*Action:"}] = {"OpenDialog", "DLG_Versions"};
         t.featureAttributes[{"Odd", "*Action:"}] = {"Frobnicate"};
         for (const auto& [feature, options] :
-             std::vector<std::pair<std::string, std::vector<std::string>>>{{"Staple", {"None", "Left"}}, {"Toner", {"Normal", "Save"}}}) {
+             std::vector<std::pair<std::string, std::vector<std::string>>>{{"Staple", {"None", "Left", "Right", "Both"}}, {"Toner", {"Normal", "Save"}}}) {
             t.Feature(feature, options);
             t.options[feature] = options.back();
             t.featureAttributes[{feature, "DefaultOption"}] = {options.front()};
             t.featureAttributes[{feature, "*OEMDataType:"}] = {"PRINTERDATA"};
         }
+        t.Feature("Mode", {"A", "B", "C"});
+        t.Feature("Duplex", {"Off", "On"});
         t.options["Units"] = "Millimeter";
         t.options["DecimalComma"] = ",";
         model.data.libraries["String"] = u"S.DLL";
