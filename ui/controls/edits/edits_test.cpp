@@ -1,5 +1,7 @@
 #include "ui/controls/edits/CEditBox.h"
+#include "ui/controls/edits/CEditBox_Summary.h"
 #include "ui/controls/edits/CEditBox_Value.h"
+#include "ui/controls/display/CCtrCreator.h"
 #include "ui/controls/edits/decimal_text.h"
 
 #include "ui/controls/info/CDspInfo.h"
@@ -377,6 +379,42 @@ TEST_F(CEditsTest, APlainTextFieldUndoesAnUnacceptableText)
     PlvUserTab();
     EXPECT_EQ(t.options["Other"], "fresh");
     EXPECT_EQ(TextOf(107), u"fresh");
+}
+
+// A summary box whose select button's menu is "MN_Test".
+class CTestSummary : public CEditBox_Summary
+{
+public:
+    using CEditBox_Summary::CEditBox_Summary;
+    std::string GetMenuName() override { return "MN_Test"; }
+};
+
+std::vector<std::pair<std::string, HWND>> g_menus;
+
+bool RecordMenu(CSystemUIInfo*, IDataMgr*, HWND, const std::string& menu, WORD, HWND anchor)
+{
+    g_menus.emplace_back(menu, anchor);
+    return true;
+}
+
+TEST_F(CEditsTest, ASummaryBoxPassesItsFocusOnAndOpensTheMenuItStandsFor)
+{
+    model.Rules(kFieldsLayout);
+    g_menus.clear();
+    SetMenuShower(&RecordMenu);
+    Open<CTestSummary>("EDT_Other");
+    PlvUserClick(Item(107));
+    EXPECT_NE(GetFocus(), Item(107)) << "the focus went on to the next control";
+    EXPECT_EQ(g_menus, (std::vector<std::pair<std::string, HWND>>{{"MN_Test", Item(107)}}));
+    EXPECT_GE(notices, 1) << "the menu's choice is announced";
+    // Its right button is no context menu of its own.
+    EXPECT_EQ(SendMessageW(Item(107), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Item(107)), 0), 0);
+    // A plain summary box names no menu: the focus passes, nothing opens.
+    CloseControls();
+    Open<CEditBox_Summary>("EDT_Other");
+    PlvUserClick(Item(107));
+    EXPECT_EQ(g_menus.size(), 1u);
+    SetMenuShower(nullptr);
 }
 
 } // namespace
