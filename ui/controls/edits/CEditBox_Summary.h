@@ -16,7 +16,7 @@
 namespace Zqpf {
 
 // Swallows the right button and WM_CONTEXTMENU of a summary box.
-class CSubClass_Summary : public CSubClassBase
+class CSubClass_Summary final : public CSubClassBase
 {
 public:
     LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;

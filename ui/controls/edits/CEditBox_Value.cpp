@@ -143,7 +143,7 @@ LRESULT CEditBox_Value::OnKillFocus(CMsgInfo& message)
 bool CEditBox_Value::IsInvalidValue(const std::u16string& text)
 {
     if (text.empty() || !OnlyDigitsAfterSign(text, u"") || text == u"-" || text == u"-0") return true;
-    const INT64 value = ReadWholeNumber(text) * GetScale();
+    const INT64 value = TimesScale(ReadWholeNumber(text), GetScale());
     INT32 maximum = 0, minimum = 0;
     GetRange(maximum, minimum);
     if (value < minimum || value > maximum) return true;

@@ -34,6 +34,13 @@ INT64 ReadWholeNumber(std::u16string_view text)
     return negative ? -value : value;
 }
 
+INT64 TimesScale(INT64 whole, INT32 scale)
+{
+    constexpr INT64 kFactorLimit = INT64{1} << 31;
+    if (Magnitude(whole) > kFactorLimit || Magnitude(scale) > kFactorLimit) return whole < 0 ? -kReadLimit : kReadLimit;
+    return whole * scale;
+}
+
 INT32 PowerOfTen(int digits)
 {
     INT32 power = 1;
@@ -55,7 +62,7 @@ bool ParseDecimalString(std::u16string_view text, INT32& value, INT32 scale, WOR
     if (at != std::u16string_view::npos && !allowExtraDigits && text.size() - at - separator.size() > maxFractionDigits)
         return false;
     if (at == std::u16string_view::npos) {
-        const INT64 whole = ReadWholeNumber(text) * scale;
+        const INT64 whole = TimesScale(ReadWholeNumber(text), scale);
         if (!FitsInt32(whole)) return false;
         value = static_cast<INT32>(whole);
         return true;
@@ -64,7 +71,7 @@ bool ParseDecimalString(std::u16string_view text, INT32& value, INT32 scale, WOR
     // A second separator (or any of its characters after the first one found).
     const size_t last = text.find_last_of(separator);
     if (last >= at + separator.size()) return false;
-    const INT64 whole = Magnitude(ReadWholeNumber(text.substr(0, at))) * scale;
+    const INT64 whole = TimesScale(Magnitude(ReadWholeNumber(text.substr(0, at))), scale);
     std::u16string fraction(text.substr(at + separator.size()));
     const size_t wanted = static_cast<size_t>(DigitsOfScale(scale));
     if (fraction.size() < wanted) fraction.append(wanted - fraction.size(), u'0');

@@ -42,6 +42,9 @@ std::u16string ToEditLineBreaks(std::u16string_view text);
 // the first other character; 0 without digits. Held at +-2^62 instead of wrapping, so a number
 // too long for 32 bits reads as one outside every field's range.
 INT64 ReadWholeNumber(std::u16string_view text);
+// `whole` × `scale`, held at +-2^62 where a factor is too large for the product to mean a 32-bit
+// value (so it never overflows).
+INT64 TimesScale(INT64 whole, INT32 scale);
 
 // A length in tenths of a millimetre from its shown value of `unit` (inches in hundredths,
 // points whole), rounded half away from zero; millimetres are unchanged.

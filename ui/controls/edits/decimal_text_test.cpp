@@ -40,6 +40,8 @@ TEST(DecimalTextTest, ParsesFixedPointTexts)
         {"one past the largest", u"214748364,8", 10, 1, u",", false, std::nullopt},
         {"a whole number past 32 bits", u"99999999999", 1, 0, u",", false, std::nullopt},
         {"a whole part past 32 bits", u"4294967296,1", 10, 1, u",", false, std::nullopt},
+        {"a number past 64 bits at a large scale", u"21121321121121322112132112112132", 1000, 3, u",", false,
+         std::nullopt},
     };
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.name);
