@@ -563,6 +563,13 @@ INT CCtrlBase::GetExternalDisplayState(INT state)
     return kDisplayDisabled;
 }
 
+std::u16string CCtrlBase::MessageLibraries() const
+{
+    std::u16string libraries;
+    if (m_data && !m_data->GetDefaultResourceDLL("String", libraries)) libraries.clear();
+    return libraries;
+}
+
 INT CCtrlBase::GetDisplayState()
 {
     INT state = m_info ? m_info->GetDisplayState() : kDisplayNormal;

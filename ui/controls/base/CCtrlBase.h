@@ -146,6 +146,9 @@ public:
     virtual INT GetDisplayState();
 
 protected:
+    // The string libraries that the constraint messages of this control's dialog read ("String").
+    std::u16string MessageLibraries() const;
+
     CSystemUIInfo* m_owner;
     IDataMgr* m_data;
     HWND m_dialog;

@@ -16,18 +16,6 @@
 
 namespace Zqpf {
 
-namespace {
-
-// The string libraries the constraint messages of a dialog take their texts from.
-std::u16string MessageLibraries(IDataMgr* data)
-{
-    std::u16string libraries;
-    if (data && !data->GetDefaultResourceDLL("String", libraries)) libraries.clear();
-    return libraries;
-}
-
-} // namespace
-
 CSliderCtrl::CSliderCtrl(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name)
     : CCtrlBase(owner, data, dialog, name, 3)
 {
@@ -78,7 +66,7 @@ LRESULT CSliderCtrl::OnTrackEnd(CMsgInfo& message)
     CDspInfo* info = GetAttachedObject();
     if (!info || !m_data || !GetControlWindow()) return 0;
     const INT value = PositionToValue(static_cast<INT>(SendMessageW(GetControlWindow(), TBM_GETPOS, 0, 0)));
-    CCstMessageCreator messages(*m_data, MessageLibraries(m_data), m_dialog);
+    CCstMessageCreator messages(*m_data, MessageLibraries(), m_dialog);
     if (!info->ChangeValue(&messages, value)) return 0;
     PostSettingsChanged(message);
     return 1;

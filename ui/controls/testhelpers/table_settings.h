@@ -15,6 +15,7 @@
 #include "framework/model/manager/CDataMgr.h"
 
 #include "platform/module.h"
+#include "platform/resources.h"
 
 #include <map>
 #include <memory>
@@ -138,7 +139,15 @@ public:
         text = found->second;
         return true;
     }
-    // Every resource lies in the test program itself.
+    // Every resource lies in the test program itself: the strings of its test resource script.
+    bool LoadString(const std::u16string&, UINT id, std::u16string& text) override
+    {
+        WCHAR buffer[1024] = {};
+        const int length = LoadStringW(GetModuleHandleW(nullptr), id, buffer, 1024);
+        if (length <= 0) return false;
+        text.assign(buffer, static_cast<size_t>(length));
+        return true;
+    }
     HMODULE FindResourceModule(const std::u16string&, WORD, LPCWSTR) override { return GetModuleHandleW(nullptr); }
     bool GetDefaultResourceDLL(const std::string& kind, std::u16string& names) override
     {

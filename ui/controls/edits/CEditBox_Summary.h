@@ -1,0 +1,78 @@
+#pragma once
+// The read-only summary boxes of the paper-output tab and their like: a box that shows what a
+// select button beside it chose, and stands in for that button. Focus on the box passes on to
+// the next control and opens the button's menu at the box's bottom-left corner (when the leaf
+// names one); the box takes no context menu of its own, and it looks like an editable box.
+//
+// CEditBox_PaperSummary opens "MN_SelectPaper" while "BTN_T003_SelectPaper" is enabled; the
+// other leaves name their menus with their features.
+
+#include "ui/controls/base/CSubClassBase.h"
+#include "ui/controls/edits/CEditBox.h"
+
+#include <memory>
+#include <string>
+
+namespace Zqpf {
+
+// Swallows the right button and WM_CONTEXTMENU of a summary box.
+class CSubClass_Summary final : public CSubClassBase
+{
+public:
+    LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    ~CSubClass_Summary();
+};
+
+class CEditBox_Summary : public CEditBox
+{
+public:
+    using CEditBox::CEditBox;
+    ~CEditBox_Summary() override;
+
+    // The subclass attached, errors reported again, the binding cycle.
+    LRESULT RefreshBeforeFocus(CMsgInfo& message) override;
+    // The window's text and background colours for the read-only box.
+    LRESULT OnCtlColorStatic(CMsgInfo& message) override;
+    // EN_SETFOCUS opens the menu; the rest as text edits.
+    LRESULT OnCommand(CMsgInfo& message) override;
+
+    // The menu behind the box now; empty for none.
+    virtual std::string GetMenuName();
+    virtual void ShowMenu(CMsgInfo& message, const std::string& menu);
+
+private:
+    std::unique_ptr<CSubClass_Summary> m_subclass;
+};
+
+class CEditBox_PaperSummary : public CEditBox_Summary
+{
+public:
+    using CEditBox_Summary::CEditBox_Summary;
+    std::string GetMenuName() override;
+};
+
+class CEditBox_FinishingSummary : public CEditBox_Summary
+{
+public:
+    using CEditBox_Summary::CEditBox_Summary;
+};
+
+class CEditBox_ImageShiftSummary : public CEditBox_Summary
+{
+public:
+    using CEditBox_Summary::CEditBox_Summary;
+};
+
+class CEditBox_WatermarkSummary : public CEditBox_Summary
+{
+public:
+    using CEditBox_Summary::CEditBox_Summary;
+};
+
+class CEditBox_SPPaperSummary : public CEditBox_Summary
+{
+public:
+    using CEditBox_Summary::CEditBox_Summary;
+};
+
+} // namespace Zqpf

@@ -1,0 +1,36 @@
+#include "ui/controls/lists/option_rows.h"
+
+#include "framework/model/manager/IDataMgr.h"
+
+#include "platform/controls/controls.h"
+#include "platform/errors.h"
+#include "platform/gdi.h"
+#include "platform/resources.h"
+#include "platform/window.h"
+
+namespace Zqpf {
+
+COLORREF SetRowTextColor(HDC dc, UINT itemState)
+{
+    if (itemState & ODS_DISABLED) return SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    if (itemState & ODS_SELECTED) return SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    return GetTextColor(dc);
+}
+
+HICON LoadMarkedIcon(IDataMgr* data, int width, int height)
+{
+    std::u16string libraries;
+    if (!data || !data->GetDefaultResourceDLL("Layout", libraries)) return nullptr;
+    const HMODULE module = data->FindResourceModule(libraries, kMarkedOptionIcon, RT_GROUP_ICON);
+    if (!module) return nullptr;
+    return static_cast<HICON>(
+        LoadImageW(module, MAKEINTRESOURCEW(kMarkedOptionIcon), IMAGE_ICON, width, height, LR_SHARED));
+}
+
+HICON LoadScaledSystemIcon(LPCWSTR id, int width, int height)
+{
+    HICON icon = nullptr;
+    return SUCCEEDED(LoadIconWithScaleDown(nullptr, id, width, height, &icon)) ? icon : nullptr;
+}
+
+} // namespace Zqpf
