@@ -8,13 +8,14 @@
 #include "render/shell/COemPDEVUni.h"
 #include "render/engine/escape/XLEscape.h"
 #include "render/engine/params/param_engine.h"
-#include "render/shell/oem_hooks.h"
 
 #include "host/emf_drawing.h"
 #include "host/emf_player.h"
 #include "host/image_page.h"
 #include "host/error_text.h"
 #include "host/print_core.h"
+#include "host/render_plugin.h"
+#include "host/sample_printer.h"
 #include "host/sample_settings.h"
 
 #include "models/sample_model.h"
@@ -475,33 +476,22 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
             }
     };
     // The job's document runs on a printer DC of the sample printer whose print core is the
-    // host's: the DC's creation enables the renderer's PDEV on the DC's own printer handle (so
-    // that the job the renderer writes is the DC's spooler job), and the DC's document steps,
-    // escapes and drawing reach the renderer through its driver table.
-    COemPDEVUni plugin;
-    plugin.m_pDeviceModel = &sample.Manager();
-    DEVOBJ device{};
-    device.dwSize = sizeof device;
-    device.pdevOEM = &plugin;
-    device.hEngine = &device;
-    device.pPublicDM = sample.Devmode();
-    SURFOBJ surface{};
-    surface.dhpdev = &device;
-    GDIINFO gdi{};
-    DEVINFO dev{};
-    XLPDEV* context = nullptr;
+    // host's, as the core would print it: the rendering plug-in is loaded by path, the DC's
+    // creation enables its PDEV on the DC's own printer handle (so that the job the renderer
+    // writes is the DC's spooler job), and the DC's document steps, escapes and drawing reach
+    // the renderer through the hook table the plug-in gave.
+    CRenderPlugIn renderer(InstalledDriverFile(u"AURC4530.GPD").host);
+    if (!renderer.Load()) return 1;
+    CDriverDevice side;
     CPrintCore core;
-    core.Attach([&](const CPlvPrinterDcInfo& dcInfo, CDriverDevice* side) {
-        plugin.m_hPrinter = dcInfo.printer;
-        device.hPrinter = dcInfo.printer;
-        context = OEMEnablePDEV(&plugin, sample.Devmode(), 0, nullptr, sizeof gdi, &gdi, sizeof dev, &dev, &device,
-                                nullptr);
-        if (!context) return false;
-        side->table = DriverTable(&side->hooks);
-        side->surface = &surface;
-        side->gdi = gdi;
-        return true;
-    });
+    core.Attach(
+        [&](const CPlvPrinterDcInfo& dcInfo, CDriverDevice* enabled) {
+            if (!renderer.Enable(dcInfo, enabled)) return false;
+            side = *enabled;
+            return true;
+        },
+        [&](const DEVMODEW* devmode, CDriverDevice* reset) { return renderer.Reset(devmode, reset); },
+        [&](CDriverDevice* disabled) { renderer.Disable(disabled); });
     // The sample printer's driver bears the model's name.
     const WCHAR* const kSampleDriverName = plvmodels::kSampleModelName;
     PlvSetPrintCore(kSampleDriverName, &core);
@@ -509,13 +499,18 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
     auto finish = [&] {
         if (dc) DeleteDC(dc);
         PlvSetPrintCore(kSampleDriverName, nullptr);
-        if (context) OEMDisablePDEV(&plugin);
     };
-    if (!dc) {
+    const PDEVOBJ device = dc ? renderer.DeviceObject(side) : nullptr;
+    auto* plugin = device ? static_cast<COemPDEVUni*>(device->pdevOEM) : nullptr;
+    XLPDEV* context = plugin ? plugin->m_pXLPDEV : nullptr;
+    if (!context) {
         finish();
         std::fprintf(stderr, "plvhost: the renderer context of the sample printer cannot be made\n");
         return 1;
     }
+    SURFOBJ& surface = *side.surface;
+    const GDIINFO gdi = side.gdi;
+    const DEVINFO dev = renderer.DeviceInfo(side);
     PrintAnswers(gdi, dev);
     PrintPaper("Input paper", context->inputPaper);
     PrintPaper("Output paper", context->outputPaper);
