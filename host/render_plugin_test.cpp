@@ -6,6 +6,12 @@
 #include "host/render_plugin.h"
 #include "host/sample_printer.h"
 
+#include "framework/description/CDXDSingleton.h"
+#include "framework/model/manager/CDeviceModelMgr.h"
+#include "framework/settings/CPrinterDriverSettings.h"
+#include "framework/settings/core_driver_kind.h"
+#include "framework/settings/private_part.h"
+#include "render/shell/COemPDEVUni.h"
 #include "render/testhelpers/interpreter.h"
 #include "render/testhelpers/test_printers.h"
 
@@ -16,6 +22,7 @@
 #include "platform/paths.h"
 #include "platform/printer_dc.h"
 #include "platform/settings.h"
+#include "platform/spooler.h"
 #include "platform/testing/testing.h"
 
 #include <gtest/gtest.h>
@@ -213,6 +220,84 @@ TEST_F(RenderPlugInTest, TwoDCsPrintAtOnce)
         lefts[i] = page.left;
     }
     EXPECT_NEAR(lefts[1] - lefts[0], 225, 3) << "each job holds its own rectangle";
+}
+
+// ResetDCW before the first page: the new PDEV takes the document information over from the old
+// one and the new DEVMODE's colour; it remembers that colour (to set it again over what the
+// document's settings list brings) only when the application's colour decides
+// ("ApplicationSpecifyDmColor" On).
+TEST_F(RenderPlugInTest, ResetBeforeTheFirstPageCarriesTheDocumentOver)
+{
+    (void)dlopen(PLV_RENDER_MODULE, RTLD_NOW | RTLD_NODELETE);
+    plvhost::CRenderPlugIn plugin(m_gpd);
+    ASSERT_TRUE(plugin.Load());
+    plvhost::CDriverDevice side;
+    m_core.Attach(
+        [&](const CPlvPrinterDcInfo& dc, plvhost::CDriverDevice* enabled) {
+            if (!plugin.Enable(dc, enabled)) return false;
+            side = *enabled;
+            return true;
+        },
+        [&](const DEVMODEW* dm, plvhost::CDriverDevice* reset) {
+            if (!plugin.Reset(dm, reset)) return false;
+            side = *reset;
+            return true;
+        },
+        [&](plvhost::CDriverDevice* disabled) { plugin.Disable(disabled); });
+    // A whole job DEVMODE of the printer, as the plug-in makes it, to set values in.
+    std::vector<BYTE> job;
+    {
+        const HDC dc = CreateDCW(u"WINSPOOL", plvmodels::kSampleModelName, nullptr, nullptr);
+        ASSERT_NE(dc, nullptr);
+        const DEVMODEW* dm = plugin.JobDevmode(side);
+        ASSERT_NE(dm, nullptr);
+        job.assign(reinterpret_cast<const BYTE*>(dm), reinterpret_cast<const BYTE*>(dm) + dm->dmSize + dm->dmDriverExtra);
+        DeleteDC(dc);
+    }
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(plvmodels::kSampleModelName, &printer, nullptr));
+    Zqpf::CDeviceDescription_PlugIn* description = Zqpf::CDXDSingleton::GetInstance()->Get(printer);
+    auto with = [&](std::initializer_list<std::pair<const char*, const char*>> values) {
+        std::vector<BYTE> bytes = job;
+        auto* dm = reinterpret_cast<DEVMODEW*>(bytes.data());
+        Zqpf::CPrinterDriverSettings settings(description, printer, nullptr);
+        settings.AttachPrivatePart(Zqpf::GetPluginPrivatePart(dm, DWORD(bytes.size()), Zqpf::kCoreDriverUnidrv));
+        for (const auto& [feature, value] : values) EXPECT_EQ(settings.SetValue(nullptr, 0, feature, value), S_OK);
+        return bytes;
+    };
+    struct Row
+    {
+        const char* applicationColour;
+        const char* remembered;
+    } rows[] = {{"On", "Color"}, {"Off", ""}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.applicationColour);
+        const std::vector<BYTE> first = with({{"ApplicationSpecifyDmColor", row.applicationColour}, {"OutputColor", "Gray"}});
+        const std::vector<BYTE> second = with({{"ApplicationSpecifyDmColor", row.applicationColour}, {"OutputColor", "Color"}});
+        const HDC dc = CreateDCW(u"WINSPOOL", plvmodels::kSampleModelName, nullptr,
+                                 reinterpret_cast<const DEVMODEW*>(first.data()));
+        ASSERT_NE(dc, nullptr);
+        const std::string file = plvtest::Root() + "/reset.prn";
+        const std::u16string windowsFile = PlvWindowsPath(file);
+        DOCINFOW info{sizeof(DOCINFOW), u"Reset", windowsFile.c_str(), nullptr, 0};
+        ASSERT_GT(StartDocW(dc, &info), 0);
+        auto* before = static_cast<COemPDEVUni*>(plugin.DeviceObject(side)->pdevOEM);
+        const auto* document = before->GetDocumentInfo();
+        ASSERT_NE(document, nullptr);
+        ASSERT_EQ(ResetDCW(dc, reinterpret_cast<const DEVMODEW*>(second.data())), dc);
+        auto* after = static_cast<COemPDEVUni*>(plugin.DeviceObject(side)->pdevOEM);
+        EXPECT_NE(after, before);
+        EXPECT_EQ(after->GetDocumentInfo(), document) << "the document information is carried over";
+        std::string colour;
+        ASSERT_EQ(after->m_pDeviceModel->GetOptionString("OutputColor", colour), S_OK);
+        EXPECT_EQ(colour, "Color");
+        EXPECT_EQ(after->m_rememberedColor, row.remembered);
+        ASSERT_GT(StartPage(dc), 0);
+        ASSERT_GT(EndPage(dc), 0);
+        EXPECT_GT(EndDoc(dc), 0);
+        DeleteDC(dc);
+    }
+    ClosePrinter(printer);
 }
 
 } // namespace
