@@ -1,6 +1,9 @@
 #include "host/print_command.h"
 
 #include "framework/ddm/CDeviceModelMgrDdm.h"
+#include "framework/model/devmodels/CDeviceModel_PlugIn.h"
+#include "framework/settings/CFeatureOnDevmode.h"
+#include "framework/settings/CPrinterDriverSettings.h"
 #include "framework/foundation/strings.h"
 #include "render/engine/XLPDEV.h"
 #include "render/engine/devdata/XLDddNodes.h"
@@ -8,14 +11,16 @@
 #include "render/shell/COemPDEVUni.h"
 #include "render/engine/escape/XLEscape.h"
 #include "render/engine/params/param_engine.h"
-#include "render/shell/oem_hooks.h"
 
 #include "host/emf_drawing.h"
 #include "host/emf_player.h"
 #include "host/image_page.h"
 #include "host/error_text.h"
 #include "host/print_core.h"
+#include "host/render_plugin.h"
+#include "host/sample_printer.h"
 #include "host/sample_settings.h"
+#include "host/settings_command.h"
 
 #include "models/sample_model.h"
 
@@ -374,6 +379,57 @@ std::filesystem::path PartialPath(const std::filesystem::path& target)
     return target.string() + tail;
 }
 
+// The values of --set for this job only: each set through the settings model on the job's
+// DEVMODE, as an application's printing preferences set them for one document; nothing is
+// saved. A feature that is not the model's, a value it does not take, or a value that lives
+// outside the DEVMODE is refused (with what the model has, what the feature takes, or where the
+// value lives), and then none is set.
+bool SetForTheJob(CSampleSettings& sample, const std::vector<CAssignment>& sets)
+{
+    if (sets.empty()) return true;
+    auto* plugIn = dynamic_cast<Zqpf::CDeviceModel_PlugIn*>(
+        sample.Manager().GetModelContainer()->GetModel(Zqpf::CDeviceModelContainer::kPlugInModel));
+    Zqpf::CPrinterDriverSettings* settings = plugIn ? plugIn->GetSettings() : nullptr;
+    if (!settings) {
+        std::fprintf(stderr, "plvhost: the sample printer's settings model has no settings to set\n");
+        return false;
+    }
+    for (const CAssignment& set : sets) {
+        Zqpf::CFeatureOnDevmode* item = nullptr;
+        const int store = StoreOf(*settings, set.feature, &item);
+        if (store < 0) {
+            std::string names;
+            for (const auto& [keyword, kept] : settings->GetStore(0)->GetItems())
+                names += (names.empty() ? "" : ", ") + keyword;
+            std::fprintf(stderr, "plvhost: %s is no feature of the sample printer's DEVMODE; it has %s\n",
+                         set.feature.c_str(), names.c_str());
+            return false;
+        }
+        if (store != 0) {
+            std::fprintf(stderr,
+                         "plvhost: %s is not in the DEVMODE: it lives in %s (--set without --print keeps it "
+                         "there)\n",
+                         set.feature.c_str(),
+                         store == Zqpf::CPrinterDriverSettings::kTempStore ? "the open settings only"
+                                                                            : WhereOf(store));
+            return false;
+        }
+        std::string limit;
+        if (!item->CheckText(set.value.c_str(), &limit)) {
+            std::fprintf(stderr, "plvhost: %s does not take the value %s: it takes %s\n", set.feature.c_str(),
+                         item->IsEncrypted() ? "(hidden)" : set.value.c_str(), limit.c_str());
+            return false;
+        }
+    }
+    for (const CAssignment& set : sets)
+        if (FAILED(sample.Manager().SetOptionString(set.feature, set.value))) {
+            std::fprintf(stderr, "plvhost: the settings model does not take %s=%s\n", set.feature.c_str(),
+                         set.value.c_str());
+            return false;
+        }
+    return true;
+}
+
 } // namespace
 
 int RunPrintCommand(const std::vector<std::string>& arguments, const std::string& output)
@@ -383,6 +439,7 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
     std::vector<std::string> files;
     SHORT trueType = 0;
     std::vector<CEscapeCall> escapes;
+    std::vector<CAssignment> sets;
     for (size_t i = 0; i < arguments.size(); ++i) {
         if (arguments[i] == "--truetype") {
             const std::string mode = i + 1 < arguments.size() ? arguments[++i] : "";
@@ -393,6 +450,16 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
                 std::fprintf(stderr, "plvhost: --truetype takes substitute, download or bitmap, not \"%s\"\n", mode.c_str());
                 return 2;
             }
+            continue;
+        }
+        if (arguments[i] == "--set") {
+            const std::string assignment = i + 1 < arguments.size() ? arguments[++i] : "";
+            const size_t equals = assignment.find('=');
+            if (equals == std::string::npos || equals == 0) {
+                std::fprintf(stderr, "plvhost: --set needs Feature=Value, not \"%s\"\n", assignment.c_str());
+                return 2;
+            }
+            sets.push_back(CAssignment{assignment.substr(0, equals), assignment.substr(equals + 1)});
             continue;
         }
         if (arguments[i] != "--escape") {
@@ -464,6 +531,7 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
         if (!error.empty()) std::fprintf(stderr, "plvhost: %s\n", error.c_str());
         return 1;
     }
+    if (!SetForTheJob(sample, sets)) return 1;
     if (trueType) sample.Devmode()->dmTTOption = trueType;
     // The renderer freezes the TrueType option (parameter 17) with the job's other captured
     // values at the document start; the application's DEVMODE value is what it freezes.
@@ -475,33 +543,22 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
             }
     };
     // The job's document runs on a printer DC of the sample printer whose print core is the
-    // host's: the DC's creation enables the renderer's PDEV on the DC's own printer handle (so
-    // that the job the renderer writes is the DC's spooler job), and the DC's document steps,
-    // escapes and drawing reach the renderer through its driver table.
-    COemPDEVUni plugin;
-    plugin.m_pDeviceModel = &sample.Manager();
-    DEVOBJ device{};
-    device.dwSize = sizeof device;
-    device.pdevOEM = &plugin;
-    device.hEngine = &device;
-    device.pPublicDM = sample.Devmode();
-    SURFOBJ surface{};
-    surface.dhpdev = &device;
-    GDIINFO gdi{};
-    DEVINFO dev{};
-    XLPDEV* context = nullptr;
+    // host's, as the core would print it: the rendering plug-in is loaded by path, the DC's
+    // creation enables its PDEV on the DC's own printer handle (so that the job the renderer
+    // writes is the DC's spooler job), and the DC's document steps, escapes and drawing reach
+    // the renderer through the hook table the plug-in gave.
+    CRenderPlugIn renderer(InstalledDriverFile(u"AURC4530.GPD").host);
+    if (!renderer.Load()) return 1;
+    CDriverDevice side;
     CPrintCore core;
-    core.Attach([&](const CPlvPrinterDcInfo& dcInfo, CDriverDevice* side) {
-        plugin.m_hPrinter = dcInfo.printer;
-        device.hPrinter = dcInfo.printer;
-        context = OEMEnablePDEV(&plugin, sample.Devmode(), 0, nullptr, sizeof gdi, &gdi, sizeof dev, &dev, &device,
-                                nullptr);
-        if (!context) return false;
-        side->table = DriverTable(&side->hooks);
-        side->surface = &surface;
-        side->gdi = gdi;
-        return true;
-    });
+    core.Attach(
+        [&](const CPlvPrinterDcInfo& dcInfo, CDriverDevice* enabled) {
+            if (!renderer.Enable(dcInfo, enabled)) return false;
+            side = *enabled;
+            return true;
+        },
+        [&](const DEVMODEW* devmode, CDriverDevice* reset) { return renderer.Reset(devmode, reset); },
+        [&](CDriverDevice* disabled) { renderer.Disable(disabled); });
     // The sample printer's driver bears the model's name.
     const WCHAR* const kSampleDriverName = plvmodels::kSampleModelName;
     PlvSetPrintCore(kSampleDriverName, &core);
@@ -509,13 +566,18 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
     auto finish = [&] {
         if (dc) DeleteDC(dc);
         PlvSetPrintCore(kSampleDriverName, nullptr);
-        if (context) OEMDisablePDEV(&plugin);
     };
-    if (!dc) {
+    const PDEVOBJ device = dc ? renderer.DeviceObject(side) : nullptr;
+    auto* plugin = device ? static_cast<COemPDEVUni*>(device->pdevOEM) : nullptr;
+    XLPDEV* context = plugin ? plugin->m_pXLPDEV : nullptr;
+    if (!context) {
         finish();
         std::fprintf(stderr, "plvhost: the renderer context of the sample printer cannot be made\n");
         return 1;
     }
+    SURFOBJ& surface = *side.surface;
+    const GDIINFO gdi = side.gdi;
+    const DEVINFO dev = renderer.DeviceInfo(side);
     PrintAnswers(gdi, dev);
     PrintPaper("Input paper", context->inputPaper);
     PrintPaper("Output paper", context->outputPaper);

@@ -1,9 +1,7 @@
 #include "host/print_core.h"
 
-#include "render/shell/draw_hooks.h"
-#include "render/shell/oem_hooks.h"
-
 #include "platform/errors.h"
+#include "platform/printoem_uni.h"
 
 namespace plvhost {
 
@@ -19,41 +17,14 @@ template <typename Fn> Fn Function(const CDriverDevice& device, ULONG index)
     return reinterpret_cast<Fn>(FindDriverFunction(device.table, index));
 }
 
-template <typename Fn> PFN Entry(Fn fn)
-{
-    return reinterpret_cast<PFN>(fn);
-}
-
 } // namespace
 
-DRVENABLEDATA DriverTable(FLONG* hooks)
-{
-    static DRVFN functions[] = {
-        {INDEX_DrvStartDoc, Entry(&OEMStartDoc)},
-        {INDEX_DrvStartPage, Entry(&OEMStartPage)},
-        {INDEX_DrvSendPage, Entry(&OEMSendPage)},
-        {INDEX_DrvEndDoc, Entry(&OEMEndDoc)},
-        {INDEX_DrvEscape, Entry(&OEMEscape)},
-        {INDEX_DrvRealizeBrush, Entry(&OEMRealizeBrush)},
-        {INDEX_DrvStrokePath, Entry(&OEMStrokePath)},
-        {INDEX_DrvFillPath, Entry(&OEMFillPath)},
-        {INDEX_DrvStrokeAndFillPath, Entry(&OEMStrokeAndFillPath)},
-        {INDEX_DrvTextOut, Entry(&OEMTextOut)},
-        {INDEX_DrvBitBlt, Entry(&OEMBitBlt)},
-        {INDEX_DrvCopyBits, Entry(&OEMCopyBits)},
-        {INDEX_DrvStretchBlt, Entry(&OEMStretchBlt)},
-        {INDEX_DrvStretchBltROP, Entry(&OEMStretchBltROP)},
-    };
-    if (hooks)
-        *hooks = HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT | HOOK_STROKEPATH | HOOK_FILLPATH |
-                 HOOK_STROKEANDFILLPATH | HOOK_COPYBITS | HOOK_STRETCHBLTROP;
-    return DRVENABLEDATA{DDI_DRIVER_VERSION_NT5, static_cast<ULONG>(std::size(functions)), functions};
-}
-
-void CPrintCore::Attach(FEnable enable)
+void CPrintCore::Attach(FEnable enable, FReset reset, FDisable disable)
 {
     std::lock_guard guard(m_lock);
     m_enable = std::move(enable);
+    m_reset = std::move(reset);
+    m_disable = std::move(disable);
 }
 
 CEngineCounts CPrintCore::Counts(HDC dc) const
@@ -86,11 +57,17 @@ bool CPrintCore::CreateDc(HDC dc, const CPlvPrinterDcInfo& info, GDIINFO* gdi)
     return true;
 }
 
-bool CPrintCore::ResetDc(HDC dc, const DEVMODEW*, GDIINFO* gdi)
+bool CPrintCore::ResetDc(HDC dc, const DEVMODEW* devmode, GDIINFO* gdi)
 {
-    // The driver side stays (its PDEV is reset by its owner); the device's answers with it.
     CDc* d = Find(dc);
     if (!d) return false;
+    FReset reset;
+    {
+        std::lock_guard guard(m_lock);
+        reset = m_reset;
+    }
+    // Without a resetter the driver side stays, and the device's answers with it.
+    if (reset && !reset(devmode, &d->device)) return false;
     *gdi = d->device.gdi;
     return true;
 }
@@ -146,6 +123,14 @@ bool CPrintCore::Draw(HDC dc, const CPlvDrawing& drawing)
 
 void CPrintCore::DeleteDc(HDC dc)
 {
+    CDc* d = Find(dc);
+    if (!d) return;
+    FDisable disable;
+    {
+        std::lock_guard guard(m_lock);
+        disable = m_disable;
+    }
+    if (disable) disable(&d->device);
     std::lock_guard guard(m_lock);
     m_dcs.erase(dc);
 }

@@ -7,8 +7,8 @@
 // The driver side (its table, hooks, surface and GDIINFO) is made when a DC is made, as the core
 // enables a driver's PDEV for each DC: by the enabler attached before (Attach), which is given
 // the DC's printer handle (the handle of its spooler job, into which the driver writes) and its
-// DEVMODE. Where the table comes from stays behind DriverTable() (print_core.cpp): one place to
-// swap.
+// DEVMODE; the resetter given with it replaces the side at ResetDCW, the disabler ends it when
+// the DC is deleted. The rendering plug-in's loader (render_plugin.h) is the main job's driver.
 
 #include "host/graphics_engine.h"
 
@@ -21,17 +21,18 @@
 
 namespace plvhost {
 
-// The driver functions the host's print road calls: the renderer's document, page, escape and
-// drawing entries, as a DRVENABLEDATA. The hooks the surface claims are in *hooks.
-DRVENABLEDATA DriverTable(FLONG* hooks);
-
 class CPrintCore : public IPlvPrintCore
 {
 public:
     // Enables the driver side of a DC being made; false refuses the DC.
     using FEnable = std::function<bool(const CPlvPrinterDcInfo& dc, CDriverDevice* device)>;
-    // The enabler of the printer DCs made from now on.
-    void Attach(FEnable enable);
+    // Replaces the driver side of a DC for ResetDCW's DEVMODE; false keeps it as it was.
+    using FReset = std::function<bool(const DEVMODEW* devmode, CDriverDevice* device)>;
+    // Ends the driver side of a DC being deleted.
+    using FDisable = std::function<void(CDriverDevice* device)>;
+    // The enabler of the printer DCs made from now on; without a resetter a DC keeps its side at
+    // ResetDCW, without a disabler its side is only forgotten.
+    void Attach(FEnable enable, FReset reset = {}, FDisable disable = {});
     // What the engine did with a DC's drawing.
     CEngineCounts Counts(HDC dc) const;
 
@@ -55,6 +56,8 @@ private:
 
     mutable std::mutex m_lock;
     FEnable m_enable;
+    FReset m_reset;
+    FDisable m_disable;
     std::map<HDC, CDc> m_dcs;
 };
 

@@ -1,7 +1,6 @@
 // The host's print core on printer DCs: document steps and drawing reach the driver's table.
 #include "host/print_core.h"
 
-#include "render/shell/oem_hooks.h"
 
 #include "platform/ddi_draw.h"
 #include "platform/errors.h"
@@ -10,6 +9,7 @@
 #include "platform/paths.h"
 #include "platform/printer_dc.h"
 #include "platform/printer_setup.h"
+#include "platform/printoem_uni.h"
 #include "platform/spooler.h"
 #include "platform/testing/testing.h"
 
@@ -329,20 +329,6 @@ TEST_F(PrintCoreHostTest, GivesARegionClipAsItsRectangles)
     EXPECT_TRUE(DeleteObject(b));
     EXPECT_TRUE(DeleteObject(apart));
     EXPECT_TRUE(DeleteDC(dc));
-}
-
-// The shell's table holds the document, page, escape and drawing entries the road calls.
-TEST(PrintCoreTableTest, TheRenderersTableHasTheRoadsEntries)
-{
-    FLONG hooks = 0;
-    const DRVENABLEDATA table = plvhost::DriverTable(&hooks);
-    for (ULONG index : {INDEX_DrvStartDoc, INDEX_DrvStartPage, INDEX_DrvSendPage, INDEX_DrvEndDoc, INDEX_DrvEscape,
-                        INDEX_DrvStrokePath, INDEX_DrvFillPath, INDEX_DrvStrokeAndFillPath, INDEX_DrvTextOut,
-                        INDEX_DrvStretchBlt})
-        EXPECT_NE(FindDriverFunction(table, index), nullptr) << index;
-    EXPECT_EQ(FindDriverFunction(table, INDEX_DrvStartDoc), reinterpret_cast<PFN>(&OEMStartDoc));
-    EXPECT_TRUE(hooks & HOOK_STROKEANDFILLPATH);
-    EXPECT_TRUE(hooks & HOOK_TEXTOUT);
 }
 
 } // namespace

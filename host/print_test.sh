@@ -14,6 +14,8 @@
 #    without its text does not pass for them.
 # 4. Two copies that the printer does not collate itself: the driver writes the two pages twice,
 #    in page order, and the interpreter renders four pages.
+#    With --set for that job only, the stored settings are unchanged afterwards; features, values
+#    and values kept outside the DEVMODE that the job cannot take are refused.
 # 6. Escapes sent around the document (--escape): each answer is printed, the overrides show in
 #    the parameters after the job, the paper offset moves the page's drawing by its pixels, and a
 #    name the option does not know is refused (status 2) without a job.
@@ -150,6 +152,27 @@ rendered=$("$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r150 -o page%d.png job.pr
 if grep -qi 'error' <<<"$rendered"; then fail "the interpreter reports: $rendered"; fi
 [ -f page4.png ] && [ ! -f page5.png ] || fail "not four pages: $(ls page*.png)"
 echo "copies: two copies of two pages made by the driver, four pages rendered"
+
+# 4b. Settings for one job (--set with --print): three copies of one page for this job, and the
+#     printer's stored settings unchanged afterwards. A feature the DEVMODE does not hold is
+#     refused with the list of those it holds, a value the feature does not take with what it
+#     takes, a value kept outside the DEVMODE with where it lives; each exits 1 without a job.
+rm -f job.prn page*.png
+"$host" --print first.emf --set Copies=3 -o job.prn >out.txt 2>err.txt || { cat out.txt err.txt; fail "no job copies"; }
+"$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r20 -o page%d.png job.prn >/dev/null 2>&1
+[ -f page3.png ] && [ ! -f page4.png ] || fail "not three pages for --set Copies=3: $(ls page*.png)"
+"$host" --get Copies >out.txt 2>err.txt && grep -qx 'Copies=2' out.txt || fail "the stored copies changed: $(cat out.txt)"
+rm -f job.prn
+while IFS='|' read -r setting message; do
+  if "$host" --print first.emf --set "$setting" -o job.prn >out.txt 2>err.txt; then fail "$setting was taken"; fi
+  grep -qF "plvhost: $message" err.txt || fail "$setting: $(cat err.txt)"
+  [ ! -e job.prn ] || fail "$setting left a job"
+done <<'CASES'
+Nope=1|Nope is no feature of the sample printer's DEVMODE; it has ApplicationSpecifyDmColor, Copies, 
+Copies=0|Copies does not take the value 0: it takes a whole number from 1 to 9999
+DeviceCollate=True|DeviceCollate is not in the DEVMODE: it lives in the printer's data, printer-wide package
+CASES
+echo "job settings: three copies for one job, the stored settings kept, wrong settings refused"
 
 # 5. Pictures: the photo page (its picture a device-independent bitmap of the metafile), then a
 #    PNG and a JPEG file, each fitted into the printable area with its proportions and centred.

@@ -3,6 +3,7 @@
 #include "framework/description/CDXDSingleton.h"
 #include "framework/description/CPreConfigInfo.h"
 #include "framework/foundation/CPrinterInfo.h"
+#include "framework/model/devmode/CDevmodeHandler.h"
 #include "framework/model/devmodels/CDeviceModel_PlugIn.h"
 #include "framework/settings/CFeatureOnDevmode.h"
 #include "framework/settings/CPrinterDriverSettings.h"
@@ -47,6 +48,25 @@ bool CopyUserPart(HANDLE printer, BYTE* part, DWORD room)
     return true;
 }
 
+// The header of the plug-in's part as the plug-in writes it: the size, signature and version
+// with their copies and the model's identifier. A part that the host's settings wrote without
+// them (a user's default DEVMODE stored by --set) would otherwise be taken by the rendering
+// plug-in for a part of an old driver or of another model, whose values it does not take over.
+void StampPartHeader(BYTE* part, const Zqpf::CDeviceDescription_PlugIn* description)
+{
+    DWORD size = 0, version = 0;
+    std::memcpy(&size, part + Zqpf::kPartSizeAt, sizeof size);
+    std::memcpy(&version, part + Zqpf::kPartVersionAt, sizeof version);
+    if (version != 0) return;
+    version = Zqpf::CurrentPartVersion();
+    std::memcpy(part + Zqpf::kPartSizeCopyAt, &size, sizeof size);
+    std::memcpy(part + Zqpf::kPartSignatureCopyAt, &Zqpf::kPrivatePartSignature, sizeof(Zqpf::kPrivatePartSignature));
+    std::memcpy(part + Zqpf::kPartVersionAt, &version, sizeof version);
+    std::memcpy(part + Zqpf::kPartVersionCopyAt, &version, sizeof version);
+    DWORD model = 0;
+    if (Zqpf::ReadModelId(description, &model)) std::memcpy(part + Zqpf::kPartModelIdAt, &model, sizeof model);
+}
+
 } // namespace
 
 CSampleSettings::~CSampleSettings()
@@ -87,6 +107,7 @@ bool CSampleSettings::Open(bool administer, std::string* error, std::unique_ptr<
 
     m_manager = manager ? std::move(manager) : std::make_unique<Zqpf::CDeviceModelMgr>();
     m_description = Zqpf::CDXDSingleton::GetInstance()->Get(m_printer);
+    StampPartHeader(part, m_description);
     m_manager->SetPlugInDescription(m_description);
     m_manager->SetCoreHelperUni(m_uni.get());
     m_manager->SetPublicData(dm);

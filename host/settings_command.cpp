@@ -67,6 +67,8 @@ int KindOf(int store)
     }
 }
 
+} // namespace
+
 const char* WhereOf(int store)
 {
     switch (store) {
@@ -95,6 +97,8 @@ int StoreOf(const CPrinterDriverSettings& settings, const std::string& feature,
         if (settings.GetStore(i)->FindItem(feature.c_str(), item)) return i;
     return kNoStore;
 }
+
+namespace {
 
 // A DEVMODE of the host's core with an empty private part of `values` bytes of values.
 std::vector<BYTE> NewDevmode(DWORD values)

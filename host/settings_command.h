@@ -32,7 +32,20 @@
 #include <string>
 #include <vector>
 
+namespace Zqpf {
+class CFeatureOnDevmode;
+class CPrinterDriverSettings;
+} // namespace Zqpf
+
 namespace plvhost {
+
+// Where the values of the settings store `store` are kept, as the messages name it ("the user's
+// own default DEVMODE of the printer" for store 0).
+const char* WhereOf(int store);
+// The first store that holds `feature`, as the settings store looks it up, with its item in
+// *item; -1 for none.
+int StoreOf(const Zqpf::CPrinterDriverSettings& settings, const std::string& feature,
+            Zqpf::CFeatureOnDevmode** item);
 
 struct CAssignment
 {

@@ -74,7 +74,10 @@ TEST(CPrinterDriverSettingsTest, SampleModelKeepsEveryValueInTheStoreOfItsClass)
           "MultipleUp",
           "Copies",
           "OutputColor",
-          "SecurePrint"}},
+          "SecurePrint",
+          "ApplicationSpecifyDmColor",
+          "MetafileSpool",
+          "DocEventCreateJobType"}},
         {1,
          {"AccountMode",
           "AccountID_Admin",
@@ -330,7 +333,7 @@ TEST(CPrinterDriverSettingsTest, SampleModelKeepsEveryValueInTheStoreOfItsClass)
         EXPECT_EQ(laidOut, features) << "in layout order";
         EXPECT_EQ(settings.GetStore(index)->GetRequiredSize(), offset);
     }
-    EXPECT_EQ(settings.GetStore(0)->GetRequiredSize(), 520u + 9u) << "DocPropFileName is STR(260)";
+    EXPECT_EQ(settings.GetStore(0)->GetRequiredSize(), 520u + 15u) << "DocPropFileName is STR(260)";
     EXPECT_EQ(settings.GetStore(0)->GetBuffer(), nullptr) << "no private part yet";
     for (int i = 1; i < CPrinterDriverSettings::kStoreCount; ++i)
         EXPECT_NE(settings.GetStore(i)->GetBuffer(), nullptr);
@@ -420,7 +423,7 @@ TEST(CPrinterDriverSettingsTest, LayoutsAreTheSameInEveryProcessAndMatchTheirCac
     plvtest::WriteHostFile(folder + "/AURC4530.dxd", main);
     const std::string changed = ProbeLayouts(folder + "/AURC4530.dxd", kStamp + 1);
     EXPECT_NE(changed, built);
-    EXPECT_NE(changed.find("store 0: 530 bytes\n  DocPropFileName offset 0"), std::string::npos) << changed;
+    EXPECT_NE(changed.find("store 0: 536 bytes\n  DocPropFileName offset 0"), std::string::npos) << changed;
     EXPECT_NE(changed.find("PrinterPreference offset 520 count 1 size 1 type 0x85\n  EdgeToEdge offset 521"),
               std::string::npos)
         << "\"0\" sorts after the empty order texts and before \"10\"";
@@ -693,7 +696,7 @@ TEST(CPrinterDriverSettingsDevmodeTest, ValuesOfAGivenDevmodeComeFromItsPrivateP
 {
     plvtest::CSamplePrinter printer;
     const auto d = plvtest::SampleDescription(kStamp);
-    std::vector<BYTE> own = PrivatePart(529);
+    std::vector<BYTE> own = PrivatePart(535);
     CPrinterDriverSettings settings(d.get(), printer.get(), own.data());
     ASSERT_EQ(settings.SetValue(nullptr, 0, "Copies", "3"), S_OK);
     EXPECT_EQ(Get(settings, "Copies"), "3") << "the attached private part";
@@ -730,7 +733,7 @@ TEST(CPrinterDriverSettingsDevmodeTest, ValuesOfAGivenDevmodeComeFromItsPrivateP
         SCOPED_TRACE(row.name);
         Zqpf::SetCoreDriverKind(row.core);
         std::vector<BYTE> dm =
-            Devmode(row.coreSize, 529, row.core == Zqpf::kCoreDriverPostScript ? row.core : 0);
+            Devmode(row.coreSize, 535, row.core == Zqpf::kCoreDriverPostScript ? row.core : 0);
         row.change(dm);
         DEVMODEW* devmode = reinterpret_cast<DEVMODEW*>(dm.data());
         const HRESULT set = settings.SetValue(devmode, DWORD(dm.size()), "Copies", "7");
@@ -755,9 +758,9 @@ TEST(CPrinterDriverSettingsDevmodeTest, ValuesOfAGivenDevmodeComeFromItsPrivateP
         EXPECT_EQ(block, nullptr) << "other stores use their own blocks";
     }
     Zqpf::SetCoreDriverKind(Zqpf::kCoreDriverUnidrv);
-    std::vector<BYTE> dm = Devmode(40, 529, 0);
+    std::vector<BYTE> dm = Devmode(40, 535, 0);
     BYTE* block = nullptr;
-    EXPECT_FALSE(settings.LocateMemory(reinterpret_cast<DEVMODEW*>(dm.data()), 529 + 32, 0, &block))
+    EXPECT_FALSE(settings.LocateMemory(reinterpret_cast<DEVMODEW*>(dm.data()), 535 + 32, 0, &block))
         << "a size not above the store's size plus the header";
 }
 
@@ -779,7 +782,7 @@ TEST(CPrinterDriverSettingsLookupTest, TheFirstStoreInIndexOrderThatHoldsAFeatur
     ASSERT_TRUE(Zqpf::SetPrinterDataBufferAtRoot(printer.get(), u"FeatureDataCache_NonDev", blob.data(),
                                                  DWORD(blob.size())));
 
-    std::vector<BYTE> part = PrivatePart(529);
+    std::vector<BYTE> part = PrivatePart(535);
     CPrinterDriverSettings settings(d.get(), printer.get(), nullptr);
     ASSERT_TRUE(settings.GetStore(5)->FindItem("Copies", nullptr));
     ASSERT_EQ(settings.GetStore(5)->SetValue(nullptr, "Copies", "5"), S_OK);
@@ -851,9 +854,9 @@ TEST(CPrinterDriverSettingsTest, FuzzSeedCorpusIsCurrent)
     std::vector<BYTE> gap = seeds[0].second;
     gap[8 + 12 + 6] ^= 1;
     seeds.emplace_back("feature_layout/gap.bin", gap);
-    seeds.emplace_back("private_part/unidrv.bin", Devmode(40, 529, Zqpf::kCoreDriverUnidrv));
+    seeds.emplace_back("private_part/unidrv.bin", Devmode(40, 535, Zqpf::kCoreDriverUnidrv));
     seeds.emplace_back("private_part/postscript.bin", Devmode(200, 529, Zqpf::kCoreDriverPostScript));
-    std::vector<BYTE> shortExtra = Devmode(40, 529, Zqpf::kCoreDriverUnidrv);
+    std::vector<BYTE> shortExtra = Devmode(40, 535, Zqpf::kCoreDriverUnidrv);
     shortExtra[offsetof(DEVMODEW, dmDriverExtra)] = 60;
     shortExtra[offsetof(DEVMODEW, dmDriverExtra) + 1] = 0;
     seeds.emplace_back("private_part/short_extra.bin", shortExtra);

@@ -1,6 +1,8 @@
 // The rendering plug-in's shared object as the core meets it: loaded by path, its class
 // factory, its object's answers, its hook tables and its PDEVs over the sample printer.
 #include "render/engine/XLPDEV.h"
+#include "render/shell/COemPDEVUni.h"
+#include "framework/model/manager/CDeviceModelMgr.h"
 #include "render/testhelpers/test_printers.h"
 
 #include "framework/ddm/testhelpers/ddm_models.h"
@@ -388,6 +390,41 @@ TEST_F(PlvRendPDEVTest, AdjustmentsComeFromTheCachedSurfaceSize)
     ASSERT_EQ(m_plugin->GetPDEVAdjustment(&m_device, PDEV_ADJUST_PAPER_MARGIN_TYPE, buffer, sizeof buffer, &done),
               S_OK);
     EXPECT_EQ(queries(), 2u);
+}
+
+// The hook flags of an ordinary host program follow the PDEV's "TransparentProcessMethod": the
+// alpha-blend hook for Type1 and Type2, the transparent-blit hook for Type2 and Type3, neither for
+// Type4; the listed host program gets the full flags whatever the PDEV's settings.
+TEST_F(PlvRendPDEVTest, HookFlagsFollowTheTransparencyMethod)
+{
+    ASSERT_EQ(Enable(), S_OK);
+    auto* pdev = static_cast<COemPDEVUni*>(m_device.pdevOEM);
+    ASSERT_NE(pdev->m_pDeviceModel, nullptr);
+    struct Row
+    {
+        const char* method;
+        const char* commandLine;
+        DWORD flags;
+    } rows[] = {
+        {"Type1", "C:\\Apps\\plvhost.exe --print", 0x24EB | HOOK_ALPHABLEND},
+        {"Type2", "C:\\Apps\\plvhost.exe --print", 0x24EB | HOOK_ALPHABLEND | HOOK_TRANSPARENTBLT},
+        {"Type3", "C:\\Apps\\plvhost.exe --print", 0x24EB | HOOK_TRANSPARENTBLT},
+        {"Type4", "C:\\Apps\\plvhost.exe --print", 0x24EB},
+        {"Type4", "C:\\Apps\\LegacyApp.exe /print", 0x3A5EF},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.method) + " in " + row.commandLine);
+        PlvSetSetting("CommandLine", row.commandLine);
+        ASSERT_EQ(pdev->m_pDeviceModel->SetOptionString("TransparentProcessMethod", row.method), S_OK);
+        DWORD flags = 0, needed = 0;
+        ASSERT_EQ(m_plugin->DriverDMS(&m_device, &flags, sizeof flags, &needed), S_OK);
+        EXPECT_EQ(flags, row.flags);
+    }
+    // Without a PDEV the settings are not known: the standard flags alone.
+    PlvSetSetting("CommandLine", "C:\\Apps\\plvhost.exe --print");
+    DWORD flags = 0, needed = 0;
+    ASSERT_EQ(m_plugin->DriverDMS(nullptr, &flags, sizeof flags, &needed), S_OK);
+    EXPECT_EQ(flags, 0x24EBu);
 }
 
 } // namespace
