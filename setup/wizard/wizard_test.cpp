@@ -439,6 +439,32 @@ TEST_F(WizardTest, AnUnsupportedWindowsFailsEveryStepAndRollsBack)
     EXPECT_FALSE(CScanDriver(Package()).HasNetworkScanProgram());
 }
 
+// Removing the network printer while another printer of its driver prints: the driver stays,
+// and the box says it is in use.
+TEST_F(WizardTest, AnUninstallThatMeetsTheDriverInUseSaysSo)
+{
+    CPrintDriver driver(Package());
+    driver.SetPortAddress(10, 0, 0, 5);
+    ASSERT_EQ(driver.AddTcpIpPort(), 0u);
+    ASSERT_EQ(driver.Install(KindNetwork), 0u);
+    CPrintingJob job(u"RX7300LV LAN (stuck)");
+    ASSERT_TRUE(job.printing);
+    Run([&](CInstallSheet& sheet, HWND window) {
+        Press(window, ID_PSNEXT);
+        ASSERT_EQ(sheet.GetActiveIndex(), 1) << "only a network component: page 2 asks";
+        Click(Page(sheet.m_page2), IDC_REMOVE);
+        Press(window, ID_PSNEXT);
+        Click(Page(sheet.m_page3), IDC_NETWORK);
+        Press(window, ID_PSNEXT);
+        Boxes();
+        LetTheRunStart();
+        EXPECT_EQ(sheet.m_page4.Results()[C4thPage::NetworkUninstall], 3001);
+        EXPECT_EQ(Text(Page(sheet.m_page4), IDC_FROM), u"网络打印驱动卸载失败!");
+        EXPECT_EQ(Boxes(), std::vector<std::u16string>{u"网络一体驱动卸载失败!: 一体机驱动正在使用中，无法彻底删除！"});
+    });
+    job.Finish();
+}
+
 // A second start while the first runs ends at once, with no window.
 TEST_F(WizardTest, ASecondStartEndsAtOnce)
 {
