@@ -138,18 +138,18 @@ CDialog* ObjectOf(HWND window)
     return reinterpret_cast<CDialog*>(GetWindowLongPtrW(window, DWLP_USER));
 }
 
-} // namespace
-
-INT_PTR CDialog::Route(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+// Runs a message of `window` through its object, which WM_INITDIALOG names; the object lets go
+// of the window as it is destroyed.
+INT_PTR Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam, CDialog* named,
+                 INT_PTR (*handle)(CDialog&, UINT, WPARAM, LPARAM))
 {
     if (message == WM_INITDIALOG) {
-        auto* self = reinterpret_cast<CDialog*>(lParam);
-        SetWindowLongPtrW(window, DWLP_USER, lParam);
-        self->m_hWnd = window;
+        SetWindowLongPtrW(window, DWLP_USER, reinterpret_cast<LONG_PTR>(named));
+        named->m_hWnd = window;
     }
     CDialog* self = ObjectOf(window);
     if (!self) return FALSE;
-    const INT_PTR answer = self->Handle(message, wParam, lParam);
+    const INT_PTR answer = handle(*self, message, wParam, lParam);
     if (message == WM_NCDESTROY) {
         SetWindowLongPtrW(window, DWLP_USER, 0);
         self->m_hWnd = nullptr;
@@ -157,21 +157,22 @@ INT_PTR CDialog::Route(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return answer;
 }
 
+} // namespace
+
+INT_PTR CDialog::Route(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    CDialog* named = message == WM_INITDIALOG ? reinterpret_cast<CDialog*>(lParam) : nullptr;
+    return Dispatch(window, message, wParam, lParam, named,
+                    [](CDialog& d, UINT m, WPARAM w, LPARAM l) { return d.Handle(m, w, l); });
+}
+
 INT_PTR CDialog::RoutePage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_INITDIALOG) {
-        auto* self = reinterpret_cast<CDialog*>(reinterpret_cast<const PROPSHEETPAGEW*>(lParam)->lParam);
-        SetWindowLongPtrW(window, DWLP_USER, reinterpret_cast<LONG_PTR>(self));
-        self->m_hWnd = window;
-    }
-    CDialog* self = ObjectOf(window);
-    if (!self) return FALSE;
-    const INT_PTR answer = self->Handle(message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(window, DWLP_USER, 0);
-        self->m_hWnd = nullptr;
-    }
-    return answer;
+    CDialog* named = message == WM_INITDIALOG
+                         ? reinterpret_cast<CDialog*>(reinterpret_cast<const PROPSHEETPAGEW*>(lParam)->lParam)
+                         : nullptr;
+    return Dispatch(window, message, wParam, lParam, named,
+                    [](CDialog& d, UINT m, WPARAM w, LPARAM l) { return d.Handle(m, w, l); });
 }
 
 // --- CPropertyPage -------------------------------------------------------------------------------

@@ -223,6 +223,39 @@ inline PlvPnpDevice ModelScanner()
     return d;
 }
 
+// A printer on a port, of a driver that stands: true when it was added.
+inline bool AddPrinterOn(const std::u16string& name, const std::u16string& port, const std::u16string& driver)
+{
+    std::u16string printer = name, portName = port, driverName = driver, processor = u"winprint";
+    PRINTER_INFO_2W p{};
+    p.pPrinterName = printer.data();
+    p.pPortName = portName.data();
+    p.pDriverName = driverName.data();
+    p.pPrintProcessor = processor.data();
+    const HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
+    if (added) ClosePrinter(added);
+    return added != nullptr;
+}
+
+// A driver of that name, of three small files, with a printer on "FILE:": what an installation of
+// the other kind leaves, as the detection and the shared tools see it.
+inline bool AddPrinterOnFile(const std::u16string& printerName, const std::u16string& driverName)
+{
+    const std::u16string source = u"C:\\printersource";
+    if (!PlvCreateHostFolders(PlvMapPath(source))) return false;
+    for (const char* name : {"p.dll", "p.gpd", "pui.dll"}) WriteText(Join(source, PlvUtf8ToUtf16(name)), "printer");
+    std::u16string name = driverName, env = PLV_SPOOLER_ENVIRONMENT;
+    std::u16string drv = Join(source, u"p.dll"), data = Join(source, u"p.gpd"), ui = Join(source, u"pui.dll");
+    DRIVER_INFO_3W info{};
+    info.cVersion = 3;
+    info.pName = name.data();
+    info.pEnvironment = env.data();
+    info.pDriverPath = drv.data();
+    info.pDataFile = data.data();
+    info.pConfigFile = ui.data();
+    return AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)) && AddPrinterOn(printerName, u"FILE:", driverName);
+}
+
 // A listener on loopback that takes a connection and never reads from it.
 class CStuckListener
 {
@@ -272,15 +305,7 @@ public:
                                     0, &needed, &status);
         ClosePrinter(monitor);
         if (!added || status != ERROR_SUCCESS) return;
-        std::u16string printer = m_name, portName = port, driver = Setup::kNetworkModel, processor = u"winprint";
-        PRINTER_INFO_2W p{};
-        p.pPrinterName = printer.data();
-        p.pPortName = portName.data();
-        p.pDriverName = driver.data();
-        p.pPrintProcessor = processor.data();
-        const HANDLE made = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
-        if (!made) return;
-        ClosePrinter(made);
+        if (!AddPrinterOn(m_name, port, Setup::kNetworkModel)) return;
         HKEY key = nullptr;
         if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, (u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\" + m_name).c_str(), 0,
                           KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)

@@ -31,15 +31,7 @@ protected:
     // Another printer on the network driver, on a port of its own.
     void AddPrinter(const char16_t* name, const char16_t* port)
     {
-        std::u16string printer = name, portName = port, driver = kNetworkModel, processor = u"winprint";
-        PRINTER_INFO_2W p{};
-        p.pPrinterName = printer.data();
-        p.pPortName = portName.data();
-        p.pDriverName = driver.data();
-        p.pPrintProcessor = processor.data();
-        const HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
-        ASSERT_NE(added, nullptr) << GetLastError();
-        ClosePrinter(added);
+        ASSERT_TRUE(AddPrinterOn(name, port, kNetworkModel)) << GetLastError();
     }
 
     // A job left spooling on the printer (its document stays open in the handle).

@@ -30,6 +30,19 @@ template <typename Driver> void Attach(Driver& driver, HWND status, HWND from, H
     driver.SetProgressBar(progress);
 }
 
+// The run's four objects over the package, each with its Windows class and the page's windows.
+struct CSteps
+{
+    CSteps(const std::u16string& package, HWND status, HWND from, HWND to, HWND progress)
+        : usb(package), network(package), localScan(package), networkScan(package)
+    {
+        for (CPrintDriver* d : {&usb, &network}) Attach(*d, status, from, to, progress);
+        for (CScanDriver* d : {&localScan, &networkScan}) Attach(*d, status, from, to, progress);
+    }
+    CPrintDriver usb, network;
+    CScanDriver localScan, networkScan;
+};
+
 struct CRow
 {
     INT32 value; // kOther: any value the rows before did not name
@@ -145,11 +158,9 @@ void C4thPage::Run()
 void C4thPage::RunInstall()
 {
     CInstallSheet& sheet = Sheet();
-    const std::u16string& package = sheet.PackageFolder();
-    CPrintDriver usb(package), network(package);
-    CScanDriver localScan(package), networkScan(package);
-    for (CPrintDriver* d : {&usb, &network}) Attach(*d, m_status, m_from, m_to, m_progress);
-    for (CScanDriver* d : {&localScan, &networkScan}) Attach(*d, m_status, m_from, m_to, m_progress);
+    CSteps steps(sheet.PackageFolder(), m_status, m_from, m_to, m_progress);
+    CPrintDriver &usb = steps.usb, &network = steps.network;
+    CScanDriver& networkScan = steps.networkScan;
     const auto& selected = sheet.m_page3.m_selected;
 
     if (selected[0] && usb.IsUsbPrinterInstalled() != 1) {
@@ -202,11 +213,9 @@ void C4thPage::RunInstall()
 void C4thPage::RunUninstall()
 {
     CInstallSheet& sheet = Sheet();
-    const std::u16string& package = sheet.PackageFolder();
-    CPrintDriver usb(package), network(package);
-    CScanDriver localScan(package), networkScan(package);
-    for (CPrintDriver* d : {&usb, &network}) Attach(*d, m_status, m_from, m_to, m_progress);
-    for (CScanDriver* d : {&localScan, &networkScan}) Attach(*d, m_status, m_from, m_to, m_progress);
+    CSteps steps(sheet.PackageFolder(), m_status, m_from, m_to, m_progress);
+    CPrintDriver &usb = steps.usb, &network = steps.network;
+    CScanDriver &localScan = steps.localScan, &networkScan = steps.networkScan;
     const auto& selected = sheet.m_page3.m_selected;
 
     if (selected[0] && usb.IsUsbPrinterInstalled() == 1) m_results[LocalUninstall] = static_cast<INT32>(usb.Uninstall(KindUsb));

@@ -39,33 +39,6 @@ namespace {
 
 constexpr char16_t kUninstallKey[] = u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
-// Adds a driver of that name with a printer on "FILE:", as an installation leaves them.
-void AddPrinter(const char16_t* printerName, const char16_t* driverName)
-{
-    const std::u16string source = u"C:\\printersource";
-    ASSERT_TRUE(PlvCreateHostFolders(PlvMapPath(source)));
-    for (const char* name : {"p.dll", "p.gpd", "pui.dll"}) WriteText(Join(source, PlvUtf8ToUtf16(name)), "printer");
-    std::u16string name = driverName, env = PLV_SPOOLER_ENVIRONMENT;
-    std::u16string drv = Join(source, u"p.dll"), data = Join(source, u"p.gpd"), ui = Join(source, u"pui.dll");
-    DRIVER_INFO_3W info{};
-    info.cVersion = 3;
-    info.pName = name.data();
-    info.pEnvironment = env.data();
-    info.pDriverPath = drv.data();
-    info.pDataFile = data.data();
-    info.pConfigFile = ui.data();
-    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) << GetLastError();
-    std::u16string printer = printerName, port = u"FILE:", processor = u"winprint";
-    PRINTER_INFO_2W p{};
-    p.pPrinterName = printer.data();
-    p.pPortName = port.data();
-    p.pDriverName = name.data();
-    p.pPrintProcessor = processor.data();
-    const HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
-    ASSERT_NE(added, nullptr) << GetLastError();
-    ClosePrinter(added);
-}
-
 class WizardTest : public CSetupTest
 {
 protected:
@@ -190,8 +163,8 @@ class WizardDetectionTest : public WizardTest, public ::testing::WithParamInterf
 TEST_P(WizardDetectionTest, ChoosesTheModeAndThePages)
 {
     const CDetectionCase& c = GetParam();
-    if (c.usb) AddPrinter(u"RX7300LV", kUsbModel);
-    if (c.network) AddPrinter(kNetworkModel, kNetworkModel);
+    ASSERT_TRUE(!c.usb || AddPrinterOnFile(u"RX7300LV", kUsbModel));
+    ASSERT_TRUE(!c.network || AddPrinterOnFile(kNetworkModel, kNetworkModel));
     Run([&](CInstallSheet& sheet, HWND window) {
         EXPECT_EQ(sheet.GetActiveIndex(), 0);
         EXPECT_EQ(Buttons(window), "N");
