@@ -285,6 +285,7 @@ TEST_F(WizardTest, TheAddressEntryPreFillsTheControl)
     DWORD shown = 0;
     PlvSetDialogHook([&](HWND window, const PlvDialogRecord&) {
         SendDlgItemMessageW(window, IDC_ADDRESS_FIELDS, IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&shown));
+        Render(window, "address");
         // A blank field is refused: the warning, and the dialog stays.
         SendDlgItemMessageW(window, IDC_ADDRESS_FIELDS, IPM_CLEARADDRESS, 0, 0);
         PlvUserClick(GetDlgItem(window, IDOK));
