@@ -25,7 +25,6 @@ namespace Setup {
 
 namespace {
 
-constexpr char16_t kPageCaption[] = u"RX7300LV一体机驱动安装/卸载向导";
 constexpr int kStepLabels[] = {IDC_STEP_WELCOME, IDC_STEP_CHOOSE, IDC_STEP_INSTALL, IDC_STEP_FINISH};
 constexpr const char16_t* kStepTexts[] = {u"  1.欢迎", u"  2.选择驱动", u"  3.安装", u"  4.完成"};
 
