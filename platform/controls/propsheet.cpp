@@ -166,6 +166,7 @@ struct CSheet
     HWND tab = nullptr;
     int current = -1;
     bool modeless = false;
+    bool wizard = false;
     bool ended = false;
     bool applied = false;
     INT_PTR restart = 0; // ID_PSRESTARTWINDOWS or ID_PSREBOOTSYSTEM when a page asked
@@ -227,6 +228,7 @@ CLayout LayoutOf(const CSheet& sheet)
 // The page area in the sheet's client coordinates.
 RECT PageArea(CSheet& sheet)
 {
+    if (sheet.wizard) return RECT{0, 0, sheet.pageSize.cx, sheet.pageSize.cy};
     RECT tab{};
     GetWindowRect(sheet.tab, &tab);
     MapWindowPoints(nullptr, sheet.window, reinterpret_cast<POINT*>(&tab), 2);
@@ -265,14 +267,18 @@ void ShowPage(CSheet& sheet, int index)
 {
     const int old = sheet.current;
     sheet.current = index;
-    SendMessageW(sheet.tab, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+    if (sheet.tab) SendMessageW(sheet.tab, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+    if (sheet.wizard) {
+        const std::u16string& title = sheet.pages[static_cast<size_t>(index)]->title;
+        SetWindowTextW(sheet.window, title.empty() ? sheet.caption.c_str() : title.c_str());
+    }
     const HWND page = sheet.pages[static_cast<size_t>(index)]->window;
     SetWindowPos(page, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     if (old >= 0 && old != index && old < static_cast<int>(sheet.pages.size())) {
         const HWND before = sheet.pages[static_cast<size_t>(old)]->window;
         if (before && IsWindow(before)) {
             const HWND focus = GetFocus();
-            if (focus && (focus == before || IsChild(before, focus))) SetFocus(sheet.tab);
+            if (focus && (focus == before || IsChild(before, focus))) SetFocus(sheet.tab ? sheet.tab : sheet.window);
             ShowWindow(before, SW_HIDE);
         }
     }
@@ -353,6 +359,62 @@ void PressCancel(CSheet& sheet)
     End(sheet, sheet.applied ? (sheet.restart ? sheet.restart : 1) : 0);
 }
 
+// --- wizard ---------------------------------------------------------------------------------------
+
+void SetWizardButtons(CSheet& sheet, DWORD flags)
+{
+    const HWND w = sheet.window;
+    EnableWindow(GetDlgItem(w, ID_PSBACK), (flags & PSWIZB_BACK) ? TRUE : FALSE);
+    const bool finish = (flags & (PSWIZB_FINISH | PSWIZB_DISABLEDFINISH)) != 0;
+    const HWND next = GetDlgItem(w, ID_PSNEXT), done = GetDlgItem(w, ID_WIZFINISH);
+    ShowWindow(next, finish ? SW_HIDE : SW_SHOWNA);
+    EnableWindow(next, (flags & PSWIZB_NEXT) ? TRUE : FALSE);
+    ShowWindow(done, finish ? SW_SHOWNA : SW_HIDE);
+    EnableWindow(done, (flags & PSWIZB_FINISH) ? TRUE : FALSE);
+    SendMessageW(w, DM_SETDEFID, finish ? ID_WIZFINISH : ID_PSNEXT, 0);
+}
+
+bool Pressable(HWND sheet, int id)
+{
+    const HWND b = GetDlgItem(sheet, id);
+    return b && IsWindowVisible(b) && IsWindowEnabled(b);
+}
+
+int IndexOfTemplateId(const CSheet& sheet, LRESULT id)
+{
+    for (size_t i = 0; i < sheet.pages.size(); ++i) {
+        PROPSHEETPAGEW& psp = sheet.pages[i]->Psp();
+        if (!(psp.dwFlags & PSP_DLGINDIRECT) && IS_INTRESOURCE(psp.pszTemplate) &&
+            reinterpret_cast<ULONG_PTR>(psp.pszTemplate) == static_cast<ULONG_PTR>(id))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// Back (step -1) or Next (+1): the page shown decides where the wizard goes.
+void PressStep(CSheet& sheet, int step)
+{
+    if (sheet.ended || !Pressable(sheet.window, step < 0 ? ID_PSBACK : ID_PSNEXT)) return;
+    const LRESULT answer = NotifyPage(sheet, sheet.current, step < 0 ? PSN_WIZBACK : PSN_WIZNEXT, 0);
+    if (!IsWindow(sheet.window) || sheet.ended || answer == -1) return;
+    const int target = answer == 0 ? sheet.current + step : IndexOfTemplateId(sheet, answer);
+    Activate(sheet, target, true);
+}
+
+void PressFinish(CSheet& sheet)
+{
+    if (sheet.ended || !Pressable(sheet.window, ID_WIZFINISH)) return;
+    if (NotifyPage(sheet, sheet.current, PSN_WIZFINISH, 0) != 0 || !IsWindow(sheet.window)) return;
+    End(sheet, sheet.restart ? sheet.restart : 1);
+}
+
+// Enter: the default button of the two.
+void PressDefault(CSheet& sheet)
+{
+    if (Pressable(sheet.window, ID_PSNEXT)) PressStep(sheet, +1);
+    else PressFinish(sheet);
+}
+
 HWND Button(HWND sheet, LPCWSTR text, int id, DWORD style, int x, int y, const CLayout& l, HFONT font)
 {
     const HWND b = CreateWindowExW(0, u"Button", text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, x, y, l.buttonWidth,
@@ -362,12 +424,44 @@ HWND Button(HWND sheet, LPCWSTR text, int id, DWORD style, int x, int y, const C
     return b;
 }
 
+bool Start(CSheet& sheet);
+
+// The wizard's frame: the page area over the row Back, Next (Finish in its place), Cancel, Help.
+bool BuildWizard(CSheet& sheet, HFONT font, const CLayout& l)
+{
+    const HWND w = sheet.window;
+    const bool help = (sheet.header.dwFlags & PSH_HASHELP) != 0;
+    const int n = help ? 4 : 3;
+    const int rowWidth = n * l.buttonWidth + (n - 1) * l.gap;
+    const int clientWidth = std::max<int>(sheet.pageSize.cx, 2 * l.marginX + rowWidth);
+    const int y = sheet.pageSize.cy + l.marginY;
+    const int clientHeight = y + l.buttonHeight + l.marginY;
+    int x = clientWidth - l.marginX - rowWidth;
+    if (!Button(w, u"< &Back", ID_PSBACK, BS_PUSHBUTTON, x, y, l, font)) return false;
+    x += l.buttonWidth;
+    if (!Button(w, u"&Next >", ID_PSNEXT, BS_DEFPUSHBUTTON, x, y, l, font)) return false;
+    const HWND finish = Button(w, u"Finish", ID_WIZFINISH, BS_PUSHBUTTON, x, y, l, font);
+    if (!finish) return false;
+    ShowWindow(finish, SW_HIDE);
+    x += l.buttonWidth + l.gap;
+    if (!Button(w, u"Cancel", IDCANCEL, BS_PUSHBUTTON, x, y, l, font)) return false;
+    x += l.buttonWidth + l.gap;
+    if (help && !Button(w, u"Help", IDHELP, BS_PUSHBUTTON, x, y, l, font)) return false;
+    SetWizardButtons(sheet, PSWIZB_BACK | PSWIZB_NEXT);
+    RECT frame{0, 0, clientWidth, clientHeight};
+    AdjustWindowRectEx(&frame, PlvStyle(w), FALSE, PlvExStyle(w));
+    SetWindowPos(w, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return true;
+}
+
 // WM_INITDIALOG of the sheet: the tab control, the buttons, the size, the start page.
 bool Build(CSheet& sheet)
 {
     const HWND w = sheet.window;
     const auto font = reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0));
     const CLayout l = LayoutOf(sheet);
+    if (sheet.wizard) return BuildWizard(sheet, font, l) && Start(sheet);
     sheet.tab = CreateWindowExW(0, WC_TABCONTROLW, u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, l.marginX,
                                 l.marginY, 10, 10, w, reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(IDC_TABCONTROL)),
                                 nullptr, nullptr);
@@ -405,11 +499,17 @@ bool Build(CSheet& sheet)
     SetWindowPos(w, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
+    return Start(sheet);
+}
+
+// The callback's word, then the start page, else the first that can be made.
+bool Start(CSheet& sheet)
+{
+    const HWND w = sheet.window;
     if ((sheet.header.dwFlags & PSH_USECALLBACK) && sheet.header.pfnCallback)
         sheet.header.pfnCallback(w, PSCB_INITIALIZED, 0);
     if (!IsWindow(w)) return false;
 
-    // The start page, else the first that can be made.
     int start = 0;
     if (sheet.header.dwFlags & PSH_USEPSTARTPAGE) {
         const std::u16string wanted = PlvResourceText(sheet.header.hInstance, sheet.header.pStartPage);
@@ -484,7 +584,7 @@ INT_PTR SheetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             }
             return FALSE;
         }
-        SetFocus(sheet->tab);
+        SetFocus(sheet->wizard ? GetDlgItem(window, ID_PSNEXT) : sheet->tab);
         return FALSE;
     }
     if (message == WM_NCDESTROY) {
@@ -499,7 +599,7 @@ INT_PTR SheetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_NOTIFY: {
         const auto* nm = reinterpret_cast<const NMHDR*>(lParam);
-        if (!nm || nm->hwndFrom != sheet.tab) return FALSE;
+        if (!nm || !sheet.tab || nm->hwndFrom != sheet.tab) return FALSE;
         if (nm->code == TCN_SELCHANGING) return Answer(window, MayLeave(sheet) ? FALSE : TRUE);
         if (nm->code == TCN_SELCHANGE) {
             const int wanted = static_cast<int>(SendMessageW(sheet.tab, TCM_GETCURSEL, 0, 0));
@@ -512,7 +612,17 @@ INT_PTR SheetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDOK:
-            PressOk(sheet);
+            if (sheet.wizard) PressDefault(sheet);
+            else PressOk(sheet);
+            return TRUE;
+        case ID_PSBACK:
+        case ID_PSNEXT:
+            if (!sheet.wizard) return FALSE;
+            PressStep(sheet, LOWORD(wParam) == ID_PSBACK ? -1 : +1);
+            return TRUE;
+        case ID_WIZFINISH:
+            if (!sheet.wizard) return FALSE;
+            PressFinish(sheet);
             return TRUE;
         case IDCANCEL:
             PressCancel(sheet);
@@ -582,8 +692,18 @@ INT_PTR SheetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return Answer(window, 0);
     case PSM_APPLY:
         return Answer(window, PressApply(sheet) ? TRUE : FALSE);
+    case PSM_SETWIZBUTTONS:
+        if (sheet.wizard) SetWizardButtons(sheet, static_cast<DWORD>(lParam));
+        return Answer(window, 0);
     case PSM_PRESSBUTTON:
         switch (static_cast<int>(wParam)) {
+        case PSBTN_BACK:
+        case PSBTN_NEXT:
+            if (sheet.wizard) PressStep(sheet, static_cast<int>(wParam) == PSBTN_BACK ? -1 : +1);
+            break;
+        case PSBTN_FINISH:
+            if (sheet.wizard) PressFinish(sheet);
+            break;
         case PSBTN_OK:
             PressOk(sheet);
             break;
@@ -650,14 +770,14 @@ std::vector<BYTE> SheetTemplate(const CSheet& sheet, const CDialogTemplate& firs
 
 INT_PTR RunSheet(LPCPROPSHEETHEADERW header)
 {
-    if (!header || header->dwSize < PROPSHEETHEADERW_V1_SIZE || header->dwSize > sizeof(PROPSHEETHEADERW) * 4 ||
-        (header->dwFlags & PSH_WIZARD)) {
+    if (!header || header->dwSize < PROPSHEETHEADERW_V1_SIZE || header->dwSize > sizeof(PROPSHEETHEADERW) * 4) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return -1;
     }
     auto sheet = std::make_shared<CSheet>();
     std::memcpy(&sheet->header, header, std::min<size_t>(header->dwSize, sizeof(PROPSHEETHEADERW)));
     sheet->modeless = (header->dwFlags & PSH_MODELESS) != 0;
+    sheet->wizard = (header->dwFlags & PSH_WIZARD) != 0;
 
     // The pages: the records (each as long as its dwSize says) or the handles.
     if (header->dwFlags & PSH_PROPSHEETPAGE) {

@@ -45,6 +45,8 @@ struct CPageProbe
     std::vector<int> tags;
     std::vector<HANDLE> contexts; // the activation context at each WM_INITDIALOG
     std::vector<std::string> released;
+    // Acts for a page as it gets a notification, before it answers.
+    std::function<void(HWND sheet, int index, UINT code)> act;
 
     CPageProbe() { Current() = this; }
     ~CPageProbe() { Current() = nullptr; }
@@ -64,6 +66,12 @@ struct CPageProbe
             return "QUERYCANCEL";
         case PSN_HELP:
             return "HELP";
+        case PSN_WIZBACK:
+            return "WIZBACK";
+        case PSN_WIZNEXT:
+            return "WIZNEXT";
+        case PSN_WIZFINISH:
+            return "WIZFINISH";
         default:
             return std::to_string(static_cast<int>(code));
         }
@@ -92,6 +100,7 @@ struct CPageProbe
             std::string entry = std::to_string(index) + ":" + Code(nm->hdr.code);
             if (nm->hdr.code == PSN_APPLY) entry += nm->lParam ? "(ok)" : "(apply)";
             self->log.push_back(entry);
+            if (self->act) self->act(nm->hdr.hwndFrom, index, nm->hdr.code);
             const auto it = self->answers.find({index, nm->hdr.code});
             SetWindowLongPtrW(page, DWLP_MSGRESULT, it == self->answers.end() ? 0 : it->second);
             return TRUE;
@@ -291,6 +300,116 @@ TEST_F(PlvPropertySheetTest, PagesAnswersKeepThePageOrTheSheet)
         if (c.open) EXPECT_EQ(shown, c.shown);
         else EXPECT_EQ(shown, -1) << "an ended sheet has no page";
     }
+}
+
+// A wizard of three pages: where Back, Next and Finish lead by the pages' answers, and the
+// buttons a page sets.
+TEST_F(PlvPropertySheetTest, WizardMovesByThePagesAnswers)
+{
+    enum class EAct { Back, Next, Finish, Cancel };
+    struct CCase
+    {
+        const char* name;
+        std::map<std::pair<int, UINT>, LONG_PTR> answers;
+        // Page 0 selects this page while it answers Next (-1: none).
+        int selectOnNext;
+        std::vector<EAct> acts;
+        std::vector<std::string> log; // the notifications after the start
+        bool open;
+        int shown;
+        INT_PTR result;
+    };
+    const std::vector<CCase> cases = {
+        {"next, next, finish", {}, -1, {EAct::Next, EAct::Next, EAct::Finish},
+         {"0:WIZNEXT", "0:KILLACTIVE", "1:INIT", "1:SETACTIVE", "1:WIZNEXT", "1:KILLACTIVE", "2:INIT", "2:SETACTIVE", "2:WIZFINISH"},
+         false, -1, 1},
+        {"next -1 stays", {{{0, PSN_WIZNEXT}, -1}}, -1, {EAct::Next}, {"0:WIZNEXT"}, true, 0, 0},
+        {"next to a template id", {{{0, PSN_WIZNEXT}, IDD_PAGE_WIDE}}, -1, {EAct::Next},
+         {"0:WIZNEXT", "0:KILLACTIVE", "2:INIT", "2:SETACTIVE"}, true, 2, 0},
+        {"a page selected meanwhile: next goes on from it", {}, 1, {EAct::Next},
+         {"0:WIZNEXT", "0:KILLACTIVE", "1:INIT", "1:SETACTIVE", "1:KILLACTIVE", "2:INIT", "2:SETACTIVE"}, true, 2, 0},
+        {"back from the second", {}, -1, {EAct::Next, EAct::Back},
+         {"0:WIZNEXT", "0:KILLACTIVE", "1:INIT", "1:SETACTIVE", "1:WIZBACK", "1:KILLACTIVE", "0:SETACTIVE"}, true, 0, 0},
+        {"finish refused keeps it", {{{2, PSN_WIZFINISH}, TRUE}}, -1, {EAct::Next, EAct::Next, EAct::Finish},
+         {"0:WIZNEXT", "0:KILLACTIVE", "1:INIT", "1:SETACTIVE", "1:WIZNEXT", "1:KILLACTIVE", "2:INIT", "2:SETACTIVE", "2:WIZFINISH"},
+         true, 2, 0},
+        {"cancel", {}, -1, {EAct::Cancel}, {"0:QUERYCANCEL", "0:RESET"}, false, -1, 0},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPageProbe probe;
+        probe.answers = c.answers;
+        probe.act = [&](HWND sheet, int index, UINT code) {
+            if (index == 0 && code == PSN_WIZNEXT && c.selectOnNext >= 0)
+                SendMessageW(sheet, PSM_SETCURSEL, static_cast<WPARAM>(c.selectOnNext), 0);
+            // The last page offers Finish.
+            if (index == 2 && code == PSN_SETACTIVE) SendMessageW(sheet, PSM_SETWIZBUTTONS, 0, PSWIZB_BACK | PSWIZB_FINISH);
+        };
+        std::vector<PROPSHEETPAGEW> pages = {Page(IDD_PAGE_GENERAL, 0), Page(IDD_PAGE_PAPER, 1), Page(IDD_PAGE_WIDE, 2)};
+        const PROPSHEETHEADERW header = Header(pages.data(), 3, PSH_WIZARD);
+        bool open = false;
+        int shown = -2;
+        std::vector<std::string> log;
+        PlvSetDialogHook([&](HWND sheet, const PlvDialogRecord&) {
+            EXPECT_EQ(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0), 0) << "a wizard has no tabs";
+            EXPECT_EQ(plvtest::WindowText(sheet), u"General") << "the caption is the page's title";
+            EXPECT_FALSE(IsWindowVisible(GetDlgItem(sheet, ID_WIZFINISH)));
+            probe.Take();
+            for (EAct a : c.acts) {
+                const int id = a == EAct::Back ? ID_PSBACK : a == EAct::Next ? ID_PSNEXT : a == EAct::Finish ? ID_WIZFINISH : IDCANCEL;
+                PlvUserClick(GetDlgItem(sheet, id));
+            }
+            log = probe.Take();
+            open = IsWindowVisible(sheet) != FALSE;
+            shown = Shown(sheet);
+            if (open && shown == 2) {
+                EXPECT_EQ(plvtest::WindowText(sheet), u"Wide");
+                EXPECT_TRUE(IsWindowVisible(GetDlgItem(sheet, ID_WIZFINISH)));
+                EXPECT_FALSE(IsWindowVisible(GetDlgItem(sheet, ID_PSNEXT))) << "Finish takes Next's place";
+            }
+            if (open) {
+                probe.answers.clear();
+                PlvUserClick(GetDlgItem(sheet, IDCANCEL));
+            }
+        });
+        EXPECT_EQ(PropertySheetW(&header), c.result);
+        PlvSetDialogHook({});
+        EXPECT_EQ(log, c.log);
+        EXPECT_EQ(open, c.open);
+        EXPECT_EQ(shown, c.shown);
+    }
+}
+
+// A button the page disabled or hid cannot be pressed, by the mouse or by PSM_PRESSBUTTON.
+TEST_F(PlvPropertySheetTest, WizardButtonsThePageSet)
+{
+    CPageProbe probe;
+    std::vector<PROPSHEETPAGEW> pages = {Page(IDD_PAGE_GENERAL, 0), Page(IDD_PAGE_PAPER, 1)};
+    const PROPSHEETHEADERW header = Header(pages.data(), 2, PSH_WIZARD | PSH_HASHELP);
+    PlvSetDialogHook([&](HWND sheet, const PlvDialogRecord&) {
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(sheet, IDHELP)));
+        SendMessageW(sheet, PSM_SETWIZBUTTONS, 0, PSWIZB_BACK);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(sheet, ID_PSNEXT)));
+        probe.Take();
+        PlvUserClick(GetDlgItem(sheet, ID_PSNEXT));
+        SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
+        SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_FINISH, 0);
+        EXPECT_TRUE(probe.Take().empty()) << "nothing pressed";
+        EXPECT_EQ(Shown(sheet), 0);
+        // Enter presses the one shown: Next, then (with Finish set) Finish.
+        SendMessageW(sheet, PSM_SETWIZBUTTONS, 0, PSWIZB_NEXT);
+        SendMessageW(sheet, WM_COMMAND, IDOK, 0);
+        EXPECT_EQ(Shown(sheet), 1);
+        SendMessageW(sheet, PSM_SETWIZBUTTONS, 0, PSWIZB_DISABLEDFINISH);
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(sheet, ID_WIZFINISH)));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(sheet, ID_WIZFINISH)));
+        SendMessageW(sheet, WM_COMMAND, IDOK, 0);
+        EXPECT_TRUE(IsWindowVisible(sheet)) << "a disabled Finish";
+        SendMessageW(sheet, PSM_SETWIZBUTTONS, 0, PSWIZB_FINISH);
+        SendMessageW(sheet, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(PropertySheetW(&header), 1);
+    PlvSetDialogHook({});
 }
 
 TEST_F(PlvPropertySheetTest, ASheetThatCannotBeMadeAnswersMinusOne)

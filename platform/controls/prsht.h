@@ -39,6 +39,21 @@
 // PSH_MODELESS answers the sheet's window at once; once OK or Cancel ended it the sheet stays,
 // PSM_GETCURRENTPAGEHWND answers null and PSM_GETRESULT the result, and its owner
 // destroys it. The pages' windows go with the sheet; then each page gets PSPCB_RELEASE.
+//
+// Wizard (PSH_WIZARD): no tabs; the page area is the top of the sheet and below it the buttons
+// Back (ID_PSBACK), Next (ID_PSNEXT) with Finish (ID_WIZFINISH) in its place, Cancel and Help
+// (PSH_HASHELP). The caption is the page's title while it is shown (the sheet's caption for a
+// page without one). PSM_SETWIZBUTTONS (0, PSWIZB_...) sets what may be pressed: Back enabled
+// with PSWIZB_BACK; with PSWIZB_FINISH (or PSWIZB_DISABLEDFINISH: shown but disabled) Finish
+// takes Next's place, otherwise Next shows, enabled with PSWIZB_NEXT; the one shown is the
+// default button (Enter). A page starts with Back and Next.
+//   - Back, Next: PSN_WIZBACK or PSN_WIZNEXT to the page shown; its answer -1 stays, 0 moves to
+//     the page before or after the page shown once it answered (a page may have selected
+//     another one with PSM_SETCURSEL meanwhile), any other value to the page of that integer
+//     template. The move asks PSN_KILLACTIVE of the page left, as a tab picked does.
+//   - Finish: PSN_WIZFINISH to the page shown; other than 0 keeps the wizard open, else it ends
+//     with 1 (or the restart asked for).
+//   - Cancel as in a property sheet (the result 0).
 
 #include "platform/controls/commctrl.h"
 #include "platform/types.h"
@@ -161,6 +176,15 @@ inline constexpr UINT PSCB_PRECREATE = 2;
 inline constexpr int IDHELP = 9;
 inline constexpr int ID_APPLY_NOW = 0x3021;
 inline constexpr int IDC_TABCONTROL = 0x3020;
+inline constexpr int ID_PSBACK = 0x3023;
+inline constexpr int ID_PSNEXT = 0x3024;
+inline constexpr int ID_WIZFINISH = 0x3025;
+
+// The wizard's buttons (PSM_SETWIZBUTTONS).
+inline constexpr DWORD PSWIZB_BACK = 0x00000001;
+inline constexpr DWORD PSWIZB_NEXT = 0x00000002;
+inline constexpr DWORD PSWIZB_FINISH = 0x00000004;
+inline constexpr DWORD PSWIZB_DISABLEDFINISH = 0x00000008;
 
 // Results of PropertySheetW besides 1 and 0.
 inline constexpr INT_PTR ID_PSRESTARTWINDOWS = 0x2;
@@ -173,6 +197,9 @@ inline constexpr UINT PSN_KILLACTIVE = PSN_FIRST - 1;
 inline constexpr UINT PSN_APPLY = PSN_FIRST - 2;
 inline constexpr UINT PSN_RESET = PSN_FIRST - 3;
 inline constexpr UINT PSN_HELP = PSN_FIRST - 5;
+inline constexpr UINT PSN_WIZBACK = PSN_FIRST - 6;
+inline constexpr UINT PSN_WIZNEXT = PSN_FIRST - 7;
+inline constexpr UINT PSN_WIZFINISH = PSN_FIRST - 8;
 inline constexpr UINT PSN_QUERYCANCEL = PSN_FIRST - 9;
 inline constexpr LONG_PTR PSNRET_NOERROR = 0;
 inline constexpr LONG_PTR PSNRET_INVALID = 1;
@@ -218,6 +245,7 @@ inline constexpr UINT PSM_QUERYSIBLINGS = WM_USER + 108;
 inline constexpr UINT PSM_UNCHANGED = WM_USER + 109;
 inline constexpr UINT PSM_APPLY = WM_USER + 110;
 inline constexpr UINT PSM_PRESSBUTTON = WM_USER + 113;
+inline constexpr UINT PSM_SETWIZBUTTONS = WM_USER + 112;
 inline constexpr UINT PSM_SETCURSELID = WM_USER + 114;
 inline constexpr UINT PSM_GETTABCONTROL = WM_USER + 116;
 inline constexpr UINT PSM_ISDIALOGMESSAGE = WM_USER + 117;
@@ -228,6 +256,9 @@ inline constexpr UINT PSM_INDEXTOHWND = WM_USER + 130;
 inline constexpr UINT PSM_PAGETOINDEX = WM_USER + 131;
 inline constexpr UINT PSM_INDEXTOPAGE = WM_USER + 132;
 inline constexpr UINT PSM_GETRESULT = WM_USER + 135;
+inline constexpr int PSBTN_BACK = 0;
+inline constexpr int PSBTN_NEXT = 1;
+inline constexpr int PSBTN_FINISH = 2;
 inline constexpr int PSBTN_OK = 3;
 inline constexpr int PSBTN_APPLYNOW = 4;
 inline constexpr int PSBTN_CANCEL = 5;

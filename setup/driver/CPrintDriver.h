@@ -117,6 +117,8 @@ public:
     const std::u16string& Environment() const { return m_environment; }
     const DRIVER_INFO_3W& DriverInfo() const { return m_driverInfo; }
     const std::u16string& FallbackCommand() const { return m_fallbackCommand; }
+    // The package folder the steps take their files from (a Windows path).
+    const std::u16string& PackageFolder() const { return m_packageFolder; }
     // The program folder "<Program Files>\ZORV\K7WB" (empty when the machine has no Program Files
     // folder) and the vendor folder above it.
     std::u16string ProgramFolder() const;

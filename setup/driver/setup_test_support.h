@@ -20,10 +20,15 @@
 #include "platform/testing/testing.h"
 #include "platform/utf.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace setuptest {
@@ -217,6 +222,137 @@ inline PlvPnpDevice ModelScanner()
     d.interfaces.push_back({GUID_DEVINTERFACE_IMAGE, {}, {}});
     return d;
 }
+
+// A printer on a port, of a driver that stands: true when it was added.
+inline bool AddPrinterOn(const std::u16string& name, const std::u16string& port, const std::u16string& driver)
+{
+    std::u16string printer = name, portName = port, driverName = driver, processor = u"winprint";
+    PRINTER_INFO_2W p{};
+    p.pPrinterName = printer.data();
+    p.pPortName = portName.data();
+    p.pDriverName = driverName.data();
+    p.pPrintProcessor = processor.data();
+    const HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
+    if (added) ClosePrinter(added);
+    return added != nullptr;
+}
+
+// A driver of that name, of three small files, with a printer on "FILE:": what an installation of
+// the other kind leaves, as the detection and the shared tools see it.
+inline bool AddPrinterOnFile(const std::u16string& printerName, const std::u16string& driverName)
+{
+    const std::u16string source = u"C:\\printersource";
+    if (!PlvCreateHostFolders(PlvMapPath(source))) return false;
+    for (const char* name : {"p.dll", "p.gpd", "pui.dll"}) WriteText(Join(source, PlvUtf8ToUtf16(name)), "printer");
+    std::u16string name = driverName, env = PLV_SPOOLER_ENVIRONMENT;
+    std::u16string drv = Join(source, u"p.dll"), data = Join(source, u"p.gpd"), ui = Join(source, u"pui.dll");
+    DRIVER_INFO_3W info{};
+    info.cVersion = 3;
+    info.pName = name.data();
+    info.pEnvironment = env.data();
+    info.pDriverPath = drv.data();
+    info.pDataFile = data.data();
+    info.pConfigFile = ui.data();
+    return AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)) && AddPrinterOn(printerName, u"FILE:", driverName);
+}
+
+// A listener on loopback that takes a connection and never reads from it.
+class CStuckListener
+{
+public:
+    CStuckListener()
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        int small = 4096;
+        ::setsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+        ::listen(m_socket, 1);
+    }
+    ~CStuckListener() { ::close(m_socket); }
+    CStuckListener(const CStuckListener&) = delete;
+    CStuckListener& operator=(const CStuckListener&) = delete;
+    int m_socket = -1;
+    unsigned port = 0;
+};
+
+// A job that keeps printing on another printer of the network driver, so that the spooler holds
+// the driver: the printer `name` on a port to a stuck listener, sent more bytes than the
+// connection takes. `printing` tells whether the job got that far; Finish waits for its end.
+class CPrintingJob
+{
+public:
+    explicit CPrintingJob(const char16_t* name) : m_name(name)
+    {
+        HANDLE monitor = nullptr;
+        PRINTER_DEFAULTSW admin{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
+        if (!OpenPrinterW(u",XcvMonitor Standard TCP/IP Port", &monitor, &admin)) return;
+        PORT_DATA_1 record{};
+        const std::u16string port = u"IP_stuck", host = u"127.0.0.1";
+        std::copy(port.begin(), port.end(), record.sztPortName);
+        std::copy(host.begin(), host.end(), record.sztHostAddress);
+        record.dwVersion = 1;
+        record.dwProtocol = PROTOCOL_RAWTCP_TYPE;
+        record.cbSize = sizeof record;
+        record.dwPortNumber = m_stuck.port;
+        DWORD needed = 0, status = 1;
+        const BOOL added = XcvDataW(monitor, u"AddPort", reinterpret_cast<const BYTE*>(&record), sizeof record, nullptr,
+                                    0, &needed, &status);
+        ClosePrinter(monitor);
+        if (!added || status != ERROR_SUCCESS) return;
+        if (!AddPrinterOn(m_name, port, Setup::kNetworkModel)) return;
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, (u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\" + m_name).c_str(), 0,
+                          KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+            return;
+        const DWORD timeout = 3000;
+        RegSetValueExW(key, u"txTimeout", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&timeout), sizeof timeout);
+        RegCloseKey(key);
+
+        if (!OpenPrinterW(m_name.c_str(), &m_job, nullptr)) return;
+        std::u16string document = u"doc";
+        DOC_INFO_1W doc{document.data(), nullptr, nullptr};
+        if (!StartDocPrinterW(m_job, 1, reinterpret_cast<LPBYTE>(&doc))) return;
+        std::vector<char> bytes(16u << 20, 'x');
+        DWORD written = 0;
+        if (!WritePrinter(m_job, bytes.data(), static_cast<DWORD>(bytes.size()), &written)) return;
+        m_sender = std::thread([job = m_job] { EndDocPrinter(job); });
+        HANDLE watch = nullptr;
+        if (!OpenPrinterW(m_name.c_str(), &watch, nullptr)) return;
+        for (int i = 0; i < 500 && !printing; ++i) {
+            DWORD size = 0, count = 0;
+            EnumJobsW(watch, 0, 10, 1, nullptr, 0, &size, &count);
+            std::vector<BYTE> buffer(size ? size : 1);
+            if (EnumJobsW(watch, 0, 10, 1, buffer.data(), size, &size, &count) && count == 1)
+                printing = (reinterpret_cast<JOB_INFO_1W*>(buffer.data())->Status & JOB_STATUS_PRINTING) != 0;
+            if (!printing) ::usleep(10000);
+        }
+        ClosePrinter(watch);
+    }
+    ~CPrintingJob() { Finish(); }
+    CPrintingJob(const CPrintingJob&) = delete;
+    CPrintingJob& operator=(const CPrintingJob&) = delete;
+
+    void Finish()
+    {
+        if (m_sender.joinable()) m_sender.join();
+        if (m_job) ClosePrinter(m_job);
+        m_job = nullptr;
+    }
+
+    bool printing = false;
+
+private:
+    std::u16string m_name;
+    CStuckListener m_stuck;
+    HANDLE m_job = nullptr;
+    std::thread m_sender;
+};
 
 // Every test runs on a fresh machine root where a wait takes no time, and ends every program
 // that runs from that root.

@@ -33,31 +33,7 @@ protected:
     }
 
     // A USB printer as the other installation leaves it: its driver and a printer on "FILE:".
-    void AddUsbPrinter()
-    {
-        const std::u16string source = u"C:\\usbsource";
-        ASSERT_TRUE(PlvCreateHostFolders(PlvMapPath(source)));
-        for (const char* name : {"u.dll", "u.gpd", "ui.dll"}) WriteText(Join(source, PlvUtf8ToUtf16(name)), "usb");
-        std::u16string name = kUsbModel, env = PLV_SPOOLER_ENVIRONMENT;
-        std::u16string drv = Join(source, u"u.dll"), data = Join(source, u"u.gpd"), ui = Join(source, u"ui.dll");
-        DRIVER_INFO_3W info{};
-        info.cVersion = 3;
-        info.pName = name.data();
-        info.pEnvironment = env.data();
-        info.pDriverPath = drv.data();
-        info.pDataFile = data.data();
-        info.pConfigFile = ui.data();
-        ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) << GetLastError();
-        std::u16string printer = u"RX7300LV", port = u"FILE:", processor = u"winprint";
-        PRINTER_INFO_2W p{};
-        p.pPrinterName = printer.data();
-        p.pPortName = port.data();
-        p.pDriverName = name.data();
-        p.pPrintProcessor = processor.data();
-        const HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
-        ASSERT_NE(added, nullptr) << GetLastError();
-        ClosePrinter(added);
-    }
+    void AddUsbPrinter() { ASSERT_TRUE(AddPrinterOnFile(u"RX7300LV", kUsbModel)) << GetLastError(); }
 
     CPrintDriver m_driver{Package()};
 };

@@ -31,15 +31,7 @@ protected:
     // Another printer on the network driver, on a port of its own.
     void AddPrinter(const char16_t* name, const char16_t* port)
     {
-        std::u16string printer = name, portName = port, driver = kNetworkModel, processor = u"winprint";
-        PRINTER_INFO_2W p{};
-        p.pPrinterName = printer.data();
-        p.pPortName = portName.data();
-        p.pDriverName = driver.data();
-        p.pPrintProcessor = processor.data();
-        const HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&p));
-        ASSERT_NE(added, nullptr) << GetLastError();
-        ClosePrinter(added);
+        ASSERT_TRUE(AddPrinterOn(name, port, kNetworkModel)) << GetLastError();
     }
 
     // A job left spooling on the printer (its document stays open in the handle).
@@ -121,80 +113,12 @@ TEST_F(PrinterRemovalTest, RemovesEveryPrinterOfTheDriverWithItsJobsFilesMonitor
     EXPECT_FALSE(Exists(menu)) << "the empty folder of the model goes with the last printer";
 }
 
-// A listener on loopback that takes a connection and never reads from it.
-class CStuckListener
-{
-public:
-    CStuckListener()
-    {
-        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        int small = 4096;
-        ::setsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
-        ::listen(m_socket, 1);
-    }
-    ~CStuckListener() { ::close(m_socket); }
-    int m_socket = -1;
-    unsigned port = 0;
-};
-
 TEST_F(PrinterRemovalTest, ADriverTheSpoolerStillHoldsStaysWithItsFiles)
 {
     Install();
-    // A port to a printer on loopback that takes the job's bytes slowly: the job stays printing.
-    CStuckListener stuck;
-    HANDLE monitor = nullptr;
-    PRINTER_DEFAULTSW admin{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
-    ASSERT_TRUE(OpenPrinterW(u",XcvMonitor Standard TCP/IP Port", &monitor, &admin));
-    PORT_DATA_1 record{};
-    const std::u16string name = u"IP_stuck";
-    std::copy(name.begin(), name.end(), record.sztPortName);
-    const std::u16string host = u"127.0.0.1";
-    std::copy(host.begin(), host.end(), record.sztHostAddress);
-    record.dwVersion = 1;
-    record.dwProtocol = PROTOCOL_RAWTCP_TYPE;
-    record.cbSize = sizeof record;
-    record.dwPortNumber = stuck.port;
-    DWORD needed = 0, status = 1;
-    ASSERT_TRUE(XcvDataW(monitor, u"AddPort", reinterpret_cast<const BYTE*>(&record), sizeof record, nullptr, 0,
-                         &needed, &status));
-    ClosePrinter(monitor);
-    ASSERT_EQ(status, ERROR_SUCCESS);
-    AddPrinter(u"RX7300LV LAN (stuck)", u"IP_stuck");
-    HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE,
-                            u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\RX7300LV LAN (stuck)", 0,
-                            KEY_ALL_ACCESS, &key),
-              ERROR_SUCCESS);
-    const DWORD timeout = 3000;
-    RegSetValueExW(key, u"txTimeout", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&timeout), sizeof timeout);
-    RegCloseKey(key);
-
-    const HANDLE job = SpoolingJob(u"RX7300LV LAN (stuck)");
-    std::vector<char> bytes(16u << 20, 'x');
-    DWORD written = 0;
-    ASSERT_TRUE(WritePrinter(job, bytes.data(), static_cast<DWORD>(bytes.size()), &written));
-    std::thread sender([job] { EndDocPrinter(job); });
-    HANDLE watch = nullptr;
-    ASSERT_TRUE(OpenPrinterW(u"RX7300LV LAN (stuck)", &watch, nullptr));
-    bool printing = false;
-    for (int i = 0; i < 500 && !printing; ++i) {
-        DWORD size = 0, count = 0;
-        EnumJobsW(watch, 0, 10, 1, nullptr, 0, &size, &count);
-        std::vector<BYTE> buffer(size ? size : 1);
-        if (EnumJobsW(watch, 0, 10, 1, buffer.data(), size, &size, &count) && count == 1)
-            printing = (reinterpret_cast<JOB_INFO_1W*>(buffer.data())->Status & JOB_STATUS_PRINTING) != 0;
-        if (!printing) ::usleep(10000);
-    }
-    ClosePrinter(watch);
-    if (!printing) sender.join();
-    ASSERT_TRUE(printing);
+    // A printer on a port to loopback that takes the job's bytes slowly: the job stays printing.
+    CPrintingJob job(u"RX7300LV LAN (stuck)");
+    ASSERT_TRUE(job.printing);
 
     EXPECT_EQ(m_driver.Uninstall(KindNetwork), ERROR_PRINTER_DRIVER_IN_USE);
     EXPECT_TRUE(DriverInstalled());
@@ -203,8 +127,7 @@ TEST_F(PrinterRemovalTest, ADriverTheSpoolerStillHoldsStaysWithItsFiles)
     EXPECT_TRUE(Exists(Program(u"plvmon.EXE"))) << "the files of a driver that stands stay";
     EXPECT_FALSE(PrinterExists(u"RX7300LV LAN"));
 
-    sender.join();
-    ClosePrinter(job);
+    job.Finish();
     EXPECT_FALSE(PrinterExists(u"RX7300LV LAN (stuck)")) << "the printer went when its job ended";
 }
 
