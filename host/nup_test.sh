@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Pages on sheets through the main job and the interpreter.
-#   nup_test.sh <plvhost> <machine root to make afresh> <interpreter>
+#   nup_test.sh <plvhost> <machine root to make afresh> <interpreter> placement|margins
 # A document of numbered pages, each with a square marker of its own colour at its centre, is
 # printed with each pages-per-sheet count and image order of the sample model; the interpreter
 # renders the job and the test reads back the number of sheets and the cell in which each
@@ -12,6 +12,7 @@ set -euo pipefail
 host=$1
 root=$2
 gpcl6=$3
+part=$4
 rm -rf "$root"
 mkdir -p "$root/user"
 export PLV_ROOT=$root
@@ -106,6 +107,7 @@ render() {
   if grep -qi 'error' <<<"$rendered"; then fail "the interpreter reports: $rendered"; fi
 }
 
+if [ "$part" = placement ]; then
 # pages-per-sheet option, columns, rows, image order, walk code (rows from the top; the cells of
 # 2, 8 and 32 pages a sheet lie across the sheet and hold their pages turned).
 while read -r option columns rows order code; do
@@ -140,3 +142,81 @@ render six
 [ -f six2.png ] && [ ! -f six3.png ] || fail "6 pages at 4-up are not two sheets"
 result=$(check 6 2 2 0 2 six) || fail "6 pages at 4-up: $result"
 echo "placed: 6 pages at 4-up on two sheets"
+exit 0
+fi
+
+# The margins and frames: the cells of 4 pages a sheet.
+"$host" --set MultipleUp=4Up --set ImageOrder=Regular_Horz >out.txt 2>err.txt || fail "4Up not set"
+
+# The frame pass draws the border of every cell, the empty ones too: 3 pages at 4-up show dark
+# lines through the sheet's middle, down and across.
+"$host" --set PageFrame=1 >out.txt 2>err.txt || fail "PageFrame not set"
+"$host" --print p00.emf p01.emf p02.emf -o job.prn >out.txt 2>err.txt || { cat out.txt err.txt; fail "frames not printed"; }
+"$host" --set PageFrame=0 >out.txt 2>err.txt || fail "PageFrame not cleared"
+render frame
+python3 - frame1.png <<'PY' || fail "the cell borders are not drawn"
+import subprocess, sys
+ppm = subprocess.run(['pngtopam', sys.argv[1]], capture_output=True, check=True).stdout
+parts = ppm.split(maxsplit=4)
+w, h, data = int(parts[1]), int(parts[2]), parts[4]
+dark = lambda x, y: sum(data[(y * w + x) * 3:(y * w + x) * 3 + 3]) < 200
+# Near the sheet's middle, the vertical border crosses the lower half (the empty cell's edge too)
+# and the horizontal one the right half.
+assert any(all(dark(x, y) for y in range(h * 5 // 8, h * 7 // 8)) for x in range(w // 2 - 3, w // 2 + 4)), 'no vertical border'
+assert any(all(dark(x, y) for x in range(w * 5 // 8, w * 7 // 8)) for y in range(h // 2 - 3, h // 2 + 4)), 'no horizontal border'
+PY
+echo "framed: every cell of a sheet of 3 pages at 4-up"
+
+# The binding margin on each edge the user can choose: the page moves away from the margin's
+# edge by the width less the printable area's own margin (30 mm - 4.2 mm at 40 dpi, 40.6
+# pixels), and the trailer names the edge the page shows. (The back of a two-sided sheet is the
+# unit tests': the print road has no way to ask for two-sided printing.)
+# marker() prints the centre of page 0's marker on each rendered sheet.
+marker() {
+  python3 - "$@" <<'PY'
+import subprocess, sys
+want = tuple(int(v) for v in open('p00.rgb').read().split())
+for name in sys.argv[1:]:
+    ppm = subprocess.run(['pngtopam', name], capture_output=True, check=True).stdout
+    parts = ppm.split(maxsplit=4)
+    w, h, data = int(parts[1]), int(parts[2]), parts[4]
+    xs = ys = n = 0
+    white = b'\xff' * (w * 3)
+    for y in range(h):
+        row = data[y * w * 3:(y + 1) * w * 3]
+        if row == white:
+            continue
+        for x in range(w):
+            if tuple(row[x * 3:x * 3 + 3]) == want:
+                xs += x; ys += y; n += 1
+    print('%.1f %.1f' % (xs / max(n, 1), ys / max(n, 1)))
+PY
+}
+"$host" --set MultipleUp=None --set BindingMarginEdge=0 --set BindingMarginFront=300 >out.txt 2>err.txt ||
+  fail "the margin not set"
+"$host" --print p00.emf -o job.prn >out.txt 2>err.txt || fail "the plain page not printed"
+grep -aq "ZQJOBINFO BINDMARGIN=OFF" job.prn || fail "no margin: the trailer does not say OFF"
+render plain
+read -r px py < <(marker plain1.png)
+# device code, trailer name, the direction the page moves
+while read -r code name dx dy; do
+  "$host" --set BindingMarginEdge=$code >out.txt 2>err.txt || fail "edge $code not set"
+  "$host" --print p00.emf -o job.prn >out.txt 2>err.txt || { cat out.txt err.txt; fail "edge $code not printed"; }
+  grep -aq "ZQJOBINFO BINDMARGIN=$name" job.prn || fail "edge $code: the trailer does not say $name"
+  render margin
+  read -r x y < <(marker margin1.png)
+  python3 -c "
+import sys
+px, py, dx, dy, x, y = (float(v) for v in sys.argv[1:])
+shift = (300 - 42) / 254 * 40
+assert abs(x - px - dx * shift) < 2 and abs(y - py - dy * shift) < 2, \
+    'the page moved by (%.1f, %.1f), not (%.1f, %.1f)' % (x - px, y - py, dx * shift, dy * shift)
+" "$px" "$py" "$dx" "$dy" "$x" "$y" || fail "edge $code ($name)"
+  echo "bound: edge $code ($name)"
+done <<'TABLE'
+1 LEFT 1 0
+2 RIGHT -1 0
+4 TOP 0 1
+5 BOTTOM 0 -1
+8 TOP 0 1
+TABLE

@@ -8,6 +8,7 @@
 #include "render/engine/context/XLContext.h"
 #include "render/engine/devdata/XLDddNodes.h"
 #include "render/engine/devdata/device_data.h"
+#include "render/engine/draw/XLSheetMarks.h"
 #include "render/engine/escape/XLEscape.h"
 #include "render/engine/files/XLTempFile.h"
 #include "render/engine/files/files.h"
@@ -395,6 +396,9 @@ int XLEndPhysicalPage(XLPDEV* pdev)
     if (!pdev) return -1;
     if (!(pdev->jobFlags & kXLJobPhysicalPage)) return 0;
     XLJobInfoSetPageColor(pdev);
+    // The sheet's frame pass: the border of every cell of the sheet, filled or not.
+    if (XLGetParam(pdev, 1337, kXLTypeFlag) != 0 && XLDrawCellBorders(pdev, pdev->layoutCells ? pdev->layoutCells : 1) != 0)
+        return -1;
     if (XLWriteTraceComment(pdev, u"EndPage of Physical", kXLTraceElapsed) != 0 || XLWritePageEnd(pdev) != 0 ||
         XLStoreSheetEnd(pdev) != 0)
         return -1;
