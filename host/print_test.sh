@@ -298,7 +298,9 @@ echo "device fonts: set by name, TrueType faces substituted only when asked"
 
 # Escapes around a document: the answers, the overrides, a paper offset that moves the drawing.
 cp "$samples/shapes.emf" escapes.emf
-"$host" --print escapes.emf -o plain.prn >/dev/null 2>err.txt || fail "the plain job failed: $(cat err.txt)"
+# The reference job lays its page out as the escapes' job does (two pages a sheet), without the offset.
+"$host" --print --escape gate=identify --escape gate=open --escape nup=2 escapes.emf -o plain.prn >/dev/null 2>err.txt ||
+  fail "the plain job failed: $(cat err.txt)"
 "$host" --print --escape query=17 --escape technology --escape copies=500 --escape gate=identify \
   --escape gate=open --escape nup=2 --escape paper-offset=240,120 escapes.emf -o moved.prn >out.txt 2>err.txt ||
   fail "the job with escapes failed: $(cat err.txt)"

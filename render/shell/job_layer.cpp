@@ -8,6 +8,7 @@
 #include "render/engine/context/XLContext.h"
 #include "render/engine/devdata/XLDddNodes.h"
 #include "render/engine/devdata/device_data.h"
+#include "render/engine/draw/XLSheetMarks.h"
 #include "render/engine/escape/XLEscape.h"
 #include "render/engine/files/XLTempFile.h"
 #include "render/engine/files/files.h"
@@ -27,6 +28,7 @@
 #include "render/shell/XLJobInfo.h"
 #include "render/shell/oem_bridges.h"
 #include "render/shell/draw_layer.h"
+#include "render/shell/page_layout.h"
 #include "render/shell/page_store.h"
 #include "render/shell/image_blit.h"
 #include "render/shell/transparent_blit.h"
@@ -356,6 +358,10 @@ int XLBeginPhysicalPage(XLPDEV* pdev)
         XLDddFreeNode(&node, -1);
     }
     if (pdev->docSettings.replayAtJobEnd && XLStoreReplayPage(pdev) != 0) return -1;
+    // The sheet holds as many logical pages as its layout has cells.
+    XLLayoutState layout{};
+    pdev->layoutCells = XLGetLayoutState(pdev, &layout) == 0 ? layout.cells : 1;
+    pdev->layoutCellsUsed = 0;
     if (XLWritePageStart(pdev, 1, mediaSource, mediaSize, width, height) != 0) return -1;
     pdev->jobFlags |= kXLJobPhysicalPage;
     return 0;
@@ -364,13 +370,12 @@ int XLBeginPhysicalPage(XLPDEV* pdev)
 int XLSetLogicalPageTransform(XLPDEV* pdev)
 {
     if (!pdev) return -1;
-    // The page's one cell: the engine's pixel (0, 0) is the corner of the printable area that
-    // GDIINFO reported, and the page stream's origin is the corner of the paper.
-    const XLPrintableArea area = XLComputePrintableArea(pdev, pdev->marginsGiven ? &pdev->margins : nullptr);
-    const LONG r = static_cast<LONG>(XLGetParam(pdev, 20, kXLTypeShort));
-    if (r <= 0) return -1;
-    const XLMatrix cell{1.0f, 0.0f, 0.0f, 1.0f, static_cast<float>(XLTenthsToPixels(area.offsetX, r)),
-                        static_cast<float>(XLTenthsToPixels(area.offsetY, r))};
+    // The page's cell of the sheet: the engine's pixel (0, 0) is the corner of the printable area
+    // that GDIINFO reported, placed, scaled and turned into the cell the layout gives this page.
+    XLLayoutState layout{};
+    if (XLGetLayoutState(pdev, &layout) != 0) return -1;
+    XLMatrix cell{};
+    if (XLComputeCellMatrix(0, &cell, &layout, pdev->layoutCellsUsed % layout.cells, layout.side) != 0) return -1;
     return XLUpdatePageTransform(pdev, cell);
 }
 
@@ -395,6 +400,9 @@ int XLEndPhysicalPage(XLPDEV* pdev)
     if (!pdev) return -1;
     if (!(pdev->jobFlags & kXLJobPhysicalPage)) return 0;
     XLJobInfoSetPageColor(pdev);
+    // The sheet's frame pass: the border of every cell of the sheet, filled or not.
+    if (XLGetParam(pdev, 1337, kXLTypeFlag) != 0 && XLDrawCellBorders(pdev, pdev->layoutCells ? pdev->layoutCells : 1) != 0)
+        return -1;
     if (XLWriteTraceComment(pdev, u"EndPage of Physical", kXLTraceElapsed) != 0 || XLWritePageEnd(pdev) != 0 ||
         XLStoreSheetEnd(pdev) != 0)
         return -1;

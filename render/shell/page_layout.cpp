@@ -5,6 +5,8 @@
 #include "render/engine/paper/XLPaperGeometry.h"
 #include "render/engine/params/param_engine.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -32,14 +34,72 @@ int XLGetLayoutState(XLPDEV* pdev, XLLayoutState* layout)
     l.sheetHeight = XLUnitsToTenths(sheet.height);
     l.paper = XLLayoutPaper{static_cast<WORD>(XLGetParamUInt16(pdev, 266)), l.sheetWidth, l.sheetHeight};
     l.sourceKind = 0;
-    l.cells = 1;
+    const XLLayoutSettings& s = pdev->layoutSettings;
+    const bool grid = s.pagesPerSheet > 1 && s.nupColumns && s.nupRows &&
+                      static_cast<DWORD>(s.nupColumns) * s.nupRows == s.pagesPerSheet;
+    l.cells = grid ? s.pagesPerSheet : 1;
+    l.columns = grid ? s.nupColumns : 1;
+    l.rows = grid ? s.nupRows : 1;
+    l.nupOrder = s.nupOrder;
+    l.nupRotated = grid ? s.nupRotated : 0;
     l.cellsUsed = pdev->layoutCellsUsed;
     const XLPrintableArea area = XLComputePrintableArea(pdev, pdev->marginsGiven ? &pdev->margins : nullptr);
     l.cellLeft = area.offsetX;
     l.cellTop = area.offsetY;
     l.cellWidth = area.printableWidth;
     l.cellHeight = area.printableHeight;
+    // The application draws on the printable area of the logical page, the sheet's own here.
+    l.pageWidth = area.printableWidth;
+    l.pageHeight = area.printableHeight;
+    l.offsetMode = s.offsetMode;
+    l.offsetValue1 = s.offsetValue1;
+    l.offsetValue2 = s.offsetValue2;
+    l.duplexDirection = s.duplexDirection;
+    l.marginEdgeOnly = s.option1283;
+    l.zoomPercent = l.cells == 1 && s.zoomOn ? s.zoomPercent : 0;
+    l.faceCode = pdev->faceCode;
+    l.side = s.duplexDirection ? (pdev->sheetsWritten & 1) : 0;
     *layout = l;
+    return 0;
+}
+
+int XLCellWalkCode(DWORD pages, LONG order, bool rotated)
+{
+    if (pages <= 1) return 4;
+    if (pages == 2) {
+        const bool first = order == 1 || order == 3 || order == 4;
+        return rotated ? (first ? 1 : 5) : (first ? 5 : 1);
+    }
+    if (rotated) {
+        switch (order) {
+        case 3: return 1;
+        case 4: return 0;
+        case 5: return 5;
+        case 6: return 4;
+        default: return 0;
+        }
+    }
+    switch (order) {
+    case 3: return 4;
+    case 4: return 5;
+    case 5: return 6;
+    case 6: return 7;
+    default: return 0;
+    }
+}
+
+int XLCellPosition(int code, DWORD index, WORD columns, WORD rows, WORD* column, WORD* row)
+{
+    if (!column || !row || columns == 0 || rows == 0 || code < 0 || code > 7) return -1;
+    const DWORD c = columns, r = rows, i = index % (c * r);
+    // Codes 0 to 3 count rows from the top, 4 to 7 from the bottom; odd codes walk down the
+    // columns first, codes 2, 3, 6 and 7 from the right.
+    DWORD x = (code & 1) ? i / r : i % c;
+    DWORD y = (code & 1) ? i % r : i / c;
+    if (code & 2) x = c - 1 - x;
+    if (code & 4) y = r - 1 - y;
+    *column = static_cast<WORD>(x);
+    *row = static_cast<WORD>(y);
     return 0;
 }
 
@@ -72,13 +132,149 @@ int XLComputeLayout(XLPDEV* pdev, XLCellRecord* record, const XLLayoutState* lay
     return 0;
 }
 
+namespace {
+
+// A box in device pixels, y down.
+struct Box
+{
+    float left, top, right, bottom;
+    float Width() const { return right - left; }
+    float Height() const { return bottom - top; }
+};
+
+// The edge that takes the binding margin on this side: the back of a two-sided sheet mirrors it
+// across the axis the sheet turns about (left and right for a long-edge turn, top and bottom for
+// a short-edge one).
+LONG MarginEdge(const XLLayoutState& l)
+{
+    LONG edge = l.offsetMode;
+    if (l.side != 1) return edge;
+    if ((edge == 1 || edge == 2) && l.duplexDirection == 2) edge = 3 - edge;
+    else if ((edge == 3 || edge == 4) && l.duplexDirection == 1) edge = 7 - edge;
+    return edge;
+}
+
+// The binding margin w (pixels) on the sheet's printable box of a sheet w_s x h_s: the edge is
+// kept at least w from the paper's edge; the box moves, or with `edgeOnly` only shrinks.
+void ApplyBindingMargin(Box& box, LONG edge, float w, float sheetW, float sheetH, bool edgeOnly)
+{
+    switch (edge) {
+    case 1:
+        if (w > box.left) {
+            const float g = w - box.left;
+            box.left = w;
+            if (!edgeOnly) box.right += g;
+        }
+        break;
+    case 2: {
+        const float g = w - sheetW + box.right;
+        if (g > 0) {
+            box.right -= g;
+            if (!edgeOnly) box.left -= g;
+        }
+        break;
+    }
+    case 4:
+        if (w > box.top) {
+            const float g = w - box.top;
+            box.top = w;
+            if (!edgeOnly) box.bottom += g;
+        }
+        break;
+    case 3: {
+        const float g = w - sheetH + box.bottom;
+        if (g > 0) {
+            box.bottom -= g;
+            if (!edgeOnly) box.top -= g;
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+// The face code on this side: the back of a two-sided sheet turns it as the sheet turns.
+LONG SideFaceCode(const XLLayoutState& l, bool rotated)
+{
+    LONG code = l.faceCode >= 0 && l.faceCode <= 4 ? l.faceCode : 0;
+    if (l.side != 1 || code == 4 || l.duplexDirection == 0) return code;
+    const bool across = (l.duplexDirection == 2) != rotated;
+    static constexpr LONG kAcross[] = {1, 0, 3, 2};
+    static constexpr LONG kAlong[] = {3, 2, 1, 0};
+    return across ? kAcross[code] : kAlong[code];
+}
+
+struct CellGeometry
+{
+    Box cell;
+    XLMatrix matrix;
+};
+
+int ComputeCell(const XLLayoutState& l, DWORD index, CellGeometry* out)
+{
+    const LONG rx = Resolution(l.resolutionX), ry = Resolution(l.resolutionY);
+    const float left = static_cast<float>(XLTenthsToPixels(l.cellLeft, rx));
+    const float top = static_cast<float>(XLTenthsToPixels(l.cellTop, ry));
+    Box box{left, top, left + XLGetLayoutOffsetF(&l, l.cellWidth, 1), top + XLGetLayoutOffsetF(&l, l.cellHeight, 0)};
+    const float pageW = XLGetLayoutOffsetF(&l, l.pageWidth > 0 ? l.pageWidth : l.cellWidth, 1);
+    const float pageH = XLGetLayoutOffsetF(&l, l.pageHeight > 0 ? l.pageHeight : l.cellHeight, 0);
+    const LONG edge = MarginEdge(l);
+    if (edge >= 1 && edge <= 4) {
+        const LONG value = l.side == 1 ? l.offsetValue2 : l.offsetValue1;
+        const float w = XLGetLayoutOffsetF(&l, value, edge <= 2 ? 1 : 0);
+        ApplyBindingMargin(box, edge, w, XLGetLayoutOffsetF(&l, l.sheetWidth, 1),
+                           XLGetLayoutOffsetF(&l, l.sheetHeight, 0), l.marginEdgeOnly != 0);
+    }
+    const WORD columns = l.columns ? l.columns : 1, rows = l.rows ? l.rows : 1;
+    WORD x = 0, y = 0;
+    const DWORD cells = static_cast<DWORD>(columns) * rows;
+    if (XLCellPosition(XLCellWalkCode(cells, l.nupOrder, l.nupRotated != 0), index, columns, rows, &x, &y) != 0)
+        return -1;
+    const float cw = box.Width() / columns, ch = box.Height() / rows;
+    Box cell{box.left + x * cw, box.top + y * ch, 0, 0};
+    cell.right = cell.left + cw;
+    cell.bottom = cell.top + ch;
+    // A page turns a quarter into a cell of the other shape.
+    const bool rotated = cells > 1 && (pageW > pageH) != (cw > ch);
+    const float w = rotated ? pageH : pageW, h = rotated ? pageW : pageH;
+    float s = 1.0f;
+    if (l.zoomPercent > 0 && l.zoomPercent != 100) s = static_cast<float>(l.zoomPercent) / 100.0f;
+    else if (cells > 1 || cw != w || ch != h) s = std::min(cw / w, ch / h);
+    const float ex = cw - w * s, ey = ch - h * s;
+    // Where the page lies in the free space of its cell, by face code: the unturned page 0
+    // bottom left, 1 bottom right, 2 top right, 3 top left; a turned page the same a quarter on.
+    static constexpr float kPlain[][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}, {0.5f, 0.5f}};
+    static constexpr float kTurned[][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}, {0.5f, 0.5f}};
+    const LONG face = SideFaceCode(l, rotated);
+    const float* shift = rotated ? kTurned[face] : kPlain[face];
+    const float ox = cell.left + shift[0] * ex, oy = cell.top + shift[1] * ey;
+    // Turned, the page's top lies along the cell's left edge.
+    out->matrix = rotated ? XLMatrix{0.0f, -s, s, 0.0f, ox, oy + pageW * s} : XLMatrix{s, 0.0f, 0.0f, s, ox, oy};
+    out->cell = cell;
+    return 0;
+}
+
+} // namespace
+
 int XLComputeCellMatrix(DWORD, XLMatrix* result, const XLLayoutState* layout, DWORD cell, DWORD side)
 {
     if (!result || !layout || cell >= 32 || side > 1 || cell >= (layout->cells ? layout->cells : 1)) return -1;
-    // The same pixels as the logical page transform of the page start.
-    *result = XLMatrix{1.0f, 0.0f, 0.0f, 1.0f,
-                       static_cast<float>(XLTenthsToPixels(layout->cellLeft, Resolution(layout->resolutionX))),
-                       static_cast<float>(XLTenthsToPixels(layout->cellTop, Resolution(layout->resolutionY)))};
+    XLLayoutState l = *layout;
+    l.side = side;
+    const bool plain = l.cells <= 1 && (l.offsetMode < 1 || l.offsetMode > 4) &&
+                       (l.zoomPercent == 0 || l.zoomPercent == 100) &&
+                       (l.pageWidth == 0 || l.pageWidth == l.cellWidth) &&
+                       (l.pageHeight == 0 || l.pageHeight == l.cellHeight);
+    if (plain) {
+        // One page a sheet as it was drawn: the printable area's corner is the page's origin.
+        *result = XLMatrix{1.0f, 0.0f, 0.0f, 1.0f,
+                           static_cast<float>(XLTenthsToPixels(l.cellLeft, Resolution(l.resolutionX))),
+                           static_cast<float>(XLTenthsToPixels(l.cellTop, Resolution(l.resolutionY)))};
+        return 0;
+    }
+    CellGeometry g{};
+    if (ComputeCell(l, cell, &g) != 0) return -1;
+    *result = g.matrix;
     return 0;
 }
 
@@ -86,14 +282,22 @@ int XLComputeCellMatrixEx(XLCellPlacement* placement, DWORD flags, const XLLayou
 {
     if (!placement || !layout) return -1;
     XLMatrix matrix{};
-    if (XLComputeCellMatrix(flags, &matrix, layout, cell, 0) != 0) return -1;
-    const LONG left = static_cast<LONG>(matrix.dx);
-    const LONG top = static_cast<LONG>(matrix.dy);
-    placement->left = static_cast<SHORT>(left);
-    placement->top = static_cast<SHORT>(top);
-    placement->right = static_cast<SHORT>(left + XLGetLayoutOffsetI(layout, layout->cellWidth, 1));
-    placement->bottom = static_cast<SHORT>(top + XLGetLayoutOffsetI(layout, layout->cellHeight, 0));
+    if (XLComputeCellMatrix(flags, &matrix, layout, cell, layout->side > 1 ? 0 : layout->side) != 0) return -1;
     placement->matrix = matrix;
+    if (layout->cells <= 1) {
+        const LONG left = static_cast<LONG>(matrix.dx), top = static_cast<LONG>(matrix.dy);
+        placement->left = static_cast<SHORT>(left);
+        placement->top = static_cast<SHORT>(top);
+        placement->right = static_cast<SHORT>(left + XLGetLayoutOffsetI(layout, layout->cellWidth, 1));
+        placement->bottom = static_cast<SHORT>(top + XLGetLayoutOffsetI(layout, layout->cellHeight, 0));
+        return 0;
+    }
+    CellGeometry g{};
+    if (ComputeCell(*layout, cell, &g) != 0) return -1;
+    placement->left = static_cast<SHORT>(std::lround(g.cell.left));
+    placement->top = static_cast<SHORT>(std::lround(g.cell.top));
+    placement->right = static_cast<SHORT>(std::lround(g.cell.right));
+    placement->bottom = static_cast<SHORT>(std::lround(g.cell.bottom));
     return 0;
 }
 
@@ -116,4 +320,72 @@ int XLApplyPaperOffset(XLPDEV* pdev, XLMatrix* result, LONG x, LONG y, int)
     cell.dy += tenthsY * static_cast<float>(Resolution(layout.resolutionY)) / 254.0f;
     *result = cell;
     return 0;
+}
+
+int XLComputeHalfSheetCell(LONG resolution, const XLPaperRecord* paper, LONG x, LONG y, LONG creep1, LONG creep2,
+                           RECTL* cell, SIZEL* size)
+{
+    if (!paper || resolution <= 0) return -1;
+    const float r = static_cast<float>(resolution) / 254.0f;
+    const float w = paper->printableWidth * r, h = paper->printableHeight * r;
+    if (w <= 0 || h <= 0) return -1;
+    const float s = std::min(w / h, 0.5f * h / w);
+    const float x0 = static_cast<float>(x) * r, y0 = static_cast<float>(y) * r;
+    float x1 = x0 + 0.5f * h / s;
+    const float y1 = y0 + w / s;
+    float width = static_cast<float>(paper->marginLeft + paper->marginRight) * r + 0.5f * h / s;
+    const float height = static_cast<float>(paper->marginTop + paper->marginBottom) * r + w / s;
+    for (const LONG c : {creep1, creep2}) {
+        const float taken = static_cast<float>(c) * r / s;
+        x1 -= taken;
+        width -= taken;
+    }
+    if (cell) *cell = RECTL{static_cast<LONG>(x0), static_cast<LONG>(y0), static_cast<LONG>(x1), static_cast<LONG>(y1)};
+    if (size) *size = SIZEL{static_cast<LONG>(width), static_cast<LONG>(height)};
+    return 0;
+}
+
+LONG XLBookletFaceCode(LONG sides, LONG binding, LONG face)
+{
+    if (sides % 2 == 0) return face >= 0 && face <= 4 ? face : 4;
+    if (face == 4) return 4;
+    if (face < 0 || face > 3) face = 0;
+    static constexpr LONG kBound[] = {3, 2, 1, 0};
+    static constexpr LONG kFree[] = {1, 0, 3, 2};
+    return binding ? kBound[face] : kFree[face];
+}
+
+WORD XLBookletSignatures(WORD pages, int reverse, WORD sheets, XLPagePair* pairs)
+{
+    if (pages == 0 || sheets == 0) return 0;
+    const DWORD total = (static_cast<DWORD>(pages) + 3) / 4;
+    const DWORD count = (total + sheets - 1) / sheets;
+    if (!pairs) return static_cast<WORD>(count);
+    DWORD first = 0;
+    for (DWORD k = 0; k < count; ++k) {
+        const DWORD held = total / count + (k < total % count ? 1 : 0);
+        const DWORD last = std::min<DWORD>(first + 4 * held - 1, pages - 1u);
+        pairs[reverse ? count - 1 - k : k] = XLPagePair{static_cast<WORD>(first), static_cast<WORD>(last)};
+        first = last + 1;
+    }
+    return static_cast<WORD>(count);
+}
+
+WORD XLBookletSheetSides(WORD first, WORD last, int cover)
+{
+    if (!cover || first != 0) return static_cast<WORD>(((last - first + 4) / 4) * 2);
+    return static_cast<WORD>(((last + 6) / 4) * 2 - 1);
+}
+
+WORD XLBookletPagePosition(WORD first, WORD last, WORD side, LONG binding, int swap, int half, int cover)
+{
+    const LONG f = first, g = XLBookletSheetSides(first, last, cover), i = side;
+    // The right half as the binding and the swap choose; with a cover the sides after the
+    // first count one on.
+    const LONG x = (f == 0 && cover && i != 0) ? 1 : 0;
+    const bool t = (((i + x) % 2) == 1) != (binding == 1);
+    const LONG right = t != (swap == 1) ? f + 2 * g - i - 1 : f + i;
+    // The left half holds the other page of the same fold.
+    const LONG page = half == 1 ? right : 2 * f + 2 * g - 1 - right;
+    return page > last || page < f ? kXLNoBookletPage : static_cast<WORD>(page);
 }

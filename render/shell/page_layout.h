@@ -1,10 +1,13 @@
 #pragma once
-// The layout of the current sheet as the job layer has it here: one logical page a sheet, the
-// page's printable area as its one cell. The escapes and the sheet marks read the layout through
-// these calls, so that an N-up layout can stand behind them later.
+// The layout of the current sheet: where each logical page of an N-up sheet lands (its cell of
+// the sheet's printable box, in the walk order of the settings, turned a quarter when the page
+// and the cell differ in shape, scaled to fit, aligned by the face code) and the binding margin
+// that narrows or moves the box. The page layer, the escapes and the sheet marks read the layout
+// through these calls.
 //
 // Lengths in the layout are tenths of a millimetre; device units are pixels at the layout's
-// resolution (0 means 600).
+// resolution (0 means 600). The sheet's coordinates are those of the page stream: x to the
+// right, y down from the sheet's top-left corner.
 
 #include "render/shell/draw_layer.h"
 
@@ -31,7 +34,32 @@ struct XLLayoutState
     WORD sourceKind;
     DWORD cells, cellsUsed;
     LONG cellLeft, cellTop, cellWidth, cellHeight;
+    // The N-up grid: its columns and rows, the walk order (parameter 264) and whether the cells
+    // lie across the sheet (2, 8 or 32 pages a sheet).
+    WORD columns, rows;
+    LONG nupOrder, nupRotated;
+    // The logical page's printable size; 0 means the sheet's printable box.
+    LONG pageWidth, pageHeight;
+    // The binding margin: edge 0 none, 1 left, 2 right, 3 bottom, 4 top; the widths of the front
+    // and the back; the duplex direction (0 none, 1 short edge, 2 long edge); with `marginEdgeOnly`
+    // only the margin's edge of the box moves, else the whole box moves away from it.
+    LONG offsetMode;
+    LONG offsetValue1, offsetValue2;
+    LONG duplexDirection;
+    LONG marginEdgeOnly;
+    // The zoom of a sheet of one page (percent; 0 or 100 none) and the face code (0 to 4) that
+    // aligns a page inside its cell; the side of the sheet (0 front, 1 back).
+    LONG zoomPercent;
+    LONG faceCode;
+    DWORD side;
 };
+
+// The cell walk code (0 to 7) of `pages` a sheet in order `order`, for cells laid across the
+// sheet or not.
+int XLCellWalkCode(DWORD pages, LONG order, bool rotated);
+// The column and row (from the top) of cell `index` in the walk `code` of a grid; -1 for a code
+// outside 0 to 7 or an empty grid.
+int XLCellPosition(int code, DWORD index, WORD columns, WORD rows, WORD* column, WORD* row);
 
 // The cell geometry of the current sheet in device pixels: the sheet, the page rectangle (the
 // whole sheet) and the cell's rectangle.
@@ -67,3 +95,45 @@ int XLIsPageRotated(XLPDEV* pdev);
 // layout's tenths of a millimetre, as the layout keeps its offsets); the page transform here
 // never turns, so the offset stays on the page's own axes. 0, -1 without a layout.
 int XLApplyPaperOffset(XLPDEV* pdev, XLMatrix* result, LONG x, LONG y, int rotated);
+
+// The paper of a layout: its code, size and printable size, the printable area's offset (centred),
+// the margins and a flag (the logical paper's is always 1; the sheet paper's says that the device
+// takes its size). Tenths of a millimetre; 32 bytes.
+struct XLPaperRecord
+{
+    WORD code;
+    WORD width, height;
+    WORD printableWidth, printableHeight;
+    WORD offsetLeft, offsetTop;
+    WORD reserved[2];
+    WORD marginLeft, marginRight, marginTop, marginBottom;
+    LONG flag;
+};
+static_assert(sizeof(XLPaperRecord) == 32);
+
+// Booklets: the half of a sheet side that holds one page of the fold, for a paper at resolution
+// `resolution` with its printable area at (x, y) tenths of a millimetre and the creep widths c1
+// and c2 taken off its inner edge: the cell's rectangle and the size it needs with the margins.
+// 0, -1 without a paper or a resolution.
+int XLComputeHalfSheetCell(LONG resolution, const XLPaperRecord* paper, LONG x, LONG y, LONG creep1, LONG creep2,
+                           RECTL* cell, SIZEL* size);
+// The face code (0 to 4) of a booklet side: `sides` is the sheet sides over the pages a sheet,
+// `binding` the binding flag, `face` the layout's face type. A face type outside 0 to 4 counts as 0
+// on an odd count; on an even count it is 4.
+LONG XLBookletFaceCode(LONG sides, LONG binding, LONG face);
+// The signatures of a booklet of `pages` pages folded `sheets` sheets a signature: their count,
+// and with `pairs` (room for the count) the first and last page of each, from the end of the
+// array with `reverse`. 0 for no page or no sheet.
+struct XLPagePair
+{
+    WORD first, last;
+};
+WORD XLBookletSignatures(WORD pages, int reverse, WORD sheets, XLPagePair* pairs);
+// The sheet sides that pages `first` to `last` fill; a cover (only from page 0) takes two page
+// slots whose inner side is not printed.
+WORD XLBookletSheetSides(WORD first, WORD last, int cover);
+// The page on half `half` (0 left, 1 right) of sheet side `side` of the booklet of pages `first`
+// to `last`: the two halves hold the two pages of the fold, `binding` (1 or 2) and `swap` say
+// which one lies right. kXLNoBookletPage when the slot lies beyond the last page.
+inline constexpr WORD kXLNoBookletPage = 65436;
+WORD XLBookletPagePosition(WORD first, WORD last, WORD side, LONG binding, int swap, int half, int cover);

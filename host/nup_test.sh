@@ -1,0 +1,222 @@
+#!/usr/bin/env bash
+# Pages on sheets through the main job and the interpreter.
+#   nup_test.sh <plvhost> <machine root to make afresh> <interpreter> placement|margins
+# A document of numbered pages, each with a square marker of its own colour at its centre, is
+# printed with each pages-per-sheet count and image order of the sample model; the interpreter
+# renders the job and the test reads back the number of sheets and the cell in which each
+# page's marker lies, which must be the cell the layout's walk order gives the page:
+#   walk code 0: column i mod c, row i div c; 1: column i div r, row i mod r; 5: column i div r,
+#   row r - 1 - i mod r (rows from the top of the sheet as it is fed).
+# 6 pages at 4-up give 2 sheets, the second half empty, and the job says so.
+set -euo pipefail
+host=$1
+root=$2
+gpcl6=$3
+part=$4
+rm -rf "$root"
+mkdir -p "$root/user"
+export PLV_ROOT=$root
+cd "$root/user"
+
+fail() {
+  echo "FAILED: $*"
+  exit 1
+}
+
+# page N of a document: an A4 metafile with a 24 mm square of the page's colour at its centre.
+python3 - <<'PY'
+import struct
+def colour(i):
+    # 32 colours far enough apart to tell after rendering.
+    levels = (0, 96, 176, 255)
+    r, g, b = levels[i % 4], levels[(i // 4) % 4], 0 if i < 16 else 176
+    return r, g, b
+for i in range(32):
+    r, g, b = colour(i)
+    records = [
+        struct.pack('<III', 37, 12, 0x80000008),                        # the null pen
+        struct.pack('<IIIIII', 39, 24, 1, 0, r | g << 8 | b << 16, 0),  # a solid brush
+        struct.pack('<III', 37, 12, 1),
+        struct.pack('<II4i', 43, 24, 930, 1365, 1170, 1605),            # the marker
+    ]
+    body = b''.join(records)
+    eof = struct.pack('<IIIII', 14, 20, 0, 0, 20)
+    size = 88 + len(body) + len(eof)
+    header = struct.pack('<II4i4iIIIIHHIIIiiii', 1, 88, 0, 0, 2099, 2969, 0, 0, 21000, 29700, 0x464D4520,
+                         0x10000, size, 2 + len(records), 2, 0, 0, 0, 0, 2100, 2970, 210, 297)
+    open('p%02d.emf' % i, 'wb').write(header + body + eof)
+    open('p%02d.rgb' % i, 'w').write('%d %d %d\n' % (r, g, b))
+PY
+
+# check <pages> <columns> <rows> <walk code> <sheets> <png prefix>: each page's marker lies in
+# the cell of the walk, on the sheet its number gives.
+check() {
+  python3 - "$@" <<'PY'
+import subprocess, sys
+pages, columns, rows, code, sheets, prefix = sys.argv[1:7]
+pages, columns, rows, code, sheets = int(pages), int(columns), int(rows), int(code), int(sheets)
+colours = [tuple(int(v) for v in open('p%02d.rgb' % i).read().split()) for i in range(pages)]
+per = columns * rows
+def expected(i):
+    i %= per
+    x = i // rows if code & 1 else i % columns
+    y = i % rows if code & 1 else i // columns
+    if code & 2: x = columns - 1 - x
+    if code & 4: y = rows - 1 - y
+    return x, y
+found = {}
+for sheet in range(sheets):
+    ppm = subprocess.run(['pngtopam', '%s%d.png' % (prefix, sheet + 1)], capture_output=True, check=True).stdout
+    parts = ppm.split(maxsplit=4)
+    w, h = int(parts[1]), int(parts[2])
+    data = parts[4]
+    sums = {}
+    white = b'\xff' * (w * 3)
+    for y in range(h):
+        row = data[y * w * 3:(y + 1) * w * 3]
+        if row == white:
+            continue
+        for x in range(w):
+            p = row[x * 3:x * 3 + 3]
+            if p == b'\xff\xff\xff':
+                continue
+            best = min(range(pages), key=lambda k: sum((a - b) ** 2 for a, b in zip(p, colours[k])))
+            if sum((a - b) ** 2 for a, b in zip(p, colours[best])) > 900:
+                continue
+            s = sums.setdefault(best, [0, 0, 0, sheet])
+            s[0] += x; s[1] += y; s[2] += 1
+    for k, (sx, sy, n, sh) in sums.items():
+        if n < 4:
+            continue
+        if k in found:
+            print('page %d shows twice (sheets %d and %d)' % (k, found[k][2] + 1, sh + 1)); sys.exit(1)
+        found[k] = (int(sx / n / (w / columns)), int(sy / n / (h / rows)), sh)
+bad = []
+for i in range(pages):
+    want = expected(i) + (i // per,)
+    if found.get(i) != want:
+        bad.append('page %d: cell %s, expected %s' % (i, found.get(i), want))
+if bad:
+    print('; '.join(bad)); sys.exit(1)
+PY
+}
+
+render() {
+  rm -f "$1"*.png
+  rendered=$("$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r40 -o "$1%d.png" job.prn 2>/dev/null)
+  if grep -qi 'error' <<<"$rendered"; then fail "the interpreter reports: $rendered"; fi
+}
+
+if [ "$part" = placement ]; then
+# pages-per-sheet option, columns, rows, image order, walk code (rows from the top; the cells of
+# 2, 8 and 32 pages a sheet lie across the sheet and hold their pages turned).
+while read -r option columns rows order code; do
+  pages=$((columns * rows))
+  "$host" --set MultipleUp=$option --set ImageOrder=$order >out.txt 2>err.txt ||
+    { cat out.txt err.txt; fail "$option $order not set"; }
+  files=$(for ((i = 0; i < pages; ++i)); do printf 'p%02d.emf ' $i; done)
+  # shellcheck disable=SC2086
+  "$host" --print $files -o job.prn >out.txt 2>err.txt || { cat out.txt err.txt; fail "$option $order not printed"; }
+  render sheet
+  [ -f sheet1.png ] && [ ! -f sheet2.png ] || fail "$option $order: $pages pages are not one sheet"
+  result=$(check $pages $columns $rows $code 1 sheet) || fail "$option $order: $result"
+  echo "placed: $pages pages a sheet in order $order"
+done <<'TABLE'
+2Up 1 2 Regular_Horz 1
+2Up 1 2 Converse_Horz 5
+4Up 2 2 Regular_Horz 0
+4Up 2 2 Converse_Horz 0
+8Up 2 4 Regular_Horz 0
+9Up 3 3 Regular_Horz 0
+16Up 4 4 Converse_Horz 0
+32Up 4 8 Regular_Horz 0
+TABLE
+
+# 6 pages at 4-up: two sheets, the second with two pages; the job ends its half-filled sheet.
+"$host" --set MultipleUp=4Up --set ImageOrder=Regular_Horz >out.txt 2>err.txt || fail "4Up not set"
+"$host" --print p00.emf p01.emf p02.emf p03.emf p04.emf p05.emf -o job.prn >out.txt 2>err.txt ||
+  { cat out.txt err.txt; fail "six pages not printed"; }
+grep -q '^Printed 6 pages into job.prn$' out.txt || fail "no closing line: $(cat out.txt)"
+grep -aq 'EndJob with left Nup' job.prn || fail "the job does not end its half-filled sheet"
+render six
+[ -f six2.png ] && [ ! -f six3.png ] || fail "6 pages at 4-up are not two sheets"
+result=$(check 6 2 2 0 2 six) || fail "6 pages at 4-up: $result"
+echo "placed: 6 pages at 4-up on two sheets"
+exit 0
+fi
+
+# The margins and frames: the cells of 4 pages a sheet.
+"$host" --set MultipleUp=4Up --set ImageOrder=Regular_Horz >out.txt 2>err.txt || fail "4Up not set"
+
+# The frame pass draws the border of every cell, the empty ones too: 3 pages at 4-up show dark
+# lines through the sheet's middle, down and across.
+"$host" --set PageFrame=1 >out.txt 2>err.txt || fail "PageFrame not set"
+"$host" --print p00.emf p01.emf p02.emf -o job.prn >out.txt 2>err.txt || { cat out.txt err.txt; fail "frames not printed"; }
+"$host" --set PageFrame=0 >out.txt 2>err.txt || fail "PageFrame not cleared"
+render frame
+python3 - frame1.png <<'PY' || fail "the cell borders are not drawn"
+import subprocess, sys
+ppm = subprocess.run(['pngtopam', sys.argv[1]], capture_output=True, check=True).stdout
+parts = ppm.split(maxsplit=4)
+w, h, data = int(parts[1]), int(parts[2]), parts[4]
+dark = lambda x, y: sum(data[(y * w + x) * 3:(y * w + x) * 3 + 3]) < 200
+# Near the sheet's middle, the vertical border crosses the lower half (the empty cell's edge too)
+# and the horizontal one the right half.
+assert any(all(dark(x, y) for y in range(h * 5 // 8, h * 7 // 8)) for x in range(w // 2 - 3, w // 2 + 4)), 'no vertical border'
+assert any(all(dark(x, y) for x in range(w * 5 // 8, w * 7 // 8)) for y in range(h // 2 - 3, h // 2 + 4)), 'no horizontal border'
+PY
+echo "framed: every cell of a sheet of 3 pages at 4-up"
+
+# The binding margin on each edge the user can choose: the page moves away from the margin's
+# edge by the width less the printable area's own margin (30 mm - 4.2 mm at 40 dpi, 40.6
+# pixels), and the trailer names the edge the page shows. (The back of a two-sided sheet is the
+# unit tests': the print road has no way to ask for two-sided printing.)
+# marker() prints the centre of page 0's marker on each rendered sheet.
+marker() {
+  python3 - "$@" <<'PY'
+import subprocess, sys
+want = tuple(int(v) for v in open('p00.rgb').read().split())
+for name in sys.argv[1:]:
+    ppm = subprocess.run(['pngtopam', name], capture_output=True, check=True).stdout
+    parts = ppm.split(maxsplit=4)
+    w, h, data = int(parts[1]), int(parts[2]), parts[4]
+    xs = ys = n = 0
+    white = b'\xff' * (w * 3)
+    for y in range(h):
+        row = data[y * w * 3:(y + 1) * w * 3]
+        if row == white:
+            continue
+        for x in range(w):
+            if tuple(row[x * 3:x * 3 + 3]) == want:
+                xs += x; ys += y; n += 1
+    print('%.1f %.1f' % (xs / max(n, 1), ys / max(n, 1)))
+PY
+}
+"$host" --set MultipleUp=None --set BindingMarginEdge=0 --set BindingMarginFront=300 >out.txt 2>err.txt ||
+  fail "the margin not set"
+"$host" --print p00.emf -o job.prn >out.txt 2>err.txt || fail "the plain page not printed"
+grep -aq "ZQJOBINFO BINDMARGIN=OFF" job.prn || fail "no margin: the trailer does not say OFF"
+render plain
+read -r px py < <(marker plain1.png)
+# device code, trailer name, the direction the page moves
+while read -r code name dx dy; do
+  "$host" --set BindingMarginEdge=$code >out.txt 2>err.txt || fail "edge $code not set"
+  "$host" --print p00.emf -o job.prn >out.txt 2>err.txt || { cat out.txt err.txt; fail "edge $code not printed"; }
+  grep -aq "ZQJOBINFO BINDMARGIN=$name" job.prn || fail "edge $code: the trailer does not say $name"
+  render margin
+  read -r x y < <(marker margin1.png)
+  python3 -c "
+import sys
+px, py, dx, dy, x, y = (float(v) for v in sys.argv[1:])
+shift = (300 - 42) / 254 * 40
+assert abs(x - px - dx * shift) < 2 and abs(y - py - dy * shift) < 2, \
+    'the page moved by (%.1f, %.1f), not (%.1f, %.1f)' % (x - px, y - py, dx * shift, dy * shift)
+" "$px" "$py" "$dx" "$dy" "$x" "$y" || fail "edge $code ($name)"
+  echo "bound: edge $code ($name)"
+done <<'TABLE'
+1 LEFT 1 0
+2 RIGHT -1 0
+4 TOP 0 1
+5 BOTTOM 0 -1
+8 TOP 0 1
+TABLE

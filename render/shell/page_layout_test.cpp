@@ -1,0 +1,311 @@
+#include "render/shell/page_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// An A4 sheet at 600 dpi with a printable box 40 tenths of a millimetre in from each edge.
+XLLayoutState Sheet(DWORD pages, WORD columns, WORD rows)
+{
+    XLLayoutState l{};
+    l.resolutionX = l.resolutionY = 600;
+    l.sheetWidth = 2100;
+    l.sheetHeight = 2970;
+    l.cellLeft = l.cellTop = 40;
+    l.cellWidth = 2020;
+    l.cellHeight = 2890;
+    l.cells = pages;
+    l.columns = columns;
+    l.rows = rows;
+    l.nupRotated = pages == 2 || pages == 8 || pages == 32;
+    l.pageWidth = 2020;
+    l.pageHeight = 2890;
+    return l;
+}
+
+// Where the page's point (x, y) lands on the sheet.
+std::pair<float, float> Apply(const XLMatrix& m, float x, float y)
+{
+    return {m.m11 * x + m.m21 * y + m.dx, m.m12 * x + m.m22 * y + m.dy};
+}
+
+TEST(CellWalk, EachCodeWalksTheGridAsItsTableSays)
+{
+    // A grid of 3 columns and 2 rows; rows count from the top.
+    struct Case
+    {
+        int code;
+        std::vector<std::pair<int, int>> cells; // (column, row) of indices 0 to 5
+    };
+    const Case cases[] = {
+        {0, {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}}},
+        {1, {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}, {2, 1}}},
+        {2, {{2, 0}, {1, 0}, {0, 0}, {2, 1}, {1, 1}, {0, 1}}},
+        {3, {{2, 0}, {2, 1}, {1, 0}, {1, 1}, {0, 0}, {0, 1}}},
+        {4, {{0, 1}, {1, 1}, {2, 1}, {0, 0}, {1, 0}, {2, 0}}},
+        {5, {{0, 1}, {0, 0}, {1, 1}, {1, 0}, {2, 1}, {2, 0}}},
+        {6, {{2, 1}, {1, 1}, {0, 1}, {2, 0}, {1, 0}, {0, 0}}},
+        {7, {{2, 1}, {2, 0}, {1, 1}, {1, 0}, {0, 1}, {0, 0}}},
+    };
+    for (const Case& c : cases) {
+        for (DWORD i = 0; i < 6; ++i) {
+            WORD x = 9, y = 9;
+            ASSERT_EQ(XLCellPosition(c.code, i, 3, 2, &x, &y), 0);
+            EXPECT_EQ(std::make_pair(int{x}, int{y}), c.cells[i]) << "code " << c.code << " index " << i;
+        }
+        // An index past the grid wraps round.
+        WORD x = 9, y = 9;
+        ASSERT_EQ(XLCellPosition(c.code, 6, 3, 2, &x, &y), 0);
+        EXPECT_EQ(std::make_pair(int{x}, int{y}), c.cells[0]);
+    }
+    WORD x = 0, y = 0;
+    EXPECT_EQ(XLCellPosition(8, 0, 3, 2, &x, &y), -1);
+    EXPECT_EQ(XLCellPosition(0, 0, 0, 2, &x, &y), -1);
+}
+
+TEST(CellWalk, CodeFollowsPagesOrderAndRotation)
+{
+    struct Case
+    {
+        DWORD pages;
+        LONG order;
+        bool rotated;
+        int code;
+    };
+    const Case cases[] = {
+        {1, 5, false, 4}, {1, 0, true, 4},
+        {2, 1, true, 1},  {2, 3, true, 1},  {2, 4, true, 1},  {2, 5, true, 5},  {2, 0, true, 5},
+        {2, 1, false, 5}, {2, 6, false, 1},
+        {8, 3, true, 1},  {8, 4, true, 0},  {8, 5, true, 5},  {8, 6, true, 4},  {8, 1, true, 0},
+        {4, 3, false, 4}, {4, 4, false, 5}, {4, 5, false, 6}, {4, 6, false, 7}, {4, 2, false, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(XLCellWalkCode(c.pages, c.order, c.rotated), c.code)
+            << c.pages << " pages, order " << c.order << (c.rotated ? " rotated" : "");
+    }
+}
+
+TEST(CellMatrix, FourUpOrderThreeStartsInTheLeftCellOfTheLastRow)
+{
+    XLLayoutState l = Sheet(4, 2, 2);
+    l.nupOrder = 3;
+    XLMatrix m{};
+    ASSERT_EQ(XLComputeCellMatrix(0, &m, &l, 0, 0), 0);
+    // The page's centre lands in the centre of the bottom-left quarter of the printable box.
+    const float box = 40 * 600 / 254.0f, w = 2020 * 600 / 254.0f, h = 2890 * 600 / 254.0f;
+    const auto [x, y] = Apply(m, w / 2, h / 2);
+    EXPECT_NEAR(x, box + w / 4, 2.0f);
+    EXPECT_NEAR(y, box + 3 * h / 4, 2.0f);
+    EXPECT_NEAR(m.m11, 0.5f, 1e-4f);
+}
+
+TEST(CellMatrix, CellIndexAndSideAreChecked)
+{
+    XLLayoutState l = Sheet(32, 4, 8);
+    XLMatrix m{};
+    EXPECT_EQ(XLComputeCellMatrix(0, &m, &l, 31, 1), 0);
+    EXPECT_EQ(XLComputeCellMatrix(0, &m, &l, 32, 0), -1);
+    EXPECT_EQ(XLComputeCellMatrix(0, &m, &l, 0, 2), -1);
+    XLLayoutState one = Sheet(1, 1, 1);
+    EXPECT_EQ(XLComputeCellMatrix(0, &m, &one, 1, 0), -1);
+}
+
+TEST(CellMatrix, TwoUpTurnsThePagesAndKeepsThemInsideTheirCells)
+{
+    XLLayoutState l = Sheet(2, 1, 2);
+    l.nupOrder = 3;
+    const float box = 40 * 600 / 254.0f, w = 2020 * 600 / 254.0f, h = 2890 * 600 / 254.0f;
+    for (DWORD cell = 0; cell < 2; ++cell) {
+        XLMatrix m{};
+        ASSERT_EQ(XLComputeCellMatrix(0, &m, &l, cell, 0), 0);
+        EXPECT_EQ(m.m11, 0.0f);
+        EXPECT_EQ(m.m22, 0.0f);
+        // Every corner of the page lies inside the cell (top half for page 0).
+        const float top = box + cell * h / 2, bottom = top + h / 2;
+        for (const auto& [px, py] : {std::pair{0.0f, 0.0f}, {w, 0.0f}, {0.0f, h}, {w, h}}) {
+            const auto [x, y] = Apply(m, px, py);
+            EXPECT_GE(x, box - 0.5f);
+            EXPECT_LE(x, box + w + 0.5f);
+            EXPECT_GE(y, top - 0.5f) << "cell " << cell;
+            EXPECT_LE(y, bottom + 0.5f) << "cell " << cell;
+        }
+        // The page's top edge lies along the cell's left edge.
+        EXPECT_NEAR(Apply(m, w / 2, 0).first, box, 0.5f);
+    }
+}
+
+TEST(CellMatrix, BindingMarginTakesTheEdgeTheUserChose)
+{
+    // A binding margin of 20 mm on each edge in turn, front and back of both duplex directions:
+    // the page moves away from the margin's edge (the back mirrors it about the turning axis).
+    struct Case
+    {
+        LONG mode;
+        LONG duplex;
+        DWORD side;
+        float dx, dy; // the direction the page moves
+    };
+    const Case cases[] = {
+        {1, 0, 0, 1, 0},  {2, 0, 0, -1, 0}, {3, 0, 0, 0, -1}, {4, 0, 0, 0, 1},
+        {1, 2, 1, -1, 0}, {2, 2, 1, 1, 0},  {3, 2, 1, 0, -1}, {4, 2, 1, 0, 1},
+        {1, 1, 1, 1, 0},  {2, 1, 1, -1, 0}, {3, 1, 1, 0, 1},  {4, 1, 1, 0, -1},
+    };
+    XLLayoutState plain = Sheet(1, 1, 1);
+    XLMatrix base{};
+    ASSERT_EQ(XLComputeCellMatrix(0, &base, &plain, 0, 0), 0);
+    for (const Case& c : cases) {
+        XLLayoutState l = plain;
+        l.offsetMode = c.mode;
+        l.offsetValue1 = l.offsetValue2 = 200;
+        l.duplexDirection = c.duplex;
+        XLMatrix m{};
+        ASSERT_EQ(XLComputeCellMatrix(0, &m, &l, 0, c.side), 0);
+        const float shift = (200 - 40) * 600 / 254.0f;
+        EXPECT_NEAR(m.dx - base.dx, c.dx * shift, 1.0f) << "mode " << c.mode << " duplex " << c.duplex;
+        EXPECT_NEAR(m.dy - base.dy, c.dy * shift, 1.0f) << "mode " << c.mode << " duplex " << c.duplex;
+        EXPECT_NEAR(m.m11, 1.0f, 1e-5f);
+        // Moving only the margin's edge shrinks the page instead.
+        l.marginEdgeOnly = 1;
+        ASSERT_EQ(XLComputeCellMatrix(0, &m, &l, 0, c.side), 0);
+        EXPECT_LT(m.m11, 0.99f);
+    }
+}
+
+TEST(CellMatrix, FaceCodesOutsideTheirRangeAlignAsCodeZero)
+{
+    // A square page in a portrait cell of 4-up leaves room above and below it.
+    XLLayoutState l = Sheet(4, 2, 2);
+    l.pageHeight = 2020;
+    XLMatrix zero{};
+    l.faceCode = 0;
+    ASSERT_EQ(XLComputeCellMatrix(0, &zero, &l, 0, 0), 0);
+    std::set<std::pair<float, float>> origins{{zero.dx, zero.dy}};
+    for (LONG code : {1, 2, 3, 4}) {
+        l.faceCode = code;
+        XLMatrix m{};
+        ASSERT_EQ(XLComputeCellMatrix(0, &m, &l, 0, 0), 0);
+        origins.insert({m.dx, m.dy});
+    }
+    EXPECT_GE(origins.size(), 3U) << "the face codes do not move the page in its cell";
+    for (LONG code : {-1, 5, 99}) {
+        l.faceCode = code;
+        XLMatrix m{};
+        ASSERT_EQ(XLComputeCellMatrix(0, &m, &l, 0, 0), 0);
+        EXPECT_EQ(m.dx, zero.dx) << code;
+        EXPECT_EQ(m.dy, zero.dy) << code;
+    }
+}
+
+TEST(Booklet, TenPagesInSignaturesOfTwoSheets)
+{
+    EXPECT_EQ(XLBookletSignatures(10, 0, 2, nullptr), 2);
+    XLPagePair pairs[2]{};
+    ASSERT_EQ(XLBookletSignatures(10, 0, 2, pairs), 2);
+    EXPECT_EQ(pairs[0].first, 0);
+    EXPECT_EQ(pairs[0].last, 7);
+    EXPECT_EQ(pairs[1].first, 8);
+    EXPECT_EQ(pairs[1].last, 9);
+    ASSERT_EQ(XLBookletSignatures(10, 1, 2, pairs), 2);
+    EXPECT_EQ(pairs[0].first, 8);
+    EXPECT_EQ(pairs[1].last, 7);
+    // Three sheets a signature hold the whole booklet in one.
+    ASSERT_EQ(XLBookletSignatures(10, 0, 3, pairs), 1);
+    EXPECT_EQ(pairs[0].last, 9);
+    EXPECT_EQ(XLBookletSignatures(0, 0, 2, pairs), 0);
+}
+
+TEST(Booklet, SheetSidesWithAndWithoutCover)
+{
+    EXPECT_EQ(XLBookletSheetSides(0, 9, 0), 6);
+    // Ten pages and the cover's two slots fill three sheets; the cover's inner side, which holds
+    // only the two empty slots, is not printed.
+    EXPECT_EQ(XLBookletSheetSides(0, 9, 1), 5);
+    EXPECT_EQ(XLBookletSheetSides(4, 11, 1), 4);
+    EXPECT_EQ(XLBookletSheetSides(0, 7, 0), 4);
+}
+
+TEST(Booklet, EveryPageOfARangeLandsOnceOnPartnerHalves)
+{
+    struct Range
+    {
+        WORD first, last;
+        int cover;
+    };
+    const Range ranges[] = {{0, 7, 0}, {0, 9, 0}, {0, 9, 1}, {0, 10, 1}, {8, 15, 0}, {5, 12, 0}, {0, 0, 0}, {0, 2, 1}};
+    for (const Range& r : ranges) {
+        for (LONG binding : {1, 2}) {
+            for (int swap : {0, 1}) {
+                const WORD sides = XLBookletSheetSides(r.first, r.last, r.cover);
+                std::vector<int> seen(r.last + 1, 0);
+                for (WORD side = 0; side < sides; ++side) {
+                    const WORD left = XLBookletPagePosition(r.first, r.last, side, binding, swap, 0, r.cover);
+                    const WORD right = XLBookletPagePosition(r.first, r.last, side, binding, swap, 1, r.cover);
+                    for (WORD page : {left, right}) {
+                        if (page == kXLNoBookletPage) continue;
+                        ASSERT_GE(page, r.first);
+                        ASSERT_LE(page, r.last);
+                        ++seen[page];
+                    }
+                    // The two halves of a side are the two pages of one fold.
+                    if (left != kXLNoBookletPage && right != kXLNoBookletPage) {
+                        EXPECT_EQ(left + right, 2 * r.first + 2 * sides - 1);
+                    }
+                }
+                for (WORD page = r.first; page <= r.last; ++page) {
+                    EXPECT_EQ(seen[page], 1) << "pages " << r.first << "-" << r.last << (r.cover ? " with cover" : "")
+                                             << ", binding " << binding << ", swap " << swap << ": page " << page;
+                }
+            }
+        }
+    }
+}
+
+TEST(Booklet, FaceCodes)
+{
+    struct Case
+    {
+        LONG sides, binding, face, code;
+    };
+    const Case cases[] = {
+        {1, 1, 0, 3}, {1, 1, 1, 2}, {1, 1, 2, 1}, {1, 1, 3, 0}, {3, 0, 0, 1}, {3, 0, 1, 0}, {3, 0, 2, 3},
+        {3, 0, 3, 2}, {2, 1, 2, 2}, {2, 0, 4, 4}, {2, 0, 7, 4}, {2, 1, -1, 4}, {1, 1, 9, 3}, {1, 0, 4, 4},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(XLBookletFaceCode(c.sides, c.binding, c.face), c.code)
+            << c.sides << " sides, binding " << c.binding << ", face " << c.face;
+    }
+}
+
+TEST(Booklet, HalfSheetCellOfAnA4PrintableArea)
+{
+    XLPaperRecord a4{};
+    a4.width = 2100;
+    a4.height = 2970;
+    a4.printableWidth = 2020;
+    a4.printableHeight = 2890;
+    a4.marginLeft = a4.marginRight = a4.marginTop = a4.marginBottom = 40;
+    RECTL cell{};
+    SIZEL size{};
+    ASSERT_EQ(XLComputeHalfSheetCell(600, &a4, 40, 40, 0, 0, &cell, &size), 0);
+    const double w = 2020 * 600 / 254.0, h = 2890 * 600 / 254.0, s = std::min(w / h, 0.5 * h / w);
+    EXPECT_NEAR(cell.left, 40 * 600 / 254.0, 1);
+    EXPECT_NEAR(cell.right - cell.left, 0.5 * h / s, 2);
+    EXPECT_NEAR(cell.bottom - cell.top, w / s, 2);
+    EXPECT_NEAR(size.cx, 80 * 600 / 254.0 + 0.5 * h / s, 2);
+    // The creep comes off the inner edge and the width.
+    RECTL crept{};
+    SIZEL creptSize{};
+    ASSERT_EQ(XLComputeHalfSheetCell(600, &a4, 40, 40, 10, 20, &crept, &creptSize), 0);
+    EXPECT_NEAR(cell.right - crept.right, 30 * 600 / 254.0 / s, 2);
+    EXPECT_NEAR(size.cx - creptSize.cx, 30 * 600 / 254.0 / s, 2);
+    EXPECT_EQ(crept.bottom, cell.bottom);
+    EXPECT_EQ(XLComputeHalfSheetCell(0, &a4, 0, 0, 0, 0, &cell, &size), -1);
+}
+
+} // namespace
