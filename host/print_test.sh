@@ -172,7 +172,15 @@ Nope=1|Nope is no feature of the sample printer's DEVMODE; it has ApplicationSpe
 Copies=0|Copies does not take the value 0: it takes a whole number from 1 to 9999
 DeviceCollate=True|DeviceCollate is not in the DEVMODE: it lives in the printer's data, printer-wide package
 CASES
-echo "job settings: three copies for one job, the stored settings kept, wrong settings refused"
+# On a machine where the user has kept no settings of the printer yet, the job's values still
+# reach the renderer: two copies of one page from a root of its own.
+rm -f job.prn page*.png
+PLV_ROOT="$root/unset" "$host" --print first.emf --set Copies=2 -o job.prn >out.txt 2>err.txt ||
+  { cat out.txt err.txt; fail "no job copies on a new machine root"; }
+"$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r20 -o page%d.png job.prn >/dev/null 2>&1
+[ -f page2.png ] && [ ! -f page3.png ] || fail "not two pages for --set Copies=2 on a new root: $(ls page*.png)"
+rm -rf "$root/unset"
+echo "job settings: three copies for one job, the stored settings kept, wrong settings refused, a new root's job set"
 
 # 5. Pictures: the photo page (its picture a device-independent bitmap of the metafile), then a
 #    PNG and a JPEG file, each fitted into the printable area with its proportions and centred.

@@ -123,6 +123,11 @@ bool CSampleSettings::Open(bool administer, std::string* error, std::unique_ptr<
             m_manager->GetModelContainer()->GetModel(Zqpf::CDeviceModelContainer::kPlugInModel));
         Zqpf::CPrinterDriverSettings* settings = plugIn ? plugIn->GetSettings() : nullptr;
         if (settings) {
+            // The part is as long as its header and values, as the plug-in and the settings
+            // store write it: the plug-in takes over the values only of a part of its own length.
+            const DWORD used = Zqpf::kPrivatePartHeaderSize + settings->GetStore(0)->GetRequiredSize();
+            if (used <= kPlugInPartSize)
+                for (DWORD at : {Zqpf::kPartSizeAt, Zqpf::kPartSizeCopyAt}) std::memcpy(part + at, &used, sizeof used);
             for (const auto& [keyword, item] : settings->GetStore(0)->GetItems()) {
                 std::string text;
                 if (item->GetDefaultOption(&text))
