@@ -173,12 +173,16 @@ Copies=0|Copies does not take the value 0: it takes a whole number from 1 to 999
 DeviceCollate=True|DeviceCollate is not in the DEVMODE: it lives in the printer's data, printer-wide package
 CASES
 # On a machine where the user has kept no settings of the printer yet, the job's values still
-# reach the renderer: two copies of one page from a root of its own.
+# reach the renderer: from a root of its own, two copies (made by the printer, as a new root's
+# settings ask) and two pages a sheet.
 rm -f job.prn page*.png
-PLV_ROOT="$root/unset" "$host" --print first.emf --set Copies=2 -o job.prn >out.txt 2>err.txt ||
-  { cat out.txt err.txt; fail "no job copies on a new machine root"; }
+PLV_ROOT="$root/unset" "$host" --print first.emf first.emf --set Copies=2 --set MultipleUp=2Up -o job.prn \
+  >out.txt 2>err.txt || { cat out.txt err.txt; fail "no job on a new machine root"; }
+grep -aqx '@PJL COMMENT ZQJOBINFO JOBCOPIES=2' job.prn ||
+  fail "the job's copies did not reach the renderer on a new root"
+grep -aq '@PJL COMMENT ZQJOBINFO NUP=2' job.prn || fail "the job's pages a sheet did not reach the renderer on a new root"
 "$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r20 -o page%d.png job.prn >/dev/null 2>&1
-[ -f page2.png ] && [ ! -f page3.png ] || fail "not two pages for --set Copies=2 on a new root: $(ls page*.png)"
+[ -f page1.png ] && [ ! -f page2.png ] || fail "not one sheet for two pages at 2-up on a new root: $(ls page*.png)"
 rm -rf "$root/unset"
 echo "job settings: three copies for one job, the stored settings kept, wrong settings refused, a new root's job set"
 
