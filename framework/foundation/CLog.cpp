@@ -1,5 +1,6 @@
 #include "framework/foundation/CLog.h"
 
+#include "framework/foundation/module_static.h"
 #include "framework/foundation/strings.h"
 
 #include "platform/confined_file.h"
@@ -63,17 +64,19 @@ struct CSettings
     INT64 (*clock)() = nullptr;
 };
 
+// Not destroyed by static destruction: a log object may still be made while statics go at exit
+// (see ReleaseProcessState).
+CModuleStatic<std::mutex> g_settingsLock;
+CModuleStatic<CSettings> g_settings;
+
 std::mutex& SettingsLock()
 {
-    static std::mutex* lock = new std::mutex;
-    return *lock;
+    return g_settingsLock.Get();
 }
 
 CSettings& Settings()
 {
-    // Never destroyed: a log object may still be made while statics go at exit.
-    static CSettings* settings = new CSettings;
-    return *settings;
+    return g_settings.Get();
 }
 
 struct CSinks
@@ -82,10 +85,11 @@ struct CSinks
     std::map<std::string, std::weak_ptr<CLogSink>> open;
 };
 
+CModuleStatic<CSinks> g_sinks;
+
 CSinks& Sinks()
 {
-    static CSinks* sinks = new CSinks;
-    return *sinks;
+    return g_sinks.Get();
 }
 
 void ResetSettings()
@@ -204,6 +208,13 @@ void CLog::SetClockForTest(INT64 (*clock)())
 {
     const std::lock_guard guard(SettingsLock());
     Settings().clock = clock;
+}
+
+void CLog::ReleaseProcessState()
+{
+    g_sinks.Release();
+    g_settings.Release();
+    g_settingsLock.Release();
 }
 
 int CLog::GetMode()

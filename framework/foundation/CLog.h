@@ -128,6 +128,11 @@ public:
     // Test seam: the clock of the expiry test (seconds since 1970 UTC); null: the system's.
     static void SetClockForTest(INT64 (*clock)());
 
+    // Frees the process-wide settings and the table of sinks of this module's copy of the
+    // framework, as the module is unloaded: nothing may log at the same time. Log objects still
+    // alive keep their own sinks; a later log object starts from the settings of a new process.
+    static void ReleaseProcessState();
+
 private:
     // Collects the object's text and hands it to the sink at every flush.
     class CBuffer : public std::streambuf

@@ -2,6 +2,8 @@
 
 #include "render/engine/probes/locks.h"
 
+#include "framework/foundation/module_static.h"
+
 #include "platform/errors.h"
 #include "platform/fileapi.h"
 #include "platform/registry.h"
@@ -17,10 +19,18 @@ namespace {
 
 constexpr std::u16string_view kDefaultRegistryPath = u"Software\\Undefined\\Print Driver Data";
 
+struct CRegistryPath
+{
+    std::u16string value{kDefaultRegistryPath};
+};
+
+// Not destroyed by static destruction; freed when the module is unloaded
+// (XLReleaseTempFileRegistryPath).
+Zqpf::CModuleStatic<CRegistryPath> g_registryPath;
+
 std::u16string& RegistryPath()
 {
-    static auto* path = new std::u16string(kDefaultRegistryPath);
-    return *path;
+    return g_registryPath.Get().value;
 }
 
 // A job sets the driver's path for the rest of the process; a fresh process state starts from
@@ -62,6 +72,11 @@ void XLSetTempFileRegistryPath(const std::u16string& driverRegistryPath)
 {
     const CXLLockGuard lock(kXLLockTempFiles);
     RegistryPath() = driverRegistryPath.empty() ? std::u16string(kDefaultRegistryPath) : driverRegistryPath;
+}
+
+void XLReleaseTempFileRegistryPath()
+{
+    g_registryPath.Release();
 }
 
 bool XLIsRendererTempFileName(const WCHAR* path)

@@ -21,6 +21,8 @@
 
 // Sets the driver's registry path of the process ("Software\..." without a final backslash).
 void XLSetTempFileRegistryPath(const std::u16string& driverRegistryPath);
+// Frees the path as the module is unloaded; a later call starts from the default path again.
+void XLReleaseTempFileRegistryPath();
 
 // Records `path`; 0, or -1 when the key cannot be made or its value written.
 int XLRegisterTempFile(const WCHAR* path);

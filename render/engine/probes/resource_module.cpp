@@ -1,5 +1,6 @@
 #include "render/engine/probes/resource_module.h"
 
+#include "framework/foundation/module_static.h"
 #include "framework/foundation/outside_library.h"
 #include "render/engine/probes/locks.h"
 #include "render/shell/oem_bridges.h"
@@ -21,10 +22,11 @@ struct CResourceState
     std::u16string folder;
 };
 
+Zqpf::CModuleStatic<CResourceState> g_state;
+
 CResourceState& State()
 {
-    static CResourceState* state = new CResourceState;
-    return *state;
+    return g_state.Get();
 }
 
 constexpr UINT kResourceNumberString = 8308;
@@ -60,6 +62,19 @@ void XLReleaseResourceModule()
         state.module = nullptr;
     }
     if (state.references > 0) --state.references;
+}
+
+void XLFreeResourceModuleState()
+{
+    {
+        const CXLLockGuard lock(kXLLockResource);
+        CResourceState& state = State();
+        // A PDEV left enabled keeps its reference; the library goes with the module all the same.
+        if (state.module) FreeLibrary(state.module);
+        state.module = nullptr;
+        state.references = 0;
+    }
+    g_state.Release();
 }
 
 HMODULE XLGetResourceModule()

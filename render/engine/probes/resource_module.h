@@ -19,6 +19,9 @@ class COemPDEVUni;
 void XLLoadResourceModule(COemPDEVUni* pdev);
 // Drops one reference; the last one frees the library.
 void XLReleaseResourceModule();
+// Frees the library whatever its count and forgets the cached folder, as the renderer module is
+// unloaded (before its locks are deleted): nothing may use the library at the same time.
+void XLFreeResourceModuleState();
 // The library's handle, null when it is not loaded. Borrowed: valid while a reference is held.
 HMODULE XLGetResourceModule();
 

@@ -2,6 +2,7 @@
 
 #include "framework/foundation/CDriverInfo.h"
 #include "framework/foundation/CLog.h"
+#include "framework/foundation/module_static.h"
 #include "framework/foundation/strings.h"
 #include "framework/model/manager/CDeviceModelMgr.h"
 #include "render/engine/XLPDEV.h"
@@ -54,17 +55,19 @@ struct CTraceState
     LONGLONG end = 0;
 };
 
+// Not destroyed by static destruction: a trace call may come while statics go at exit. Freed
+// when the module is unloaded (XLReleaseTraceLog).
+Zqpf::CModuleStatic<std::recursive_mutex> g_lock;
+Zqpf::CModuleStatic<CTraceState> g_state;
+
 std::recursive_mutex& Lock()
 {
-    static auto* lock = new std::recursive_mutex;
-    return *lock;
+    return g_lock.Get();
 }
 
 CTraceState& State()
 {
-    // Never destroyed: a trace call may come while statics go at exit.
-    static auto* state = new CTraceState;
-    return *state;
+    return g_state.Get();
 }
 
 void ResetState()
@@ -264,6 +267,12 @@ void DumpFields(CTraceState& s, const char* title, const DEVMODEW* devmode)
 void XLTraceResetForTest()
 {
     ResetState();
+}
+
+void XLReleaseTraceLog()
+{
+    g_state.Release();
+    g_lock.Release();
 }
 
 int XLFindDriverCfgFile(HANDLE printer)

@@ -96,6 +96,9 @@ int XLTraceParam(WORD id, XLPDEV* pdev);
 
 // Test seam: forgets the settings, the configuration file and the counts, as in a new process.
 void XLTraceResetForTest();
+// Frees the trace state and its lock (closing a log file still held open), as the module is
+// unloaded: nothing may trace at the same time. A later call starts as in a new process.
+void XLReleaseTraceLog();
 
 // The text of one parameter line as XLTraceParam writes it; empty when it cannot be read.
 std::string XLFormatParamLine(WORD id, XLPDEV* pdev);

@@ -35,12 +35,17 @@ using PLV_DLLCANUNLOADNOW = HRESULT (*)();
 class PlvRendModuleTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { Load(); }
+    void TearDown() override
     {
-        // The module keeps process-wide caches (the printer's description, the renderer's
-        // tables) until it is unloaded; kept mapped to the end of the process, as the core
-        // keeps its driver, so that what they hold is not taken for a leak.
-        (void)dlopen(PLV_RENDER_MODULE, RTLD_NOW | RTLD_NODELETE);
+        PlvClearSetting("CommandLine");
+        Unload();
+    }
+
+    // The module loaded by path, as the core loads it (not pinned: each test unloads it, and
+    // leak checking sees whatever it would leave behind), and its class factory.
+    void Load()
+    {
         m_module = LoadLibraryW(PlvWindowsPath(PLV_RENDER_MODULE).c_str());
         ASSERT_NE(m_module, nullptr);
         m_getClassObject = reinterpret_cast<PLV_DLLGETCLASSOBJECT>(
@@ -51,11 +56,11 @@ protected:
         ASSERT_NE(m_canUnloadNow, nullptr);
         ASSERT_EQ(m_getClassObject(CLSID_OEMRENDER, IID_IClassFactory, m_factory.ReceiveVoid()), S_OK);
     }
-    void TearDown() override
+    void Unload()
     {
-        PlvClearSetting("CommandLine");
         m_factory.Reset();
         if (m_module) FreeLibrary(m_module);
+        m_module = nullptr;
     }
 
     CComPtr<IPrintOemUni3> Create()
@@ -344,6 +349,39 @@ TEST_F(PlvRendPDEVTest, PDEVsAreEnabledAndDisabled)
     BYTE bytes[] = {1, 2, 3};
     EXPECT_EQ(m_plugin->FilterGraphics(&m_device, bytes, 3), S_OK);
     EXPECT_EQ(m_core.m_bytes, std::vector<BYTE>(bytes, bytes + 3));
+}
+
+// A host may unload the module and load it again in one process: the unload gives back what the
+// module keeps for the process (the description, the trace state and its log file, the resource
+// library), which leak checking sees once the module is unmapped, and the module loaded again
+// builds it afresh (its trace switch is read again and its lines go on in the same file).
+TEST_F(PlvRendPDEVTest, UnloadedAndLoadedAgainInOneProcess)
+{
+    const std::string log = plvtest::Root() + "/log/DEBUG_LOG/WIN2000/DDI_UM_TRACE_LOG.txt";
+    auto entries = [&] {
+        const std::string text = plvtest::ReadHostFile(log);
+        size_t count = 0;
+        for (size_t at = text.find("IN <<"); at != std::string::npos; at = text.find("IN <<", at + 1)) ++count;
+        return count;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const size_t before = entries();
+        ASSERT_EQ(Enable(), S_OK);
+        EXPECT_GT(m_gdi.ulHorzRes, 1000u);
+        EXPECT_EQ(m_plugin->DisablePDEV(&m_device), S_OK);
+        EXPECT_GT(entries(), before);
+        m_plugin.Reset();
+        Unload();
+        void* still = dlopen(PLV_RENDER_MODULE, RTLD_LAZY | RTLD_NOLOAD);
+        EXPECT_EQ(still, nullptr) << "the module stays mapped";
+        if (still) dlclose(still);
+
+        Load();
+        m_plugin = Create();
+        ASSERT_TRUE(m_plugin);
+        ASSERT_EQ(m_plugin->PublishDriverInterface(&m_core), S_OK);
+    }
 }
 
 // The surface-size adjustments: the buffer's third and fourth values for type 8, the first and

@@ -1,8 +1,13 @@
 #include "render/shell/plugin/rend_module.h"
 
 #include "render/engine/probes/locks.h"
+#include "render/engine/probes/resource_module.h"
 #include "render/engine/text/XLFontQueries.h"
+#include "render/engine/trace/trace_log.h"
 #include "render/shell/plugin/COemCF.h"
+#include "render/shell/temp_file_registry.h"
+
+#include "framework/foundation/CLog.h"
 
 #include "platform/module.h"
 #include "platform/sync.h"
@@ -17,6 +22,19 @@ namespace {
 HINSTANCE g_module = nullptr;
 LONG volatile g_objects = 0;
 LONG volatile g_locks = 0;
+
+// The process-wide objects that outlive static destruction (a trace may come while statics go)
+// would stay behind when the host unloads the module. They are this module's own: the framework
+// and the renderer are linked into it with their symbols hidden, so another user of the
+// framework in the process (a program that links it too) keeps its own. The trace goes first:
+// it holds a sink of the framework's log.
+void ReleaseProcessCaches()
+{
+    XLFreeResourceModuleState();
+    XLReleaseTempFileRegistryPath();
+    XLReleaseTraceLog();
+    CLog::ReleaseProcessState();
+}
 
 } // namespace
 
@@ -34,6 +52,7 @@ BOOL RendModuleEntry(HINSTANCE module, DWORD reason)
         XLEnterGlyphSetLock();
         XLFreeGlyphSets();
         XLLeaveGlyphSetLock();
+        ReleaseProcessCaches();
         XLDeleteLocks();
     }
     return TRUE;

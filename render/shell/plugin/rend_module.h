@@ -7,7 +7,10 @@
 // and the locks of LockServer; DllCanUnloadNow answers S_OK only when both are 0. Process attach
 // creates the renderer's nine locks and the glyph-set lock (spin count 4000) that are not yet
 // made, keeps the module handle under renderer lock 1 and takes the user's character-type
-// locale; process detach frees the process-wide glyph set under its lock and deletes the locks.
+// locale; process detach frees the process-wide glyph set under its lock, the process-wide objects
+// that outlive static destruction (the trace state, the framework's log settings and sinks, the
+// resource library, the temporary files' registry path) and deletes the locks, so that a host
+// may unload the module and load it again.
 // Counters change only by interlocked operations; any thread may call.
 
 #include "platform/errors.h"
