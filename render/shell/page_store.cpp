@@ -233,7 +233,8 @@ int XLReplayStoredPages(XLPDEV* pdev)
     int result = 0;
     for (WORD i = 0; i < count; ++i) {
         const WORD page = static_cast<WORD>(pdev->docSettings.reverseOrder ? first + count - 1 - i : first + i);
-        result |= XLReplayPage(pdev, page, kXLReplayHeader, kXLNoPage, 0xFFFF);
+        // A page that did not come back whole aborts the job: nothing more goes after it.
+        if (XLReplayPage(pdev, page, kXLReplayHeader, kXLNoPage, 0xFFFF) != 0) return -1;
     }
     return result;
 }
@@ -245,7 +246,7 @@ int XLEmitDriverCopies(XLPDEV* pdev)
     int result = 0;
     for (WORD copy = 0; copy < copies; ++copy) {
         if (copy > 0) result |= XLWriteNewSection(pdev, 0xFFFF, 1);
-        result |= XLReplayStoredPages(pdev);
+        if (XLReplayStoredPages(pdev) != 0) return -1;
     }
     // The replayed pages set the printer's state as they were drawn: the cache no longer knows it.
     result |= XLResetGraphicsState(pdev);

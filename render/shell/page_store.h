@@ -64,10 +64,11 @@ int XLStoreSheetEnd(XLPDEV* pdev);
 // that shares the sheet (kXLNoPage: none) and may not be `page`. 0 when the store is not active;
 // -1 without a session, for a record that does not hold together, or when a write fails.
 int XLReplayPage(XLPDEV* pdev, WORD page, DWORD mask, WORD otherPage, WORD mediaSource);
-// Every stored page in order (last first with reverse order); the OR of the results.
+// Every stored page in order (last first with reverse order); -1 at the first page that fails.
 int XLReplayStoredPages(XLPDEV* pdev);
 // The copies the renderer makes itself: every stored page once per copy (the copies count with
-// driver collation, else once), each copy after the first in a new section.
+// driver collation, else once), each copy after the first in a new section; -1 as soon as a
+// stored page fails, for the job's end to abort it.
 int XLEmitDriverCopies(XLPDEV* pdev);
 // A new section of the output: "ZQSN=00" when the device takes that command; else nothing (the
 // blank back side a two-sided job would need here has no layout to come from).

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -299,6 +300,68 @@ TEST_F(XLPageStoreJobTest, ReplayWritesWhatItsMaskAsks)
     ASSERT_EQ(rendering.pages.size(), 1u);
     EXPECT_NEAR(rendering.pages[0].left, 150, 2);
     EXPECT_NEAR(rendering.pages[0].right, 300, 2);
+}
+
+// A page store damaged in its file between the storing and the replay at the job's end: a record
+// head with a body length its type does not have, one that runs past the page, an unknown type, a
+// link past the page or into the record's own body. The replay reads nothing past the damage:
+// the pages before it go out, the damaged one and those after it do not, the job is aborted
+// (no job end, the end of the document fails) and the store's file is gone.
+TEST_F(XLPageStoreJobTest, DamagedStoreAbortsTheJob)
+{
+    struct Row
+    {
+        const char* name;
+        size_t field; // offset in the record's head: 0 type, 2 body length, 4 link
+        DWORD value;  // with kPastPage: the distance from the record to the page's end added
+        bool pastPage;
+        DWORD bytes;
+    } rows[] = {
+        {"a body length its type does not have", 2, 40, false, 2},
+        {"a body length past the page", 2, 0xFFFF, false, 2},
+        {"an unknown type", 0, 9, false, 2},
+        {"a link past the page", 4, 100, true, 4},
+        {"a link to the page's very end", 4, 0, true, 4},
+        {"a link into the record's own body", 4, 20, false, 4},
+        {"a link backwards", 4, 0xFFFFFFF0u, false, 4},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        Set("PageOrder", "Reverse");
+        plvrendertest::CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
+        XLPDEV* pdev = dc.Context();
+        ASSERT_NE(pdev, nullptr);
+        plvrendertest::CSpoolJob job(m_sample.Printer(), std::string("store-damaged-") + row.name + ".prn");
+        ASSERT_TRUE(OEMStartDoc(dc.Surface(), u"Damaged", job.Id()));
+        ASSERT_NE(pdev->docSettings.replayAtJobEnd, 0u);
+        for (int page = 0; page < 2; ++page) {
+            ASSERT_TRUE(OEMStartPage(dc.Surface()));
+            ASSERT_EQ(XLEnsurePageStarted(pdev), 0);
+            const SHORT left = static_cast<SHORT>(kMarkStep * (page + 1));
+            ASSERT_EQ(XLPutBox(pdev, left, 600, static_cast<SHORT>(left + 150), 900), 0);
+            ASSERT_EQ(XLPutAttrId(pdev, kAttrBoundingBox), 0);
+            ASSERT_EQ(XLPutByte(pdev, kOpRectangle), 0);
+            ASSERT_TRUE(OEMSendPage(dc.Surface()));
+        }
+        // The first page's first record is its header; reversed, the page is replayed last.
+        XLStream* stream = pdev->stream;
+        ASSERT_EQ(stream->storedPages, 2);
+        XLPageIndex index{};
+        std::memcpy(&index, stream->indexTable.storage, sizeof index);
+        ASSERT_GE(index.firstRecord, index.start);
+        const DWORD value = row.pastPage ? static_cast<DWORD>(index.end - index.firstRecord) + row.value : row.value;
+        ASSERT_GE(XLTempFileSeek(&stream->pageStore, static_cast<DWORD>(index.firstRecord) + row.field), 0);
+        ASSERT_EQ(XLTempFileWrite(&stream->pageStore, &value, row.bytes), static_cast<LONG>(row.bytes));
+        EXPECT_FALSE(OEMEndDoc(dc.Surface(), 0));
+        dc.Disable();
+        const plvrendertest::CXLDecoded decoded = plvrendertest::DecodeJob(job.Finish());
+        const std::vector<BYTE> ops = plvrendertest::Operators(decoded);
+        EXPECT_EQ(std::count(ops.begin(), ops.end(), kXLOpBeginPage), 1);
+        EXPECT_EQ(std::count(ops.begin(), ops.end(), kXLOpEndPage), 1);
+        EXPECT_EQ(std::count(ops.begin(), ops.end(), kXLOpEndSession), 0);
+        EXPECT_TRUE(RendererTempFiles().empty());
+    }
 }
 
 // A settings model that names the fax file of parameter 375.

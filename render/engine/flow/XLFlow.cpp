@@ -277,7 +277,14 @@ int XLDrvEndDoc(XLPDEV* pdev)
                 pdev->jobFlags &= ~(kXLJobDocument | kXLJobSession);
                 return -1;
             }
-            if (XLEmitDriverCopies(pdev) != 0) result = -1;
+            if (XLEmitDriverCopies(pdev) != 0) {
+                // A stored page that did not come back whole (a write failed, or its records were
+                // damaged in the file) leaves a cut job: it is aborted, not ended as printed.
+                (void)XLDiscardPageStore(pdev);
+                (void)XLAbortJob(pdev);
+                pdev->escapeState.applied = 0;
+                return -1;
+            }
             if (XLWriteJobEnd(pdev) != 0) result = -1;
             if (XLDiscardPageStore(pdev) != 0) result = -1;
         }

@@ -368,18 +368,26 @@ int XLStreamNextRecord(XLStream* stream, XLRecordHead* head)
         c.state = 0;
         return kXLStreamPageEnd;
     }
+    // The page's bytes come back from a file that outlives the writer's checks: a record whose
+    // head, body or link leaves the page was damaged there, and nothing after it can be trusted.
+    const LONG here = c.readPosition;
+    const LONG room = c.pageEnd - here;
     BYTE bytes[sizeof(XLRecordHead)];
-    if (XLTempFileSeek(&stream->pageStore, static_cast<DWORD>(c.readPosition)) < 0 ||
+    if (room < static_cast<LONG>(sizeof bytes)) return -1;
+    if (XLTempFileSeek(&stream->pageStore, static_cast<DWORD>(here)) < 0 ||
         XLTempFileRead(&stream->pageStore, bytes, sizeof bytes) != sizeof bytes)
         return -1;
-    std::memcpy(&head->type, bytes, 2);
-    std::memcpy(&head->length, bytes + 2, 2);
-    std::memcpy(&head->next, bytes + 4, 4);
-    // A distance that does not lead forward within the page ends the chain at the page's end.
-    const LONG here = c.readPosition;
+    XLRecordHead read{};
+    std::memcpy(&read.type, bytes, 2);
+    std::memcpy(&read.length, bytes + 2, 2);
+    std::memcpy(&read.next, bytes + 4, 4);
+    const LONG extent = static_cast<LONG>(sizeof bytes) + read.length;
+    if (extent > room) return -1;
+    // The next record's head follows this record's body and lies whole inside the page.
+    if (read.next != 0 && (read.next < extent || read.next > room - static_cast<LONG>(sizeof bytes))) return -1;
+    *head = read;
     c.readPosition += sizeof bytes;
-    if (head->next <= 0 || head->next > c.pageEnd - here) c.nextRecord = c.pageEnd;
-    else c.nextRecord = here + head->next;
+    c.nextRecord = read.next == 0 ? c.pageEnd : here + read.next;
     return 0;
 }
 

@@ -120,7 +120,8 @@ int XLStreamGetPageEntry(XLStream* stream, WORD page, BYTE* entry);
 int XLStreamStoreRecord(XLStream* stream, WORD type, WORD length, const void* data);
 int XLStreamPageStoreWrite(XLStream* stream, DWORD length, const void* data);
 int XLStreamOpenStoredPage(XLStream* stream, WORD page);
-// 0 with the head read, kXLStreamPageEnd at the page's end, -1 on failure.
+// 0 with the head read, kXLStreamPageEnd at the page's end, -1 on failure and for a record whose
+// head, body or link (other than the last record's 0) leaves the page.
 int XLStreamNextRecord(XLStream* stream, XLRecordHead* head);
 int XLStreamReadRecordBody(XLStream* stream, DWORD length, void* buffer);
 
