@@ -102,6 +102,21 @@ protected:
 
     plvtest::CSampleDdm m_sample;
     XLPDEV* m_pdev = nullptr;
+    // The twelve marks of the fixture's sheet at 600 dpi: the corners' two arms, then the centres
+    // of the bottom and top edges, then of the left and right edges.
+    std::vector<CLine> SheetMarkLines() const
+    {
+        const LONG W = static_cast<LONG>(static_cast<long long>(m_layout.sheetWidth) * 600 / 254);
+        const LONG H = static_cast<LONG>(static_cast<long long>(m_layout.sheetHeight) * 600 / 254);
+        const LONG g = 100 * 600 / 254, h = g, v = 2, w = 2, d = H - w, R = W - v;
+        return {
+            {v, d, v + g, d},     {v, d, v, d - h},     {v, w, v + g, w},     {v, w, v, w + h},
+            {R, d, R - g, d},     {R, d, R, d - h},     {R, w, R - g, w},     {R, w, R, w + h},
+            {W / 2 - g / 2, d, W / 2 + g / 2, d},      {W / 2 - g / 2, w, W / 2 + g / 2, w},
+            {v, H / 2 + h / 2, v, H / 2 - h / 2},      {R, H / 2 + h / 2, R, H / 2 - h / 2},
+        };
+    }
+
     XLLayoutState m_layout{};
     std::string m_path;
 };
@@ -163,15 +178,7 @@ TEST_F(XLSheetMarksTest, SheetMarksStandAtTheCornersAndEdgeCentres)
     std::vector<double> widths;
     std::vector<CLine> lines;
     Lines(decoded, &widths, &lines);
-    const LONG W = static_cast<LONG>(static_cast<long long>(m_layout.sheetWidth) * 600 / 254);
-    const LONG H = static_cast<LONG>(static_cast<long long>(m_layout.sheetHeight) * 600 / 254);
-    const LONG g = 100 * 600 / 254, h = g, v = 2, w = 2, d = H - w, R = W - v;
-    const std::vector<CLine> expected = {
-        {v, d, v + g, d},     {v, d, v, d - h},     {v, w, v + g, w},     {v, w, v, w + h},
-        {R, d, R - g, d},     {R, d, R, d - h},     {R, w, R - g, w},     {R, w, R, w + h},
-        {W / 2 - g / 2, d, W / 2 + g / 2, d},      {W / 2 - g / 2, w, W / 2 + g / 2, w},
-        {v, H / 2 + h / 2, v, H / 2 - h / 2},      {R, H / 2 + h / 2, R, H / 2 - h / 2},
-    };
+    const std::vector<CLine> expected = SheetMarkLines();
     ASSERT_GE(lines.size(), expected.size());
     EXPECT_EQ(std::vector<CLine>(lines.end() - expected.size(), lines.end()), expected);
     const std::vector<BYTE> ops = plvrendertest::Operators(decoded);
@@ -230,15 +237,7 @@ TEST_F(XLSheetMarksTest, BordersAndMarksOfASheetOfSeveralCells)
     std::vector<double> widths;
     std::vector<CLine> lines;
     Lines(decoded, &widths, &lines);
-    const LONG W = static_cast<LONG>(static_cast<long long>(m_layout.sheetWidth) * 600 / 254);
-    const LONG H = static_cast<LONG>(static_cast<long long>(m_layout.sheetHeight) * 600 / 254);
-    const LONG g = 100 * 600 / 254, h = g, v = 2, w = 2, d = H - w, R = W - v;
-    const std::vector<CLine> marks = {
-        {v, d, v + g, d},     {v, d, v, d - h},     {v, w, v + g, w},     {v, w, v, w + h},
-        {R, d, R - g, d},     {R, d, R, d - h},     {R, w, R - g, w},     {R, w, R, w + h},
-        {W / 2 - g / 2, d, W / 2 + g / 2, d},      {W / 2 - g / 2, w, W / 2 + g / 2, w},
-        {v, H / 2 + h / 2, v, H / 2 - h / 2},      {R, H / 2 + h / 2, R, H / 2 - h / 2},
-    };
+    const std::vector<CLine> marks = SheetMarkLines();
     // The borders of both cells, then the marks.
     ASSERT_GE(lines.size(), borders.size() + marks.size());
     const auto first = lines.end() - static_cast<std::ptrdiff_t>(borders.size() + marks.size());
