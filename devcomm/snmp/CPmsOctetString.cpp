@@ -284,6 +284,21 @@ static int ExpectIndexNumber(const IPmsOid* index, size_t at, unsigned expected)
     return v == expected ? NPmcStatus::kOk : NPmcStatus::kBadIndex;
 }
 
+// Reads an address of `size` bytes from an index: after its length (`size`) unless implied;
+// the value is left untouched when the index does not hold one.
+static int ReadAddressIndex(const IPmsOid* index, bool implied, size_t size, unsigned char* value)
+{
+    if (!implied) {
+        const int status = ExpectIndexNumber(index, 0, static_cast<unsigned>(size));
+        if (status != NPmcStatus::kOk) return status;
+    }
+    unsigned char bytes[16];
+    if (size > sizeof bytes) return NPmcStatus::kBadArgument;
+    const int status = ReadFixedIndex(index, implied ? 0 : 1, size, bytes);
+    if (status == NPmcStatus::kOk) std::memcpy(value, bytes, size);
+    return status;
+}
+
 // IpAddress
 
 int CPmsIpAddress::accept(IPmsValueVisitor* visitor)
@@ -329,14 +344,7 @@ int CPmsIpAddress::read_from_index(const IPmsOid* index, bool implied, size_t)
 {
     if (!index) return NPmcStatus::kBadArgument;
     clear();
-    if (!implied) {
-        const int status = ExpectIndexNumber(index, 0, 4);
-        if (status != NPmcStatus::kOk) return status;
-    }
-    unsigned char bytes[4];
-    const int status = ReadFixedIndex(index, implied ? 0 : 1, 4, bytes);
-    if (status == NPmcStatus::kOk) std::memcpy(m_data, bytes, 4);
-    return status;
+    return ReadAddressIndex(index, implied, 4, m_data);
 }
 
 CPmsValueBase* CPmsIpAddress::make_empty() const
@@ -384,14 +392,7 @@ int CPmsIpv6Address::read_from_index(const IPmsOid* index, bool implied, size_t)
 {
     if (!index) return NPmcStatus::kBadArgument;
     clear();
-    if (!implied) {
-        const int status = ExpectIndexNumber(index, 0, 16);
-        if (status != NPmcStatus::kOk) return status;
-    }
-    unsigned char bytes[16];
-    const int status = ReadFixedIndex(index, implied ? 0 : 1, 16, bytes);
-    if (status == NPmcStatus::kOk) std::memcpy(m_data, bytes, 16);
-    return status;
+    return ReadAddressIndex(index, implied, 16, m_data);
 }
 
 CPmsValueBase* CPmsIpv6Address::make_empty() const

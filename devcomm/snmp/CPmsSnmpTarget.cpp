@@ -25,6 +25,25 @@ int AssignSecret(CPmcSecretText& target, const char* text)
     return target.assign(text ? text : "");
 }
 
+// A new target of the same kind as `target` with its fields; null with the reason in *status.
+template <class TTarget>
+IPmsSnmpTarget* CloneTarget(const TTarget* target, int* status)
+{
+    TTarget* copy = TTarget::make();
+    if (!copy) {
+        if (status) *status = NPmcStatus::kNoMemory;
+        return nullptr;
+    }
+    const int copied = copy->copy_from(target);
+    if (copied != NPmcStatus::kOk) {
+        copy->destroy();
+        if (status) *status = copied;
+        return nullptr;
+    }
+    if (status) *status = NPmcStatus::kOk;
+    return copy;
+}
+
 } // namespace
 
 // Community target
@@ -46,19 +65,7 @@ void CPmsCommunityTarget::destroy()
 
 IPmsSnmpTarget* CPmsCommunityTarget::clone(int* status) const
 {
-    CPmsCommunityTarget* copy = make();
-    if (!copy) {
-        if (status) *status = NPmcStatus::kNoMemory;
-        return nullptr;
-    }
-    const int copied = copy->copy_from(this);
-    if (copied != NPmcStatus::kOk) {
-        copy->destroy();
-        if (status) *status = copied;
-        return nullptr;
-    }
-    if (status) *status = NPmcStatus::kOk;
-    return copy;
+    return CloneTarget(this, status);
 }
 
 int CPmsCommunityTarget::copy_from(const IPmsSnmpTarget* other)
@@ -120,19 +127,7 @@ void CPmsUsmTarget::destroy()
 
 IPmsSnmpTarget* CPmsUsmTarget::clone(int* status) const
 {
-    CPmsUsmTarget* copy = make();
-    if (!copy) {
-        if (status) *status = NPmcStatus::kNoMemory;
-        return nullptr;
-    }
-    const int copied = copy->copy_from(this);
-    if (copied != NPmcStatus::kOk) {
-        copy->destroy();
-        if (status) *status = copied;
-        return nullptr;
-    }
-    if (status) *status = NPmcStatus::kOk;
-    return copy;
+    return CloneTarget(this, status);
 }
 
 int CPmsUsmTarget::copy_from(const IPmsSnmpTarget* other)
