@@ -957,7 +957,8 @@ private:
         if (haveDx)
             for (DWORD i = 0; i < chars; ++i) d.advances.push_back(S32(r, offDx + i * dxStep) * along);
         d.font = m_state.font;
-        d.font.lfHeight = DeviceUnits(m_state.font.lfHeight * std::hypot(t.m21, t.m22));
+        d.fontHeight = m_state.font.lfHeight * std::hypot(t.m21, t.m22);
+        d.font.lfHeight = DeviceUnits(d.fontHeight);
         d.font.lfWidth = DeviceUnits(m_state.font.lfWidth * along);
         d.textAlign = m_state.textAlign;
         d.options = options;

@@ -271,8 +271,8 @@ CTextFrame FrameOf(const CDriverDevice& device, const CPlvDrawing& d, double upe
     f.gy = det > 0 ? std::cos(e) : -std::cos(e);
     const double vertical = std::max(1e-9, std::hypot(t.m21, t.m22));
     f.along = std::max(1e-9, std::hypot(t.m11, t.m12));
-    const LONG height = d.font.lfHeight;
-    double em = height < 0 ? -double(height) : height * upem / std::max(1.0, cellHeight);
+    const double height = d.fontHeight != 0 && std::isfinite(d.fontHeight) ? d.fontHeight : double(d.font.lfHeight);
+    double em = height < 0 ? -height : height * upem / std::max(1.0, cellHeight);
     if (em == 0) em = 12.0 * (device.gdi.ulLogPixelsY ? device.gdi.ulLogPixelsY : 600) / 72;
     f.k = em / vertical / upem;
     return f;

@@ -785,7 +785,8 @@ BOOL PlvCoreTextOut(HDC handle, int x, int y, UINT options, const RECT* rect, LP
     }
     if (const auto font = PlvFindGdi<CGdiFont>(s.font, OBJ_FONT)) {
         drawing.font = font->Logical();
-        drawing.font.lfHeight = Round(drawing.font.lfHeight * std::hypot(m.m21, m.m22));
+        drawing.fontHeight = drawing.font.lfHeight * std::hypot(m.m21, m.m22);
+        drawing.font.lfHeight = Round(drawing.fontHeight);
         drawing.font.lfWidth = Round(drawing.font.lfWidth * std::hypot(m.m11, m.m12));
     }
     drawing.options = options;
