@@ -31,7 +31,6 @@ LONG DeviceUnits(double value)
     return static_cast<LONG>(std::lround(std::clamp(value, -536870912.0, 536870912.0)));
 }
 
-
 // Record kinds.
 enum : DWORD
 {
