@@ -28,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -253,6 +255,7 @@ TEST_F(RenderPlugInTest, TextLandsWhereGdiPutsIt)
         RECT rect{};
         int bkMode = TRANSPARENT;
         int x = kX; // the reference point's x
+        const char16_t* face = u"DejaVu Sans";
     };
     const Row rows[] = {
         {"left on the baseline"},
@@ -266,6 +269,8 @@ TEST_F(RenderPlugInTest, TextLandsWhereGdiPutsIt)
         {"opaque box", TA_BASELINE, 0, 0, nullptr, RGB(0, 0, 0), ETO_OPAQUE, RECT{kX - 300, kY - 400, kX + 3600, kY + 200},
          OPAQUE},
         {"clipped", TA_BASELINE, 0, 0, nullptr, RGB(0, 0, 0), ETO_CLIPPED, RECT{kX, kY - 400, kX + 600, kY + 200}},
+        // The printer's own face, which the plug-in offers as a device font.
+        {"device font", TA_BASELINE, 0, 0, nullptr, RGB(0, 0, 0), 0, RECT{}, TRANSPARENT, kX, u"Helvetica"},
     };
     const std::string file = plvtest::Root() + "/text.prn";
     const std::u16string windowsFile = PlvWindowsPath(file);
@@ -274,7 +279,7 @@ TEST_F(RenderPlugInTest, TextLandsWhereGdiPutsIt)
     for (const Row& row : rows) {
         ASSERT_GT(StartPage(dc), 0);
         HFONT font = CreateFontW(-kEm, 0, row.escapement, row.escapement, FW_NORMAL, FALSE, FALSE, FALSE, 0, 0, 0, 0, 0,
-                                 u"DejaVu Sans");
+                                 row.face);
         HGDIOBJ old = SelectObject(dc, font);
         SetTextAlign(dc, row.align);
         SetTextCharacterExtra(dc, row.extra);
@@ -291,6 +296,10 @@ TEST_F(RenderPlugInTest, TextLandsWhereGdiPutsIt)
     ASSERT_GT(EndDoc(dc), 0);
     DeleteDC(dc);
 
+    // The device font is selected by its name in the page stream, not downloaded.
+    std::ifstream job(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(job)), std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find("Helvetica"), std::string::npos);
     const plvrendertest::CRendering rendering = plvrendertest::RenderJob(file, kRenderDpi);
     ASSERT_TRUE(rendering.ok) << rendering.output;
     ASSERT_EQ(rendering.pages.size(), std::size(rows));
@@ -373,6 +382,12 @@ TEST_F(RenderPlugInTest, TextLandsWhereGdiPutsIt)
             EXPECT_NEAR(page.left, plain.left, 1);
             EXPECT_LE(page.right, at(row.rect.right, offsetX) + 1);
             EXPECT_GT(page.right, at(row.rect.right, offsetX) - length(kEm));
+            break;
+        case 10:
+            // Set by the printer: its capitals stand on the same baseline from the same point.
+            EXPECT_NEAR(page.left, x, tolerance);
+            EXPECT_NEAR(page.bottom, y, 2);
+            EXPECT_NEAR(h, length(kEm) * 0.72, length(kEm) * 0.08);
             break;
         default: break;
         }
