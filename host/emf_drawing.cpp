@@ -2,7 +2,7 @@
 
 #include "host/emf_bitmaps.h"
 
-#include "render/shell/COemPDEVUni.h"
+#include "host/graphics_engine.h"
 #include "render/shell/draw_hooks.h"
 
 #include "platform/ddi_draw.h"
@@ -29,13 +29,6 @@ LONG DeviceUnits(double value)
 {
     if (!std::isfinite(value)) return 0;
     return static_cast<LONG>(std::lround(std::clamp(value, -536870912.0, 536870912.0)));
-}
-
-// A factor of the font's transform, held to what a float holds.
-FLOATL FontScale(double value)
-{
-    if (!std::isfinite(value)) return 0;
-    return static_cast<FLOATL>(std::clamp(value, -1e30, 1e30));
 }
 
 // Record kinds.
@@ -160,6 +153,18 @@ public:
     CPlayer(SURFOBJ* surface, LONG resolution, POINTL offset, std::set<DWORD>* named, CEmfPlayback* playback)
         : m_surface(surface), m_resolution(resolution), m_offset(offset), m_named(named), m_playback(playback)
     {
+        // Text is set by the graphics engine, on the renderer's text and font hooks.
+        static const DRVFN kTextHooks[] = {
+            {INDEX_DrvTextOut, reinterpret_cast<PFN>(&OEMTextOut)},
+            {INDEX_DrvQueryFont, reinterpret_cast<PFN>(&OEMQueryFontHook)},
+            {INDEX_DrvQueryFontTree, reinterpret_cast<PFN>(&OEMQueryFontTreeHook)},
+            {INDEX_DrvQueryAdvanceWidths, reinterpret_cast<PFN>(&OEMQueryAdvanceWidthsHook)},
+        };
+        m_device.table.c = static_cast<ULONG>(std::size(kTextHooks));
+        m_device.table.pdrvfn = const_cast<DRVFN*>(kTextHooks);
+        m_device.hooks = HOOK_TEXTOUT;
+        m_device.surface = surface;
+        m_device.gdi.ulLogPixelsX = m_device.gdi.ulLogPixelsY = static_cast<ULONG>(std::max<LONG>(1, resolution));
     }
 
     bool Play(std::span<const BYTE> bytes, std::string* error)
@@ -892,282 +897,88 @@ private:
                      std::max(a.y, c.y) >> 4};
     }
 
-
-    // The offered device font whose face the logical font names: its 1-based number and
-    // metrics, or 0.
-    ULONG DeviceFontOf(const LOGFONTW& logical, IFIMETRICS** metrics)
+    // The clip in force as the graphics engine takes it: a rectangle, a region's rectangles
+    // with their bounds, or one path of every figure of the clip path.
+    CPlvClip EngineClip() const
     {
-        auto* device = m_surface ? static_cast<DEVOBJ*>(m_surface->dhpdev) : nullptr;
-        auto* plugin = device ? static_cast<COemPDEVUni*>(device->pdevOEM) : nullptr;
-        if (!plugin || !logical.lfFaceName[0]) return 0;
-        for (ULONG face = 1;; ++face) {
-            IFIMETRICS* ifi = OEMQueryFont(plugin, face);
-            if (!ifi) return 0;
-            const auto* name = reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(ifi) + ifi->dpwszFaceName);
-            if (std::u16string_view(name) == std::u16string_view(logical.lfFaceName)) {
-                *metrics = ifi;
-                return face;
+        const CClipState& c = m_state.clip;
+        CPlvClip clip;
+        auto rect = [](const RECTL& r) { return RECT{r.left, r.top, r.right, r.bottom}; };
+        if (c.kind == 1) {
+            clip.rect = rect(c.rect);
+        } else if (c.kind == 3) {
+            std::vector<RECT> rects;
+            for (const RECTL& r : c.rects) rects.push_back(rect(r));
+            // A region of no rectangles shows nothing.
+            if (rects.empty()) rects.push_back(RECT{0, 0, 0, 0});
+            clip.rect = rect(Bounds(c.rects.empty() ? std::vector<RECTL>{RECTL{0, 0, 0, 0}} : c.rects));
+            clip.region = std::move(rects);
+        } else if (c.kind == 2) {
+            CPlvPath path;
+            for (const CFigure& f : c.figures) {
+                for (size_t i = 0; i < f.points.size(); ++i) {
+                    const BYTE type = i == 0 ? PT_MOVETO : f.curve[i - 1] ? PT_BEZIERTO : PT_LINETO;
+                    path.push_back(CPlvPathPoint{f.points[i].x / 16.0, f.points[i].y / 16.0, type});
+                }
+                if (f.closed && !f.points.empty()) path.back().type |= PT_CLOSEFIGURE;
             }
+            clip.paths.push_back(std::move(path));
         }
+        return clip;
     }
 
-    // Text in a device font, as the engine sets it: the font realized from the driver's
-    // metrics, each character's glyph from the font's glyph set, the glyphs placed by the
-    // record's spacing or the driver's advance widths. False when the font names no device font
-    // (the text is then set in an installed face).
-    bool PlayDeviceFontText(std::span<const BYTE> r)
-    {
-        IFIMETRICS* ifi = nullptr;
-        const ULONG face = DeviceFontOf(m_state.font, &ifi);
-        if (!face) return false;
-        auto* plugin = static_cast<COemPDEVUni*>(static_cast<DEVOBJ*>(m_surface->dhpdev)->pdevOEM);
-        const auto* set = static_cast<const FD_GLYPHSET*>(OEMQueryFontTree(plugin, face, QFT_GLYPHSET));
-        if (!set) return false;
-        const LONG refX = S32(r, 36), refY = S32(r, 40);
-        const DWORD chars = U32(r, 44), offString = U32(r, 48), options = U32(r, 52), offDx = U32(r, 72);
-        const RECTL box{S32(r, 56), S32(r, 60), S32(r, 64), S32(r, 68)};
-        constexpr DWORD kGlyphIndex = 0x10, kPdy = 0x2000;
-        // Glyph indexes belong to an installed face.
-        if (options & kGlyphIndex) return false;
-        const size_t dxStep = (options & kPdy) ? 8 : 4;
-        const bool haveDx = offDx != 0;
-        if (offString > r.size() || chars > (r.size() - offString) / 2) return false;
-        if (haveDx && (offDx > r.size() || chars > (r.size() - offDx) / dxStep)) return false;
-        const double upem = ifi->fwdUnitsPerEm ? ifi->fwdUnitsPerEm : 1000;
-        const double ascent = ifi->fwdWinAscender, descent = ifi->fwdWinDescender;
-        const LONG height = m_state.font.lfHeight;
-        double em = height < 0 ? -double(height) : height * upem / std::max(1.0, ascent + descent);
-        if (em == 0) em = 12 * 2540.0 / 72 / m_pixelToMm100Y / 10;
-        const CMatrix t = Transform();
-        const double det = t.m11 * t.m22 - t.m12 * t.m21;
-        const double e = m_state.font.lfEscapement * M_PI / 1800;
-        const double bx = std::cos(e), by = det > 0 ? -std::sin(e) : std::sin(e);
-        const double gx = std::sin(e), gy = det > 0 ? std::cos(e) : -std::cos(e);
-        auto linear = [&](double x, double y) {
-            return std::pair<double, double>{x * t.m11 + y * t.m21, x * t.m12 + y * t.m22};
-        };
-        const double k = em / upem;
-        const auto [b1, b2] = linear(bx * k, by * k);
-        const auto [g1, g2] = linear(gx * k, gy * k);
-        FLONG simulations = 0;
-        if (m_state.font.lfWeight >= 600 && ifi->usWinWeight < 600) simulations |= FO_SIM_BOLD;
-        if (m_state.font.lfItalic && !(ifi->fsSelection & FM_SEL_ITALIC)) simulations |= FO_SIM_ITALIC;
-        std::unique_ptr<FONTOBJ, void (*)(FONTOBJ*)> font(
-            PlvDeviceFontCreate(face, ifi, XFORML{FontScale(b1), FontScale(b2), FontScale(g1), FontScale(g2), 0, 0},
-                                simulations, ++m_fontSerial),
-            PlvFontDelete);
-        if (!font) return true;
-        auto glyphOf = [&](WCHAR c) -> HGLYPH {
-            for (ULONG i = 0; i < set->cRuns; ++i) {
-                const WCRUN& run = set->awcrun[i];
-                if (c >= run.wcLow && c < run.wcLow + run.cGlyphs) return run.phg[c - run.wcLow];
-            }
-            return ifi->chDefaultChar;
-        };
-        std::vector<HGLYPH> glyphs;
-        std::vector<WCHAR> text;
-        for (DWORD i = 0; i < chars; ++i) {
-            const auto c = static_cast<WCHAR>(r[offString + 2 * i] | (r[offString + 2 * i + 1] << 8));
-            glyphs.push_back(glyphOf(c));
-            text.push_back(c);
-        }
-        if (glyphs.empty()) return true;
-        // Advances along the baseline in logical units: the record's, else the driver's widths
-        // (28.4 device pixels) brought back through the page's scale.
-        std::vector<USHORT> widths(glyphs.size(), 0);
-        if (!haveDx && !OEMQueryAdvanceWidths(plugin, font.get(), 0, glyphs.data(), widths.data(), ULONG(glyphs.size())))
-            return true;
-        const double scale = std::max(1e-9, std::hypot(linear(bx, by).first, linear(bx, by).second));
-        std::vector<double> advances;
-        double total = 0;
-        for (size_t i = 0; i < glyphs.size(); ++i) {
-            const double dx = haveDx ? S32(r, offDx + i * dxStep) : widths[i] / 16.0 / scale;
-            advances.push_back(dx);
-            total += dx;
-        }
-        CTextLine line{refX, refY, options, box, t, bx, by, gx, gy, g2};
-        line.ascent = ascent * k;
-        line.descent = descent * k;
-        line.underlineThickness = ifi->fwdUnderscoreSize;
-        line.underlinePosition = ifi->fwdUnderscorePosition;
-        line.strikeHeight = ifi->fwdStrikeoutPosition;
-        return SetLine(line, font.get(), glyphs, text, advances, total, 0);
-    }
-
-    // A line of text: the logical font realized on an installed face at the page's transform,
-    // its glyphs placed by the record's spacing (or the face's advances), aligned as the
-    // alignment asks, and handed to the text hook with its underline and strike-out bars.
+    // ExtTextOutW: the line handed to the graphics engine with the state in force, which sets it
+    // in the device font or installed face the logical font names; with TA_UPDATECP it starts at
+    // the current point, which moves past it.
     bool TextOut(std::span<const BYTE> r)
     {
         if (!Holds(r, 76)) return false;
         const LONG refX = S32(r, 36), refY = S32(r, 40);
         const DWORD chars = U32(r, 44), offString = U32(r, 48), options = U32(r, 52), offDx = U32(r, 72);
         const RECTL box{S32(r, 56), S32(r, 60), S32(r, 64), S32(r, 68)};
-        constexpr DWORD kGlyphIndex = 0x10, kPdy = 0x2000;
+        constexpr DWORD kPdy = 0x2000;
         if (chars == 0) return true;
         if (offString > r.size() || chars > (r.size() - offString) / 2) return false;
         const size_t dxStep = (options & kPdy) ? 8 : 4;
         const bool haveDx = offDx != 0;
         if (haveDx && (offDx > r.size() || chars > (r.size() - offDx) / dxStep)) return false;
-        if (PlayDeviceFontText(r)) return true;
-        PLVFACEINFO fm{};
-        if (!PlvChooseFace(m_state.font, &fm)) {
-            Note(0x10000 | kExtTextOutW, "text whose font has no installed face is not printed");
-            return true;
-        }
-        const double upem = fm.unitsPerEm ? fm.unitsPerEm : 2048;
-        const LONG height = m_state.font.lfHeight;
-        double em = height < 0 ? -double(height) : height * upem / std::max(1.0, double(fm.winAscent + fm.winDescent));
-        if (em == 0) em = 12 * 2540.0 / 72 / m_pixelToMm100Y / 10; // a default size of 12 points
-        // The baseline and "down" directions in logical units, then their device images.
         const CMatrix t = Transform();
-        const double det = t.m11 * t.m22 - t.m12 * t.m21;
-        const double e = m_state.font.lfEscapement * M_PI / 1800;
-        const double bx = std::cos(e), by = det > 0 ? -std::sin(e) : std::sin(e);
-        const double gx = std::sin(e), gy = det > 0 ? std::cos(e) : -std::cos(e);
-        auto linear = [&](double x, double y) {
-            return std::pair<double, double>{x * t.m11 + y * t.m21, x * t.m12 + y * t.m22};
-        };
-        const double k = em / upem;
-        const auto [b1, b2] = linear(bx * k, by * k);
-        const auto [g1, g2] = linear(gx * k, gy * k);
-        XFORML matrix{FontScale(b1), FontScale(b2), FontScale(g1), FontScale(g2), 0, 0};
-        FLONG type = FO_TYPE_TRUETYPE;
-        if (m_state.font.lfWeight >= 600 && !fm.bold) type |= FO_SIM_BOLD;
-        if (m_state.font.lfItalic && !fm.italic) type |= FO_SIM_ITALIC;
-        std::unique_ptr<FONTOBJ, void (*)(FONTOBJ*)> font(
-            PlvFontCreate(fm.hostPath, fm.family, matrix,
-                          type, ++m_fontSerial),
-            PlvFontDelete);
-        if (!font) return true;
-        // Glyphs and their advances along the baseline (logical units).
-        std::vector<HGLYPH> glyphs;
-        std::vector<double> advances;
-        std::vector<WCHAR> text;
-        double total = 0;
-        for (DWORD i = 0; i < chars; ++i) {
-            char32_t c = static_cast<char32_t>(r[offString + 2 * i] | (r[offString + 2 * i + 1] << 8));
-            double dx = haveDx ? S32(r, offDx + i * dxStep) : 0;
-            const WCHAR unit = static_cast<WCHAR>(c);
-            if (!(options & kGlyphIndex) && c >= 0xD800 && c <= 0xDBFF && i + 1 < chars) {
-                const char32_t low = static_cast<char32_t>(r[offString + 2 * i + 2] | (r[offString + 2 * i + 3] << 8));
-                if (low >= 0xDC00 && low <= 0xDFFF) {
-                    c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-                    ++i;
-                    if (haveDx) dx += S32(r, offDx + i * dxStep);
-                }
-            }
-            const HGLYPH g = (options & kGlyphIndex) ? HGLYPH(c) : PlvFontGlyph(font.get(), c);
-            if (!haveDx) dx = PlvFontAdvance(font.get(), g) * k;
-            glyphs.push_back(g);
-            text.push_back(unit);
-            advances.push_back(dx);
-            total += dx;
-        }
-        CTextLine line{refX, refY, options, box, t, bx, by, gx, gy, g2};
-        line.ascent = fm.winAscent * em / upem;
-        line.descent = fm.winDescent * em / upem;
-        line.underlineThickness = fm.underlineThickness;
-        line.underlinePosition = fm.underlinePosition;
-        line.strikeHeight = fm.winAscent * 0.3;
-        return SetLine(line, font.get(), glyphs, text, advances, total,
-                       (options & kGlyphIndex) ? SO_GLYPHINDEX_TEXTOUT : 0);
-    }
-
-    // What a line of text is set by: the record's reference point, options and box, the page's
-    // transform with the baseline (b) and "down" (g) directions and g's device length per design
-    // unit (g2), the face's extents in logical units and its bars in design units.
-    struct CTextLine
-    {
-        LONG refX, refY;
-        DWORD options;
-        RECTL box;
-        CMatrix t;
-        double bx, by, gx, gy, g2;
-        double ascent = 0, descent = 0;
-        double underlineThickness = 0, underlinePosition = 0, strikeHeight = 0;
-    };
-
-    // Places the glyphs of a line along its baseline by their advances (logical units), aligned
-    // as the alignment asks, and hands them to the text hook with the underline and strike-out
-    // bars and the opaque box.
-    bool SetLine(const CTextLine& line, FONTOBJ* font, const std::vector<HGLYPH>& glyphs,
-                 const std::vector<WCHAR>& text, const std::vector<double>& advances, double total, FLONG accel)
-    {
-        constexpr DWORD kOpaque = 0x2;
-        const double bx = line.bx, by = line.by, gx = line.gx, gy = line.gy, g2 = line.g2;
-        const CMatrix& t = line.t;
-        auto linear = [&](double x, double y) {
-            return std::pair<double, double>{x * t.m11 + y * t.m21, x * t.m12 + y * t.m22};
-        };
-        const auto [b1, b2] = linear(bx, by);
-        // The reference point, moved to the start of the baseline as the alignment asks.
-        POINTL ref{line.refX, line.refY};
-        if (m_state.textAlign & 1) ref = m_state.current;
-        double along = 0;
-        switch (m_state.textAlign & 6) {
-        case 2: along = -total; break;
-        case 6: along = -total / 2; break;
-        default: break;
-        }
-        const double ascent = line.ascent, descent = line.descent;
-        double down = 0; // logical units along "down" from the reference to the baseline
-        if ((m_state.textAlign & 24) == 0) down = ascent;
-        else if ((m_state.textAlign & 24) == 8) down = -descent;
-        const POINTFIX origin = Device(ref.x + bx * along + gx * down, ref.y + by * along + gy * down);
-        std::vector<POINTL> positions;
-        double pen = 0;
-        LONG minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
-        for (size_t i = 0; i < glyphs.size(); ++i) {
-            const auto [px, py] = linear(bx * pen, by * pen);
-            const POINTL p{DeviceUnits(origin.x / 16.0 + px), DeviceUnits(origin.y / 16.0 + py)};
-            positions.push_back(p);
-            pen += advances[i];
-            for (double d : {-ascent, descent}) {
-                const auto [qx, qy] = linear(gx * d, gy * d);
-                minX = std::min(minX, DeviceUnits(p.x + qx)), maxX = std::max(maxX, DeviceUnits(p.x + qx));
-                minY = std::min(minY, DeviceUnits(p.y + qy)), maxY = std::max(maxY, DeviceUnits(p.y + qy));
+        CPlvDrawing d;
+        d.kind = CPlvDrawing::EKind::Text;
+        d.world = CPlvMatrix{t.m11, t.m12, t.m21, t.m22, t.dx, t.dy};
+        const bool fromCurrent = (m_state.textAlign & 1) != 0;
+        const double x = fromCurrent ? m_state.current.x : refX, y = fromCurrent ? m_state.current.y : refY;
+        d.x = d.world.X(x, y);
+        d.y = d.world.Y(x, y);
+        for (DWORD i = 0; i < chars; ++i)
+            d.text.push_back(static_cast<char16_t>(r[offString + 2 * i] | (r[offString + 2 * i + 1] << 8)));
+        const double along = std::hypot(t.m11, t.m12);
+        if (haveDx)
+            for (DWORD i = 0; i < chars; ++i) d.advances.push_back(S32(r, offDx + i * dxStep) * along);
+        d.font = m_state.font;
+        d.fontHeight = m_state.font.lfHeight * std::hypot(t.m21, t.m22);
+        d.font.lfHeight = DeviceUnits(d.fontHeight);
+        d.font.lfWidth = DeviceUnits(m_state.font.lfWidth * along);
+        d.textAlign = m_state.textAlign;
+        d.options = options;
+        const RECTL device = DeviceRect(box.left, box.top, box.right, box.bottom);
+        if (box.right > box.left && box.bottom > box.top)
+            d.textRect = RECT{device.left, device.top, device.right, device.bottom};
+        d.textColor = m_state.textColor;
+        d.bkColor = m_state.bkColor;
+        d.bkMode = static_cast<int>(m_state.bkMode);
+        d.clip = EngineClip();
+        CEngineCounts counts;
+        double endX = 0, endY = 0;
+        const BOOL ok = DrawTextOnDevice(m_device, d, &counts, &endX, &endY);
+        if (fromCurrent) {
+            // The pen's device displacement back to logical units.
+            const double det = t.m11 * t.m22 - t.m12 * t.m21;
+            if (std::fabs(det) > 1e-12) {
+                const double lx = (endX * t.m22 - endY * t.m21) / det, ly = (endY * t.m11 - endX * t.m12) / det;
+                m_state.current = POINTL{DeviceUnits(x + lx), DeviceUnits(y + ly)};
             }
         }
-        if (m_state.textAlign & 1) {
-            const double end = along + total;
-            m_state.current = POINTL{DeviceUnits(ref.x + bx * end), DeviceUnits(ref.y + by * end)};
-        }
-        const bool horizontal = std::fabs(b2) < 1e-9 && b1 > 0;
-        std::unique_ptr<STROBJ, void (*)(STROBJ*)> str(
-            PlvStrCreate(font, glyphs.data(), positions.data(), ULONG(glyphs.size()), text.data(),
-                         (horizontal ? SO_HORIZONTAL : 0) | accel, 0,
-                         RECTL{minX, minY, maxX + 1, maxY + 1}, 0),
-            PlvStrDelete);
-        if (!str) return true;
-        // Underline and strike-out bars, for text that runs along the page.
-        std::vector<RECTL> extra;
-        if (horizontal && (m_state.font.lfUnderline || m_state.font.lfStrikeOut)) {
-            const double thickness = std::max(1.0, std::fabs(line.underlineThickness * g2));
-            const LONG left = positions.front().x, right = DeviceUnits(positions.front().x + linear(bx * total, by * total).first);
-            const LONG base = positions.front().y;
-            if (m_state.font.lfUnderline) {
-                const LONG top = base + DeviceUnits(-line.underlinePosition * g2 - thickness / 2);
-                extra.push_back(RECTL{left, top, right, top + DeviceUnits(thickness)});
-            }
-            if (m_state.font.lfStrikeOut) {
-                const LONG top = base - DeviceUnits(line.strikeHeight * g2);
-                extra.push_back(RECTL{left, top, right, top + DeviceUnits(thickness)});
-            }
-            extra.push_back(RECTL{0, 0, 0, 0});
-        }
-        RECTL opaque{};
-        const RECTL& box = line.box;
-        const bool opaqueBox = (line.options & kOpaque) && box.right > box.left && box.bottom > box.top;
-        if (opaqueBox) opaque = DeviceRect(box.left, box.top, box.right, box.bottom);
-        std::unique_ptr<CLIPOBJ, void (*)(CLIPOBJ*)> clip(MakeClip(), EngDeleteClip);
-        std::unique_ptr<BRUSHOBJ, void (*)(BRUSHOBJ*)> fore(PlvBrushCreateSolid(DeviceColor(m_state.textColor)),
-                                                            PlvBrushDelete);
-        std::unique_ptr<BRUSHOBJ, void (*)(BRUSHOBJ*)> back(PlvBrushCreateSolid(DeviceColor(m_state.bkColor)),
-                                                            PlvBrushDelete);
-        const MIX mix = R2_COPYPEN | ((m_state.bkMode == 1 ? R2_NOP : R2_COPYPEN) << 8);
-        const BOOL ok = OEMTextOut(m_surface, str.get(), font, clip.get(), extra.empty() ? nullptr : extra.data(),
-                                   opaqueBox ? &opaque : nullptr, fore.get(), back.get(), nullptr, mix);
         ++m_playback->played;
         if (!ok) ++m_playback->failed;
         return true;
@@ -1442,6 +1253,7 @@ private:
     }
 
     SURFOBJ* m_surface;
+    CDriverDevice m_device;
     LONG m_resolution;
     POINTL m_offset;
     std::set<DWORD>* m_named;
@@ -1454,7 +1266,6 @@ private:
     std::map<DWORD, std::vector<COLORREF>> m_palettes;
     bool m_inPath = false;
     std::vector<CFigure> m_figures;
-    ULONG m_fontSerial = 0;
 };
 
 } // namespace

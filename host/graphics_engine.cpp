@@ -1,16 +1,24 @@
 #include "host/graphics_engine.h"
 
 #include "platform/ddi_draw.h"
+#include "platform/ddi_text.h"
 #include "platform/gdi_paths.h"
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace plvhost {
 
 namespace {
+
+// ExtTextOutW's option: the characters are glyph indexes of the font's face, not text.
+constexpr UINT kGlyphIndexes = 0x0010;
 
 using PFN_DrvStrokePath = BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX);
 using PFN_DrvFillPath = BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG);
@@ -19,6 +27,11 @@ using PFN_DrvStrokeAndFillPath = BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ
 using PFN_DrvStretchBlt = BOOL (*)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, void*, POINTL*,
                                    RECTL*, RECTL*, POINTL*, ULONG);
 using PFN_DrvRealizeBrush = BOOL (*)(BRUSHOBJ*, SURFOBJ*, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG);
+using PFN_DrvTextOut = BOOL (*)(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*,
+                                MIX);
+using PFN_DrvQueryFont = IFIMETRICS* (*)(DHPDEV, ULONG_PTR, ULONG, ULONG_PTR*);
+using PFN_DrvQueryFontTree = PVOID (*)(DHPDEV, ULONG_PTR, ULONG, ULONG, ULONG_PTR*);
+using PFN_DrvQueryAdvanceWidths = BOOL (*)(DHPDEV, FONTOBJ*, ULONG, HGLYPH*, PVOID, ULONG);
 
 FIX Fix(double v)
 {
@@ -203,6 +216,327 @@ BOOL DrawBitmap(const CDriverDevice& device, const CPlvDrawing& d, CEngineCounts
     return Count(ok, counts);
 }
 
+
+// A text position in whole device pixels. The numbers come from the document: a far or
+// non-finite position is held to a range in which the sums made of two positions still fit.
+LONG DeviceUnits(double value)
+{
+    if (!std::isfinite(value)) return 0;
+    return static_cast<LONG>(std::lround(std::clamp(value, -536870912.0, 536870912.0)));
+}
+
+// A factor of the font's transform, held to what a float holds.
+FLOATL FontScale(double value)
+{
+    if (!std::isfinite(value)) return 0;
+    return static_cast<FLOATL>(std::clamp(value, -1e30, 1e30));
+}
+
+// Every realized font is told apart from the others by the driver's font caches.
+ULONG NextFontSerial()
+{
+    static std::atomic<ULONG> serial{0};
+    return ++serial;
+}
+
+// How a line of text lies on the device: the drawing's transform (logical to device), the
+// baseline (b) and "down" (g) directions of the font's escapement in logical units, and the
+// logical length of one design unit of the face.
+struct CTextFrame
+{
+    CPlvMatrix t;
+    double bx = 1, by = 0, gx = 0, gy = 1;
+    double k = 1;      // logical units per design unit
+    double along = 1;  // device length of a logical unit along the world's x axis
+    std::pair<double, double> Linear(double x, double y) const
+    {
+        return {x * t.m11 + y * t.m21, x * t.m12 + y * t.m22};
+    }
+};
+
+// The frame of a drawing's font at `upem` design units to the em and the face's cell extents
+// (design units). The drawing's font height is in device pixels: the logical em is the height
+// brought back through the world's vertical scale; a height of 0 is 12 points of the device.
+CTextFrame FrameOf(const CDriverDevice& device, const CPlvDrawing& d, double upem, double cellHeight)
+{
+    CTextFrame f;
+    f.t = d.world;
+    const CPlvMatrix& t = d.world;
+    const double det = t.m11 * t.m22 - t.m12 * t.m21;
+    const double e = d.font.lfEscapement * M_PI / 1800;
+    // On a page whose y axis points up the escapement still turns counter-clockwise as seen.
+    f.bx = std::cos(e);
+    f.by = det > 0 ? -std::sin(e) : std::sin(e);
+    f.gx = std::sin(e);
+    f.gy = det > 0 ? std::cos(e) : -std::cos(e);
+    const double vertical = std::max(1e-9, std::hypot(t.m21, t.m22));
+    f.along = std::max(1e-9, std::hypot(t.m11, t.m12));
+    const double height = d.fontHeight != 0 && std::isfinite(d.fontHeight) ? d.fontHeight : double(d.font.lfHeight);
+    double em = height < 0 ? -height : height * upem / std::max(1.0, cellHeight);
+    if (em == 0) em = 12.0 * (device.gdi.ulLogPixelsY ? device.gdi.ulLogPixelsY : 600) / 72;
+    f.k = em / vertical / upem;
+    return f;
+}
+
+XFORML FontTransform(const CTextFrame& f)
+{
+    const auto [b1, b2] = f.Linear(f.bx * f.k, f.by * f.k);
+    const auto [g1, g2] = f.Linear(f.gx * f.k, f.gy * f.k);
+    return XFORML{FontScale(b1), FontScale(b2), FontScale(g1), FontScale(g2), 0, 0};
+}
+
+// What a line is set with besides its glyphs: the face's extents (logical units) and its
+// underline and strike-out bars (design units).
+struct CTextFace
+{
+    double ascent = 0, descent = 0;
+    double underlineThickness = 0, underlinePosition = 0, strikeHeight = 0;
+};
+
+// The clip of a line: the DC's, narrowed to the text rectangle when ETO_CLIPPED asks.
+CPlvClip TextClip(const CPlvDrawing& d)
+{
+    CPlvClip clip = d.clip;
+    if (!(d.options & ETO_CLIPPED) || !d.textRect) return clip;
+    const RECT& box = *d.textRect;
+    auto narrow = [](const RECT& a, const RECT& b) {
+        RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+        if (r.right < r.left) r.right = r.left;
+        if (r.bottom < r.top) r.bottom = r.top;
+        return r;
+    };
+    clip.rect = clip.rect ? narrow(*clip.rect, box) : box;
+    if (clip.region) {
+        std::vector<RECT> kept;
+        for (const RECT& r : *clip.region) {
+            const RECT both = narrow(r, box);
+            if (both.right > both.left && both.bottom > both.top) kept.push_back(both);
+        }
+        // A region narrowed to nothing shows nothing: one empty rectangle says so.
+        if (kept.empty()) kept.push_back(RECT{box.left, box.top, box.left, box.top});
+        clip.region = std::move(kept);
+    }
+    return clip;
+}
+
+// Places the glyphs of a line along its baseline by their advances (logical units), aligned
+// as the alignment asks, and hands them to the text hook with the underline and strike-out
+// bars and the opaque box. *end: the pen's displacement from the reference point (device).
+BOOL SetLine(const CDriverDevice& device, const CPlvDrawing& d, const CTextFrame& f, const CTextFace& face,
+             FONTOBJ* font, const std::vector<HGLYPH>& glyphs, const std::vector<WCHAR>& text,
+             const std::vector<double>& advances, FLONG accel, CEngineCounts* counts, std::pair<double, double>* end)
+{
+    double total = 0;
+    for (double a : advances) total += a;
+    double along = 0;
+    switch (d.textAlign & (TA_RIGHT | TA_CENTER)) {
+    case TA_RIGHT: along = -total; break;
+    case TA_CENTER: along = -total / 2; break;
+    default: break;
+    }
+    double down = 0; // logical units along "down" from the reference point to the baseline
+    if ((d.textAlign & (TA_BASELINE | TA_BOTTOM)) == TA_TOP) down = face.ascent;
+    else if ((d.textAlign & (TA_BASELINE | TA_BOTTOM)) == TA_BOTTOM) down = -face.descent;
+    const auto [ox, oy] = f.Linear(f.bx * along + f.gx * down, f.by * along + f.gy * down);
+    const double originX = d.x + ox, originY = d.y + oy;
+    if (end) {
+        // The current point moves by the line's advance from where the line was set.
+        *end = f.Linear(f.bx * (along + total), f.by * (along + total));
+    }
+    if (glyphs.empty()) return TRUE;
+    std::vector<POINTL> positions;
+    double pen = 0;
+    LONG minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        const auto [px, py] = f.Linear(f.bx * pen, f.by * pen);
+        const POINTL p{DeviceUnits(originX + px), DeviceUnits(originY + py)};
+        positions.push_back(p);
+        pen += advances[i];
+        for (double e : {-face.ascent, face.descent}) {
+            const auto [qx, qy] = f.Linear(f.gx * e, f.gy * e);
+            minX = std::min(minX, DeviceUnits(p.x + qx)), maxX = std::max(maxX, DeviceUnits(p.x + qx));
+            minY = std::min(minY, DeviceUnits(p.y + qy)), maxY = std::max(maxY, DeviceUnits(p.y + qy));
+        }
+    }
+    const auto [b1, b2] = f.Linear(f.bx, f.by);
+    const bool horizontal = std::fabs(b2) < 1e-9 && b1 > 0;
+    std::unique_ptr<STROBJ, void (*)(STROBJ*)> str(
+        PlvStrCreate(font, glyphs.data(), positions.data(), ULONG(glyphs.size()), text.data(),
+                     (horizontal ? SO_HORIZONTAL : 0) | accel, 0, RECTL{minX, minY, maxX + 1, maxY + 1}, 0),
+        PlvStrDelete);
+    if (!str) return Count(FALSE, counts);
+    // Underline and strike-out bars, for text that runs along the page.
+    std::vector<RECTL> extra;
+    if (horizontal && (d.font.lfUnderline || d.font.lfStrikeOut)) {
+        const double g2 = f.Linear(f.gx * f.k, f.gy * f.k).second;
+        const double thickness = std::max(1.0, std::fabs(face.underlineThickness * g2));
+        const LONG left = positions.front().x, right = DeviceUnits(positions.front().x + f.Linear(f.bx * total, f.by * total).first);
+        const LONG base = positions.front().y;
+        if (d.font.lfUnderline) {
+            const LONG top = base + DeviceUnits(-face.underlinePosition * g2 - thickness / 2);
+            extra.push_back(RECTL{left, top, right, top + DeviceUnits(thickness)});
+        }
+        if (d.font.lfStrikeOut) {
+            const LONG top = base - DeviceUnits(face.strikeHeight * g2);
+            extra.push_back(RECTL{left, top, right, top + DeviceUnits(thickness)});
+        }
+        extra.push_back(RECTL{0, 0, 0, 0});
+    }
+    RECTL opaque{};
+    const bool opaqueBox = (d.options & ETO_OPAQUE) && d.textRect && d.textRect->right > d.textRect->left &&
+                           d.textRect->bottom > d.textRect->top;
+    if (opaqueBox) opaque = RECTL{d.textRect->left, d.textRect->top, d.textRect->right, d.textRect->bottom};
+    const auto fn = Hooked<PFN_DrvTextOut>(device, INDEX_DrvTextOut, HOOK_TEXTOUT);
+    if (!fn) return Unhooked(counts);
+    std::unique_ptr<CLIPOBJ, void (*)(CLIPOBJ*)> clip(MakeClip(TextClip(d)), EngDeleteClip);
+    std::unique_ptr<BRUSHOBJ, void (*)(BRUSHOBJ*)> fore(PlvBrushCreateSolid(DeviceColor(d.textColor)), PlvBrushDelete);
+    std::unique_ptr<BRUSHOBJ, void (*)(BRUSHOBJ*)> back(PlvBrushCreateSolid(DeviceColor(d.bkColor)), PlvBrushDelete);
+    const MIX mix = R2_COPYPEN | ((d.bkMode == TRANSPARENT ? R2_NOP : R2_COPYPEN) << 8);
+    return Count(fn(device.surface, str.get(), font, clip.get(), extra.empty() ? nullptr : extra.data(),
+                    opaqueBox ? &opaque : nullptr, fore.get(), back.get(), nullptr, mix),
+                 counts);
+}
+
+// The logical advance of each character the drawing gives (device pixels along the world's x
+// axis brought back), or 0 where it gives none.
+double GivenAdvance(const CPlvDrawing& d, const CTextFrame& f, size_t i)
+{
+    return i < d.advances.size() ? d.advances[i] / f.along : 0;
+}
+
+// The driver's device font whose face the logical font names: its 1-based number with its
+// metrics, or 0.
+ULONG DeviceFontOf(const CDriverDevice& device, const LOGFONTW& logical, IFIMETRICS** metrics)
+{
+    const auto query = reinterpret_cast<PFN_DrvQueryFont>(FindDriverFunction(device.table, INDEX_DrvQueryFont));
+    if (!query || !device.surface || !logical.lfFaceName[0]) return 0;
+    for (ULONG face = 1;; ++face) {
+        ULONG_PTR id = 0;
+        IFIMETRICS* ifi = query(device.surface->dhpdev, 0, face, &id);
+        if (!ifi) return 0;
+        const auto* name = reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(ifi) + ifi->dpwszFaceName);
+        if (std::u16string_view(name) == std::u16string_view(logical.lfFaceName)) {
+            *metrics = ifi;
+            return face;
+        }
+    }
+}
+
+// Text in a device font, as the engine sets it: the font realized from the driver's metrics,
+// each character's glyph from the font's glyph set, the glyphs placed by the given spacing or
+// the driver's advance widths. Nothing (no answer) when the font names no device font: the text
+// is then set in an installed face.
+std::optional<BOOL> DeviceFontText(const CDriverDevice& device, const CPlvDrawing& d, CEngineCounts* counts,
+                                   std::pair<double, double>* end)
+{
+    // Glyph indexes belong to an installed face.
+    if (d.options & kGlyphIndexes) return std::nullopt;
+    IFIMETRICS* ifi = nullptr;
+    const ULONG face = DeviceFontOf(device, d.font, &ifi);
+    if (!face) return std::nullopt;
+    const auto tree = reinterpret_cast<PFN_DrvQueryFontTree>(FindDriverFunction(device.table, INDEX_DrvQueryFontTree));
+    ULONG_PTR id = 0;
+    const auto* set = tree ? static_cast<const FD_GLYPHSET*>(tree(device.surface->dhpdev, 0, face, QFT_GLYPHSET, &id))
+                           : nullptr;
+    if (!set) return std::nullopt;
+    const double upem = ifi->fwdUnitsPerEm ? ifi->fwdUnitsPerEm : 1000;
+    const double ascent = ifi->fwdWinAscender, descent = ifi->fwdWinDescender;
+    const CTextFrame f = FrameOf(device, d, upem, ascent + descent);
+    FLONG simulations = 0;
+    if (d.font.lfWeight >= 600 && ifi->usWinWeight < 600) simulations |= FO_SIM_BOLD;
+    if (d.font.lfItalic && !(ifi->fsSelection & FM_SEL_ITALIC)) simulations |= FO_SIM_ITALIC;
+    std::unique_ptr<FONTOBJ, void (*)(FONTOBJ*)> font(
+        PlvDeviceFontCreate(face, ifi, FontTransform(f), simulations, NextFontSerial()), PlvFontDelete);
+    if (!font) return Count(FALSE, counts);
+    auto glyphOf = [&](WCHAR c) -> HGLYPH {
+        for (ULONG i = 0; i < set->cRuns; ++i) {
+            const WCRUN& run = set->awcrun[i];
+            if (c >= run.wcLow && c < run.wcLow + run.cGlyphs) return run.phg[c - run.wcLow];
+        }
+        return ifi->chDefaultChar;
+    };
+    std::vector<HGLYPH> glyphs;
+    std::vector<WCHAR> text;
+    for (char16_t c : d.text) {
+        glyphs.push_back(glyphOf(static_cast<WCHAR>(c)));
+        text.push_back(static_cast<WCHAR>(c));
+    }
+    // Advances along the baseline in logical units: the given ones, else the driver's widths
+    // (28.4 device pixels) brought back through the page's scale.
+    const bool given = !d.advances.empty();
+    std::vector<USHORT> widths(glyphs.size(), 0);
+    const auto advance =
+        reinterpret_cast<PFN_DrvQueryAdvanceWidths>(FindDriverFunction(device.table, INDEX_DrvQueryAdvanceWidths));
+    if (!given && !glyphs.empty() &&
+        (!advance || !advance(device.surface->dhpdev, font.get(), 0, glyphs.data(), widths.data(), ULONG(glyphs.size()))))
+        return Count(FALSE, counts);
+    const auto [b1, b2] = f.Linear(f.bx, f.by);
+    const double scale = std::max(1e-9, std::hypot(b1, b2));
+    std::vector<double> advances;
+    for (size_t i = 0; i < glyphs.size(); ++i)
+        advances.push_back(given ? GivenAdvance(d, f, i) : widths[i] / 16.0 / scale + d.charExtra / f.along);
+    CTextFace metrics;
+    metrics.ascent = ascent * f.k;
+    metrics.descent = descent * f.k;
+    metrics.underlineThickness = ifi->fwdUnderscoreSize;
+    metrics.underlinePosition = ifi->fwdUnderscorePosition;
+    metrics.strikeHeight = ifi->fwdStrikeoutPosition;
+    return SetLine(device, d, f, metrics, font.get(), glyphs, text, advances, 0, counts, end);
+}
+
+// A line of text: in a device font the driver offers when the logical font names one, else the
+// logical font realized on an installed face at the drawing's transform, its glyphs placed by
+// the given spacing (or the face's advances and the character extra), aligned as the alignment
+// asks, and handed to the text hook with its underline and strike-out bars.
+BOOL DrawText(const CDriverDevice& device, const CPlvDrawing& d, CEngineCounts* counts, std::pair<double, double>* end)
+{
+    if (end) *end = {0, 0};
+    if (d.text.empty()) return TRUE;
+    if (const std::optional<BOOL> done = DeviceFontText(device, d, counts, end)) return *done;
+    PLVFACEINFO fm{};
+    if (!PlvChooseFace(d.font, &fm)) return Count(FALSE, counts);
+    const double upem = fm.unitsPerEm ? fm.unitsPerEm : 2048;
+    const CTextFrame f = FrameOf(device, d, upem, double(fm.winAscent + fm.winDescent));
+    FLONG type = FO_TYPE_TRUETYPE;
+    if (d.font.lfWeight >= 600 && !fm.bold) type |= FO_SIM_BOLD;
+    if (d.font.lfItalic && !fm.italic) type |= FO_SIM_ITALIC;
+    std::unique_ptr<FONTOBJ, void (*)(FONTOBJ*)> font(
+        PlvFontCreate(fm.hostPath, fm.family, FontTransform(f), type, NextFontSerial()), PlvFontDelete);
+    if (!font) return Count(FALSE, counts);
+    const bool glyphIndexes = (d.options & kGlyphIndexes) != 0;
+    const bool given = !d.advances.empty();
+    // Glyphs and their advances along the baseline (logical units); a surrogate pair is one
+    // glyph with the advances of both its units.
+    std::vector<HGLYPH> glyphs;
+    std::vector<double> advances;
+    std::vector<WCHAR> text;
+    const std::u16string& s = d.text;
+    for (size_t i = 0; i < s.size(); ++i) {
+        char32_t c = s[i];
+        double dx = GivenAdvance(d, f, i);
+        const WCHAR unit = static_cast<WCHAR>(c);
+        if (!glyphIndexes && c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+            s[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+            ++i;
+            dx += GivenAdvance(d, f, i);
+        }
+        const HGLYPH g = glyphIndexes ? HGLYPH(c) : PlvFontGlyph(font.get(), c);
+        if (!given) dx = PlvFontAdvance(font.get(), g) * f.k + d.charExtra / f.along;
+        glyphs.push_back(g);
+        text.push_back(unit);
+        advances.push_back(dx);
+    }
+    CTextFace metrics;
+    metrics.ascent = fm.winAscent * f.k;
+    metrics.descent = fm.winDescent * f.k;
+    metrics.underlineThickness = fm.underlineThickness;
+    metrics.underlinePosition = fm.underlinePosition;
+    metrics.strikeHeight = fm.winAscent * 0.3;
+    return SetLine(device, d, f, metrics, font.get(), glyphs, text, advances, glyphIndexes ? SO_GLYPHINDEX_TEXTOUT : 0,
+                   counts, end);
+}
+
 } // namespace
 
 PATHOBJ* MakeEnginePath(const CPlvPath& points)
@@ -244,10 +578,20 @@ BOOL DrawOnDevice(const CDriverDevice& device, const CPlvDrawing& drawing, CEngi
         return DrawPath(device, drawing, counts);
     case CPlvDrawing::EKind::Bitmap:
         return DrawBitmap(device, drawing, counts);
-    default:
-        // Text reaches the driver from the metafile player's own road so far.
-        return Unhooked(counts);
+    case CPlvDrawing::EKind::Text:
+        return DrawText(device, drawing, counts, nullptr);
     }
+    return Unhooked(counts);
+}
+
+BOOL DrawTextOnDevice(const CDriverDevice& device, const CPlvDrawing& drawing, CEngineCounts* counts, double* endX,
+                      double* endY)
+{
+    std::pair<double, double> end{0, 0};
+    const BOOL ok = DrawText(device, drawing, counts, &end);
+    if (endX) *endX = end.first;
+    if (endY) *endY = end.second;
+    return ok;
 }
 
 } // namespace plvhost

@@ -35,7 +35,20 @@ struct CEngineCounts
 };
 
 // One drawing call into the driver's hooks; FALSE when it was refused or not drawn.
+//
+// Text (ExtTextOutW) goes to DrvTextOut as a string of glyphs with their device positions and
+// the font realized for it: the driver's device font when the logical font names one that
+// DrvQueryFont offers (glyphs from DrvQueryFontTree's glyph set, advances from
+// DrvQueryAdvanceWidths when none are given), else the installed TrueType face the logical font
+// chooses, whose FONTOBJ answers the FONTOBJ_ services. The font's escapement and the drawing's
+// transform turn the baseline; the alignment places the line about its reference point; the
+// bars of an underlined or struck-out font, ETO_OPAQUE's box and ETO_CLIPPED's clip go with it.
 BOOL DrawOnDevice(const CDriverDevice& device, const CPlvDrawing& drawing, CEngineCounts* counts);
+
+// Text as DrawOnDevice draws it, with the pen's end: the device displacement from the
+// drawing's reference point to where the current point goes after the line (TA_UPDATECP).
+BOOL DrawTextOnDevice(const CDriverDevice& device, const CPlvDrawing& drawing, CEngineCounts* counts, double* endX,
+                      double* endY);
 
 // The PATHOBJ of a device path (28.4 fixed point, far points held at the edge of its range);
 // null for an empty path or without memory. The caller deletes it with EngDeletePath.

@@ -28,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -220,6 +222,176 @@ TEST_F(RenderPlugInTest, TwoDCsPrintAtOnce)
         lefts[i] = page.left;
     }
     EXPECT_NEAR(lefts[1] - lefts[0], 225, 3) << "each job holds its own rectangle";
+}
+
+// Text on a printer DC reaches the plug-in's text hook as glyphs of the host's TrueType face, and
+// the interpreter shows each line where GDI puts it: one page a case, the reference point at
+// (x, y) in device pixels. A line of capitals H stands on its baseline with flat tops and sides,
+// so its ink tells the line's place and length to a pixel of the rendering.
+TEST_F(RenderPlugInTest, TextLandsWhereGdiPutsIt)
+{
+    plvhost::CRenderPlugIn plugin(m_gpd);
+    ASSERT_TRUE(plugin.Load());
+    Attach(plugin);
+    const HDC dc = CreateDCW(u"WINSPOOL", plvmodels::kSampleModelName, nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+    const int offsetX = GetDeviceCaps(dc, PHYSICALOFFSETX), offsetY = GetDeviceCaps(dc, PHYSICALOFFSETY);
+    ASSERT_GT(dpi, 0);
+    constexpr int kRenderDpi = 100;
+    constexpr int kEm = 200; // device pixels
+    constexpr int kX = 600, kY = 3000;
+    const std::u16string line = u"HHHHHHHHHH";
+    const std::vector<INT> wide(line.size(), 400);
+    struct Row
+    {
+        const char* name;
+        UINT align = TA_BASELINE;
+        int escapement = 0;
+        int extra = 0;
+        const INT* dx = nullptr;
+        COLORREF color = RGB(0, 0, 0);
+        UINT options = 0;
+        RECT rect{};
+        int bkMode = TRANSPARENT;
+        int x = kX; // the reference point's x
+        const char16_t* face = u"DejaVu Sans";
+    };
+    const Row rows[] = {
+        {"left on the baseline"},
+        {"right", TA_BASELINE | TA_RIGHT, 0, 0, nullptr, RGB(0, 0, 0), 0, RECT{}, TRANSPARENT, 3000},
+        {"centred", TA_BASELINE | TA_CENTER, 0, 0, nullptr, RGB(0, 0, 0), 0, RECT{}, TRANSPARENT, 3000},
+        {"top", TA_TOP},
+        {"turned a quarter", TA_BASELINE, 900},
+        {"character extra", TA_BASELINE, 0, 100},
+        {"advances", TA_BASELINE, 0, 0, wide.data()},
+        {"red", TA_BASELINE, 0, 0, nullptr, RGB(255, 0, 0)},
+        {"opaque box", TA_BASELINE, 0, 0, nullptr, RGB(0, 0, 0), ETO_OPAQUE, RECT{kX - 300, kY - 400, kX + 3600, kY + 200},
+         OPAQUE},
+        {"clipped", TA_BASELINE, 0, 0, nullptr, RGB(0, 0, 0), ETO_CLIPPED, RECT{kX, kY - 400, kX + 600, kY + 200}},
+        // The printer's own face, which the plug-in offers as a device font.
+        {"device font", TA_BASELINE, 0, 0, nullptr, RGB(0, 0, 0), 0, RECT{}, TRANSPARENT, kX, u"Helvetica"},
+    };
+    const std::string file = plvtest::Root() + "/text.prn";
+    const std::u16string windowsFile = PlvWindowsPath(file);
+    DOCINFOW info{sizeof(DOCINFOW), u"Text", windowsFile.c_str(), nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &info), 0);
+    for (const Row& row : rows) {
+        ASSERT_GT(StartPage(dc), 0);
+        HFONT font = CreateFontW(-kEm, 0, row.escapement, row.escapement, FW_NORMAL, FALSE, FALSE, FALSE, 0, 0, 0, 0, 0,
+                                 row.face);
+        HGDIOBJ old = SelectObject(dc, font);
+        SetTextAlign(dc, row.align);
+        SetTextCharacterExtra(dc, row.extra);
+        SetTextColor(dc, row.color);
+        SetBkColor(dc, RGB(0, 0, 255));
+        SetBkMode(dc, row.bkMode);
+        EXPECT_TRUE(ExtTextOutW(dc, row.x, kY, row.options, row.options ? &row.rect : nullptr, line.c_str(),
+                                UINT(line.size()), row.dx))
+            << row.name;
+        SelectObject(dc, old);
+        DeleteObject(font);
+        ASSERT_GT(EndPage(dc), 0);
+    }
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+
+    // The device font is selected by its name in the page stream, not downloaded.
+    std::ifstream job(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(job)), std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find("Helvetica"), std::string::npos);
+    const plvrendertest::CRendering rendering = plvrendertest::RenderJob(file, kRenderDpi);
+    ASSERT_TRUE(rendering.ok) << rendering.output;
+    ASSERT_EQ(rendering.pages.size(), std::size(rows));
+    // Device pixels to the rendering's, and lengths likewise.
+    auto at = [&](int device, int offset) { return double(device + offset) * kRenderDpi / dpi; };
+    auto length = [&](double device) { return device * kRenderDpi / dpi; };
+    const double tolerance = length(kEm) * 0.12; // a capital's side bearing, and a pixel
+    const plvrendertest::CRenderedPage& plain = rendering.pages[0];
+    const double width = plain.right - plain.left;
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.name);
+        const plvrendertest::CRenderedPage& page = rendering.pages[i];
+        ASSERT_FALSE(page.blank);
+        const double x = at(row.x, offsetX), y = at(kY, offsetY);
+        const double w = page.right - page.left, h = page.bottom - page.top;
+        switch (i) {
+        case 0:
+            EXPECT_NEAR(page.left, x, tolerance);
+            EXPECT_NEAR(page.bottom, y, 2);
+            // Capitals stand about seven tenths of the em high.
+            EXPECT_NEAR(h, length(kEm) * 0.73, length(kEm) * 0.06);
+            EXPECT_GT(w, 10 * length(kEm) * 0.6);
+            break;
+        case 1:
+            EXPECT_NEAR(page.right, x, tolerance);
+            EXPECT_NEAR(w, width, 2);
+            break;
+        case 2:
+            EXPECT_NEAR((page.left + page.right) / 2.0, x, 2);
+            break;
+        case 3:
+            // The top of the cell at y: the capitals start a little below it.
+            EXPECT_GT(page.top, y);
+            EXPECT_LT(page.top, y + length(kEm) * 0.4);
+            EXPECT_NEAR(h, plain.bottom - plain.top, 2);
+            break;
+        case 4:
+            // The baseline runs up from the reference point; the capitals stand to its left.
+            EXPECT_NEAR(w, plain.bottom - plain.top, 2);
+            EXPECT_NEAR(h, width, 2);
+            EXPECT_NEAR(page.right, x, 2);
+            EXPECT_NEAR(page.bottom, y, tolerance);
+            break;
+        case 5:
+            EXPECT_NEAR(w, width + length(9 * row.extra), 3);
+            break;
+        case 6: {
+            // Ten capitals 400 pixels apart: nine steps and the last capital's ink.
+            EXPECT_GT(w, length(9 * 400));
+            EXPECT_LT(w, length(9 * 400) + width / 10 + 2);
+            break;
+        }
+        case 7: {
+            unsigned long red = 0, other = 0;
+            for (unsigned yy = page.top; yy < page.bottom; ++yy)
+                for (unsigned xx = page.left; xx < page.right; ++xx) {
+                    const unsigned char* p = page.image.At(xx, yy);
+                    if (p[0] == 255 && p[1] == 255 && p[2] == 255) continue;
+                    ++(p[0] > 200 && p[1] < 60 && p[2] < 60 ? red : other);
+                }
+            EXPECT_GT(red, 20 * other + 1);
+            EXPECT_NEAR(page.left, plain.left, 1);
+            break;
+        }
+        case 8: {
+            // The box in the background colour, the text over it.
+            EXPECT_NEAR(page.left, at(row.rect.left, offsetX), 2);
+            EXPECT_NEAR(page.top, at(row.rect.top, offsetY), 2);
+            EXPECT_NEAR(page.right, at(row.rect.right, offsetX), 2);
+            EXPECT_NEAR(page.bottom, at(row.rect.bottom, offsetY), 2);
+            const unsigned char* corner = page.image.At(page.left + 2, page.top + 2);
+            EXPECT_LT(corner[0], 60);
+            EXPECT_GT(corner[2], 200);
+            const unsigned char* inked = page.image.At(unsigned(plain.left + 2), unsigned(plain.bottom - 3));
+            EXPECT_LT(inked[0] + inked[1] + inked[2], 3 * 60) << "the capital's stem is black";
+            break;
+        }
+        case 9:
+            EXPECT_NEAR(page.left, plain.left, 1);
+            EXPECT_LE(page.right, at(row.rect.right, offsetX) + 1);
+            EXPECT_GT(page.right, at(row.rect.right, offsetX) - length(kEm));
+            break;
+        case 10:
+            // Set by the printer: its capitals stand on the same baseline from the same point.
+            EXPECT_NEAR(page.left, x, tolerance);
+            EXPECT_NEAR(page.bottom, y, 2);
+            EXPECT_NEAR(h, length(kEm) * 0.72, length(kEm) * 0.08);
+            break;
+        default: break;
+        }
+    }
 }
 
 // ResetDCW before the first page: the new PDEV takes the document information over from the old

@@ -9,6 +9,7 @@
 #include "platform/printer_dc.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -766,6 +767,12 @@ BOOL PlvCoreTextOut(HDC handle, int x, int y, UINT options, const RECT* rect, LP
     drawing.kind = CPlvDrawing::EKind::Text;
     Fill(s, &drawing);
     const CPlvMatrix& m = drawing.world;
+    // With TA_UPDATECP the line starts at the current point, which then moves past it.
+    const bool fromCurrent = (s.space.textAlign & TA_UPDATECP) != 0;
+    if (fromCurrent) {
+        x = s.position.x;
+        y = s.position.y;
+    }
     drawing.text.assign(text ? text : u"", count);
     drawing.x = m.X(x, y);
     drawing.y = m.Y(x, y);
@@ -778,12 +785,29 @@ BOOL PlvCoreTextOut(HDC handle, int x, int y, UINT options, const RECT* rect, LP
     }
     if (const auto font = PlvFindGdi<CGdiFont>(s.font, OBJ_FONT)) {
         drawing.font = font->Logical();
-        drawing.font.lfHeight = Round(drawing.font.lfHeight * std::hypot(m.m21, m.m22));
+        drawing.fontHeight = drawing.font.lfHeight * std::hypot(m.m21, m.m22);
+        drawing.font.lfHeight = Round(drawing.fontHeight);
         drawing.font.lfWidth = Round(drawing.font.lfWidth * std::hypot(m.m11, m.m12));
     }
     drawing.options = options;
     if (rect) drawing.textRect = DeviceBox(m, rect->left, rect->top, rect->right, rect->bottom);
-    return PlvPrinterDcDraw(handle, drawing);
+    if (!PlvPrinterDcDraw(handle, drawing)) return FALSE;
+    if (fromCurrent) {
+        // The line's width in logical units: its spacing, else the font's advances and extra.
+        LONGLONG width = 0;
+        if (dx) {
+            for (UINT i = 0; i < count; ++i) width += dx[i];
+        } else {
+            SIZE size{};
+            if (count && GetTextExtentPoint32W(handle, text, static_cast<int>(count), &size))
+                width = size.cx + static_cast<LONGLONG>(s.space.charExtra) * count;
+        }
+        const UINT horizontal = s.space.textAlign & (TA_RIGHT | TA_CENTER);
+        const LONGLONG moved = horizontal == TA_RIGHT ? 0 : horizontal == TA_CENTER ? width / 2 : width;
+        std::lock_guard guard(PlvGdiLock());
+        s.dc->position.x = static_cast<LONG>(std::clamp<LONGLONG>(x + moved, INT_MIN, INT_MAX));
+    }
+    return TRUE;
 }
 
 BOOL PlvCoreStretchDib(HDC handle, int x, int y, int width, int height, int sourceX, int sourceY, int sourceWidth,

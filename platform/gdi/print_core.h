@@ -111,6 +111,7 @@ struct CPlvDrawing
     std::vector<double> advances;
     double charExtra = 0; // added to each of the font's advances (text without advances)
     LOGFONTW font{};
+    double fontHeight = 0; // font.lfHeight in device pixels before it was rounded (0: lfHeight)
     UINT textAlign = 0;
     UINT options = 0;
     std::optional<RECT> textRect;
