@@ -13,16 +13,9 @@ host=$1
 root=$2
 gpcl6=$3
 part=$4
-here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$root"
-mkdir -p "$root/user"
-export PLV_ROOT=$root
-cd "$root/user"
-
-fail() {
-  echo "FAILED: $*"
-  exit 1
-}
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/test_lib.sh"
+fresh_user_root "$root"
 
 # page N of a document: an A4 metafile with a 24 mm square of the page's colour at its centre.
 PYTHONPATH=$here/testdata python3 -c 'import numbered_pages; numbered_pages.write()'

@@ -10,18 +10,11 @@ host=$1
 root=$2
 gpcl6=$3
 part=$4
-here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$root"
-mkdir -p "$root/user"
-export PLV_ROOT=$root
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/test_lib.sh"
+fresh_user_root "$root"
 export PYTHONPATH=$here/testdata
-cd "$root/user"
 python3 -c 'import numbered_pages; numbered_pages.write()'
-
-fail() {
-  echo "FAILED: $*"
-  exit 1
-}
 
 set_options() {
   local args=() option
