@@ -13,33 +13,12 @@ host=$1
 root=$2
 gpcl6=$3
 part=$4
-source "$(dirname "${BASH_SOURCE[0]}")/test_lib.sh"
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/test_lib.sh"
 fresh_user_root "$root"
 
 # page N of a document: an A4 metafile with a 24 mm square of the page's colour at its centre.
-python3 - <<'PY'
-import struct
-def colour(i):
-    # 32 colours far enough apart to tell after rendering.
-    levels = (0, 96, 176, 255)
-    r, g, b = levels[i % 4], levels[(i // 4) % 4], 0 if i < 16 else 176
-    return r, g, b
-for i in range(32):
-    r, g, b = colour(i)
-    records = [
-        struct.pack('<III', 37, 12, 0x80000008),                        # the null pen
-        struct.pack('<IIIIII', 39, 24, 1, 0, r | g << 8 | b << 16, 0),  # a solid brush
-        struct.pack('<III', 37, 12, 1),
-        struct.pack('<II4i', 43, 24, 930, 1365, 1170, 1605),            # the marker
-    ]
-    body = b''.join(records)
-    eof = struct.pack('<IIIII', 14, 20, 0, 0, 20)
-    size = 88 + len(body) + len(eof)
-    header = struct.pack('<II4i4iIIIIHHIIIiiii', 1, 88, 0, 0, 2099, 2969, 0, 0, 21000, 29700, 0x464D4520,
-                         0x10000, size, 2 + len(records), 2, 0, 0, 0, 0, 2100, 2970, 210, 297)
-    open('p%02d.emf' % i, 'wb').write(header + body + eof)
-    open('p%02d.rgb' % i, 'w').write('%d %d %d\n' % (r, g, b))
-PY
+PYTHONPATH=$here/testdata python3 -c 'import numbered_pages; numbered_pages.write()'
 
 # check <pages> <columns> <rows> <walk code> <sheets> <png prefix>: each page's marker lies in
 # the cell of the walk, on the sheet its number gives.

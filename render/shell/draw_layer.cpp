@@ -5,6 +5,7 @@
 #include "render/engine/draw/XLPath.h"
 #include "render/engine/stream/XLPageSetup.h"
 #include "render/engine/stream/XLStream.h"
+#include "render/shell/page_store.h"
 
 #include "platform/errors.h"
 #include "platform/heap.h"
@@ -271,6 +272,8 @@ int XLStoreStateRecord(XLPDEV* pdev, const XLMatrix& matrix)
     if (!pdev) return 0;
     const DWORD open = kXLJobDocument | kXLJobSession | kXLJobPhysicalPage;
     if ((pdev->jobFlags & open) != open) return 0;
+    // A stored page keeps its matrix as a record: the replay puts its own transform after it.
+    if (XLPageStoreRecordsTransforms(pdev)) return XLPageStoreStateRecord(pdev, matrix);
     (void)XLUpdatePageTransform(pdev, matrix);
     return 0;
 }

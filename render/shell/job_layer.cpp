@@ -30,6 +30,7 @@
 #include "render/shell/draw_layer.h"
 #include "render/shell/page_layout.h"
 #include "render/shell/page_store.h"
+#include "render/shell/sheets.h"
 #include "render/shell/image_blit.h"
 #include "render/shell/transparent_blit.h"
 #include "render/shell/plugin/DocumentInfo.h"
@@ -357,7 +358,8 @@ int XLBeginPhysicalPage(XLPDEV* pdev)
         }
         XLDddFreeNode(&node, -1);
     }
-    if (pdev->docSettings.replayAtJobEnd && XLStoreReplayPage(pdev) != 0) return -1;
+    // Booklets, posters and pages replayed at the job's end are recorded, not written.
+    if (XLStoreSheetPage(pdev) != 0) return -1;
     // The sheet holds as many logical pages as its layout has cells.
     XLLayoutState layout{};
     pdev->layoutCells = XLGetLayoutState(pdev, &layout) == 0 ? layout.cells : 1;
@@ -372,6 +374,9 @@ int XLSetLogicalPageTransform(XLPDEV* pdev)
     if (!pdev) return -1;
     // The page's cell of the sheet: the engine's pixel (0, 0) is the corner of the printable area
     // that GDIINFO reported, placed, scaled and turned into the cell the layout gives this page.
+    // A booklet or poster page is placed when it is written out again.
+    if (XLPageStoreRecordsTransforms(pdev) && !pdev->layoutSettings.bookletNup)
+        return XLStoreStateRecord(pdev, kXLIdentityMatrix);
     XLLayoutState layout{};
     if (XLGetLayoutState(pdev, &layout) != 0) return -1;
     XLMatrix cell{};
@@ -406,9 +411,14 @@ int XLEndPhysicalPage(XLPDEV* pdev)
     if (XLWriteTraceComment(pdev, u"EndPage of Physical", kXLTraceElapsed) != 0 || XLWritePageEnd(pdev) != 0 ||
         XLStoreSheetEnd(pdev) != 0)
         return -1;
-    if ((pdev->jobLayerFlags & kXLLayerStoringPage) && pdev->docSettings.replayAtJobEnd &&
-        XLPageStoreEndPage(pdev) != 0)
-        return -1;
+    if (pdev->jobLayerFlags & kXLLayerStoringPage) {
+        const XLJobSettings& s = pdev->docSettings;
+        const int stored = s.replayAtJobEnd ? XLPageStoreEndPage(pdev)
+                           : s.booklet      ? XLStoreEndBookletPage(pdev)
+                           : s.poster       ? XLEndPosterPage(pdev)
+                                            : 0;
+        if (stored != 0) return -1;
+    }
     pdev->jobFlags &= ~(kXLJobPhysicalPage | kXLJobPageContent);
     // A JPEG whose pieces did not all come by the page's end is not printed.
     XLDropDirectJpeg(pdev);

@@ -1,10 +1,13 @@
 #include "render/shell/page_store.h"
 
 #include "render/shell/XLJobInfo.h"
+#include "render/shell/draw_layer.h"
+#include "render/shell/sheets.h"
 
 #include "render/engine/XLPDEV.h"
 #include "render/engine/stream/XLPageSetup.h"
 #include "render/engine/stream/XLStream.h"
+#include "render/engine/params/param_engine.h"
 
 #include <algorithm>
 #include <cstring>
@@ -57,8 +60,32 @@ int CopyUpToRecord(XLPDEV* pdev)
     return 0;
 }
 
+// Flags of a page-state record: the matrix, the three transform switches and the frame pass.
+constexpr size_t kStateSecond = 28;
+constexpr size_t kStateThird = 32;
+constexpr DWORD kStoreSecondTransform = 0x80;
+constexpr DWORD kStoreThirdTransform = 0x100;
+
+// The page matrix of a page-state record followed by the replay's transform: the first, or the
+// second or third one the record asks for on a page of several cells a booklet half.
+int ReplayTransform(XLPDEV* pdev, const BYTE* body, const XLMatrix* transforms)
+{
+    if (!transforms) return -1;
+    float m[6];
+    std::memcpy(m, body, sizeof m);
+    LONG second = 0, third = 0;
+    std::memcpy(&second, body + kStateSecond, 4);
+    std::memcpy(&third, body + kStateThird, 4);
+    const XLMatrix stored{m[0], m[1], m[2], m[3], m[4], m[5]};
+    const XLMatrix& next =
+        pdev->layoutSettings.bookletNup ? (third ? transforms[2] : second ? transforms[1] : transforms[0]) : transforms[0];
+    XLMatrix combined{};
+    XLMulMatrix(&combined, stored, next);
+    return XLUpdatePageTransform(pdev, combined);
+}
+
 // One record of a stored page, read whole, written out as the mask asks.
-int ReplayRecord(XLPDEV* pdev, const XLRecordHead& head, DWORD mask, WORD mediaSource)
+int ReplayRecord(XLPDEV* pdev, const XLRecordHead& head, DWORD mask, WORD mediaSource, const XLMatrix* transforms)
 {
     XLStream* stream = pdev->stream;
     switch (head.type) {
@@ -83,9 +110,8 @@ int ReplayRecord(XLPDEV* pdev, const XLRecordHead& head, DWORD mask, WORD mediaS
     case kXLRecordTypeState: {
         BYTE body[kStateRecordSize];
         if (head.length != sizeof body || XLStreamReadRecordBody(stream, sizeof body, body) != 0) return -1;
-        // Writing a page's transforms again needs the layout of its cell, which pages without
-        // a layout of their own never record.
-        return mask & kXLReplayTransform ? -1 : 0;
+        // Writing a page's transforms again needs the transform of its new place.
+        return mask & kXLReplayTransform ? ReplayTransform(pdev, body, transforms) : 0;
     }
     case kXLRecordTypeClip:
         if (head.length != 0) return -1;
@@ -199,13 +225,43 @@ int XLStoreSheetEnd(XLPDEV* pdev)
     return XLStreamStoreRecord(pdev->stream, kXLRecordTypeSheetEnd, 0, nullptr);
 }
 
+bool XLPageStoreRecordsTransforms(const XLPDEV* pdev)
+{
+    return pdev && Storing(pdev, kXLRecordTransforms);
+}
+
+int XLPageStoreStateRecord(XLPDEV* pdev, const XLMatrix& matrix)
+{
+    if (!pdev || !pdev->stream || !Storing(pdev, kXLRecordTransforms)) return -1;
+    BYTE body[kStateRecordSize] = {};
+    const float m[6] = {matrix.m11, matrix.m12, matrix.m21, matrix.m22, matrix.dx, matrix.dy};
+    std::memcpy(body, m, sizeof m);
+    PutLong(body + 24, (pdev->jobLayerFlags & 0x40) ? 1 : 0);
+    PutLong(body + kStateSecond, (pdev->jobLayerFlags & kStoreSecondTransform) ? 1 : 0);
+    PutLong(body + kStateThird, (pdev->jobLayerFlags & kStoreThirdTransform) ? 1 : 0);
+    if (XLStreamStoreRecord(pdev->stream, kXLRecordTypeState, sizeof body, body) != 0) return -1;
+    // Nothing reaches the printer now: the replay writes the page's transform in its new place.
+    std::memcpy(pdev->pageMatrix.m, m, sizeof m);
+    pdev->pageMatrix.valid = 1;
+    return 0;
+}
+
 int XLReplayPage(XLPDEV* pdev, WORD page, DWORD mask, WORD otherPage, WORD mediaSource)
+{
+    return XLReplayPageWith(pdev, page, mask, nullptr, otherPage, mediaSource);
+}
+
+int XLReplayPageWith(XLPDEV* pdev, WORD page, DWORD mask, const XLMatrix* transforms, WORD otherPage,
+                     WORD mediaSource)
 {
     if (!pdev || !pdev->stream || !(pdev->jobFlags & kXLJobSession)) return -1;
     if (!(pdev->jobLayerFlags & kXLLayerPageStore)) return 0;
     if (page == otherPage && page != kXLNoPage) return -1;
     XLStream* stream = pdev->stream;
     if (XLStreamOpenStoredPage(stream, page) != 0) return -1;
+    // Every transform of the replayed page is written again, whatever the printer had before.
+    const DWORD matrixKnown = pdev->pageMatrix.valid;
+    pdev->pageMatrix.valid = 0;
     int result = 0;
     for (;;) {
         XLRecordHead head{};
@@ -215,13 +271,14 @@ int XLReplayPage(XLPDEV* pdev, WORD page, DWORD mask, WORD otherPage, WORD media
         }
         const int next = XLStreamNextRecord(stream, &head);
         if (next == kXLStreamPageEnd) break;
-        if (next != 0 || ReplayRecord(pdev, head, mask, mediaSource) != 0) {
+        if (next != 0 || ReplayRecord(pdev, head, mask, mediaSource, transforms) != 0) {
             result = -1;
             break;
         }
     }
     // A replay that stopped early leaves the page closed for the next one.
     stream->cursor.state = 0;
+    if (!transforms) pdev->pageMatrix.valid = matrixKnown;
     return result;
 }
 
@@ -230,24 +287,65 @@ int XLReplayStoredPages(XLPDEV* pdev)
     if (!pdev || !pdev->stream) return -1;
     const WORD first = pdev->stream->basePage;
     const WORD count = pdev->stream->storedPages;
-    int result = 0;
+    const bool poster = pdev->docSettings.poster != 0;
     for (WORD i = 0; i < count; ++i) {
         const WORD page = static_cast<WORD>(pdev->docSettings.reverseOrder ? first + count - 1 - i : first + i);
         // A page that did not come back whole aborts the job: nothing more goes after it.
-        if (XLReplayPage(pdev, page, kXLReplayHeader, kXLNoPage, 0xFFFF) != 0) return -1;
+        const int replayed = poster ? XLReplayPosterPage(pdev, page)
+                                    : XLReplayPage(pdev, page, kXLReplayHeader, kXLNoPage, 0xFFFF);
+        if (replayed != 0) return -1;
     }
-    return result;
+    return 0;
 }
+
+namespace {
+
+// The tray of the job's sheets, as the separator trays name theirs.
+WORD SheetTray(XLPDEV* pdev)
+{
+    return static_cast<WORD>(XLGetParam(pdev, 13, kXLTypeShort));
+}
+
+} // namespace
 
 int XLEmitDriverCopies(XLPDEV* pdev)
 {
     if (!pdev || !(pdev->jobLayerFlags & kXLLayerPageStore)) return -1;
-    const WORD copies = pdev->docSettings.driverCollate ? std::max<WORD>(pdev->docSettings.copies, 1) : 1;
+    const XLJobSettings& s = pdev->docSettings;
+    const WORD copies = s.driverCollate ? std::max<WORD>(s.copies, 1) : 1;
+    const bool reverse = s.reverseOrder != 0;
+    // Every copy writes its page transforms again: the printer forgets them with each page.
+    const BYTE transformCache = pdev->graphicsState.pageTransform;
+    pdev->graphicsState.pageTransform = 0;
     int result = 0;
     for (WORD copy = 0; copy < copies; ++copy) {
-        if (copy > 0) result |= XLWriteNewSection(pdev, 0xFFFF, 1);
-        if (XLReplayStoredPages(pdev) != 0) return -1;
+        if (copy > 0) result |= XLWriteNewSection(pdev, SheetTray(pdev), 1);
+        // The sheet in front of the copy: the interposer's end sheet leads a copy in reverse
+        // order, the separator sheet a copy in page order.
+        if (reverse && s.interposerEndSheet) {
+            result |= XLResetStateCache(pdev);
+            result |= XLEmitBlankSheet(pdev, s.interposerEndSheetTray);
+            result |= XLWriteNewSection(pdev, s.interposerEndSheetTray, 2);
+        } else if (!reverse && s.separatorMode == 2) {
+            result |= XLEmitBlankSheet(pdev, s.separatorTray);
+            result |= XLWriteNewSection(pdev, s.separatorTray, 2);
+        }
+        const int pages = s.booklet ? XLEmitBooklet(pdev) : XLReplayStoredPages(pdev);
+        if (pages != 0) {
+            pdev->graphicsState.pageTransform = transformCache;
+            return -1;
+        }
+        // The sheet behind it, the other way round.
+        if (reverse && s.separatorMode == 2) {
+            result |= XLEmitBlankSheet(pdev, s.separatorTray);
+        } else if (!reverse && s.interposerEndSheet) {
+            result |= XLResetStateCache(pdev);
+            if (s.interposerEndSheetTray == SheetTray(pdev))
+                result |= XLWriteNewSection(pdev, s.interposerEndSheetTray, 2);
+            result |= XLEmitBlankSheet(pdev, s.interposerEndSheetTray);
+        }
     }
+    pdev->graphicsState.pageTransform = transformCache;
     // The replayed pages set the printer's state as they were drawn: the cache no longer knows it.
     result |= XLResetGraphicsState(pdev);
     return result;

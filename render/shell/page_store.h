@@ -16,6 +16,7 @@
 #include "platform/types.h"
 
 struct XLPDEV;
+struct XLMatrix;
 
 // Record types of a stored page.
 inline constexpr WORD kXLRecordTypeHeader = 0;   // 52 bytes: the page header to write again
@@ -64,6 +65,16 @@ int XLStoreSheetEnd(XLPDEV* pdev);
 // that shares the sheet (kXLNoPage: none) and may not be `page`. 0 when the store is not active;
 // -1 without a session, for a record that does not hold together, or when a write fails.
 int XLReplayPage(XLPDEV* pdev, WORD page, DWORD mask, WORD otherPage, WORD mediaSource);
+// The same with the transforms that follow each stored page matrix (the page-state records):
+// the first, or for pages of several cells a booklet half the second or third as the record
+// asks. Without transforms a replay that writes the page matrices fails.
+int XLReplayPageWith(XLPDEV* pdev, WORD page, DWORD mask, const XLMatrix* transforms, WORD otherPage,
+                     WORD mediaSource);
+// True while the page being stored keeps its page matrices as records.
+bool XLPageStoreRecordsTransforms(const XLPDEV* pdev);
+// Appends a page-state record of `matrix` to the page being stored; the matrix is kept as the
+// one in force without being written.
+int XLPageStoreStateRecord(XLPDEV* pdev, const XLMatrix& matrix);
 // Every stored page in order (last first with reverse order); -1 at the first page that fails.
 int XLReplayStoredPages(XLPDEV* pdev);
 // The copies the renderer makes itself: every stored page once per copy (the copies count with

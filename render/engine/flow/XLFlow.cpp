@@ -16,6 +16,7 @@
 #include "render/shell/XLJobInfo.h"
 #include "render/shell/job_layer.h"
 #include "render/shell/page_store.h"
+#include "render/shell/sheets.h"
 #include "render/shell/temp_file_registry.h"
 
 #include "platform/errors.h"
@@ -270,14 +271,16 @@ int XLDrvEndDoc(XLPDEV* pdev)
             // The stored pages go out now, each copy of them whole, between the job's start
             // (unless it was written at the session's start) and its end.
             if (pdev->docSettings.deferJobStart && XLWriteJobStart(pdev, 0) != 0) result = -1;
-            if (!pdev->docSettings.replayAtJobEnd) {
+            // A booklet written at the job's end only, once.
+            const bool booklet = pdev->docSettings.booklet && !pdev->docSettings.replayAtJobEnd;
+            if (!pdev->docSettings.replayAtJobEnd && !booklet) {
                 (void)XLDiscardPageStore(pdev);
                 if (pdev->stream) (void)XLStreamClose(pdev->stream);
                 (void)XLReleaseJobResources(pdev);
                 pdev->jobFlags &= ~(kXLJobDocument | kXLJobSession);
                 return -1;
             }
-            if (XLEmitDriverCopies(pdev) != 0) {
+            if ((booklet ? XLEmitBooklet(pdev) : XLEmitDriverCopies(pdev)) != 0) {
                 // A stored page that did not come back whole (a write failed, or its records were
                 // damaged in the file) leaves a cut job: it is aborted, not ended as printed.
                 (void)XLDiscardPageStore(pdev);

@@ -1,0 +1,91 @@
+#pragma once
+// Sheets made from stored pages: booklets (four pages a sheet, two on each side, folded in the
+// middle), posters (one tile of an enlarged page a sheet) and blank sheets (separators, covers,
+// the end sheet of a copy).
+//
+// The pages of a booklet or a poster cannot be written as they are drawn: the physical-page
+// layer records each of them in the page store (page_store.h) with the recording mask of its
+// kind, and the functions here write them out again as sheets, each with the transform of its
+// place: a half of a booklet side, or a tile of a poster.
+//
+// Every function answers 0 on success and -1 on failure; steps are combined by OR, so a failed
+// step does not stop the ones after it and the job's end sees the failure.
+
+#include "render/shell/draw_layer.h"
+
+#include "platform/types.h"
+
+struct XLPDEV;
+
+// Recording masks of stored pages (bits of kXLRecordMask).
+inline constexpr DWORD kXLPosterRecording = 0x26;
+inline constexpr DWORD kXLBookletRecording = 0x3E;
+inline constexpr DWORD kXLAutoColorRecording = 0x06;      // the whole job replayed at its end
+inline constexpr DWORD kXLAutoColorPageRecording = 0x04;  // the page written at its own end
+// Replay masks.
+inline constexpr DWORD kXLReplayPosterTile = 0x09;
+inline constexpr DWORD kXLReplayBookletAlone = 0x1F;
+inline constexpr DWORD kXLReplayBookletFirst = 0x09;
+inline constexpr DWORD kXLReplayBookletSecond = 0x0E;
+
+// One side of a sheet with nothing on it from media source `source` (0xFFFF: the sheet's own):
+// the page header, the identity page transform, "ZQCC=00" and EndPage. -1 without a session.
+int XLEmitBlankSheet(XLPDEV* pdev, WORD source);
+// The device's media code of paper source `source` into *code (-1 when the device data do not
+// name it); -1 when the lookup fails.
+int XLGetTrayMediaCode(XLPDEV* pdev, WORD source, LONG* code);
+// The sheet's paper: its media size code (-1 for a custom size) and its size in millimetres.
+int XLGetPaperSizeMM(XLPDEV* pdev, LONG* mediaSize, float* width, float* height);
+
+// At the begin of a sheet side: stores the page as a poster page, a booklet page, an
+// automatic-colour page or a page replayed at the job's end (XLStoreReplayPage, page_store.h).
+int XLStorePosterPage(XLPDEV* pdev);
+int XLStoreBookletPage(XLPDEV* pdev);
+int XLStoreAutoColorPage(XLPDEV* pdev);
+// The physical-page begin's choice among the four; 0 when the page is not stored.
+int XLStoreSheetPage(XLPDEV* pdev);
+// At the end of a booklet page: ends the stored page; a signature of a booklet of subsets that is
+// full is written at once and the store is discarded.
+int XLStoreEndBookletPage(XLPDEV* pdev);
+// At the end of a poster page written as it comes: the page is ended, written tile by tile and
+// the store discarded.
+int XLEndPosterPage(XLPDEV* pdev);
+
+// The booklet of the stored pages: -1 without a session or outside a booklet; 0 with nothing
+// stored.
+int XLEmitBooklet(XLPDEV* pdev);
+// The stored pages imposed by the booklet's kind: 0 one booklet, 1 signatures of a number of
+// sheets, 2 subsets written as they fill.
+int XLImposeBooklet(XLPDEV* pdev);
+// The sheet sides of the booklet of pages `first` to `last` with `creepCount` creep steps.
+int XLWriteBookletRange(XLPDEV* pdev, WORD first, WORD last, WORD creepCount);
+// One page on half `half` (0 left, 1 right) of a booklet side: replayed with `mask`, `other` the
+// other page of the side (kXLNoPage when none), the media code of the sheet (-1: the stored one).
+int XLWriteBookletHalf(XLPDEV* pdev, int half, int binding2, WORD page, DWORD mask, WORD other, LONG colorMode,
+                       LONG mediaCode, WORD creepCount, WORD creepIndex);
+
+// The cell of a page on a booklet half: the half-sheet's place on the sheet and what turns and
+// aligns the page there.
+struct XLBookletCell
+{
+    int half;            // 0 left, 1 right
+    int binding2;        // bound on the right (the booklet's binding is 2)
+    WORD page;
+    WORD creepCount, creepIndex;
+    LONG faceCode;       // 0 to 4
+    WORD pagesPerSheet;
+    LONG resolutionX, resolutionY;
+    LONG creepSize, creepMargin; // tenths of a millimetre
+};
+// -1 for a missing record or settings.
+int XLComputeBookletCell(XLBookletCell* cell, const XLPDEV* pdev, int half, int binding2, WORD page,
+                         WORD creepCount, WORD creepIndex);
+// The page matrix of a booklet cell: the half of the sheet, the page turned a quarter into it and
+// scaled to fit.
+int XLComputeBookletCellMatrix(XLPDEV* pdev, XLMatrix* matrix, const XLBookletCell* cell);
+
+// A poster page: every tile of stored page `page`, last first with reverse order.
+int XLReplayPosterPage(XLPDEV* pdev, WORD page);
+// Tile `tile` of stored page `page`: the page enlarged by the tiles across and shifted so that
+// the tile fills the sheet. -1 for a tile outside the grid, not replayed.
+int XLReplayPosterTile(XLPDEV* pdev, WORD page, WORD tile);
