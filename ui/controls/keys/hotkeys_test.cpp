@@ -136,6 +136,19 @@ TEST_F(CHotKeyTest, OnlyTheDialogsKeysAreTakenFromTheField)
         CMsgInfo record(c.message, c.key, 0, dialog);
         EXPECT_EQ(CHotKeyEvent(record, &model.data, field, Item(105), dialog).OnKey() != 0, c.handled);
     }
+    // The delete action's variant also checks the field on Alt+D and keeps the focus after a
+    // refusal, without the Cancel press's flag.
+    SetDlgItemTextW(dialog, 105, u"\u00e9");
+    t.options["IsDefultCancelBtnDown"] = "False";
+    const size_t boxes = PlvMessageBoxRecords().size();
+    CMsgInfo altD(WM_SYSKEYDOWN, kKeyD, 0, dialog);
+    EXPECT_NE(CHotKeyEvent_DeleteAction(altD, &model.data, field, Item(105), dialog).OnKey(), 0);
+    EXPECT_EQ(Captions(boxes).size(), 1u);
+    EXPECT_EQ(GetFocus(), Item(105));
+    EXPECT_EQ(t.options["IsDefultCancelBtnDown"], "False");
+    SetDlgItemTextW(dialog, 105, u"abc");
+    EXPECT_NE(CHotKeyEvent_DeleteAction(altD, &model.data, field, Item(105), dialog).OnKey(), 0);
+    EXPECT_EQ(t.options["IsDefultCancelBtnDown"], "True") << "a valid field: the base's Alt+D";
     // Through the field, Alt+F4 still closes the dialog as the system does.
     PlvUserKey(VK_F4, kPlvAlt);
     EXPECT_EQ(closes, 1);

@@ -1,5 +1,7 @@
 #include "ui/controls/pictures/CBitmapCtrl.h"
 
+#include "ui/controls/display/CDspBase.h"
+#include "ui/controls/display/display_support.h"
 #include "ui/controls/info/CDspInfo.h"
 #include "ui/controls/testhelpers/names_dialog.h"
 
@@ -10,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,19 @@ namespace {
 
 using plvtest::kNamesLayout;
 using plvtest::RuleSet;
+
+// The dialogs the sheets' factory was asked for.
+std::vector<std::string>& AskedDialogs()
+{
+    static std::vector<std::string> asked;
+    return asked;
+}
+
+std::unique_ptr<CDspBase> RecordingMaker(CSystemUIInfo*, IDataMgr*, bool, const std::string& name)
+{
+    AskedDialogs().push_back(name);
+    return nullptr;
+}
 
 constexpr COLORREF kRed = RGB(200, 0, 0);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
@@ -196,6 +213,39 @@ TEST_F(CPictureTest, APictureWithOneSelectableOptionPostsNothing)
         EXPECT_EQ(notices, 0);
         EXPECT_EQ(t.options["Orientation"], "Portrait");
     }
+}
+
+TEST_F(CPictureTest, AnActionPictureOpensItsDialog)
+{
+    struct CCase
+    {
+        const char* name;
+        std::list<std::string> action; // empty: none
+        std::vector<std::string> asked;
+        int notices;
+    };
+    const std::vector<CCase> cases = {
+        {"a dialog to open", {"OpenDialog", "DLG_Covers"}, {"DLG_Covers"}, 1},
+        {"another action only announces", {"Frobnicate", "x"}, {}, 1},
+        {"no action", {}, {}, 0},
+    };
+    SetDisplayMaker(&RecordingMaker);
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.action.empty())
+            t.featureAttributes.erase({"Orientation", "*Action:"});
+        else
+            t.featureAttributes[{"Orientation", "*Action:"}] = c.action;
+        model.Rules(kNamesLayout);
+        CloseControls();
+        OpenName<CActionBitmap>("BMP_Orientation");
+        AskedDialogs().clear();
+        notices = 0;
+        PlvUserClick(NameItem(160), POINT{5, 5});
+        EXPECT_EQ(AskedDialogs(), c.asked);
+        EXPECT_EQ(notices, c.notices);
+    }
+    SetDisplayMaker(nullptr);
 }
 
 } // namespace
