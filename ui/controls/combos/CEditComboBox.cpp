@@ -42,6 +42,11 @@ CEditComboBox::~CEditComboBox()
     }
 }
 
+bool CEditComboBox::IsControlWindow(HWND window)
+{
+    return (window && window == m_editWindow) || CComboBox::IsControlWindow(window);
+}
+
 LRESULT CEditComboBox::OnLeave()
 {
     m_editFlags |= kEditLeft;

@@ -35,6 +35,8 @@ public:
     CEditComboBox(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name);
     ~CEditComboBox() override;
 
+    // The box, its list or its edit (a help request of the edit is the box's).
+    bool IsControlWindow(HWND window) override;
     LRESULT OnLeave() override;
     // Clears the edit flags, then the combo box's own step.
     LRESULT RefreshBeforeFocus(CMsgInfo& message) override;

@@ -87,6 +87,7 @@ TEST_F(CEditComboTest, TypedTextIsWrittenWhenTheFocusLeaves)
     EXPECT_EQ(Shown(), u"10");
     ASSERT_NE(combo->EditWindow(), nullptr);
     EXPECT_TRUE(IsChild(Box(), combo->EditWindow()));
+    EXPECT_TRUE(combo->IsControlWindow(combo->EditWindow())) << "the edit's help request is the box's";
 
     notices = 0;
     TypeAndLeave(u"14", NameItem(132));
