@@ -37,6 +37,10 @@ LRESULT HitTest(HWND window, LPARAM lParam)
     return HTBORDER;
 }
 
+// Posted by TranslateMessage after F1 is pressed (the system's WM_KEYF1): the help request comes
+// after the key itself, so a window that answers F1 on its own still gets asked for help.
+constexpr UINT WM_KEYF1 = 0x004D;
+
 HELPINFO HelpFor(HWND window)
 {
     HELPINFO info{};
@@ -122,12 +126,11 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return FALSE;
     case WM_NCACTIVATE:
         return TRUE;
-    case WM_KEYDOWN:
-        if (wParam == VK_F1) {
-            HELPINFO info = HelpFor(window);
-            SendMessageW(window, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
-        }
+    case WM_KEYF1: {
+        HELPINFO info = HelpFor(window);
+        SendMessageW(window, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
         return 0;
+    }
     case WM_SYSKEYDOWN:
         if (wParam == VK_F4 && (lParam & (1 << 29))) {
             const HWND top = GetAncestor(window, GA_ROOT);

@@ -220,4 +220,51 @@ TEST(PlvMouseTest, APressArrivesInTheSystemsOrder)
     DestroyWindow(other);
 }
 
+// A window that keeps its key presses to itself, and its parent, logging what reaches them.
+struct CKeyTaker
+{
+    static std::vector<std::string>& Log()
+    {
+        static std::vector<std::string> log;
+        return log;
+    }
+    static LRESULT Child(HWND w, UINT m, WPARAM wp, LPARAM lp)
+    {
+        if (m == WM_KEYDOWN) {
+            Log().push_back("child:keydown");
+            return 0;
+        }
+        if (m == WM_HELP) Log().push_back("child:help");
+        return DefWindowProcW(w, m, wp, lp);
+    }
+    static LRESULT Parent(HWND w, UINT m, WPARAM wp, LPARAM lp)
+    {
+        if (m == WM_HELP) {
+            Log().push_back("parent:help of " + std::to_string(reinterpret_cast<const HELPINFO*>(lp)->iCtrlId));
+            return TRUE;
+        }
+        return DefWindowProcW(w, m, wp, lp);
+    }
+};
+
+TEST(PlvKeyTest, F1AsksForHelpAfterTheKeyEvenOfAWindowThatTakesTheKey)
+{
+    WNDCLASSEXW child{sizeof(child), 0, &CKeyTaker::Child, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, u"KeyTaker", nullptr};
+    WNDCLASSEXW parent{sizeof(parent), 0, &CKeyTaker::Parent, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, u"HelpParent", nullptr};
+    RegisterClassExW(&child);
+    RegisterClassExW(&parent);
+    HWND top = CreateWindowExW(0, u"HelpParent", u"T", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
+    HWND field = CreateWindowExW(0, u"KeyTaker", u"F", WS_CHILD | WS_VISIBLE, 10, 10, 50, 20, top,
+                                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(42)), nullptr, nullptr);
+    SetFocus(field);
+    CKeyTaker::Log().clear();
+    PlvUserKey(VK_F1);
+    EXPECT_EQ(CKeyTaker::Log(), (std::vector<std::string>{"child:keydown", "child:help", "parent:help of 42"}));
+    // A key press sent rather than typed is no help request.
+    CKeyTaker::Log().clear();
+    SendMessageW(field, WM_KEYDOWN, VK_F1, 0);
+    EXPECT_EQ(CKeyTaker::Log(), std::vector<std::string>{"child:keydown"});
+    DestroyWindow(top);
+}
+
 } // namespace

@@ -711,11 +711,16 @@ WCHAR KeyCharacter(UINT vk, bool shift, bool control, bool caps)
 
 } // namespace
 
+// F1 pressed makes no character but a help request (the system's WM_KEYF1, answered by
+// DefWindowProcW with WM_HELP), which comes after the key itself.
+constexpr UINT WM_KEYF1 = 0x004D;
+
 BOOL TranslateMessage(const MSG* message)
 {
     if (!message || (message->message != WM_KEYDOWN && message->message != WM_SYSKEYDOWN)) return FALSE;
     const std::shared_ptr<CThreadQueue> q = PlvCurrentQueue();
     const UINT vk = static_cast<UINT>(message->wParam);
+    if (vk == VK_F1 && message->message == WM_KEYDOWN) return PostTo(q, message->hwnd, WM_KEYF1, 0, message->lParam);
     WCHAR c = 0;
     if (vk == VK_PACKET) {
         c = static_cast<WCHAR>(message->lPrivate);

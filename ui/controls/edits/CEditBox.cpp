@@ -2,6 +2,7 @@
 
 #include "ui/controls/edits/decimal_text.h"
 #include "ui/controls/info/CDspInfo.h"
+#include "ui/controls/keys/CHotKeyEvent.h"
 
 #include "framework/constraints/CCstMessage_Limits.h"
 #include "framework/foundation/strings.h"
@@ -179,9 +180,9 @@ bool CEditBox::ShouldReportError(CMsgInfo* message)
     return true;
 }
 
-bool CEditBox::HandleKeyMessage(CMsgInfo&)
+bool CEditBox::HandleKeyMessage(CMsgInfo& message)
 {
-    return false;
+    return CHotKeyEvent(message, m_data, this, GetControlWindow(), GetDialogWindow()).OnKey() != 0;
 }
 
 void CEditBox::SubclassWindow()

@@ -61,8 +61,8 @@ public:
     virtual void ShowInputError();
     // Whether the focus loss or other message `message` should report a refused text (above).
     virtual bool ShouldReportError(CMsgInfo* message);
-    // A key message of the edit window; false passes it to the window's own procedure. The hot
-    // keys of the dialogs come with the dialogs' key handling; until then every key passes.
+    // A key message of the edit window: the dialog's hot keys (CHotKeyEvent); false passes it to
+    // the window's own procedure.
     virtual bool HandleKeyMessage(CMsgInfo& message);
     virtual void SubclassWindow();
     // True when the focus went to a held Cancel, Defaults or DefaultAll (which is then asked to
