@@ -284,9 +284,23 @@ bool CVZJPaperUtility::GetDefaultPaperSize(WORD* code, std::string* keyword) con
 
 std::u16string CVZJPaperUtility::GetFormName(const char* option) const
 {
-    std::vector<LONG> type;
+    if (!option || !m_model) return {};
+    // The form type is a number the paper feature answers in binary; a model of texts gives it
+    // as a decimal.
+    LONG type = -1;
+    std::vector<LONG> numbers;
+    DWORD kind = 0, size = 0;
+    PBYTE data = nullptr;
+    if (Numbers("PaperSize", option, "FormType", numbers) && !numbers.empty())
+        type = numbers.front();
+    else if (m_model->GetOptionAttribute("PaperSize", option, "FormType", &kind, &data, &size) == S_OK && data &&
+             size >= sizeof(INT32)) {
+        INT32 value = 0;
+        std::memcpy(&value, data, sizeof value);
+        type = value;
+    }
     std::list<std::string> names;
-    if (!option || !Numbers("PaperSize", option, "FormType", type) || type.empty() || (type[0] != 0 && type[0] != 1) ||
+    if ((type != 0 && type != 1) ||
         m_model->GetOptionAttributeString("PaperSize", option, "FormName", names) != S_OK || names.empty())
         return {};
     return Zqpf::Utf8ToWString(names.front());

@@ -88,6 +88,8 @@ TEST(PaperUtility, SampleModelPapers)
         EXPECT_NEAR(bottom, 5080, 30);
         EXPECT_NEAR(right, width - 5080, 30);
         EXPECT_NEAR(top, height - 5080, 30);
+        // A paper of the printer is printed on its spooler form.
+        EXPECT_FALSE(paper.GetFormName(row.option).empty());
         // The output paper follows the paper.
         EXPECT_EQ(paper.GetOutputPaperSizeCode(), kOemPaperNoOutputSize);
     }
