@@ -15,7 +15,8 @@
 # 4. Two copies that the printer does not collate itself: the driver writes the two pages twice,
 #    in page order, and the interpreter renders four pages.
 #    With --set for that job only, the stored settings are unchanged afterwards; features, values
-#    and values kept outside the DEVMODE that the job cannot take are refused.
+#    and values kept outside the DEVMODE that the job cannot take are refused. The paper of one job
+#    (A3) reaches the page header and the interpreter renders an A3 page.
 # 6. Escapes sent around the document (--escape): each answer is printed, the overrides show in
 #    the parameters after the job, the paper offset moves the page's drawing by its pixels, and a
 #    name the option does not know is refused (status 2) without a job.
