@@ -3,7 +3,6 @@
 #include "render/engine/XLPDEV.h"
 #include "render/engine/devdata/XLDddNodes.h"
 #include "render/shell/oem_bridges.h"
-#include "render/shell/oem_hooks.h"
 #include "render/engine/flow/XLFlow.h"
 
 #include "render/testhelpers/interpreter.h"
@@ -279,19 +278,13 @@ protected:
     {
         for (const auto& [feature, option] : options)
             EXPECT_EQ(m_sample.Manager().SetOptionString(feature, option), S_OK) << feature << " " << option;
-        plvrendertest::CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
-        EXPECT_NE(dc.Context(), nullptr);
-        if (!dc.Context()) return {};
-        plvrendertest::CSpoolJob job(m_sample.Printer(), name);
-        EXPECT_TRUE(OEMStartDoc(dc.Surface(), u"Paper", job.Id()));
-        EXPECT_TRUE(OEMStartPage(dc.Surface()));
-        EXPECT_EQ(XLEnsurePageStarted(dc.Context()), 0);
-        if (inspect) inspect(dc.Context());
-        EXPECT_TRUE(OEMSendPage(dc.Surface()));
-        EXPECT_TRUE(OEMEndDoc(dc.Surface(), 0));
-        dc.Disable();
-        m_path = job.Path();
-        return job.Finish();
+        plvrendertest::CPrintedJob job = plvrendertest::PrintPages(
+            &m_sample.Manager(), m_sample.Printer(), name, {[&](SURFOBJ*, XLPDEV* pdev) {
+                EXPECT_EQ(XLEnsurePageStarted(pdev), 0);
+                if (inspect) inspect(pdev);
+            }});
+        m_path = job.path;
+        return job.bytes;
     }
 
     plvtest::CSampleDdm m_sample;
