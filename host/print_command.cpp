@@ -38,6 +38,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <list>
 #include <memory>
 #include <random>
 #include <set>
@@ -379,6 +380,17 @@ std::filesystem::path PartialPath(const std::filesystem::path& target)
     return target.string() + tail;
 }
 
+// True when `feature` is the paper, whose setting is the public DEVMODE's paper size ("*DdmMap:"
+// 8): the job's DEVMODE carries it to the renderer. (The tray and the orientation are kept by the
+// core's own settings, which the job's DEVMODE does not carry here.)
+bool IsDevmodePaper(CSampleSettings& sample, const std::string& feature)
+{
+    std::list<std::string> values;
+    if (sample.Manager().GetFeatureAttributeString(feature, "*DdmMap:", values) != S_OK || values.empty()) return false;
+    UINT32 id = 0;
+    return Zqpf::ParseUInt(values.front().c_str(), &id) && id == 8;
+}
+
 // The values of --set for this job only: each set through the settings model on the job's
 // DEVMODE, as an application's printing preferences set them for one document; nothing is
 // saved. A feature that is not the model's, a value it does not take, or a value that lives
@@ -405,6 +417,8 @@ bool SetForTheJob(CSampleSettings& sample, const std::vector<CAssignment>& sets)
                          set.feature.c_str(), names.c_str());
             return false;
         }
+        // The paper lives in the public part of the DEVMODE, which the job's DEVMODE carries too.
+        if (store == Zqpf::CPrinterDriverSettings::kTempStore && IsDevmodePaper(sample, set.feature)) continue;
         if (store != 0) {
             std::fprintf(stderr,
                          "plvhost: %s is not in the DEVMODE: it lives in %s (--set without --print keeps it "

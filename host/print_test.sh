@@ -15,7 +15,8 @@
 # 4. Two copies that the printer does not collate itself: the driver writes the two pages twice,
 #    in page order, and the interpreter renders four pages.
 #    With --set for that job only, the stored settings are unchanged afterwards; features, values
-#    and values kept outside the DEVMODE that the job cannot take are refused.
+#    and values kept outside the DEVMODE that the job cannot take are refused. The paper of one job
+#    (A3) reaches the page header and the interpreter renders an A3 page.
 # 6. Escapes sent around the document (--escape): each answer is printed, the overrides show in
 #    the parameters after the job, the paper offset moves the page's drawing by its pixels, and a
 #    name the option does not know is refused (status 2) without a job.
@@ -177,6 +178,20 @@ grep -aq '@PJL COMMENT ZQJOBINFO NUP=2' job.prn || fail "the job's pages a sheet
 "$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r20 -o page%d.png job.prn >/dev/null 2>&1
 [ -f page1.png ] && [ ! -f page2.png ] || fail "not one sheet for two pages at 2-up on a new root: $(ls page*.png)"
 rm -rf "$root/unset"
+# The paper of one job reaches the page header (MediaSize A3: ubyte 5, attribute 0x25) and the
+# interpreter renders an A3 page; a tray is refused, as the job's DEVMODE does not carry it here.
+rm -f job.prn page*.png
+"$host" --print first.emf --set PaperSize=A3 -o job.prn >out.txt 2>err.txt || { cat out.txt err.txt; fail "no A3 job"; }
+python3 - <<'PY' || fail "no MediaSize A3 before BeginPage"
+d = open('job.prn', 'rb').read()
+assert bytes([0xC0, 0x05, 0xF8, 0x25, 0x43]) in d
+PY
+"$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r150 -o page%d.png job.prn >/dev/null 2>&1
+python3 - <<'PY' || fail "not an A3 page"
+import struct
+assert struct.unpack('>II', open('page1.png', 'rb').read()[16:24]) == (1753, 2480)
+PY
+if "$host" --print first.emf --set InputBin=Tray2 -o job2.prn >out.txt 2>err.txt; then fail "a tray was taken"; fi
 echo "job settings: three copies for one job, the stored settings kept, wrong settings refused, a new root's job set"
 
 # 5. Pictures: the photo page (its picture a device-independent bitmap of the metafile), then a

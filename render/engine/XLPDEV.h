@@ -179,6 +179,35 @@ struct XLLayoutSettings
     WORD value460, value461;
 };
 
+// The paper of a layout: its code, size and printable size, the printable area's offset (centred),
+// the margins and a flag (the logical paper's is always 1; the sheet paper's says that the device
+// takes its size). Tenths of a millimetre; 32 bytes.
+struct XLPaperRecord
+{
+    WORD code;
+    WORD width, height;
+    WORD printableWidth, printableHeight;
+    WORD offsetLeft, offsetTop;
+    WORD reserved[2];
+    WORD marginLeft, marginRight, marginTop, marginBottom;
+    LONG flag;
+};
+static_assert(sizeof(XLPaperRecord) == 32);
+
+// The papers of the session's layout, set at session start: the logical paper the document is
+// laid out on, whether the sheet is landscape, the sheet paper it is printed on and the media
+// source chosen for it, with the job's first source and the sheet sides chosen for so far.
+struct XLSessionPaper
+{
+    XLPaperRecord logical;
+    LONG sheetLandscape;
+    LONG logicalCustom;      // the logical paper is a size the user gives
+    XLPaperRecord sheet;
+    WORD mediaSource;
+    WORD firstMediaSource;
+    DWORD sidesChosen;
+};
+
 // State the session set-up builds (the protocol version and what the overrides decide).
 struct XLSessionState
 {
@@ -299,10 +328,13 @@ struct XLPrivateEscapeState
     DWORD applied;
 };
 
-// The user's margins when the document asks for them (tenths of a millimetre at bytes 4 to 10).
+// The user's margins when the document asks for them: the public DEVMODE's paper code (0 when it
+// cannot be read), the paper code the margins were chosen for (256 for the general margins), and
+// the margins in tenths of a millimetre.
 struct XLMarginsRecord
 {
-    DWORD reserved;
+    WORD devmodePaper;
+    WORD paperCode;
     WORD left, right, top, bottom;
 };
 static_assert(sizeof(XLMarginsRecord) == 12 && offsetof(XLMarginsRecord, left) == 4 &&
@@ -441,6 +473,8 @@ struct XLPDEV
     // The pending session data block's length, beside its pointer, and its paper code.
     DWORD pendingSessionLength;
     LONG pendingSessionPaper;
+    // The papers and the media source of the session (XLPrepareSession).
+    XLSessionPaper sessionPaper;
     DWORD trailingMagic;
 };
 

@@ -30,6 +30,7 @@
 #include "render/shell/draw_layer.h"
 #include "render/shell/page_layout.h"
 #include "render/shell/page_store.h"
+#include "render/shell/session_paper.h"
 #include "render/shell/sheets.h"
 #include "render/shell/image_blit.h"
 #include "render/shell/transparent_blit.h"
@@ -341,23 +342,19 @@ int XLBeginPhysicalPage(XLPDEV* pdev)
         census->count = 0;
         census->active = 1;
     }
-    const XLPaperGeometry& out = pdev->outputPaper;
+    // The sheet paper and the media source the session chose: a standard paper by its media
+    // size code, another by its size in millimetres.
     LONG mediaSize = -1;
     LONG mediaSource = -1;
     float width = 0, height = 0;
-    if (out.devicePaper && out.devicePaper->paperClass != 1) mediaSize = out.devicePaper->firstAttribute;
-    if (mediaSize < 0) {
-        width = static_cast<float>(out.width * 25.4 / 18432.0);
-        height = static_cast<float>(out.height * 25.4 / 18432.0);
+    BYTE sizeCode = 0;
+    if (XLGetPaperSizeMM(pdev, &sizeCode, &width, &height) == 0 && sizeCode != kXLCustomMediaSize)
+        mediaSize = sizeCode;
+    if (mediaSize < 0 && (width <= 0 || height <= 0)) {
+        width = static_cast<float>(pdev->outputPaper.width * 25.4 / 18432.0);
+        height = static_cast<float>(pdev->outputPaper.height * 25.4 / 18432.0);
     }
-    if (out.devicePaper && pdev->deviceData) {
-        XLDddNode* node = nullptr;
-        if (XLDddLookup(false, &pdev->deviceData->keys, &pdev->deviceData->values, kXLDddNodeValueA,
-                        out.devicePaper->thirdAttribute, &node) == kXLDddOk) {
-            mediaSource = static_cast<const XLDddValueNode*>(node)->attribute;
-        }
-        XLDddFreeNode(&node, -1);
-    }
+    if (BYTE code = 0; XLGetTrayMediaCode(pdev, pdev->sessionPaper.mediaSource, &code) == 0) mediaSource = code;
     // Booklets, posters and pages replayed at the job's end are recorded, not written.
     if (XLStoreSheetPage(pdev) != 0) return -1;
     // The sheet holds as many logical pages as its layout has cells.

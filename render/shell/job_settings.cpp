@@ -16,6 +16,7 @@
 #include "render/shell/COemPDEVUni.h"
 #include "render/shell/oem_bridges.h"
 #include "render/shell/plugin/DocumentInfo.h"
+#include "render/shell/session_paper.h"
 
 #include "framework/model/devcaps/device_caps.h"
 #include "framework/model/manager/CDeviceModelMgr.h"
@@ -526,11 +527,21 @@ int XLPrepareSession(XLPDEV* pdev, XLSessionState* session, BYTE* workBuffer)
     session->prepared = 1;
     if (XLReadJobSettings(&pdev->docSettings, pdev, session->protocolVersion, pdev->pluginPdev, nullptr) != 0)
         result = -1;
-    // 7. The resolution; 8. the layout settings.
+    // 7. The resolution; 8. the logical paper and the sheet's orientation, the sheet paper and
+    // the media source of the first side, then the layout settings.
     const LONG resolution = static_cast<LONG>(static_cast<SHORT>(Param(pdev, 20, kXLTypeShort)));
     XLLayoutSettings& l = pdev->layoutSettings;
+    XLSessionPaper& paper = pdev->sessionPaper;
+    paper.sidesChosen = 0;
+    if (XLComputeLogicalPaper(pdev, &pdev->docSettings, &paper.logical, &paper.sheetLandscape,
+                              &paper.logicalCustom) != 0)
+        result = -1;
+    if (XLGetPaperGeometry(pdev, &pdev->docSettings, &paper.sheet) != 0) result = -1;
+    if (XLChooseMediaSource(pdev, &pdev->docSettings, &paper.mediaSource) != 0) result = -1;
     if (XLReadLayoutSettings(&l, pdev, &pdev->docSettings, pdev->pluginPdev, nullptr) != 0) result = -1;
     l.resolutionX = l.resolutionY = static_cast<WORD>(resolution > 0 ? resolution : 600);
+    // 9. The page counters start again with the session.
+    pdev->pagesWritten = pdev->sheetsWritten = 0;
     // 10. The session's face code, turned over for a flipped sheet.
     (void)XLComputeFaceCode(&pdev->docSettings, &l, &pdev->faceCode, 1);
     LONG face = pdev->faceCode;

@@ -179,50 +179,202 @@ bool CurrentOption(COemPDEVUni* pdev, const char* feature, std::string& option)
     return model && model->GetOptionString(feature, option) == S_OK && !option.empty();
 }
 
-// The option attribute's values as numbers; false when one is not a whole number.
-bool OptionNumbers(COemPDEVUni* pdev, const char* feature, const std::string& option, const char* attribute,
-                   std::vector<LONG>& numbers)
-{
-    Zqpf::CDeviceModelMgr* model = Model(pdev);
-    std::list<std::string> values;
-    if (!model || model->GetOptionAttributeString(feature, option, attribute, values) != S_OK) return false;
-    numbers.clear();
-    for (const std::string& value : values) {
-        LONG number = 0;
-        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-        if (error != std::errc() || end != value.data() + value.size()) return false;
-        numbers.push_back(number);
-    }
-    return true;
-}
-
-bool OptionCode(COemPDEVUni* pdev, const char* feature, const std::string& option, WORD* code)
-{
-    std::vector<LONG> numbers;
-    if (!OptionNumbers(pdev, feature, option, "FormID", numbers) || numbers.size() != 1 || numbers[0] <= 0 ||
-        numbers[0] > 0xFFFF)
-        return false;
-    *code = static_cast<WORD>(numbers[0]);
-    return true;
-}
-
-int Dimension(COemPDEVUni* pdev, const char* feature, const char* keyword, LONG* width, LONG* height)
-{
-    std::vector<LONG> numbers;
-    if (!keyword || !width || !height || !OptionNumbers(pdev, feature, keyword, "PaperDimension", numbers) ||
-        numbers.size() != 2 || numbers[0] <= 0 || numbers[1] <= 0)
-        return 0;
-    *width = numbers[0];
-    *height = numbers[1];
-    return 1;
-}
-
 bool IsSameAsPaper(const std::string& option)
 {
     return option == "INITIAL" || option == "SameAsPaperSize";
 }
 
+bool Decimal(const std::string& text, LONG* value)
+{
+    LONG number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end != text.data() + text.size()) return false;
+    *value = number;
+    return true;
+}
+
+constexpr const char* kCustomSize = "SpecifySize";
+constexpr const char* kFallbackPaper = "A4";
+
 } // namespace
+
+CVZJPaperUtility::~CVZJPaperUtility() = default;
+
+bool CVZJPaperUtility::Option(const char* feature, std::string& option) const
+{
+    return m_model && m_model->GetOptionString(feature, option) == S_OK && !option.empty();
+}
+
+bool CVZJPaperUtility::Numbers(const char* feature, const std::string& option, const char* attribute,
+                               std::vector<LONG>& numbers) const
+{
+    std::list<std::string> values;
+    if (!m_model || m_model->GetOptionAttributeString(feature, option, attribute, values) != S_OK) return false;
+    numbers.clear();
+    for (const std::string& value : values) {
+        LONG number = 0;
+        if (!Decimal(value, &number)) return false;
+        numbers.push_back(number);
+    }
+    return true;
+}
+
+WORD CVZJPaperUtility::PaperCode(const std::string& option) const
+{
+    if (option == kCustomSize) return kOemPaperUserSize;
+    std::list<std::string> values;
+    UINT32 code = 0;
+    if (!m_model || m_model->GetOptionAttributeString("PaperSize", option, "*DdmMap:", values) != S_OK ||
+        values.empty() || !Zqpf::ParseUInt(values.front().c_str(), &code))
+        return 0;
+    return static_cast<WORD>(code);
+}
+
+bool CVZJPaperUtility::IsSpecifyMarginsOn() const
+{
+    std::string on;
+    return Option("SpecifyMargins", on) && on == "On";
+}
+
+WORD CVZJPaperUtility::GetPaperSizeCode() const
+{
+    std::string option;
+    return Option("PaperSize", option) ? PaperCode(option) : 0;
+}
+
+WORD CVZJPaperUtility::GetOutputPaperSizeCode() const
+{
+    std::string option;
+    if (!Option("OutputPaperSize", option)) return 0;
+    if (IsSameAsPaper(option)) return kOemPaperNoOutputSize;
+    return PaperCode(option);
+}
+
+WORD CVZJPaperUtility::FindPaperSizeByDimension(LONG width, LONG height) const
+{
+    std::vector<std::string> options;
+    if (!m_model || m_model->GetOptionNames("PaperSize", options, 0) != S_OK) return 0;
+    for (const std::string& option : options) {
+        std::vector<LONG> size;
+        if (!Numbers("PaperSize", option, "PaperDimension", size) || size.size() < 2) continue;
+        if (width <= size[0] - 1000 || width >= size[0] + 1000 || height <= size[1] - 1000 ||
+            height >= size[1] + 1000)
+            continue;
+        const WORD code = PaperCode(option);
+        if (code != 0 && code != kOemPaperUserSize) return code;
+    }
+    return 0;
+}
+
+bool CVZJPaperUtility::GetDefaultPaperSize(WORD* code, std::string* keyword) const
+{
+    std::list<std::string> defaults;
+    if (!m_model || m_model->GetFeatureAttributeString("PaperSize", "*DefaultOption:", defaults) != S_OK ||
+        defaults.empty())
+        return false;
+    std::list<std::string> numbers;
+    LONG number = 0;
+    if (m_model->GetOptionAttributeString("PaperSize", defaults.front(), "*DdmMap:", numbers) != S_OK ||
+        numbers.empty() || !Decimal(numbers.front(), &number))
+        return false;
+    if (code) *code = static_cast<WORD>(number);
+    if (keyword) *keyword = defaults.front();
+    return true;
+}
+
+std::u16string CVZJPaperUtility::GetFormName(const char* option) const
+{
+    if (!option || !m_model) return {};
+    // The form type is a number the paper feature answers in binary; a model of texts gives it
+    // as a decimal.
+    LONG type = -1;
+    std::vector<LONG> numbers;
+    DWORD kind = 0, size = 0;
+    PBYTE data = nullptr;
+    if (Numbers("PaperSize", option, "FormType", numbers) && !numbers.empty())
+        type = numbers.front();
+    else if (m_model->GetOptionAttribute("PaperSize", option, "FormType", &kind, &data, &size) == S_OK && data &&
+             size >= sizeof(INT32)) {
+        INT32 value = 0;
+        std::memcpy(&value, data, sizeof value);
+        type = value;
+    }
+    std::list<std::string> names;
+    if ((type != 0 && type != 1) ||
+        m_model->GetOptionAttributeString("PaperSize", option, "FormName", names) != S_OK || names.empty())
+        return {};
+    return Zqpf::Utf8ToWString(names.front());
+}
+
+bool CVZJPaperUtility::GetPaperSelection(XLMarginsRecord* record) const
+{
+    if (!record || !m_model) return false;
+    INT devmodePaper = 0;
+    if (m_model->GetOptionInt("dmPaperSize", devmodePaper) != S_OK) devmodePaper = 0;
+    const WORD code = GetPaperSizeCode();
+    std::string paper;
+    if (!Option("PaperSize", paper)) return false;
+    std::string prefix = "Margins_";
+    WORD recordCode = kOemPaperUserSize;
+    std::string perPaper;
+    if (Option("SpecifyMarginsPaperSize", perPaper) && perPaper == "On") {
+        for (int entry = 1; entry <= 6; ++entry) {
+            const std::string name = "MarginsEntry" + std::to_string(entry) + "_";
+            std::string named;
+            if (!Option((name + "PaperSize").c_str(), named) || named == "NotDefined" || named != paper) continue;
+            prefix = name;
+            recordCode = code;
+            break;
+        }
+    }
+    WORD margins[4] = {};
+    const char* sides[] = {"Left", "Right", "Top", "Bottom"};
+    for (int i = 0; i < 4; ++i) {
+        INT value = 0;
+        if (m_model->GetOptionInt(prefix + sides[i], value) != S_OK) {
+            *record = XLMarginsRecord{};
+            return false;
+        }
+        margins[i] = static_cast<WORD>(value);
+    }
+    *record = XLMarginsRecord{static_cast<WORD>(devmodePaper), recordCode, margins[0], margins[1], margins[2],
+                              margins[3]};
+    return true;
+}
+
+bool CVZJPaperUtility::GetPaperDimension(const char* option, LONG* width, LONG* height) const
+{
+    std::vector<LONG> size;
+    if (!option || !width || !height || !Numbers("PaperSize", option, "PaperDimension", size) || size.size() < 2)
+        return false;
+    *width = size[0];
+    *height = size[1];
+    return true;
+}
+
+bool CVZJPaperUtility::GetOutputPaperDimension(const char* option, LONG* width, LONG* height) const
+{
+    std::vector<LONG> size;
+    if (!option || !width || !height) return false;
+    if (Numbers("OutputPaperSize", option, "PaperDimension", size) && size.size() >= 2) {
+        *width = size[0];
+        *height = size[1];
+        return true;
+    }
+    return GetPaperDimension(option, width, height);
+}
+
+bool CVZJPaperUtility::GetImageableArea(const char* option, LONG* a, LONG* b, LONG* c, LONG* d) const
+{
+    std::vector<LONG> area;
+    if (!option || !a || !b || !c || !d || !Numbers("PaperSize", option, "ImageableArea", area) || area.size() < 4)
+        return false;
+    *b = area[0];
+    *d = area[1];
+    *c = area[2];
+    *a = area[3];
+    return true;
+}
 
 int OemGetPaperSizeOption(COemPDEVUni* pdev, char* buffer)
 {
@@ -241,73 +393,52 @@ int OemGetOutputPaperSizeOption(COemPDEVUni* pdev, char* buffer)
 
 int OemGetPaperFormName(COemPDEVUni* pdev, const char* keyword, WCHAR* buffer)
 {
-    Zqpf::CDeviceModelMgr* model = Model(pdev);
-    std::list<std::string> values;
-    if (!model || !keyword || !buffer ||
-        model->GetOptionAttributeString("PaperSize", keyword, "FormName", values) != S_OK || values.empty() ||
-        values.front().empty())
-        return 0;
-    return CopyOut(Zqpf::Utf8ToWString(values.front()), 32, buffer);
+    if (!Model(pdev) || !keyword || !buffer) return 0;
+    return CopyOut(CVZJPaperUtility(Model(pdev)).GetFormName(keyword), kOemFormNameChars, buffer);
 }
 
 int OemGetPaperDimension(COemPDEVUni* pdev, const char* keyword, LONG* width, LONG* height)
 {
-    return Dimension(pdev, "PaperSize", keyword, width, height);
+    if (!Model(pdev)) return 0;
+    return CVZJPaperUtility(Model(pdev)).GetPaperDimension(keyword, width, height) ? 1 : 0;
 }
 
 int OemGetOutputPaperDimension(COemPDEVUni* pdev, const char* keyword, LONG* width, LONG* height)
 {
-    if (Dimension(pdev, "OutputPaperSize", keyword, width, height)) return 1;
-    return Dimension(pdev, "PaperSize", keyword, width, height);
+    if (!Model(pdev)) return 0;
+    return CVZJPaperUtility(Model(pdev)).GetOutputPaperDimension(keyword, width, height) ? 1 : 0;
 }
 
 int OemGetImageableArea(COemPDEVUni* pdev, const char* keyword, LONG* left, LONG* top, LONG* right, LONG* bottom)
 {
-    LONG width = 0, height = 0;
-    std::vector<LONG> area;
-    if (!left || !top || !right || !bottom || !OemGetPaperDimension(pdev, keyword, &width, &height) ||
-        !OptionNumbers(pdev, "PaperSize", keyword, "ImageableArea", area) || area.size() != 4)
+    LONG width = 0, height = 0, a = 0, b = 0, c = 0, d = 0;
+    const CVZJPaperUtility paper(Model(pdev));
+    if (!Model(pdev) || !left || !top || !right || !bottom || !paper.GetPaperDimension(keyword, &width, &height) ||
+        !paper.GetImageableArea(keyword, &a, &b, &c, &d))
         return 0;
-    // The model gives top, bottom, right, left, with top and bottom measured upward from the
-    // bottom edge.
-    *left = area[3];
-    *right = area[2];
-    *top = height - area[0];
-    *bottom = height - area[1];
+    // The model measures top and bottom upward from the bottom edge; the renderer's paper
+    // records measure down from the top edge.
+    *left = a;
+    *right = c;
+    *top = height - b;
+    *bottom = height - d;
     return 1;
 }
 
 WORD OemGetDefaultPaperSize(COemPDEVUni* pdev, char* keyword, DWORD size)
 {
-    Zqpf::CDeviceModelMgr* model = Model(pdev);
-    std::list<std::string> values;
-    WORD code = 0;
-    if (!model || model->GetFeatureAttributeString("PaperSize", "*DefaultOption:", values) != S_OK ||
-        values.empty() || !OptionCode(pdev, "PaperSize", values.front(), &code))
-        return kOemPaperDefaultCode;
-    if (keyword) (void)CopyOut(values.front(), size, keyword);
+    WORD code = kOemPaperDefaultCode;
+    std::string name = kFallbackPaper;
+    if (Model(pdev)) (void)CVZJPaperUtility(Model(pdev)).GetDefaultPaperSize(&code, &name);
+    if (keyword && name.size() < size) std::memcpy(keyword, name.c_str(), name.size() + 1);
     return code;
 }
 
 int OemGetMarginsPaperInfo(COemPDEVUni* pdev, XLMarginsRecord* margins)
 {
-    std::string on;
-    if (!margins || !CurrentOption(pdev, "SpecifyMargins", on) || on != "On") return 0;
-    const char* sides[] = {"LeftMargin", "RightMargin", "TopMargin", "BottomMargin"};
-    WORD values[4] = {};
-    for (int i = 0; i < 4; ++i) {
-        std::string text;
-        if (!CurrentOption(pdev, sides[i], text)) return 0;
-        unsigned value = 0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (error != std::errc() || end != text.data() + text.size() || value > 0xFFFF) return 0;
-        values[i] = static_cast<WORD>(value);
-    }
-    margins->left = values[0];
-    margins->right = values[1];
-    margins->top = values[2];
-    margins->bottom = values[3];
-    return 1;
+    if (!Model(pdev) || !margins) return 0;
+    const CVZJPaperUtility paper(Model(pdev));
+    return paper.IsSpecifyMarginsOn() && paper.GetPaperSelection(margins) ? 1 : 0;
 }
 
 int OemIsOutputColorPreConfigured(HANDLE printer)
@@ -325,40 +456,6 @@ int OemGetMailboxNumber(COemPDEVUni* pdev, WCHAR* buffer)
     std::string value;
     if (!buffer || !CurrentOption(pdev, "MailboxNumber", value)) return 0;
     return CopyOut(Zqpf::Utf8ToWString(value), 512, buffer);
-}
-
-WORD CVZJPaperUtility::GetPaperSizeCode(COemPDEVUni* pdev)
-{
-    std::string option;
-    WORD code = 0;
-    if (!CurrentOption(pdev, "PaperSize", option)) return 0;
-    if (!OptionCode(pdev, "PaperSize", option, &code)) return kOemPaperUserSize;
-    return code;
-}
-
-WORD CVZJPaperUtility::GetOutputPaperSizeCode(COemPDEVUni* pdev)
-{
-    std::string option;
-    WORD code = 0;
-    if (!CurrentOption(pdev, "OutputPaperSize", option)) return 0;
-    if (IsSameAsPaper(option)) return kOemPaperNoOutputSize;
-    if (!OptionCode(pdev, "PaperSize", option, &code)) return kOemPaperUserSize;
-    return code;
-}
-
-WORD CVZJPaperUtility::FindPaperSizeByDimension(COemPDEVUni* pdev, LONG width, LONG height)
-{
-    Zqpf::CDeviceModelMgr* model = Model(pdev);
-    std::vector<std::string> options;
-    if (!model || model->GetOptionNames("PaperSize", options, 0) != S_OK) return 0;
-    for (const std::string& option : options) {
-        LONG w = 0, h = 0;
-        WORD code = 0;
-        if (Dimension(pdev, "PaperSize", option.c_str(), &w, &h) && w == width && h == height &&
-            OptionCode(pdev, "PaperSize", option, &code))
-            return code;
-    }
-    return 0;
 }
 
 // --- the job header -------------------------------------------------------------------------

@@ -9,6 +9,9 @@
 
 #include "platform/types.h"
 
+#include <string>
+#include <vector>
+
 class COemPDEVUni;
 
 namespace Zqpf {
@@ -87,7 +90,7 @@ inline constexpr size_t kOemFontRecordNameOffset = 128;
 const BYTE* OemFindFontEntry(const BYTE* table, const char* name);
 
 // --- paper ----------------------------------------------------------------------------------
-// Paper codes are the numbers of the settings interface: an option's "FormID" (256 for a size
+// Paper codes are the DEVMODE paper numbers, a "PaperSize" option's "*DdmMap:" (256 for a size
 // the user gives, 267 for no separate output paper).
 inline constexpr WORD kOemPaperUserSize = 256;
 inline constexpr WORD kOemPaperCustomEntry = 262;
@@ -96,31 +99,33 @@ inline constexpr WORD kOemPaperNoOutputSize = 267;
 inline constexpr WORD kOemPaperDefaultCode = 9;
 // The room of a paper option keyword, with its terminator.
 inline constexpr DWORD kOemPaperKeywordBytes = 32;
+// The room of a form name, in characters with the terminator.
+inline constexpr size_t kOemFormNameChars = 32;
 
 // The current "PaperSize" option keyword into `buffer` (32 bytes); 1 on success.
 int OemGetPaperSizeOption(COemPDEVUni* pdev, char* buffer);
 // The current "OutputPaperSize" option keyword into `buffer` (32 bytes); "INITIAL" and
-// "SameAsPaperSize" (no separate output paper) fall back to the "PaperSize" option. 1 on
-// success.
+// "SameAsPaperSize" (no separate output paper) give the "PaperSize" option. 1 on success.
 int OemGetOutputPaperSizeOption(COemPDEVUni* pdev, char* buffer);
 // The spooler form name of the "PaperSize" option `keyword` into `buffer` (32 characters with
-// the terminator); 1, or 0 when the option has none.
+// the terminator); 1, or 0 when the option has none (or its "FormType" is neither 0 nor 1).
 int OemGetPaperFormName(COemPDEVUni* pdev, const char* keyword, WCHAR* buffer);
-// The "PaperDimension" of the option `keyword` of "PaperSize" (or of "OutputPaperSize") in
-// micrometres; 1 when both are positive.
+// The "PaperDimension" of the option `keyword` of "PaperSize" (or of "OutputPaperSize", else
+// the "PaperSize" option of that name) in micrometres; 1 on success, 0 for a null argument.
 int OemGetPaperDimension(COemPDEVUni* pdev, const char* keyword, LONG* width, LONG* height);
 int OemGetOutputPaperDimension(COemPDEVUni* pdev, const char* keyword, LONG* width, LONG* height);
 // The "ImageableArea" of the "PaperSize" option `keyword` in micrometres, measured from the
-// left and top edges of the sheet; 1 on success.
+// left and top edges of the sheet (the model measures top and bottom upward from the bottom
+// edge; the renderer's paper records from the top edge); 1 on success, 0 for a null argument.
 int OemGetImageableArea(COemPDEVUni* pdev, const char* keyword, LONG* left, LONG* top, LONG* right,
                         LONG* bottom);
-// The code of the description's default "PaperSize" option (its keyword into `keyword`, of
-// `size` bytes, when given); kOemPaperDefaultCode when it cannot be read.
+// The code of the description's default "PaperSize" option, kOemPaperDefaultCode when it
+// cannot be found; its keyword ("A4" when not found) into `keyword` when it fits the `size`
+// bytes. Without a settings model "A4" is written when the buffer has room for it.
 WORD OemGetDefaultPaperSize(COemPDEVUni* pdev, char* keyword, DWORD size);
 
-// The user's margins into the 12-byte record (left, right, top, bottom in tenths of a
-// millimetre at bytes 4, 6, 8 and 10) when "SpecifyMargins" is "On"; else 0 and the record
-// untouched.
+// The user's margins into the record when "SpecifyMargins" is "On" and the margins read
+// (CVZJPaperUtility::GetPaperSelection); else 0 (the record zeroed when a margin failed).
 struct XLMarginsRecord;
 int OemGetMarginsPaperInfo(COemPDEVUni* pdev, XLMarginsRecord* margins);
 // 1 when the administrator's pre-configuration of the printer holds a value for "OutputColor".
@@ -129,16 +134,51 @@ int OemIsOutputColorPreConfigured(HANDLE printer);
 // terminator); nonzero on success.
 int OemGetMailboxNumber(COemPDEVUni* pdev, WCHAR* buffer);
 
-// The paper utility of the shell over the plug-in PDEV's settings model.
+// The paper utility of the shell: the paper of the job in DEVMODE terms, read from a settings
+// model (not owned). The bridges above make one over the plug-in PDEV's model for each call.
+// Every query answers 0, false or an empty text when a setting or keyword is missing.
 class CVZJPaperUtility
 {
 public:
-    // The code of the current "PaperSize" option (256 for a user size); 0 when unreadable.
-    static WORD GetPaperSizeCode(COemPDEVUni* pdev);
-    // The code of the current "OutputPaperSize" option: 267 for "INITIAL" (and for
-    // "SameAsPaperSize"), 256 for a user size; 0 when unreadable.
-    static WORD GetOutputPaperSizeCode(COemPDEVUni* pdev);
-    // The code of the "PaperSize" option whose "PaperDimension" is (width, height) in
-    // micrometres; 0 when none.
-    static WORD FindPaperSizeByDimension(COemPDEVUni* pdev, LONG width, LONG height);
+    explicit CVZJPaperUtility(Zqpf::IDeviceModelMgr* model) : m_model(model) {}
+    virtual ~CVZJPaperUtility();
+
+    // "SpecifyMargins" is "On".
+    bool IsSpecifyMarginsOn() const;
+    // The code of the current "PaperSize" option: 256 for "SpecifySize", else its "*DdmMap:"
+    // ("0x" hexadecimal or decimal); 0 when the paper or its number cannot be read.
+    WORD GetPaperSizeCode() const;
+    // The code of the current "OutputPaperSize" option: 267 for "INITIAL" (and
+    // "SameAsPaperSize"), 256 for "SpecifySize", else the "*DdmMap:" of the "PaperSize" option of
+    // the same name; 0 when unreadable.
+    WORD GetOutputPaperSizeCode() const;
+    // The code of the first "PaperSize" option in list order whose "PaperDimension" lies less
+    // than 1000 micrometres from (width, height) on both axes and whose number is neither 0 nor
+    // 256; 0 when none.
+    WORD FindPaperSizeByDimension(LONG width, LONG height) const;
+    // The first "*DefaultOption:" of "PaperSize" and that option's decimal "*DdmMap:"; true when
+    // both were found (the outputs are written only then).
+    bool GetDefaultPaperSize(WORD* code, std::string* keyword) const;
+    // The option's "FormName" when its "FormType" is 0 or 1; empty otherwise.
+    std::u16string GetFormName(const char* option) const;
+    // The margins the job asks for: those of the first of the six margin entries that names the
+    // current paper while "SpecifyMarginsPaperSize" is "On", else the general margins with paper
+    // code 256. False, the record zeroed, when a margin cannot be read.
+    bool GetPaperSelection(XLMarginsRecord* record) const;
+    // The first two values of the option's "PaperDimension" as decimal integers; false for a
+    // null argument or a missing keyword.
+    bool GetPaperDimension(const char* option, LONG* width, LONG* height) const;
+    // The same of the "OutputPaperSize" option, else of the "PaperSize" option of that name.
+    bool GetOutputPaperDimension(const char* option, LONG* width, LONG* height) const;
+    // The four values of the option's "ImageableArea" (top, bottom, right, left as the model
+    // keeps them) into b, d, c and a: a left, b top, c right, d bottom.
+    bool GetImageableArea(const char* option, LONG* a, LONG* b, LONG* c, LONG* d) const;
+
+private:
+    bool Option(const char* feature, std::string& option) const;
+    bool Numbers(const char* feature, const std::string& option, const char* attribute,
+                 std::vector<LONG>& numbers) const;
+    WORD PaperCode(const std::string& option) const;
+
+    Zqpf::IDeviceModelMgr* m_model;
 };

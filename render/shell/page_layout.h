@@ -9,6 +9,7 @@
 // resolution (0 means 600). The sheet's coordinates are those of the page stream: x to the
 // right, y down from the sheet's top-left corner.
 
+#include "render/engine/XLPDEV.h"
 #include "render/shell/draw_layer.h"
 
 #include "platform/types.h"
@@ -96,20 +97,7 @@ int XLIsPageRotated(XLPDEV* pdev);
 // never turns, so the offset stays on the page's own axes. 0, -1 without a layout.
 int XLApplyPaperOffset(XLPDEV* pdev, XLMatrix* result, LONG x, LONG y, int rotated);
 
-// The paper of a layout: its code, size and printable size, the printable area's offset (centred),
-// the margins and a flag (the logical paper's is always 1; the sheet paper's says that the device
-// takes its size). Tenths of a millimetre; 32 bytes.
-struct XLPaperRecord
-{
-    WORD code;
-    WORD width, height;
-    WORD printableWidth, printableHeight;
-    WORD offsetLeft, offsetTop;
-    WORD reserved[2];
-    WORD marginLeft, marginRight, marginTop, marginBottom;
-    LONG flag;
-};
-static_assert(sizeof(XLPaperRecord) == 32);
+// The paper record of a layout (XLPaperRecord) is part of the context (XLPDEV.h).
 
 // Booklets: the half of a sheet side that holds one page of the fold, for a paper at resolution
 // `resolution` with its printable area at (x, y) tenths of a millimetre and the creep widths c1

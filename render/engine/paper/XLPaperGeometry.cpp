@@ -7,7 +7,10 @@
 #include "render/engine/global_memory.h"
 #include "render/engine/params/param_engine.h"
 #include "render/engine/params/param_table.h"
+#include "render/shell/COemPDEVUni.h"
 #include "render/shell/oem_bridges.h"
+
+#include "framework/model/manager/CDeviceModelMgr.h"
 
 #include "platform/spooler.h"
 
@@ -64,6 +67,11 @@ void Bind(XLPaperGeometry* record, CEntryPtr entry)
 {
     XLFreePaperEntry(record);
     record->devicePaper = entry.release();
+}
+
+Zqpf::IDeviceModelMgr* ShellModel(COemPDEVUni* shell)
+{
+    return shell ? shell->m_pDeviceModel : nullptr;
 }
 
 LONG ParamShort(XLPDEV* pdev, WORD id)
@@ -248,7 +256,7 @@ int XLSetupInputPaper(XLPDEV* pdev, XLPaperGeometry* input)
 {
     if (!pdev || !input) return 0;
     COemPDEVUni* shell = pdev->pluginPdev;
-    const WORD code = CVZJPaperUtility::GetPaperSizeCode(shell);
+    const WORD code = CVZJPaperUtility(ShellModel(shell)).GetPaperSizeCode();
     char keyword[kOemPaperKeywordBytes] = {};
     (void)OemGetPaperSizeOption(shell, keyword);
     WCHAR form[32] = {};
@@ -284,7 +292,7 @@ int XLSetupInputPaper(XLPDEV* pdev, XLPaperGeometry* input)
         OemGetImageableArea(shell, keyword, &left, &top, &right, &bottom) && left && top && right && bottom) {
         WORD entryCode = 0;
         if (std::strncmp(keyword, "ZQC", 3) != 0)
-            entryCode = CVZJPaperUtility::FindPaperSizeByDimension(shell, width, height);
+            entryCode = CVZJPaperUtility(ShellModel(shell)).FindPaperSizeByDimension(width, height);
         CEntryPtr entry = FindEntry(pdev, entryCode ? entryCode : kOemPaperCustomEntry);
         if (!entry) entry = FindEntry(pdev, kOemPaperCustomEntry);
         input->width = XLMicronsToUnits(width);
@@ -327,7 +335,7 @@ int XLSetupOutputPaper(XLPDEV* pdev, XLPaperGeometry* input, XLPaperGeometry* ou
     COemPDEVUni* shell = pdev->pluginPdev;
     const bool edge = EdgeToEdge(pdev);
     if (XLGetParam(pdev, 262, kXLTypeUShort) != kOemPaperNoOutputSize) {
-        WORD code = CVZJPaperUtility::GetOutputPaperSizeCode(shell);
+        WORD code = CVZJPaperUtility(ShellModel(shell)).GetOutputPaperSizeCode();
         if (code == kOemPaperUserSize) code = kOemPaperCustomEntry;
         char keyword[kOemPaperKeywordBytes] = {};
         LONG width = 0, height = 0, left = 0, top = 0, right = 0, bottom = 0;
