@@ -368,7 +368,9 @@ TEST_F(RenderPlugInTest, APaperChangeBetweenPagesStartsASheet)
         HBRUSH brush = CreateSolidBrush(RGB(0, 0, 0));
         ASSERT_GT(StartDocW(dc, &info), 0);
         for (int page = 0; page < 2; ++page) {
-            if (page == 1) ASSERT_EQ(ResetDCW(dc, reinterpret_cast<const DEVMODEW*>(row.second->data())), dc);
+            if (page == 1) {
+                ASSERT_EQ(ResetDCW(dc, reinterpret_cast<const DEVMODEW*>(row.second->data())), dc);
+            }
             ASSERT_GT(StartPage(dc), 0);
             SelectObject(dc, brush);
             SelectObject(dc, GetStockObject(NULL_PEN));
