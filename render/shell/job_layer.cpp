@@ -75,6 +75,14 @@ std::string Ansi(const WCHAR* text, size_t limit)
     return out;
 }
 
+// The sheet's media size code from its device-data entry, else (-1) its size in millimetres.
+void SheetMediaSize(const XLPaperGeometry& out, LONG* mediaSize, float* width, float* height)
+{
+    *mediaSize = out.devicePaper && out.devicePaper->paperClass != 1 ? out.devicePaper->firstAttribute : -1;
+    *width = *mediaSize < 0 ? static_cast<float>(out.width * 25.4 / 18432.0) : 0;
+    *height = *mediaSize < 0 ? static_cast<float>(out.height * 25.4 / 18432.0) : 0;
+}
+
 } // namespace
 
 DWORD XLGetProtocolVersion(XLPDEV* pdev, const XLSessionState* session, const BYTE* workBuffer)
@@ -389,11 +397,7 @@ int XLBeginPhysicalPage(XLPDEV* pdev)
     LONG mediaSize = -1;
     LONG mediaSource = -1;
     float width = 0, height = 0;
-    if (out.devicePaper && out.devicePaper->paperClass != 1) mediaSize = out.devicePaper->firstAttribute;
-    if (mediaSize < 0) {
-        width = static_cast<float>(out.width * 25.4 / 18432.0);
-        height = static_cast<float>(out.height * 25.4 / 18432.0);
-    }
+    SheetMediaSize(out, &mediaSize, &width, &height);
     if (out.devicePaper && pdev->deviceData) {
         XLDddNode* node = nullptr;
         if (XLDddLookup(false, &pdev->deviceData->keys, &pdev->deviceData->values, kXLDddNodeValueA,
@@ -486,10 +490,9 @@ int XLEmitBlankSheet(XLPDEV* pdev, WORD source)
     if (!(pdev->jobFlags & kXLJobSession)) {
         result = -1;
     } else {
-        const XLPaperGeometry& out = pdev->outputPaper;
-        const LONG mediaSize = out.devicePaper && out.devicePaper->paperClass != 1 ? out.devicePaper->firstAttribute : -1;
-        const float width = mediaSize < 0 ? static_cast<float>(out.width * 25.4 / 18432.0) : 0;
-        const float height = mediaSize < 0 ? static_cast<float>(out.height * 25.4 / 18432.0) : 0;
+        LONG mediaSize = -1;
+        float width = 0, height = 0;
+        SheetMediaSize(pdev->outputPaper, &mediaSize, &width, &height);
         const LONG code = source == 0xFFFF ? pdev->sheetMediaSource : static_cast<LONG>(source);
         result |= XLWritePageStart(pdev, pdev->docSettings.colorMode != 0 ? 3 : 1, code, mediaSize, width, height);
     }
