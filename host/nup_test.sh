@@ -122,6 +122,18 @@ for name in sys.argv[1:]:
     print('%.1f %.1f' % (xs / max(n, 1), ys / max(n, 1)))
 PY
 }
+# moved PX PY DX DY X Y: the marker at (X, Y) lies away from (PX, PY) by the binding margin's
+# shift in the direction (DX, DY): 30 mm less the printable area's own 4.2 mm, at 40 dpi.
+moved() {
+  python3 -c "
+import sys
+px, py, dx, dy, x, y = (float(v) for v in sys.argv[1:])
+shift = (300 - 42) / 254 * 40
+assert abs(x - px - dx * shift) < 2 and abs(y - py - dy * shift) < 2, \
+    'the page moved by (%.1f, %.1f), not (%.1f, %.1f)' % (x - px, y - py, dx * shift, dy * shift)
+" "$@"
+}
+
 if [ "$part" = placement ]; then
 # pages-per-sheet option, columns, rows, image order, walk code (rows from the top; the cells of
 # 2, 8 and 32 pages a sheet lie across the sheet and hold their pages turned).
@@ -200,13 +212,7 @@ while read -r code name duplex fx fy bx by; do
   [ -f margin2.png ] && [ ! -f margin3.png ] || fail "edge $code $duplex: two pages are not two sides"
   while read -r side dx dy; do
     read -r x y < <(marker "margin$side.png")
-    python3 -c "
-import sys
-px, py, dx, dy, x, y = (float(v) for v in sys.argv[1:])
-shift = (300 - 42) / 254 * 40
-assert abs(x - px - dx * shift) < 2 and abs(y - py - dy * shift) < 2, \
-    'the page moved by (%.1f, %.1f), not (%.1f, %.1f)' % (x - px, y - py, dx * shift, dy * shift)
-" "$px" "$py" "$dx" "$dy" "$x" "$y" || fail "edge $code ($name) $duplex, side $side"
+    moved "$px" "$py" "$dx" "$dy" "$x" "$y" || fail "edge $code ($name) $duplex, side $side"
   done <<<"1 $fx $fy
 2 $bx $by"
   echo "bound on both sides: edge $code ($name) $duplex"
@@ -257,13 +263,7 @@ while read -r code name dx dy; do
   grep -aq "ZQJOBINFO BINDMARGIN=$name" job.prn || fail "edge $code: the trailer does not say $name"
   render margin
   read -r x y < <(marker margin1.png)
-  python3 -c "
-import sys
-px, py, dx, dy, x, y = (float(v) for v in sys.argv[1:])
-shift = (300 - 42) / 254 * 40
-assert abs(x - px - dx * shift) < 2 and abs(y - py - dy * shift) < 2, \
-    'the page moved by (%.1f, %.1f), not (%.1f, %.1f)' % (x - px, y - py, dx * shift, dy * shift)
-" "$px" "$py" "$dx" "$dy" "$x" "$y" || fail "edge $code ($name)"
+  moved "$px" "$py" "$dx" "$dy" "$x" "$y" || fail "edge $code ($name)"
   echo "bound: edge $code ($name)"
 done <<'TABLE'
 1 LEFT 1 0

@@ -78,6 +78,33 @@ protected:
                       [&plugin](plvhost::CDriverDevice* side) { plugin.Disable(side); });
     }
 
+    // As Attach, with *side following the DC's device through its resets.
+    void AttachFollowing(plvhost::CRenderPlugIn& plugin, plvhost::CDriverDevice* side)
+    {
+        m_core.Attach(
+            [&plugin, side](const CPlvPrinterDcInfo& dc, plvhost::CDriverDevice* enabled) {
+                if (!plugin.Enable(dc, enabled)) return false;
+                *side = *enabled;
+                return true;
+            },
+            [&plugin, side](const DEVMODEW* dm, plvhost::CDriverDevice* reset) {
+                if (!plugin.Reset(dm, reset)) return false;
+                *side = *reset;
+                return true;
+            },
+            [&plugin](plvhost::CDriverDevice* disabled) { plugin.Disable(disabled); });
+    }
+    // A whole job DEVMODE of the printer as the plug-in makes it for a DC, to set values in.
+    void MakeJobDevmode(plvhost::CRenderPlugIn& plugin, const plvhost::CDriverDevice& side, std::vector<BYTE>* job)
+    {
+        const HDC dc = CreateDCW(u"WINSPOOL", plvmodels::kSampleModelName, nullptr, nullptr);
+        ASSERT_NE(dc, nullptr);
+        const DEVMODEW* dm = plugin.JobDevmode(side);
+        ASSERT_NE(dm, nullptr);
+        job->assign(reinterpret_cast<const BYTE*>(dm), reinterpret_cast<const BYTE*>(dm) + dm->dmSize + dm->dmDriverExtra);
+        DeleteDC(dc);
+    }
+
     std::string m_gpd;
     plvhost::CPrintCore m_core;
     PLV_CALLS m_calls = nullptr;
@@ -235,28 +262,10 @@ TEST_F(RenderPlugInTest, ResetBeforeTheFirstPageCarriesTheDocumentOver)
     plvhost::CRenderPlugIn plugin(m_gpd);
     ASSERT_TRUE(plugin.Load());
     plvhost::CDriverDevice side;
-    m_core.Attach(
-        [&](const CPlvPrinterDcInfo& dc, plvhost::CDriverDevice* enabled) {
-            if (!plugin.Enable(dc, enabled)) return false;
-            side = *enabled;
-            return true;
-        },
-        [&](const DEVMODEW* dm, plvhost::CDriverDevice* reset) {
-            if (!plugin.Reset(dm, reset)) return false;
-            side = *reset;
-            return true;
-        },
-        [&](plvhost::CDriverDevice* disabled) { plugin.Disable(disabled); });
+    AttachFollowing(plugin, &side);
     // A whole job DEVMODE of the printer, as the plug-in makes it, to set values in.
     std::vector<BYTE> job;
-    {
-        const HDC dc = CreateDCW(u"WINSPOOL", plvmodels::kSampleModelName, nullptr, nullptr);
-        ASSERT_NE(dc, nullptr);
-        const DEVMODEW* dm = plugin.JobDevmode(side);
-        ASSERT_NE(dm, nullptr);
-        job.assign(reinterpret_cast<const BYTE*>(dm), reinterpret_cast<const BYTE*>(dm) + dm->dmSize + dm->dmDriverExtra);
-        DeleteDC(dc);
-    }
+    ASSERT_NO_FATAL_FAILURE(MakeJobDevmode(plugin, side, &job));
     HANDLE printer = nullptr;
     ASSERT_TRUE(OpenPrinterW(plvmodels::kSampleModelName, &printer, nullptr));
     Zqpf::CDeviceDescription_PlugIn* description = Zqpf::CDXDSingleton::GetInstance()->Get(printer);
@@ -313,27 +322,9 @@ TEST_F(RenderPlugInTest, APaperChangeBetweenPagesStartsASheet)
     plvhost::CRenderPlugIn plugin(m_gpd);
     ASSERT_TRUE(plugin.Load());
     plvhost::CDriverDevice side;
-    m_core.Attach(
-        [&](const CPlvPrinterDcInfo& dc, plvhost::CDriverDevice* enabled) {
-            if (!plugin.Enable(dc, enabled)) return false;
-            side = *enabled;
-            return true;
-        },
-        [&](const DEVMODEW* dm, plvhost::CDriverDevice* reset) {
-            if (!plugin.Reset(dm, reset)) return false;
-            side = *reset;
-            return true;
-        },
-        [&](plvhost::CDriverDevice* disabled) { plugin.Disable(disabled); });
+    AttachFollowing(plugin, &side);
     std::vector<BYTE> job;
-    {
-        const HDC dc = CreateDCW(u"WINSPOOL", plvmodels::kSampleModelName, nullptr, nullptr);
-        ASSERT_NE(dc, nullptr);
-        const DEVMODEW* dm = plugin.JobDevmode(side);
-        ASSERT_NE(dm, nullptr);
-        job.assign(reinterpret_cast<const BYTE*>(dm), reinterpret_cast<const BYTE*>(dm) + dm->dmSize + dm->dmDriverExtra);
-        DeleteDC(dc);
-    }
+    ASSERT_NO_FATAL_FAILURE(MakeJobDevmode(plugin, side, &job));
     // The core's options of a job DEVMODE, set as the core's own settings set them.
     std::string error;
     plvcore::CPrintCoreHelperUni* core = plvcore::CPrintCoreHelperUni::Open(m_gpd, &error);
