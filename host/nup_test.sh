@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Pages on sheets through the main job and the interpreter.
-#   nup_test.sh <plvhost> <machine root to make afresh> <interpreter> placement|margins
+#   nup_test.sh <plvhost> <machine root to make afresh> <interpreter> placement|margins|duplex
 # A document of numbered pages, each with a square marker of its own colour at its centre, is
 # printed with each pages-per-sheet count and image order of the sample model; the interpreter
 # renders the job and the test reads back the number of sheets and the cell in which each
@@ -8,6 +8,7 @@
 #   walk code 0: column i mod c, row i div c; 1: column i div r, row i mod r; 5: column i div r,
 #   row r - 1 - i mod r (rows from the top of the sheet as it is fed).
 # 6 pages at 4-up give 2 sheets, the second half empty, and the job says so.
+# Two-sided jobs (duplex): every page on a side of its own, and the binding margin on the back.
 set -euo pipefail
 host=$1
 root=$2
@@ -79,6 +80,39 @@ render() {
   if grep -qi 'error' <<<"$rendered"; then fail "the interpreter reports: $rendered"; fi
 }
 
+# marker() prints the centre of page 0's marker on each rendered sheet.
+marker() {
+  python3 - "$@" <<'PY'
+import subprocess, sys
+want = tuple(int(v) for v in open('p00.rgb').read().split())
+for name in sys.argv[1:]:
+    ppm = subprocess.run(['pngtopam', name], capture_output=True, check=True).stdout
+    parts = ppm.split(maxsplit=4)
+    w, h, data = int(parts[1]), int(parts[2]), parts[4]
+    xs = ys = n = 0
+    white = b'\xff' * (w * 3)
+    for y in range(h):
+        row = data[y * w * 3:(y + 1) * w * 3]
+        if row == white:
+            continue
+        for x in range(w):
+            if tuple(row[x * 3:x * 3 + 3]) == want:
+                xs += x; ys += y; n += 1
+    print('%.1f %.1f' % (xs / max(n, 1), ys / max(n, 1)))
+PY
+}
+# moved PX PY DX DY X Y: the marker at (X, Y) lies away from (PX, PY) by the binding margin's
+# shift in the direction (DX, DY): 30 mm less the printable area's own 4.2 mm, at 40 dpi.
+moved() {
+  python3 -c "
+import sys
+px, py, dx, dy, x, y = (float(v) for v in sys.argv[1:])
+shift = (300 - 42) / 254 * 40
+assert abs(x - px - dx * shift) < 2 and abs(y - py - dy * shift) < 2, \
+    'the page moved by (%.1f, %.1f), not (%.1f, %.1f)' % (x - px, y - py, dx * shift, dy * shift)
+" "$@"
+}
+
 if [ "$part" = placement ]; then
 # pages-per-sheet option, columns, rows, image order, walk code (rows from the top; the cells of
 # 2, 8 and 32 pages a sheet lie across the sheet and hold their pages turned).
@@ -117,6 +151,59 @@ echo "placed: 6 pages at 4-up on two sheets"
 exit 0
 fi
 
+if [ "$part" = duplex ]; then
+# Two-sided jobs for this job only: the header asks the device for both sides, each page entry
+# of the trailer names the kind, and every page renders.
+while read -r duplex pjl kind; do
+  "$host" --print p00.emf p01.emf p02.emf --set Duplex=$duplex -o job.prn >out.txt 2>err.txt ||
+    { cat out.txt err.txt; fail "$duplex not printed"; }
+  grep -aq "^@PJL SET DUPLEX=ON" job.prn || fail "$duplex: the header does not ask for two sides"
+  grep -aq "^@PJL SET BINDING=$pjl" job.prn || fail "$duplex: the header does not bind on $pjl"
+  grep -aq "ZQJOBINFO DUPLEXTYPE=$kind" job.prn || fail "$duplex: the trailer does not say $kind"
+  [ "$(grep -ac "ZQJOBINFO PAGEINFO=.*DUPLEX\[$kind\]" job.prn)" = 3 ] || fail "$duplex: not every page says $kind"
+  render sides
+  [ -f sides3.png ] && [ ! -f sides4.png ] || fail "$duplex: three pages are not three sides"
+  result=$(check 3 1 1 4 3 sides) || fail "$duplex: $result"
+  echo "two-sided: $duplex"
+done <<'TABLE'
+DuplexLongEdge LONGEDGE DUPLEX
+DuplexShortEdge SHORTEDGE TUMBLE
+TABLE
+"$host" --print p00.emf --set Duplex=Sideways -o job.prn >out.txt 2>err.txt && fail "a value Duplex lacks was taken"
+grep -q "Duplex does not take the value Sideways: it takes None, DuplexLongEdge, DuplexShortEdge" err.txt ||
+  fail "the refusal does not say what Duplex takes: $(cat err.txt)"
+
+# The binding margin on the back of a two-sided sheet: the front moves away from the edge the
+# user chose; the back moves away from the same edge of the sheet as it lies when turned over,
+# mirrored across the binding of a long-edge sheet for the side edges and of a short-edge one
+# for the top and bottom. The trailer names the front's edge.
+"$host" --set MultipleUp=None --set BindingMarginEdge=0 --set BindingMarginFront=300 --set BindingMarginBack=300 \
+  >out.txt 2>err.txt || fail "the margin not set"
+"$host" --print p00.emf p00.emf --set Duplex=DuplexLongEdge -o job.prn >out.txt 2>err.txt || fail "the plain pages not printed"
+render plain
+read -r px py < <(marker plain1.png)
+while read -r code name duplex fx fy bx by; do
+  "$host" --set BindingMarginEdge=$code >out.txt 2>err.txt || fail "edge $code not set"
+  "$host" --print p00.emf p00.emf --set Duplex=$duplex -o job.prn >out.txt 2>err.txt ||
+    { cat out.txt err.txt; fail "edge $code $duplex not printed"; }
+  grep -aq "ZQJOBINFO BINDMARGIN=$name" job.prn || fail "edge $code $duplex: the trailer does not say $name"
+  render margin
+  [ -f margin2.png ] && [ ! -f margin3.png ] || fail "edge $code $duplex: two pages are not two sides"
+  while read -r side dx dy; do
+    read -r x y < <(marker "margin$side.png")
+    moved "$px" "$py" "$dx" "$dy" "$x" "$y" || fail "edge $code ($name) $duplex, side $side"
+  done <<<"1 $fx $fy
+2 $bx $by"
+  echo "bound on both sides: edge $code ($name) $duplex"
+done <<'TABLE'
+1 LEFT DuplexLongEdge 1 0 -1 0
+1 LEFT DuplexShortEdge 1 0 1 0
+4 TOP DuplexLongEdge 0 1 0 1
+4 TOP DuplexShortEdge 0 1 0 -1
+TABLE
+exit 0
+fi
+
 # The margins and frames: the cells of 4 pages a sheet.
 "$host" --set MultipleUp=4Up --set ImageOrder=Regular_Horz >out.txt 2>err.txt || fail "4Up not set"
 
@@ -141,29 +228,7 @@ echo "framed: every cell of a sheet of 3 pages at 4-up"
 
 # The binding margin on each edge the user can choose: the page moves away from the margin's
 # edge by the width less the printable area's own margin (30 mm - 4.2 mm at 40 dpi, 40.6
-# pixels), and the trailer names the edge the page shows. (The back of a two-sided sheet is the
-# unit tests': the print road has no way to ask for two-sided printing.)
-# marker() prints the centre of page 0's marker on each rendered sheet.
-marker() {
-  python3 - "$@" <<'PY'
-import subprocess, sys
-want = tuple(int(v) for v in open('p00.rgb').read().split())
-for name in sys.argv[1:]:
-    ppm = subprocess.run(['pngtopam', name], capture_output=True, check=True).stdout
-    parts = ppm.split(maxsplit=4)
-    w, h, data = int(parts[1]), int(parts[2]), parts[4]
-    xs = ys = n = 0
-    white = b'\xff' * (w * 3)
-    for y in range(h):
-        row = data[y * w * 3:(y + 1) * w * 3]
-        if row == white:
-            continue
-        for x in range(w):
-            if tuple(row[x * 3:x * 3 + 3]) == want:
-                xs += x; ys += y; n += 1
-    print('%.1f %.1f' % (xs / max(n, 1), ys / max(n, 1)))
-PY
-}
+# pixels), and the trailer names the edge the page shows.
 "$host" --set MultipleUp=None --set BindingMarginEdge=0 --set BindingMarginFront=300 >out.txt 2>err.txt ||
   fail "the margin not set"
 "$host" --print p00.emf -o job.prn >out.txt 2>err.txt || fail "the plain page not printed"
@@ -177,13 +242,7 @@ while read -r code name dx dy; do
   grep -aq "ZQJOBINFO BINDMARGIN=$name" job.prn || fail "edge $code: the trailer does not say $name"
   render margin
   read -r x y < <(marker margin1.png)
-  python3 -c "
-import sys
-px, py, dx, dy, x, y = (float(v) for v in sys.argv[1:])
-shift = (300 - 42) / 254 * 40
-assert abs(x - px - dx * shift) < 2 and abs(y - py - dy * shift) < 2, \
-    'the page moved by (%.1f, %.1f), not (%.1f, %.1f)' % (x - px, y - py, dx * shift, dy * shift)
-" "$px" "$py" "$dx" "$dy" "$x" "$y" || fail "edge $code ($name)"
+  moved "$px" "$py" "$dx" "$dy" "$x" "$y" || fail "edge $code ($name)"
   echo "bound: edge $code ($name)"
 done <<'TABLE'
 1 LEFT 1 0

@@ -2,6 +2,7 @@
 
 #include "framework/ddm/CDeviceModelMgrDdm.h"
 #include "framework/model/devmodels/CDeviceModel_PlugIn.h"
+#include "framework/model/features/CFeature_PlugIn.h"
 #include "framework/settings/CFeatureOnDevmode.h"
 #include "framework/settings/CPrinterDriverSettings.h"
 #include "framework/foundation/strings.h"
@@ -32,6 +33,7 @@
 #include "platform/spooler.h"
 #include "platform/sync.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -419,6 +421,22 @@ bool SetForTheJob(CSampleSettings& sample, const std::vector<CAssignment>& sets)
         }
         // The paper lives in the public part of the DEVMODE, which the job's DEVMODE carries too.
         if (store == Zqpf::CPrinterDriverSettings::kTempStore && IsDevmodePaper(sample, set.feature)) continue;
+        // A feature the core driver keeps (two-sided printing, the input bin, the orientation)
+        // has its value in the core's part of the DEVMODE, though the plug-in's own settings
+        // hold it only while they are open.
+        const auto* mapped = dynamic_cast<const Zqpf::CFeature_PlugIn*>(sample.Manager().FindFeature(set.feature.c_str()));
+        if (store == Zqpf::CPrinterDriverSettings::kTempStore && mapped && mapped->IsMapped()) {
+            std::vector<std::string> options;
+            if (sample.Manager().GetOptionNames(set.feature, options, 0) == S_OK &&
+                std::find(options.begin(), options.end(), set.value) == options.end()) {
+                std::string names;
+                for (const std::string& option : options) names += (names.empty() ? "" : ", ") + option;
+                std::fprintf(stderr, "plvhost: %s does not take the value %s: it takes %s\n", set.feature.c_str(),
+                             set.value.c_str(), names.c_str());
+                return false;
+            }
+            continue;
+        }
         if (store != 0) {
             std::fprintf(stderr,
                          "plvhost: %s is not in the DEVMODE: it lives in %s (--set without --print keeps it "

@@ -111,6 +111,7 @@ CRenderPlugIn::~CRenderPlugIn()
         left.swap(m_devices);
     }
     for (auto& [surface, device] : left) (void)m_plugin->DisablePDEV(&device->object);
+    BindCoreSettings(nullptr);
     if (m_driverEnabled) (void)m_plugin->DisableDriver();
     m_plugin.Reset();
     m_factory.Reset();
@@ -205,6 +206,9 @@ std::unique_ptr<CRenderPlugIn::CDevice> CRenderPlugIn::MakeDevice(HANDLE printer
     auto* dm = reinterpret_cast<DEVMODEW*>(device->devmode.data());
     dm->dmDriverExtra = static_cast<WORD>(coreSize + partSize);
     BYTE* part = device->devmode.data() + devmode->dmSize + coreSize;
+    // The core's own options of the job (two-sided printing, the input bin) are read from the
+    // PDEV's DEVMODE, from the plug-in's first look at it on.
+    BindCoreSettings(device.get());
     param.pPublicDMIn = param.pPublicDMOut = dm;
     param.pOEMDMOut = part;
     param.cbBufSize = partSize;
@@ -265,7 +269,10 @@ bool CRenderPlugIn::Enable(const CPlvPrinterDcInfo& dc, CDriverDevice* side)
 {
     if (!m_plugin || !m_driverEnabled) return false;
     std::unique_ptr<CDevice> device = MakeDevice(dc.printer, dc.device, dc.devmode);
-    if (!device) return false;
+    if (!device) {
+        BindRemaining();
+        return false;
+    }
     Fill(*device, side);
     std::lock_guard guard(m_lock);
     m_devices[&device->surface] = std::move(device);
@@ -293,6 +300,7 @@ bool CRenderPlugIn::Reset(const DEVMODEW* devmode, CDriverDevice* side)
         (void)m_plugin->DisablePDEV(&fresh->object);
     }
     std::unique_ptr<CDevice>& kept = SUCCEEDED(hr) ? fresh : old;
+    BindCoreSettings(kept.get());
     if (SUCCEEDED(hr)) (void)m_plugin->DisablePDEV(&old->object);
     Fill(*kept, side);
     std::lock_guard guard(m_lock);
@@ -305,6 +313,27 @@ void CRenderPlugIn::Disable(CDriverDevice* side)
     std::unique_ptr<CDevice> device = Take(side->surface);
     if (device) (void)m_plugin->DisablePDEV(&device->object);
     side->surface = nullptr;
+    // The core's settings may not point into the DEVMODE that goes now: another device's take
+    // their place.
+    if (device && m_bound == device->devmode.data()) BindRemaining();
+}
+
+void CRenderPlugIn::BindRemaining()
+{
+    CDevice* other = nullptr;
+    {
+        std::lock_guard guard(m_lock);
+        if (!m_devices.empty()) other = m_devices.begin()->second.get();
+    }
+    BindCoreSettings(other);
+}
+
+void CRenderPlugIn::BindCoreSettings(CDevice* device)
+{
+    if (!m_helper) return;
+    auto* dm = device && !device->devmode.empty() ? reinterpret_cast<DEVMODEW*>(device->devmode.data()) : nullptr;
+    m_helper->Settings().BindCurrentDevmode(dm, dm ? static_cast<DWORD>(device->devmode.size()) : 0);
+    m_bound = dm ? device->devmode.data() : nullptr;
 }
 
 PDEVOBJ CRenderPlugIn::DeviceObject(const CDriverDevice& side)

@@ -90,6 +90,11 @@ private:
     std::unique_ptr<CDevice> MakeDevice(HANDLE printer, const std::u16string& deviceName, const DEVMODEW* devmode);
     std::unique_ptr<CDevice> Take(SURFOBJ* surface);
     void Fill(CDevice& device, CDriverDevice* side) const;
+    // Makes `device`'s DEVMODE (null: none) the core's current settings, as the core answers a
+    // plug-in of a PDEV from that PDEV's DEVMODE.
+    void BindCoreSettings(CDevice* device);
+    // After a device went or failed: the settings of one still enabled, or none.
+    void BindRemaining();
 
     std::string m_gpdPath;
     FSink m_sink;
@@ -100,6 +105,8 @@ private:
     plvcore::CPrintCoreHelperUni* m_helper = nullptr;
     DRVENABLEDATA m_table{};
     bool m_driverEnabled = false;
+    // The DEVMODE the core's current settings are bound to.
+    const BYTE* m_bound = nullptr;
 
     std::mutex m_enabling; // held while a device is made
     std::mutex m_lock;     // guards m_devices

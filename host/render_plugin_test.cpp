@@ -3,6 +3,7 @@
 // module without the plug-in's class and of a PDEV refused, and two DCs of the real plug-in
 // printing at once.
 #include "host/print_core.h"
+#include "host/printcore/CPrintCoreHelperUni.h"
 #include "host/render_plugin.h"
 #include "host/sample_printer.h"
 
@@ -13,6 +14,7 @@
 #include "framework/settings/private_part.h"
 #include "render/shell/COemPDEVUni.h"
 #include "render/testhelpers/interpreter.h"
+#include "render/testhelpers/pclxl_decoder.h"
 #include "render/testhelpers/test_printers.h"
 
 #include "models/sample_model.h"
@@ -27,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <dlfcn.h>
 #include <fstream>
 #include <iterator>
@@ -75,6 +78,33 @@ protected:
         m_core.Attach([&plugin](const CPlvPrinterDcInfo& dc, plvhost::CDriverDevice* side) { return plugin.Enable(dc, side); },
                       [&plugin](const DEVMODEW* dm, plvhost::CDriverDevice* side) { return plugin.Reset(dm, side); },
                       [&plugin](plvhost::CDriverDevice* side) { plugin.Disable(side); });
+    }
+
+    // As Attach, with *side following the DC's device through its resets.
+    void AttachFollowing(plvhost::CRenderPlugIn& plugin, plvhost::CDriverDevice* side)
+    {
+        m_core.Attach(
+            [&plugin, side](const CPlvPrinterDcInfo& dc, plvhost::CDriverDevice* enabled) {
+                if (!plugin.Enable(dc, enabled)) return false;
+                *side = *enabled;
+                return true;
+            },
+            [&plugin, side](const DEVMODEW* dm, plvhost::CDriverDevice* reset) {
+                if (!plugin.Reset(dm, reset)) return false;
+                *side = *reset;
+                return true;
+            },
+            [&plugin](plvhost::CDriverDevice* disabled) { plugin.Disable(disabled); });
+    }
+    // A whole job DEVMODE of the printer as the plug-in makes it for a DC, to set values in.
+    void MakeJobDevmode(plvhost::CRenderPlugIn& plugin, const plvhost::CDriverDevice& side, std::vector<BYTE>* job)
+    {
+        const HDC dc = CreateDCW(u"WINSPOOL", plvmodels::kSampleModelName, nullptr, nullptr);
+        ASSERT_NE(dc, nullptr);
+        const DEVMODEW* dm = plugin.JobDevmode(side);
+        ASSERT_NE(dm, nullptr);
+        job->assign(reinterpret_cast<const BYTE*>(dm), reinterpret_cast<const BYTE*>(dm) + dm->dmSize + dm->dmDriverExtra);
+        DeleteDC(dc);
     }
 
     std::string m_gpd;
@@ -404,28 +434,10 @@ TEST_F(RenderPlugInTest, ResetBeforeTheFirstPageCarriesTheDocumentOver)
     plvhost::CRenderPlugIn plugin(m_gpd);
     ASSERT_TRUE(plugin.Load());
     plvhost::CDriverDevice side;
-    m_core.Attach(
-        [&](const CPlvPrinterDcInfo& dc, plvhost::CDriverDevice* enabled) {
-            if (!plugin.Enable(dc, enabled)) return false;
-            side = *enabled;
-            return true;
-        },
-        [&](const DEVMODEW* dm, plvhost::CDriverDevice* reset) {
-            if (!plugin.Reset(dm, reset)) return false;
-            side = *reset;
-            return true;
-        },
-        [&](plvhost::CDriverDevice* disabled) { plugin.Disable(disabled); });
+    AttachFollowing(plugin, &side);
     // A whole job DEVMODE of the printer, as the plug-in makes it, to set values in.
     std::vector<BYTE> job;
-    {
-        const HDC dc = CreateDCW(u"WINSPOOL", plvmodels::kSampleModelName, nullptr, nullptr);
-        ASSERT_NE(dc, nullptr);
-        const DEVMODEW* dm = plugin.JobDevmode(side);
-        ASSERT_NE(dm, nullptr);
-        job.assign(reinterpret_cast<const BYTE*>(dm), reinterpret_cast<const BYTE*>(dm) + dm->dmSize + dm->dmDriverExtra);
-        DeleteDC(dc);
-    }
+    ASSERT_NO_FATAL_FAILURE(MakeJobDevmode(plugin, side, &job));
     HANDLE printer = nullptr;
     ASSERT_TRUE(OpenPrinterW(plvmodels::kSampleModelName, &printer, nullptr));
     Zqpf::CDeviceDescription_PlugIn* description = Zqpf::CDXDSingleton::GetInstance()->Get(printer);
@@ -470,6 +482,85 @@ TEST_F(RenderPlugInTest, ResetBeforeTheFirstPageCarriesTheDocumentOver)
         DeleteDC(dc);
     }
     ClosePrinter(printer);
+}
+
+// A two-sided job whose DEVMODE changes between its pages (ResetDCW): a page on other paper
+// starts a sheet of its own, the back of the sheet before it left empty, and it prints on its own
+// paper; the same paper again goes on the back of the same sheet. The core's two-sided option
+// of each DEVMODE reaches the renderer.
+TEST_F(RenderPlugInTest, APaperChangeBetweenPagesStartsASheet)
+{
+    (void)dlopen(PLV_RENDER_MODULE, RTLD_NOW | RTLD_NODELETE);
+    plvhost::CRenderPlugIn plugin(m_gpd);
+    ASSERT_TRUE(plugin.Load());
+    plvhost::CDriverDevice side;
+    AttachFollowing(plugin, &side);
+    std::vector<BYTE> job;
+    ASSERT_NO_FATAL_FAILURE(MakeJobDevmode(plugin, side, &job));
+    // The core's options of a job DEVMODE, set as the core's own settings set them.
+    std::string error;
+    plvcore::CPrintCoreHelperUni* core = plvcore::CPrintCoreHelperUni::Open(m_gpd, &error);
+    ASSERT_NE(core, nullptr) << error;
+    auto with = [&](const char* paper) {
+        std::vector<BYTE> bytes = job;
+        const PRINT_FEATURE_OPTION pairs[] = {{"Duplex", "VERTICAL"}, {"PaperSize", paper}};
+        DWORD written = 0, result = 0;
+        EXPECT_EQ(core->SetOptions(reinterpret_cast<DEVMODEW*>(bytes.data()), DWORD(bytes.size()), FALSE, pairs, 2,
+                                   &written, &result),
+                  S_OK);
+        return bytes;
+    };
+    const std::vector<BYTE> a4 = with("A4"), a3 = with("A3");
+    struct Row
+    {
+        const char* name;
+        const std::vector<BYTE>* second;
+        size_t skips;
+        unsigned width, height; // the second page at 20 dpi
+    } rows[] = {
+        {"A4, then A3", &a3, 1, 234, 331},
+        {"A4, then A4", &a4, 0, 165, 234},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const HDC dc = CreateDCW(u"WINSPOOL", plvmodels::kSampleModelName, nullptr, reinterpret_cast<const DEVMODEW*>(a4.data()));
+        ASSERT_NE(dc, nullptr);
+        const std::string file = plvtest::Root() + "/paper-change.prn";
+        const std::u16string windowsFile = PlvWindowsPath(file);
+        DOCINFOW info{sizeof(DOCINFOW), u"Paper change", windowsFile.c_str(), nullptr, 0};
+        HBRUSH brush = CreateSolidBrush(RGB(0, 0, 0));
+        ASSERT_GT(StartDocW(dc, &info), 0);
+        for (int page = 0; page < 2; ++page) {
+            if (page == 1) {
+                ASSERT_EQ(ResetDCW(dc, reinterpret_cast<const DEVMODEW*>(row.second->data())), dc);
+            }
+            ASSERT_GT(StartPage(dc), 0);
+            SelectObject(dc, brush);
+            SelectObject(dc, GetStockObject(NULL_PEN));
+            EXPECT_TRUE(Rectangle(dc, 600, 600, 1800, 1800));
+            ASSERT_GT(EndPage(dc), 0);
+        }
+        EXPECT_GT(EndDoc(dc), 0);
+        DeleteDC(dc);
+        DeleteObject(brush);
+        const plvrendertest::CXLDecoded decoded = plvrendertest::DecodeJob(plvrendertest::ReadFileBytes(file));
+        ASSERT_TRUE(decoded.ok) << decoded.error;
+        EXPECT_NE(decoded.pjlHeader.find("@PJL SET DUPLEX=ON"), std::string::npos);
+        const std::vector<std::string> comments = plvrendertest::Comments(decoded);
+        const auto skips = std::count_if(comments.begin(), comments.end(), [](const std::string& comment) {
+            return comment.find("skip backface of duplex") != std::string::npos;
+        });
+        EXPECT_EQ(static_cast<size_t>(skips), row.skips);
+        const plvrendertest::CRendering rendering = plvrendertest::RenderJob(file, 20);
+        ASSERT_TRUE(rendering.ok) << rendering.output;
+        ASSERT_EQ(rendering.pages.size(), 2u);
+        EXPECT_NEAR(rendering.pages[0].width, 165, 1);
+        EXPECT_NEAR(rendering.pages[0].height, 234, 1);
+        EXPECT_NEAR(rendering.pages[1].width, row.width, 1);
+        EXPECT_NEAR(rendering.pages[1].height, row.height, 1);
+        for (const plvrendertest::CRenderedPage& page : rendering.pages) EXPECT_FALSE(page.blank);
+    }
+    core->Release();
 }
 
 } // namespace

@@ -406,6 +406,12 @@ struct XLPDEV
     DWORD jobLayerFlags;
     DWORD pagesWritten;
     DWORD sheetsWritten;
+    // The sides written on the current sheet (a sheet is full at the job's duplex mode: 1 or 2)
+    // and the paper of the last side begun: its media size code (-1 custom), size (1/18432
+    // inch) and media source, by which a side on another paper starts a sheet of its own.
+    WORD sheetSidesDone;
+    LONG sheetMediaSize, sheetMediaSource;
+    DWORD sheetPaperWidth, sheetPaperHeight;
     DWORD documentsDone;
     // Stamp state.
     DWORD stampPass;

@@ -327,9 +327,54 @@ int XLWriteJobEnd(XLPDEV* pdev)
     return result;
 }
 
-int XLApplyPendingPageSetup(XLPDEV*)
+int XLApplyPendingPageSetup(XLPDEV* pdev)
 {
-    return 0;
+    if (!pdev) return -1;
+    // A set-up change (ResetDC) may only come between pages. The new DEVMODE's paper is the
+    // context's own from the reset on: the layout is computed from it at each page, and the
+    // physical-page begin tells a sheet on other paper from the last one.
+    return (pdev->jobFlags & kXLJobLogicalPage) ? -1 : 0;
+}
+
+int XLMustSendPaperType(XLPDEV* pdev, int kind)
+{
+    if (!pdev) return 0;
+    const XLJobSettings& s = pdev->docSettings;
+    if (s.duplexMode != 2) return 0;
+    XLLayoutState layout{};
+    const bool laid = XLGetLayoutState(pdev, &layout) == 0;
+    if (kind == 2) return XLCheckBypassPaperType(pdev, laid ? &layout.paper : nullptr, s.separatorTray) ? 1 : 0;
+    if (pdev->sheetSidesDone != 1 || s.booklet ||
+        !XLCheckBypassPaperType(pdev, laid ? &layout.paper : nullptr, laid ? layout.sourceKind : 0))
+        return 0;
+    if (s.reverseOrder) return 1;
+    return kind == 1 && s.driverCollate ? 1 : 0;
+}
+
+int XLSkipDuplexBackface(XLPDEV* pdev, int force)
+{
+    if (!pdev || !pdev->stream) return -1;
+    const XLJobSettings& s = pdev->docSettings;
+    if (s.reverseOrder) force = 1;
+    // Only the back of a sheet whose front was just written is left empty.
+    if (pdev->sheetSidesDone != 1) return 0;
+    int result = 0;
+    if (s.replayAtJobEnd) {
+        // The empty side is a stored page of its own, so that pages written again in another
+        // order keep their sheets.
+        if (!(pdev->jobLayerFlags & kXLLayerPageStore)) return -1;
+        const WORD page = static_cast<WORD>(pdev->stream->basePage + pdev->stream->storedPages);
+        if (XLPageStoreBeginPage(pdev, page, static_cast<DWORD>(pdev->pageColorMode), kXLRecordKeep) != 0) return -1;
+    }
+    // Where the printer must be told (pages written in reverse, copies the driver collates) the
+    // empty side is a blank sheet side; otherwise it is only skipped.
+    if (force) result |= XLEmitBlankSheet(pdev, 0xFFFF);
+    result |= XLWriteTraceComment(pdev, u"skip backface of duplex", kXLTraceElapsed);
+    if (s.replayAtJobEnd) result |= XLPageStoreEndPage(pdev);
+    pdev->layoutCellsUsed = 0;
+    if (pdev->sheetsWritten < 0xFFFF) ++pdev->sheetsWritten;
+    ++pdev->sheetSidesDone;
+    return result;
 }
 
 int XLBeginPhysicalPage(XLPDEV* pdev)
@@ -347,21 +392,31 @@ int XLBeginPhysicalPage(XLPDEV* pdev)
     LONG mediaSize = -1;
     LONG mediaSource = -1;
     float width = 0, height = 0;
-    BYTE sizeCode = 0;
-    if (XLGetPaperSizeMM(pdev, &sizeCode, &width, &height) == 0 && sizeCode != kXLCustomMediaSize)
-        mediaSize = sizeCode;
-    if (mediaSize < 0 && (width <= 0 || height <= 0)) {
-        width = static_cast<float>(pdev->outputPaper.width * 25.4 / 18432.0);
-        height = static_cast<float>(pdev->outputPaper.height * 25.4 / 18432.0);
-    }
+    XLSheetPaperSize(pdev, &mediaSize, &width, &height);
     if (BYTE code = 0; XLGetTrayMediaCode(pdev, pdev->sessionPaper.mediaSource, &code) == 0) mediaSource = code;
+    // A side on other paper or from another source than the last one starts a sheet of its
+    // own: a two-sided sheet keeps its back empty then.
+    const XLPaperGeometry& out = pdev->outputPaper;
+    const bool twoSided = pdev->docSettings.duplexMode == 2;
+    const bool changed = pdev->sheetsWritten > 0 &&
+                         (mediaSize != pdev->sheetMediaSize || mediaSource != pdev->sheetMediaSource ||
+                          (mediaSize < 0 && (out.width != pdev->sheetPaperWidth || out.height != pdev->sheetPaperHeight)));
+    if (changed && twoSided && XLSkipDuplexBackface(pdev, XLMustSendPaperType(pdev, 0)) != 0) return -1;
+    if (pdev->sheetSidesDone >= (twoSided ? 2 : 1)) pdev->sheetSidesDone = 0;
+    pdev->sheetMediaSize = mediaSize;
+    pdev->sheetMediaSource = mediaSource;
+    pdev->sheetPaperWidth = out.width;
+    pdev->sheetPaperHeight = out.height;
     // Booklets, posters and pages replayed at the job's end are recorded, not written.
     if (XLStoreSheetPage(pdev) != 0) return -1;
     // The sheet holds as many logical pages as its layout has cells.
     XLLayoutState layout{};
     pdev->layoutCells = XLGetLayoutState(pdev, &layout) == 0 ? layout.cells : 1;
     pdev->layoutCellsUsed = 0;
-    if (XLWritePageStart(pdev, 1, mediaSource, mediaSize, width, height) != 0) return -1;
+    // The colour kind the device is told: the job's colour, or what the detection decided.
+    const LONG color = pdev->docSettings.colorMode;
+    const BYTE kind = color == 2 ? 2 : color == 1 ? 1 : color != 0 ? 3 : pdev->pageColorMode == 2 ? 2 : 1;
+    if (XLWritePageStart(pdev, kind, mediaSource, mediaSize, width, height) != 0) return -1;
     pdev->jobFlags |= kXLJobPhysicalPage;
     return 0;
 }
@@ -421,6 +476,7 @@ int XLEndPhysicalPage(XLPDEV* pdev)
     XLDropDirectJpeg(pdev);
     pdev->layoutCellsUsed = 0;
     ++pdev->sheetsWritten;
+    ++pdev->sheetSidesDone;
     return 0;
 }
 

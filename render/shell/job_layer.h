@@ -90,6 +90,12 @@ int XLCopyAnsi(const char* text, char* buffer, DWORD size);
 
 // The page steps.
 int XLApplyPendingPageSetup(XLPDEV* pdev);
+// Whether the sheet side must carry the paper type of a two-sided job: kind 0 at a paper change,
+// 1 at the job's end (pages in reverse, copies the driver collates), 2 for the separator tray.
+int XLMustSendPaperType(XLPDEV* pdev, int kind);
+// After the front of a two-sided sheet: its back is left empty (with `force`, or with reverse
+// order, as a blank side the printer is sent). 0 when the sheet has no front alone.
+int XLSkipDuplexBackface(XLPDEV* pdev, int force);
 int XLBeginPhysicalPage(XLPDEV* pdev);
 int XLSetLogicalPageTransform(XLPDEV* pdev);
 int XLEndLogicalPage(XLPDEV* pdev);

@@ -56,8 +56,10 @@ protected:
     }
 
     // A job of `pages` empty pages through the hooks.
-    // `before` sees the context before the document starts.
-    std::vector<BYTE> Print(const std::string& name, int pages, const std::function<void(XLPDEV*)>& before = {})
+    // `before` sees the context before the document starts, `started` once it has started (when
+    // the job's captured parameters are taken).
+    std::vector<BYTE> Print(const std::string& name, int pages, const std::function<void(XLPDEV*)>& before = {},
+                            const std::function<void(XLPDEV*)>& started = {})
     {
         CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
         EXPECT_NE(dc.Context(), nullptr);
@@ -65,6 +67,7 @@ protected:
         if (before) before(dc.Context());
         CSpoolJob job(m_sample.Printer(), name);
         EXPECT_TRUE(OEMStartDoc(dc.Surface(), u"Job stream", job.Id()));
+        if (started) started(dc.Context());
         for (int page = 0; page < pages; ++page) {
             EXPECT_TRUE(OEMStartPage(dc.Surface()));
             EXPECT_EQ(XLEnsurePageStarted(dc.Context()), 0);
@@ -216,6 +219,76 @@ TEST_F(XLJobStreamTest, StreamHeaderLine)
         EXPECT_EQ(rendering.pages.size(), 1u);
     }
     PlvClearSetting("OsReportedVersion");
+}
+
+// The comments that hold `text`.
+size_t CountComments(const std::vector<std::string>& comments, const std::string& text)
+{
+    return static_cast<size_t>(std::count_if(comments.begin(), comments.end(), [&](const std::string& comment) {
+        return comment.find(text) != std::string::npos;
+    }));
+}
+
+// A two-sided job whose last sheet has a front alone: the printer is sent its empty back (a
+// blank side, "ZQCC=00") only where the sheets must pair up, with pages in reverse and a paper
+// type the device takes with each side; otherwise the back is left to the printer. Every side
+// written carries its colour and face comments before its BeginPage.
+TEST_F(XLJobStreamTest, EmptyBackOfTheLastTwoSidedSheet)
+{
+    struct Row
+    {
+        const char* name;
+        const char* duplex;
+        const char* order;
+        int pages;
+        bool anyMediaType;
+        size_t sides;   // BeginPage operators and rendered pages
+        bool skipped;   // "skip backface of duplex"
+    } rows[] = {
+        {"one-sided, reverse", "None", "Reverse", 3, true, 3, false},
+        {"two-sided, in order", "DuplexLongEdge", "Normal", 3, true, 3, false},
+        {"two-sided, reverse", "DuplexLongEdge", "Reverse", 3, true, 4, true},
+        {"two-sided short edge, reverse", "DuplexShortEdge", "Reverse", 1, true, 2, true},
+        {"two-sided, reverse, even sides", "DuplexLongEdge", "Reverse", 4, true, 4, false},
+        {"two-sided, reverse, plain paper", "DuplexLongEdge", "Reverse", 3, false, 3, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        Set("Duplex", row.duplex);
+        Set("PageOrder", row.order);
+        // The job's media type 0 (in the place of a captured value these jobs do not read): the
+        // paper type may be sent for every side.
+        auto mediaType = [&](XLPDEV* pdev) {
+            XLInitParamOverrides(pdev, true);
+            if (row.anyMediaType) CaptureParam(pdev, 11, 266, kXLTypeUShort, 0);
+        };
+        const plvrendertest::CXLDecoded decoded =
+            plvrendertest::DecodeJob(Print(std::string("sides-") + row.duplex + row.order + ".prn", row.pages, {}, mediaType));
+        ASSERT_TRUE(plvrendertest::IsJobFrame(decoded)) << decoded.error;
+        const std::vector<BYTE> ops = plvrendertest::Operators(decoded);
+        EXPECT_EQ(static_cast<size_t>(std::count(ops.begin(), ops.end(), BYTE{0x43})), row.sides);
+        const std::vector<std::string> comments = plvrendertest::Comments(decoded);
+        EXPECT_EQ(CountComments(comments, "skip backface of duplex"), row.skipped ? 1u : 0u);
+        EXPECT_EQ(CountComments(comments, "ZQCC=00"), row.sides - static_cast<size_t>(row.pages));
+        EXPECT_EQ(CountComments(comments, "ZQPC=01"), row.sides);
+        EXPECT_EQ(CountComments(comments, "ZQDD=0"), row.sides);
+        const std::string duplex = std::string(row.duplex) == "None" ? "DUPLEX[SIMPLEX]"
+                                   : std::string(row.duplex) == "DuplexLongEdge" ? "DUPLEX[DUPLEX]"
+                                                                                 : "DUPLEX[TUMBLE]";
+        const std::vector<std::string> lines = plvrendertest::JobInfoLines(decoded.trailer);
+        EXPECT_EQ(static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+                      return line.rfind("PAGEINFO=", 0) == 0 && line.find(duplex) != std::string::npos;
+                  })),
+                  row.sides);
+        EXPECT_NE(decoded.pjlHeader.find(std::string("@PJL SET DUPLEX=") +
+                                         (std::string(row.duplex) == "None" ? "OFF" : "ON")),
+                  std::string::npos);
+        const plvrendertest::CRendering rendering = plvrendertest::RenderJob(m_path, 20);
+        EXPECT_TRUE(rendering.ok) << rendering.output;
+        ASSERT_EQ(rendering.pages.size(), row.sides);
+        for (const plvrendertest::CRenderedPage& page : rendering.pages) EXPECT_TRUE(page.blank);
+    }
 }
 
 // --- the job information --------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "render/engine/params/param_engine.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -204,6 +205,15 @@ int XLWritePageStart(XLPDEV* pdev, BYTE colorKind, LONG mediaSource, LONG mediaS
 
 int XLWritePageHeader(XLPDEV* pdev, BYTE colorKind, LONG mediaSource, LONG mediaSize, float width, float height)
 {
+    if (!pdev) return -1;
+    // The device's page attributes: monochrome (01) or colour (03) when the kind says which,
+    // and the face code that places the page on its side.
+    if ((colorKind & 0xF) == 1 || (colorKind & 0xF) == 2) {
+        if (XLComment(pdev, (colorKind & 0xF) == 1 ? "ZQPC=01" : "ZQPC=03") != 0) return -1;
+    }
+    char face[16];
+    std::snprintf(face, sizeof face, "ZQDD=%02d", pdev->faceCode >= 1 && pdev->faceCode <= 4 ? static_cast<int>(pdev->faceCode) : 0);
+    if (XLComment(pdev, face) != 0) return -1;
     // Every sheet side the job sends has its line in the job information; a failed entry costs
     // the line, not the page.
     (void)XLJobInfoAddPageEntry(pdev, mediaSize < 0 ? 1 : 0, mediaSource, colorKind);

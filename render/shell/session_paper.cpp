@@ -197,6 +197,21 @@ int XLGetPaperSizeMM(XLPDEV* pdev, BYTE* sizeCode, float* width, float* height)
     return 0;
 }
 
+int XLSheetPaperSize(XLPDEV* pdev, LONG* mediaSize, float* width, float* height)
+{
+    if (!pdev || !mediaSize || !width || !height) return -1;
+    *mediaSize = -1;
+    *width = *height = 0;
+    BYTE sizeCode = 0;
+    const int result = XLGetPaperSizeMM(pdev, &sizeCode, width, height);
+    if (result == 0 && sizeCode != kXLCustomMediaSize) *mediaSize = sizeCode;
+    if (*mediaSize < 0 && (*width <= 0 || *height <= 0)) {
+        *width = static_cast<float>(pdev->outputPaper.width * 25.4 / 18432.0);
+        *height = static_cast<float>(pdev->outputPaper.height * 25.4 / 18432.0);
+    }
+    return result;
+}
+
 int XLGetTrayMediaCode(XLPDEV* pdev, WORD source, BYTE* code)
 {
     if (!pdev || !code || !pdev->deviceData) return -1;

@@ -53,6 +53,9 @@ int XLQueryPaperSize(const XLPaperRecord* paper, const XLDddPaperNode* entry, BY
 // The sheet paper's media size code and custom size in millimetres (XLQueryPaperSize over the
 // context's output paper entry).
 int XLGetPaperSizeMM(XLPDEV* pdev, BYTE* sizeCode, float* width, float* height);
+// The sheet paper as a page header gives it: a standard paper by its media size code, another
+// (mediaSize -1) by its size in millimetres, from the output paper when the query has none.
+int XLSheetPaperSize(XLPDEV* pdev, LONG* mediaSize, float* width, float* height);
 // The page stream's media source code of the device data's paper source `source` (type 5 of
 // query 0x8002); -1 when the device data have none.
 int XLGetTrayMediaCode(XLPDEV* pdev, WORD source, BYTE* code);

@@ -10,6 +10,7 @@
 #include "render/engine/stream/XLStream.h"
 #include "render/shell/page_layout.h"
 #include "render/shell/page_store.h"
+#include "render/shell/session_paper.h"
 
 #include <algorithm>
 #include <vector>
@@ -68,40 +69,11 @@ int BeginStoredPage(XLPDEV* pdev, WORD reserve, DWORD mask)
 // know the source.
 LONG MediaCodeOf(XLPDEV* pdev, WORD source)
 {
-    LONG code = -1;
+    BYTE code = 0;
     return XLGetTrayMediaCode(pdev, source, &code) == 0 ? code : -1;
 }
 
 } // namespace
-
-int XLGetTrayMediaCode(XLPDEV* pdev, WORD source, LONG* code)
-{
-    if (!pdev || !code) return -1;
-    *code = -1;
-    if (!pdev->deviceData) return -1;
-    XLDddNode* node = nullptr;
-    WORD type = 0;
-    const WORD found = XLDddGetValue(false, &pdev->deviceData->keys, &pdev->deviceData->values, kXLDddQueryValueA,
-                                     &source, &type, &node);
-    const bool known = found == kXLDddOk && node && type == kXLDddNodeValueA;
-    if (known) *code = static_cast<const XLDddValueNode*>(node)->attribute;
-    XLDddFreeNode(&node, -1);
-    return known ? 0 : -1;
-}
-
-int XLGetPaperSizeMM(XLPDEV* pdev, LONG* mediaSize, float* width, float* height)
-{
-    if (!pdev || !mediaSize || !width || !height) return -1;
-    // The sheet's paper is the output paper: its device code, else its size.
-    const XLPaperGeometry& out = pdev->outputPaper;
-    *mediaSize = out.devicePaper && out.devicePaper->paperClass != 1 ? out.devicePaper->firstAttribute : -1;
-    *width = *height = 0;
-    if (*mediaSize < 0) {
-        *width = static_cast<float>(out.width * 25.4 / 18432.0);
-        *height = static_cast<float>(out.height * 25.4 / 18432.0);
-    }
-    return 0;
-}
 
 int XLEmitBlankSheet(XLPDEV* pdev, WORD source)
 {
@@ -113,8 +85,8 @@ int XLEmitBlankSheet(XLPDEV* pdev, WORD source)
     } else {
         LONG mediaSize = -1;
         float width = 0, height = 0;
-        result |= XLGetPaperSizeMM(pdev, &mediaSize, &width, &height);
-        const LONG code = source == 0xFFFF ? -1 : MediaCodeOf(pdev, source);
+        result |= XLSheetPaperSize(pdev, &mediaSize, &width, &height);
+        const LONG code = source == 0xFFFF ? pdev->sheetMediaSource : MediaCodeOf(pdev, source);
         const BYTE kind = pdev->docSettings.colorMode != 0 ? 3 : 1;
         result |= XLWritePageStart(pdev, kind, code, mediaSize, width, height);
     }

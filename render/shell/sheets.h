@@ -31,11 +31,6 @@ inline constexpr DWORD kXLReplayBookletSecond = 0x0E;
 // One side of a sheet with nothing on it from media source `source` (0xFFFF: the sheet's own):
 // the page header, the identity page transform, "ZQCC=00" and EndPage. -1 without a session.
 int XLEmitBlankSheet(XLPDEV* pdev, WORD source);
-// The device's media code of paper source `source` into *code (-1 when the device data do not
-// name it); -1 when the lookup fails.
-int XLGetTrayMediaCode(XLPDEV* pdev, WORD source, LONG* code);
-// The sheet's paper: its media size code (-1 for a custom size) and its size in millimetres.
-int XLGetPaperSizeMM(XLPDEV* pdev, LONG* mediaSize, float* width, float* height);
 
 // At the begin of a sheet side: stores the page as a poster page, a booklet page, an
 // automatic-colour page or a page replayed at the job's end (XLStoreReplayPage, page_store.h).

@@ -415,6 +415,11 @@ BOOL XLDrvResetPDEV(XLPDEV* oldPdev, XLPDEV* newPdev)
         newPdev->jobLayerFlags = oldPdev->jobLayerFlags;
         newPdev->pagesWritten = oldPdev->pagesWritten;
         newPdev->sheetsWritten = oldPdev->sheetsWritten;
+        newPdev->sheetSidesDone = oldPdev->sheetSidesDone;
+        newPdev->sheetMediaSize = oldPdev->sheetMediaSize;
+        newPdev->sheetMediaSource = oldPdev->sheetMediaSource;
+        newPdev->sheetPaperWidth = oldPdev->sheetPaperWidth;
+        newPdev->sheetPaperHeight = oldPdev->sheetPaperHeight;
         newPdev->documentsDone = oldPdev->documentsDone;
         newPdev->jobPrinter = oldPdev->jobPrinter;
         std::memcpy(newPdev->documentName, oldPdev->documentName, sizeof newPdev->documentName);
@@ -456,9 +461,11 @@ BOOL XLDrvResetPDEV(XLPDEV* oldPdev, XLPDEV* newPdev)
         oldPdev->pendingSessionData = nullptr;
         oldPdev->pendingSessionLength = 0;
         const DWORD open = kXLJobDocument | kXLJobSession;
-        if ((newPdev->jobFlags & open) == open && !newPdev->layoutChangePending) {
-            // The sheet the job prints on stays the same; the old record's device-data entry
-            // goes with it, so the old context no longer frees it.
+        if ((newPdev->jobFlags & open) == open && !newPdev->layoutChangePending &&
+            !newPdev->docSettings.outputSizeIsInitial) {
+            // The sheet the job prints on stays the same, unless it follows the document's paper
+            // (the output size "as the document"): the old record's device-data entry goes with
+            // it, so the old context no longer frees it.
             XLFreePaperEntry(&newPdev->outputPaper);
             newPdev->outputPaper = oldPdev->outputPaper;
             oldPdev->outputPaper.devicePaper = nullptr;

@@ -70,6 +70,7 @@ int XLInitDocSettings(XLPDEV* pdev, HANDLE printer)
     pdev->jobFlags = 0;
     pdev->jobLayerFlags = 0;
     pdev->pagesWritten = pdev->sheetsWritten = 0;
+    pdev->sheetSidesDone = 0;
     pdev->jobPrinter = printer;
     if (pdev->stream) {
         XLStreamFree(pdev->stream);
@@ -261,6 +262,9 @@ int XLDrvEndDoc(XLPDEV* pdev)
         (void)XLEndPhysicalPage(pdev);
         if (Has(pdev, kXLJobPhysicalPage)) return -1;
     }
+    // A two-sided job that ends on a front alone: the printer is sent its empty back where the
+    // sheets must pair up (pages in reverse, the driver's collated copies).
+    if (XLMustSendPaperType(pdev, 1) && XLSkipDuplexBackface(pdev, 1) != 0) result = -1;
     ++pdev->documentsDone;
     if (pdev->pagesWritten == 0 || !Has(pdev, kXLJobSession)) {
         if (pdev->stream && pdev->stream->mode != kXLStreamClosed) (void)XLStreamClose(pdev->stream);

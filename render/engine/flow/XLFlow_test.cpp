@@ -302,35 +302,47 @@ TEST_F(XLFlowTest, DrawingWithoutADocumentRefusesLaterPages)
 }
 
 // ResetPDEV in the middle of a job: the job moves to the new context, the old one is disabled
-// (under ASan: it frees nothing the new one uses), and the job ends in the new context.
+// (under ASan: it frees nothing the new one uses), and the job ends in the new context. The sheet
+// goes with the job where it is not the document's own paper (several pages a sheet); with one
+// page a sheet it follows the document, and each context keeps the paper of its DEVMODE.
 TEST_F(XLFlowTest, ResetInTheMiddleOfAJob)
 {
-    auto first = std::make_unique<CDeviceContext>(&m_sample.Manager(), m_sample.Printer());
-    ASSERT_NE(first->Context(), nullptr);
-    CSpoolJob job(m_sample.Printer(), "reset.prn");
-    ASSERT_TRUE(OEMStartDoc(first->Surface(), u"Reset", job.Id()));
-    ASSERT_TRUE(OEMStartPage(first->Surface()));
-    ASSERT_TRUE(OEMSendPage(first->Surface()));
-    CDeviceContext second(&m_sample.Manager(), m_sample.Printer());
-    ASSERT_NE(second.Context(), nullptr);
-    ASSERT_TRUE(OEMResetPDEV(first->Plugin(), second.Plugin()));
-    EXPECT_TRUE(second.Context()->stateFlags & kXLStateFromReset);
-    EXPECT_TRUE(first->Context()->stateFlags & kXLStateReplaced);
-    EXPECT_EQ(first->Context()->stream, nullptr);
-    EXPECT_EQ(first->Context()->outputPaper.devicePaper, nullptr);
-    EXPECT_NE(second.Context()->outputPaper.devicePaper, nullptr);
-    first.reset();
-    ASSERT_TRUE(OEMStartDoc(second.Surface(), u"Reset", job.Id()));
-    ASSERT_TRUE(OEMStartPage(second.Surface()));
-    ASSERT_TRUE(OEMSendPage(second.Surface()));
-    ASSERT_TRUE(OEMEndDoc(second.Surface(), 0));
-    second.Disable();
-    const std::vector<BYTE> bytes = job.Finish();
-    const plvrendertest::CXLDecoded decoded = plvrendertest::DecodeJob(bytes);
-    ASSERT_TRUE(decoded.ok) << decoded.error;
-    const plvrendertest::CRendering rendering = plvrendertest::RenderJob(job.Path());
-    EXPECT_TRUE(rendering.ok) << rendering.output;
-    EXPECT_EQ(rendering.pages.size(), 2u);
+    struct Row
+    {
+        const char* nup;
+        bool sheetMoves;
+    } rows[] = {{"None", false}, {"4Up", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.nup);
+        SetUp();
+        Set("MultipleUp", row.nup);
+        auto first = std::make_unique<CDeviceContext>(&m_sample.Manager(), m_sample.Printer());
+        ASSERT_NE(first->Context(), nullptr);
+        CSpoolJob job(m_sample.Printer(), "reset.prn");
+        ASSERT_TRUE(OEMStartDoc(first->Surface(), u"Reset", job.Id()));
+        ASSERT_TRUE(OEMStartPage(first->Surface()));
+        ASSERT_TRUE(OEMSendPage(first->Surface()));
+        CDeviceContext second(&m_sample.Manager(), m_sample.Printer());
+        ASSERT_NE(second.Context(), nullptr);
+        ASSERT_TRUE(OEMResetPDEV(first->Plugin(), second.Plugin()));
+        EXPECT_TRUE(second.Context()->stateFlags & kXLStateFromReset);
+        EXPECT_TRUE(first->Context()->stateFlags & kXLStateReplaced);
+        EXPECT_EQ(first->Context()->stream, nullptr);
+        EXPECT_EQ(first->Context()->outputPaper.devicePaper == nullptr, row.sheetMoves);
+        EXPECT_NE(second.Context()->outputPaper.devicePaper, nullptr);
+        first.reset();
+        ASSERT_TRUE(OEMStartDoc(second.Surface(), u"Reset", job.Id()));
+        ASSERT_TRUE(OEMStartPage(second.Surface()));
+        ASSERT_TRUE(OEMSendPage(second.Surface()));
+        ASSERT_TRUE(OEMEndDoc(second.Surface(), 0));
+        second.Disable();
+        const std::vector<BYTE> bytes = job.Finish();
+        const plvrendertest::CXLDecoded decoded = plvrendertest::DecodeJob(bytes);
+        ASSERT_TRUE(decoded.ok) << decoded.error;
+        const plvrendertest::CRendering rendering = plvrendertest::RenderJob(job.Path());
+        EXPECT_TRUE(rendering.ok) << rendering.output;
+        EXPECT_EQ(rendering.pages.size(), row.sheetMoves ? 1u : 2u);
+    }
 }
 
 // A reset while a logical page is open answers FALSE, with the job moved all the same.
