@@ -83,6 +83,7 @@ TEST(CPrinterDriverSettingsTest, SampleModelKeepsEveryValueInTheStoreOfItsClass)
           "AccountID_Admin",
           "JobOwnerNamePassword_Admin",
           "SleepModeTimer",
+          "pfsst_QULB_SpecialPages",
           "pfsst_TonerSave",
           "CapsOtherChanged",
           "CapsInputBinsChanged",
@@ -326,7 +327,8 @@ TEST(CPrinterDriverSettingsTest, SampleModelKeepsEveryValueInTheStoreOfItsClass)
           "Margins_Bottom"}},
         {6,
          {"PDLKind", "PaperSize", "Orientation", "InputBin", "pfsst_DisplayUserSize", "Duplex", "Resolution",
-          "WaterMarkDefaultList", "SettingName", "SWSupportInfo_PUFC", "MarginsEntryList"}},
+          "WaterMarkDefaultList", "CoverPrintingOptions", "InsertOptions", "SPTray8Inserter", "SPPaperType",
+          "SPPaperColor", "SPPaperSize", "SettingName", "SWSupportInfo_PUFC", "MarginsEntryList"}},
         {7, {"TrayComposition", "Finisher", "PunchUnit", "InstalledMemory", "DuplexOption"}},
         {8, {"DeviceAddress", "NetworkAddress", "SNMPCommunityName", "AutoConfiguration", "GetTrayInfomation"}},
     };

@@ -481,6 +481,19 @@ struct XLPDEV
     LONG pendingSessionPaper;
     // The papers and the media source of the session (XLPrepareSession).
     XLSessionPaper sessionPaper;
+    // Document marking: the settings and data blocks of the render data, copied at the
+    // session start (process memory, freed with the job's resources); the file the job stream
+    // goes into for the marking library at the document's end; the per-output job records
+    // received for the job (68-byte entries; null when none came); the job's four texts for
+    // the library while the marking runs.
+    BYTE* markingSettingsBlock;
+    DWORD markingSettingsLength;
+    BYTE* markingDataBlock;
+    DWORD markingDataLength;
+    WCHAR markingJobFile[kXLDocumentNameChars + 1];
+    BYTE* markingJobRecords;
+    DWORD markingJobRecordCount;
+    const WCHAR* markingJobTexts[4];
     DWORD trailingMagic;
 };
 

@@ -30,6 +30,7 @@
 #include "render/shell/draw_layer.h"
 #include "render/shell/page_layout.h"
 #include "render/shell/page_store.h"
+#include "render/shell/marking_run.h"
 #include "render/shell/session_paper.h"
 #include "render/shell/sheets.h"
 #include "render/shell/image_blit.h"
@@ -487,6 +488,7 @@ int XLReleaseJobResources(XLPDEV* pdev)
     auto* cc = static_cast<XLColorConv*>(pdev->colorConverter);
     XLColorConvDestroy(&cc);
     pdev->colorConverter = nullptr;
+    XLFreeMarkingBlocks(pdev);
     XLFreeColorCensus(pdev);
     if (pdev->spoolCache) {
         if (pdev->spoolCache->file.file != INVALID_HANDLE_VALUE && XLTempFileDelete(&pdev->spoolCache->file) != 0)

@@ -14,6 +14,7 @@
 #include "render/engine/probes/device_probes.h"
 #include "render/engine/probes/resource_module.h"
 #include "render/shell/COemPDEVUni.h"
+#include "render/shell/marking_run.h"
 #include "render/shell/oem_bridges.h"
 #include "render/shell/plugin/DocumentInfo.h"
 #include "render/shell/session_paper.h"
@@ -522,11 +523,18 @@ int XLPrepareSession(XLPDEV* pdev, XLSessionState* session, BYTE* workBuffer)
         record.SetUtf8(Zqpf::IsPJLUTF8(model));
         if (!record.SetOverrides(std::span<const BYTE>(pdev->jobOwner, sizeof pdev->jobOwner))) result = -1;
     }
-    // 3. The protocol version; 5. the job settings again, over what document start read.
+    // 3. The protocol version; 4. the document-marking blocks, whose data block turns marking
+    // on for the snapshot (parameter 1339 is put back afterwards); 5. the job settings again,
+    // over what document start read.
     session->protocolVersion = XLGetProtocolVersion(pdev, session, workBuffer);
     session->prepared = 1;
+    const bool markingData = XLTakeMarkingBlocks(pdev);
+    const DWORD marking1339 = static_cast<DWORD>(Param(pdev, 1339, kXLTypeUShort));
+    const DWORD on = 1;
+    if (markingData) (void)XLSetParam(1339, pdev, &on);
     if (XLReadJobSettings(&pdev->docSettings, pdev, session->protocolVersion, pdev->pluginPdev, nullptr) != 0)
         result = -1;
+    if (markingData) (void)XLSetParam(1339, pdev, &marking1339);
     // 7. The resolution; 8. the logical paper and the sheet's orientation, the sheet paper and
     // the media source of the first side, then the layout settings.
     const LONG resolution = static_cast<LONG>(static_cast<SHORT>(Param(pdev, 20, kXLTypeShort)));

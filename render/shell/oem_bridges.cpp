@@ -497,8 +497,10 @@ int OemMakeJclHeader(COemPDEVUni* pdev, BYTE** bytes, DWORD* length, int which, 
     }
     PrepareHeaderSettings(model, info);
     std::string text;
+    // The ticket of the special pages, when the model asks for one, opens the header; the
+    // trailer never carries it.
     CQULBMaker ticket(model, info);
-    if (ticket.IsEnabled() && !ticket.MakeHeader(text)) return 0;
+    if (which == 1 && ticket.IsEnabled()) (void)ticket.Build(text);
     Zqpf::CPjlMaker maker(model, info, sheets);
     const bool made = which == 1 ? maker.MakeHeader(text) : maker.MakeTrailer(text);
     if (!made || text.empty()) return 0;

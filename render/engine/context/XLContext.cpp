@@ -443,6 +443,15 @@ BOOL XLDrvResetPDEV(XLPDEV* oldPdev, XLPDEV* newPdev)
         newPdev->markingDataSize = oldPdev->markingDataSize;
         newPdev->markingData = oldPdev->markingData;
         newPdev->directTransfer = oldPdev->directTransfer;
+        // The job's document-marking blocks go with it, for the marking at its end.
+        newPdev->markingSettingsBlock = oldPdev->markingSettingsBlock;
+        newPdev->markingSettingsLength = oldPdev->markingSettingsLength;
+        newPdev->markingDataBlock = oldPdev->markingDataBlock;
+        newPdev->markingDataLength = oldPdev->markingDataLength;
+        newPdev->markingJobRecords = oldPdev->markingJobRecords;
+        newPdev->markingJobRecordCount = oldPdev->markingJobRecordCount;
+        oldPdev->markingSettingsBlock = oldPdev->markingDataBlock = oldPdev->markingJobRecords = nullptr;
+        oldPdev->markingSettingsLength = oldPdev->markingDataLength = oldPdev->markingJobRecordCount = 0;
         if (newPdev->pageState) {
             newPdev->pageState->context = newPdev;
             newPdev->pageState->stream = newPdev->stream;

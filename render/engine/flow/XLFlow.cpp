@@ -15,6 +15,7 @@
 #include "render/shell/COemPDEVUni.h"
 #include "render/shell/XLJobInfo.h"
 #include "render/shell/job_layer.h"
+#include "render/shell/marking_run.h"
 #include "render/shell/page_store.h"
 #include "render/shell/sheets.h"
 #include "render/shell/temp_file_registry.h"
@@ -273,7 +274,10 @@ int XLDrvEndDoc(XLPDEV* pdev)
             if (XLWriteJobEnd(pdev) != 0) result = -1;
         } else {
             // The stored pages go out now, each copy of them whole, between the job's start
-            // (unless it was written at the session's start) and its end.
+            // (unless it was written at the session's start) and its end. A job to be marked
+            // goes whole into a file for the marking library instead.
+            const bool marking = pdev->docSettings.markingActive != 0;
+            if (marking && XLBeginMarkingCapture(pdev) != 0) result = -1;
             if (pdev->docSettings.deferJobStart && XLWriteJobStart(pdev, 0) != 0) result = -1;
             // A booklet written at the job's end only, once.
             const bool booklet = pdev->docSettings.booklet && !pdev->docSettings.replayAtJobEnd;
@@ -294,6 +298,7 @@ int XLDrvEndDoc(XLPDEV* pdev)
             }
             if (XLWriteJobEnd(pdev) != 0) result = -1;
             if (XLDiscardPageStore(pdev) != 0) result = -1;
+            if (marking && XLEndMarkingCapture(pdev) != 0) result = -1;
         }
         if (pdev->directFax && XLDeleteFaxFile(pdev) != 0) result = -1;
         if (pdev->stream && XLStreamClose(pdev->stream) != 0) result = -1;

@@ -91,6 +91,8 @@ int XLCanUseMarkingPlugin(XLPDEV* pdev, const char* modelName);
 struct XLMarkingHolder
 {
     HANDLE handle;
+    // The number of outputs the library announced for the job (the marking run sets it).
+    int outputs;
 };
 // Marking results.
 inline constexpr int kXLMarkingOk = 1;

@@ -371,15 +371,23 @@ TEST(XLPrinterInfoTest, DriverFilePath)
     }
 }
 
-// "*CapSupport_ENABLE_NQD_INTERACTION:" must be exactly "True": the sample says "False", and a
-// context without a description says nothing.
-TEST(XLJobMonitorTest, MarkingPluginNeedsExactlyTrue)
+// The sample declares "*CapSupport_ENABLE_NQD_INTERACTION:" "True"; the plug-in is still used
+// only when it is installed and its registry lists the model.
+TEST(XLJobMonitorTest, MarkingPluginNeedsItsInstallation)
 {
     plvtest::CSampleDdm sample;
     ASSERT_TRUE(sample.Build());
     plvrendertest::CDeviceContext dc(&sample.Manager(), sample.Printer());
     ASSERT_NE(dc.Context(), nullptr);
-    EXPECT_EQ(XLCanUseMarkingPlugin(dc.Context(), "PLV Aurora C4530 MFP"), 0);
+    EXPECT_EQ(XLCanUseMarkingPlugin(dc.Context(), "PLV Aurora C4530 MFP"), 0) << "not installed";
+    const std::u16string library = u"C:\\Program Files\\Quenlia\\zqnqddrv.dll";
+    ASSERT_TRUE(plvtest::InstallBuiltFile("modules/nqd_full.dll", library));
+    plvtest::SetMachineString(u"SOFTWARE\\Tamsa Ordell\\Quenlia Basic", u"DRVIFInstallPath", library);
+    EXPECT_EQ(XLCanUseMarkingPlugin(dc.Context(), "PLV Aurora C4530 MFP"), 0) << "the model is not listed";
+    plvtest::SetMachineString(u"SOFTWARE\\Tamsa Ordell\\Quenlia Basic\\PRINTERS", u"TYPE_1",
+                              u"\"PLV Aurora C4530 MFP\"");
+    EXPECT_EQ(XLCanUseMarkingPlugin(dc.Context(), "PLV Aurora C4530 MFP"), 1);
+    EXPECT_EQ(XLCanUseMarkingPlugin(dc.Context(), "PLV Aurora C4530"), 0) << "another model";
 }
 
 // The marking plug-in over the framework's stand-in library: the handle for the page stream's

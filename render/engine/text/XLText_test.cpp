@@ -376,6 +376,74 @@ TEST_F(XLTextTest, DownloadsWriteFontsGlyphsAndCodes)
     }
 }
 
+// The fonts of a page leave the printer at its end: the renderer's list is empty and the text
+// state asks for a font again ("No Font"), so the next page downloads its font anew and still
+// prints as the first did.
+TEST_F(XLTextTest, PageEndRemovesTheDownloadedFonts)
+{
+    const std::string sans = DejaVu("DejaVuSans.ttf");
+    const auto file = CFontFile::Open(sans);
+    ASSERT_TRUE(file);
+    const float s = 60.0f / file->Metrics().unitsPerEm;
+    const std::unique_ptr<FONTOBJ, void (*)(FONTOBJ*)> font(
+        PlvFontCreate(sans.c_str(), u"DejaVu Sans", XFORML{s, 0, 0, s, 0, 0}, FO_TYPE_TRUETYPE, 7), PlvFontDelete);
+    ASSERT_TRUE(font);
+    std::vector<HGLYPH> glyphs;
+    for (const char32_t c : std::u32string(U"Fonts")) glyphs.push_back(file->GlyphIndex(c));
+    CGlyphRun run(font.get(), glyphs, POINTL{600, 600});
+    int page = 0;
+    const auto draw = [&](SURFOBJ* surface, XLPDEV* pdev) {
+        if (++page == 2) {
+            EXPECT_EQ(pdev->downloadedFonts, nullptr) << "the list is empty after the page end";
+            EXPECT_EQ(pdev->downloadedFontCount, 0);
+            EXPECT_STREQ(pdev->graphicsState.text.fontName, "No Font");
+            EXPECT_EQ(pdev->graphicsState.text.unknown, 1u);
+            EXPECT_EQ(pdev->graphicsState.text.scaleX, 1.0f);
+            EXPECT_EQ(pdev->graphicsState.text.scaleY, 1.0f);
+        }
+        EXPECT_TRUE(Draw(surface, run));
+        EXPECT_NE(pdev->downloadedFonts, nullptr);
+    };
+    const CXLDecoded decoded = plvrendertest::DecodeJob(Print("page-fonts.prn", {draw, draw}));
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    // Per page: fonts made, characters sent, fonts selected and removed before the page's end.
+    struct CPageOps
+    {
+        int headers = 0, chars = 0, selections = 0, removals = 0;
+        std::string removed;
+    };
+    std::vector<CPageOps> pages;
+    for (const COp& op : Ops(decoded)) {
+        if (op.op == 0x43) pages.emplace_back();
+        if (pages.empty()) continue;
+        CPageOps& p = pages.back();
+        if (op.op == 0x4F) ++p.headers;
+        if (op.op == 0x53) ++p.chars;
+        if (op.op == 0x6F) ++p.selections;
+        if (op.op == 0x55) {
+            ++p.removals;
+            p.removed = op.Text(168);
+        }
+    }
+    ASSERT_EQ(pages.size(), 2u);
+    for (const CPageOps& p : pages) {
+        EXPECT_EQ(p.headers, 1);
+        EXPECT_EQ(p.chars, 5);
+        EXPECT_EQ(p.selections, 1);
+        EXPECT_EQ(p.removals, 1);
+        EXPECT_EQ(p.removed, "DejaVu Sans:OL");
+    }
+    const plvrendertest::CRendering rendering = plvrendertest::RenderJob(m_lastPath, 75);
+    ASSERT_TRUE(rendering.ok) << rendering.output;
+    ASSERT_EQ(rendering.pages.size(), 2u);
+    const plvrendertest::CRenderedPage& first = rendering.pages[0];
+    const plvrendertest::CRenderedPage& second = rendering.pages[1];
+    EXPECT_FALSE(first.blank);
+    EXPECT_EQ(second.marked, first.marked);
+    EXPECT_EQ(std::vector<unsigned>({second.left, second.top, second.right, second.bottom}),
+              std::vector<unsigned>({first.left, first.top, first.right, first.bottom}));
+}
+
 // A face whose header is longer than 65535 bytes is sent in several ReadFontHeader operators,
 // and the printer still draws it.
 TEST_F(XLTextTest, LongHeaderGoesInPieces)

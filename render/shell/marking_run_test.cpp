@@ -1,0 +1,212 @@
+#include "render/shell/marking_run.h"
+
+#include "render/engine/flow/XLFlow.h"
+#include "render/shell/plugin/DocumentInfo.h"
+#include "render/testhelpers/interpreter.h"
+#include "render/testhelpers/job_runner.h"
+
+#include "framework/ddm/testhelpers/ddm_models.h"
+#include "framework/foundation/testhelpers/outside_libraries.h"
+
+#include "platform/paths.h"
+#include "platform/spooler.h"
+#include "platform/testing/testing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+void Put32(Bytes& b, LONG v)
+{
+    const size_t at = b.size();
+    b.resize(at + 4);
+    std::memcpy(b.data() + at, &v, 4);
+}
+
+void Item(Bytes& b, LONG id, const Bytes& data)
+{
+    Put32(b, id);
+    Put32(b, LONG(data.size()));
+    b.insert(b.end(), data.begin(), data.end());
+    b.resize((b.size() + 3) & ~size_t(3), 0);
+}
+
+// The render data of a marked job: the marking settings and data blocks and the counters
+// (enabled, the output count the job was set up for).
+Bytes MarkingRenderData(LONG outputs)
+{
+    Bytes b;
+    Put32(b, kRenderDataMagic);
+    Put32(b, 12);
+    Put32(b, 0x10000);
+    Put32(b, 3);
+    b.resize(20, 0);
+    Item(b, kRenderItemMarkingSettings, {1, 2, 3, 4});
+    Item(b, kRenderItemMarkingData, {5, 6, 7, 8});
+    Bytes counters;
+    Put32(counters, 1);
+    Put32(counters, outputs);
+    Item(b, kRenderItemMarkingCounters, counters);
+    Put32(b, kRenderItemEnd);
+    Put32(b, 0);
+    return b;
+}
+
+// The spool files of the printer's queued jobs other than `except`, in queue order.
+std::vector<std::string> QueuedJobs(HANDLE printer, DWORD except)
+{
+    DWORD needed = 0, count = 0;
+    EnumJobsW(printer, 0, 100, 1, nullptr, 0, &needed, &count);
+    std::vector<BYTE> buffer(needed ? needed : 1);
+    std::vector<std::string> out;
+    if (!needed || !EnumJobsW(printer, 0, 100, 1, buffer.data(), needed, &needed, &count)) return out;
+    const auto* jobs = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
+    for (DWORD i = 0; i < count; ++i) {
+        if (jobs[i].JobId == except) continue;
+        char name[16];
+        std::snprintf(name, sizeof name, "%05u.SPL", unsigned(jobs[i].JobId));
+        const std::string path = PlvMapPath(u"C:\\Windows\\System32\\spool\\PRINTERS\\" +
+                                            std::u16string(name, name + std::strlen(name)));
+        std::ifstream in(path, std::ios::binary);
+        out.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return out;
+}
+
+std::string Marker(int output)
+{
+    return "\x1B%-12345X@PJL COMMENT MARKED OUTPUT=" + std::to_string(output) + "\r\n@PJL";
+}
+
+// One page through the interpreter, from the universal exit on.
+void ExpectOnePage(const std::string& job, const std::string& name)
+{
+    const std::string path = plvrendertest::TestOutputPath(name);
+    plvtest::WriteHostFile(path, job);
+    const plvrendertest::CRendering rendering = plvrendertest::RenderJob(path);
+    EXPECT_TRUE(rendering.ok) << rendering.output;
+    ASSERT_EQ(rendering.pages.size(), 1u);
+    EXPECT_FALSE(rendering.pages[0].blank);
+}
+
+class XLMarkingRunTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_sample.Build());
+        ASSERT_TRUE(plvtest::InstallBuiltFile("modules/marking_test.dll", m_library));
+        plvtest::SetMachineString(u"SOFTWARE\\Tamsa Ordell\\Quenlia Basic", u"DRVIFInstallPath", m_library);
+        // The library serves the sample model.
+        plvtest::SetMachineString(u"SOFTWARE\\Tamsa Ordell\\Quenlia Basic\\PRINTERS", u"TYPE_1",
+                                  u"\"PLV Aurora C4530 MFP\"");
+        // The job monitor, which the second and later outputs register with.
+        const std::u16string monitor = u"C:\\Program Files\\DocMon\\docmon.exe";
+        const std::u16string client = u"C:\\Program Files\\DocMon\\wybapi.dll";
+        const std::u16string key = u"SOFTWARE\\Ordell\\Stelwick\\Client\\DocMon";
+        std::filesystem::create_directories(std::filesystem::path(PlvMapPath(monitor)).parent_path());
+        std::ofstream(PlvMapPath(monitor)) << "monitor";
+        ASSERT_TRUE(plvtest::InstallBuiltFile("modules/wyb_full.dll", client));
+        plvtest::SetMachineString(key, u"", monitor);
+        plvtest::SetMachineString(key, u"WybApi", client);
+    }
+
+    // A one-page job whose render data sets marking up for `expected` outputs while the library
+    // announces `announced`; the job's own bytes, and the end of the document's answer.
+    std::string Print(int expected, int announced, bool* ended)
+    {
+        plvtest::CTestLibrary library(m_library);
+        library.Proc<void (*)(int)>("PlvTestMarkSetOutputs")(announced);
+        plvrendertest::CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
+        EXPECT_NE(dc.Context(), nullptr);
+        if (!dc.Context()) return {};
+        plvrendertest::CSpoolJob job(m_sample.Printer(), "marked");
+        m_job = job.Id();
+        EXPECT_TRUE(OEMStartDoc(dc.Surface(), u"Marked", job.Id()));
+        EXPECT_TRUE(OEMStartPage(dc.Surface()));
+        XLPDEV* pdev = dc.Context();
+        const Bytes data = MarkingRenderData(expected);
+        DocumentInfoUni* document = pdev->pluginPdev->GetDocumentInfo();
+        EXPECT_NE(document, nullptr);
+        if (document) {
+            EXPECT_EQ(document->ParseRenderData(&m_sample.Manager(), ULONG(data.size()), data.data(), dc.Surface()),
+                      LONG(data.size()));
+        }
+        // The job monitor is in use for the job.
+        pdev->overrides[10] = XLParamOverride{1, 8201, kXLTypeUShort, 1};
+        pdev->overrides[11] = XLParamOverride{1, 1321, kXLTypeUShort, 1};
+        EXPECT_EQ(XLEnsurePageStarted(pdev), 0);
+        EXPECT_EQ(pdev->docSettings.markingActive, 1);
+        RECTL r{300, 300, 1500, 900};
+        BRUSHOBJ brush{};
+        brush.iSolidColor = 0;
+        EXPECT_TRUE(OEMBitBlt(dc.Surface(), nullptr, nullptr, nullptr, nullptr, &r, nullptr, nullptr, &brush,
+                              nullptr, 0xF0F0));
+        EXPECT_TRUE(OEMSendPage(dc.Surface()));
+        *ended = OEMEndDoc(dc.Surface(), 0) != FALSE;
+        dc.Disable();
+        m_records = library.Proc<const char* (*)()>("PlvTestMarkRecords")();
+        const std::vector<BYTE> bytes = job.Finish();
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    plvtest::CSampleDdm m_sample;
+    const std::u16string m_library = u"C:\\Program Files\\Quenlia\\zqnqddrv.dll";
+    DWORD m_job = 0;
+    std::string m_records;
+};
+
+// One output goes into the job's own spooler job; no further job is made.
+TEST_F(XLMarkingRunTest, OneOutputIsTheJobItself)
+{
+    bool ended = false;
+    const std::string job = Print(1, 1, &ended);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(job.rfind(Marker(1), 0), 0u) << job.substr(0, 80);
+    EXPECT_NE(job.find("@PJL EOJ"), std::string::npos) << "the whole job was marked";
+    EXPECT_EQ(m_records, "-");
+    EXPECT_TRUE(QueuedJobs(m_sample.Printer(), m_job).empty());
+    ExpectOnePage(job, "marked-one.prn");
+}
+
+// Three outputs are three RAW jobs; the first has no job-monitor record, the others one each.
+TEST_F(XLMarkingRunTest, ThreeOutputsAreThreeJobs)
+{
+    bool ended = false;
+    const std::string own = Print(3, 3, &ended);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(own, "") << "the job's own spooler job carries none of them";
+    EXPECT_EQ(m_records, "-++");
+    const std::vector<std::string> jobs = QueuedJobs(m_sample.Printer(), m_job);
+    ASSERT_EQ(jobs.size(), 3u);
+    std::set<int> outputs;
+    for (const std::string& job : jobs)
+        for (int i = 1; i <= 3; ++i)
+            if (job.rfind(Marker(i), 0) == 0) outputs.insert(i);
+    EXPECT_EQ(outputs, (std::set<int>{1, 2, 3}));
+    for (size_t i = 0; i < jobs.size(); ++i) ExpectOnePage(jobs[i], "marked-" + std::to_string(i) + ".prn");
+}
+
+// A library that announces another number of outputs than the job was set up for marks
+// nothing: no output reaches the spooler and the run fails.
+TEST_F(XLMarkingRunTest, AnotherOutputCountMarksNothing)
+{
+    bool ended = true;
+    const std::string own = Print(1, 2, &ended);
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(own, "");
+    EXPECT_EQ(m_records, "");
+    EXPECT_TRUE(QueuedJobs(m_sample.Printer(), m_job).empty());
+}
+
+} // namespace
