@@ -20,7 +20,9 @@ namespace Zqpf {
 
 namespace {
 
-constexpr std::string_view kCustomSize = "*Size:";
+// A custom size: "*Size:W,L"; a value that begins "*Size" but is otherwise malformed is no
+// paper name either.
+constexpr std::string_view kCustomSize = "*Size";
 
 bool ReadValue(IDataMgr* data, const std::string& feature, std::string& value)
 {
@@ -109,9 +111,14 @@ void RemoveBracketedRemark(std::u16string& text, UINT bracketsId, IDataMgr* data
     text = before + text.substr(close + 1);
 }
 
+bool IsCustomTraySize(const std::string& value)
+{
+    return value.compare(0, kCustomSize.size(), kCustomSize) == 0;
+}
+
 bool ParseTraySize(const std::string& value, UINT32& width, UINT32& length)
 {
-    if (value.compare(0, kCustomSize.size(), kCustomSize) != 0) return false;
+    if (!IsCustomTraySize(value)) return false;
     const size_t colon = value.find(':');
     const size_t comma = value.find(',');
     if (colon == std::string::npos || comma == std::string::npos || comma < colon) return false;
@@ -160,7 +167,7 @@ bool GetTrayPaperSizeText(const std::string& feature, std::u16string& out, IData
     out.clear();
     std::string value;
     if (!ReadValue(data, feature, value)) return false;
-    if (value.compare(0, kCustomSize.size(), kCustomSize) == 0) {
+    if (IsCustomTraySize(value)) {
         UINT32 width = 0;
         UINT32 length = 0;
         bool inches = false;
@@ -221,7 +228,7 @@ void EnumTrayPaperInfo(std::u16string& out, IDataMgr* data)
         const std::string feature = "PaperSize_Tray" + std::to_string(AdjustTrayIndex(data, counter));
         ++counter;
         std::string value;
-        if (!ReadValue(data, feature, value) || value.compare(0, kCustomSize.size(), kCustomSize) == 0) continue;
+        if (!ReadValue(data, feature, value) || IsCustomTraySize(value)) continue;
         std::u16string name;
         if (!OptionName(data, "PaperSize", value, name)) continue;
         RemoveBracketedRemark(name, kSizeBracketsText, data, false);

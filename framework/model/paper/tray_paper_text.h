@@ -39,6 +39,8 @@ bool IsBidiCommunicationEnabled(IDataMgr* data);
 // the last closing one, and, with `weightOnly`, the group holds a paper-weight unit.
 void RemoveBracketedRemark(std::u16string& text, UINT bracketsId, IDataMgr* data, bool weightOnly);
 
+// Whether a tray size value is a custom one: it begins with "*Size".
+bool IsCustomTraySize(const std::string& value);
 // A custom tray size "*Size:W,L": W and L in micrometres, decimal digits only, each fitting
 // 32 bits; false for any other text (no ':' or ',', the ',' before the ':', an empty, signed,
 // spaced or too large number).

@@ -168,7 +168,7 @@ bool CMenuItems_PaperInDevice::ReadTrayPaper(UINT tray, CTrayPaperEntry& entry)
         entry.color.empty() ||
         FAILED(m_data->GetOptionString(MakeTrayFeatureName("PaperType_Tray", tray), entry.type)) || entry.type.empty())
         return false;
-    if (entry.size.compare(0, 6, "*Size:") == 0) {
+    if (IsCustomTraySize(entry.size)) {
         if (!ParseTraySize(entry.size, entry.width, entry.length)) return false;
         entry.size = kSpecifySize;
     }
