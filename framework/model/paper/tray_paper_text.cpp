@@ -118,10 +118,12 @@ bool IsCustomTraySize(const std::string& value)
 
 bool ParseTraySize(const std::string& value, UINT32& width, UINT32& length)
 {
-    if (!IsCustomTraySize(value)) return false;
-    const size_t colon = value.find(':');
+    // The colon follows "*Size" at once, and the comma comes after it.
+    const size_t colon = kCustomSize.size();
     const size_t comma = value.find(',');
-    if (colon == std::string::npos || comma == std::string::npos || comma < colon) return false;
+    if (!IsCustomTraySize(value) || value.size() <= colon || value[colon] != ':' || comma == std::string::npos ||
+        comma < colon)
+        return false;
     const std::string_view text(value);
     return ParseMicrometres(text.substr(colon + 1, comma - colon - 1), width) &&
            ParseMicrometres(text.substr(comma + 1), length);

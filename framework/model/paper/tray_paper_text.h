@@ -42,7 +42,7 @@ void RemoveBracketedRemark(std::u16string& text, UINT bracketsId, IDataMgr* data
 // Whether a tray size value is a custom one: it begins with "*Size".
 bool IsCustomTraySize(const std::string& value);
 // A custom tray size "*Size:W,L": W and L in micrometres, decimal digits only, each fitting
-// 32 bits; false for any other text (no ':' or ',', the ',' before the ':', an empty, signed,
+// 32 bits; false for any other text (no ":" right after "*Size", no "," after it, an empty, signed,
 // spaced or too large number).
 bool ParseTraySize(const std::string& value, UINT32& width, UINT32& length);
 // The text of a custom size: "210x297mm" (whole millimetres), or with `inches` "8.2x11.6""

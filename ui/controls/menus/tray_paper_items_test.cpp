@@ -167,7 +167,7 @@ TEST_F(CTrayPaperItemsTest, AMalformedOrOversizedCustomSizeGivesNoItem)
     const char* const sizes[] = {
         "*Size:210000",           "*Size210000,297000",   "*Size,1:2",        "*Size:,297000",
         "*Size:210000,",          "*Size:-1,297000",      "*Size:+1,297000",  "*Size: 210000,297000",
-        "*Size:210000,297000mm",  "*Size:4294967296,1",   "*Size:1,99999999999999999999",
+        "*Size:210000,297000mm",  "*Size:4294967296,1",   "*Size:1,99999999999999999999", "*Sizes:1,2",
     };
     for (const char* size : sizes) {
         SCOPED_TRACE(size);
