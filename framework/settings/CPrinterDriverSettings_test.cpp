@@ -320,7 +320,7 @@ TEST(CPrinterDriverSettingsTest, SampleModelKeepsEveryValueInTheStoreOfItsClass)
           "Margins_Bottom"}},
         {6,
          {"PDLKind", "PaperSize", "Orientation", "InputBin", "pfsst_DisplayUserSize", "Duplex", "Resolution",
-          "WaterMarkDefaultList", "SettingName", "SWSupportInfo_PUFC", "MarginsEntryList"}},
+          "WaterMarkDefaultList", "SettingName", "ValidTray", "SWSupportInfo_PUFC", "MarginsEntryList"}},
         {7, {"TrayComposition", "Finisher", "PunchUnit", "InstalledMemory", "DuplexOption"}},
         {8, {"DeviceAddress", "NetworkAddress", "SNMPCommunityName", "AutoConfiguration", "GetTrayInfomation"}},
     };
