@@ -17,15 +17,8 @@ root=$2
 gpcl6=$3
 pagecheck=$4
 samples=$5
-rm -rf "$root"
-mkdir -p "$root/user"
-export PLV_ROOT=$root
-cd "$root/user"
-
-fail() {
-  echo "FAILED: $*"
-  exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/test_lib.sh"
+fresh_user_root "$root"
 
 cp "$samples"/bench_photo.emf "$samples"/bench_photo.svg "$samples"/bench_mixed.emf "$samples"/bench_mixed.svg .
 for page in bench_photo bench_mixed; do

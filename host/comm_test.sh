@@ -40,10 +40,7 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 
-fail() {
-  echo "FAILED: $*"
-  exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/test_lib.sh"
 expect() { # expect <output> <line>
   grep -qxF -- "$2" <<<"$1" || fail "no line \"$2\" in:
 $1"

@@ -15,10 +15,7 @@ mkdir -p "$root/forms"
 export PLV_ROOT=$root
 spool="$root/c/Windows/System32/spool/PRINTERS"
 
-fail() {
-  echo "FAILED: $*"
-  exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/test_lib.sh"
 
 printf '@PJL COMMENT a form\n@PL>PCLXL\nPAGE\001\000DATA\033%%-12345X@PJL EOJ\n' >"$root/forms/logo.prn"
 out=$("$host" --register-form "$root/forms/logo.prn") || fail "the form was not registered"

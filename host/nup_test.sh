@@ -13,15 +13,8 @@ host=$1
 root=$2
 gpcl6=$3
 part=$4
-rm -rf "$root"
-mkdir -p "$root/user"
-export PLV_ROOT=$root
-cd "$root/user"
-
-fail() {
-  echo "FAILED: $*"
-  exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/test_lib.sh"
+fresh_user_root "$root"
 
 # page N of a document: an A4 metafile with a 24 mm square of the page's colour at its centre.
 python3 - <<'PY'

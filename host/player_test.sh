@@ -15,15 +15,8 @@ root=$2
 gpcl6=$3
 pagecheck=$4
 writer=$5
-rm -rf "$root"
-mkdir -p "$root/user"
-export PLV_ROOT=$root
-cd "$root/user"
-
-fail() {
-  echo "FAILED: $*"
-  exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/test_lib.sh"
+fresh_user_root "$root"
 
 # The printable area's corner, from the first job's answers: hatches are laid from it.
 python3 "$writer" . 0 0

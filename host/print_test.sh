@@ -29,15 +29,8 @@ gpcl6=$3
 pagecheck=$4
 samples=$5
 here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$root"
-mkdir -p "$root/user"
-export PLV_ROOT=$root
-cd "$root/user"
-
-fail() {
-  echo "FAILED: $*"
-  exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/test_lib.sh"
+fresh_user_root "$root"
 
 # A metafile: its header (88 bytes), the given records, the end record.
 emf() {

@@ -12,10 +12,7 @@ rm -rf "$root"
 mkdir -p "$root"
 export PLV_ROOT=$root PLV_CLOCKSKIPSSLEEPS=1
 
-fail() {
-  echo "FAILED: $*"
-  exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/test_lib.sh"
 
 set +e
 out=$("$host" --setup-usb 2>/dev/null)

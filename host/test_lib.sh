@@ -1,0 +1,17 @@
+# The opening that the main job's shell tests share; sourced by them, never run on its own.
+
+# fail MESSAGE...: says what went wrong and ends the test with status 1.
+fail() {
+  echo "FAILED: $*"
+  exit 1
+}
+
+# fresh_user_root ROOT: makes the machine root ROOT afresh with a folder of the user's own,
+# "ROOT/user", and runs the rest of the test from there, so that the paths the test gives the
+# main job are relative to the user's folder as a user's would be.
+fresh_user_root() {
+  rm -rf "$1"
+  mkdir -p "$1/user"
+  export PLV_ROOT=$1
+  cd "$1/user"
+}
