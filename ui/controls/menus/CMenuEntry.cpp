@@ -37,6 +37,10 @@ LONG TextWidth(HDC dc, const std::u16string& text)
 CMenuEntry::CMenuEntry(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name, WORD firstId)
     : CCtrlBase(owner, data, dialog, name, 0), m_firstId(firstId), m_nextId(firstId)
 {
+    // An entry's "Resource" names a menu item, never a window of the dialog: binding it must
+    // not show or hide a dialog item that happens to have that id.
+    m_controlWindow = nullptr;
+    m_titleWindow = nullptr;
     CCtrlBase::InitControl(nullptr);
     CCtrlBase::GetStateFlags();
     if (m_info) m_info->ReloadValue();

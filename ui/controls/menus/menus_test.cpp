@@ -52,6 +52,11 @@ const std::string kMenusLayout = R"(
 }
 *Menu: MN_Finish
 {
+    *MenuItem: MI_Missing
+    {
+        *Resource: RESDLL.Layouts.102
+        *Feature: NoSuchFeature
+    }
     *MenuSeparator: MS_Lead
     *MenuItem: MI_Staple
     {
@@ -178,6 +183,7 @@ TEST_F(CMenuTest, SeparatorsCollapseDifferentlyInButtonAndContextMenus)
     EXPECT_EQ(button.position.y, rect.bottom);
     ASSERT_EQ(button.items.size(), 6u);
     for (size_t i = 0; i < button.items.size(); ++i) EXPECT_EQ(button.items[i].id, 2 + i);
+    EXPECT_TRUE(IsWindowVisible(Item(102))) << "an entry's item id is no dialog window of its own";
 
     PlvMenuShowing context;
     PlvSetMenuHook([&](const PlvMenuShowing& showing) -> UINT {
