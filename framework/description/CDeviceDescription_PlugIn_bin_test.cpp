@@ -182,6 +182,7 @@ const std::vector<std::string> kFeatures = {
     "PaperColor_Tray7",
     "pfsst_FeatureSet",
     "GetTrayInfomation",
+    "ValidTray",
     "SWSupportInfo_PUFC",
     "PJLInfo",
     "pfsst_PJLUTF8",

@@ -74,6 +74,12 @@ protected:
     // The option at a list position (visible options only).
     INT OptionAtRow(UINT row);
     bool IsOn(const char* variable);
+    // The list's width when dropped, and whether it is wider than the closed box.
+    void SetDroppedWidth(int width, bool listWider)
+    {
+        m_droppedWidth = width;
+        m_listWider = listWider;
+    }
 
 private:
     int m_droppedWidth = 0;
