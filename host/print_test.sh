@@ -179,7 +179,8 @@ grep -aq '@PJL COMMENT ZQJOBINFO NUP=2' job.prn || fail "the job's pages a sheet
 [ -f page1.png ] && [ ! -f page2.png ] || fail "not one sheet for two pages at 2-up on a new root: $(ls page*.png)"
 rm -rf "$root/unset"
 # The paper of one job reaches the page header (MediaSize A3: ubyte 5, attribute 0x25) and the
-# interpreter renders an A3 page; a tray is refused, as the job's DEVMODE does not carry it here.
+# interpreter renders an A3 page; the tray of one job reaches it too (tray 2: MediaSource ubyte 5,
+# attribute 0x26; the printer's default is 1).
 rm -f job.prn page*.png
 "$host" --print first.emf --set PaperSize=A3 -o job.prn >out.txt 2>err.txt || { cat out.txt err.txt; fail "no A3 job"; }
 python3 - <<'PY' || fail "no MediaSize A3 before BeginPage"
@@ -191,7 +192,15 @@ python3 - <<'PY' || fail "not an A3 page"
 import struct
 assert struct.unpack('>II', open('page1.png', 'rb').read()[16:24]) == (1753, 2480)
 PY
-if "$host" --print first.emf --set InputBin=Tray2 -o job2.prn >out.txt 2>err.txt; then fail "a tray was taken"; fi
+"$host" --print first.emf --set InputBin=Tray2 -o job2.prn >out.txt 2>err.txt || { cat out.txt err.txt; fail "no job from tray 2"; }
+python3 - <<'PY' || fail "no MediaSource of tray 2 before BeginPage"
+d = open('job2.prn', 'rb').read()
+assert bytes([0xC0, 0x05, 0xF8, 0x26]) in d and bytes([0xC0, 0x01, 0xF8, 0x26]) not in d
+PY
+# A landscape job is refused while the renderer cannot turn its pages: never printed portrait.
+if "$host" --print first.emf --set Orientation=Landscape -o job3.prn >out.txt 2>err.txt || [ -e job3.prn ]; then
+  fail "a landscape job was printed"
+fi
 echo "job settings: three copies for one job, the stored settings kept, wrong settings refused, a new root's job set"
 
 # 5. Pictures: the photo page (its picture a device-independent bitmap of the metafile), then a

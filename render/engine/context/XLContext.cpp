@@ -18,6 +18,7 @@
 #include "render/engine/stream/XLPageSetup.h"
 #include "render/engine/trace/trace_log.h"
 #include "render/shell/oem_bridges.h"
+#include "render/shell/session_paper.h"
 #include "render/shell/temp_file_registry.h"
 
 #include "platform/errors.h"
@@ -420,6 +421,7 @@ BOOL XLDrvResetPDEV(XLPDEV* oldPdev, XLPDEV* newPdev)
         newPdev->sheetMediaSource = oldPdev->sheetMediaSource;
         newPdev->sheetPaperWidth = oldPdev->sheetPaperWidth;
         newPdev->sheetPaperHeight = oldPdev->sheetPaperHeight;
+        newPdev->sessionPaper = oldPdev->sessionPaper;
         newPdev->documentsDone = oldPdev->documentsDone;
         newPdev->jobPrinter = oldPdev->jobPrinter;
         std::memcpy(newPdev->documentName, oldPdev->documentName, sizeof newPdev->documentName);
@@ -478,6 +480,9 @@ BOOL XLDrvResetPDEV(XLPDEV* oldPdev, XLPDEV* newPdev)
             XLFreePaperEntry(&newPdev->outputPaper);
             newPdev->outputPaper = oldPdev->outputPaper;
             oldPdev->outputPaper.devicePaper = nullptr;
+        } else if ((newPdev->jobFlags & open) == open) {
+            // The sheet follows the new DEVMODE's paper from the next sheet on.
+            (void)XLGetPaperGeometry(newPdev, &newPdev->docSettings, &newPdev->sessionPaper.sheet);
         }
         newPdev->stateFlags |= kXLStateFromReset | (oldPdev->stateFlags & (kXLStateDocumentStarted | kXLStateNoSession));
         oldPdev->stateFlags |= kXLStateReplaced;

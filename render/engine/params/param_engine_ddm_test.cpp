@@ -177,7 +177,7 @@ TEST(XLOemBridgesTest, OverTheSampleManager)
     {
         DWORD bit;
         int answer;
-    } rows[] = {{0x400, 1},      {0x800, 0},  {0x2000000, 1}, {0xFFFF0024, 0},
+    } rows[] = {{0x400, 1},      {0x800, 0},  {0x2000000, 1}, {0xFFFF0024, 1},
                 {0xFFFF003C, 1}, {0x2000, 0}, {0x10000, 1}};
     for (const Row& row : rows) EXPECT_EQ(XLHasCapSupport(&pdev, row.bit), row.answer) << std::hex << row.bit;
     EXPECT_EQ(XLGetDeviceMode(&pdev), 1);
