@@ -1,6 +1,7 @@
 #include "devcomm/snmp/CPmsPdu.h"
 
 #include "devcomm/pmc_status.h"
+#include "devcomm/snmp/pms_clone.h"
 #include "devcomm/snmp/CPmsVarBindList.h"
 #include "devcomm/snmp/IPmsOid.h"
 
@@ -54,19 +55,7 @@ void CPmsPdu::clear()
 
 IPmsPdu* CPmsPdu::clone(int* status) const
 {
-    CPmsPdu* copy = make();
-    if (!copy) {
-        if (status) *status = NPmcStatus::kNoMemory;
-        return nullptr;
-    }
-    const int copied = copy->copy_from(this);
-    if (copied != NPmcStatus::kOk) {
-        copy->destroy();
-        if (status) *status = copied;
-        return nullptr;
-    }
-    if (status) *status = NPmcStatus::kOk;
-    return copy;
+    return PmsClone<IPmsPdu>(this, status);
 }
 
 int CPmsPdu::copy_header(const IPmsPdu* other)

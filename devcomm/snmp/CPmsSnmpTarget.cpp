@@ -1,6 +1,7 @@
 #include "devcomm/snmp/CPmsSnmpTarget.h"
 
 #include "devcomm/pmc_status.h"
+#include "devcomm/snmp/pms_clone.h"
 
 #include <cstring>
 #include <new>
@@ -25,25 +26,6 @@ int AssignSecret(CPmcSecretText& target, const char* text)
     return target.assign(text ? text : "");
 }
 
-// A new target of the same kind as `target` with its fields; null with the reason in *status.
-template <class TTarget>
-IPmsSnmpTarget* CloneTarget(const TTarget* target, int* status)
-{
-    TTarget* copy = TTarget::make();
-    if (!copy) {
-        if (status) *status = NPmcStatus::kNoMemory;
-        return nullptr;
-    }
-    const int copied = copy->copy_from(target);
-    if (copied != NPmcStatus::kOk) {
-        copy->destroy();
-        if (status) *status = copied;
-        return nullptr;
-    }
-    if (status) *status = NPmcStatus::kOk;
-    return copy;
-}
-
 } // namespace
 
 // Community target
@@ -65,7 +47,7 @@ void CPmsCommunityTarget::destroy()
 
 IPmsSnmpTarget* CPmsCommunityTarget::clone(int* status) const
 {
-    return CloneTarget(this, status);
+    return PmsClone<IPmsSnmpTarget>(this, status);
 }
 
 int CPmsCommunityTarget::copy_from(const IPmsSnmpTarget* other)
@@ -127,7 +109,7 @@ void CPmsUsmTarget::destroy()
 
 IPmsSnmpTarget* CPmsUsmTarget::clone(int* status) const
 {
-    return CloneTarget(this, status);
+    return PmsClone<IPmsSnmpTarget>(this, status);
 }
 
 int CPmsUsmTarget::copy_from(const IPmsSnmpTarget* other)
