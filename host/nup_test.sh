@@ -19,16 +19,16 @@ source "$here/test_lib.sh"
 fresh_user_root "$root"
 
 # page N of a document: an A4 metafile with a 24 mm square of the page's colour at its centre.
-PYTHONPATH=$here/testdata python3 -c 'import numbered_pages; numbered_pages.write()'
+export PYTHONPATH=$here/testdata
+python3 -c 'import numbered_pages; numbered_pages.write()'
 
 # check <pages> <columns> <rows> <walk code> <sheets> <png prefix>: each page's marker lies in
 # the cell of the walk, on the sheet its number gives.
 check() {
   python3 - "$@" <<'PY'
-import subprocess, sys
+import sys, numbered_pages
 pages, columns, rows, code, sheets, prefix = sys.argv[1:7]
 pages, columns, rows, code, sheets = int(pages), int(columns), int(rows), int(code), int(sheets)
-colours = [tuple(int(v) for v in open('p%02d.rgb' % i).read().split()) for i in range(pages)]
 per = columns * rows
 def expected(i):
     i %= per
@@ -38,32 +38,12 @@ def expected(i):
     if code & 4: y = rows - 1 - y
     return x, y
 found = {}
-for sheet in range(sheets):
-    ppm = subprocess.run(['pngtopam', '%s%d.png' % (prefix, sheet + 1)], capture_output=True, check=True).stdout
-    parts = ppm.split(maxsplit=4)
-    w, h = int(parts[1]), int(parts[2])
-    data = parts[4]
-    sums = {}
-    white = b'\xff' * (w * 3)
-    for y in range(h):
-        row = data[y * w * 3:(y + 1) * w * 3]
-        if row == white:
-            continue
-        for x in range(w):
-            p = row[x * 3:x * 3 + 3]
-            if p == b'\xff\xff\xff':
-                continue
-            best = min(range(pages), key=lambda k: sum((a - b) ** 2 for a, b in zip(p, colours[k])))
-            if sum((a - b) ** 2 for a, b in zip(p, colours[best])) > 900:
-                continue
-            s = sums.setdefault(best, [0, 0, 0, sheet])
-            s[0] += x; s[1] += y; s[2] += 1
-    for k, (sx, sy, n, sh) in sums.items():
-        if n < 4:
-            continue
+names = ['%s%d.png' % (prefix, sheet + 1) for sheet in range(sheets)]
+for sheet, seen in enumerate(numbered_pages.markers(names, pages)):
+    for k, (x, y, n) in seen.items():
         if k in found:
-            print('page %d shows twice (sheets %d and %d)' % (k, found[k][2] + 1, sh + 1)); sys.exit(1)
-        found[k] = (int(sx / n / (w / columns)), int(sy / n / (h / rows)), sh)
+            print('page %d shows twice (sheets %d and %d)' % (k, found[k][2] + 1, sheet + 1)); sys.exit(1)
+        found[k] = (int(x * columns), int(y * rows), sheet)
 bad = []
 for i in range(pages):
     want = expected(i) + (i // per,)
@@ -83,22 +63,11 @@ render() {
 # marker() prints the centre of page 0's marker on each rendered sheet.
 marker() {
   python3 - "$@" <<'PY'
-import subprocess, sys
-want = tuple(int(v) for v in open('p00.rgb').read().split())
-for name in sys.argv[1:]:
-    ppm = subprocess.run(['pngtopam', name], capture_output=True, check=True).stdout
-    parts = ppm.split(maxsplit=4)
-    w, h, data = int(parts[1]), int(parts[2]), parts[4]
-    xs = ys = n = 0
-    white = b'\xff' * (w * 3)
-    for y in range(h):
-        row = data[y * w * 3:(y + 1) * w * 3]
-        if row == white:
-            continue
-        for x in range(w):
-            if tuple(row[x * 3:x * 3 + 3]) == want:
-                xs += x; ys += y; n += 1
-    print('%.1f %.1f' % (xs / max(n, 1), ys / max(n, 1)))
+import struct, sys, numbered_pages
+for name, seen in zip(sys.argv[1:], numbered_pages.markers(sys.argv[1:], 1)):
+    w, h = struct.unpack('>II', open(name, 'rb').read()[16:24])
+    x, y, n = seen.get(0, (0, 0, 0))
+    print('%.1f %.1f' % (x * w, y * h))
 PY
 }
 # moved PX PY DX DY X Y: the marker at (X, Y) lies away from (PX, PY) by the binding margin's
