@@ -7,6 +7,7 @@
 #include "framework/model/devmodels/CDeviceModel.h"
 
 #include "host/sample_settings.h"
+#include "host/type_names.h"
 
 #include "models/sample_model.h"
 
@@ -14,7 +15,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cxxabi.h>
 #include <list>
 #include <map>
 #include <memory>
@@ -36,13 +36,7 @@ constexpr const char* kHidden = "(hidden)";
 // The adapter's class as the code names it, without the namespace.
 std::string ClassName(const CDdmAdapter& adapter)
 {
-    const char* mangled = typeid(adapter).name();
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled ? demangled : mangled;
-    std::free(demangled);
-    const size_t colons = name.rfind("::");
-    return colons == std::string::npos ? name : name.substr(colons + 2);
+    return ClassNameOf(typeid(adapter));
 }
 
 std::string AnswerText(HRESULT hr)

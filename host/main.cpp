@@ -15,7 +15,8 @@
 // answers of the sample printer, from the settings model and from the stored answers
 // (caps_command.h); with --layout the dialog layouts of the sample printer's sheets as a tree,
 // and with --transfer KIND the values that a settings transfer of that kind changes
-// (layout_command.h); with --papers the paper sizes it offers under each core, measured for
+// (layout_command.h); with --show-dialog NAME one tab, page or dialog opened from the layout,
+// each control listed and the window written as a PNG (show_dialog.h); with --papers the paper sizes it offers under each core, measured for
 // the current settings, and the spooler forms they were matched to (papers_command.h); with
 // --check Feature=Option what setting that option does under the description's constraint
 // rules: the action, its reasons, the resulting changes, the boxes a user would see and what
@@ -60,6 +61,7 @@
 #include "host/sample_printer.h"
 #include "host/settings_command.h"
 #include "host/setup_command.h"
+#include "host/show_dialog.h"
 
 #include "models/sample_model.h"
 
@@ -229,6 +231,7 @@ constexpr const char* kUsage = "usage: plvhost [description file]\n"
                                "       plvhost --features\n"
                                "       plvhost --caps\n"
                                "       plvhost --layout\n"
+                               "       plvhost --show-dialog NAME [-o FILE.png]\n"
                                "       plvhost --transfer KIND   (KIND 0 to 9)\n"
                                "       plvhost --papers\n"
                                "       plvhost --check Feature=Option\n"
@@ -347,6 +350,14 @@ const CCommand kCommands[] = {
     {"--caps", NoArguments, [](int, char**) { return plvhost::RunCapsCommand(); }},
     {"--papers", NoArguments, [](int, char**) { return plvhost::RunPapersCommand(); }},
     {"--layout", NoArguments, [](int, char**) { return plvhost::RunLayoutCommand(); }},
+    {"--show-dialog",
+     [](int argc, char** argv) -> std::string {
+         if (argc < 3 || argv[2][0] == '\0') return "--show-dialog needs the layout NAME of a tab, page or dialog";
+         if (argc == 3) return {};
+         if (argc == 5 && std::string_view(argv[3]) == "-o" && argv[4][0] != '\0') return {};
+         return "--show-dialog takes one NAME and at most -o FILE.png";
+     },
+     [](int argc, char** argv) { return plvhost::RunShowDialogCommand(argv[2], argc == 5 ? argv[4] : ""); }},
     {"--transfer",
      [](int argc, char** argv) -> std::string {
          if (argc < 3) return "--transfer needs a KIND from 0 to 9";

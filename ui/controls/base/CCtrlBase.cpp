@@ -8,6 +8,7 @@
 #include "ui/controls/commands/CUICommand.h"
 #include "ui/controls/display/CDspTab.h"
 #include "ui/controls/display/display_support.h"
+#include "ui/controls/menus/CMenuEntry.h"
 
 #include "framework/foundation/strings.h"
 #include "framework/foundation/text_helpers.h"
@@ -21,7 +22,6 @@
 #include "platform/window.h"
 
 #include <algorithm>
-#include <atomic>
 #include <list>
 #include <vector>
 
@@ -29,7 +29,6 @@ namespace Zqpf {
 
 namespace {
 
-std::atomic<CContextMenuShower> g_contextMenu{nullptr};
 
 bool FirstValues(IDataMgr* data, const std::string& feature, const char* attribute, std::list<std::string>* values)
 {
@@ -240,19 +239,15 @@ LRESULT CCtrlBase::OnListKeyDown(CMsgInfo&)
     return 0;
 }
 
-void SetContextMenuShower(CContextMenuShower shower)
-{
-    g_contextMenu = shower;
-}
-
 LRESULT CCtrlBase::ShowContextMenu(CMsgInfo& message)
 {
     const std::string topic = GetHelpTopic();
-    const CContextMenuShower shower = g_contextMenu.load();
-    if (topic.empty() || !shower) return 0;
+    if (topic.empty() || !m_data) return 0;
     // Screen coordinates, negative left of and above the primary screen.
     const POINT point{static_cast<SHORT>(LOWORD(message.lParam)), static_cast<SHORT>(HIWORD(message.lParam))};
-    return shower(*this, "MN_ContextMenu", 1, topic, point) ? 1 : 0;
+    CContextMenu shown(m_owner, m_data, m_dialog, "MN_ContextMenu", 1, topic);
+    shown.Prepare();
+    return shown.ShowAt(point) ? 1 : 0;
 }
 
 LRESULT CCtrlBase::HandleHelpKey(CMsgInfo&)

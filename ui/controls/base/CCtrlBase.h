@@ -44,13 +44,6 @@ inline constexpr BYTE kFlagRebound = 0x1;
 inline constexpr BYTE kFlagStateChanged = 0x2;
 inline constexpr BYTE kFlagOptionStatesChanged = 0x4;
 
-// How a context menu is shown: the menu layout `menu` with command ids from `firstId`, for the
-// help topic `helpTopic`, at `point` on the screen; true when an item was chosen. The menus fill
-// this seam; until they do no menu shows.
-using CContextMenuShower = bool (*)(CCtrlBase& control, const std::string& menu, WORD firstId,
-                                    const std::string& helpTopic, POINT point);
-void SetContextMenuShower(CContextMenuShower shower);
-
 class CCtrlBase
 {
 public:

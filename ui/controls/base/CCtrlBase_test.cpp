@@ -7,6 +7,7 @@
 #include "platform/controls/commctrl.h"
 #include "platform/gdi.h"
 #include "platform/htmlhelp.h"
+#include "platform/menu.h"
 #include "platform/testhelpers/control_host.h"
 #include "platform/window.h"
 
@@ -309,54 +310,46 @@ TEST_F(CCtrlBaseTest, HelpOpensTheTopicUnlessTheHelpKeyDidAlready)
     EXPECT_EQ(PlvHtmlHelpCalls().size(), 1u);
 }
 
-// The menus show a control's context menu; here a stand-in records what it was asked.
-struct CShownMenu
+// The context menu of the tab's controls: one help entry.
+const std::string kContextMenu = R"(
+*Menu: MN_ContextMenu
 {
-    std::string menu;
-    WORD firstId = 0;
-    std::string topic;
-    POINT point{};
-    bool choose = false;
-    int shown = 0;
-};
-CShownMenu& ShownMenu()
-{
-    static CShownMenu shown;
-    return shown;
+    *MenuItem: MI_Help
+    {
+        *Feature: ContextHelp
+    }
 }
+)";
 
 TEST_F(CCtrlBaseTest, AContextMenuShowsOnlyWithAHelpTopicWhereTheUserClicked)
 {
-    model.Rules(kLayout);
-    SetContextMenuShower(
-        [](CCtrlBase&, const std::string& menu, WORD firstId, const std::string& topic, POINT point) {
-            CShownMenu& shown = ShownMenu();
-            ++shown.shown;
-            shown.menu = menu;
-            shown.firstId = firstId;
-            shown.topic = topic;
-            shown.point = point;
-            return shown.choose;
-        });
+    model.Rules(kLayout + kContextMenu);
+    std::vector<PlvMenuShowing> shown;
+    bool choose = false;
+    PlvSetMenuHook([&](const PlvMenuShowing& showing) -> UINT {
+        shown.push_back(showing);
+        return choose && !showing.items.empty() ? showing.items.front().id : 0;
+    });
     const std::unique_ptr<CCtrlBase> control = Ready("CMB_Staple");
     // Left of and above the primary screen: the point's words are signed.
     CMsgInfo click(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(m_items[101]), MAKELPARAM(-20, 300), host.window);
-    for (const bool choose : {false, true}) {
-        ShownMenu().choose = choose;
-        EXPECT_EQ(control->ShowContextMenu(click), choose ? 1 : 0);
+    for (const bool pick : {false, true}) {
+        choose = pick;
+        EXPECT_EQ(control->ShowContextMenu(click), pick ? 1 : 0);
     }
-    EXPECT_EQ(ShownMenu().shown, 2);
-    EXPECT_EQ(ShownMenu().menu, "MN_ContextMenu");
-    EXPECT_EQ(ShownMenu().firstId, 1);
-    EXPECT_EQ(ShownMenu().topic, "staple.htm");
-    EXPECT_EQ(ShownMenu().point.x, -20);
-    EXPECT_EQ(ShownMenu().point.y, 300);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].position.x, -20);
+    EXPECT_EQ(shown[0].position.y, 300);
+    ASSERT_EQ(shown[0].items.size(), 1u);
+    EXPECT_EQ(shown[0].items[0].id, 1u) << "command ids from 1";
+    const std::vector<PlvHtmlHelpCall> calls = PlvHtmlHelpCalls();
+    ASSERT_EQ(calls.size(), 1u) << "only the pick shows help";
+    EXPECT_EQ(calls[0].topic, u"staple.htm");
     // An entry without a help topic has no menu.
-    ShownMenu().choose = true;
+    choose = true;
     EXPECT_EQ(Ready("CMB_Units")->ShowContextMenu(click), 0);
-    EXPECT_EQ(ShownMenu().shown, 2);
-    SetContextMenuShower(nullptr);
-    EXPECT_EQ(control->ShowContextMenu(click), 0) << "no menus: nothing shows";
+    EXPECT_EQ(shown.size(), 2u);
+    PlvSetMenuHook(nullptr);
 }
 
 } // namespace

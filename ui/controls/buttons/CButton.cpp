@@ -3,7 +3,7 @@
 #include "ui/controls/base/html_help.h"
 #include "ui/controls/commands/CUICmd_Default.h"
 #include "ui/controls/commands/CUICommand.h"
-#include "ui/controls/display/CCtrCreator.h"
+#include "ui/controls/factory/CCtrCreator.h"
 #include "ui/controls/display/CDspTab.h"
 #include "ui/controls/display/display_support.h"
 #include "ui/controls/sheet/CSystemUIInfo.h"

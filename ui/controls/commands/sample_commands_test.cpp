@@ -10,6 +10,7 @@
 #include "ui/controls/testhelpers/table_settings.h"
 
 #include "framework/constraints/testhelpers/sample_manager.h"
+#include "framework/description/CResourceHandler.h"
 
 #include "platform/compstui.h"
 #include "platform/controls/commctrl.h"
@@ -28,8 +29,8 @@
 namespace Zqpf {
 namespace {
 
-// The facade over the sample model, counting its settings transfers.
-class CSampleFacade final : public plvtest::CControlsDataMgr
+// The facade over the sample model and its resource libraries, counting its settings transfers.
+class CSampleFacade final : public CDataMgr
 {
 public:
     void TransferSettings(HANDLE printer, INT kind, bool stateFlag, bool customizeFlag) override
@@ -52,6 +53,9 @@ protected:
         data.SetDeviceModelMgr(&sample.Manager());
         data.SetCstHandler(handler.get());
         data.SetLayoutHandler(layout.get());
+        // The tabs and dialogs open from the model's own layout library.
+        resources = std::make_unique<CResourceHandler>(sample.Description()->GetDescriptionFolder());
+        data.SetResourceHandler(resources.get());
         handler->RefreshFeatureConstraints();
     }
     void TearDown() override { PlvSetDialogHook({}); }
@@ -67,6 +71,7 @@ protected:
     plvtest::CSampleModel sample;
     std::unique_ptr<CCstHandler> handler;
     std::unique_ptr<CLayoutHandler> layout;
+    std::unique_ptr<CResourceHandler> resources;
     CSampleFacade data;
     CSystemUIInfo m_info{nullptr, nullptr, nullptr, CSystemUIInfo::kDocumentSheet};
 };

@@ -2,7 +2,7 @@
 
 #include "ui/controls/base/CCtrlBase.h"
 #include "ui/controls/base/html_help.h"
-#include "ui/controls/display/CCtrCreator.h"
+#include "ui/controls/factory/CCtrCreator.h"
 #include "ui/controls/sheet/CSystemUIInfo.h"
 
 #include "framework/model/manager/IDataMgr.h"
@@ -317,7 +317,7 @@ void CDspBasic::CreateControls()
     if (!m_data) return;
     std::list<std::string> entries;
     if (!m_data->EnumLayout(m_name, entries, false)) return;
-    CCtrCreator creator(*this);
+    CCtrCreator creator(m_owner, m_data);
     for (const std::string& entry : entries) AddControl(creator.CreateControl(entry, m_window, m_name, m_controlContext));
 }
 

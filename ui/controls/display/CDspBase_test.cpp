@@ -1,6 +1,7 @@
 #include "ui/controls/display/CDspBase.h"
 
 #include "ui/controls/base/CCtrlBase.h"
+#include "ui/controls/combos/CComboBox.h"
 #include "ui/controls/sheet/CSystemUIInfo.h"
 #include "ui/controls/testhelpers/table_settings.h"
 
@@ -166,8 +167,14 @@ TEST_F(CDspBasicTest, ReadsItsItemAndHoldsItsControls)
     // A control whose feature the model lacks is dropped at once.
     EXPECT_FALSE(display->AddControl(std::make_unique<CProbe>(&m_info, &model.data, host.window, "PRB_Gone", &log)));
     EXPECT_EQ(display->Controls().size(), 2u);
+    // The factory makes a combo box of each entry in layout order; the one whose feature the
+    // model lacks is dropped again.
     display->CreateControls();
-    EXPECT_EQ(display->Controls().size(), 2u) << "the control factory makes nothing yet";
+    ASSERT_EQ(display->Controls().size(), 4u);
+    for (size_t i = 2; i < 4; ++i) {
+        EXPECT_EQ(typeid(*display->Controls()[i]), typeid(CComboBox));
+        EXPECT_EQ(display->Controls()[i]->GetName(), i == 2 ? "PRB_A" : "PRB_B");
+    }
 }
 
 TEST_F(CDspBasicTest, EachMessageReachesItsHandlerAndAnswersAsTheDialogMust)

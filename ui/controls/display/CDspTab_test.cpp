@@ -1,7 +1,7 @@
 #include "ui/controls/display/CDspTab.h"
 
 #include "ui/controls/base/CCtrlBase.h"
-#include "ui/controls/display/CCtrCreator.h"
+#include "ui/controls/factory/named_controls.h"
 #include "ui/controls/display/display_support.h"
 #include "ui/controls/sheet/CSystemUIInfo.h"
 #include "ui/controls/testhelpers/table_settings.h"
@@ -122,6 +122,14 @@ public:
     }
 };
 
+std::unique_ptr<CCtrlBase> MakeChecked(const CNamedControlRequest& request)
+{
+    return std::make_unique<CChecked>(request.owner, request.data, request.dialogWindow, request.controlName, 0);
+}
+constexpr CNamedControlRow kCheckedRows[] = {
+    {"CMB_A", &MakeChecked}, {"CMB_B", &MakeChecked}, {"CMB_D", &MakeChecked}, {"CMB_P", &MakeChecked}};
+const CNamedControlGroup kCheckedControls{0, kCheckedRows};
+
 // What the common property-sheet UI is asked for, and the pages it shows.
 struct CCommonUI
 {
@@ -156,15 +164,12 @@ protected:
         CCommonUI::Current() = &ui;
         m_info.hasBlock = true;
         m_info.sheetFunction = &CCommonUI::Function;
-        SetControlMaker([](CDspBasic& display, const std::string& entry, HWND dialog, const std::string&,
-                           void*) -> std::unique_ptr<CCtrlBase> {
-            return std::make_unique<CChecked>(display.GetUIInfo(), display.GetDataMgr(), dialog, entry, 0);
-        });
+        RegisterNamedControls(&kCheckedControls);
         Invalid().clear();
     }
     void TearDown() override
     {
-        SetControlMaker(nullptr);
+        UnregisterNamedControls(&kCheckedControls);
         PlvSetDialogHook({});
         CCommonUI::Current() = nullptr;
     }

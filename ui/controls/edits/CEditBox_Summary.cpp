@@ -1,6 +1,6 @@
 #include "ui/controls/edits/CEditBox_Summary.h"
 
-#include "ui/controls/display/CCtrCreator.h"
+#include "ui/controls/factory/CCtrCreator.h"
 
 #include "framework/model/manager/IDataMgr.h"
 

@@ -1,7 +1,6 @@
 #include "ui/controls/edits/CEditBox.h"
 #include "ui/controls/edits/CEditBox_Summary.h"
 #include "ui/controls/edits/CEditBox_Value.h"
-#include "ui/controls/display/CCtrCreator.h"
 #include "ui/controls/edits/decimal_text.h"
 
 #include "ui/controls/info/CDspInfo.h"
@@ -12,6 +11,7 @@
 #include "platform/controls/controls.h"
 #include "platform/dialogs/dialog.h"
 #include "platform/dialogs/user_input.h"
+#include "platform/menu.h"
 #include "platform/message_box.h"
 #include "platform/resources.h"
 #include "platform/window.h"
@@ -389,23 +389,34 @@ public:
     std::string GetMenuName() override { return "MN_Test"; }
 };
 
-std::vector<std::pair<std::string, HWND>> g_menus;
-
-bool RecordMenu(CSystemUIInfo*, IDataMgr*, HWND, const std::string& menu, WORD, HWND anchor)
+// The menu the summary box stands for: the staple choices.
+const std::string kSummaryMenu = R"(
+*Menu: MN_Test
 {
-    g_menus.emplace_back(menu, anchor);
-    return true;
+    *MenuItem: MI_Staple
+    {
+        *Feature: Staple
+    }
 }
+)";
 
 TEST_F(CEditsTest, ASummaryBoxPassesItsFocusOnAndOpensTheMenuItStandsFor)
 {
-    model.Rules(kFieldsLayout);
-    g_menus.clear();
-    SetMenuShower(&RecordMenu);
+    model.Rules(kFieldsLayout + kSummaryMenu);
+    std::vector<PlvMenuShowing> shown;
+    PlvSetMenuHook([&](const PlvMenuShowing& showing) -> UINT {
+        shown.push_back(showing);
+        return 0;
+    });
     Open<CTestSummary>("EDT_Other");
     PlvUserClick(Item(107));
     EXPECT_NE(GetFocus(), Item(107)) << "the focus went on to the next control";
-    EXPECT_EQ(g_menus, (std::vector<std::pair<std::string, HWND>>{{"MN_Test", Item(107)}}));
+    ASSERT_EQ(shown.size(), 1u);
+    RECT box{};
+    GetWindowRect(Item(107), &box);
+    EXPECT_EQ(shown[0].position.x, box.left) << "below the box, as below the button it stands for";
+    EXPECT_EQ(shown[0].position.y, box.bottom);
+    EXPECT_EQ(shown[0].items.size(), 4u) << "the staple options";
     EXPECT_GE(notices, 1) << "the menu's choice is announced";
     // Its right button is no context menu of its own.
     EXPECT_EQ(SendMessageW(Item(107), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Item(107)), 0), 0);
@@ -413,8 +424,8 @@ TEST_F(CEditsTest, ASummaryBoxPassesItsFocusOnAndOpensTheMenuItStandsFor)
     CloseControls();
     Open<CEditBox_Summary>("EDT_Other");
     PlvUserClick(Item(107));
-    EXPECT_EQ(g_menus.size(), 1u);
-    SetMenuShower(nullptr);
+    EXPECT_EQ(shown.size(), 1u);
+    PlvSetMenuHook(nullptr);
 }
 
 } // namespace

@@ -20,8 +20,9 @@ constexpr INT kLayoutTreeNode = 30;
 
 } // namespace
 
-CNodeItem::CNodeItem(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name, HWND tree)
-    : CCtrlBase(owner, data, dialog, name, 0), m_tree(tree)
+CNodeItem::CNodeItem(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name, HWND tree,
+                     INT tag)
+    : CCtrlBase(owner, data, dialog, name, tag), m_tree(tree)
 {
 }
 
@@ -116,7 +117,7 @@ HTREEITEM CNodeItem::GetItemHandle()
 }
 
 CTreeView::CTreeView(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name)
-    : CNodeItem(owner, data, dialog, name, nullptr)
+    : CNodeItem(owner, data, dialog, name, nullptr, 3)
 {
     SetTreeWindow(GetControlWindow());
 }

@@ -20,7 +20,8 @@ namespace Zqpf {
 class CNodeItem : public CCtrlBase
 {
 public:
-    CNodeItem(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name, HWND tree);
+    // `tag`: 0 for a node, 3 for the tree itself.
+    CNodeItem(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name, HWND tree, INT tag = 0);
     ~CNodeItem() override;
 
     // The name, and the children when the node has no feature or the model has it. False when the

@@ -2,7 +2,7 @@
 
 #include "ui/controls/base/html_help.h"
 #include "ui/controls/info/CDspInfo.h"
-#include "ui/controls/menus/menu_factory.h"
+#include "ui/controls/factory/CCtrCreator.h"
 #include "ui/controls/sheet/CSystemUIInfo.h"
 
 #include "framework/constraints/CCstMessageCreator.h"
@@ -159,7 +159,7 @@ void CMenu::CreateEntries()
         const INT kind = m_data->GetLayoutTypeID(child);
         if (kind == kLayoutMenuSeparator && !lastAddedItems) continue;
         const WORD before = m_nextId;
-        std::unique_ptr<CMenuEntry> entry = CreateMenuEntry(m_owner, m_data, m_dialog, kind, child, m_nextId);
+        std::unique_ptr<CMenuEntry> entry = CCtrCreator(m_owner, m_data).CreateMenuEntry(m_dialog, kind, child, m_nextId);
         if (!entry) continue;
         m_nextId = entry->GetNextCommandId();
         lastIsSeparator = kind == kLayoutMenuSeparator;

@@ -1,8 +1,6 @@
 #include "ui/controls/menus/CMenuEntry.h"
-#include "ui/controls/menus/menu_factory.h"
 
 #include "ui/controls/buttons/CButton.h"
-#include "ui/controls/display/CCtrCreator.h"
 #include "ui/controls/display/display_support.h"
 #include "ui/controls/edits/CEditBox.h"
 #include "ui/controls/testhelpers/fields_dialog.h"
@@ -128,7 +126,6 @@ protected:
     void SetUp() override
     {
         plvtest::CFieldsDialogTest::SetUp();
-        RegisterMenuShowers();
         for (const char* pseudo : {"OpenMenuThing", "ContextHelp"}) {
             t.options[pseudo] = "";
             t.featureNames[pseudo] = Utf8ToWString(pseudo);
@@ -151,8 +148,6 @@ protected:
     {
         PlvSetMenuHook(nullptr);
         SetDisplayMaker(nullptr);
-        SetMenuShower(nullptr);
-        SetContextMenuShower(nullptr);
         plvtest::CFieldsDialogTest::TearDown();
     }
     // The button's menu as the user sees it, picking the item whose text starts with `pick`.
@@ -297,35 +292,6 @@ TEST_F(CMenuTest, OnlyAControlWithAHelpTopicHasAContextMenuWhoseHelpReachesTheHe
     ASSERT_EQ(calls.size(), before + 1) << "help stays at hand without permission";
     EXPECT_EQ(calls.back().topic, u"copies.htm");
     EXPECT_EQ(calls.back().command, HH_DISPLAY_TOPIC);
-}
-
-TEST_F(CMenuTest, TheFactoryMakesEntriesByKind)
-{
-    model.Rules(kMenusLayout);
-    struct CCase
-    {
-        INT kind;
-        const char* name;
-        bool made;
-        const char* what;
-    };
-    const CCase cases[] = {
-        {kLayoutMenu, "MN_Finish", true, "menu"},
-        {kLayoutMenuAction, "MI_Staple", true, "items"},
-        {kLayoutMenuSeparator, "MS_One", true, "separator"},
-        {5, "MI_Staple", false, "a kind that is no menu entry"},
-    };
-    for (const CCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::unique_ptr<CMenuEntry> entry = CreateMenuEntry(&info, &model.data, dialog, c.kind, c.name, 7);
-        ASSERT_EQ(entry != nullptr, c.made);
-        if (entry) {
-            EXPECT_EQ(entry->GetFirstCommandId(), 7);
-        }
-    }
-    EXPECT_NE(dynamic_cast<CMenuItems*>(CreateMenuEntry(&info, &model.data, dialog, 27, "MI_Staple", 1).get()), nullptr);
-    EXPECT_NE(dynamic_cast<CMenuAction*>(CreateMenuEntry(&info, &model.data, dialog, 27, "MC_Versions", 1).get()),
-              nullptr);
 }
 
 } // namespace

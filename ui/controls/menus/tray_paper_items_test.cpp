@@ -1,6 +1,6 @@
 #include "ui/controls/menus/CMenuItems_PaperInDevice.h"
-#include "ui/controls/menus/menu_factory.h"
 
+#include "ui/controls/factory/CCtrCreator.h"
 #include "ui/controls/testhelpers/fields_dialog.h"
 
 #include "framework/model/paper/tray_paper_text.h"
@@ -84,7 +84,7 @@ protected:
     }
     std::unique_ptr<CMenuEntry> Entry()
     {
-        return CreateMenuEntry(&info, &model.data, dialog, 27, "MI_PaperInDevice", 1);
+        return CCtrCreator(&info, &model.data).CreateMenuEntry(dialog, 27, "MI_PaperInDevice", 1);
     }
     std::vector<CTrayItem> Items()
     {

@@ -100,7 +100,7 @@ INT CStaticText_Info::GetExternalDisplayState(INT state)
 }
 
 CStaticControl::CStaticControl(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name)
-    : CCtrlBase(owner, data, dialog, name, 0)
+    : CCtrlBase(owner, data, dialog, name, 3)
 {
 }
 

@@ -1,0 +1,324 @@
+#include "host/show_dialog.h"
+
+#include "host/error_text.h"
+#include "host/sample_settings.h"
+#include "host/type_names.h"
+
+#include "ui/controls/base/CCtrlBase.h"
+#include "ui/controls/display/CDspTab.h"
+#include "ui/controls/display/display_support.h"
+#include "ui/controls/info/CDspInfo.h"
+#include "ui/controls/sheet/CSystemUIInfo.h"
+
+#include "framework/constraints/CCstHandler.h"
+#include "framework/description/CDeviceDescription_PlugIn.h"
+#include "framework/description/CResourceHandler.h"
+#include "framework/foundation/strings.h"
+#include "framework/model/layout/CLayoutHandler.h"
+#include "framework/model/manager/CDataMgr.h"
+
+#include "models/sample_model.h"
+
+#include "platform/compstui.h"
+#include "platform/dialogs/dialog.h"
+#include "platform/dialogs/user_input.h"
+#include "platform/errors.h"
+#include "platform/window.h"
+#include "platform/sync.h"
+#include "platform/windowing/messages.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <list>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace plvhost {
+
+namespace {
+
+using Zqpf::CCtrlBase;
+using Zqpf::CDataMgr;
+using Zqpf::CDspBase;
+using Zqpf::CDspBasic;
+using Zqpf::CSystemUIInfo;
+
+constexpr const char* kHidden = "(hidden)";
+
+// The layout kinds of the displays.
+constexpr INT kTab = 1;
+constexpr INT kDialog = 2;
+constexpr INT kPropSheet = 3;
+constexpr INT kPropPage = 4;
+
+bool IsSecret(CDataMgr& facade, const std::string& feature)
+{
+    std::list<std::string> security;
+    return facade.GetFeatureAttributeString(feature, "*Security:", security) == S_OK && !security.empty() &&
+           security.front() == "Encrypt";
+}
+
+std::string StateName(INT state)
+{
+    switch (state) {
+    case 6: return "checked";
+    case 7: return "disabled";
+    case 8: return "hidden";
+    default: return state == 0 ? "shown" : "shown (state " + std::to_string(state) + ")";
+    }
+}
+
+std::string WindowText(HWND window)
+{
+    if (!window) return "(no window)";
+    WCHAR text[1024] = {};
+    GetWindowTextW(window, text, 1024);
+    return "\"" + Zqpf::WStringToUtf8(text) + "\"";
+}
+
+// The options the control's list shows: hidden ones left out, the selected one in brackets.
+std::string OptionsOf(const Zqpf::CDspInfo& info)
+{
+    std::string line;
+    for (INT i = 0; i < info.GetOptionCount(); ++i) {
+        const INT state = info.GetOptionState(i);
+        if (state == 8) continue;
+        std::string option = info.GetOption(i) + " \"" + Zqpf::WStringToUtf8(info.GetOptionDisplayName(i)) + "\"";
+        if (state == 7 || state == 5) option += " (not allowed)";
+        if (i == info.GetSelectedIndex()) option = "[" + option + "]";
+        line += (line.empty() ? "" : ", ") + option;
+    }
+    return line;
+}
+
+std::vector<std::string> ListControls(CDspBasic& display, CDataMgr& facade)
+{
+    std::vector<std::string> lines;
+    for (const std::unique_ptr<CCtrlBase>& control : display.Controls()) {
+        const CCtrlBase& made = *control;
+        std::string line = control->GetName() + " " + ClassNameOf(typeid(made));
+        const std::string feature = control->GetFeatureName();
+        const bool secret = !feature.empty() && IsSecret(facade, feature);
+        if (!feature.empty()) {
+            std::string value;
+            line += " -> " + feature + " = " +
+                    (FAILED(facade.GetOptionString(feature, value)) ? "(no value)"
+                     : secret                                        ? kHidden
+                     : value.empty()                                 ? "\"\""
+                                                                     : value);
+        }
+        line += " | text " + (secret ? std::string(kHidden) : WindowText(control->GetControlWindow()));
+        line += " | " + StateName(control->GetDisplayState());
+        lines.push_back(line);
+        const Zqpf::CDspInfo* info = control->GetAttachedObject();
+        if (info && info->GetOptionCount() > 0) lines.push_back("    options: " + OptionsOf(*info));
+    }
+    return lines;
+}
+
+// The picture of `window` at `png`, whole or not at all: written beside it, then renamed.
+bool WritePicture(HWND window, const std::string& png, std::string* error)
+{
+    const std::filesystem::path target(png);
+    std::filesystem::path partial = target;
+    partial += ".partial-" + std::to_string(GetCurrentProcessId());
+    if (!PlvWriteWindowPng(window, partial.string().c_str())) {
+        *error = png + " cannot be written: " + ErrorText(GetLastError());
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(partial, target, ec);
+    if (ec) {
+        std::filesystem::remove(partial, ec);
+        *error = png + " cannot be written: " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+// The sample printer's settings model with the facade over its layout, rules and resources.
+struct CBoundModel
+{
+    CSampleSettings model;
+    Zqpf::CLayoutHandler layout;
+    std::unique_ptr<Zqpf::CResourceHandler> resources;
+    std::unique_ptr<Zqpf::CCstHandler> constraints;
+    CDataMgr facade;
+
+    bool Bind(std::string* error)
+    {
+        if (!model.Open(false, error)) {
+            if (error->empty()) *error = "the sample printer cannot be installed";
+            return false;
+        }
+        layout.Initialize(model.Description(), &model.Manager());
+        resources = std::make_unique<Zqpf::CResourceHandler>(model.Description()->GetDescriptionFolder());
+        constraints = Zqpf::CCstHandler::CreateInstance(model.Description(), &model.Manager());
+        facade.SetDeviceModelMgr(&model.Manager());
+        facade.SetLayoutHandler(&layout);
+        facade.SetResourceHandler(resources.get());
+        facade.SetCstHandler(constraints.get());
+        if (constraints) constraints->RefreshFeatureConstraints();
+        return true;
+    }
+    // The sheet whose hierarchy names `name`: the printer properties' or else the document's.
+    INT SheetKind(const std::string& name)
+    {
+        for (const Zqpf::CLayoutHierarchyRecord& record : layout.GetHierarchy())
+            if (record.name == name && record.sheetKind == Zqpf::CLayoutHandler::kPrinterProperties)
+                return CSystemUIInfo::kDeviceSheet;
+        return CSystemUIInfo::kDocumentSheet;
+    }
+};
+
+// One showing: what the sheet function and the dialog hook share.
+struct CShowing
+{
+    CBoundModel* bound = nullptr;
+    CSystemUIInfo* owner = nullptr;
+    std::string name;
+    std::string png;
+    std::unique_ptr<CDspBase> display;
+    CShowDialogResult* result = nullptr;
+    std::string error;
+    bool shown = false;
+    bool looked = false;
+
+    static CShowing*& Current()
+    {
+        static CShowing* current = nullptr;
+        return current;
+    }
+
+    // The sheet function of the common UI: the tab or page joins its sheet.
+    static LONG_PTR SheetFunction(PROPSHEETUI_INFO* info, LPARAM lParam)
+    {
+        CShowing& self = *Current();
+        if (!info) return 0;
+        if (info->Reason == PROPSHEETUI_REASON_INIT) {
+            self.owner->sheetHandle = info->hComPropSheet;
+            self.owner->sheetFunction = info->pfnComPropSheet;
+            self.display = Zqpf::CreateDisplay(self.owner, &self.bound->facade, self.owner->canChange, self.name);
+            if (!dynamic_cast<Zqpf::CDspTab*>(self.display.get()) || self.display->Create() == 0) {
+                self.error = self.name + ": its page cannot be made";
+                return 0;
+            }
+            return 1;
+        }
+        if (info->Reason == PROPSHEETUI_REASON_GET_INFO_HEADER) {
+            if (auto* header = reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam)) {
+                header->pTitle = self.owner->printerName.c_str();
+                header->Flags = PSUIHDRF_PROPTITLE | PSUIHDRF_NOAPPLYNOW;
+            }
+            return 1;
+        }
+        return 1;
+    }
+
+    // The user: waits for the queued work, reads every control, takes the picture, cancels.
+    void Look(HWND window)
+    {
+        if (looked) {
+            // A dialog the display opened by itself: closed unseen.
+            SendMessageW(window, WM_COMMAND, IDCANCEL, 0);
+            return;
+        }
+        looked = true;
+        PlvPumpMessages();
+        if (auto* basic = dynamic_cast<CDspBasic*>(display.get())) {
+            result->lines = ListControls(*basic, bound->facade);
+            shown = basic->GetHwnd() != nullptr;
+        }
+        if (!png.empty() && error.empty()) WritePicture(window, png, &error);
+        if (const HWND cancel = GetDlgItem(window, IDCANCEL); cancel && IsWindowEnabled(cancel))
+            PlvUserClick(cancel);
+        else
+            SendMessageW(window, WM_COMMAND, IDCANCEL, 0);
+    }
+};
+
+} // namespace
+
+bool ShowDialog(const std::string& name, const std::string& png, CShowDialogResult* result, std::string* error)
+{
+    CBoundModel bound;
+    if (!bound.Bind(error)) return false;
+    INT kind = 0;
+    try {
+        kind = bound.facade.GetLayoutTypeID(name);
+    } catch (const std::invalid_argument&) {
+        *error = "the layout of the sample printer holds no item \"" + name + "\"";
+        return false;
+    }
+    if (kind != kTab && kind != kDialog && kind != kPropSheet && kind != kPropPage) {
+        *error = "\"" + name + "\" is no tab, page or dialog of the layout (only those can be shown)";
+        return false;
+    }
+
+    OEMUIPSPARAM block{};
+    block.cbSize = sizeof block;
+    block.hPrinter = bound.model.Printer();
+    std::u16string printerName = plvmodels::kSampleModelName;
+    block.pPrinterName = printerName.data();
+    block.pPublicDM = bound.model.Devmode();
+    CSystemUIInfo owner(nullptr, &block, nullptr, bound.SheetKind(name));
+
+    CShowing showing;
+    showing.bound = &bound;
+    showing.owner = &owner;
+    showing.name = name;
+    showing.png = png;
+    showing.result = result;
+    CShowing::Current() = &showing;
+    PlvSetDialogHook([&showing](HWND window, const PlvDialogRecord&) { showing.Look(window); });
+
+    std::u16string libraries;
+    UINT id = 0;
+    std::u16string title;
+    if (bound.facade.GetResource(name, "Name", libraries, id) && bound.facade.LoadString(libraries, id, title))
+        result->heading = "\"" + Zqpf::WStringToUtf8(title) + "\" ";
+    result->heading = (kind == kTab ? "Tab " : kind == kPropPage ? "Page " : "Dialog ") + name + " " +
+                      result->heading + "of the printer \"" + Zqpf::WStringToUtf8(printerName) + "\"";
+
+    if (kind == kTab || kind == kPropPage) {
+        DWORD sheetResult = 0;
+        const LONG shown = CommonPropertySheetUIW(nullptr, &CShowing::SheetFunction, 0, &sheetResult);
+        if (shown <= 0 && showing.error.empty()) showing.error = name + ": its sheet cannot be shown";
+    } else {
+        showing.display = Zqpf::CreateDisplay(&owner, &bound.facade, owner.canChange, name);
+        auto* dialog = dynamic_cast<Zqpf::CDspDlg*>(showing.display.get());
+        if (!dialog) {
+            showing.error = name + ": its dialog cannot be made";
+        } else {
+            dialog->SetContextObject(nullptr);
+            if (dialog->Open() == -1 && showing.error.empty()) showing.error = name + ": its dialog cannot be shown";
+        }
+    }
+    PlvSetDialogHook({});
+    showing.display.reset();
+    CShowing::Current() = nullptr;
+    if (showing.error.empty() && !showing.shown) showing.error = name + ": its window was never shown";
+    if (!showing.error.empty()) {
+        *error = showing.error;
+        return false;
+    }
+    return true;
+}
+
+int RunShowDialogCommand(const std::string& name, const std::string& png)
+{
+    CShowDialogResult result;
+    std::string error;
+    if (!ShowDialog(name, png, &result, &error)) {
+        std::fprintf(stderr, "plvhost: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%s\n", result.heading.c_str());
+    for (const std::string& line : result.lines) std::printf("  %s\n", line.c_str());
+    if (!png.empty()) std::printf("Picture: %s\n", png.c_str());
+    return 0;
+}
+
+} // namespace plvhost

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The main job's --show-dialog as a user runs it (the in-process test shows every tab, page and
+# dialog; this runs the command itself for a few).
+#   show_dialog_test.sh <plvhost> <machine root to make afresh>
+# 1. The Basic tab from the user's folder: exit 0, the picture where -o names it (relative to
+#    the user's folder) and valid, nothing left beside it; every value the listing shows is the
+#    one --features shows.
+# 2. A dialog without -o: its listing, no picture.
+# 3. A name the layout does not hold and a control's name: exit 1 with the reason, no picture.
+set -euo pipefail
+host=$1
+source "$(dirname "${BASH_SOURCE[0]}")/test_lib.sh"
+fresh_user_root "$2"
+
+listing=$("$host" --show-dialog TAB_T001_Basic -o basic.png) || fail "the Basic tab did not show"
+echo "$listing"
+[[ $listing == "Tab TAB_T001_Basic \"Basic\" of the printer \"PLV Aurora C4530 MFP\""* ]] || fail "no heading"
+[ -f basic.png ] || fail "no picture in the user's folder"
+pngcheck -q basic.png >/dev/null || fail "the picture is no valid PNG"
+[ -z "$(ls | grep -v '^basic.png$' || true)" ] || fail "something was left beside the picture: $(ls)"
+features=$("$host" --features)
+count=0
+while read -r feature value; do
+  awk -v f="$feature" -v v="$value" '$1 == f && $2 == "=" && $3 == v { found = 1 } END { exit !found }' <<<"$features" ||
+    fail "$feature = $value is not what --features shows"
+  count=$((count + 1))
+done < <(sed -n 's/^  [A-Z][A-Za-z0-9_]* [A-Za-z_]* -> \([A-Za-z0-9_]*\) = \([^ |]*\) |.*/\1 \2/p' <<<"$listing" |
+  grep -v ' (no$')
+[ "$count" -ge 7 ] || fail "only $count values were compared"
+
+listing=$("$host" --show-dialog DLG_D001_SecurePrint) || fail "the Secure Print dialog did not show"
+grep -q '^  EDT_D001_SecurePrintPasscode CEditBox -> SecurePrintPasscode = (hidden) | text (hidden)' <<<"$listing" ||
+  fail "the passcode is not hidden: $listing"
+
+for name in TAB_T001_Nothing CMB_T001_PaperSize; do
+  status=0
+  err=$("$host" --show-dialog "$name" -o wrong.png 2>&1 >/dev/null) || status=$?
+  [ "$status" = 1 ] || fail "$name: exit status $status, not 1"
+  [[ $err == "plvhost: "*"$name"* ]] || fail "no reason for $name: $err"
+  [ ! -e wrong.png ] || fail "a picture of $name"
+done
+echo "PASSED"

@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+# Draws the icons of the sample model's layout library (AURLAY.rc names them), each as an icon
+# file of a 16 x 16 and a 32 x 32 image with 32-bit colour, alpha and the AND mask:
+#   marked.ico      28709  the state icon of a marked option in a list: a blue diamond
+#   summary.ico     3045   the summary button's image: a black triangle pointing down
+#   frame.ico       28300  the frame of a clickable icon at rest: a grey outline
+#   frame_down.ico  28301  pressed: a dark outline, shaded inside
+#   frame_hot.ico   28302  under the mouse: a blue outline
+#   feed_short.ico  22720  a tray fed short edge first: an upright sheet and an arrow up
+#   feed_long.ico   22721  fed long edge first: a lying sheet and an arrow up
+#   python3 tools/make-layout-images.py models/aurora_c4530
+import os
+import struct
+import sys
+
+CLEAR = (0, 0, 0, 0)
+
+
+def canvas(size):
+    return [[CLEAR] * size for _ in range(size)]
+
+
+def put(img, x, y, colour):
+    if 0 <= y < len(img) and 0 <= x < len(img):
+        img[y][x] = colour + (255,) if len(colour) == 3 else colour
+
+
+def rect(img, x0, y0, x1, y1, colour, fill=None):
+    for y in range(y0, y1 + 1):
+        for x in range(x0, x1 + 1):
+            edge = x in (x0, x1) or y in (y0, y1)
+            if edge:
+                put(img, x, y, colour)
+            elif fill:
+                put(img, x, y, fill)
+
+
+def marked(size):
+    img = canvas(size)
+    c, r = (size - 1) / 2, size / 2 - 1
+    for y in range(size):
+        for x in range(size):
+            if abs(x - c) + abs(y - c) <= r:
+                put(img, x, y, (0, 70, 200))
+    return img
+
+
+def summary(size):
+    img = canvas(size)
+    top, half = size // 3, size // 3
+    for row in range(half + 1):
+        for x in range(size // 2 - (half - row), size // 2 + (half - row)):
+            put(img, x, top + row, (0, 0, 0))
+    return img
+
+
+def frame(colour, fill=None):
+    def draw(size):
+        img = canvas(size)
+        rect(img, 0, 0, size - 1, size - 1, colour, fill)
+        rect(img, 1, 1, size - 2, size - 2, colour)
+        return img
+
+    return draw
+
+
+def arrow_up(img, cx, top, length, colour):
+    for y in range(top, top + length):
+        put(img, cx, y, colour)
+    for d in range(1, max(2, length // 3)):
+        put(img, cx - d, top + d, colour)
+        put(img, cx + d, top + d, colour)
+
+
+def feed(upright):
+    def draw(size):
+        img = canvas(size)
+        w, h = (size * 5 // 8, size - 2) if upright else (size - 2, size * 5 // 8)
+        x0, y0 = (size - w) // 2, (size - h) // 2
+        rect(img, x0, y0, x0 + w - 1, y0 + h - 1, (60, 60, 60), (255, 255, 255))
+        arrow_up(img, size // 2, y0 + 2, h - 4, (0, 120, 0))
+        return img
+
+    return draw
+
+
+def image_bytes(img):
+    size = len(img)
+    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
+    pixels = b"".join(struct.pack("<BBBB", b, g, r, a) for row in reversed(img) for (r, g, b, a) in row)
+    stride = ((size + 31) // 32) * 4
+    mask = b""
+    for row in reversed(img):
+        bits = bytearray(stride)
+        for x, (_, _, _, a) in enumerate(row):
+            if a == 0:
+                bits[x // 8] |= 0x80 >> (x % 8)
+        mask += bytes(bits)
+    return header + pixels + mask
+
+
+def icon_file(draw):
+    images = [image_bytes(draw(size)) for size in (16, 32)]
+    out = struct.pack("<HHH", 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    for size, data in zip((16, 32), images):
+        out += struct.pack("<BBBBHHII", size, size, 0, 0, 1, 32, len(data), offset)
+        offset += len(data)
+    return out + b"".join(images)
+
+
+ICONS = {
+    "marked.ico": marked,
+    "summary.ico": summary,
+    "frame.ico": frame((150, 150, 150)),
+    "frame_down.ico": frame((70, 70, 70), (210, 210, 210)),
+    "frame_hot.ico": frame((0, 90, 220)),
+    "feed_short.ico": feed(True),
+    "feed_long.ico": feed(False),
+}
+
+if __name__ == "__main__":
+    folder = sys.argv[1] if len(sys.argv) > 1 else "."
+    for name, draw in ICONS.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(icon_file(draw))
