@@ -202,14 +202,18 @@ TEST_F(ResourceHandlerTest, MissingOrDamagedLibrariesGiveTheFixedAnswers)
     plvtest::WriteHostFile(m_hostFolder + "/DAMAGED.DLL", "not a resource library at all, just text");
     plvtest::WriteHostFile(m_hostFolder + "/EMPTY.DLL", "");
     CResourceHandler handler(m_folder);
-    for (const char16_t* list : {u"NOSUCH.DLL", u"DAMAGED.DLL", u"EMPTY.DLL", u"AURLAY.DLL"}) {
+    for (const char16_t* list : {u"NOSUCH.DLL", u"DAMAGED.DLL", u"EMPTY.DLL"}) {
         SCOPED_TRACE(PlvUtf16ToUtf8(list));
         std::u16string text = u"<before>";
         EXPECT_FALSE(handler.LoadString(list, 1100, text));
         EXPECT_EQ(text, u"<before>");
         EXPECT_EQ(handler.FindResourceModule(list, 0, nullptr), nullptr);
     }
+    // The model's layout library holds dialogs and icons, no strings.
     std::u16string text = u"<before>";
+    EXPECT_FALSE(handler.LoadString(u"AURLAY.DLL", 1100, text));
+    EXPECT_EQ(text, u"<before>");
+    EXPECT_NE(handler.FindResourceModule(u"AURLAY.DLL", 101, RT_DIALOG), nullptr);
     EXPECT_FALSE(handler.LoadString(u"AURSTR.DLL", 9999, text)) << "an id the library lacks";
     EXPECT_EQ(text, u"<before>");
 

@@ -328,7 +328,10 @@ TEST(CPrinterDriverSettingsTest, SampleModelKeepsEveryValueInTheStoreOfItsClass)
         {6,
          {"PDLKind", "PaperSize", "Orientation", "InputBin", "pfsst_DisplayUserSize", "Duplex", "Resolution",
           "WaterMarkDefaultList", "CoverPrintingOptions", "InsertOptions", "SPTray8Inserter", "SPPaperType",
-          "SPPaperColor", "SPPaperSize", "SettingName", "ValidTray", "SWSupportInfo_PUFC", "MarginsEntryList"}},
+          "SPPaperColor", "SPPaperSize", "SettingName", "ValidTray", "SWSupportInfo_PUFC", "MarginsEntryList",
+          "CurrentDisplay", "HotKeyTable", "DecimalComma", "IsHelpHotKeyDown", "IsDefultCancelBtnDown",
+          "IsEnableChangeHF", "IsNewWatermark", "IsOpenPosterBookletDialog", "IsOpenAdvancedTraySelection",
+          "IsOpenEdgeErasePropPage", "pfsst_UseToolTip", "pfsst_UseComboBoxExtension", "IsIEProtectedProcess"}},
         {7, {"TrayComposition", "Finisher", "PunchUnit", "InstalledMemory", "DuplexOption"}},
         {8, {"DeviceAddress", "NetworkAddress", "SNMPCommunityName", "AutoConfiguration", "GetTrayInfomation"}},
     };

@@ -10,10 +10,11 @@
 // display that asks is never tested: a name maps to the same class in every display.
 //
 // The classes belong to the libraries above the control framework (the feature controls, the
-// sheets, the dialogs of the finishing, special pages and favourites), so each of them
-// registers its groups and its menu-entry classes at start-up by calling Register... below;
-// the UI plug-in and the main job make those calls before the first sheet opens. A name whose
-// class is not registered falls through to the class of its layout kind.
+// sheets, the dialogs of the finishing, special pages and favourites), so each of them offers a
+// registration call that fills its groups and its menu-entry classes in here (Register...
+// below), and the UI plug-in's module entry and the main job make those calls at start-up: a
+// call, not a static initialiser, so that no linker can drop a library's rows unnoticed. A name
+// whose class is not registered falls through to the class of its layout kind.
 //
 // Registration is guarded by a lock; lookups take a snapshot of the registrations, so that a
 // maker may itself ask the factory for controls.
