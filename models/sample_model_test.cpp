@@ -24,19 +24,23 @@ constexpr const char16_t* kInstalled = u"C:\\Windows\\System32\\spool\\drivers\\
 
 // The sample model's driver files: the main description first, then the included files, the
 // driver's configuration file and the core drivers' descriptions in the order of their
-// upper-cased names; the staged model adds its compiled string library and device data pair.
+// upper-cased names; the staged model adds its compiled layout and string libraries and its
+// device data pair.
 const std::vector<std::u16string> kDescriptionFiles = {
     u"AURC4530.dxd", u"AURC4530.cfg", u"AURC4530.GPD", u"AURC4530.PPD", u"AURCST.dxh",
     u"AURDEV.dxh",   u"AURFIN.dxh",   u"AURFOLD.dxh",  u"AURIMAGE.dxh", u"AURJOB.dxh",
-    u"AURMEDIA.dxh", u"AURPAPER.dxh", u"AURPJL.dxh",   u"AURUI.dxh"};
+    u"AURMEDIA.dxh", u"AURPAPER.dxh", u"AURPJL.dxh",   u"AURUI.dxh",    u"AURUIVAR.dxh"};
 
 std::vector<std::u16string> StagedFiles()
 {
     std::vector<std::u16string> files = kDescriptionFiles;
-    // In the order of the upper-cased names, as the installer lists them.
-    const auto after = std::find_if(files.begin() + 1, files.end(),
-                                    [](const std::u16string& name) { return name > u"AURSTR.DLL"; });
-    files.insert(after, u"AURSTR.DLL");
+    // The compiled layout and string libraries, in the order of the upper-cased names, as the
+    // installer lists them.
+    for (const std::u16string library : {u"AURLAY.DLL", u"AURSTR.DLL"}) {
+        const auto after = std::find_if(files.begin() + 1, files.end(),
+                                        [&](const std::u16string& name) { return name > library; });
+        files.insert(after, library);
+    }
     // "AURC4530.CDD" and "AURC4530.DDD" sort after the main description and its ".CFG".
     files.insert(files.begin() + 1, u"AURC4530.cdd");
     files.insert(files.begin() + 3, u"AURC4530.ddd");
