@@ -17,7 +17,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -177,6 +180,26 @@ protected:
         }
         return n;
     }
+    // The bytes waiting in the session's socket, from the kernel's table of UDP sockets; -1 when
+    // the socket is not listed.
+    long QueuedBytes() const
+    {
+        std::ifstream table("/proc/net/udp");
+        std::string line;
+        char port[8];
+        std::snprintf(port, sizeof port, ":%04X", unsigned(m_port));
+        while (std::getline(table, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state, queues;
+            fields >> slot >> local >> remote >> state >> queues;
+            if (local.size() < 5 || local.compare(local.size() - 5, 5, port) != 0) continue;
+            // tx_queue:rx_queue, both hexadecimal.
+            const size_t colon = queues.find(':');
+            if (colon == std::string::npos) return -1;
+            return std::stol(queues.substr(colon + 1), nullptr, 16);
+        }
+        return -1;
+    }
     // snmptrap -v 1 to the session's port; `rest` is generic, specific, uptime and bindings.
     void Send(const std::string& enterprise, const std::string& agent, const std::string& rest)
     {
@@ -251,12 +274,18 @@ TEST_F(TrapSessionTest, WithoutObserversEveryTrapIsTakenAndBadDatagramsAreSkippe
     EXPECT_FALSE(plvtest::Sh("env MIBS= snmpget -v1 -c public -t 0.2 -r 0 127.0.0.1:" + std::to_string(m_port) +
                              " 1.3.6.1.2.1.1.5.0"));
     for (int i = 0; i < 5; ++i) Send("1.3.6.1.4.1.53303.5", "10.1.2.3", "6 1 1");
+    // Once the socket holds none of them, the loop has read them all; the last one read may
+    // still be in hand while the observer attaches, so it may see that one, but no queue.
+    for (int i = 0; i < 500 && QueuedBytes() != 0; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(QueuedBytes(), 0);
     CRecorder late;
     ASSERT_EQ(m_session->attach(&late), 0);
     Send("1.3.6.1.4.1.53303.5", "10.1.2.3", "6 9 9");
-    const std::vector<std::string> got = late.WaitFor(1);
-    ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].rfind("1.3.6.1.4.1.53303.5.0.9 ", 0), 0u) << got[0];
+    std::vector<std::string> got = late.WaitFor(1);
+    if (got.size() == 1 && got[0].rfind("1.3.6.1.4.1.53303.5.0.9 ", 0) != 0) got = late.WaitFor(2);
+    ASSERT_GE(got.size(), 1u);
+    ASSERT_LE(got.size(), 2u) << "traps taken without observers were kept for a later one";
+    EXPECT_EQ(got.back().rfind("1.3.6.1.4.1.53303.5.0.9 ", 0), 0u) << got.back();
 }
 
 TEST_F(TrapSessionTest, DestroyedWithoutStartOrCancel)
