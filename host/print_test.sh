@@ -162,7 +162,7 @@ while IFS='|' read -r setting message; do
   grep -qF "plvhost: $message" err.txt || fail "$setting: $(cat err.txt)"
   [ ! -e job.prn ] || fail "$setting left a job"
 done <<'CASES'
-Nope=1|Nope is no feature of the sample printer's DEVMODE; it has ApplicationSpecifyDmColor, Copies, 
+Nope=1|Nope is no feature of the sample printer's DEVMODE; it has ApplicationSpecifyDmColor, CHHYName, Copies, 
 Copies=0|Copies does not take the value 0: it takes a whole number from 1 to 9999
 DeviceCollate=True|DeviceCollate is not in the DEVMODE: it lives in the printer's data, printer-wide package
 CASES

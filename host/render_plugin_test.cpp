@@ -2,17 +2,21 @@
 // calls in their order (over a plug-in that records them), the errors of a missing module, of a
 // module without the plug-in's class and of a PDEV refused, and two DCs of the real plug-in
 // printing at once.
+#include "host/driver_in_process.h"
 #include "host/print_core.h"
 #include "host/printcore/CPrintCoreHelperUni.h"
 #include "host/render_plugin.h"
 #include "host/sample_printer.h"
 
 #include "framework/description/CDXDSingleton.h"
+#include "framework/foundation/system_probes.h"
+#include "framework/foundation/testhelpers/outside_libraries.h"
 #include "framework/model/manager/CDeviceModelMgr.h"
 #include "framework/settings/CPrinterDriverSettings.h"
 #include "framework/settings/core_driver_kind.h"
 #include "framework/settings/private_part.h"
 #include "render/shell/COemPDEVUni.h"
+#include "render/shell/plugin/DocumentInfo.h"
 #include "render/testhelpers/interpreter.h"
 #include "render/testhelpers/pclxl_decoder.h"
 #include "render/testhelpers/test_printers.h"
@@ -31,6 +35,7 @@
 
 #include <algorithm>
 #include <dlfcn.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -561,6 +566,74 @@ TEST_F(RenderPlugInTest, APaperChangeBetweenPagesStartsASheet)
         for (const plvrendertest::CRenderedPage& page : rendering.pages) EXPECT_FALSE(page.blank);
     }
     core->Release();
+}
+
+} // namespace
+
+namespace {
+
+// The escape road: the UI plug-in's document events of a DC whose renderer holds the job hand
+// that renderer the render data block, and the job's header carries what the block brought: the
+// job-monitor component's client id only with the document monitor on; no job-information file
+// is left behind.
+TEST_F(RenderPlugInTest, TheDocumentEventsHandTheJobToTheRendererThatHoldsIt)
+{
+    constexpr char16_t kKey[] = u"SOFTWARE\\Ordell\\Stelwick\\Client\\DocMon";
+    constexpr char16_t kMonitor[] = u"C:\\Program Files\\DocMon\\docmon.exe";
+    constexpr char16_t kLibrary[] = u"C:\\Program Files\\DocMon\\wybapi.dll";
+    PlvCreateHostFolders(std::filesystem::path(PlvMapPath(kMonitor)).parent_path().string());
+    plvtest::WriteHostFile(PlvMapPath(kMonitor), "monitor");
+    ASSERT_TRUE(plvtest::InstallBuiltFile("modules/wyb_full.dll", kLibrary));
+    plvtest::SetMachineString(kKey, u"", kMonitor);
+    plvtest::SetMachineString(kKey, u"WybApi", kLibrary);
+
+    plvhost::CRenderPlugIn plugin(m_gpd);
+    ASSERT_TRUE(plugin.Load());
+    plvhost::CDriverDevice side;
+    AttachFollowing(plugin, &side);
+    std::vector<BYTE> job;
+    ASSERT_NO_FATAL_FAILURE(MakeJobDevmode(plugin, side, &job));
+    plvhost::CDriverInProcess driver;
+    ASSERT_TRUE(driver.Start(plvmodels::kSampleModelName, plvhost::ECoreDriver::Unidrv));
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(plvmodels::kSampleModelName, &printer, nullptr));
+    Zqpf::CDeviceDescription_PlugIn* description = Zqpf::CDXDSingleton::GetInstance()->Get(printer);
+    std::u16string temp;
+    ASSERT_TRUE(Zqpf::ExpandEnvironmentFolder(temp));
+    for (const char* monitor : {"Off", "On"}) {
+        SCOPED_TRACE(monitor);
+        std::vector<BYTE> bytes = job;
+        auto* dm = reinterpret_cast<DEVMODEW*>(bytes.data());
+        Zqpf::CPrinterDriverSettings settings(description, printer, nullptr);
+        settings.AttachPrivatePart(Zqpf::GetPluginPrivatePart(dm, DWORD(bytes.size()), Zqpf::kCoreDriverUnidrv));
+        ASSERT_EQ(settings.SetValue(nullptr, 0, "UseDocumentMonitor", monitor), S_OK);
+        const HDC dc = CreateDCW(u"WINSPOOL", plvmodels::kSampleModelName, nullptr, dm);
+        ASSERT_NE(dc, nullptr);
+        const std::string file = plvtest::Root() + "/escape-road.prn";
+        const std::u16string windowsFile = PlvWindowsPath(file);
+        DOCINFOW info{sizeof(DOCINFOW), u"Escape road", windowsFile.c_str(), nullptr, 0};
+        ASSERT_GT(StartDocW(dc, &info), 0);
+        auto* pdev = static_cast<COemPDEVUni*>(plugin.DeviceObject(side)->pdevOEM);
+        ASSERT_NE(pdev->GetDocumentInfo(), nullptr);
+        EXPECT_TRUE(pdev->GetDocumentInfo()->m_jobInfoReceived) << "the block reached the renderer";
+        EXPECT_FALSE(pdev->GetDocumentInfo()->SettingsList().empty()) << "with the device options";
+        ASSERT_GT(StartPage(dc), 0);
+        ASSERT_GT(EndPage(dc), 0);
+        ASSERT_GT(EndDoc(dc), 0);
+        EXPECT_TRUE(DeleteDC(dc));
+        const std::string bytesWritten = plvtest::ReadHostFile(file);
+        const size_t header = bytesWritten.find("ENTER LANGUAGE");
+        ASSERT_NE(header, std::string::npos);
+        const std::string pjl = bytesWritten.substr(0, header);
+        EXPECT_EQ(pjl.find("CLIENT-1.JOB-1") != std::string::npos, std::string(monitor) == "On") << pjl;
+        const plvrendertest::CRendering rendering = plvrendertest::RenderJob(file, 20);
+        ASSERT_TRUE(rendering.ok) << rendering.output;
+        ASSERT_EQ(rendering.pages.size(), 1u);
+        EXPECT_TRUE(rendering.pages[0].blank);
+        for (const auto& entry : std::filesystem::directory_iterator(PlvMapPath(temp)))
+            EXPECT_NE(entry.path().extension(), ".fif") << entry.path();
+    }
+    ClosePrinter(printer);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/fileapi.h"
 
 #include "platform/errors.h"
+#include "platform/file_internal.h"
 #include "platform/paths.h"
 #include "platform/system.h"
 #include "platform/utf.h"
@@ -1042,6 +1043,11 @@ DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer)
         return 0;
     }
     return CopyOut(CurrentFolderWindows(), bufferLength, buffer);
+}
+
+HANDLE PlvFileHandleOfDescriptor(int fd, bool canRead, bool canWrite)
+{
+    return PlvRegisterHandle(std::make_unique<CFileHandle>(fd, canRead, canWrite));
 }
 
 int PlvFileDescriptorOf(HANDLE file, bool* canRead)

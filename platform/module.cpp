@@ -588,6 +588,14 @@ HMODULE LoadLibraryA(LPCSTR fileName)
     return LoadLibraryExA(fileName, nullptr, 0);
 }
 
+LONG PlvModuleReferences(HMODULE module)
+{
+    std::lock_guard lock(Lock());
+    Record* rec = module ? Resolve(module) : nullptr;
+    if (!rec) return 0;
+    return rec->permanent ? -1 : rec->refs;
+}
+
 BOOL FreeLibrary(HMODULE module)
 {
     return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {

@@ -92,6 +92,9 @@ HMODULE LoadLibraryA(LPCSTR fileName);
 // Freeing the program, a built-in module, a pinned module or one that was never loaded through
 // this layer succeeds and changes nothing.
 BOOL FreeLibrary(HMODULE module);
+// Test seam: the loads of a module this layer holds (0 for no module it knows, -1 for one that
+// is never unloaded: the program, a built-in or a pinned module).
+LONG PlvModuleReferences(HMODULE module);
 
 // The address of an exported procedure or variable of the module (null: the program). Only
 // symbols defined in that module count, not those of the libraries it depends on. An ordinal

@@ -422,11 +422,17 @@ int StartDocW(HDC dc, const DOCINFOW* info)
             return SP_ERROR;
         }
         const DOCINFOW* given = info;
-        (void)d.Send(dc, DOCUMENTEVENT_STARTDOC, sizeof(given), &given);
+        // The driver may refuse the document before its job exists.
+        if (d.Send(dc, DOCUMENTEVENT_STARTDOC, sizeof(given), &given) == DOCUMENTEVENT_FAILURE) {
+            if (GetLastError() != ERROR_PRINT_CANCELLED) SetLastError(ERROR_CAN_NOT_COMPLETE);
+            return SP_ERROR;
+        }
         CPlvDocument document;
         document.name = info->lpszDocName ? info->lpszDocName : u"";
         document.output = info->lpszOutput ? info->lpszOutput : u"";
         document.dataType = info->lpszDatatype ? info->lpszDatatype : u"";
+        // "emf" asks for the document to be spooled as a metafile, the spooler's data type.
+        if (PlvEqualsNoCase(document.dataType, u"emf")) document.dataType = u"NT EMF 1.008";
         DOC_INFO_1W spooled{document.name.data(), document.output.empty() ? nullptr : document.output.data(),
                             document.dataType.empty() ? nullptr : document.dataType.data()};
         const DWORD job = StartDocPrinterW(d.printer, 1, reinterpret_cast<BYTE*>(&spooled));
@@ -440,7 +446,14 @@ int StartDocW(HDC dc, const DOCINFOW* info)
             return SP_ERROR;
         }
         LONG posted = static_cast<LONG>(job);
-        (void)d.Send(dc, DOCUMENTEVENT_STARTDOCPOST, sizeof(posted), &posted);
+        // A refusal once the job exists abandons it: nothing of it is delivered.
+        if (d.Send(dc, DOCUMENTEVENT_STARTDOCPOST, sizeof(posted), &posted) == DOCUMENTEVENT_FAILURE) {
+            if (d.core) (void)d.core->EndDoc(dc, true);
+            d.jobId = 0;
+            AbortPrinter(d.printer);
+            SetLastError(ERROR_CAN_NOT_COMPLETE);
+            return SP_ERROR;
+        }
         return static_cast<int>(job);
     });
 }

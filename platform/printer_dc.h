@@ -21,8 +21,12 @@
 // all the same, whose events go nowhere.
 //
 //   StartDocW  DOCUMENTEVENT_STARTDOC (input: the DOCINFOW pointer), the spooler job opened on
-//              the DC's printer with DOCINFOW's name, output file and data type, the core's
-//              StartDoc, then DOCUMENTEVENT_STARTDOCPOST (input: the job id as a LONG);
+//              the DC's printer with DOCINFOW's name, output file and data type ("emf" is the
+//              spooler's "NT EMF 1.008"), the core's StartDoc, then DOCUMENTEVENT_STARTDOCPOST
+//              (input: the job id as a LONG). DOCUMENTEVENT_FAILURE of the first fails StartDocW
+//              before the job is opened, of the second after the core's EndDoc with abort and the
+//              job's deletion (ERROR_CAN_NOT_COMPLETE, or ERROR_PRINT_CANCELLED when the driver
+//              set it);
 //   StartPage  DOCUMENTEVENT_STARTPAGE, the spooler's page, the core's StartPage;
 //   EndPage    DOCUMENTEVENT_ENDPAGE, the core's EndPage (the page sent), the spooler's page end;
 //   EndDoc     DOCUMENTEVENT_ENDDOC, the core's EndDoc, the job ended (delivered), then

@@ -44,19 +44,35 @@ std::u16string FullPath(LPCWSTR file, LPCWSTR directory)
     return n > 0 && n < MAX_PATH * 4 ? std::u16string(full, n) : path;
 }
 
-} // namespace
-
-HINSTANCE ShellExecuteW(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, int show)
+// The scheme of a URL ("http" of "http://..."): two or more letters, digits, '+', '-' or '.'
+// from a letter up to the first ':'. A drive ("C:") or a path has none.
+std::u16string SchemeOf(std::u16string_view text)
 {
-    const auto answer = [](INT_PTR v) { return reinterpret_cast<HINSTANCE>(v); };
-    if (!file || !*file) return answer(SE_ERR_FNF);
-    const std::u16string path = FullPath(file, directory);
-    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
-        return answer(GetLastError() == ERROR_PATH_NOT_FOUND ? SE_ERR_PNF : SE_ERR_FNF);
+    const size_t colon = text.find(u':');
+    if (colon == std::u16string_view::npos || colon < 2) return {};
+    std::u16string scheme;
+    for (size_t i = 0; i < colon; ++i) {
+        const char16_t c = text[i];
+        const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+        if (!letter && (i == 0 || !((c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.'))) return {};
+        scheme += (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c;
+    }
+    return scheme;
+}
+
+// The schemes the machine's browser and mail program are registered for.
+bool HasHandler(const std::u16string& scheme)
+{
+    return scheme == u"http" || scheme == u"https" || scheme == u"ftp" || scheme == u"mailto";
+}
+
+// Keeps one request as the next record.
+bool Record(LPCWSTR verb, const std::u16string& file, LPCWSTR parameters, int show)
+{
     HKEY records = nullptr;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, kRecordsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &records, nullptr) !=
         ERROR_SUCCESS)
-        return answer(SE_ERR_FNF);
+        return false;
     static std::atomic<unsigned> serial{0};
     char name[64];
     std::snprintf(name, sizeof name, "%020llu.%010u.%06u", static_cast<unsigned long long>(GetTickCount64()),
@@ -65,14 +81,32 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LP
     const LSTATUS status =
         RegCreateKeyExW(records, PlvUtf8ToUtf16(name).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &record, nullptr);
     RegCloseKey(records);
-    if (status != ERROR_SUCCESS) return answer(SE_ERR_FNF);
+    if (status != ERROR_SUCCESS) return false;
     WriteText(record, u"Verb", verb ? verb : u"");
-    WriteText(record, u"File", path);
+    WriteText(record, u"File", file);
     WriteText(record, u"Parameters", parameters ? parameters : u"");
     const DWORD shown = static_cast<DWORD>(show);
     RegSetValueExW(record, u"Show", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&shown), sizeof shown);
     RegCloseKey(record);
-    return answer(42);
+    return true;
+}
+
+} // namespace
+
+HINSTANCE ShellExecuteW(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, int show)
+{
+    const auto answer = [](INT_PTR v) { return reinterpret_cast<HINSTANCE>(v); };
+    if (!file || !*file) return answer(SE_ERR_FNF);
+    // A URL goes to the program registered for its scheme, as it stands.
+    const std::u16string scheme = SchemeOf(file);
+    if (!scheme.empty()) {
+        if (!HasHandler(scheme)) return answer(SE_ERR_NOASSOC);
+        return answer(Record(verb, file, parameters, show) ? 42 : SE_ERR_NOASSOC);
+    }
+    const std::u16string path = FullPath(file, directory);
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return answer(GetLastError() == ERROR_PATH_NOT_FOUND ? SE_ERR_PNF : SE_ERR_FNF);
+    return answer(Record(verb, path, parameters, show) ? 42 : SE_ERR_FNF);
 }
 
 std::vector<PlvShellExecuteRecord> PlvShellExecuteRecords()

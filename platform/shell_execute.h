@@ -12,10 +12,14 @@
 
 inline constexpr INT_PTR SE_ERR_FNF = 2;
 inline constexpr INT_PTR SE_ERR_PNF = 3;
+inline constexpr INT_PTR SE_ERR_NOASSOC = 31;
 
 // Records the request and answers a value above 32 when the file (relative to `directory`, else
 // to the current folder) exists; SE_ERR_FNF when it does not, SE_ERR_PNF when its folder is
-// missing (nothing is recorded then).
+// missing (nothing is recorded then). A URL (a scheme of two or more characters and a colon) is
+// recorded as given and answered above 32 when its scheme is one the machine's browser or mail
+// program takes ("http", "https", "ftp", "mailto", in any case); any other scheme answers
+// SE_ERR_NOASSOC and is not recorded.
 HINSTANCE ShellExecuteW(HWND window, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, int show);
 
 struct PlvShellExecuteRecord

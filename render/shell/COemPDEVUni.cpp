@@ -3,6 +3,7 @@
 #include "render/engine/XLPDEV.h"
 #include "render/engine/probes/host_probes.h"
 #include "render/engine/trace/trace_log.h"
+#include "render/shell/escape/CCaptureFile.h"
 #include "render/shell/oem_hooks.h"
 #include "render/shell/plugin/DocumentInfo.h"
 #include "render/shell/plugin/shell_trace.h"
@@ -161,6 +162,7 @@ bool COemPDEVBase::IsSamePrivateDevmode(const BYTE* part)
 
 bool COemPDEVBase::TakeOver(COemPDEVBase* old)
 {
+    if (old && old->m_captureFile) m_captureFile = std::move(old->m_captureFile);
     if (!old || !old->m_documentInfo) return true;
     m_documentInfo = std::move(old->m_documentInfo);
     if (old->m_privateDevmode.empty()) return true;

@@ -23,6 +23,7 @@
 #include <vector>
 
 struct XLPDEV;
+class CCaptureFile;
 class DocumentInfoUni;
 struct IPrintCoreHelperUni;
 
@@ -45,7 +46,8 @@ public:
     COemPDEVBase();
     COemPDEVBase(const COemPDEVBase&) = delete;
     COemPDEVBase& operator=(const COemPDEVBase&) = delete;
-    // Deletes the document information and frees the private copy.
+    // Deletes the document information, frees the private copy and drops an unfinished capture
+    // file (which deletes it).
     virtual ~COemPDEVBase();
 
     // The private DEVMODE copy; null before SetPrivateDevmode.
@@ -55,8 +57,8 @@ public:
     // information moves here; with a private copy of the old PDEV the constraint handler moves,
     // and under the PDEV lock the model is rebound, takes the printer's job settings (transfer
     // kind 4) and the document's settings list again, and the job state and the created-job
-    // flag are copied. True when nothing was to move; false only when the model cannot be
-    // rebound.
+    // flag are copied. A capture file moves with the job. True when nothing was to move; false
+    // only when the model cannot be rebound.
     virtual bool TakeOver(COemPDEVBase* old);
     // Under the PDEV lock: a copy of `part` as long as the private part a handler of the UI
     // plug-in's kind reports for the printer replaces the old copy. False for a null part or
@@ -75,8 +77,9 @@ public:
     // The size of the private copy (0 without one).
     size_t PrivateDevmodeSize() const { return m_privateDevmode.size(); }
 
-    // The escape capture file of the UI plug-in's capture escapes (not owned here).
-    void* m_captureFile = nullptr;
+    // The capture file of a job the UI plug-in made itself, from PESC_OPEN_CAPTURE to the
+    // PESC_SEND_DATA that fills it (escape/CCaptureFile.h).
+    std::unique_ptr<CCaptureFile> m_captureFile;
     // kJobState...
     LONG m_jobState = kJobStateNone;
     // 1 when the job's DEVMODE carries "DocEventCreateJobType" = 1.

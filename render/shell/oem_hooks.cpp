@@ -8,6 +8,8 @@
 #include "render/engine/probes/resource_module.h"
 #include "render/engine/trace/trace_log.h"
 #include "render/shell/COemPDEVUni.h"
+#include "render/shell/escape/CEscapeBase.h"
+#include "render/shell/escape/CEscapeStreamData.h"
 #include "render/shell/job_layer.h"
 #include "render/shell/plugin/DocumentInfo.h"
 #include "render/shell/plugin/shell_trace.h"
@@ -97,9 +99,14 @@ void StartDocument(COemPDEVUni* pdev, SURFOBJ* surface, DWORD jobId)
         pdev->m_createdJob = 1;
     (void)info->m_jobInfo.SetItemData(kJobIdItem, &jobId, sizeof jobId);
     pdev->SetDocumentInfo(std::move(info));
-    // A job the UI plug-in did not announce in this process would read the render data it left
-    // in its job-information file; without that file's reader there is nothing to read.
-    pdev->m_jobState = pdev->m_jobState == kJobStateAnnounced ? kJobStateStartedAnnounced : kJobStateStartedAlone;
+    if (pdev->m_jobState == kJobStateAnnounced) {
+        pdev->m_jobState = kJobStateStartedAnnounced;
+        return;
+    }
+    // A job the UI plug-in did not announce to this renderer: it may have left the job's render
+    // data in the job's job-information file.
+    pdev->m_jobState = kJobStateStartedAlone;
+    if (pdev->m_createdJob != 1) (void)CEscapeStreamData().ReadJobData(pdev, jobId, surface);
 }
 
 } // namespace
@@ -181,7 +188,8 @@ BOOL OEMEndDoc(SURFOBJ* surface, ULONG flags)
 LONG OEMEscape(SURFOBJ* surface, ULONG code, ULONG inputSize, void* input, ULONG outputSize, void* output)
 {
     // The UI plug-in's tag escapes come first; an escape that is none of theirs (0) goes to the
-    // renderer's numbered escapes. No tag escape is taken here yet.
+    // renderer's numbered escapes.
+    if (const LONG tagged = CEscapeBase().Dispatch(surface, code, inputSize, input, outputSize, output)) return tagged;
     (void)XLTraceIn("DrvEscape");
     const LONG result = XLDrvEscape(surface, code, inputSize, input, outputSize, output);
     (void)XLTraceOut("DrvEscape RetValue = %ld", static_cast<long>(result));

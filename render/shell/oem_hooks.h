@@ -27,7 +27,9 @@ BOOL OEMGetPDEVAdjustment(COemPDEVUni* pdev, HANDLE engine, LONG* printableWidth
                           LONG* paperSize);
 // The document hooks keep the plug-in PDEV's job state. StartDoc resolves the job's settings
 // through the model; with a job id it makes the document information, reads the created-job
-// flag ("DocEventCreateJobType" = 1) and moves the job state on. For a job the UI plug-in made
+// flag ("DocEventCreateJobType" = 1) and moves the job state on: an announced job to 2, any
+// other to 3, which, unless the UI plug-in made the job itself, reads the job's render data
+// from its job-information file (escape/CEscapeStreamData.h) when the UI plug-in left one. For a job the UI plug-in made
 // itself StartPage and SendPage answer TRUE without the renderer and EndDoc aborts the
 // renderer's job. EndDoc answers FALSE when the end, the abort or the stream failed, and
 // always frees the document information.
@@ -35,6 +37,7 @@ BOOL OEMStartDoc(SURFOBJ* surface, const WCHAR* documentName, DWORD jobId);
 BOOL OEMStartPage(SURFOBJ* surface);
 BOOL OEMSendPage(SURFOBJ* surface);
 BOOL OEMEndDoc(SURFOBJ* surface, ULONG flags);
-// The escape hook: no tagged private escape is taken here yet, so every code goes to the
-// renderer's XLDrvEscape, between the traces "DrvEscape" and "DrvEscape RetValue = %ld".
+// The escape hook: the UI plug-in's tag escapes (escape/CEscapeBase.h) first; when they answer 0
+// the code goes to the renderer's XLDrvEscape, between the traces "DrvEscape" and
+// "DrvEscape RetValue = %ld".
 LONG OEMEscape(SURFOBJ* surface, ULONG code, ULONG inputSize, void* input, ULONG outputSize, void* output);

@@ -2,7 +2,7 @@
 
 #include "framework/constraints/constraint_engine.h"
 
-#include "ui/entry/document_event.h"
+#include "ui/docevent/entry/document_event.h"
 #include "ui/entry/ui_module.h"
 
 #include "framework/constraints/CCstHandler.h"

@@ -2,7 +2,7 @@
 // with ExtEscape on a device context of the sample printer, whose driver's document events go to
 // the UI plug-in plvui loaded by path, as the print core loads it.
 #include "ui/entry/ui_module.h"
-#include "ui/entry/document_event.h"
+#include "ui/docevent/entry/document_event.h"
 
 #include "framework/ddm/escape/ddm_escape.h"
 
@@ -206,11 +206,11 @@ TEST_F(DdmEscapeTest, TakesTheEscapeOnlyWhileTheSendersMutexExists)
         std::vector<DWORD> events(filter->cElementsReturned);
         std::memcpy(events.data(), room.data() + 16, events.size() * 4);
         EXPECT_EQ(events, c.events) << "core " << c.core << " mutex " << (c.mutex ? c.mutex : "none");
-        // Too little room: the count needed and nothing listed.
+        // Too little room: the codes that fit and the count needed.
         filter->cElementsAllocated = 2;
         (void)Zqpf::HandleDocumentEvent(nullptr, nullptr, DOCUMENTEVENT_QUERYFILTER, 0, nullptr, ULONG(room.size()),
                                         filter, nullptr, c.core);
-        EXPECT_EQ(filter->cElementsReturned, 0u);
+        EXPECT_EQ(filter->cElementsReturned, 2u);
         EXPECT_EQ(filter->cElementsNeeded, c.events.size());
         if (mutex) CloseHandle(mutex);
     }
@@ -225,6 +225,35 @@ TEST_F(DdmEscapeTest, TakesTheEscapeOnlyWhileTheSendersMutexExists)
     EXPECT_EQ(open, sent);
     EXPECT_EQ(ResultOf(open), -10);
     EXPECT_TRUE(DeleteDC(plain));
+}
+
+// Each live object of the document events holds one load of the plug-in's module, however often
+// its printer handle was created; its deletion gives it back.
+TEST_F(DdmEscapeTest, HoldsOneLoadOfTheModuleForEachObject)
+{
+    const LONG base = PlvModuleReferences(m_module);
+    ASSERT_GE(base, 2) << "the test's own load and the fixture DC's object";
+    HDC dc = NewDc();
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(PlvModuleReferences(m_module), base + 1);
+    EXPECT_TRUE(DeleteDC(dc));
+    EXPECT_EQ(PlvModuleReferences(m_module), base);
+
+    HANDLE printer = reinterpret_cast<HANDLE>(0x5150);
+    DOCEVENT_CREATEDCPRE create{nullptr, nullptr, nullptr, FALSE};
+    INT result = 0;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(m_ui->DocumentEvent(printer, nullptr, DOCUMENTEVENT_CREATEDCPRE, sizeof create, &create, 0, nullptr,
+                                      &result),
+                  S_OK);
+        EXPECT_EQ(result, DOCUMENTEVENT_SUCCESS);
+    }
+    EXPECT_EQ(PlvModuleReferences(m_module), base + 1) << "the replaced object gave its load back";
+    ASSERT_EQ(m_ui->DocumentEvent(printer, nullptr, DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr, &result), S_OK);
+    EXPECT_EQ(result, DOCUMENTEVENT_SUCCESS);
+    EXPECT_EQ(PlvModuleReferences(m_module), base);
+    ASSERT_EQ(m_ui->DocumentEvent(printer, nullptr, DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr, &result), S_OK);
+    EXPECT_EQ(result, DOCUMENTEVENT_UNSUPPORTED);
 }
 
 // The session's states: what is handled and what keeps the sender's Result.
