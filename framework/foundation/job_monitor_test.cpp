@@ -17,21 +17,8 @@ namespace {
 
 using namespace Zqpf;
 
-constexpr char16_t kKey[] = u"SOFTWARE\\Ordell\\Stelwick\\Client\\DocMon";
-constexpr char16_t kMonitor[] = u"C:\\Program Files\\DocMon\\docmon.exe";
-constexpr char16_t kLibrary[] = u"C:\\Program Files\\DocMon\\wybapi.dll";
-
-// Installs the client: the monitor program, the library variant and the registry entry.
-void InstallClient(const char* variant, const std::u16string& library = kLibrary)
-{
-    PlvCreateHostFolders(std::filesystem::path(PlvMapPath(kMonitor)).parent_path().string());
-    plvtest::WriteHostFile(PlvMapPath(kMonitor), "monitor");
-    if (variant) {
-        ASSERT_TRUE(plvtest::InstallBuiltFile(std::string("modules/wyb_") + variant + ".dll", kLibrary));
-    }
-    plvtest::SetMachineString(kKey, u"", kMonitor);
-    plvtest::SetMachineString(kKey, u"WybApi", library);
-}
+constexpr const char16_t* kMonitor = plvtest::kJobMonitorProgram;
+constexpr const char16_t* kLibrary = plvtest::kJobMonitorLibrary;
 
 bool IsLoaded(const std::u16string& path)
 {
@@ -150,7 +137,7 @@ TEST(JobMonitorRecordTest, RefusesRecordsShorterThanTheirCount)
 
 TEST(JobMonitorTest, CountsItsUsersAndReleasesTheLibraryWithTheLast)
 {
-    InstallClient("full");
+    plvtest::InstallJobMonitor("full");
     int error = 1;
     HANDLE first = JobMonitorLoadApi(0, &error);
     ASSERT_NE(first, nullptr);
@@ -167,7 +154,7 @@ TEST(JobMonitorTest, CountsItsUsersAndReleasesTheLibraryWithTheLast)
 
 TEST(JobMonitorTest, PassesTheRecordAsItIsToTheExtendedEntry)
 {
-    InstallClient("full");
+    plvtest::InstallJobMonitor("full");
     plvtest::CTestLibrary library(kLibrary);
     HANDLE client = JobMonitorInitialize(0);
     ASSERT_NE(client, nullptr);
@@ -195,7 +182,7 @@ TEST(JobMonitorTest, PassesTheRecordAsItIsToTheExtendedEntry)
 
 TEST(JobMonitorTest, AnOlderLibraryReceivesTheCompactRecord)
 {
-    InstallClient("compact");
+    plvtest::InstallJobMonitor("compact");
     plvtest::CTestLibrary library(kLibrary);
     HANDLE client = JobMonitorInitialize(0);
     ASSERT_NE(client, nullptr);
@@ -218,7 +205,7 @@ TEST(JobMonitorTest, AnOlderLibraryReceivesTheCompactRecord)
 
 TEST(JobMonitorTest, ALibraryLackingARequiredEntryIsReleasedAtOnce)
 {
-    InstallClient("broken");
+    plvtest::InstallJobMonitor("broken");
     int error = 0;
     EXPECT_EQ(JobMonitorLoadApi(0, &error), nullptr);
     EXPECT_EQ(error, kJobMonitorMissingEntry);
@@ -235,7 +222,7 @@ TEST(JobMonitorTest, ALibraryLackingARequiredEntryIsReleasedAtOnce)
 
 TEST(JobMonitorTest, ANullClientFromTheLibraryTakesItsUserBack)
 {
-    InstallClient("full");
+    plvtest::InstallJobMonitor("full");
     {
         plvtest::CTestLibrary library(kLibrary);
         library.Proc<void (*)(HANDLE)>("PlvTestWybSetClient")(nullptr);
@@ -254,23 +241,23 @@ TEST(JobMonitorTest, TheClientIsAbsentWithoutItsInstallation)
         {"no registry key", [] { ASSERT_TRUE(plvtest::InstallBuiltFile("modules/wyb_full.dll", kLibrary)); }},
         {"monitor program missing",
          [] {
-             InstallClient("full");
+             plvtest::InstallJobMonitor("full");
              std::filesystem::remove(PlvMapPath(kMonitor));
          }},
         {"library missing",
          [] {
-             InstallClient(nullptr);
+             plvtest::InstallJobMonitor(nullptr);
              std::filesystem::remove(PlvMapPath(kLibrary));
          }},
         {"bare library name, though one lies on the search path",
          [] {
-             InstallClient("full", u"wybapi.dll");
+             plvtest::InstallJobMonitor("full", u"wybapi.dll");
              ASSERT_TRUE(
                  plvtest::InstallBuiltFile("modules/wyb_full.dll", u"C:\\Windows\\System32\\wybapi.dll"));
          }},
-        {"relative library path", [] { InstallClient("full", u"DocMon\\wybapi.dll"); }},
+        {"relative library path", [] { plvtest::InstallJobMonitor("full", u"DocMon\\wybapi.dll"); }},
         {"a path longer than its value may be",
-         [] { InstallClient("full", u"C:\\" + std::u16string(130, u'x') + u".dll"); }},
+         [] { plvtest::InstallJobMonitor("full", u"C:\\" + std::u16string(130, u'x') + u".dll"); }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -21,19 +21,7 @@ namespace {
 using Zqpf::CJobInfo;
 using Zqpf::CJobMonitorClient;
 
-constexpr char16_t kKey[] = u"SOFTWARE\\Ordell\\Stelwick\\Client\\DocMon";
-constexpr char16_t kMonitor[] = u"C:\\Program Files\\DocMon\\docmon.exe";
-constexpr char16_t kLibrary[] = u"C:\\Program Files\\DocMon\\wybapi.dll";
-
-// Installs the job-monitor client with the library variant ("full" or "compact").
-void InstallClient(const char* variant)
-{
-    PlvCreateHostFolders(std::filesystem::path(PlvMapPath(kMonitor)).parent_path().string());
-    plvtest::WriteHostFile(PlvMapPath(kMonitor), "monitor");
-    ASSERT_TRUE(plvtest::InstallBuiltFile(std::string("modules/wyb_") + variant + ".dll", kLibrary));
-    plvtest::SetMachineString(kKey, u"", kMonitor);
-    plvtest::SetMachineString(kKey, u"WybApi", kLibrary);
-}
+constexpr const char16_t* kLibrary = plvtest::kJobMonitorLibrary;
 
 // A model with a few options.
 class COptionModel : public Zqpf::CDeviceModelMgrStub
@@ -90,7 +78,7 @@ TEST(CJobMonitorClientTest, InitLaysOutTheEmptyRecord)
 
 TEST(CJobMonitorClientTest, OpenFillsTheRecordFromTheJobAndTheSettings)
 {
-    InstallClient("full");
+    plvtest::InstallJobMonitor("full");
     COptionModel model;
     model.options = {{"StapleInMenu", "Off"}, {"DelayedPrintTime", std::to_string((23 << 8) | 30)}};
     CJobInfo job;
@@ -141,7 +129,7 @@ TEST(CJobMonitorClientTest, OpenFillsTheRecordFromTheJobAndTheSettings)
 
 TEST(CJobMonitorClientTest, JobKindsAndTheFaxDestinationKind)
 {
-    InstallClient("compact");
+    plvtest::InstallJobMonitor("compact");
     struct Row
     {
         const char* name;
@@ -193,7 +181,7 @@ TEST(CJobMonitorClientTest, DelayIsNeverNegative)
         {"this minute", 9, 15, 9, 15, 40, 0},
         {"midnight", 0, 0, 23, 59, 59, 1},
     };
-    InstallClient("full");
+    plvtest::InstallJobMonitor("full");
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         COptionModel model;

@@ -74,4 +74,22 @@ inline void SetMachineBytes(const std::u16string& key, const std::u16string& nam
     RegCloseKey(handle);
 }
 
+// The job-monitor component as its installer leaves it: the monitor program, the built test
+// library "modules/wyb_<variant>.dll" as its client library (none for a null `variant`), and
+// the machine's entry naming the program and `library`.
+inline constexpr char16_t kJobMonitorKey[] = u"SOFTWARE\\Ordell\\Stelwick\\Client\\DocMon";
+inline constexpr char16_t kJobMonitorProgram[] = u"C:\\Program Files\\DocMon\\docmon.exe";
+inline constexpr char16_t kJobMonitorLibrary[] = u"C:\\Program Files\\DocMon\\wybapi.dll";
+
+inline void InstallJobMonitor(const char* variant = "full", const std::u16string& library = kJobMonitorLibrary)
+{
+    PlvCreateHostFolders(std::filesystem::path(PlvMapPath(kJobMonitorProgram)).parent_path().string());
+    WriteHostFile(PlvMapPath(kJobMonitorProgram), "monitor");
+    if (variant) {
+        ASSERT_TRUE(InstallBuiltFile(std::string("modules/wyb_") + variant + ".dll", kJobMonitorLibrary));
+    }
+    SetMachineString(kJobMonitorKey, u"", kJobMonitorProgram);
+    SetMachineString(kJobMonitorKey, u"WybApi", library);
+}
+
 } // namespace plvtest

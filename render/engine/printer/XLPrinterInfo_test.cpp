@@ -169,19 +169,6 @@ TEST(XLJobMonitorTest, DelayKindAndLimits)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(a + 272)), "C.J");
 }
 
-// Installs the framework's stand-in of the job monitor; answers its library's path.
-std::u16string InstallJobMonitor()
-{
-    const std::u16string monitor = u"C:\\Program Files\\DocMon\\docmon.exe";
-    const std::u16string library = u"C:\\Program Files\\DocMon\\wybapi.dll";
-    const std::u16string key = u"SOFTWARE\\Ordell\\Stelwick\\Client\\DocMon";
-    PlvCreateHostFolders(std::filesystem::path(PlvMapPath(monitor)).parent_path().string());
-    std::ofstream(PlvMapPath(monitor)) << "monitor";
-    EXPECT_TRUE(plvtest::InstallBuiltFile("modules/wyb_full.dll", library));
-    plvtest::SetMachineString(key, u"", monitor);
-    plvtest::SetMachineString(key, u"WybApi", library);
-    return library;
-}
 
 // Record B then record A as the stand-in of the job monitor last received them.
 std::vector<BYTE> MonitorRecord(const std::u16string& library)
@@ -212,7 +199,8 @@ DWORD RecordWord(const std::vector<BYTE>& record, size_t offset)
 // receives them, and the joined identifier handed back.
 TEST(XLJobMonitorTest, RegistersWithTheJobMonitor)
 {
-    const std::u16string library = InstallJobMonitor();
+    plvtest::InstallJobMonitor();
+    const std::u16string library = plvtest::kJobMonitorLibrary;
 
     const XLJobDescriptor d{0, 1, 3, "IP_10.0.0.9", "report.pdf", "Tray 1", "PLV Aurora C4530 MFP", "alice", "",
                             nullptr, nullptr, 0, 0};
@@ -267,7 +255,8 @@ public:
 // for a job type 5 without its one-shot file.
 TEST(XLJobMonitorTest, JobDescriptionsReachTheJobMonitor)
 {
-    const std::u16string library = InstallJobMonitor();
+    plvtest::InstallJobMonitor();
+    const std::u16string library = plvtest::kJobMonitorLibrary;
     plvrendertest::InstallPrinterWithFiles(u"Monitored", {u"plvrend.dll"});
     plvrendertest::CPrinter printer(u"Monitored");
     const std::u16string longName(300, u'd');
