@@ -960,6 +960,89 @@ TEST_F(XLJobStreamTest, BookletCreepRanges)
     }
 }
 
+// The face code of a sheet: a booklet's by its binding and the cells' orientation (only at the
+// session's start, with the N-up flag), one page a sheet by the sheet's orientation, an N-up
+// sheet by its cells' orientation and only with the flag (else the code stays); 9 stands for a
+// code left as it was.
+TEST(XLFaceCodeTest, ByLayout)
+{
+    struct Row
+    {
+        const char* name;
+        bool booklet;
+        WORD pagesPerSheet;
+        LONG bookletNup, binding, landscape, cellLandscape;
+        int nup;
+        LONG face;
+    } rows[] = {
+        {"one page, portrait", false, 1, 0, 0, 0, 1, 1, 1},
+        {"one page, landscape", false, 1, 0, 0, 1, 0, 0, 3},
+        {"one page, landscape, at a sheet", false, 1, 0, 0, 1, 0, 0, 3},
+        {"one page, another orientation", false, 1, 0, 0, 2, 0, 1, 0},
+        {"2 up, cells landscape", false, 2, 0, 0, 0, 1, 1, 3},
+        {"4 up, cells portrait", false, 4, 0, 0, 1, 0, 1, 1},
+        {"4 up at a sheet: kept", false, 4, 0, 0, 1, 0, 0, 9},
+        {"booklet, binding 1, portrait", true, 1, 0, 1, 0, 1, 1, 3},
+        {"booklet, binding 1, landscape", true, 1, 0, 1, 1, 0, 1, 2},
+        {"booklet, binding 2, portrait", true, 1, 0, 2, 0, 1, 1, 4},
+        {"booklet, binding 2, landscape", true, 1, 0, 2, 1, 0, 1, 1},
+        {"booklet of 2 up: the cells' orientation", true, 2, 1, 1, 0, 1, 1, 2},
+        {"booklet without a binding", true, 1, 0, 0, 0, 0, 1, 0},
+        {"booklet at a sheet: kept", true, 1, 0, 1, 0, 0, 0, 9},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        XLJobSettings settings{};
+        settings.booklet = row.booklet ? 1 : 0;
+        XLLayoutSettings layout{};
+        layout.pagesPerSheet = row.pagesPerSheet;
+        layout.bookletNup = row.bookletNup;
+        layout.bookletBinding = row.binding;
+        layout.landscape = row.landscape;
+        layout.cellLandscape = row.cellLandscape;
+        LONG face = 9;
+        EXPECT_EQ(XLComputeFaceCode(&settings, &layout, &face, row.nup), 0);
+        EXPECT_EQ(face, row.face);
+    }
+}
+
+// At each sheet side the application's page colour, when it asked for one, decides the page's
+// colour mode (0 and 4 to 9 leave it to the detection, 1 to 3 stand, another value fails);
+// otherwise the job's mode does. A mode decided keeps the page from the detection.
+TEST(XLSheetColorTest, ApplicationRequestOrJobMode)
+{
+    struct Row
+    {
+        const char* name;
+        bool requested;
+        WORD asked;
+        LONG jobMode;
+        int result;
+        LONG mode, decided;
+    } rows[] = {
+        {"the job's gray", false, 0, 1, 0, 1, 2},
+        {"the job's detection", false, 0, 0, 0, 0, 0},
+        {"asked 0", true, 0, 2, 0, 0, 0},
+        {"asked 2", true, 2, 1, 0, 2, 2},
+        {"asked 3", true, 3, 1, 0, 3, 2},
+        {"asked 7", true, 7, 2, 0, 0, 0},
+        {"asked 10 fails", true, 10, 2, -1, -7, -7},
+        {"a request without a value", true, kXLNoOverride, 1, 0, 1, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CInfoContext context;
+        XLPDEV& pdev = context.pdev;
+        pdev.escapeState.pageColorRequested = row.requested ? 1 : 0;
+        pdev.escapeState.pageColorMode = row.asked;
+        pdev.docSettings.colorMode = row.jobMode;
+        pdev.pageColorMode = pdev.pageColorDecided = -7;
+        EXPECT_EQ(XLResetSheetColor(&pdev) == 0 ? 0 : -1, row.result);
+        EXPECT_EQ(pdev.pageColorMode, row.mode);
+        EXPECT_EQ(pdev.pageColorDecided, row.decided);
+    }
+}
+
 // A transparency method the snapshot does not know keeps what an earlier read gave; a version
 // outside the range and a missing device object fail.
 TEST_F(XLJobStreamTest, SnapshotKeepsAndRefuses)
