@@ -424,6 +424,9 @@ struct XLPDEV
     void* headerFooterData;
     DWORD directFax;
     XLPrivateEscapeState escapeState;
+    // What the escapes ask to be written again at the job's end: while above 0, every session
+    // keeps its pages in the page store and writes them when the document ends.
+    DWORD escapeReplayCount;
     BYTE jobOwner[kXLJobOwnerSize];
     // Per-job blocks (process memory; they move with the job on ResetPDEV).
     XLPageState* pageState;

@@ -46,7 +46,8 @@ int XLComputeFaceCode(const XLJobSettings* settings, const XLLayoutSettings* lay
 // At each sheet side: the page's colour mode (the application's request, else the job's), the
 // graphics-state cache reset and the face code. 0, or -1 for a request no rule accepts.
 int XLResetSheetColor(XLPDEV* pdev);
-// The session set-up: the application's overrides, the protocol version, the snapshot, the
+// The session set-up: the application's overrides, the protocol version, the snapshot (with
+// the pages kept for the job's end while the escapes' replay count is above 0), the
 // resolution, the layout settings, the session's face code and the colour converter. 0 or -1.
 int XLPrepareSession(XLPDEV* pdev, XLSessionState* session, BYTE* workBuffer);
 

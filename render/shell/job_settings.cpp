@@ -535,6 +535,9 @@ int XLPrepareSession(XLPDEV* pdev, XLSessionState* session, BYTE* workBuffer)
     if (XLReadJobSettings(&pdev->docSettings, pdev, session->protocolVersion, pdev->pluginPdev, nullptr) != 0)
         result = -1;
     if (markingData) (void)XLSetParam(1339, pdev, &marking1339);
+    // 6. Pages the escapes ask to have written again at the job's end are kept in the page
+    // store, as for the driver's copies (a form-registration job still never stores its pages).
+    if (pdev->escapeReplayCount > 0 && !pdev->docSettings.formJob) pdev->docSettings.replayAtJobEnd = 1;
     // 7. The resolution; 8. the logical paper and the sheet's orientation, the sheet paper and
     // the media source of the first side, then the layout settings.
     const LONG resolution = static_cast<LONG>(static_cast<SHORT>(Param(pdev, 20, kXLTypeShort)));

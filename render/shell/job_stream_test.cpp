@@ -7,11 +7,13 @@
 #include "render/shell/XLJobInfo.h"
 #include "render/shell/oem_bridges.h"
 #include "render/shell/oem_hooks.h"
+#include "render/shell/plugin/DocumentInfo.h"
 
 #include "render/testhelpers/interpreter.h"
 #include "render/testhelpers/job_frame.h"
 #include "render/testhelpers/job_runner.h"
 #include "render/testhelpers/pclxl_decoder.h"
+#include "render/testhelpers/render_data_block.h"
 
 #include "framework/ddm/testhelpers/ddm_models.h"
 #include "framework/jobheader/CJobInfo.h"
@@ -57,9 +59,11 @@ protected:
 
     // A job of `pages` empty pages through the hooks.
     // `before` sees the context before the document starts, `started` once it has started (when
-    // the job's captured parameters are taken).
+    // the job's captured parameters are taken), `opened` once the first page has opened (with
+    // the session).
     std::vector<BYTE> Print(const std::string& name, int pages, const std::function<void(XLPDEV*)>& before = {},
-                            const std::function<void(XLPDEV*)>& started = {})
+                            const std::function<void(XLPDEV*)>& started = {},
+                            const std::function<void(XLPDEV*)>& opened = {})
     {
         CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
         EXPECT_NE(dc.Context(), nullptr);
@@ -71,6 +75,7 @@ protected:
         for (int page = 0; page < pages; ++page) {
             EXPECT_TRUE(OEMStartPage(dc.Surface()));
             EXPECT_EQ(XLEnsurePageStarted(dc.Context()), 0);
+            if (page == 0 && opened) opened(dc.Context());
             EXPECT_TRUE(OEMSendPage(dc.Surface()));
         }
         EXPECT_TRUE(OEMEndDoc(dc.Surface(), 0));
@@ -154,6 +159,135 @@ TEST_F(XLJobStreamTest, WholeJobsInOrder)
     }
 }
 
+// The frame operators of a decoded job in order: BeginSession, OpenDataSource, each page's
+// BeginPage and EndPage, CloseDataSource, EndSession.
+std::vector<BYTE> FrameOperators(const plvrendertest::CXLDecoded& decoded)
+{
+    std::vector<BYTE> frame;
+    for (BYTE op : plvrendertest::Operators(decoded))
+        if (op == 0x41 || op == 0x48 || op == 0x43 || op == 0x44 || op == 0x49 || op == 0x42) frame.push_back(op);
+    return frame;
+}
+
+std::vector<BYTE> PlainFrame(size_t sides)
+{
+    std::vector<BYTE> frame{0x41, 0x48};
+    for (size_t i = 0; i < sides; ++i) frame.insert(frame.end(), {0x43, 0x44});
+    frame.insert(frame.end(), {0x49, 0x42});
+    return frame;
+}
+
+// The order table's row of a deferred job start. A booklet the device folds and staples itself
+// (a model derived from the sample whose device says so; the sample's does not) waits with its
+// job start until its pages are stored, so that the header can tell the device the booklet's
+// sheet count: the frame is then written once, whole, in the plain order, at the document's
+// end, with the count of the stored pages. The same booklet on the sample starts with its
+// session and tells the device no count.
+TEST_F(XLJobStreamTest, DeferredJobStartFollowsTheStoredPages)
+{
+    struct Row
+    {
+        const char* name;
+        bool deviceFinishes; // "*CapSupport_KVOR_BKTP:" True
+        int pages;
+        WORD deferred;       // the snapshot's DeferJobStart
+        const char* count;   // the header's booklet sheet count
+        size_t sides;        // sheet sides written and rendered
+    } rows[] = {
+        {"the device finishes, 5 pages", true, 5, 1, "4", 4},
+        {"the device finishes, 9 pages", true, 9, 1, "6", 6},
+        {"the sample's booklet", false, 5, 0, "0", 4},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.deviceFinishes)
+            ASSERT_TRUE(m_sample.Build({{"*CapSupport_KVOR_BKTP: False", "*CapSupport_KVOR_BKTP: True"}}));
+        else
+            SetUp();
+        Set("PageLayout", "Booklet");
+        Set("Divide", "AutoSubsets");
+        Set("FoldingType", "BiFoldMutiple");
+        // The device folds and staples (effective parameter 465 is 2, in the place of one this
+        // job does not read): the sample serves no such setting.
+        const auto folds = [](XLPDEV* pdev) {
+            XLInitParamOverrides(pdev, true);
+            CaptureParam(pdev, 11, 465, kXLTypeByte, 2);
+        };
+        WORD deferred = 0xFFFF;
+        const auto opened = [&](XLPDEV* pdev) { deferred = pdev->docSettings.deferJobStart; };
+        const std::vector<BYTE> bytes =
+            Print(std::string("deferred-") + std::to_string(row.pages) + (row.deviceFinishes ? "-device" : "") + ".prn",
+                  row.pages, {}, folds, opened);
+        EXPECT_EQ(deferred, row.deferred);
+        const std::string text(bytes.begin(), bytes.end());
+        // One job start: one header, one stream header line.
+        EXPECT_EQ(text.find("\x1B%-12345X@PJL"), 0u);
+        EXPECT_EQ(text.find("@PJL ENTER LANGUAGE"), text.rfind("@PJL ENTER LANGUAGE"));
+        EXPECT_EQ(text.find(") HP-PCL XL;2;1;"), text.rfind(") HP-PCL XL;2;1;"));
+        const plvrendertest::CXLDecoded decoded = plvrendertest::DecodeJob(bytes);
+        ASSERT_TRUE(plvrendertest::IsJobFrame(decoded));
+        EXPECT_NE(decoded.pjlHeader.find(std::string("@PJL SET JOBATTR=\"@BKTP=") + row.count + "\"\n"),
+                  std::string::npos)
+            << decoded.pjlHeader;
+        EXPECT_EQ(FrameOperators(decoded), PlainFrame(row.sides));
+        const std::vector<BYTE> ops = plvrendertest::Operators(decoded);
+        ASSERT_GE(ops.size(), 5u);
+        EXPECT_EQ(std::vector<BYTE>(ops.begin(), ops.begin() + 5),
+                  (std::vector<BYTE>{0x41, 0x48, kOpCommentOp, kOpCommentOp, kOpCommentOp}));
+        const std::vector<std::string> comments = plvrendertest::Comments(decoded);
+        ASSERT_FALSE(comments.empty());
+        EXPECT_NE(comments.back().find("EndJob"), std::string::npos);
+        const std::vector<std::string> lines = plvrendertest::JobInfoLines(decoded.trailer);
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines.front(), "VERSION=1.5.0");
+        EXPECT_EQ(lines.back(), "END");
+        const plvrendertest::CRendering rendering = plvrendertest::RenderJob(m_path, 20);
+        EXPECT_TRUE(rendering.ok) << rendering.output;
+        EXPECT_EQ(rendering.pages.size(), row.sides);
+    }
+}
+
+// The replays the escapes ask for: while their count is above 0, the session keeps its pages
+// in the page store and the job is written from it at the document's end, in the plain order;
+// without it a plain job is written as it is drawn. A form-registration job never stores.
+TEST_F(XLJobStreamTest, EscapeReplayCountKeepsThePagesForTheJobEnd)
+{
+    struct Row
+    {
+        const char* name;
+        DWORD count;
+        Options options;
+        bool stored;
+    } rows[] = {
+        {"no replay asked", 0, {}, false},
+        {"one replay asked", 1, {}, true},
+        {"three replays asked", 3, {}, true},
+        {"a form-registration job", 1, {{"JobType", "Form"}}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        for (const auto& [feature, option] : row.options) Set(feature, option);
+        DWORD replay = 2, store = 2;
+        const std::vector<BYTE> bytes = Print(
+            std::string("replay-") + std::to_string(row.count) + (row.options.empty() ? "" : "-form") + ".prn", 2,
+            [&](XLPDEV* pdev) { pdev->escapeReplayCount = row.count; }, {},
+            [&](XLPDEV* pdev) {
+                replay = pdev->docSettings.replayAtJobEnd;
+                store = (pdev->jobLayerFlags & kXLLayerPageStore) ? 1 : 0;
+            });
+        EXPECT_EQ(replay, row.stored ? 1u : 0u);
+        EXPECT_EQ(store, row.stored ? 1u : 0u);
+        if (!row.options.empty()) continue;
+        const plvrendertest::CXLDecoded decoded = plvrendertest::DecodeJob(bytes);
+        ASSERT_TRUE(plvrendertest::IsJobFrame(decoded));
+        EXPECT_EQ(FrameOperators(decoded), PlainFrame(2));
+        const plvrendertest::CRendering rendering = plvrendertest::RenderJob(m_path);
+        EXPECT_TRUE(rendering.ok) << rendering.output;
+        EXPECT_EQ(rendering.pages.size(), 2u);
+    }
+}
+
 // The job-owner fields an application hands in before the document starts reach the job header
 // through the document's job-information record: a login name is the header's login user.
 TEST_F(XLJobStreamTest, ApplicationJobOwnerFieldsReachTheHeader)
@@ -171,6 +305,56 @@ TEST_F(XLJobStreamTest, ApplicationJobOwnerFieldsReachTheHeader)
     const plvrendertest::CRendering rendering = plvrendertest::RenderJob(m_path);
     EXPECT_TRUE(rendering.ok) << rendering.output;
     EXPECT_EQ(rendering.pages.size(), 1u);
+}
+
+// The job owner a user entered for accounting, as the UI plug-in's job-information record
+// brings it in the render data: a name the device takes is the header's job owner; a name the
+// string-code check of the description refuses (characters outside "*MinMaxSb:" of the owner's
+// entry) is replaced by the unknown user, as the header maker does, and none of its characters
+// reach the header.
+TEST_F(XLJobStreamTest, AnEntryTheDeviceRefusesIsReplacedInTheHeader)
+{
+    struct Row
+    {
+        const char* name;
+        std::u16string owner;
+        std::string header; // the job owner the header carries
+    } rows[] = {
+        {"a name the device takes", u"Jo Owner", "Jo Owner"},
+        {"a letter outside the device's range", u"Zo\u00EB Owner", "UnknownUser"},
+        {"a tab", u"Jo\tOwner", "UnknownUser"},
+        {"a letter of another script", u"\u5C71\u7530", "UnknownUser"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        Set("AccountingSystem", "UseDevice");
+        Set("AccountIDSelection", "JobOwner");
+        Zqpf::accounting::Record record{};
+        const DWORD flags = Zqpf::accounting::kOwnerNameEntered;
+        std::memcpy(record.data(), &flags, sizeof flags);
+        ASSERT_TRUE(Zqpf::accounting::WriteText(record, Zqpf::accounting::kSettingsJobOwnerName, row.owner));
+        Zqpf::CJobInfo info;
+        ASSERT_TRUE(info.SetItemString(Zqpf::CJobInfo::UserName, "ada"));
+        ASSERT_TRUE(info.SetItemString(Zqpf::CJobInfo::HostName, "ws1"));
+        ASSERT_TRUE(info.SetItemData(Zqpf::CJobInfo::AccountingRecord, record.data(), record.size()));
+        const std::vector<BYTE> data = plvrendertest::CRenderDataBlock().AddJobInfo(info).Bytes();
+        const std::vector<BYTE> bytes = Print("owner.prn", 1, {}, [&](XLPDEV* pdev) {
+            DocumentInfoUni* document = pdev->pluginPdev->GetDocumentInfo();
+            ASSERT_NE(document, nullptr);
+            EXPECT_EQ(document->ParseRenderData(&m_sample.Manager(), ULONG(data.size()), data.data(), nullptr),
+                      LONG(data.size()));
+        });
+        const plvrendertest::CXLDecoded decoded = plvrendertest::DecodeJob(bytes);
+        ASSERT_TRUE(plvrendertest::IsJobFrame(decoded));
+        EXPECT_NE(decoded.pjlHeader.find("@PJL SET JOBATTR=\"@JOAU=" + row.header + "\"\n"), std::string::npos)
+            << decoded.pjlHeader;
+        EXPECT_EQ(decoded.pjlHeader.find("Zo"), std::string::npos);
+        EXPECT_EQ(decoded.pjlHeader.find("Jo\t"), std::string::npos);
+        const plvrendertest::CRendering rendering = plvrendertest::RenderJob(m_path);
+        EXPECT_TRUE(rendering.ok) << rendering.output;
+        EXPECT_EQ(rendering.pages.size(), 1u);
+    }
 }
 
 // The stream header line for parameter 8205 below, at, between and above its range, and on a
@@ -608,6 +792,254 @@ TEST_F(XLJobStreamTest, SettingsSnapshot)
             EXPECT_EQ(XLReadLayoutSettings(&layout, pdev, &settings, pdev->pluginPdev, nullptr), row.layoutResult);
         }
         if (row.check) row.check(settings, layout);
+    }
+}
+
+// The staple and punch codes of the extended job information, row by row, over the sample's
+// settings model (the finishing edges and parameter 1330 taken as captured values: the sample
+// serves no mixed-size edge). Every row has the extension on. The sample offers no four-staple
+// option, so the rows of "Staple4" are left out.
+TEST_F(XLJobStreamTest, StapleAndPunchCodes)
+{
+    struct Row
+    {
+        const char* name;
+        Options options;
+        WORD stapleEdge, punchEdge;
+        DWORD mixSize; // effective parameter 1330
+        WORD stapleCode, punchCode;
+        LONG mixSizeCode;
+    } rows[] = {
+        {"0306 portrait", {{"Orientation", "Portrait"}}, 0x0306, 0x0101, 0, 0x0103, 0x0101, 1},
+        {"0306 portrait, 2 up", {{"Orientation", "Portrait"}, {"MultipleUp", "2Up"}}, 0x0306, 0x0101, 0, 0x0203, 0x0101, 1},
+        {"0306 landscape", {{"Orientation", "Landscape"}}, 0x0306, 0x0101, 0, 0x0203, 0x0101, 1},
+        {"0306 landscape, 8 up", {{"Orientation", "Landscape"}, {"MultipleUp", "8Up"}}, 0x0306, 0x0101, 0, 0x0103, 0x0101, 1},
+        {"0306 portrait, 4 up keeps", {{"Orientation", "Portrait"}, {"MultipleUp", "4Up"}}, 0x0306, 0x0101, 0, 0x0103, 0x0101, 1},
+        {"second, pattern 1, small, staple 1",
+         {{"pfsst_MixSizeSettingPattern", "Second"}, {"FitToOrientation", "On"}, {"BindPosition", "Pattern1"},
+          {"MixPageSize_RM", "A4"}, {"StapleInMenu", "Staple1"}},
+         0x0606, 0x0606, 1, 0x0104, 0x0101, 3},
+        {"second, pattern 1, small, staple 2",
+         {{"pfsst_MixSizeSettingPattern", "Second"}, {"FitToOrientation", "On"}, {"BindPosition", "Pattern1"},
+          {"MixPageSize_RM", "A4"}, {"StapleInMenu", "Staple2"}},
+         0x0606, 0x0606, 1, 0x0101, 0x0101, 3},
+        {"second, pattern 1, large, staple 1",
+         {{"pfsst_MixSizeSettingPattern", "Second"}, {"FitToOrientation", "On"}, {"BindPosition", "Pattern1"},
+          {"MixPageSize_RM", "A3"}, {"StapleInMenu", "Staple1"}},
+         0x0606, 0x0606, 1, 0x0103, 0x0303, 3},
+        {"second, pattern 1, large, staple 2",
+         {{"pfsst_MixSizeSettingPattern", "Second"}, {"FitToOrientation", "On"}, {"BindPosition", "Pattern1"},
+          {"MixPageSize_RM", "Tabloid"}, {"StapleInMenu", "Staple2"}},
+         0x0707, 0x0606, 1, 0x0303, 0x0303, 3},
+        {"second, pattern 2, small, staple 1",
+         {{"pfsst_MixSizeSettingPattern", "Second"}, {"FitToOrientation", "On"}, {"BindPosition", "Pattern2"},
+          {"MixPageSize_RM", "Letter"}, {"StapleInMenu", "Staple1"}},
+         0x0606, 0x0606, 1, 0x0103, 0x0101, 3},
+        {"second, pattern 2, small, staple 2",
+         {{"pfsst_MixSizeSettingPattern", "Second"}, {"FitToOrientation", "On"}, {"BindPosition", "Pattern2"},
+          {"MixPageSize_RM", "A4"}, {"StapleInMenu", "Staple2"}},
+         0x0606, 0x0606, 1, 0x0101, 0x0101, 3},
+        {"second, pattern 2, large, staple 1",
+         {{"pfsst_MixSizeSettingPattern", "Second"}, {"FitToOrientation", "On"}, {"BindPosition", "Pattern2"},
+          {"MixPageSize_RM", "B4"}, {"StapleInMenu", "Staple1"}},
+         0x0606, 0x0606, 1, 0x0203, 0x0303, 3},
+        {"second, pattern 2, large, staple 2",
+         {{"pfsst_MixSizeSettingPattern", "Second"}, {"FitToOrientation", "On"}, {"BindPosition", "Pattern2"},
+          {"MixPageSize_RM", "A3"}, {"StapleInMenu", "Staple2"}},
+         0x0606, 0x0606, 1, 0x0303, 0x0303, 3},
+        {"first pattern, staple 1, portrait",
+         {{"pfsst_MixSizeSettingPattern", "First"}, {"Orientation", "Portrait"}, {"StapleInMenu", "Staple1"}},
+         0x0606, 0x0606, 1, 0x0103, 0x0101, 2},
+        {"second without fitting, staple 1, landscape",
+         {{"pfsst_MixSizeSettingPattern", "Second"}, {"FitToOrientation", "Off"}, {"Orientation", "Landscape"},
+          {"StapleInMenu", "Staple1"}},
+         0x0707, 0x0606, 1, 0x0203, 0x0202, 2},
+        {"first pattern, staple 2, large",
+         {{"MixPageSize_RM", "B4"}, {"Orientation", "Landscape"}, {"StapleInMenu", "Staple2"}},
+         0x0606, 0x0606, 0, 0x0303, 0x0303, 1},
+        {"first pattern, staple 2, portrait",
+         {{"MixPageSize_RM", "A4"}, {"Orientation", "Portrait"}, {"StapleInMenu", "Staple2"}},
+         0x0606, 0x0606, 0, 0x0101, 0x0101, 1},
+        {"first pattern, staple 2, landscape",
+         {{"MixPageSize_RM", "Letter"}, {"Orientation", "Landscape"}, {"StapleInMenu", "Staple2"}},
+         0x0707, 0x0606, 0, 0x0202, 0x0202, 1},
+        {"first pattern, no staple", {{"StapleInMenu", "Off"}}, 0x0606, 0x0404, 0, 0x0606, 0x0404, 1},
+        {"another edge", {{"StapleInMenu", "Staple1"}}, 0x0103, 0x0202, 0, 0x0103, 0x0202, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        Set("pfsst_PJLJobInfoCommentExtention", "On");
+        for (const auto& [feature, option] : row.options) Set(feature, option);
+        CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
+        XLPDEV* pdev = dc.Context();
+        ASSERT_NE(pdev, nullptr);
+        CaptureParam(pdev, 0, 326, kXLTypeUShort, row.stapleEdge);
+        CaptureParam(pdev, 1, 344, kXLTypeUShort, row.punchEdge);
+        CaptureParam(pdev, 2, 1330, kXLTypeULong, row.mixSize);
+        XLJobSettings settings{};
+        ASSERT_EQ(XLReadJobSettings(&settings, pdev, 0x2000000, pdev->pluginPdev, nullptr), 0);
+        EXPECT_EQ(settings.jobInfoExtension, 1);
+        EXPECT_EQ(settings.stapleEdge, row.stapleEdge);
+        EXPECT_EQ(settings.stapleCode, row.stapleCode) << std::hex << settings.stapleCode;
+        EXPECT_EQ(settings.punchCode, row.punchCode) << std::hex << settings.punchCode;
+        EXPECT_EQ(settings.mixSizeCode, row.mixSizeCode);
+    }
+    // Without the extension none of them is read.
+    SetUp();
+    Set("pfsst_PJLJobInfoCommentExtention", "Off");
+    CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
+    XLPDEV* pdev = dc.Context();
+    ASSERT_NE(pdev, nullptr);
+    CaptureParam(pdev, 0, 326, kXLTypeUShort, 0x0306);
+    XLJobSettings settings{};
+    ASSERT_EQ(XLReadJobSettings(&settings, pdev, 0x2000000, pdev->pluginPdev, nullptr), 0);
+    EXPECT_EQ(settings.stapleCode, 0);
+    EXPECT_EQ(settings.mixSizeCode, 0);
+}
+
+// The booklet creep of the layout read, on a model derived from the sample that gives the creep
+// features their ranges (the sample has none): a creep size outside its range is clamped to it
+// by the paper's thickness (parameter 480: 0 normal, 1 thick, 2 the plain creep size, another
+// value no size, held to the normal range), a creep margin outside its range fails the read;
+// without the ranges nothing is held.
+TEST_F(XLJobStreamTest, BookletCreepRanges)
+{
+    auto feature = [](const char* name, int low, int high) {
+        return std::string("*Feature: ") + name + "\n{\n    *OEMDataType: EXTERNAL\n    *Featuretype: DOC_PROPERTY\n" +
+               "    *DataType: DWORD\n    *InputType: Integer\n    *MinValue: " + std::to_string(low) +
+               "\n    *MaxValue: " + std::to_string(high) + "\n    *DefaultOption: " + std::to_string(low) + "\n}\n\n";
+    };
+    const std::string ranges = feature("NormalPaperCreepSize", 2, 20) + feature("ThickPaperCreepSize", 0, 30) +
+                               feature("CreepSize", 0, 10) + feature("CreepMarginSize", 5, 50);
+    const std::string mark = "*% The UI variables and the pseudo features";
+    struct Row
+    {
+        const char* name;
+        bool ranges;
+        DWORD thickness, size, margin;
+        int result;
+        WORD creepSize, creepMargin;
+    } rows[] = {
+        {"normal paper within its range", true, 0, 15, 30, 0, 15, 30},
+        {"normal paper above its range", true, 0, 25, 30, 0, 20, 30},
+        {"thick paper above its range", true, 1, 40, 30, 0, 30, 30},
+        {"the creep size above its range", true, 2, 12, 30, 0, 10, 30},
+        {"another thickness: no size, held to the normal range", true, 3, 15, 30, 0, 2, 30},
+        {"a margin below its range", true, 0, 15, 4, -1, 15, 4},
+        {"a margin above its range", true, 0, 15, 51, -1, 15, 51},
+        {"a margin at the top of its range", true, 0, 15, 50, 0, 15, 50},
+        {"the sample: nothing held", false, 0, 25, 60, 0, 25, 60},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.ranges)
+            ASSERT_TRUE(m_sample.Build({{mark, ranges + mark}}));
+        else
+            SetUp();
+        Set("PageLayout", "Booklet");
+        CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
+        XLPDEV* pdev = dc.Context();
+        ASSERT_NE(pdev, nullptr);
+        // Creep on with its margin; the sizes of the three thicknesses.
+        const WORD sizeParam = row.thickness == 1 ? 4371 : row.thickness == 2 ? 481 : 4370;
+        CaptureParam(pdev, 0, 1363, kXLTypeFlag, 1);
+        CaptureParam(pdev, 1, 1292, kXLTypeFlag, 1);
+        CaptureParam(pdev, 2, 480, kXLTypeByte, row.thickness);
+        CaptureParam(pdev, 3, sizeParam, kXLTypeUShort, row.size);
+        CaptureParam(pdev, 4, 482, kXLTypeUShort, row.margin);
+        CaptureParam(pdev, 5, 322, kXLTypeUShort, 0);
+        XLJobSettings settings{};
+        ASSERT_EQ(XLReadJobSettings(&settings, pdev, 0x2000000, pdev->pluginPdev, nullptr), 0);
+        ASSERT_EQ(settings.booklet, 1u);
+        XLLayoutSettings layout{};
+        EXPECT_EQ(XLReadLayoutSettings(&layout, pdev, &settings, pdev->pluginPdev, nullptr), row.result);
+        EXPECT_EQ(layout.creepOn, 1);
+        EXPECT_EQ(layout.creepSize, row.creepSize);
+        EXPECT_EQ(layout.creepMargin, row.creepMargin);
+    }
+}
+
+// The face code of a sheet: a booklet's by its binding and the cells' orientation (only at the
+// session's start, with the N-up flag), one page a sheet by the sheet's orientation, an N-up
+// sheet by its cells' orientation and only with the flag (else the code stays); 9 stands for a
+// code left as it was.
+TEST(XLFaceCodeTest, ByLayout)
+{
+    struct Row
+    {
+        const char* name;
+        bool booklet;
+        WORD pagesPerSheet;
+        LONG bookletNup, binding, landscape, cellLandscape;
+        int nup;
+        LONG face;
+    } rows[] = {
+        {"one page, portrait", false, 1, 0, 0, 0, 1, 1, 1},
+        {"one page, landscape", false, 1, 0, 0, 1, 0, 0, 3},
+        {"one page, landscape, at a sheet", false, 1, 0, 0, 1, 0, 0, 3},
+        {"one page, another orientation", false, 1, 0, 0, 2, 0, 1, 0},
+        {"2 up, cells landscape", false, 2, 0, 0, 0, 1, 1, 3},
+        {"4 up, cells portrait", false, 4, 0, 0, 1, 0, 1, 1},
+        {"4 up at a sheet: kept", false, 4, 0, 0, 1, 0, 0, 9},
+        {"booklet, binding 1, portrait", true, 1, 0, 1, 0, 1, 1, 3},
+        {"booklet, binding 1, landscape", true, 1, 0, 1, 1, 0, 1, 2},
+        {"booklet, binding 2, portrait", true, 1, 0, 2, 0, 1, 1, 4},
+        {"booklet, binding 2, landscape", true, 1, 0, 2, 1, 0, 1, 1},
+        {"booklet of 2 up: the cells' orientation", true, 2, 1, 1, 0, 1, 1, 2},
+        {"booklet without a binding", true, 1, 0, 0, 0, 0, 1, 0},
+        {"booklet at a sheet: kept", true, 1, 0, 1, 0, 0, 0, 9},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        XLJobSettings settings{};
+        settings.booklet = row.booklet ? 1 : 0;
+        XLLayoutSettings layout{};
+        layout.pagesPerSheet = row.pagesPerSheet;
+        layout.bookletNup = row.bookletNup;
+        layout.bookletBinding = row.binding;
+        layout.landscape = row.landscape;
+        layout.cellLandscape = row.cellLandscape;
+        LONG face = 9;
+        EXPECT_EQ(XLComputeFaceCode(&settings, &layout, &face, row.nup), 0);
+        EXPECT_EQ(face, row.face);
+    }
+}
+
+// At each sheet side the application's page colour, when it asked for one, decides the page's
+// colour mode (0 and 4 to 9 leave it to the detection, 1 to 3 stand, another value fails);
+// otherwise the job's mode does. A mode decided keeps the page from the detection.
+TEST(XLSheetColorTest, ApplicationRequestOrJobMode)
+{
+    struct Row
+    {
+        const char* name;
+        bool requested;
+        WORD asked;
+        LONG jobMode;
+        int result;
+        LONG mode, decided;
+    } rows[] = {
+        {"the job's gray", false, 0, 1, 0, 1, 2},
+        {"the job's detection", false, 0, 0, 0, 0, 0},
+        {"asked 0", true, 0, 2, 0, 0, 0},
+        {"asked 2", true, 2, 1, 0, 2, 2},
+        {"asked 3", true, 3, 1, 0, 3, 2},
+        {"asked 7", true, 7, 2, 0, 0, 0},
+        {"asked 10 fails", true, 10, 2, -1, -7, -7},
+        {"a request without a value", true, kXLNoOverride, 1, 0, 1, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CInfoContext context;
+        XLPDEV& pdev = context.pdev;
+        pdev.escapeState.pageColorRequested = row.requested ? 1 : 0;
+        pdev.escapeState.pageColorMode = row.asked;
+        pdev.docSettings.colorMode = row.jobMode;
+        pdev.pageColorMode = pdev.pageColorDecided = -7;
+        EXPECT_EQ(XLResetSheetColor(&pdev) == 0 ? 0 : -1, row.result);
+        EXPECT_EQ(pdev.pageColorMode, row.mode);
+        EXPECT_EQ(pdev.pageColorDecided, row.decided);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "framework/ddm/CDeviceModelMgrDdm.h"
 #include "framework/description/CDXDSingleton.h"
 #include "framework/description/testhelpers/test_models.h"
+#include "framework/foundation/CDriverInfo.h"
 #include "framework/model/devmodels/CDeviceModel_PlugIn.h"
 #include "framework/model/testing/table_helpers.h"
 #include "framework/settings/CFeatureOnDevmode.h"
@@ -75,13 +76,39 @@ public:
         if (m_printer) ClosePrinter(m_printer);
     }
 
-    ::testing::AssertionResult Build()
+    // A variant of the sample: its installed main description with each text of `edits` (the
+    // first) replaced by its second, read from the installed driver's folder (so that its
+    // includes are the sample's), in place of the process's description. A model whose
+    // device says what the sample's does not.
+    using Edits = std::vector<std::pair<std::string, std::string>>;
+
+    ::testing::AssertionResult Build(const Edits& edits = {})
     {
         Zqpf::InstallConstraintEngine();
+        m_manager.reset();
+        m_variant.reset();
         if (auto installed = InstallStagedSamplePrinter(); !installed) return installed;
         PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
         if (!OpenPrinterW(plvmodels::kSampleModelName, &m_printer, &all))
             return ::testing::AssertionFailure() << "OpenPrinterW: " << GetLastError();
+        Zqpf::CDeviceDescription_PlugIn* description = nullptr;
+        if (edits.empty()) {
+            description = Zqpf::CDXDSingleton::GetInstance()->Get(m_printer);
+        } else {
+            const std::u16string path = Zqpf::GetDependentFileByExt(m_printer, u".dxd");
+            bool ok = false;
+            std::string text = ReadHostFile(PlvMapPath(path), &ok);
+            if (!ok) return ::testing::AssertionFailure() << "cannot read the sample's description";
+            for (const auto& [from, to] : edits) {
+                const size_t at = text.find(from);
+                if (at == std::string::npos) return ::testing::AssertionFailure() << "the sample has no " << from;
+                text.replace(at, from.size(), to);
+            }
+            m_variant = DescriptionFromText(text, path);
+            // The variant's stores have the sample's layout, but a stamp of their own.
+            m_variant->SetStamp(0x56415231);
+            description = m_variant.get();
+        }
         AddSampleCore(m_core);
 
         // The DEVMODE: the public part, a core part of 16 bytes (its size in its word at
@@ -106,7 +133,7 @@ public:
         std::memcpy(part + 4, &Zqpf::kPrivatePartSignature, sizeof(Zqpf::kPrivatePartSignature));
 
         m_manager = std::make_unique<Zqpf::CDeviceModelMgrDdm>();
-        m_manager->SetPlugInDescription(Zqpf::CDXDSingleton::GetInstance()->Get(m_printer));
+        m_manager->SetPlugInDescription(description);
         m_manager->SetCoreHelperUni(&m_core);
         m_manager->SetPublicData(dm);
         m_manager->SetPlugInParameter(part);
@@ -143,6 +170,7 @@ private:
     HANDLE m_printer = nullptr;
     CTableHelperUni m_core;
     std::vector<BYTE> m_devmode;
+    std::unique_ptr<Zqpf::CDeviceDescription_PlugIn_bin> m_variant;
     std::unique_ptr<Zqpf::CDeviceModelMgrDdm> m_manager;
 };
 

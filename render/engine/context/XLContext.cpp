@@ -427,6 +427,7 @@ BOOL XLDrvResetPDEV(XLPDEV* oldPdev, XLPDEV* newPdev)
         std::memcpy(newPdev->documentName, oldPdev->documentName, sizeof newPdev->documentName);
         newPdev->directFax = oldPdev->directFax;
         newPdev->escapeState = oldPdev->escapeState;
+        newPdev->escapeReplayCount = oldPdev->escapeReplayCount;
         std::memcpy(newPdev->jobOwner, oldPdev->jobOwner, sizeof newPdev->jobOwner);
         newPdev->traceMark = oldPdev->traceMark;
         newPdev->pendingSessionData = oldPdev->pendingSessionData;
