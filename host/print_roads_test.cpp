@@ -247,4 +247,30 @@ TEST_F(PrintRoadsTest, TheThirtyTwoBitHostHasACaptureJobWriteTheJobsFile)
     EXPECT_EQ(QueuedMetafileJobs(), 0u);
 }
 
+// A metafile job that no spooling DC of this host wrote is named and taken out of the queue by
+// the despooler, which then fails.
+TEST_F(PrintRoadsTest, TheDespoolerNamesAJobItCannotRender)
+{
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(plvmodels::kSampleModelName, &printer, nullptr));
+    std::u16string name = u"foreign", datatype = u"NT EMF 1.008";
+    DOC_INFO_1W info{name.data(), nullptr, datatype.data()};
+    const DWORD foreign = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info));
+    ASSERT_NE(foreign, 0u);
+    char bytes[] = "not a spooled document";
+    DWORD written = 0;
+    ASSERT_TRUE(WritePrinter(printer, bytes, sizeof bytes, &written));
+    ASSERT_TRUE(EndDocPrinter(printer));
+    ClosePrinter(printer);
+    ASSERT_EQ(QueuedMetafileJobs(), 1u);
+    int status = 0;
+    const std::string output = RunMainJob("--despool", &status);
+    EXPECT_EQ(status, 1) << output;
+    EXPECT_NE(output.find("plvhost: the spooled job " + std::to_string(foreign) +
+                          " cannot be rendered: the spooled job is no document this host spooled"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(QueuedMetafileJobs(), 0u);
+}
+
 } // namespace
