@@ -47,6 +47,7 @@
 #include "host/comm_command.h"
 #include "host/ddm_command.h"
 #include "host/ddm_session_command.h"
+#include "host/despool_command.h"
 #include "host/error_text.h"
 #include "host/features_command.h"
 #include "host/form_command.h"
@@ -249,7 +250,8 @@ constexpr const char* kUsage = "usage: plvhost [description file]\n"
                                "       plvhost --setup-network A.B.C.D\n"
                                "       plvhost --setup-remove network|usb\n"
                                "       plvhost --setup-usb | --setup-plug-usb | --setup-unplug-usb\n"
-                               "       plvhost --print FILE.emf [FILE.emf ...] [--truetype MODE] [-o JOB]\n"
+                               "       plvhost --print FILE.emf [FILE.emf ...] [--truetype MODE] [--spool] [-o JOB]\n"
+                               "       plvhost --despool\n"
                                "       plvhost --comm-find [ADDRESS] [COMM-OPTION]...\n"
                                "       plvhost --comm-device ADDRESS [COMM-OPTION]...\n"
                                "       plvhost --comm-jobs ADDRESS [KIND] [COMM-OPTION]...\n"
@@ -449,6 +451,16 @@ const CCommand kCommands[] = {
          return argc == 2 ? std::string() : std::string("--setup-unplug-usb takes nothing more, not \"") + argv[2] + "\"";
      },
      [](int, char**) { return plvhost::RunSetupPlugUsbCommand(false); }},
+    {"--despool",
+     [](int argc, char** argv) -> std::string {
+         if (argc == 2) return {};
+         const std::string_view mode = argc == 4 ? argv[3] : "";
+         if (std::string_view(argv[2]) == "--truetype" && (mode == "1" || mode == "2" || mode == "3")) return {};
+         return "--despool takes nothing more but the print road's --truetype 1, 2 or 3";
+     },
+     [](int argc, char** argv) {
+         return plvhost::RunDespoolCommand(argc == 4 ? static_cast<short>(argv[3][0] - '0') : 0);
+     }},
     {"--print",
      [](int argc, char** argv) -> std::string {
          // "-o JOB" closes the command when it is given; without it the job goes to the port.

@@ -13,6 +13,8 @@
 #include "render/engine/escape/XLEscape.h"
 #include "render/engine/params/param_engine.h"
 
+#include "host/despool_command.h"
+#include "host/driver_in_process.h"
 #include "host/emf_drawing.h"
 #include "host/emf_player.h"
 #include "host/image_page.h"
@@ -22,6 +24,7 @@
 #include "host/sample_printer.h"
 #include "host/sample_settings.h"
 #include "host/settings_command.h"
+#include "host/spooled_job.h"
 
 #include "models/sample_model.h"
 
@@ -479,7 +482,12 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
     SHORT trueType = 0;
     std::vector<CEscapeCall> escapes;
     std::vector<CAssignment> sets;
+    bool spool = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == "--spool") {
+            spool = true;
+            continue;
+        }
         if (arguments[i] == "--truetype") {
             const std::string mode = i + 1 < arguments.size() ? arguments[++i] : "";
             if (mode == "substitute") trueType = 3;
@@ -552,7 +560,8 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
             return 1;
         }
         pages.push_back(summary);
-        contents.push_back(picture.width ? std::vector<BYTE>{} : bytes);
+        // A spooled page keeps its picture file as it was given.
+        contents.push_back(picture.width && !spool ? std::vector<BYTE>{} : bytes);
         pictures.push_back(std::move(picture));
     }
     // With -o the job goes to a file beside the target and takes its place only when it is
@@ -589,17 +598,27 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
     CRenderPlugIn renderer(InstalledDriverFile(u"AURC4530.GPD").host);
     if (!renderer.Load()) return 1;
     CDriverDevice side;
-    CPrintCore core;
+    // Spooled, the DC records its document into a metafile job that the despooler renders.
+    CPrintCore printing;
+    CSpoolingCore spooling;
+    CPrintCore& core = spool ? spooling : printing;
     core.Attach(
         [&](const CPlvPrinterDcInfo& dcInfo, CDriverDevice* enabled) {
             if (!renderer.Enable(dcInfo, enabled)) return false;
-            side = *enabled;
+            // The job's DC is the first; one that the document events make (a capture job's)
+            // has a side of its own.
+            if (!side.surface) side = *enabled;
             return true;
         },
         [&](const DEVMODEW* devmode, CDriverDevice* reset) { return renderer.Reset(devmode, reset); },
         [&](CDriverDevice* disabled) { renderer.Disable(disabled); });
     // The sample printer's driver bears the model's name.
     const WCHAR* const kSampleDriverName = plvmodels::kSampleModelName;
+    // The DC's document events reach the UI plug-in, as the system hands them to the driver of
+    // every printer DC: at the document's start it announces the job to the renderer, and once
+    // the renderer holds it, hands it the job's render data (its job information among them).
+    CDriverInProcess driver;
+    if (!driver.Start(plvmodels::kSampleModelName, ECoreDriver::Unidrv)) return 1;
     PlvSetPrintCore(kSampleDriverName, &core);
     const HDC dc = CreateDCW(u"WINSPOOL", plvmodels::kSampleModelName, nullptr, sample.Devmode());
     auto finish = [&] {
@@ -626,7 +645,8 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
     const std::filesystem::path partial = toFile ? PartialPath(target) : std::filesystem::path();
     const std::u16string windowsPath = toFile ? PlvWindowsPath(partial.string()) : std::u16string();
     const std::u16string documentName = Zqpf::Utf8ToWString(std::filesystem::path(files.front()).filename().string());
-    const DOCINFOW info{sizeof(DOCINFOW), documentName.c_str(), toFile ? windowsPath.c_str() : nullptr, nullptr, 0};
+    const DOCINFOW info{sizeof(DOCINFOW), documentName.c_str(), toFile ? windowsPath.c_str() : nullptr,
+                        spool ? u"emf" : nullptr, 0};
     const std::vector<UINT64> before = OverriddenValues(context);
     // What an application sends before its document starts.
     for (const CEscapeCall& call : escapes)
@@ -648,7 +668,9 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
                 if (call.onPage) SendEscape(dc, call);
         CEmfPlayback playback;
         std::string playError;
-        if (ok && pictures[i].width) {
+        if (ok && spool) {
+            spooling.RecordPage(dc, contents[i], pictures[i].width != 0);
+        } else if (ok && pictures[i].width) {
             if (!PlayPicture(pictures[i], &surface, static_cast<LONG>(gdi.ulHorzRes), static_cast<LONG>(gdi.ulVertRes)))
                 std::fprintf(stderr, "plvhost: %s: the renderer refused its picture\n", files[i].c_str());
         } else if (ok && !PlayEmf(contents[i], &surface, static_cast<LONG>(gdi.ulLogPixelsX), gdi.ptlPhysOffset, &named,
@@ -664,7 +686,8 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
     // A job that failed is abandoned: its spooler job is deleted, nothing of it delivered.
     const bool ended = ok ? EndDoc(dc) > 0 : (AbortDoc(dc), false);
     DWORD bytes = 0;
-    if (ended) {
+    // Spooled to the port, the job's bytes are those the application spooled.
+    if (ended && (!spool || !toFile)) {
         DWORD needed = 0;
         GetJobW(PlvPrinterDcHandle(dc), static_cast<DWORD>(jobId), 2, nullptr, 0, &needed);
         std::vector<BYTE> job(needed);
@@ -679,7 +702,14 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
                             static_cast<unsigned long long>(after[k]), static_cast<unsigned long long>(before[k]));
     }
     finish();
-    if (!ended) {
+    // The spooled job, and any the document events queued before it, are rendered by the
+    // spooler's process.
+    int despooled = 0;
+    if (ended && spool) {
+        despooled = RunDespooler(trueType);
+        if (despooled != 0) std::fprintf(stderr, "plvhost: the despooler did not render the job\n");
+    }
+    if (!ended || despooled != 0) {
         std::error_code ignored;
         if (toFile) std::filesystem::remove(partial, ignored);
         std::fprintf(stderr, "plvhost: the job could not be written\n");

@@ -20,6 +20,23 @@
 // application or the document-event side would (those that draw at the first page, before its
 // drawing; the others before the document starts), prints each answer, and after the job the
 // renderer parameters whose values changed.
+//
+// The DC's document events reach the UI plug-in (driver_in_process.h) as the system hands them
+// to the driver: at StartDocW it announces the job to the renderer, and once the renderer holds
+// the job it hands it the job's render data by escape (the job information it assembled, the
+// device options), which the job's header then carries.
+//
+// --spool prints the document as a program whose jobs are spooled as metafiles: the DC's
+// renderer answers its escapes but does not start the job; the DC records the document (its
+// DEVMODE, the pages and the escapes sent on it after the document started, as the system's
+// metafile spooling keeps a driver's escapes) into a metafile job of the spooler (spooled_job.h),
+// and once the document has ended a despooler of its own (despool_command.h) renders the queued
+// jobs in the spooler's order and delivers the bytes to JOB or the port. The UI plug-in then
+// finds the job rendered later: in an ordinary program it sends the render data on the DC all
+// the same (kept with the pages); in the 32-bit application host (the platform setting
+// "CommandLine" naming splwow64.exe, PLV_COMMANDLINE) it writes the job-information file, or,
+// where it may not (a shared printer of another machine with "EMFDespoolingSetting" 1, or a
+// file of that name already there), makes a capture job that the despooler renders first.
 
 #include <string>
 #include <vector>

@@ -12,6 +12,7 @@
 #    and writes the metafile from the margins' corner (60 pixels at 150 dpi). The pages of text
 #    print their lines in the faces and at the sizes, angles and colours the SVG asks, and one
 #    without its text does not pass for them.
+#    Spooled (--spool), the same pages rendered by the despooler show the same pictures.
 # 4. Two copies that the printer does not collate itself: the driver writes the two pages twice,
 #    in page order, and the interpreter renders four pages.
 #    With --set for that job only, the stored settings are unchanged afterwards; features, values
@@ -137,6 +138,28 @@ sed '/<text/d' paragraphs.svg >no-text.svg
 rsvg-convert --dpi-x 150 --dpi-y 150 -b white no-text.svg -o no-text.png
 if "$pagecheck" smooth5.png no-text.png -60 -60 >check.txt; then fail "the text of page 5 went unseen: $(cat check.txt)"; fi
 echo "printed: the sample pages show their pictures"
+
+# 3b. The same pages spooled as a metafile job: the despooler renders the kept pages, and each
+#     page of its job shows its picture as well.
+rm -f page*.png smooth*.png
+"$host" --print shapes.emf rotated.emf clipped.emf text.emf paragraphs.emf --spool -o spooled.prn >out.txt 2>err.txt ||
+  { cat out.txt err.txt; fail "the sample pages were not spooled"; }
+grep -q '^Despooled job [0-9]* "shapes.emf": 5 pages$' out.txt || fail "no despooled job: $(cat out.txt)"
+grep -q '^Printed 5 pages into spooled.prn$' out.txt || fail "no closing line: $(cat out.txt)"
+rendered=$("$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r150 -o page%d.png spooled.prn 2>/dev/null)
+if grep -qi 'error' <<<"$rendered"; then fail "the interpreter reports: $rendered"; fi
+[ -f page5.png ] && [ ! -f page6.png ] || fail "not five spooled pages"
+"$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r150 -dTextAlphaBits=4 -dGraphicsAlphaBits=4 -o smooth%d.png spooled.prn \
+  >/dev/null 2>&1
+n=0
+for svg in shapes rotated clipped text paragraphs; do
+  n=$((n + 1))
+  picture=page$n.png
+  case $svg in text | paragraphs) picture=smooth$n.png ;; esac
+  "$pagecheck" "$picture" "$svg.png" -60 -60 "$svg.spooled.diff.png" >check.txt ||
+    fail "spooled page $n ($svg) does not show its picture: $(cat check.txt)"
+done
+echo "spooled: the despooled sample pages show their pictures"
 
 rm -f job.prn page*.png
 "$host" --set Copies=2 --set DeviceCollate=False >out.txt 2>err.txt || { cat out.txt err.txt; fail "not set"; }

@@ -16,6 +16,7 @@
 #include "framework/settings/core_driver_kind.h"
 #include "framework/settings/private_part.h"
 #include "render/shell/COemPDEVUni.h"
+#include "render/shell/escape/escape_tags.h"
 #include "render/shell/plugin/DocumentInfo.h"
 #include "render/testhelpers/interpreter.h"
 #include "render/testhelpers/pclxl_decoder.h"
@@ -34,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
@@ -572,12 +574,46 @@ TEST_F(RenderPlugInTest, APaperChangeBetweenPagesStartsASheet)
 
 namespace {
 
+// The print core with a look at the render data blocks that pass it on their way to the
+// renderer.
+class CWatchingCore : public plvhost::CPrintCore
+{
+public:
+    int Escape(HDC dc, int escape, int inSize, const void* in, int outSize, void* out) override
+    {
+        if (static_cast<DWORD>(escape) == PESC_SEND_DATA && in && inSize > 0)
+            blocks.emplace_back(static_cast<const BYTE*>(in), static_cast<const BYTE*>(in) + inSize);
+        return CPrintCore::Escape(dc, escape, inSize, in, outSize, out);
+    }
+    std::vector<std::vector<BYTE>> blocks;
+};
+
+// The data of the item `id` of a render data block (head of 20 bytes, items of id, size and data
+// padded to 4 bytes); empty when the block has none.
+std::vector<BYTE> BlockItem(const std::vector<BYTE>& block, INT32 id)
+{
+    size_t at = 20;
+    while (at + 8 <= block.size()) {
+        INT32 itemId = 0;
+        UINT32 size = 0;
+        std::memcpy(&itemId, block.data() + at, 4);
+        std::memcpy(&size, block.data() + at + 4, 4);
+        if (itemId == -1 || at + 8 + size > block.size()) break;
+        if (itemId == id) return std::vector<BYTE>(block.begin() + at + 8, block.begin() + at + 8 + size);
+        at += 8 + ((size + 3u) & ~3u);
+    }
+    return {};
+}
+
 // The escape road: the UI plug-in's document events of a DC whose renderer holds the job hand
 // that renderer the render data block, and the job's header carries what the block brought: the
-// job-monitor component's client id only with the document monitor on; no job-information file
-// is left behind.
+// job-monitor component's client id only with the document monitor on; the renderer's answer to
+// the settings-list query is the device-option list that the block carried; no job-information
+// file is left behind.
 TEST_F(RenderPlugInTest, TheDocumentEventsHandTheJobToTheRendererThatHoldsIt)
 {
+    CWatchingCore watching;
+    ASSERT_TRUE(PlvSetPrintCore(plvmodels::kSampleModelName, &watching));
     constexpr char16_t kKey[] = u"SOFTWARE\\Ordell\\Stelwick\\Client\\DocMon";
     constexpr char16_t kMonitor[] = u"C:\\Program Files\\DocMon\\docmon.exe";
     constexpr char16_t kLibrary[] = u"C:\\Program Files\\DocMon\\wybapi.dll";
@@ -590,7 +626,14 @@ TEST_F(RenderPlugInTest, TheDocumentEventsHandTheJobToTheRendererThatHoldsIt)
     plvhost::CRenderPlugIn plugin(m_gpd);
     ASSERT_TRUE(plugin.Load());
     plvhost::CDriverDevice side;
-    AttachFollowing(plugin, &side);
+    watching.Attach(
+        [&plugin, &side](const CPlvPrinterDcInfo& dc, plvhost::CDriverDevice* enabled) {
+            if (!plugin.Enable(dc, enabled)) return false;
+            side = *enabled;
+            return true;
+        },
+        [&plugin](const DEVMODEW* dm, plvhost::CDriverDevice* reset) { return plugin.Reset(dm, reset); },
+        [&plugin](plvhost::CDriverDevice* disabled) { plugin.Disable(disabled); });
     std::vector<BYTE> job;
     ASSERT_NO_FATAL_FAILURE(MakeJobDevmode(plugin, side, &job));
     plvhost::CDriverInProcess driver;
@@ -617,6 +660,20 @@ TEST_F(RenderPlugInTest, TheDocumentEventsHandTheJobToTheRendererThatHoldsIt)
         ASSERT_NE(pdev->GetDocumentInfo(), nullptr);
         EXPECT_TRUE(pdev->GetDocumentInfo()->m_jobInfoReceived) << "the block reached the renderer";
         EXPECT_FALSE(pdev->GetDocumentInfo()->SettingsList().empty()) << "with the device options";
+        ASSERT_EQ(watching.blocks.size(), 1u) << "one block at the document's start";
+        const std::vector<BYTE> sent = BlockItem(watching.blocks.back(), 8193);
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back(), 0);
+        const INT32 query[2] = {5, 0};
+        const int listSize = ExtEscape(dc, static_cast<int>(PESC_QUERY_JOB), sizeof query,
+                                       reinterpret_cast<LPCSTR>(query), 0, nullptr);
+        ASSERT_GT(listSize, 0);
+        std::vector<BYTE> answered(static_cast<size_t>(listSize));
+        ASSERT_EQ(ExtEscape(dc, static_cast<int>(PESC_QUERY_JOB), sizeof query, reinterpret_cast<LPCSTR>(query),
+                            listSize, reinterpret_cast<LPSTR>(answered.data())),
+                  listSize);
+        EXPECT_EQ(answered, sent) << "the renderer's settings are the list the UI plug-in sent";
+        watching.blocks.clear();
         ASSERT_GT(StartPage(dc), 0);
         ASSERT_GT(EndPage(dc), 0);
         ASSERT_GT(EndDoc(dc), 0);
@@ -634,6 +691,7 @@ TEST_F(RenderPlugInTest, TheDocumentEventsHandTheJobToTheRendererThatHoldsIt)
             EXPECT_NE(entry.path().extension(), ".fif") << entry.path();
     }
     ClosePrinter(printer);
+    PlvSetPrintCore(plvmodels::kSampleModelName, &m_core);
 }
 
 } // namespace

@@ -66,6 +66,10 @@
 // never JOB_STATUS_PRINTED; EndDocPrinter still succeeds, as the document was spooled. While
 // the bytes travel the job shows JOB_STATUS_PRINTING, and no transaction of the database is
 // held. The printer is not paused or scheduled: a paused job is delivered as any other.
+// A job of a metafile data type ("NT EMF 1.003" to "NT EMF 1.008") is not delivered: it holds
+// the document as the application drew it, which the print processor plays to the printer's
+// driver, so it stays queued as spooled until its despooler has read it
+// (PlvReadSpooledJob) and deletes it.
 //
 // Structures are laid out as on 64-bit Windows (pointers 8 bytes, UTF-16 strings). Every call
 // that fills a caller's buffer follows the system's two-call protocol: the needed size in
@@ -80,6 +84,7 @@
 #include "platform/types.h"
 
 #include <string>
+#include <vector>
 
 using PSECURITY_DESCRIPTOR = void*;
 
@@ -575,6 +580,12 @@ void PlvSetWritePrinterObserver(PlvWritePrinterObserver observer);
 BOOL EndDocPrinter(HANDLE hPrinter);
 // Deletes the open document's job. ERROR_SPL_NO_STARTDOC without one.
 BOOL AbortPrinter(HANDLE hPrinter);
+// The print processor's read of a queued job (what OpenPrinterW on "Printer, Job N" and
+// ReadPrinter give it): the whole spool file of the job `jobId` of the printer of `hPrinter`.
+// FALSE with ERROR_INVALID_PARAMETER for no such job or a null `data`, ERROR_BUSY while the job
+// is still being spooled, ERROR_ACCESS_DENIED for a job the caller may not change, and the
+// file's error when it cannot be read.
+BOOL PlvReadSpooledJob(HANDLE hPrinter, DWORD jobId, std::vector<BYTE>* data);
 
 // A job of the printer at level 1 or 2 (ERROR_INVALID_PARAMETER for a job that is not one of
 // the printer's). Position counts from 1 in queue order; Size is the spool file's size.

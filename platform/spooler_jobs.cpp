@@ -153,6 +153,11 @@ bool LockPrinter(HANDLE hPrinter, CLockedPrinter* out)
     return true;
 }
 
+bool IsMetafileDatatype(const std::u16string& datatype)
+{
+    return PlvAsciiUpper(datatype).rfind(u"NT EMF ", 0) == 0;
+}
+
 // Ends the open document and delivers the job to its port. The document counts as spooled once
 // its job left the spooling state, whatever the delivery then does: a delivered job leaves the
 // queue (or stays as printed on a printer that keeps printed jobs), a failed one stays with the
@@ -178,11 +183,16 @@ DWORD EndDocument(CPrinterHandle& h)
         e = HandlePrinter(store, h, &printer);
         if (e != ERROR_SUCCESS) return e;
         keepPrinted = (printer.attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS) != 0;
-        std::u16string outputFile;
-        CDbStatement q = c.Statement("SELECT output_file FROM spl_jobs WHERE id = ?1");
+        std::u16string outputFile, datatype;
+        CDbStatement q = c.Statement("SELECT output_file, datatype FROM spl_jobs WHERE id = ?1");
         q.Bind(1, jobId);
-        if (q.Step() && !q.IsNull(0)) outputFile = q.Wide(0);
+        if (q.Step()) {
+            if (!q.IsNull(0)) outputFile = q.Wide(0);
+            if (!q.IsNull(1)) datatype = q.Wide(1);
+        }
         if (q.Failed()) return q.Error();
+        // A metafile job waits in the queue for the print processor that plays it.
+        if (IsMetafileDatatype(datatype)) return ERROR_SUCCESS;
         e = plvspl::FindJobDestination(store, printer, outputFile, &to);
         if (e != ERROR_SUCCESS || to.kind == plvspl::CJobDestination::EKind::Queue) return e;
         CDbStatement printing = c.Statement("UPDATE spl_jobs SET status = status | ?2 WHERE id = ?1");
@@ -431,6 +441,52 @@ BOOL AbortPrinter(HANDLE hPrinter)
         CloseDocument(h);
         const DWORD err = DeleteJob(jobId);
         return err == ERROR_SUCCESS ? TRUE : Fail(err);
+    });
+}
+
+BOOL PlvReadSpooledJob(HANDLE hPrinter, DWORD jobId, std::vector<BYTE>* data)
+{
+    return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
+        if (!data) return Fail(ERROR_INVALID_PARAMETER);
+        CLockedPrinter lp;
+        if (!LockPrinter(hPrinter, &lp)) return Fail(ERROR_INVALID_HANDLE);
+        CJobRecord job;
+        const DWORD err = PlvDbTransact(EDbMode::Read, [&](CDbConnection& c) -> DWORD {
+            CRegStore store(c);
+            CPrinterRecord printer;
+            DWORD e = HandlePrinter(store, *lp.h, &printer);
+            if (e != ERROR_SUCCESS) return e;
+            std::vector<CJobRecord> jobs;
+            e = LoadJobs(store, printer.key, &jobs);
+            if (e != ERROR_SUCCESS) return e;
+            for (auto& j : jobs)
+                if (j.id == jobId) {
+                    job = std::move(j);
+                    return ERROR_SUCCESS;
+                }
+            return ERROR_INVALID_PARAMETER;
+        });
+        if (err != ERROR_SUCCESS) return Fail(err);
+        if (job.status & JOB_STATUS_SPOOLING) return Fail(ERROR_BUSY);
+        if (!MayChangeJob(*lp.h, job)) return Fail(ERROR_ACCESS_DENIED);
+        const int fd = ::open(HostPath(job.spoolFile).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) return Fail(Win32ErrorFromErrno(errno));
+        std::vector<BYTE> bytes;
+        BYTE chunk[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                const DWORD e = Win32ErrorFromErrno(errno);
+                ::close(fd);
+                return Fail(e);
+            }
+            if (n == 0) break;
+            bytes.insert(bytes.end(), chunk, chunk + n);
+        }
+        ::close(fd);
+        *data = std::move(bytes);
+        return TRUE;
     });
 }
 

@@ -704,6 +704,46 @@ TEST_F(SpoolerTest, AJobSpoolsItsBytesAndReportsItself)
     EXPECT_EQ(At<PRINTER_INFO_2W>(printer).cJobs, 1u);
 }
 
+// A metafile job is the print processor's to play: it is not delivered, not even to the file
+// it names, but stays queued whole, and its despooler reads it back once it is spooled. A job of
+// another kind printed beside it is delivered as ever.
+TEST_F(SpoolerTest, AMetafileJobWaitsForItsPrintProcessor)
+{
+    CPrinter use;
+    OpenUse(&use);
+    const std::string target = plvtest::Root() + "/metafile.prn";
+    const std::u16string output = PlvWindowsPath(target);
+    std::u16string name = u"Drawn", datatype = u"NT EMF 1.008";
+    DOC_INFO_1W info{name.data(), const_cast<LPWSTR>(output.c_str()), datatype.data()};
+    const DWORD job = StartDocPrinterW(use.get(), 1, reinterpret_cast<LPBYTE>(&info));
+    ASSERT_NE(job, 0u) << GetLastError();
+    ASSERT_TRUE(Write(use.get(), "records"));
+    std::vector<BYTE> read;
+    EXPECT_FALSE(PlvReadSpooledJob(use.get(), job, &read));
+    EXPECT_EQ(GetLastError(), ERROR_BUSY) << "still being spooled";
+    ASSERT_TRUE(Write(use.get(), std::string_view(" and more\0", 10)));
+    ASSERT_TRUE(EndDocPrinter(use.get()));
+    EXPECT_FALSE(std::filesystem::exists(target)) << "a metafile job is not delivered";
+    ASSERT_TRUE(PlvReadSpooledJob(use.get(), job, &read));
+    EXPECT_TRUE(plvtest::BytesEqual(std::string(read.begin(), read.end()), std::string_view("records and more\0", 17)));
+    EXPECT_FALSE(PlvReadSpooledJob(use.get(), job + 100, &read));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(PlvReadSpooledJob(use.get(), job, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    const std::vector<BYTE> queued =
+        Fetch([&](LPBYTE b, DWORD cb, LPDWORD n) { return GetJobW(use.get(), job, 1, b, cb, n); });
+    EXPECT_EQ(At<JOB_INFO_1W>(queued).Status & (JOB_STATUS_SPOOLING | JOB_STATUS_PRINTED), 0u);
+
+    std::u16string raw = u"RAW";
+    DOC_INFO_1W plain{name.data(), const_cast<LPWSTR>(output.c_str()), raw.data()};
+    ASSERT_NE(StartDocPrinterW(use.get(), 1, reinterpret_cast<LPBYTE>(&plain)), 0u);
+    ASSERT_TRUE(Write(use.get(), "bytes"));
+    ASSERT_TRUE(EndDocPrinter(use.get()));
+    EXPECT_EQ(plvtest::ReadHostFile(target), "bytes");
+    ASSERT_TRUE(SetJobW(use.get(), job, 0, nullptr, JOB_CONTROL_DELETE));
+    EXPECT_FALSE(PlvReadSpooledJob(use.get(), job, &read));
+}
+
 TEST_F(SpoolerTest, TheQueueOrdersPausesAndCancelsJobs)
 {
     PlvSetSetting("UserName", "dave");

@@ -1,0 +1,249 @@
+#include "host/despool_command.h"
+
+#include "host/emf_drawing.h"
+#include "host/error_text.h"
+#include "host/image_page.h"
+#include "host/print_core.h"
+#include "host/render_plugin.h"
+#include "host/sample_printer.h"
+#include "host/spooled_job.h"
+
+#include "framework/foundation/strings.h"
+#include "render/engine/XLPDEV.h"
+#include "render/engine/params/param_engine.h"
+#include "render/shell/COemPDEVUni.h"
+
+#include "models/sample_model.h"
+
+#include "platform/errors.h"
+#include "platform/printer_dc.h"
+#include "platform/settings.h"
+#include "platform/spooler.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace plvhost {
+
+namespace {
+
+// The print core of the spooler's renderer: the document it starts is the spooled job's.
+class CDespoolCore : public CPrintCore
+{
+public:
+    DWORD spooledJob = 0;
+    bool StartDoc(HDC dc, const CPlvDocument& document) override
+    {
+        CPlvDocument spooled = document;
+        spooled.jobId = spooledJob;
+        return CPrintCore::StartDoc(dc, spooled);
+    }
+};
+
+struct CQueued
+{
+    DWORD id;
+    DWORD priority;
+    DWORD order;
+};
+
+// The printer's metafile jobs that are spooled whole, in the order the spooler prints them.
+std::vector<CQueued> QueuedMetafileJobs(HANDLE printer)
+{
+    DWORD needed = 0, count = 0;
+    EnumJobsW(printer, 0, 0xFFFF, 1, nullptr, 0, &needed, &count);
+    std::vector<BYTE> buffer(needed + sizeof(JOB_INFO_1W));
+    std::vector<CQueued> jobs;
+    if (!EnumJobsW(printer, 0, 0xFFFF, 1, buffer.data(), static_cast<DWORD>(buffer.size()), &needed, &count))
+        return jobs;
+    const auto* info = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
+    for (DWORD i = 0; i < count; ++i) {
+        const std::u16string type = info[i].pDatatype ? info[i].pDatatype : u"";
+        if (type.rfind(u"NT EMF ", 0) != 0) continue;
+        if (info[i].Status & (JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING | JOB_STATUS_DELETING)) continue;
+        jobs.push_back(CQueued{info[i].JobId, info[i].Priority, i});
+    }
+    std::stable_sort(jobs.begin(), jobs.end(),
+                     [](const CQueued& a, const CQueued& b) { return a.priority > b.priority; });
+    return jobs;
+}
+
+// Renders one spooled document; false with the reason on standard error.
+bool Despool(CRenderPlugIn& renderer, CDespoolCore& core, CDriverDevice& side, DWORD jobId,
+             const CSpooledDocument& document, short trueType)
+{
+    const DEVMODEW* devmode =
+        document.devmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(document.devmode.data());
+    side = CDriverDevice{};
+    core.spooledJob = jobId;
+    const HDC dc = CreateDCW(u"WINSPOOL", plvmodels::kSampleModelName, nullptr, devmode);
+    if (!dc || !side.surface) {
+        std::fprintf(stderr, "plvhost: the spooler's renderer of job %lu cannot be made: %s\n",
+                     static_cast<unsigned long>(jobId), ErrorText(GetLastError()).c_str());
+        if (dc) DeleteDC(dc);
+        return false;
+    }
+    const GDIINFO gdi = side.gdi;
+    SURFOBJ* surface = side.surface;
+    const DOCINFOW info{sizeof(DOCINFOW), document.name.c_str(),
+                        document.output.empty() ? nullptr : document.output.c_str(), nullptr, 0};
+    if (StartDocW(dc, &info) <= 0) {
+        std::fprintf(stderr, "plvhost: the spooled job %lu could not be started: %s\n",
+                     static_cast<unsigned long>(jobId), ErrorText(GetLastError()).c_str());
+        DeleteDC(dc);
+        return false;
+    }
+    // The TrueType mode is frozen as the print road freezes it.
+    if (trueType) {
+        const PDEVOBJ device = renderer.DeviceObject(side);
+        auto* plugin = device ? static_cast<COemPDEVUni*>(device->pdevOEM) : nullptr;
+        if (XLPDEV* context = plugin ? plugin->m_pXLPDEV : nullptr)
+            for (XLParamOverride* o = context->overrides; o->id != 0; ++o)
+                if (o->id == 17) {
+                    o->active = 1;
+                    o->value = static_cast<DWORD>(trueType);
+                }
+    }
+    bool ok = true;
+    size_t pages = 0;
+    std::set<DWORD> named;
+    for (const CSpooledStep& step : document.steps) {
+        if (!ok) break;
+        switch (step.kind) {
+        case CSpooledStep::EKind::StartPage:
+            ok = StartPage(dc) > 0;
+            break;
+        case CSpooledStep::EKind::Escape: {
+            std::vector<BYTE> output(static_cast<size_t>(step.outputSize));
+            (void)ExtEscape(dc, step.escape, static_cast<int>(step.data.size()),
+                            reinterpret_cast<LPCSTR>(step.data.data()), step.outputSize,
+                            output.empty() ? nullptr : reinterpret_cast<LPSTR>(output.data()));
+            break;
+        }
+        case CSpooledStep::EKind::EndPage: {
+            std::string error;
+            if (step.pageKind == 1) {
+                CPicture picture;
+                ok = DecodePicture(step.data, &picture, &error) &&
+                     PlayPicture(picture, surface, static_cast<LONG>(gdi.ulHorzRes),
+                                 static_cast<LONG>(gdi.ulVertRes));
+            } else if (!step.data.empty()) {
+                CEmfPlayback playback;
+                ok = PlayEmf(step.data, surface, static_cast<LONG>(gdi.ulLogPixelsX), gdi.ptlPhysOffset,
+                             &named, &playback, &error);
+            }
+            if (!ok)
+                std::fprintf(stderr, "plvhost: page %zu of the spooled job %lu cannot be played%s%s\n",
+                             pages + 1, static_cast<unsigned long>(jobId), error.empty() ? "" : ": ",
+                             error.c_str());
+            ok = EndPage(dc) > 0 && ok;
+            ++pages;
+            break;
+        }
+        }
+    }
+    const bool ended = ok ? EndDoc(dc) > 0 : (AbortDoc(dc), false);
+    DeleteDC(dc);
+    if (!ended) {
+        std::fprintf(stderr, "plvhost: the spooled job %lu could not be rendered\n",
+                     static_cast<unsigned long>(jobId));
+        return false;
+    }
+    std::printf("Despooled job %lu \"%s\": %zu page%s\n", static_cast<unsigned long>(jobId),
+                Zqpf::WStringToUtf8(document.name).c_str(), pages, pages == 1 ? "" : "s");
+    return true;
+}
+
+} // namespace
+
+int RunDespoolCommand(short trueType)
+{
+    // The spooler's own process, whatever the application's process was.
+    PlvSetSetting("CommandLine", "C:\\Windows\\System32\\spoolsv.exe");
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(plvmodels::kSampleModelName, &printer, &all) &&
+        !OpenPrinterW(plvmodels::kSampleModelName, &printer, nullptr)) {
+        std::fprintf(stderr, "plvhost: the printer cannot be opened: %s\n",
+                     ErrorText(GetLastError()).c_str());
+        return 1;
+    }
+    CRenderPlugIn renderer(InstalledDriverFile(u"AURC4530.GPD").host);
+    if (!renderer.Load()) {
+        ClosePrinter(printer);
+        return 1;
+    }
+    CDriverDevice side;
+    CDespoolCore core;
+    core.Attach(
+        [&](const CPlvPrinterDcInfo& dcInfo, CDriverDevice* enabled) {
+            if (!renderer.Enable(dcInfo, enabled)) return false;
+            side = *enabled;
+            return true;
+        },
+        [&](const DEVMODEW* devmode, CDriverDevice* reset) { return renderer.Reset(devmode, reset); },
+        [&](CDriverDevice* disabled) { renderer.Disable(disabled); });
+    PlvSetPrintCore(plvmodels::kSampleModelName, &core);
+    int status = 0;
+    std::set<DWORD> tried;
+    for (;;) {
+        std::vector<CQueued> queued = QueuedMetafileJobs(printer);
+        std::erase_if(queued, [&](const CQueued& job) { return tried.count(job.id) != 0; });
+        if (queued.empty()) break;
+        const DWORD jobId = queued.front().id;
+        tried.insert(jobId);
+        std::vector<BYTE> bytes;
+        CSpooledDocument document;
+        std::string error;
+        if (!PlvReadSpooledJob(printer, jobId, &bytes)) {
+            std::fprintf(stderr, "plvhost: the spooled job %lu cannot be read: %s\n",
+                         static_cast<unsigned long>(jobId), ErrorText(GetLastError()).c_str());
+            status = 1;
+        } else if (!ParseSpooledJob(bytes, &document, &error)) {
+            std::fprintf(stderr, "plvhost: the spooled job %lu cannot be rendered: %s\n",
+                         static_cast<unsigned long>(jobId), error.c_str());
+            status = 1;
+        } else if (!Despool(renderer, core, side, jobId, document, trueType)) {
+            status = 1;
+        }
+        (void)SetJobW(printer, jobId, 0, nullptr, JOB_CONTROL_DELETE);
+    }
+    PlvSetPrintCore(plvmodels::kSampleModelName, nullptr);
+    ClosePrinter(printer);
+    return status;
+}
+
+int RunDespooler(short trueType)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    char self[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) return -1;
+    self[length] = 0;
+    const std::string mode = std::to_string(trueType);
+    std::vector<char*> argv = {self, const_cast<char*>("--despool")};
+    if (trueType) {
+        argv.push_back(const_cast<char*>("--truetype"));
+        argv.push_back(const_cast<char*>(mode.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawn(&child, self, nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int raw = 0;
+    while (::waitpid(child, &raw, 0) < 0)
+        if (errno != EINTR) return -1;
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+} // namespace plvhost

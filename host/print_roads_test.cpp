@@ -1,0 +1,276 @@
+// The main job's print roads end to end: `plvhost --print` run as a program of its own in the
+// test's machine root, with the job-monitor test component installed where the driver finds
+// it. The job's document events reach the UI plug-in, which hands the renderer the job's render
+// data: the job's PJL header then carries the client id that the component gave the job only
+// with the document monitor on, the job renders as the page it should show, and no
+// job-information file is left behind.
+#include "framework/foundation/system_probes.h"
+#include "framework/foundation/testhelpers/outside_libraries.h"
+#include "render/testhelpers/interpreter.h"
+#include "render/testhelpers/test_printers.h"
+
+#include "models/sample_model.h"
+
+#include "platform/paths.h"
+#include "platform/spooler.h"
+#include "platform/testing/testing.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+void Put32(std::string& bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+std::string Record(uint32_t type, const std::vector<uint32_t>& values)
+{
+    std::string record(8 + 4 * values.size(), '\0');
+    Put32(record, 0, type);
+    Put32(record, 4, static_cast<uint32_t>(record.size()));
+    for (size_t i = 0; i < values.size(); ++i) Put32(record, 8 + 4 * i, values[i]);
+    return record;
+}
+
+// A metafile of one A4 page that fills a black square of 2 x 2 cm, 2 cm from the top left
+// corner, in hundredths of a millimetre (MM_HIMETRIC, y upwards turned down by a negative
+// extent is avoided: MM_ANISOTROPIC with a window of 21000 x 29700 over the page's viewport).
+std::string SquarePage()
+{
+    std::string body;
+    body += Record(17, {8});                        // EMR_SETMAPMODE MM_ANISOTROPIC
+    body += Record(9, {21000, 29700});              // EMR_SETWINDOWEXTEX
+    body += Record(11, {2100, 2970});               // EMR_SETVIEWPORTEXTEX (0.1 mm pixels below)
+    body += Record(37, {0x80000004});               // EMR_SELECTOBJECT BLACK_BRUSH
+    body += Record(37, {0x80000008});               // EMR_SELECTOBJECT NULL_PEN
+    body += Record(43, {2000, 2000, 4000, 4000});   // EMR_RECTANGLE
+    const std::string end = Record(14, {0, 0, 20}); // EMR_EOF
+    std::string header(88, '\0');
+    Put32(header, 0, 1);
+    Put32(header, 4, 88);
+    Put32(header, 16, 2100); // bounds in the reference device's pixels
+    Put32(header, 20, 2970);
+    Put32(header, 32, 21000); // frame in hundredths of a millimetre
+    Put32(header, 36, 29700);
+    Put32(header, 40, 0x464D4520);
+    Put32(header, 44, 0x10000);
+    Put32(header, 48, static_cast<uint32_t>(88 + body.size() + end.size()));
+    Put32(header, 52, 8);
+    header[56] = 1;          // one handle
+    Put32(header, 72, 2100); // the reference device: 2100 x 2970 pixels on 210 x 297 mm
+    Put32(header, 76, 2970);
+    Put32(header, 80, 210);
+    Put32(header, 84, 297);
+    return header + body + end;
+}
+
+// Runs the main job with `arguments` in the test's machine root; its standard output and
+// error, and its exit status in *status.
+std::string RunMainJob(const std::string& arguments, int* status, const std::string& environment = "")
+{
+    const std::string command =
+        environment + " " + plvtest::BuiltProgram("host/plvhost") + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        *status = -1;
+        return {};
+    }
+    std::string output;
+    std::array<char, 4096> chunk{};
+    size_t read = 0;
+    while ((read = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0) output.append(chunk.data(), read);
+    const int raw = pclose(pipe);
+    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return output;
+}
+
+class PrintRoadsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        plvrendertest::InstallSamplePrinter();
+        // The job-monitor component, where the driver looks for it.
+        constexpr char16_t kKey[] = u"SOFTWARE\\Ordell\\Stelwick\\Client\\DocMon";
+        constexpr char16_t kMonitor[] = u"C:\\Program Files\\DocMon\\docmon.exe";
+        constexpr char16_t kLibrary[] = u"C:\\Program Files\\DocMon\\wybapi.dll";
+        PlvCreateHostFolders(std::filesystem::path(PlvMapPath(kMonitor)).parent_path().string());
+        plvtest::WriteHostFile(PlvMapPath(kMonitor), "monitor");
+        ASSERT_TRUE(plvtest::InstallBuiltFile("modules/wyb_full.dll", kLibrary));
+        plvtest::SetMachineString(kKey, u"", kMonitor);
+        plvtest::SetMachineString(kKey, u"WybApi", kLibrary);
+        m_page = plvtest::Root() + "/square.emf";
+        plvtest::WriteHostFile(m_page, SquarePage());
+        std::u16string temp;
+        ASSERT_TRUE(Zqpf::ExpandEnvironmentFolder(temp));
+        m_temp = PlvMapPath(temp);
+    }
+
+    // Prints the square page with the document monitor `monitor` into a job file and checks
+    // the job: its header's client id (only with the monitor on), its rendered page, and that
+    // no job-information file stays. `environment` and `options` go before and after --print;
+    // the main job's output is kept in m_output.
+    void PrintAndCheck(const std::string& monitor, const std::string& options = "",
+                       const std::string& environment = "")
+    {
+        SCOPED_TRACE("UseDocumentMonitor=" + monitor + options + " " + environment);
+        const std::string job = plvtest::Root() + "/road-" + monitor + ".prn";
+        int status = 0;
+        const std::string output =
+            RunMainJob("--print " + m_page + " --set UseDocumentMonitor=" + monitor + options + " -o " + job,
+                       &status, environment);
+        m_output = output;
+        ASSERT_EQ(status, 0) << output;
+        EXPECT_NE(output.find("Printed 1 page into " + job), std::string::npos) << output;
+        const std::string bytes = plvtest::ReadHostFile(job);
+        const size_t enter = bytes.find("@PJL ENTER LANGUAGE");
+        ASSERT_NE(enter, std::string::npos) << "no job header";
+        const std::string header = bytes.substr(0, enter);
+        EXPECT_EQ(header.find("CLIENT-1.JOB-1") != std::string::npos, monitor == "On") << header;
+        const plvrendertest::CRendering rendering = plvrendertest::RenderJob(job, 100);
+        ASSERT_TRUE(rendering.ok) << rendering.output;
+        ASSERT_EQ(rendering.pages.size(), 1u);
+        const plvrendertest::CRenderedPage& page = rendering.pages[0];
+        ASSERT_FALSE(page.blank);
+        // 2 cm at 100 dpi: 79 pixels, 79 pixels from the paper's top left corner.
+        EXPECT_NEAR(page.right - page.left, 79, 3);
+        EXPECT_NEAR(page.bottom - page.top, 79, 3);
+        EXPECT_NEAR(page.left, 79, 3);
+        EXPECT_NEAR(page.top, 79, 3);
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(m_temp, ignored))
+            EXPECT_NE(entry.path().extension(), ".fif") << entry.path();
+    }
+
+    // The metafile jobs still queued on the sample printer.
+    static size_t QueuedMetafileJobs()
+    {
+        HANDLE printer = nullptr;
+        EXPECT_TRUE(OpenPrinterW(plvmodels::kSampleModelName, &printer, nullptr));
+        DWORD needed = 0, count = 0;
+        EnumJobsW(printer, 0, 1000, 1, nullptr, 0, &needed, &count);
+        std::vector<BYTE> buffer(needed + sizeof(JOB_INFO_1W));
+        size_t metafiles = 0;
+        if (EnumJobsW(printer, 0, 1000, 1, buffer.data(), static_cast<DWORD>(buffer.size()), &needed,
+                      &count)) {
+            const auto* jobs = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
+            for (DWORD i = 0; i < count; ++i)
+                if (jobs[i].pDatatype && std::u16string(jobs[i].pDatatype).rfind(u"NT EMF", 0) == 0)
+                    ++metafiles;
+        }
+        ClosePrinter(printer);
+        return metafiles;
+    }
+
+    // The sample printer as a shared printer of another machine whose jobs the spooler there
+    // despools itself ("EMFDespoolingSetting" 1).
+    static void MakeSharedNetworkPrinter()
+    {
+        const std::u16string key = std::u16string(u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\") +
+                                   plvmodels::kSampleModelName;
+        const DWORD attributes = PRINTER_ATTRIBUTE_SHARED | PRINTER_ATTRIBUTE_NETWORK;
+        plvtest::SetMachineBytes(key, u"Attributes", REG_DWORD, &attributes, sizeof attributes);
+        HANDLE printer = nullptr;
+        PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        ASSERT_TRUE(OpenPrinterW(plvmodels::kSampleModelName, &printer, &all));
+        const DWORD despooling = 1;
+        EXPECT_EQ(SetPrinterDataW(printer, u"EMFDespoolingSetting", REG_DWORD,
+                                  reinterpret_cast<const BYTE*>(&despooling), sizeof despooling),
+                  ERROR_SUCCESS);
+        ClosePrinter(printer);
+    }
+
+    std::string m_page;
+    std::string m_temp;
+    std::string m_output;
+};
+
+// The program that the 32-bit application host runs the driver in.
+const std::string kThe32BitHost = "PLV_COMMANDLINE='C:\\Windows\\splwow64.exe 8192'";
+
+// The escape road of an ordinary program: the renderer of the application's DC holds the job,
+// and the UI plug-in hands it the render data by escape at the document's start.
+TEST_F(PrintRoadsTest, TheEscapeRoadCarriesTheJobInformation)
+{
+    PrintAndCheck("Off");
+    PrintAndCheck("On");
+    EXPECT_EQ(m_output.find("Despooled"), std::string::npos) << "the application's renderer printed it";
+}
+
+// The spooled road of an ordinary program: the renderer of the application's DC does not start
+// the job; the render data the UI plug-in sends on the DC is kept with the spooled pages and
+// reaches the spooler's renderer after its own StartDoc.
+TEST_F(PrintRoadsTest, ASpooledJobOfAnOrdinaryProgramKeepsItsRenderData)
+{
+    PrintAndCheck("Off", " --spool");
+    PrintAndCheck("On", " --spool");
+    EXPECT_NE(m_output.find("Despooled job "), std::string::npos) << m_output;
+    EXPECT_EQ(QueuedMetafileJobs(), 0u) << "the despooled jobs left the queue";
+}
+
+// The spooled road of the 32-bit application host on a printer of this machine: the UI plug-in
+// leaves the render data in the job's job-information file, which the spooler's renderer reads
+// at its StartDoc and deletes.
+TEST_F(PrintRoadsTest, TheThirtyTwoBitHostLeavesTheRenderDataInTheJobsFile)
+{
+    PrintAndCheck("Off", " --spool", kThe32BitHost);
+    PrintAndCheck("On", " --spool", kThe32BitHost);
+    EXPECT_EQ(m_output.find("Despooled job ", m_output.find("Despooled job ") + 1), std::string::npos)
+        << "no capture job: " << m_output;
+    EXPECT_EQ(QueuedMetafileJobs(), 0u);
+}
+
+// The spooled road of the 32-bit application host on a shared printer of another machine that
+// despools its jobs itself: the UI plug-in may not write the file, so a capture job of its own,
+// set before the application's job, has the spooler's renderer write it, and the application's
+// job reads it.
+TEST_F(PrintRoadsTest, TheThirtyTwoBitHostHasACaptureJobWriteTheJobsFile)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeSharedNetworkPrinter());
+    PrintAndCheck("Off", " --spool", kThe32BitHost);
+    PrintAndCheck("On", " --spool", kThe32BitHost);
+    const size_t capture = m_output.find("Despooled job ");
+    const size_t application = m_output.find("\"square.emf\"");
+    ASSERT_NE(capture, std::string::npos) << m_output;
+    ASSERT_NE(application, std::string::npos) << m_output;
+    EXPECT_LT(m_output.find('\n', capture), application) << "the capture job went first: " << m_output;
+    EXPECT_EQ(QueuedMetafileJobs(), 0u);
+}
+
+// A metafile job that no spooling DC of this host wrote is named and taken out of the queue by
+// the despooler, which then fails.
+TEST_F(PrintRoadsTest, TheDespoolerNamesAJobItCannotRender)
+{
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(plvmodels::kSampleModelName, &printer, nullptr));
+    std::u16string name = u"foreign", datatype = u"NT EMF 1.008";
+    DOC_INFO_1W info{name.data(), nullptr, datatype.data()};
+    const DWORD foreign = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info));
+    ASSERT_NE(foreign, 0u);
+    char bytes[] = "not a spooled document";
+    DWORD written = 0;
+    ASSERT_TRUE(WritePrinter(printer, bytes, sizeof bytes, &written));
+    ASSERT_TRUE(EndDocPrinter(printer));
+    ClosePrinter(printer);
+    ASSERT_EQ(QueuedMetafileJobs(), 1u);
+    int status = 0;
+    const std::string output = RunMainJob("--despool", &status);
+    EXPECT_EQ(status, 1) << output;
+    EXPECT_NE(output.find("plvhost: the spooled job " + std::to_string(foreign) +
+                          " cannot be rendered: the spooled job is no document this host spooled"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(QueuedMetafileJobs(), 0u);
+}
+
+} // namespace
