@@ -101,14 +101,7 @@ protected:
     {
         plvrendertest::InstallSamplePrinter();
         // The job-monitor component, where the driver looks for it.
-        constexpr char16_t kKey[] = u"SOFTWARE\\Ordell\\Stelwick\\Client\\DocMon";
-        constexpr char16_t kMonitor[] = u"C:\\Program Files\\DocMon\\docmon.exe";
-        constexpr char16_t kLibrary[] = u"C:\\Program Files\\DocMon\\wybapi.dll";
-        PlvCreateHostFolders(std::filesystem::path(PlvMapPath(kMonitor)).parent_path().string());
-        plvtest::WriteHostFile(PlvMapPath(kMonitor), "monitor");
-        ASSERT_TRUE(plvtest::InstallBuiltFile("modules/wyb_full.dll", kLibrary));
-        plvtest::SetMachineString(kKey, u"", kMonitor);
-        plvtest::SetMachineString(kKey, u"WybApi", kLibrary);
+        ASSERT_NO_FATAL_FAILURE(plvtest::InstallJobMonitor());
         m_page = plvtest::Root() + "/square.emf";
         plvtest::WriteHostFile(m_page, SquarePage());
         std::u16string temp;

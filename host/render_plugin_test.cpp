@@ -614,14 +614,7 @@ TEST_F(RenderPlugInTest, TheDocumentEventsHandTheJobToTheRendererThatHoldsIt)
 {
     CWatchingCore watching;
     ASSERT_TRUE(PlvSetPrintCore(plvmodels::kSampleModelName, &watching));
-    constexpr char16_t kKey[] = u"SOFTWARE\\Ordell\\Stelwick\\Client\\DocMon";
-    constexpr char16_t kMonitor[] = u"C:\\Program Files\\DocMon\\docmon.exe";
-    constexpr char16_t kLibrary[] = u"C:\\Program Files\\DocMon\\wybapi.dll";
-    PlvCreateHostFolders(std::filesystem::path(PlvMapPath(kMonitor)).parent_path().string());
-    plvtest::WriteHostFile(PlvMapPath(kMonitor), "monitor");
-    ASSERT_TRUE(plvtest::InstallBuiltFile("modules/wyb_full.dll", kLibrary));
-    plvtest::SetMachineString(kKey, u"", kMonitor);
-    plvtest::SetMachineString(kKey, u"WybApi", kLibrary);
+    ASSERT_NO_FATAL_FAILURE(plvtest::InstallJobMonitor());
 
     plvhost::CRenderPlugIn plugin(m_gpd);
     ASSERT_TRUE(plugin.Load());

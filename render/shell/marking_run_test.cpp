@@ -111,14 +111,7 @@ protected:
         plvtest::SetMachineString(u"SOFTWARE\\Tamsa Ordell\\Quenlia Basic\\PRINTERS", u"TYPE_1",
                                   u"\"PLV Aurora C4530 MFP\"");
         // The job monitor, which the second and later outputs register with.
-        const std::u16string monitor = u"C:\\Program Files\\DocMon\\docmon.exe";
-        const std::u16string client = u"C:\\Program Files\\DocMon\\wybapi.dll";
-        const std::u16string key = u"SOFTWARE\\Ordell\\Stelwick\\Client\\DocMon";
-        std::filesystem::create_directories(std::filesystem::path(PlvMapPath(monitor)).parent_path());
-        std::ofstream(PlvMapPath(monitor)) << "monitor";
-        ASSERT_TRUE(plvtest::InstallBuiltFile("modules/wyb_full.dll", client));
-        plvtest::SetMachineString(key, u"", monitor);
-        plvtest::SetMachineString(key, u"WybApi", client);
+        ASSERT_NO_FATAL_FAILURE(plvtest::InstallJobMonitor());
     }
 
     // A one-page job whose render data sets marking up for `expected` outputs while the library

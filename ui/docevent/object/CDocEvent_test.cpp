@@ -319,14 +319,7 @@ TEST_F(CDocEventTest, TakesTheRenderersDevmodeAgainAfterAReset)
 // the renderer; without the document monitor it carries none.
 TEST_F(CDocEventTest, CarriesTheJobMonitorsClientIdToTheRenderer)
 {
-    constexpr char16_t kKey[] = u"SOFTWARE\\Ordell\\Stelwick\\Client\\DocMon";
-    constexpr char16_t kMonitor[] = u"C:\\Program Files\\DocMon\\docmon.exe";
-    constexpr char16_t kLibrary[] = u"C:\\Program Files\\DocMon\\wybapi.dll";
-    PlvCreateHostFolders(std::filesystem::path(PlvMapPath(kMonitor)).parent_path().string());
-    plvtest::WriteHostFile(PlvMapPath(kMonitor), "monitor");
-    ASSERT_TRUE(plvtest::InstallBuiltFile("modules/wyb_full.dll", kLibrary));
-    plvtest::SetMachineString(kKey, u"", kMonitor);
-    plvtest::SetMachineString(kKey, u"WybApi", kLibrary);
+    ASSERT_NO_FATAL_FAILURE(plvtest::InstallJobMonitor());
     for (const char* use : {"Off", "On"}) {
         SCOPED_TRACE(use);
         m_printer.Set("UseDocumentMonitor", use);
