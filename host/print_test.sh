@@ -197,10 +197,15 @@ python3 - <<'PY' || fail "no MediaSource of tray 2 before BeginPage"
 d = open('job2.prn', 'rb').read()
 assert bytes([0xC0, 0x05, 0xF8, 0x26]) in d and bytes([0xC0, 0x01, 0xF8, 0x26]) not in d
 PY
-# A landscape job is refused while the renderer cannot turn its pages: never printed portrait.
-if "$host" --print first.emf --set Orientation=Landscape -o job3.prn >out.txt 2>err.txt || [ -e job3.prn ]; then
-  fail "a landscape job was printed"
-fi
+# A landscape job prints, on the sheet as it is fed (where its pages lie: nup_test.sh).
+"$host" --print first.emf --set Orientation=Landscape -o job3.prn >out.txt 2>err.txt ||
+  { cat out.txt err.txt; fail "no landscape job"; }
+rm -f page*.png
+"$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r150 -o page%d.png job3.prn >/dev/null 2>&1
+python3 - <<'PY' || fail "the landscape job is not one A4 sheet"
+import os, struct
+assert struct.unpack('>II', open('page1.png', 'rb').read()[16:24]) == (1240, 1754) and not os.path.exists('page2.png')
+PY
 echo "job settings: three copies for one job, the stored settings kept, wrong settings refused, a new root's job set"
 
 # 5. Pictures: the photo page (its picture a device-independent bitmap of the metafile), then a
