@@ -350,7 +350,7 @@ int XLIsLayoutPageTurned(const XLLayoutState* layout)
 {
     // Cells across the sheet turn a portrait page and keep a landscape one upright; the other
     // cells (and the whole sheet of one page) keep a portrait page and turn a landscape one.
-    return layout && (layout->landscape != 0) != (layout->nupRotated != 0) ? 1 : 0;
+    return layout && (layout->landscape != 0) != (layout->cells > 1 && layout->nupRotated != 0) ? 1 : 0;
 }
 
 int XLApplyPaperOffset(XLPDEV* pdev, XLMatrix* result, LONG x, LONG y, int)
