@@ -376,6 +376,8 @@ TEST_F(XLFlowTest, AResetToLandscapeRebuildsTheLogicalPaper)
     ASSERT_TRUE(OEMSendPage(second.Surface()));
     ASSERT_TRUE(OEMEndDoc(second.Surface(), 0));
     second.Disable();
+    const plvrendertest::CXLDecoded decoded = plvrendertest::DecodeJob(job.Finish());
+    ASSERT_TRUE(decoded.ok) << decoded.error;
     const plvrendertest::CRendering rendering = plvrendertest::RenderJob(job.Path());
     EXPECT_TRUE(rendering.ok) << rendering.output;
     EXPECT_EQ(rendering.pages.size(), 2u);
