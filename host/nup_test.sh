@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Pages on sheets through the main job and the interpreter.
-#   nup_test.sh <plvhost> <machine root to make afresh> <interpreter> placement|margins|duplex
+#   nup_test.sh <plvhost> <machine root to make afresh> <interpreter> placement|landscape|margins|duplex
 # A document of numbered pages, each with a square marker of its own colour at its centre, is
 # printed with each pages-per-sheet count and image order of the sample model; the interpreter
 # renders the job and the test reads back the number of sheets and the cell in which each
@@ -9,6 +9,8 @@
 #   row r - 1 - i mod r (rows from the top of the sheet as it is fed).
 # 6 pages at 4-up give 2 sheets, the second half empty, and the job says so.
 # Two-sided jobs (duplex): every page on a side of its own, and the binding margin on the back.
+# Landscape pages (landscape): which way a page lies on its sheet, every count and order, and
+# two-sided landscape jobs with the binding margin on both sides.
 set -euo pipefail
 host=$1
 root=$2
@@ -22,13 +24,17 @@ fresh_user_root "$root"
 export PYTHONPATH=$here/testdata
 python3 -c 'import numbered_pages; numbered_pages.write()'
 
-# check <pages> <columns> <rows> <walk code> <sheets> <png prefix>: each page's marker lies in
-# the cell of the walk, on the sheet its number gives.
+# check <pages> <columns> <rows> <walk code> <sheets> <png prefix> [landscape]: each page's
+# marker lies in the cell of the walk, on the sheet its number gives. The walk runs on the sheet
+# as it is fed, except for landscape pages in a square grid (4, 9, 16 a sheet), which are turned
+# and read with the sheet turned: their walk runs on the landscape sheet, whose top is the fed
+# sheet's left edge and whose left its bottom edge.
 check() {
   python3 - "$@" <<'PY'
 import sys, numbered_pages
 pages, columns, rows, code, sheets, prefix = sys.argv[1:7]
 pages, columns, rows, code, sheets = int(pages), int(columns), int(rows), int(code), int(sheets)
+landscape = sys.argv[7:] == ['landscape']
 per = columns * rows
 def expected(i):
     i %= per
@@ -36,6 +42,8 @@ def expected(i):
     y = i % rows if code & 1 else i // columns
     if code & 2: x = columns - 1 - x
     if code & 4: y = rows - 1 - y
+    if landscape and columns == rows and per > 1:
+        x, y = y, columns - 1 - x
     return x, y
 found = {}
 names = ['%s%d.png' % (prefix, sheet + 1) for sheet in range(sheets)]
@@ -82,30 +90,61 @@ assert abs(x - px - dx * shift) < 2 and abs(y - py - dy * shift) < 2, \
 " "$@"
 }
 
-if [ "$part" = placement ]; then
-# pages-per-sheet option, columns, rows, image order, walk code (rows from the top; the cells of
-# 2, 8 and 32 pages a sheet lie across the sheet and hold their pages turned).
-while read -r option columns rows order code; do
-  pages=$((columns * rows))
-  "$host" --set MultipleUp=$option --set ImageOrder=$order >out.txt 2>err.txt ||
-    { cat out.txt err.txt; fail "$option $order not set"; }
-  files=$(for ((i = 0; i < pages; ++i)); do printf 'p%02d.emf ' $i; done)
-  # shellcheck disable=SC2086
-  "$host" --print $files -o job.prn >out.txt 2>err.txt || { cat out.txt err.txt; fail "$option $order not printed"; }
-  render sheet
-  [ -f sheet1.png ] && [ ! -f sheet2.png ] || fail "$option $order: $pages pages are not one sheet"
-  result=$(check $pages $columns $rows $code 1 sheet) || fail "$option $order: $result"
-  echo "placed: $pages pages a sheet in order $order"
-done <<'TABLE'
+# pages-per-sheet option, columns, rows, image order, walk code (rows from the top of the sheet
+# as it is fed; the cells of 2, 8 and 32 pages a sheet lie across the sheet). The same table
+# holds for portrait and landscape pages: a portrait page turns in cells across the sheet, a
+# landscape page in the others (and is read on the landscape sheet, check above). Two pages a sheet take the four orders of the settings (parameter
+# 264 3 to 6), more pages the two orders they have (1 and 2, both walk code 0).
+nup_table() {
+  cat <<'TABLE'
 2Up 1 2 Regular_Horz 1
+2Up 1 2 Regular_Vert 1
 2Up 1 2 Converse_Horz 5
+2Up 1 2 Converse_Vert 5
 4Up 2 2 Regular_Horz 0
 4Up 2 2 Converse_Horz 0
 8Up 2 4 Regular_Horz 0
+8Up 2 4 Converse_Horz 0
 9Up 3 3 Regular_Horz 0
+9Up 3 3 Converse_Horz 0
+16Up 4 4 Regular_Horz 0
 16Up 4 4 Converse_Horz 0
 32Up 4 8 Regular_Horz 0
+32Up 4 8 Converse_Horz 0
 TABLE
+}
+
+# place <page file prefix> <orientation> [--set ...]: every row of the table printed on one
+# sheet, each page's marker in the cell of the walk.
+place() {
+  local prefix=$1 orientation=$2
+  shift 2
+  while read -r option columns rows order code; do
+    pages=$((columns * rows))
+    "$host" --set MultipleUp=$option --set ImageOrder=$order >out.txt 2>err.txt ||
+      { cat out.txt err.txt; fail "$option $order not set"; }
+    files=$(for ((i = 0; i < pages; ++i)); do printf '%s%02d.emf ' "$prefix" $i; done)
+    # shellcheck disable=SC2086
+    "$host" --print $files "$@" -o job.prn >out.txt 2>err.txt ||
+      { cat out.txt err.txt; fail "$option $order $*: not printed"; }
+    render sheet
+    [ -f sheet1.png ] && [ ! -f sheet2.png ] || fail "$option $order $*: $pages pages are not one sheet"
+    sheet_is_fed_portrait sheet1.png || fail "$option $order $*: the sheet is not A4 as it is fed"
+    result=$(check $pages $columns $rows $code 1 sheet $orientation) || fail "$option $order $*: $result"
+    echo "placed: $pages pages a sheet in order $order $*"
+  done < <(nup_table)
+}
+
+# The sheet is printed as it is fed, A4 portrait at 40 dpi, whatever the page's orientation.
+sheet_is_fed_portrait() {
+  python3 -c "
+import struct, sys
+assert struct.unpack('>II', open(sys.argv[1], 'rb').read()[16:24]) == (331, 468)
+" "$1"
+}
+
+if [ "$part" = placement ]; then
+place p portrait
 
 # 6 pages at 4-up: two sheets, the second with two pages; the job ends its half-filled sheet.
 "$host" --set MultipleUp=4Up --set ImageOrder=Regular_Horz >out.txt 2>err.txt || fail "4Up not set"
@@ -117,6 +156,81 @@ render six
 [ -f six2.png ] && [ ! -f six3.png ] || fail "6 pages at 4-up are not two sheets"
 result=$(check 6 2 2 0 2 six) || fail "6 pages at 4-up: $result"
 echo "placed: 6 pages at 4-up on two sheets"
+exit 0
+fi
+
+if [ "$part" = landscape ]; then
+# Landscape pages, 297 x 210 mm, each with its marker at its centre.
+python3 -c 'import numbered_pages; numbered_pages.write(".", True); numbered_pages.write_corners()'
+
+# One landscape page a sheet: the page lies on the A4 sheet a quarter turned, its top along the
+# sheet's left edge, so its top left corner shows at the sheet's bottom left and its top right
+# corner at the sheet's top left (the corners' markers 32 mm in from both edges of the page).
+"$host" --set MultipleUp=None >out.txt 2>err.txt || fail "one page a sheet not set"
+"$host" --print corners.emf --set Orientation=Landscape -o job.prn >out.txt 2>err.txt ||
+  { cat out.txt err.txt; fail "the landscape page not printed"; }
+grep -q '^Printed 1 page into job.prn$' out.txt || fail "no closing line: $(cat out.txt)"
+grep -q '^GDIINFO: .*, 6817 x 4762 pixels,' out.txt || fail "the drawing is not given a landscape page: $(grep GDIINFO out.txt)"
+render corner
+[ -f corner1.png ] && [ ! -f corner2.png ] || fail "one landscape page is not one sheet"
+sheet_is_fed_portrait corner1.png || fail "the landscape page's sheet is not A4 as it is fed"
+python3 - corner1.png <<'PY' || fail "the landscape page does not lie with its top along the sheet's left edge"
+import sys, numbered_pages
+seen = numbered_pages.markers(sys.argv[1:], 2)[0]
+want = {0: (32 / 210, 1 - 32 / 297), 1: (32 / 210, 32 / 297)}
+for page, (x, y) in want.items():
+    assert page in seen, 'corner %d not printed' % page
+    fx, fy, n = seen[page]
+    assert abs(fx - x) < 0.02 and abs(fy - y) < 0.02, 'corner %d at (%.3f, %.3f), not (%.3f, %.3f)' % (page, fx, fy, x, y)
+PY
+echo "landscape: one page a sheet, its top along the sheet's left edge"
+
+# Every pages-per-sheet count and order with landscape pages.
+place l landscape --set Orientation=Landscape
+
+# 6 landscape pages at 4-up: two sheets, the second half empty.
+"$host" --set MultipleUp=4Up --set ImageOrder=Regular_Horz >out.txt 2>err.txt || fail "4Up not set"
+"$host" --print l00.emf l01.emf l02.emf l03.emf l04.emf l05.emf --set Orientation=Landscape -o job.prn \
+  >out.txt 2>err.txt || { cat out.txt err.txt; fail "six landscape pages not printed"; }
+grep -aq 'EndJob with left Nup' job.prn || fail "the landscape job does not end its half-filled sheet"
+render six
+[ -f six2.png ] && [ ! -f six3.png ] || fail "6 landscape pages at 4-up are not two sheets"
+result=$(check 6 2 2 0 2 six landscape) || fail "6 landscape pages at 4-up: $result"
+echo "landscape: 6 pages at 4-up on two sheets"
+
+# Two-sided landscape jobs in both directions: the header binds on the paper's edge, every page
+# has its side, and the binding margin, named on the page's own axes (its left edge is the
+# sheet's bottom one, its top the sheet's left one), is mirrored on the back across the axis the
+# sheet turns about: the sheet's long edge (left and right) or its short edge (top and bottom).
+"$host" --set MultipleUp=None --set BindingMarginEdge=0 --set BindingMarginFront=300 --set BindingMarginBack=300 \
+  >out.txt 2>err.txt || fail "the margin not set"
+"$host" --print l00.emf l00.emf --set Orientation=Landscape --set Duplex=DuplexLongEdge -o job.prn \
+  >out.txt 2>err.txt || { cat out.txt err.txt; fail "the plain landscape pages not printed"; }
+render plain
+read -r px py < <(marker plain1.png)
+while read -r code name duplex pjl fx fy bx by; do
+  "$host" --set BindingMarginEdge=$code >out.txt 2>err.txt || fail "edge $code not set"
+  "$host" --print l00.emf l00.emf --set Orientation=Landscape --set Duplex=$duplex -o job.prn >out.txt 2>err.txt ||
+    { cat out.txt err.txt; fail "landscape edge $code $duplex not printed"; }
+  grep -aq "^@PJL SET BINDING=$pjl" job.prn || fail "landscape $duplex: the header does not bind on $pjl"
+  grep -aq "ZQJOBINFO BINDMARGIN=$name" job.prn || fail "landscape edge $code $duplex: the trailer does not say $name"
+  render margin
+  [ -f margin2.png ] && [ ! -f margin3.png ] || fail "landscape edge $code $duplex: two pages are not two sides"
+  while read -r side dx dy; do
+    sheet_is_fed_portrait "margin$side.png" || fail "landscape edge $code $duplex: side $side is not A4 as it is fed"
+    read -r x y < <(marker "margin$side.png")
+    moved "$px" "$py" "$dx" "$dy" "$x" "$y" || fail "landscape edge $code ($name) $duplex, side $side"
+  done <<<"1 $fx $fy
+2 $bx $by"
+  echo "landscape, bound on both sides: edge $code ($name) $duplex"
+done <<'TABLE'
+1 LEFT DuplexLongEdge LONGEDGE 0 -1 0 -1
+1 LEFT DuplexShortEdge SHORTEDGE 0 -1 0 1
+4 TOP DuplexLongEdge LONGEDGE 1 0 -1 0
+4 TOP DuplexShortEdge SHORTEDGE 1 0 1 0
+2 RIGHT DuplexLongEdge LONGEDGE 0 1 0 1
+5 BOTTOM DuplexShortEdge SHORTEDGE -1 0 -1 0
+TABLE
 exit 0
 fi
 

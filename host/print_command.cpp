@@ -427,13 +427,6 @@ bool SetForTheJob(CSampleSettings& sample, const std::vector<CAssignment>& sets)
         // A feature the core driver keeps (two-sided printing, the input bin, the orientation)
         // has its value in the core's part of the DEVMODE, though the plug-in's own settings
         // hold it only while they are open.
-        // The renderer does not yet turn a landscape page onto the sheet: such a job would come out
-        // portrait, so it is refused rather than printed otherwise than asked.
-        if (set.feature == "Orientation" && set.value != "Portrait") {
-            std::fprintf(stderr, "plvhost: Orientation=%s cannot be printed yet: landscape pages are not turned onto the sheet\n",
-                         set.value.c_str());
-            return false;
-        }
         const auto* mapped = dynamic_cast<const Zqpf::CFeature_PlugIn*>(sample.Manager().FindFeature(set.feature.c_str()));
         if (store == Zqpf::CPrinterDriverSettings::kTempStore && mapped && mapped->IsMapped()) {
             std::vector<std::string> options;

@@ -220,10 +220,16 @@ python3 - <<'PY' || fail "no MediaSource of tray 2 before BeginPage"
 d = open('job2.prn', 'rb').read()
 assert bytes([0xC0, 0x05, 0xF8, 0x26]) in d and bytes([0xC0, 0x01, 0xF8, 0x26]) not in d
 PY
-# A landscape job is refused while the renderer cannot turn its pages: never printed portrait.
-if "$host" --print first.emf --set Orientation=Landscape -o job3.prn >out.txt 2>err.txt || [ -e job3.prn ]; then
-  fail "a landscape job was printed"
-fi
+# A landscape job prints, on the sheet as it is fed (where its pages lie: nup_test.sh).
+"$host" --print first.emf --set Orientation=Landscape --set Copies=1 -o job3.prn >out.txt 2>err.txt ||
+  { cat out.txt err.txt; fail "no landscape job"; }
+rm -f page*.png
+"$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r150 -o page%d.png job3.prn >/dev/null 2>&1
+python3 - <<'PY' || fail "the landscape job is not one A4 sheet, its header naming A4"
+import os, struct
+assert bytes([0xC0, 0x02, 0xF8, 0x25]) in open('job3.prn', 'rb').read()
+assert struct.unpack('>II', open('page1.png', 'rb').read()[16:24]) == (1240, 1753) and not os.path.exists('page2.png')
+PY
 echo "job settings: three copies for one job, the stored settings kept, wrong settings refused, a new root's job set"
 
 # 5. Pictures: the photo page (its picture a device-independent bitmap of the metafile), then a
@@ -364,7 +370,10 @@ for line in 'Escape query=17: answered 999' 'Escape technology: answered 1, "PCL
 done
 "$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r50 -o plain.png plain.prn >/dev/null
 "$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r50 -o moved.png moved.prn >/dev/null
-python3 - <<'PY' || fail "the paper offset did not move the drawing by 240, 120 pixels at 600 dpi"
+# The offset lies on the page's own axes: at two pages a sheet the page is turned a quarter (its
+# top along the sheet's left edge) and scaled by 0.6985 into its cell, so 240, 120 page pixels at
+# 600 dpi move the drawing 84 pixels right and 168 up on the sheet (7 and 14 at 50 dpi).
+python3 - <<'PY' || fail "the paper offset did not move the drawing by 240, 120 pixels at 600 dpi on the page's axes"
 import struct, zlib
 def box(path):
     data = open(path, 'rb').read()
@@ -390,7 +399,7 @@ def box(path):
     ys = [y for y in range(h) for x in range(w) if min(rows[y][3 * x:3 * x + 3]) < 200]
     return min(xs), min(ys)
 (x0, y0), (x1, y1) = box('plain.png'), box('moved.png')
-assert abs(x1 - x0 - 20) <= 1 and abs(y1 - y0 - 10) <= 1, (x0, y0, x1, y1)
+assert abs(x1 - x0 - 7) <= 1 and abs(y1 - y0 + 14) <= 1, (x0, y0, x1, y1)
 PY
 rm -f job.prn
 if "$host" --print escapes.emf --escape bogus -o job.prn >out.txt 2>err.txt; then fail "an unknown escape was sent"; fi

@@ -493,8 +493,8 @@ TEST_F(RenderPlugInTest, ResetBeforeTheFirstPageCarriesTheDocumentOver)
 
 // A two-sided job whose DEVMODE changes between its pages (ResetDCW): a page on other paper
 // starts a sheet of its own, the back of the sheet before it left empty, and it prints on its own
-// paper; the same paper again goes on the back of the same sheet. The core's two-sided option
-// of each DEVMODE reaches the renderer.
+// paper; the same paper again goes on the back of the same sheet, and a landscape DEVMODE turns
+// its page onto it. The core's two-sided option of each DEVMODE reaches the renderer.
 TEST_F(RenderPlugInTest, APaperChangeBetweenPagesStartsASheet)
 {
     (void)dlopen(PLV_RENDER_MODULE, RTLD_NOW | RTLD_NODELETE);
@@ -508,25 +508,27 @@ TEST_F(RenderPlugInTest, APaperChangeBetweenPagesStartsASheet)
     std::string error;
     plvcore::CPrintCoreHelperUni* core = plvcore::CPrintCoreHelperUni::Open(m_gpd, &error);
     ASSERT_NE(core, nullptr) << error;
-    auto with = [&](const char* paper) {
+    auto with = [&](const char* paper, const char* orientation = "PORTRAIT") {
         std::vector<BYTE> bytes = job;
-        const PRINT_FEATURE_OPTION pairs[] = {{"Duplex", "VERTICAL"}, {"PaperSize", paper}};
+        const PRINT_FEATURE_OPTION pairs[] = {{"Duplex", "VERTICAL"}, {"PaperSize", paper}, {"Orientation", orientation}};
         DWORD written = 0, result = 0;
-        EXPECT_EQ(core->SetOptions(reinterpret_cast<DEVMODEW*>(bytes.data()), DWORD(bytes.size()), FALSE, pairs, 2,
+        EXPECT_EQ(core->SetOptions(reinterpret_cast<DEVMODEW*>(bytes.data()), DWORD(bytes.size()), FALSE, pairs, 3,
                                    &written, &result),
                   S_OK);
         return bytes;
     };
-    const std::vector<BYTE> a4 = with("A4"), a3 = with("A3");
+    const std::vector<BYTE> a4 = with("A4"), a3 = with("A3"), landscape = with("A4", "LANDSCAPE_CC90");
     struct Row
     {
         const char* name;
         const std::vector<BYTE>* second;
         size_t skips;
         unsigned width, height; // the second page at 20 dpi
+        bool turned;            // the second page lies a quarter turned on its sheet
     } rows[] = {
-        {"A4, then A3", &a3, 1, 234, 331},
-        {"A4, then A4", &a4, 0, 165, 234},
+        {"A4, then A3", &a3, 1, 234, 331, false},
+        {"A4, then A4", &a4, 0, 165, 234, false},
+        {"A4, then A4 landscape", &landscape, 0, 165, 234, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -566,6 +568,15 @@ TEST_F(RenderPlugInTest, APaperChangeBetweenPagesStartsASheet)
         EXPECT_NEAR(rendering.pages[1].width, row.width, 1);
         EXPECT_NEAR(rendering.pages[1].height, row.height, 1);
         for (const plvrendertest::CRenderedPage& page : rendering.pages) EXPECT_FALSE(page.blank);
+        // The square near the page's top left corner: on a landscape page after the reset it
+        // lies near the sheet's bottom left corner, the page's top along the sheet's left edge.
+        const plvrendertest::CRenderedPage &first = rendering.pages[0], &second = rendering.pages[1];
+        EXPECT_NEAR(second.left, first.left, 2);
+        if (row.turned) {
+            EXPECT_NEAR(second.bottom, first.height - first.top, 2);
+        } else {
+            EXPECT_NEAR(second.top, first.top, 2);
+        }
     }
     core->Release();
 }

@@ -27,7 +27,7 @@ set_options() {
 print() {
   local pages=$1 args=() option i
   shift
-  for ((i = 0; i < pages; ++i)); do args+=("$(printf 'p%02d.emf' $i)"); done
+  for ((i = 0; i < pages; ++i)); do args+=("$(printf '%s%02d.emf' "${prefix:-p}" $i)"); done
   for option; do args+=(--set "$option"); done
   "$host" --print "${args[@]}" -o job.prn >out.txt 2>err.txt || { cat out.txt err.txt; fail "$pages pages not printed"; }
   local plural=s
@@ -131,12 +131,14 @@ exit 0
 fi
 
 if [ "$part" = poster ]; then
-# tiles <pages> <n> <reverse>: each sheet a tile, its page's marker where the tile cuts it: the
-# centre of the page lies n / 2 tiles across and down.
+# tiles <pages> <n> <reverse> [landscape]: each sheet a tile, its page's marker where the tile
+# cuts it: the centre of the page lies n / 2 tiles across and down. Landscape pages are tiled on
+# their own axes, each tile turned onto its sheet with its top along the sheet's left edge.
 tiles() {
   python3 - "$@" <<'PY'
 import sys
-pages, n, reverse = (int(v) for v in sys.argv[1:])
+pages, n, reverse = (int(v) for v in sys.argv[1:4])
+landscape = sys.argv[4:] == ['landscape']
 order = [(p, t) for p in range(pages) for t in range(n * n)]
 if reverse:
     order.reverse()
@@ -145,6 +147,9 @@ for page, tile in order:
     c, r = tile % n, tile // n
     # Twice the distance of the tile's middle from the page's centre, in tiles.
     dx, dy = n - (2 * c + 1), n - (2 * r + 1)
+    if landscape:
+        # The tile's right is the sheet's top, its bottom the sheet's right.
+        dx, dy = dy, -dx
     print('%d:%s%s' % (page, sign(dx), sign(dy)) if abs(dx) <= 1 and abs(dy) <= 1 else '-')
 PY
 }
@@ -161,6 +166,20 @@ done <<'TABLE'
 3 2 1
 2 3 0
 1 4 0
+TABLE
+# Posters of landscape pages.
+python3 -c 'import numbered_pages; numbered_pages.write(".", True)'
+while read -r pages n reverse; do
+  order=Normal
+  [ "$reverse" = 1 ] && order=Reverse
+  set_options PageLayout=Poster PosterMode=${n}x$n PageOrder=$order
+  prefix=l print "$pages" Orientation=Landscape
+  tiles "$pages" "$n" "$reverse" landscape >expected.txt
+  result=$(check "$pages") || fail "landscape poster $n x $n of $pages pages, reverse $reverse: $result"
+  echo "poster: $n x $n tiles of $pages landscape pages, reverse $reverse"
+done <<'TABLE'
+2 2 0
+1 3 0
 TABLE
 exit 0
 fi

@@ -1,7 +1,8 @@
 """Numbered test pages for the print road and where their markers land on the rendered sheets.
 
-Page N is an A4 metafile pNN.emf with a 24 mm square of the page's own colour at its centre
-(pNN.rgb holds the colour). `write(folder)` makes the 32 pages; `markers(pngs, pages)` reads
+Page N is an A4 metafile pNN.emf (landscape: lNN.emf) with a 24 mm square of the page's own
+colour at its centre (pNN.rgb holds the colour). `write(folder, landscape)` makes the 32 pages,
+`write_corners(folder)` a landscape page whose corner markers show its orientation; `markers(pngs, pages)` reads
 rendered sheets back: for each sheet, each page whose colour shows on it with the centre of its
 pixels as fractions of the sheet's width and height and the pixel count.
 """
@@ -16,24 +17,44 @@ def colour(i):
     return r, g, b
 
 
-def write(folder='.'):
+def metafile(path, marks, landscape=False):
+    """An A4 metafile (landscape: 297 x 210 mm) with a square of each (colour, left, top) mark,
+    24 mm wide, its corner at (left, top) tenths of a millimetre."""
+    width, height = (2970, 2100) if landscape else (2100, 2970)
+    records = [struct.pack('<III', 37, 12, 0x80000008)]                      # the null pen
+    for k, ((r, g, b), left, top) in enumerate(marks):
+        records += [
+            struct.pack('<IIIIII', 39, 24, 1 + k, 0, r | g << 8 | b << 16, 0),  # a solid brush
+            struct.pack('<III', 37, 12, 1 + k),
+            struct.pack('<II4i', 43, 24, left, top, left + 240, top + 240),    # the marker
+        ]
+    body = b''.join(records)
+    eof = struct.pack('<IIIII', 14, 20, 0, 0, 20)
+    size = 88 + len(body) + len(eof)
+    header = struct.pack('<II4i4iIIIIHHIIIiiii', 1, 88, 0, 0, width - 1, height - 1, 0, 0, width * 10,
+                         height * 10, 0x464D4520, 0x10000, size, 2 + len(records), 1 + len(marks), 0, 0, 0, 0,
+                         width, height, width // 10, height // 10)
+    with open(path, 'wb') as f:
+        f.write(header + body + eof)
+
+
+def write(folder='.', landscape=False):
+    """Pages pNN.emf (landscape: lNN.emf, 297 x 210 mm), each with its marker at its centre."""
     for i in range(32):
         r, g, b = colour(i)
-        records = [
-            struct.pack('<III', 37, 12, 0x80000008),                        # the null pen
-            struct.pack('<IIIIII', 39, 24, 1, 0, r | g << 8 | b << 16, 0),  # a solid brush
-            struct.pack('<III', 37, 12, 1),
-            struct.pack('<II4i', 43, 24, 930, 1365, 1170, 1605),            # the marker
-        ]
-        body = b''.join(records)
-        eof = struct.pack('<IIIII', 14, 20, 0, 0, 20)
-        size = 88 + len(body) + len(eof)
-        header = struct.pack('<II4i4iIIIIHHIIIiiii', 1, 88, 0, 0, 2099, 2969, 0, 0, 21000, 29700, 0x464D4520,
-                             0x10000, size, 2 + len(records), 2, 0, 0, 0, 0, 2100, 2970, 210, 297)
-        with open('%s/p%02d.emf' % (folder, i), 'wb') as f:
-            f.write(header + body + eof)
+        if landscape:
+            metafile('%s/l%02d.emf' % (folder, i), [((r, g, b), 1365, 930)], True)
+        else:
+            metafile('%s/p%02d.emf' % (folder, i), [((r, g, b), 930, 1365)])
         with open('%s/p%02d.rgb' % (folder, i), 'w') as f:
             f.write('%d %d %d\n' % (r, g, b))
+
+
+def write_corners(folder='.'):
+    """corners.emf: a landscape page whose top left corner holds page 0's colour and whose top
+    right corner page 1's, each 24 mm square 20 mm in from the two edges: where they land shows
+    which way the page lies on the sheet."""
+    metafile('%s/corners.emf' % folder, [(colour(0), 200, 200), (colour(1), 2970 - 200 - 240, 200)], True)
 
 
 def markers(pngs, pages):

@@ -334,7 +334,17 @@ int XLApplyPendingPageSetup(XLPDEV* pdev)
     // A set-up change (ResetDC) may only come between pages. The new DEVMODE's paper is the
     // context's own from the reset on: the layout is computed from it at each page, and the
     // physical-page begin tells a sheet on other paper from the last one.
-    return (pdev->jobFlags & kXLJobLogicalPage) ? -1 : 0;
+    if (pdev->jobFlags & kXLJobLogicalPage) return -1;
+    if (!(pdev->jobFlags & kXLJobResetContinued)) return 0;
+    // The session's paper records follow the new DEVMODE: the logical paper and the sheet's
+    // orientation, and the sheet paper too when it is a paper of the user's own size that the
+    // sheet follows ("as the document").
+    XLSessionPaper& paper = pdev->sessionPaper;
+    if (XLComputeLogicalPaper(pdev, &pdev->docSettings, &paper.logical, &paper.sheetLandscape, &paper.logicalCustom) != 0)
+        return -1;
+    if (paper.logicalCustom && pdev->docSettings.outputSizeIsInitial)
+        return XLGetPaperGeometry(pdev, &pdev->docSettings, &paper.sheet);
+    return 0;
 }
 
 int XLMustSendPaperType(XLPDEV* pdev, int kind)

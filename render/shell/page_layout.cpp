@@ -44,13 +44,25 @@ int XLGetLayoutState(XLPDEV* pdev, XLLayoutState* layout)
     l.nupRotated = grid ? s.nupRotated : 0;
     l.cellsUsed = pdev->layoutCellsUsed;
     const XLPrintableArea area = XLComputePrintableArea(pdev, pdev->marginsGiven ? &pdev->margins : nullptr);
+    // The application draws on the printable area of the logical page, the sheet's own here.
+    l.pageWidth = area.printableWidth;
+    l.pageHeight = area.printableHeight;
     l.cellLeft = area.offsetX;
     l.cellTop = area.offsetY;
     l.cellWidth = area.printableWidth;
     l.cellHeight = area.printableHeight;
-    // The application draws on the printable area of the logical page, the sheet's own here.
-    l.pageWidth = area.printableWidth;
-    l.pageHeight = area.printableHeight;
+    if (l.landscape) {
+        // A landscape page lies on the sheet a quarter turned, its top along the sheet's left
+        // edge: the sheet and its printable box are kept as the sheet is fed, the page's left
+        // margin is the sheet's bottom one and its top margin the sheet's left one.
+        std::swap(l.sheetWidth, l.sheetHeight);
+        l.paper.width = l.sheetWidth;
+        l.paper.height = l.sheetHeight;
+        l.cellLeft = area.offsetY;
+        l.cellTop = area.paperWidth - area.offsetX - area.printableWidth;
+        l.cellWidth = area.printableHeight;
+        l.cellHeight = area.printableWidth;
+    }
     l.offsetMode = s.offsetMode;
     l.offsetValue1 = s.offsetValue1;
     l.offsetValue2 = s.offsetValue2;
@@ -121,13 +133,22 @@ int XLComputeLayout(XLPDEV* pdev, XLCellRecord* record, const XLLayoutState* lay
 {
     if (!pdev || !record || !layout) return -1;
     XLCellRecord r{};
-    r.sheetWidth = XLGetLayoutOffsetI(layout, layout->sheetWidth, 1);
-    r.sheetHeight = XLGetLayoutOffsetI(layout, layout->sheetHeight, 0);
+    // On the page's own axes: a landscape page's sheet and printable box are those of the sheet
+    // as it is fed, turned back a quarter.
+    LONG sheetW = layout->sheetWidth, sheetH = layout->sheetHeight;
+    LONG left = layout->cellLeft, top = layout->cellTop, width = layout->cellWidth, height = layout->cellHeight;
+    if (layout->landscape) {
+        std::swap(sheetW, sheetH);
+        left = layout->sheetHeight - layout->cellTop - layout->cellHeight;
+        top = layout->cellLeft;
+        std::swap(width, height);
+    }
+    r.sheetWidth = XLGetLayoutOffsetI(layout, sheetW, 1);
+    r.sheetHeight = XLGetLayoutOffsetI(layout, sheetH, 0);
     r.page = RECTL{0, 0, r.sheetWidth, r.sheetHeight};
-    const LONG left = XLTenthsToPixels(layout->cellLeft, Resolution(layout->resolutionX));
-    const LONG top = XLTenthsToPixels(layout->cellTop, Resolution(layout->resolutionY));
-    r.cell = RECTL{left, top, left + XLGetLayoutOffsetI(layout, layout->cellWidth, 1),
-                   top + XLGetLayoutOffsetI(layout, layout->cellHeight, 0)};
+    const LONG x = XLTenthsToPixels(left, Resolution(layout->resolutionX));
+    const LONG y = XLTenthsToPixels(top, Resolution(layout->resolutionY));
+    r.cell = RECTL{x, y, x + XLGetLayoutOffsetI(layout, width, 1), y + XLGetLayoutOffsetI(layout, height, 0)};
     *record = r;
     return 0;
 }
@@ -142,12 +163,19 @@ struct Box
     float Height() const { return bottom - top; }
 };
 
-// The edge that takes the binding margin on this side: the back of a two-sided sheet mirrors it
-// across the axis the sheet turns about (left and right for a long-edge turn, top and bottom for
-// a short-edge one).
+// The edge of the sheet as it is fed that takes the binding margin on this side. The user names
+// the edge on the document's own axes: on a landscape page, turned a quarter with its top along
+// the sheet's left edge, the page's left edge is the sheet's bottom one, its top the sheet's left
+// one. The back of a two-sided sheet mirrors the edge across the axis the sheet turns about (left
+// and right for a long-edge turn, top and bottom for a short-edge one).
 LONG MarginEdge(const XLLayoutState& l)
 {
     LONG edge = l.offsetMode;
+    if (edge < 1 || edge > 4) return edge;
+    if (l.landscape) {
+        static constexpr LONG kFedEdge[] = {0, 3, 4, 2, 1};
+        edge = kFedEdge[edge];
+    }
     if (l.side != 1) return edge;
     if ((edge == 1 || edge == 2) && l.duplexDirection == 2) edge = 3 - edge;
     else if ((edge == 3 || edge == 4) && l.duplexDirection == 1) edge = 7 - edge;
@@ -230,16 +258,25 @@ int ComputeCell(const XLLayoutState& l, DWORD index, CellGeometry* out)
     const DWORD cells = static_cast<DWORD>(columns) * rows;
     if (XLCellPosition(XLCellWalkCode(cells, l.nupOrder, l.nupRotated != 0), index, columns, rows, &x, &y) != 0)
         return -1;
+    // The page turns a quarter where the layout turns it: a landscape page on its own sheet
+    // or in cells that do not lie across the sheet, a portrait page in cells that do.
+    const bool rotated = XLIsLayoutPageTurned(&l) != 0;
+    if (l.landscape && rotated && columns == rows) {
+        // Landscape pages in a square grid are read with the sheet turned as they are: the walk
+        // runs on the landscape sheet, whose top is the fed sheet's left edge and whose left is
+        // its bottom edge.
+        const WORD column = x;
+        x = y;
+        y = static_cast<WORD>(columns - 1 - column);
+    }
     const float cw = box.Width() / columns, ch = box.Height() / rows;
     Box cell{box.left + x * cw, box.top + y * ch, 0, 0};
     cell.right = cell.left + cw;
     cell.bottom = cell.top + ch;
-    // A page turns a quarter into a cell of the other shape.
-    const bool rotated = cells > 1 && (pageW > pageH) != (cw > ch);
     const float w = rotated ? pageH : pageW, h = rotated ? pageW : pageH;
     float s = 1.0f;
     if (l.zoomPercent > 0 && l.zoomPercent != 100) s = static_cast<float>(l.zoomPercent) / 100.0f;
-    else if (cells > 1 || cw != w || ch != h) s = std::min(cw / w, ch / h);
+    else if (cells > 1 || std::fabs(cw - w) >= 0.5f || std::fabs(ch - h) >= 0.5f) s = std::min(cw / w, ch / h);
     const float ex = cw - w * s, ey = ch - h * s;
     // Where the page lies in the free space of its cell, by face code: the unturned page 0
     // bottom left, 1 bottom right, 2 top right, 3 top left; a turned page the same a quarter on.
@@ -261,7 +298,7 @@ int XLComputeCellMatrix(DWORD, XLMatrix* result, const XLLayoutState* layout, DW
     if (!result || !layout || cell >= 32 || side > 1 || cell >= (layout->cells ? layout->cells : 1)) return -1;
     XLLayoutState l = *layout;
     l.side = side;
-    const bool plain = l.cells <= 1 && (l.offsetMode < 1 || l.offsetMode > 4) &&
+    const bool plain = l.cells <= 1 && !l.landscape && (l.offsetMode < 1 || l.offsetMode > 4) &&
                        (l.zoomPercent == 0 || l.zoomPercent == 100) &&
                        (l.pageWidth == 0 || l.pageWidth == l.cellWidth) &&
                        (l.pageHeight == 0 || l.pageHeight == l.cellHeight);
@@ -284,7 +321,7 @@ int XLComputeCellMatrixEx(XLCellPlacement* placement, DWORD flags, const XLLayou
     XLMatrix matrix{};
     if (XLComputeCellMatrix(flags, &matrix, layout, cell, layout->side > 1 ? 0 : layout->side) != 0) return -1;
     placement->matrix = matrix;
-    if (layout->cells <= 1) {
+    if (layout->cells <= 1 && !layout->landscape) {
         const LONG left = static_cast<LONG>(matrix.dx), top = static_cast<LONG>(matrix.dy);
         placement->left = static_cast<SHORT>(left);
         placement->top = static_cast<SHORT>(top);
@@ -303,7 +340,17 @@ int XLComputeCellMatrixEx(XLCellPlacement* placement, DWORD flags, const XLLayou
 
 int XLIsPageRotated(XLPDEV* pdev)
 {
-    return pdev && pdev->inputPaper.rotated ? 1 : 0;
+    if (!pdev) return 0;
+    XLLayoutState layout{};
+    if (XLGetLayoutState(pdev, &layout) != 0) return pdev->inputPaper.rotated ? 1 : 0;
+    return XLIsLayoutPageTurned(&layout) ? 1 : 0;
+}
+
+int XLIsLayoutPageTurned(const XLLayoutState* layout)
+{
+    // Cells across the sheet turn a portrait page and keep a landscape one upright; the other
+    // cells (and the whole sheet of one page) keep a portrait page and turn a landscape one.
+    return layout && (layout->landscape != 0) != (layout->cells > 1 && layout->nupRotated != 0) ? 1 : 0;
 }
 
 int XLApplyPaperOffset(XLPDEV* pdev, XLMatrix* result, LONG x, LONG y, int)
@@ -316,8 +363,11 @@ int XLApplyPaperOffset(XLPDEV* pdev, XLMatrix* result, LONG x, LONG y, int)
     const float tenthsY = static_cast<float>(y) * 254.0f / static_cast<float>(Resolution(layout.resolutionY));
     XLMatrix cell{};
     if (XLComputeCellMatrix(0, &cell, &layout, 0, 0) != 0) return -1;
-    cell.dx += tenthsX * static_cast<float>(Resolution(layout.resolutionX)) / 254.0f;
-    cell.dy += tenthsY * static_cast<float>(Resolution(layout.resolutionY)) / 254.0f;
+    // The offset lies on the page's own axes: a turned page moves along the sheet's other axes.
+    const float px = tenthsX * static_cast<float>(Resolution(layout.resolutionX)) / 254.0f;
+    const float py = tenthsY * static_cast<float>(Resolution(layout.resolutionY)) / 254.0f;
+    cell.dx += cell.m11 * px + cell.m21 * py;
+    cell.dy += cell.m12 * px + cell.m22 * py;
     *result = cell;
     return 0;
 }

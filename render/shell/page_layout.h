@@ -23,9 +23,10 @@ struct XLLayoutPaper
     LONG width, height;
 };
 
-// The layout state: the resolution, the orientation flag (sheet axes exchanged when set), the
-// sheet size, the paper, the kind of its paper source, the cells of the sheet and those used,
-// and the cell size (tenths of a millimetre) with its offset on the sheet.
+// The layout state: the resolution, the orientation flag (set for a landscape page, which lies
+// on the sheet a quarter turned, its top along the sheet's left edge), the sheet size and the
+// paper as the sheet is fed, the kind of its paper source, the cells of the sheet and those used,
+// and the sheet's printable box (tenths of a millimetre, as the sheet is fed).
 struct XLLayoutState
 {
     LONG resolutionX, resolutionY;
@@ -39,7 +40,7 @@ struct XLLayoutState
     // lie across the sheet (2, 8 or 32 pages a sheet).
     WORD columns, rows;
     LONG nupOrder, nupRotated;
-    // The logical page's printable size; 0 means the sheet's printable box.
+    // The logical page's printable size on its own axes; 0 means the sheet's printable box.
     LONG pageWidth, pageHeight;
     // The binding margin: edge 0 none, 1 left, 2 right, 3 bottom, 4 top; the widths of the front
     // and the back; the duplex direction (0 none, 1 short edge, 2 long edge); with `marginEdgeOnly`
@@ -62,8 +63,9 @@ int XLCellWalkCode(DWORD pages, LONG order, bool rotated);
 // outside 0 to 7 or an empty grid.
 int XLCellPosition(int code, DWORD index, WORD columns, WORD rows, WORD* column, WORD* row);
 
-// The cell geometry of the current sheet in device pixels: the sheet, the page rectangle (the
-// whole sheet) and the cell's rectangle.
+// The cell geometry of the current sheet in device pixels on the page's own axes (a landscape
+// page's sheet turned back a quarter): the sheet, the page rectangle (the whole sheet) and the
+// printable box.
 struct XLCellRecord
 {
     LONG sheetWidth, sheetHeight;
@@ -90,11 +92,14 @@ int XLComputeCellMatrixEx(XLCellPlacement* placement, DWORD flags, const XLLayou
 // A layout length in tenths of a millimetre as device pixels of the axis (1 x, 0 y).
 LONG XLGetLayoutOffsetI(const XLLayoutState* layout, LONG length, int axis);
 float XLGetLayoutOffsetF(const XLLayoutState* layout, LONG length, int axis);
-// 1 when the page's axes are exchanged on the sheet (a landscape page on a sheet of one page).
+// 1 when the page's axes are exchanged on the sheet: a landscape page on a sheet of one page or
+// in cells that do not lie across the sheet (4, 9, 16), a portrait page in cells across the
+// sheet (2, 8, 32 pages a sheet).
 int XLIsPageRotated(XLPDEV* pdev);
-// The page matrix of the current cell shifted by (x, y) device pixels (converted through the
-// layout's tenths of a millimetre, as the layout keeps its offsets); the page transform here
-// never turns, so the offset stays on the page's own axes. 0, -1 without a layout.
+int XLIsLayoutPageTurned(const XLLayoutState* layout);
+// The page matrix of the current cell shifted by (x, y) device pixels on the page's own axes
+// (converted through the layout's tenths of a millimetre, as the layout keeps its offsets); a
+// turned page moves along the sheet's other axes. 0, -1 without a layout.
 int XLApplyPaperOffset(XLPDEV* pdev, XLMatrix* result, LONG x, LONG y, int rotated);
 
 // The paper record of a layout (XLPaperRecord) is part of the context (XLPDEV.h).

@@ -1,5 +1,7 @@
 #include "render/shell/page_layout.h"
 
+#include "render/engine/paper/XLPaperGeometry.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -137,6 +139,147 @@ TEST(CellMatrix, TwoUpTurnsThePagesAndKeepsThemInsideTheirCells)
         }
         // The page's top edge lies along the cell's left edge.
         EXPECT_NEAR(Apply(m, w / 2, 0).first, box, 0.5f);
+    }
+}
+
+// A landscape page on an A4 sheet at 600 dpi: the sheet and its printable box as the sheet is
+// fed (30 tenths in from the left, 50 from the top, 50 from the right and 40 from the bottom, so
+// that a page turned the wrong way or about the wrong corner misses the box), the page's
+// printable area on its own axes.
+XLLayoutState LandscapeSheet(DWORD pages, WORD columns, WORD rows)
+{
+    XLLayoutState l = Sheet(pages, columns, rows);
+    l.landscape = 1;
+    l.cellLeft = 30;
+    l.cellTop = 50;
+    l.cellWidth = 2020;
+    l.cellHeight = 2880;
+    l.pageWidth = 2880;
+    l.pageHeight = 2020;
+    return l;
+}
+
+TEST(CellMatrix, ALandscapePageLiesWithItsTopAlongTheSheetsLeftEdge)
+{
+    const XLLayoutState l = LandscapeSheet(1, 1, 1);
+    XLMatrix m{};
+    ASSERT_EQ(XLComputeCellMatrix(0, &m, &l, 0, 0), 0);
+    const float k = 600 / 254.0f;
+    const float left = XLTenthsToPixels(30, 600), top = XLTenthsToPixels(50, 600);
+    const float right = left + 2020 * k, bottom = top + 2880 * k, w = 2880 * k, h = 2020 * k;
+    // The page's corners on the corners of the sheet's printable box, a quarter turned: its top
+    // left on the box's bottom left, its top right on the top left, its bottom left on the
+    // bottom right. Its own size: nothing is scaled.
+    struct Corner
+    {
+        float px, py, x, y;
+    };
+    for (const Corner& c : {Corner{0, 0, left, bottom}, Corner{w, 0, left, top}, Corner{0, h, right, bottom},
+                            Corner{w, h, right, top}}) {
+        const auto [x, y] = Apply(m, c.px, c.py);
+        EXPECT_NEAR(x, c.x, 0.5f) << "page corner (" << c.px << ", " << c.py << ")";
+        EXPECT_NEAR(y, c.y, 0.5f) << "page corner (" << c.px << ", " << c.py << ")";
+    }
+    EXPECT_EQ(m.m11, 0.0f);
+    EXPECT_NEAR(m.m21, 1.0f, 1e-5f);
+    EXPECT_NEAR(m.m12, -1.0f, 1e-5f);
+    // The same page in portrait is placed as it is drawn.
+    XLLayoutState portrait = Sheet(1, 1, 1);
+    ASSERT_EQ(XLComputeCellMatrix(0, &m, &portrait, 0, 0), 0);
+    EXPECT_EQ(m.m11, 1.0f);
+    EXPECT_EQ(m.m21, 0.0f);
+}
+
+TEST(CellMatrix, LandscapePagesTurnWhereTheirCellsDoNotLieAcrossTheSheet)
+{
+    // Every count of pages a sheet with landscape pages: a page turns in the cells of 4, 9 and
+    // 16 pages (portrait cells) and stands upright in those of 2, 8 and 32 (cells across the
+    // sheet); either way it fills its cell as far as its shape lets it, inside the cell, and a
+    // turned page's top lies along its cell's left edge.
+    struct Case
+    {
+        DWORD pages;
+        WORD columns, rows;
+        bool turned;
+    };
+    const Case cases[] = {{2, 1, 2, false}, {4, 2, 2, true},  {8, 2, 4, false},
+                          {9, 3, 3, true},  {16, 4, 4, true}, {32, 4, 8, false}};
+    const float k = 600 / 254.0f;
+    const float left = XLTenthsToPixels(30, 600), top = XLTenthsToPixels(50, 600);
+    const float w = 2880 * k, h = 2020 * k;
+    for (const Case& c : cases) {
+        const XLLayoutState l = LandscapeSheet(c.pages, c.columns, c.rows);
+        EXPECT_EQ(XLIsLayoutPageTurned(&l), c.turned ? 1 : 0) << c.pages;
+        const float cw = 2020 * k / c.columns, ch = 2880 * k / c.rows;
+        const float fit = c.turned ? std::min(cw / h, ch / w) : std::min(cw / w, ch / h);
+        for (DWORD cell = 0; cell < c.pages; ++cell) {
+            XLMatrix m{};
+            ASSERT_EQ(XLComputeCellMatrix(0, &m, &l, cell, 0), 0);
+            EXPECT_EQ(m.m11 == 0.0f, c.turned) << c.pages << " pages, cell " << cell;
+            EXPECT_NEAR(std::hypot(m.m11, m.m12), fit, 1e-4f) << c.pages << " pages, cell " << cell;
+            // The cell of the walk of order 0 (walk code 5 for two pages a sheet, else 0): on the
+            // sheet as it is fed where the pages stand upright on it, on the landscape sheet
+            // (its top the fed sheet's left edge) where they are turned.
+            WORD x = 0, y = 0;
+            ASSERT_EQ(XLCellPosition(XLCellWalkCode(c.pages, 0, l.nupRotated != 0), cell, c.columns, c.rows, &x, &y), 0);
+            if (c.turned) {
+                const WORD column = x;
+                x = y;
+                y = static_cast<WORD>(c.columns - 1 - column);
+            }
+            const float x0 = left + x * cw, y0 = top + y * ch;
+            for (const auto& [px, py] : {std::pair{0.0f, 0.0f}, {w, 0.0f}, {0.0f, h}, {w, h}}) {
+                const auto [sx, sy] = Apply(m, px, py);
+                EXPECT_GE(sx, x0 - 0.5f) << c.pages << " pages, cell " << cell;
+                EXPECT_LE(sx, x0 + cw + 0.5f) << c.pages << " pages, cell " << cell;
+                EXPECT_GE(sy, y0 - 0.5f) << c.pages << " pages, cell " << cell;
+                EXPECT_LE(sy, y0 + ch + 0.5f) << c.pages << " pages, cell " << cell;
+            }
+            if (c.turned) {
+                EXPECT_NEAR(Apply(m, w / 2, 0).first, x0, 0.5f) << c.pages << " pages, cell " << cell;
+            }
+        }
+    }
+}
+
+TEST(CellMatrix, ALandscapePagesBindingMarginIsNamedOnItsOwnAxes)
+{
+    // The user's edge on the landscape page: its left edge is the sheet's bottom one, its top
+    // the sheet's left one, its right the sheet's top, its bottom the sheet's right. The back
+    // mirrors the sheet's edge across the axis the sheet turns about: the long edge (2) mirrors
+    // the sheet's left and right, the short edge (1) its top and bottom. The direction the page
+    // moves is on the sheet's axes.
+    struct Case
+    {
+        LONG mode;
+        LONG duplex;
+        DWORD side;
+        float dx, dy;
+    };
+    const Case cases[] = {
+        {1, 0, 0, 0, -1}, {2, 0, 0, 0, 1},  {3, 0, 0, -1, 0}, {4, 0, 0, 1, 0},
+        {1, 2, 1, 0, -1}, {2, 2, 1, 0, 1},  {3, 2, 1, 1, 0},  {4, 2, 1, -1, 0},
+        {1, 1, 1, 0, 1},  {2, 1, 1, 0, -1}, {3, 1, 1, -1, 0}, {4, 1, 1, 1, 0},
+    };
+    XLLayoutState plain = LandscapeSheet(1, 1, 1);
+    // A box with the same margin all round, so that the shift is the same on every edge.
+    plain.cellLeft = plain.cellTop = 40;
+    plain.cellWidth = 2020;
+    plain.cellHeight = 2890;
+    plain.pageWidth = 2890;
+    XLMatrix base{};
+    ASSERT_EQ(XLComputeCellMatrix(0, &base, &plain, 0, 0), 0);
+    const float shift = (200 - 40) * 600 / 254.0f;
+    for (const Case& c : cases) {
+        XLLayoutState l = plain;
+        l.offsetMode = c.mode;
+        l.offsetValue1 = l.offsetValue2 = 200;
+        l.duplexDirection = c.duplex;
+        XLMatrix m{};
+        ASSERT_EQ(XLComputeCellMatrix(0, &m, &l, 0, c.side), 0);
+        EXPECT_NEAR(m.dx - base.dx, c.dx * shift, 1.0f) << "mode " << c.mode << " duplex " << c.duplex;
+        EXPECT_NEAR(m.dy - base.dy, c.dy * shift, 1.0f) << "mode " << c.mode << " duplex " << c.duplex;
+        EXPECT_NEAR(m.m21, 1.0f, 1e-5f) << "mode " << c.mode << " duplex " << c.duplex;
     }
 }
 

@@ -394,7 +394,21 @@ int XLReplayPosterTile(XLPDEV* pdev, WORD page, WORD tile)
     const float tileWidth = XLGetLayoutOffsetF(&layout, layout.cellWidth, 1);
     const float tileHeight = XLGetLayoutOffsetF(&layout, layout.cellHeight, 0);
     const float scale = static_cast<float>(columns);
-    const XLMatrix transform{scale, 0.0f, 0.0f, scale, left - column * tileWidth, top - row * tileHeight};
+    XLMatrix transform{scale, 0.0f, 0.0f, scale, left - column * tileWidth, top - row * tileHeight};
+    if (layout.landscape) {
+        // A landscape page is enlarged and tiled on its own axes, each tile then turned onto its
+        // sheet as a landscape page of one page a sheet is.
+        const XLMatrix enlarged{scale, 0.0f, 0.0f, scale, -column * XLGetLayoutOffsetF(&layout, layout.pageWidth, 1),
+                                -row * XLGetLayoutOffsetF(&layout, layout.pageHeight, 0)};
+        XLLayoutState one = layout;
+        one.cells = one.columns = one.rows = 1;
+        one.nupRotated = 0;
+        one.zoomPercent = 0;
+        one.offsetMode = 0;
+        XLMatrix turned{};
+        if (XLComputeCellMatrix(0, &turned, &one, 0, 0) != 0) return -1;
+        (void)XLCombineMatrix(&transform, enlarged, turned);
+    }
     XLMatrix transforms[3] = {transform, transform, transform};
     return XLReplayPageWith(pdev, page, kXLReplayPosterTile, transforms, kXLNoPage, 0xFFFF);
 }

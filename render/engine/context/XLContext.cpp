@@ -175,9 +175,13 @@ XLPrintableArea XLComputePrintableArea(XLPDEV* pdev, const XLMarginsRecord* marg
         a.offsetX = m.left;
         a.offsetY = m.top;
         if (in.rotated) {
+            // The page's top along the paper's left edge: its left margin is the paper's
+            // bottom one, its top margin the paper's left one.
+            const LONG bottom = a.paperHeight - a.offsetY - a.printableHeight;
             std::swap(a.paperWidth, a.paperHeight);
             std::swap(a.printableWidth, a.printableHeight);
-            std::swap(a.offsetX, a.offsetY);
+            a.offsetY = a.offsetX;
+            a.offsetX = bottom;
         }
     }
     const UINT_PTR fullPage = XLGetEffectiveParam(pdev, 473, kXLTypeByte, 1);

@@ -136,7 +136,7 @@ TEST_F(XLContextTest, SurfaceSize)
     EXPECT_FALSE(OEMGetPDEVAdjustment(dc.Plugin(), nullptr, &width, &height, paper));
 }
 
-// Paper geometry: landscape turns only the input record; with no separate output size (267)
+// Paper geometry: landscape turns only the input record, a quarter counter-clockwise; with no separate output size (267)
 // the output record copies the input record with the same device-data entry.
 TEST_F(XLContextTest, PaperRecords)
 {
@@ -151,10 +151,11 @@ TEST_F(XLContextTest, PaperRecords)
     EXPECT_EQ(XLUnitsToTenths(in.height), 2100);
     EXPECT_EQ(XLUnitsToTenths(out.width), 2100);
     EXPECT_EQ(XLUnitsToTenths(out.height), 2970);
-    EXPECT_EQ(in.left, out.top);
-    EXPECT_EQ(in.top, out.width - out.right);
-    EXPECT_EQ(in.right, out.bottom);
-    EXPECT_EQ(in.bottom, out.width - out.left);
+    // The page's top along the paper's left edge: its left margin is the paper's bottom one.
+    EXPECT_EQ(in.left, out.height - out.bottom);
+    EXPECT_EQ(in.top, out.left);
+    EXPECT_EQ(in.right, out.height - out.top);
+    EXPECT_EQ(in.bottom, out.right);
     ASSERT_NE(out.devicePaper, nullptr);
     EXPECT_EQ(out.devicePaper->key, 9);
     EXPECT_NE(out.devicePaper, in.devicePaper);

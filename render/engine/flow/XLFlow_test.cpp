@@ -7,6 +7,7 @@
 #include "render/engine/trace/trace_log.h"
 #include "render/shell/job_layer.h"
 #include "render/shell/oem_hooks.h"
+#include "render/shell/page_layout.h"
 #include "render/engine/devdata/device_data.h"
 
 #include "render/testhelpers/interpreter.h"
@@ -343,6 +344,43 @@ TEST_F(XLFlowTest, ResetInTheMiddleOfAJob)
         EXPECT_TRUE(rendering.ok) << rendering.output;
         EXPECT_EQ(rendering.pages.size(), row.sheetMoves ? 1u : 2u);
     }
+}
+
+// A reset to a landscape DEVMODE between pages: the next page start rebuilds the session's
+// logical paper from it (the sheet's orientation landscape, the paper kept as it is fed) and
+// the page is turned onto its sheet.
+TEST_F(XLFlowTest, AResetToLandscapeRebuildsTheLogicalPaper)
+{
+    auto first = std::make_unique<CDeviceContext>(&m_sample.Manager(), m_sample.Printer());
+    ASSERT_NE(first->Context(), nullptr);
+    CSpoolJob job(m_sample.Printer(), "landscape-reset.prn");
+    ASSERT_TRUE(OEMStartDoc(first->Surface(), u"Reset", job.Id()));
+    ASSERT_TRUE(OEMStartPage(first->Surface()));
+    ASSERT_TRUE(OEMSendPage(first->Surface()));
+    EXPECT_EQ(first->Context()->sessionPaper.sheetLandscape, 0);
+    Set("Orientation", "Landscape");
+    CDeviceContext second(&m_sample.Manager(), m_sample.Printer());
+    ASSERT_NE(second.Context(), nullptr);
+    ASSERT_TRUE(second.Context()->inputPaper.rotated);
+    ASSERT_TRUE(OEMResetPDEV(first->Plugin(), second.Plugin()));
+    first.reset();
+    XLPDEV* pdev = second.Context();
+    EXPECT_EQ(pdev->sessionPaper.sheetLandscape, 0) << "rebuilt before the page";
+    ASSERT_TRUE(OEMStartDoc(second.Surface(), u"Reset", job.Id()));
+    ASSERT_TRUE(OEMStartPage(second.Surface()));
+    EXPECT_EQ(XLEnsurePageStarted(pdev), 0);
+    EXPECT_EQ(pdev->sessionPaper.sheetLandscape, 1);
+    EXPECT_EQ(pdev->sessionPaper.logical.width, 2100);
+    EXPECT_EQ(pdev->sessionPaper.logical.height, 2970);
+    EXPECT_EQ(XLIsPageRotated(pdev), 1);
+    ASSERT_TRUE(OEMSendPage(second.Surface()));
+    ASSERT_TRUE(OEMEndDoc(second.Surface(), 0));
+    second.Disable();
+    const plvrendertest::CXLDecoded decoded = plvrendertest::DecodeJob(job.Finish());
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    const plvrendertest::CRendering rendering = plvrendertest::RenderJob(job.Path());
+    EXPECT_TRUE(rendering.ok) << rendering.output;
+    EXPECT_EQ(rendering.pages.size(), 2u);
 }
 
 // A reset while a logical page is open answers FALSE, with the job moved all the same.

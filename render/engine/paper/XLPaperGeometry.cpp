@@ -416,8 +416,10 @@ int XLSetupPaperGeometry(XLPDEV* pdev)
     if (!XLSetupInputPaper(pdev, &pdev->inputPaper)) return 0;
     if (!XLSetupOutputPaper(pdev, &pdev->inputPaper, &pdev->outputPaper)) return 0;
     if (XLGetParam(pdev, 7, kXLTypeShort) == 2) {
+        // The landscape page lies on the paper a quarter turned, its top along the paper's left
+        // edge: its left margin is the paper's bottom one and its top margin the left one.
         XLPaperGeometry& p = pdev->inputPaper;
-        const DWORD left = p.top, top = p.width - p.right, right = p.bottom, bottom = p.width - p.left;
+        const DWORD left = p.height - p.bottom, top = p.left, right = p.height - p.top, bottom = p.right;
         p.left = left;
         p.top = top;
         p.right = right;
