@@ -78,20 +78,7 @@ std::string SquarePage()
 // error, and its exit status in *status.
 std::string RunMainJob(const std::string& arguments, int* status, const std::string& environment = "")
 {
-    const std::string command =
-        environment + " " + plvtest::BuiltProgram("host/plvhost") + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        *status = -1;
-        return {};
-    }
-    std::string output;
-    std::array<char, 4096> chunk{};
-    size_t read = 0;
-    while ((read = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0) output.append(chunk.data(), read);
-    const int raw = pclose(pipe);
-    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return output;
+    return plvtest::RunCommand(environment + " " + plvtest::BuiltProgram("host/plvhost") + " " + arguments + " 2>&1", status);
 }
 
 class PrintRoadsTest : public ::testing::Test

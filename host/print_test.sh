@@ -112,27 +112,33 @@ grep -q 'broken.emf is not an enhanced metafile: the record at byte 88 has a bad
 echo "refused: a metafile whose record runs past its end"
 
 rm -f job.prn page*.png
+# Renders the five sample pages of JOB and checks each against its SVG: text smoothed, as the
+# SVG renderer draws it, so that the edges of small glyphs agree with the reference's; shapes
+# unsmoothed, so that their flat interiors must agree exactly. The differences go to
+# NAME<SUFFIX>.diff.png; WHAT names a page in a failure.
+check_sample_pages() {
+  local job=$1 suffix=$2 what=$3 rendered n=0 svg picture
+  rendered=$("$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r150 -o page%d.png "$job" 2>/dev/null)
+  if grep -qi 'error' <<<"$rendered"; then fail "the interpreter reports: $rendered"; fi
+  [ -f page5.png ] && [ ! -f page6.png ] || fail "not five pages in $job"
+  "$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r150 -dTextAlphaBits=4 -dGraphicsAlphaBits=4 -o smooth%d.png "$job" \
+    >/dev/null 2>&1
+  for svg in shapes rotated clipped text paragraphs; do
+    n=$((n + 1))
+    picture=page$n.png
+    case $svg in text | paragraphs) picture=smooth$n.png ;; esac
+    [ -f "$svg.png" ] || rsvg-convert --dpi-x 150 --dpi-y 150 -b white "$svg.svg" -o "$svg.png"
+    "$pagecheck" "$picture" "$svg.png" -60 -60 "$svg$suffix.diff.png" >check.txt ||
+      fail "$what $n ($svg) does not show its picture: $(cat check.txt)"
+  done
+}
+
 cp "$samples"/*.emf "$samples"/*.svg .
 "$host" --print shapes.emf rotated.emf clipped.emf text.emf paragraphs.emf -o job.prn >out.txt 2>err.txt ||
   { cat out.txt err.txt; fail "the sample pages were not printed"; }
 grep -q '^Printed 5 pages into job.prn$' out.txt || fail "no closing line: $(cat out.txt)"
 if grep -q 'record kind 84' err.txt; then fail "the text records were not played: $(cat err.txt)"; fi
-rendered=$("$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r150 -o page%d.png job.prn 2>/dev/null)
-if grep -qi 'error' <<<"$rendered"; then fail "the interpreter reports: $rendered"; fi
-[ -f page5.png ] && [ ! -f page6.png ] || fail "not five pages"
-# Text is compared smoothed, as the SVG renderer draws it, so that the edges of small glyphs
-# agree with the reference's; shapes unsmoothed, so that their flat interiors must agree exactly.
-"$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r150 -dTextAlphaBits=4 -dGraphicsAlphaBits=4 -o smooth%d.png job.prn \
-  >/dev/null 2>&1
-n=0
-for svg in shapes rotated clipped text paragraphs; do
-  n=$((n + 1))
-  picture=page$n.png
-  case $svg in text | paragraphs) picture=smooth$n.png ;; esac
-  rsvg-convert --dpi-x 150 --dpi-y 150 -b white "$svg.svg" -o "$svg.png"
-  "$pagecheck" "$picture" "$svg.png" -60 -60 "$svg.diff.png" >check.txt ||
-    fail "page $n ($svg) does not show its picture: $(cat check.txt)"
-done
+check_sample_pages job.prn "" "page"
 # A page whose text is left out does not pass for the page with its text.
 sed '/<text/d' paragraphs.svg >no-text.svg
 rsvg-convert --dpi-x 150 --dpi-y 150 -b white no-text.svg -o no-text.png
@@ -146,19 +152,7 @@ rm -f page*.png smooth*.png
   { cat out.txt err.txt; fail "the sample pages were not spooled"; }
 grep -q '^Despooled job [0-9]* "shapes.emf": 5 pages$' out.txt || fail "no despooled job: $(cat out.txt)"
 grep -q '^Printed 5 pages into spooled.prn$' out.txt || fail "no closing line: $(cat out.txt)"
-rendered=$("$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r150 -o page%d.png spooled.prn 2>/dev/null)
-if grep -qi 'error' <<<"$rendered"; then fail "the interpreter reports: $rendered"; fi
-[ -f page5.png ] && [ ! -f page6.png ] || fail "not five spooled pages"
-"$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r150 -dTextAlphaBits=4 -dGraphicsAlphaBits=4 -o smooth%d.png spooled.prn \
-  >/dev/null 2>&1
-n=0
-for svg in shapes rotated clipped text paragraphs; do
-  n=$((n + 1))
-  picture=page$n.png
-  case $svg in text | paragraphs) picture=smooth$n.png ;; esac
-  "$pagecheck" "$picture" "$svg.png" -60 -60 "$svg.spooled.diff.png" >check.txt ||
-    fail "spooled page $n ($svg) does not show its picture: $(cat check.txt)"
-done
+check_sample_pages spooled.prn .spooled "spooled page"
 echo "spooled: the despooled sample pages show their pictures"
 
 rm -f job.prn page*.png

@@ -56,19 +56,7 @@ constexpr WORD kMailboxPassword = 552;
 // exit status in *status.
 std::string RunMainJob(const std::string& arguments, int* status)
 {
-    const std::string command = plvtest::BuiltProgram("host/plvhost") + " " + arguments + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        *status = -1;
-        return {};
-    }
-    std::string output;
-    std::array<char, 4096> chunk{};
-    size_t read = 0;
-    while ((read = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0) output.append(chunk.data(), read);
-    const int raw = pclose(pipe);
-    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return output;
+    return plvtest::RunCommand(plvtest::BuiltProgram("host/plvhost") + " " + arguments + " 2>/dev/null", status);
 }
 
 // The value of `feature` as the driver's settings stores keep it: in the plug-in's part of

@@ -2,6 +2,8 @@
 
 #include "platform/window.h"
 
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -73,6 +75,20 @@ std::string BuiltProgram(const std::string& relativePath)
     if (!bin) bin = PLV_BINARY_DIR;
 #endif
     return std::string(bin ? bin : ".") + "/" + relativePath;
+}
+
+std::string RunCommand(const std::string& command, int* status)
+{
+    *status = -1;
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return output;
+    char chunk[4096];
+    size_t read = 0;
+    while ((read = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, read);
+    const int raw = pclose(pipe);
+    if (raw != -1 && WIFEXITED(raw)) *status = WEXITSTATUS(raw);
+    return output;
 }
 
 void RegisterPlainClass(const char16_t* name)

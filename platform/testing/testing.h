@@ -26,6 +26,10 @@ void WriteHostFile(const std::string& path, std::string_view bytes);
 // The path of a program built beside the tests (helper binaries for multi-process tests).
 std::string BuiltProgram(const std::string& relativePath);
 
+// Runs `command` through the shell: what it writes on its standard output, byte for byte, and
+// its exit status in *status (-1 when it could not start or did not exit by itself).
+std::string RunCommand(const std::string& command, int* status);
+
 // Registers a window class of this name with the default window procedure unless one of that
 // name is registered already: for tests whose windows only need to exist under a class name of
 // their own (a window needs a registered class, and every test starts without its own classes).
