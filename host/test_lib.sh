@@ -15,3 +15,10 @@ fresh_user_root() {
   export PLV_ROOT=$1
   cd "$1/user"
 }
+
+# The tests start Python many times a run: they take the system's interpreter where it is there,
+# as a version manager's shim that may stand before it on the PATH costs about half a second a
+# start.
+if [ -x /usr/bin/python3 ]; then
+  python3() { /usr/bin/python3 "$@"; }
+fi

@@ -22,6 +22,8 @@ packages=(
   # Text is measured with FreeType on the DejaVu faces, every machine's installed fonts; the font
   # tests compare a face's values with what ftdump prints.
   libfreetype-dev fonts-dejavu-core fonts-urw-base35 freetype2-demos
+  # The test scripts read rendered pages and write fixtures with the system's Python.
+  python3
   # The pictures that printed sample pages are compared with are drawn from their SVG sources.
   librsvg2-bin
   # The page-printing benchmark measures the main job against Ghostscript's PCL XL writers.
