@@ -936,7 +936,7 @@ TEST_F(XLJobStreamTest, StapleAndPunchCodes)
 
 // The booklet creep of the layout read over the sample's creep settings: the size of the
 // paper's thickness ("CreepPaperThickness": parameter 480, 0 plain, 1 thick, 2 a size of the
-// user's own) and the margin when it is on. A size or a margin the application asks for outside
+// user's own) and the margin with the automatic centre margin. A size or a margin the application asks for outside
 // its setting's range (a captured value) is held: a size is clamped to the range of its
 // thickness (another thickness takes no size, held to the plain paper's range), a margin outside
 // its range fails the read. On a model without the ranges nothing is held.
@@ -994,7 +994,7 @@ TEST_F(XLJobStreamTest, BookletCreepRanges)
         }
         Set("PageLayout", "Booklet");
         Set("BookletCreep", "On");
-        Set("BookletCreepMargin", "On");
+        Set("CenterMargin", "Auto");
         for (const auto& [feature, option] : row.options) Set(feature, option);
         CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
         XLPDEV* pdev = dc.Context();
