@@ -53,10 +53,12 @@ TEST(CatalogueB1Test, StaplePunchAndMarginOnTheSamplePrinter)
              {{"EnableMixSizePrint", "True"}, {"StapleInMenu", "Staple1"}}, R, 1542, S_OK, {}},
             {"1799 writes 342, whose adapter sets the menu", kStaple, 326, {}, W, 1799, S_OK,
              {{"StapleInMenu", "Staple2"}, {"1Staple", "P_BR_L_BL"}, {"2Staple", "P_L_L_T"}}},
-            // Four staples: 342, the menu and the position.
+            // Four staples: 342, the menu and the position; with mixed sizes on they read as
+            // the mixed-size stapling of 342.
             {"2313 writes four staples", kStaple, 326, {{"2Staple", "P_B_L_L"}}, W, 2313, S_OK,
              {{"StapleInMenu", "Staple4"}, {"2Staple", "P_T_L_R"}}},
-            {"reads back 2313", kStaple, 326, {}, R, 2313, S_OK, {}},
+            {"four staples with mixed sizes read 1799", kStaple, 326, {}, R, 1799, S_OK, {}},
+            {"reads back 2313", kStaple, 326, {{"EnableMixSizePrint", "False"}}, R, 2313, S_OK, {}},
             {"four staples on the right", kStaple, 326, {}, W, 3084, S_OK,
              {{"StapleInMenu", "Staple4"}, {"2Staple", "P_R_L_B"}}},
             {"off", kStaple, 326, {{"EnableMixSizePrint", "False"}, {"StapleInMenu", "Off"}}, R, 0, S_OK, {}},
