@@ -77,7 +77,7 @@ TEST_F(CCstDMMTest, AnswersTheModelsQueries)
     EXPECT_TRUE(view.HasFeature("PageOrder")) << "the sample model has no PageOrder, yet it counts as known";
     std::vector<std::string> options;
     EXPECT_EQ(view.GetOptionNames("StapleInMenu", options, 0), S_OK);
-    EXPECT_EQ(options, (std::vector<std::string>{"Off", "Staple1", "Staple2"}));
+    EXPECT_EQ(options, (std::vector<std::string>{"Off", "Staple1", "Staple2", "Staple4"}));
     std::vector<std::u16string> wide;
     EXPECT_EQ(view.GetOptionNamesW("Duplex", wide, 0), S_OK);
     EXPECT_EQ(wide, (std::vector<std::u16string>{u"None", u"DuplexLongEdge", u"DuplexShortEdge"}));

@@ -564,7 +564,8 @@ TEST_F(CCstHandlerSampleTest, LevelsOfTheSampleFeaturesAndOptions)
     CCstOptionsInfo staples;
     m_handler->GetOptionConstraints(nullptr, 0, "StapleInMenu", &staples);
     EXPECT_EQ(staples.GetList(), (std::list<CCstOptionLevel>{{"Staple1", 6, "RESDLL.StringRes.3010"},
-                                                             {"Staple2", 6, "RESDLL.StringRes.3010"}}));
+                                                             {"Staple2", 6, "RESDLL.StringRes.3010"},
+                                                             {"Staple4", 6, "RESDLL.StringRes.3010"}}));
 }
 
 TEST_F(CCstHandlerSampleTest, TheManagersConstraintPassUsesItsOwnHandler)

@@ -373,7 +373,7 @@ TEST(CTargetSampleModelTest, TheSampleRulesTargetsOverTheModel)
     EXPECT_FALSE(make("StapleInMenu", ".!Off")->Match("Off"));
     List list;
     make("StapleInMenu", ".!Off")->CollectOptions(list);
-    EXPECT_EQ(list, (List{"Staple1", "Staple2"}));
+    EXPECT_EQ(list, (List{"Staple1", "Staple2", "Staple4"}));
     EXPECT_TRUE(make("PaperType", ".LIST(Labels,Envelope,Transparency)")->Match("Envelope"));
     // The finisher is installed, the committed option, also under a trial option.
     const auto finisher = make("Finisher", "&None");

@@ -37,6 +37,7 @@ namespace {
 using plvrendertest::CDeviceContext;
 using plvrendertest::CSpoolJob;
 using Options = std::vector<std::pair<const char*, const char*>>;
+using CSampleDdmEdits = plvtest::CSampleDdm::Edits;
 
 constexpr BYTE kOpCommentOp = 0x47;
 
@@ -181,43 +182,48 @@ std::vector<BYTE> PlainFrame(size_t sides)
 // (a model derived from the sample whose device says so; the sample's does not) waits with its
 // job start until its pages are stored, so that the header can tell the device the booklet's
 // sheet count: the frame is then written once, whole, in the plain order, at the document's
-// end, with the count of the stored pages. The same booklet on the sample starts with its
-// session and tells the device no count.
+// end, with the count of the stored pages. With the combined booklet finisher the device
+// finishes when "BookletFinishing" is on; without it, when "SaddleStaple" is on. The same
+// booklet on the sample, or with the device's finishing off, starts with its session and tells
+// the device no count.
 TEST_F(XLJobStreamTest, DeferredJobStartFollowsTheStoredPages)
 {
+    const CSampleDdmEdits deviceFinishes = {{"*CapSupport_KVOR_BKTP: False", "*CapSupport_KVOR_BKTP: True"}};
+    const CSampleDdmEdits withoutCombined = {{"*CapSupport_KVOR_BKTP: False", "*CapSupport_KVOR_BKTP: True"},
+                                             {"*CapSupport_COMBO_BKLT_FINISHING: True",
+                                              "*CapSupport_COMBO_BKLT_FINISHING: False"}};
     struct Row
     {
         const char* name;
-        bool deviceFinishes; // "*CapSupport_KVOR_BKTP:" True
+        const CSampleDdmEdits* edits; // the derived model, or the sample
+        Options options;
         int pages;
         WORD deferred;       // the snapshot's DeferJobStart
         const char* count;   // the header's booklet sheet count
         size_t sides;        // sheet sides written and rendered
     } rows[] = {
-        {"the device finishes, 5 pages", true, 5, 1, "4", 4},
-        {"the device finishes, 9 pages", true, 9, 1, "6", 6},
-        {"the sample's booklet", false, 5, 0, "0", 4},
+        {"the device finishes, 5 pages", &deviceFinishes, {{"BookletFinishing", "On"}}, 5, 1, "4", 4},
+        {"the device finishes, 9 pages", &deviceFinishes, {{"BookletFinishing", "On"}}, 9, 1, "6", 6},
+        {"the device's finishing off", &deviceFinishes, {{"BookletFinishing", "Off"}}, 5, 0, "0", 4},
+        {"saddle staple without the combined finisher", &withoutCombined, {{"SaddleStaple", "On"}}, 5, 1, "4", 4},
+        {"no saddle staple without the combined finisher", &withoutCombined,
+         {{"BookletFinishing", "On"}, {"SaddleStaple", "Off"}}, 5, 0, "0", 4},
+        {"the sample's booklet", nullptr, {{"BookletFinishing", "On"}, {"SaddleStaple", "On"}}, 5, 0, "0", 4},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        if (row.deviceFinishes)
-            ASSERT_TRUE(m_sample.Build({{"*CapSupport_KVOR_BKTP: False", "*CapSupport_KVOR_BKTP: True"}}));
+        if (row.edits)
+            ASSERT_TRUE(m_sample.Build(*row.edits));
         else
             SetUp();
         Set("PageLayout", "Booklet");
         Set("Divide", "AutoSubsets");
         Set("FoldingType", "BiFoldMutiple");
-        // The device folds and staples (effective parameter 465 is 2, in the place of one this
-        // job does not read): the sample serves no such setting.
-        const auto folds = [](XLPDEV* pdev) {
-            XLInitParamOverrides(pdev, true);
-            CaptureParam(pdev, 11, 465, kXLTypeByte, 2);
-        };
+        for (const auto& [feature, option] : row.options) Set(feature, option);
         WORD deferred = 0xFFFF;
         const auto opened = [&](XLPDEV* pdev) { deferred = pdev->docSettings.deferJobStart; };
         const std::vector<BYTE> bytes =
-            Print(std::string("deferred-") + std::to_string(row.pages) + (row.deviceFinishes ? "-device" : "") + ".prn",
-                  row.pages, {}, folds, opened);
+            Print(std::string("deferred-") + std::to_string(&row - rows) + ".prn", row.pages, {}, {}, opened);
         EXPECT_EQ(deferred, row.deferred);
         const std::string text(bytes.begin(), bytes.end());
         // One job start: one header, one stream header line.
@@ -796,159 +802,205 @@ TEST_F(XLJobStreamTest, SettingsSnapshot)
 }
 
 // The staple and punch codes of the extended job information, row by row, over the sample's
-// settings model (the finishing edges and parameter 1330 taken as captured values: the sample
-// serves no mixed-size edge). Every row has the extension on. The sample offers no four-staple
-// option, so the rows of "Staple4" are left out.
+// settings model. The finishing edges come from the staple and punch settings: one staple at
+// "P_TL_L_TL" is the edge 0x0306; with mixed paper sizes on, one staple is 0x0606 and two or
+// four staples 0x0707, and punching 0x0606. Every row has the extension on. An edge that no
+// setting gives (0x0606 without stapling) is taken as the application's captured value.
 TEST_F(XLJobStreamTest, StapleAndPunchCodes)
 {
+    const Options mixed = {{"EnableMixSizePrint", "True"}, {"PunchHoleInMenu", "2Hole"}};
+    const Options single = {{"StapleInMenu", "Staple1"}, {"1Staple", "P_TL_L_TL"},
+                            {"PunchHoleInMenu", "2Hole"}, {"2Staple", "P_T_L_R"}};
     struct Row
     {
         const char* name;
+        const Options* base;  // mixed sizes on, or one staple at the top left
         Options options;
         WORD stapleEdge, punchEdge;
-        DWORD mixSize; // effective parameter 1330
         WORD stapleCode, punchCode;
         LONG mixSizeCode;
     } rows[] = {
-        {"0306 portrait", {{"Orientation", "Portrait"}}, 0x0306, 0x0101, 0, 0x0103, 0x0101, 1},
-        {"0306 portrait, 2 up", {{"Orientation", "Portrait"}, {"MultipleUp", "2Up"}}, 0x0306, 0x0101, 0, 0x0203, 0x0101, 1},
-        {"0306 landscape", {{"Orientation", "Landscape"}}, 0x0306, 0x0101, 0, 0x0203, 0x0101, 1},
-        {"0306 landscape, 8 up", {{"Orientation", "Landscape"}, {"MultipleUp", "8Up"}}, 0x0306, 0x0101, 0, 0x0103, 0x0101, 1},
-        {"0306 portrait, 4 up keeps", {{"Orientation", "Portrait"}, {"MultipleUp", "4Up"}}, 0x0306, 0x0101, 0, 0x0103, 0x0101, 1},
-        {"second, pattern 1, small, staple 1",
+        {"0306 portrait", &single, {{"Orientation", "Portrait"}}, 0x0306, 0x0101, 0x0103, 0x0101, 1},
+        {"0306 portrait, 2 up", &single, {{"Orientation", "Portrait"}, {"MultipleUp", "2Up"}}, 0x0306, 0x0101, 0x0203, 0x0101, 1},
+        {"0306 landscape", &single, {{"Orientation", "Landscape"}}, 0x0306, 0x0101, 0x0203, 0x0101, 1},
+        {"0306 landscape, 8 up", &single, {{"Orientation", "Landscape"}, {"MultipleUp", "8Up"}}, 0x0306, 0x0101, 0x0103, 0x0101, 1},
+        {"0306 portrait, 4 up keeps", &single, {{"Orientation", "Portrait"}, {"MultipleUp", "4Up"}}, 0x0306, 0x0101, 0x0103, 0x0101, 1},
+        {"another edge", &single, {{"1Staple", "P_TL_L_TR"}, {"2Staple", "P_B_L_L"}}, 0x0103, 0x0202, 0x0103, 0x0202, 1},
+        {"second, pattern 1, small, staple 1", &mixed,
          {{"pfsst_MixSizeSettingPattern", "Second"}, {"FitToOrientation", "On"}, {"BindPosition", "Pattern1"},
           {"MixPageSize_RM", "A4"}, {"StapleInMenu", "Staple1"}},
-         0x0606, 0x0606, 1, 0x0104, 0x0101, 3},
-        {"second, pattern 1, small, staple 2",
+         0x0606, 0x0606, 0x0104, 0x0101, 3},
+        {"second, pattern 1, small, staple 2", &mixed,
          {{"pfsst_MixSizeSettingPattern", "Second"}, {"FitToOrientation", "On"}, {"BindPosition", "Pattern1"},
           {"MixPageSize_RM", "A4"}, {"StapleInMenu", "Staple2"}},
-         0x0606, 0x0606, 1, 0x0101, 0x0101, 3},
-        {"second, pattern 1, large, staple 1",
+         0x0707, 0x0606, 0x0101, 0x0101, 3},
+        {"second, pattern 1, large, staple 1", &mixed,
          {{"pfsst_MixSizeSettingPattern", "Second"}, {"FitToOrientation", "On"}, {"BindPosition", "Pattern1"},
           {"MixPageSize_RM", "A3"}, {"StapleInMenu", "Staple1"}},
-         0x0606, 0x0606, 1, 0x0103, 0x0303, 3},
-        {"second, pattern 1, large, staple 2",
+         0x0606, 0x0606, 0x0103, 0x0303, 3},
+        {"second, pattern 1, large, staple 2", &mixed,
          {{"pfsst_MixSizeSettingPattern", "Second"}, {"FitToOrientation", "On"}, {"BindPosition", "Pattern1"},
           {"MixPageSize_RM", "Tabloid"}, {"StapleInMenu", "Staple2"}},
-         0x0707, 0x0606, 1, 0x0303, 0x0303, 3},
-        {"second, pattern 2, small, staple 1",
+         0x0707, 0x0606, 0x0303, 0x0303, 3},
+        {"second, pattern 2, small, staple 1", &mixed,
          {{"pfsst_MixSizeSettingPattern", "Second"}, {"FitToOrientation", "On"}, {"BindPosition", "Pattern2"},
           {"MixPageSize_RM", "Letter"}, {"StapleInMenu", "Staple1"}},
-         0x0606, 0x0606, 1, 0x0103, 0x0101, 3},
-        {"second, pattern 2, small, staple 2",
+         0x0606, 0x0606, 0x0103, 0x0101, 3},
+        {"second, pattern 2, small, staple 4", &mixed,
          {{"pfsst_MixSizeSettingPattern", "Second"}, {"FitToOrientation", "On"}, {"BindPosition", "Pattern2"},
-          {"MixPageSize_RM", "A4"}, {"StapleInMenu", "Staple2"}},
-         0x0606, 0x0606, 1, 0x0101, 0x0101, 3},
-        {"second, pattern 2, large, staple 1",
+          {"MixPageSize_RM", "A4"}, {"StapleInMenu", "Staple4"}},
+         0x0707, 0x0606, 0x0101, 0x0101, 3},
+        {"second, pattern 2, large, staple 1", &mixed,
          {{"pfsst_MixSizeSettingPattern", "Second"}, {"FitToOrientation", "On"}, {"BindPosition", "Pattern2"},
           {"MixPageSize_RM", "B4"}, {"StapleInMenu", "Staple1"}},
-         0x0606, 0x0606, 1, 0x0203, 0x0303, 3},
-        {"second, pattern 2, large, staple 2",
+         0x0606, 0x0606, 0x0203, 0x0303, 3},
+        {"second, pattern 2, large, staple 2", &mixed,
          {{"pfsst_MixSizeSettingPattern", "Second"}, {"FitToOrientation", "On"}, {"BindPosition", "Pattern2"},
           {"MixPageSize_RM", "A3"}, {"StapleInMenu", "Staple2"}},
-         0x0606, 0x0606, 1, 0x0303, 0x0303, 3},
-        {"first pattern, staple 1, portrait",
+         0x0707, 0x0606, 0x0303, 0x0303, 3},
+        {"first pattern, staple 1, portrait", &mixed,
          {{"pfsst_MixSizeSettingPattern", "First"}, {"Orientation", "Portrait"}, {"StapleInMenu", "Staple1"}},
-         0x0606, 0x0606, 1, 0x0103, 0x0101, 2},
-        {"second without fitting, staple 1, landscape",
+         0x0606, 0x0606, 0x0103, 0x0101, 2},
+        {"second without fitting, staple 1, landscape", &mixed,
          {{"pfsst_MixSizeSettingPattern", "Second"}, {"FitToOrientation", "Off"}, {"Orientation", "Landscape"},
           {"StapleInMenu", "Staple1"}},
-         0x0707, 0x0606, 1, 0x0203, 0x0202, 2},
-        {"first pattern, staple 2, large",
+         0x0606, 0x0606, 0x0203, 0x0202, 2},
+        {"first pattern, staple 2, large", &mixed,
          {{"MixPageSize_RM", "B4"}, {"Orientation", "Landscape"}, {"StapleInMenu", "Staple2"}},
-         0x0606, 0x0606, 0, 0x0303, 0x0303, 1},
-        {"first pattern, staple 2, portrait",
+         0x0707, 0x0606, 0x0303, 0x0303, 2},
+        {"first pattern, staple 2, portrait", &mixed,
          {{"MixPageSize_RM", "A4"}, {"Orientation", "Portrait"}, {"StapleInMenu", "Staple2"}},
-         0x0606, 0x0606, 0, 0x0101, 0x0101, 1},
-        {"first pattern, staple 2, landscape",
+         0x0707, 0x0606, 0x0101, 0x0101, 2},
+        {"first pattern, staple 2, landscape", &mixed,
          {{"MixPageSize_RM", "Letter"}, {"Orientation", "Landscape"}, {"StapleInMenu", "Staple2"}},
-         0x0707, 0x0606, 0, 0x0202, 0x0202, 1},
-        {"first pattern, no staple", {{"StapleInMenu", "Off"}}, 0x0606, 0x0404, 0, 0x0606, 0x0404, 1},
-        {"another edge", {{"StapleInMenu", "Staple1"}}, 0x0103, 0x0202, 0, 0x0103, 0x0202, 1},
+         0x0707, 0x0606, 0x0202, 0x0202, 2},
+        {"first pattern, staple 4, large", &mixed,
+         {{"MixPageSize_RM", "A3"}, {"Orientation", "Portrait"}, {"StapleInMenu", "Staple4"}},
+         0x0707, 0x0606, 0x0B0B, 0x0303, 2},
+        {"first pattern, staple 4, portrait", &mixed,
+         {{"MixPageSize_RM", "A4"}, {"Orientation", "Portrait"}, {"StapleInMenu", "Staple4"}},
+         0x0707, 0x0606, 0x0909, 0x0101, 2},
+        {"first pattern, staple 4, landscape", &mixed,
+         {{"MixPageSize_RM", "Letter"}, {"Orientation", "Landscape"}, {"StapleInMenu", "Staple4"}},
+         0x0707, 0x0606, 0x0A0A, 0x0202, 2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         SetUp();
         Set("pfsst_PJLJobInfoCommentExtention", "On");
+        for (const auto& [feature, option] : *row.base) Set(feature, option);
         for (const auto& [feature, option] : row.options) Set(feature, option);
         CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
         XLPDEV* pdev = dc.Context();
         ASSERT_NE(pdev, nullptr);
-        CaptureParam(pdev, 0, 326, kXLTypeUShort, row.stapleEdge);
-        CaptureParam(pdev, 1, 344, kXLTypeUShort, row.punchEdge);
-        CaptureParam(pdev, 2, 1330, kXLTypeULong, row.mixSize);
         XLJobSettings settings{};
         ASSERT_EQ(XLReadJobSettings(&settings, pdev, 0x2000000, pdev->pluginPdev, nullptr), 0);
         EXPECT_EQ(settings.jobInfoExtension, 1);
-        EXPECT_EQ(settings.stapleEdge, row.stapleEdge);
+        EXPECT_EQ(settings.stapleEdge, row.stapleEdge) << std::hex << settings.stapleEdge;
+        EXPECT_EQ(settings.punchEdge, row.punchEdge) << std::hex << settings.punchEdge;
         EXPECT_EQ(settings.stapleCode, row.stapleCode) << std::hex << settings.stapleCode;
         EXPECT_EQ(settings.punchCode, row.punchCode) << std::hex << settings.punchCode;
         EXPECT_EQ(settings.mixSizeCode, row.mixSizeCode);
     }
+    {
+        // A mixed-size edge without stapling is the edge itself; a punch edge other than 0x0606
+        // is kept.
+        SCOPED_TRACE("first pattern, no staple");
+        SetUp();
+        Set("pfsst_PJLJobInfoCommentExtention", "On");
+        Set("StapleInMenu", "Off");
+        CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
+        XLPDEV* pdev = dc.Context();
+        ASSERT_NE(pdev, nullptr);
+        CaptureParam(pdev, 0, 326, kXLTypeUShort, 0x0606);
+        CaptureParam(pdev, 1, 344, kXLTypeUShort, 0x0404);
+        XLJobSettings settings{};
+        ASSERT_EQ(XLReadJobSettings(&settings, pdev, 0x2000000, pdev->pluginPdev, nullptr), 0);
+        EXPECT_EQ(settings.stapleCode, 0x0606);
+        EXPECT_EQ(settings.punchCode, 0x0404);
+        EXPECT_EQ(settings.mixSizeCode, 1);
+    }
     // Without the extension none of them is read.
     SetUp();
     Set("pfsst_PJLJobInfoCommentExtention", "Off");
+    for (const auto& [feature, option] : single) Set(feature, option);
     CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
     XLPDEV* pdev = dc.Context();
     ASSERT_NE(pdev, nullptr);
-    CaptureParam(pdev, 0, 326, kXLTypeUShort, 0x0306);
     XLJobSettings settings{};
     ASSERT_EQ(XLReadJobSettings(&settings, pdev, 0x2000000, pdev->pluginPdev, nullptr), 0);
+    EXPECT_EQ(settings.stapleEdge, 0x0306);
     EXPECT_EQ(settings.stapleCode, 0);
     EXPECT_EQ(settings.mixSizeCode, 0);
 }
 
-// The booklet creep of the layout read, on a model derived from the sample that gives the creep
-// features their ranges (the sample has none): a creep size outside its range is clamped to it
-// by the paper's thickness (parameter 480: 0 normal, 1 thick, 2 the plain creep size, another
-// value no size, held to the normal range), a creep margin outside its range fails the read;
-// without the ranges nothing is held.
+// The booklet creep of the layout read over the sample's creep settings: the size of the
+// paper's thickness ("CreepPaperThickness": parameter 480, 0 plain, 1 thick, 2 a size of the
+// user's own) and the margin with the automatic centre margin. A size or a margin the application asks for outside
+// its setting's range (a captured value) is held: a size is clamped to the range of its
+// thickness (another thickness takes no size, held to the plain paper's range), a margin outside
+// its range fails the read. On a model without the ranges nothing is held.
 TEST_F(XLJobStreamTest, BookletCreepRanges)
 {
-    auto feature = [](const char* name, int low, int high) {
-        return std::string("*Feature: ") + name + "\n{\n    *OEMDataType: EXTERNAL\n    *Featuretype: DOC_PROPERTY\n" +
-               "    *DataType: DWORD\n    *InputType: Integer\n    *MinValue: " + std::to_string(low) +
-               "\n    *MaxValue: " + std::to_string(high) + "\n    *DefaultOption: " + std::to_string(low) + "\n}\n\n";
+    struct Captured
+    {
+        WORD id, type;
+        DWORD value;
     };
-    const std::string ranges = feature("NormalPaperCreepSize", 2, 20) + feature("ThickPaperCreepSize", 0, 30) +
-                               feature("CreepSize", 0, 10) + feature("CreepMarginSize", 5, 50);
-    const std::string mark = "*% The UI variables and the pseudo features";
     struct Row
     {
         const char* name;
-        bool ranges;
-        DWORD thickness, size, margin;
+        bool ranges;       // the sample, or a model whose creep sizes have no range
+        Options options;   // set through the model
+        std::vector<Captured> captured;
         int result;
         WORD creepSize, creepMargin;
     } rows[] = {
-        {"normal paper within its range", true, 0, 15, 30, 0, 15, 30},
-        {"normal paper above its range", true, 0, 25, 30, 0, 20, 30},
-        {"thick paper above its range", true, 1, 40, 30, 0, 30, 30},
-        {"the creep size above its range", true, 2, 12, 30, 0, 10, 30},
-        {"another thickness: no size, held to the normal range", true, 3, 15, 30, 0, 2, 30},
-        {"a margin below its range", true, 0, 15, 4, -1, 15, 4},
-        {"a margin above its range", true, 0, 15, 51, -1, 15, 51},
-        {"a margin at the top of its range", true, 0, 15, 50, 0, 15, 50},
-        {"the sample: nothing held", false, 0, 25, 60, 0, 25, 60},
+        {"plain paper", true, {{"NormalPaperCreepSize", "15"}, {"CreepMarginSize", "30"}}, {}, 0, 15, 30},
+        {"thick paper", true, {{"CreepPaperThickness", "Thick"}, {"ThickPaperCreepSize", "30"}}, {}, 0, 30, 10},
+        {"a size of the user's own", true, {{"CreepPaperThickness", "Custom"}, {"CreepSize", "12"}}, {}, 0, 12, 10},
+        {"a margin at the top of its range", true, {{"CreepMarginSize", "100"}}, {}, 0, 2, 100},
+        {"plain paper above its range", true, {}, {{4370, kXLTypeUShort, 25}}, 0, 20, 10},
+        {"thick paper above its range", true, {{"CreepPaperThickness", "Thick"}}, {{4371, kXLTypeUShort, 40}}, 0, 30, 10},
+        {"the user's size above its range", true, {{"CreepPaperThickness", "Custom"}}, {{481, kXLTypeUShort, 31}}, 0, 30, 10},
+        {"another thickness: no size, held to the plain range", true, {}, {{480, kXLTypeByte, 3}}, 0, 1, 10},
+        {"a margin below its range", true, {}, {{482, kXLTypeUShort, 0}}, -1, 2, 0},
+        {"a margin above its range", true, {}, {{482, kXLTypeUShort, 101}}, -1, 2, 101},
+        {"no ranges: nothing held", false, {}, {{4370, kXLTypeUShort, 25}, {482, kXLTypeUShort, 160}}, 0, 25, 160},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        if (row.ranges)
-            ASSERT_TRUE(m_sample.Build({{mark, ranges + mark}}));
-        else
+        if (row.ranges) {
             SetUp();
+        } else {
+            // The sample's booklet features read in place of their include, without the ranges of
+            // the creep sizes and the margin.
+            ASSERT_TRUE(m_sample.Build());
+            std::string dxd = PlvMapPath(Zqpf::GetDependentFileByExt(m_sample.Printer(), u".dxd"));
+            const std::string folder = dxd.substr(0, dxd.find_last_of('/') + 1);
+            bool ok = false;
+            std::string fold = plvtest::ReadHostFile(folder + "AURFOLD.dxh", &ok);
+            ASSERT_TRUE(ok);
+            const size_t from = fold.find("*Feature: NormalPaperCreepSize");
+            const size_t to = fold.find("*Feature: BookletFinishing");
+            ASSERT_NE(from, std::string::npos);
+            ASSERT_NE(to, std::string::npos);
+            std::string creep = fold.substr(from, to - from);
+            for (const char* key : {"*MinValue:", "*MaxValue:"})
+                for (size_t at; (at = creep.find(key)) != std::string::npos;)
+                    creep.replace(at, creep.find('\n', at) + 1 - at, "");
+            fold.replace(from, to - from, creep);
+            ASSERT_TRUE(m_sample.Build({{"*Include: \"AURFOLD.dxh\"", fold}}));
+        }
         Set("PageLayout", "Booklet");
+        Set("BookletCreep", "On");
+        Set("CenterMargin", "Auto");
+        for (const auto& [feature, option] : row.options) Set(feature, option);
         CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
         XLPDEV* pdev = dc.Context();
         ASSERT_NE(pdev, nullptr);
-        // Creep on with its margin; the sizes of the three thicknesses.
-        const WORD sizeParam = row.thickness == 1 ? 4371 : row.thickness == 2 ? 481 : 4370;
-        CaptureParam(pdev, 0, 1363, kXLTypeFlag, 1);
-        CaptureParam(pdev, 1, 1292, kXLTypeFlag, 1);
-        CaptureParam(pdev, 2, 480, kXLTypeByte, row.thickness);
-        CaptureParam(pdev, 3, sizeParam, kXLTypeUShort, row.size);
-        CaptureParam(pdev, 4, 482, kXLTypeUShort, row.margin);
-        CaptureParam(pdev, 5, 322, kXLTypeUShort, 0);
+        for (size_t i = 0; i < row.captured.size(); ++i)
+            CaptureParam(pdev, i, row.captured[i].id, row.captured[i].type, row.captured[i].value);
         XLJobSettings settings{};
         ASSERT_EQ(XLReadJobSettings(&settings, pdev, 0x2000000, pdev->pluginPdev, nullptr), 0);
         ASSERT_EQ(settings.booklet, 1u);
@@ -958,6 +1010,19 @@ TEST_F(XLJobStreamTest, BookletCreepRanges)
         EXPECT_EQ(layout.creepSize, row.creepSize);
         EXPECT_EQ(layout.creepMargin, row.creepMargin);
     }
+    // Creep off by default: no size and no margin.
+    SetUp();
+    Set("PageLayout", "Booklet");
+    CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
+    XLPDEV* pdev = dc.Context();
+    ASSERT_NE(pdev, nullptr);
+    XLJobSettings settings{};
+    ASSERT_EQ(XLReadJobSettings(&settings, pdev, 0x2000000, pdev->pluginPdev, nullptr), 0);
+    XLLayoutSettings layout{};
+    EXPECT_EQ(XLReadLayoutSettings(&layout, pdev, &settings, pdev->pluginPdev, nullptr), 0);
+    EXPECT_EQ(layout.creepOn, 0);
+    EXPECT_EQ(layout.creepSize, 0);
+    EXPECT_EQ(layout.creepMargin, 0);
 }
 
 // The face code of a sheet: a booklet's by its binding and the cells' orientation (only at the

@@ -53,10 +53,15 @@ TEST(CatalogueB1Test, StaplePunchAndMarginOnTheSamplePrinter)
              {{"EnableMixSizePrint", "True"}, {"StapleInMenu", "Staple1"}}, R, 1542, S_OK, {}},
             {"1799 writes 342, whose adapter sets the menu", kStaple, 326, {}, W, 1799, S_OK,
              {{"StapleInMenu", "Staple2"}, {"1Staple", "P_BR_L_BL"}, {"2Staple", "P_L_L_T"}}},
-            // Without "Staple4" the menu write fails: 342 and the position are still written.
-            {"2313 without Staple4", kStaple, 326, {{"2Staple", "P_B_L_L"}}, W, 2313, E_FAIL,
-             {{"StapleInMenu", "Off"}, {"2Staple", "P_T_L_R"}}},
-            {"off", kStaple, 326, {{"EnableMixSizePrint", "False"}}, R, 0, S_OK, {}},
+            // Four staples: 342, the menu and the position; with mixed sizes on they read as
+            // the mixed-size stapling of 342.
+            {"2313 writes four staples", kStaple, 326, {{"2Staple", "P_B_L_L"}}, W, 2313, S_OK,
+             {{"StapleInMenu", "Staple4"}, {"2Staple", "P_T_L_R"}}},
+            {"four staples with mixed sizes read 1799", kStaple, 326, {}, R, 1799, S_OK, {}},
+            {"reads back 2313", kStaple, 326, {{"EnableMixSizePrint", "False"}}, R, 2313, S_OK, {}},
+            {"four staples on the right", kStaple, 326, {}, W, 3084, S_OK,
+             {{"StapleInMenu", "Staple4"}, {"2Staple", "P_R_L_B"}}},
+            {"off", kStaple, 326, {{"EnableMixSizePrint", "False"}, {"StapleInMenu", "Off"}}, R, 0, S_OK, {}},
             {"a code of no position", kStaple, 326, {}, W, 772, E_FAIL, {{"StapleInMenu", "Off"}}},
             {"staple 0", kStaple, 326, {{"StapleInMenu", "Staple1"}}, W, 0, S_OK, {{"StapleInMenu", "Off"}}},
 
@@ -86,7 +91,8 @@ TEST(CatalogueB1Test, StaplePunchAndMarginOnTheSamplePrinter)
 
     std::list<INT32> values;
     EXPECT_TRUE(model.Manager().GetDdmValueList(326, values));
-    EXPECT_EQ(values, (std::list<INT32>{0, 774, 259, 260, 516, 515, 257, 514, 771, 1028, 1542, 1799}));
+    EXPECT_EQ(values, (std::list<INT32>{0, 774, 259, 260, 516, 515, 257, 514, 771, 1028, 2313, 2570, 2827, 3084,
+                                        1542, 1799}));
     EXPECT_TRUE(model.Manager().GetDdmValueList(344, values));
     EXPECT_EQ(values, (std::list<INT32>{0, 257, 514, 771, 1028, 1542}));
 }
