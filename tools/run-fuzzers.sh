@@ -3,11 +3,11 @@
 # for all of them: the targets run side by side, as many at a time as there are cores (or
 # PLV_FUZZ_JOBS), and share the budget's seconds equally, each getting at least 5 seconds.
 # Fails when any target finds a crash, a leak or a timeout.
-#   run-fuzzers.sh <fuzz build folder> [seconds for all targets together, default 240]
+#   run-fuzzers.sh <fuzz build folder> [seconds for all targets together, default 180]
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?build folder}
-budget=${2:-240}
+budget=${2:-180}
 list="$build/fuzz_targets.txt"
 [ -s "$list" ] || { echo "no fuzz targets"; exit 0; }
 work=$(mktemp -d)

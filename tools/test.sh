@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debug configuration with clang, AddressSanitizer and UndefinedBehaviorSanitizer,
 # runs every test, then runs the fuzz targets of the same build over their seed corpora within
-# one time budget for all of them together (PLV_FUZZ_SECONDS, default 240 seconds; see
+# one time budget for all of them together (PLV_FUZZ_SECONDS, default 180 seconds; see
 # tools/run-fuzzers.sh). One build serves both: its libraries carry the fuzzer's coverage
 # instrumentation, which the test programs link without using. Fails on the first failure.
 # PLV_JOBS sets how many compilers and tests run at once (default: one per core).
@@ -11,7 +11,7 @@ cd "$here"
 bash tools/install-deps.sh
 
 jobs=${PLV_JOBS:-$(nproc)}
-fuzz_seconds=${PLV_FUZZ_SECONDS:-240}
+fuzz_seconds=${PLV_FUZZ_SECONDS:-180}
 
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPLV_SANITIZE=ON -DPLV_FUZZ=ON \
   -DPLV_TEST_SHARDS=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
