@@ -16,9 +16,12 @@
 #include "models/sample_model.h"
 
 #include "platform/errors.h"
+#include "platform/handles.h"
+#include "platform/mutex.h"
 #include "platform/printer_dc.h"
 #include "platform/settings.h"
 #include "platform/spooler.h"
+#include "platform/threads.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -194,6 +197,19 @@ int RunDespoolCommand(short trueType)
         [&](const DEVMODEW* devmode, CDriverDevice* reset) { return renderer.Reset(devmode, reset); },
         [&](CDriverDevice* disabled) { renderer.Disable(disabled); });
     PlvSetPrintCore(plvmodels::kSampleModelName, &core);
+    // One despooler at a time on the machine, as the system has one spooler: two print commands
+    // that spool side by side each start one, and without the lock both would take the queued
+    // jobs and print each of them twice. A job leaves the queue before the lock is given back.
+    HANDLE turn = CreateMutexW(nullptr, FALSE, u"Global\\PLV despooler");
+    const DWORD waited = turn ? WaitForSingleObject(turn, INFINITE) : WAIT_FAILED;
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+        std::fprintf(stderr, "plvhost: the despooler cannot take its turn: %s\n",
+                     ErrorText(GetLastError()).c_str());
+        if (turn) CloseHandle(turn);
+        PlvSetPrintCore(plvmodels::kSampleModelName, nullptr);
+        ClosePrinter(printer);
+        return 1;
+    }
     int status = 0;
     std::set<DWORD> tried;
     for (;;) {
@@ -218,6 +234,8 @@ int RunDespoolCommand(short trueType)
         }
         (void)SetJobW(printer, jobId, 0, nullptr, JOB_CONTROL_DELETE);
     }
+    ReleaseMutex(turn);
+    CloseHandle(turn);
     PlvSetPrintCore(plvmodels::kSampleModelName, nullptr);
     ClosePrinter(printer);
     return status;

@@ -154,6 +154,20 @@ grep -q '^Despooled job [0-9]* "shapes.emf": 5 pages$' out.txt || fail "no despo
 grep -q '^Printed 5 pages into spooled.prn$' out.txt || fail "no closing line: $(cat out.txt)"
 check_sample_pages spooled.prn .spooled "spooled page"
 echo "spooled: the despooled sample pages show their pictures"
+# Two commands that spool side by side: each job is despooled once, into its own file.
+"$host" --print shapes.emf rotated.emf --spool -o both1.prn >both1.txt 2>&1 &
+"$host" --print clipped.emf --spool -o both2.prn >both2.txt 2>&1 || fail "the second spooled job: $(cat both2.txt)"
+wait $! || fail "the first spooled job: $(cat both1.txt)"
+despooled=$(cat both1.txt both2.txt | grep '^Despooled job ' | sort)
+[ "$(wc -l <<<"$despooled")" = 2 ] && [ "$(uniq <<<"$despooled" | wc -l)" = 2 ] ||
+  fail "the jobs spooled side by side were not each despooled once: $despooled"
+for n in 1 2; do
+  rendered=$("$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r20 -o both$n-%d.png both$n.prn 2>/dev/null)
+  if grep -qi 'error' <<<"$rendered"; then fail "the interpreter reports: $rendered"; fi
+done
+[ -f both1-2.png ] && [ ! -f both1-3.png ] && [ -f both2-1.png ] && [ ! -f both2-2.png ] ||
+  fail "the jobs spooled side by side lost or gained pages: $(ls both*.png)"
+echo "spooled side by side: each job once, whole"
 
 rm -f job.prn page*.png
 "$host" --set Copies=2 --set DeviceCollate=False >out.txt 2>err.txt || { cat out.txt err.txt; fail "not set"; }
