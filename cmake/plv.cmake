@@ -62,10 +62,16 @@ if(PLV_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "PLV_FUZZ needs clang")
   endif()
-  # A fuzzer's report needs the file and line of every frame, not the types and variables of
-  # full debug information, which would cost about a tenth of the fuzz build's compile time.
-  string(REGEX REPLACE "(^| )-g( |$)" "\\1-gline-tables-only\\2" CMAKE_CXX_FLAGS_RELWITHDEBINFO
-         "${CMAKE_CXX_FLAGS_RELWITHDEBINFO}")
+  # A fuzzer's report, like a sanitizer's in the tests this build also runs, needs the file and
+  # line of every frame, not the types and variables of full debug information, which would
+  # cost about a tenth of the build's compile time and a fifth of its object sizes. A build for
+  # a debugger is configured without PLV_FUZZ.
+  foreach(config RELWITHDEBINFO DEBUG)
+    string(REGEX REPLACE "(^| )-g( |$)" "\\1-gline-tables-only\\2" CMAKE_CXX_FLAGS_${config}
+           "${CMAKE_CXX_FLAGS_${config}}")
+    string(REGEX REPLACE "(^| )-g( |$)" "\\1-gline-tables-only\\2" CMAKE_C_FLAGS_${config}
+           "${CMAKE_C_FLAGS_${config}}")
+  endforeach()
   # Only the libraries (and the fuzz targets' own files) carry the fuzzer's coverage
   # instrumentation: the test programs and tools that link the same libraries need none, and it
   # would cost a third more compile time in their large files.
