@@ -447,7 +447,9 @@ TEST_F(PrintCoreHostTest, HandsTransfersToTheHookedBlitFunctions)
             ASSERT_EQ(g_calls.size(), 1u);
             EXPECT_EQ(g_calls[0].name, row.called);
             EXPECT_EQ(g_calls[0].source, row.source);
-            if (row.value) EXPECT_EQ(g_calls[0].value, row.value);
+            if (row.value) {
+                EXPECT_EQ(g_calls[0].value, row.value);
+            }
             EXPECT_EQ(core.Counts(dc).drawn, 1u);
             EXPECT_EQ(PlvEngFallbackCalls(), fallbacks);
         } else {

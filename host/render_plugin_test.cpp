@@ -25,6 +25,7 @@
 #include "models/sample_model.h"
 
 #include "platform/gdi.h"
+#include "platform/gdi_paths.h"
 #include "platform/module.h"
 #include "platform/paths.h"
 #include "platform/printer_dc.h"
@@ -558,7 +559,9 @@ TEST_F(RenderPlugInTest, ShapesAndTransfersLandWhereGdiPutsThem)
         const auto at = [&](int dx, int dy) {
             return colour(page.image.At(unsigned(x(dx)), unsigned(y(dy))));
         };
-        if (row.white.x >= 0) EXPECT_EQ(at(row.white.x, row.white.y), RGB(255, 255, 255));
+        if (row.white.x >= 0) {
+            EXPECT_EQ(at(row.white.x, row.white.y), RGB(255, 255, 255));
+        }
         switch (i) {
         case 3: EXPECT_EQ(at(L + 200, T + 200), RGB(255, 0, 0)); break;
         case 4: EXPECT_EQ(at(C, T + 300), RGB(0, 0, 255)); break;
