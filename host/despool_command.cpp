@@ -138,7 +138,7 @@ bool Despool(CRenderPlugIn& renderer, CDespoolCore& core, CDriverDevice& side, D
             if (step.pageKind == 1) {
                 CPicture picture;
                 ok = DecodePicture(step.data, &picture, &error) &&
-                     PlayPicture(picture, surface, static_cast<LONG>(gdi.ulHorzRes),
+                     PlayPicture(picture, dc, static_cast<LONG>(gdi.ulHorzRes),
                                  static_cast<LONG>(gdi.ulVertRes));
             } else if (!step.data.empty()) {
                 CEmfPlayback playback;

@@ -193,27 +193,135 @@ BOOL DrawPath(const CDriverDevice& device, const CPlvDrawing& d, CEngineCounts* 
     }
 }
 
+using PFN_DrvBitBlt = BOOL (*)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*,
+                               POINTL*, ULONG);
+using PFN_DrvCopyBits = BOOL (*)(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*);
+using PFN_DrvStretchBltROP = BOOL (*)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, void*, POINTL*, RECTL*,
+                                      RECTL*, POINTL*, ULONG, BRUSHOBJ*, ULONG);
+using PFN_DrvAlphaBlend = BOOL (*)(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, RECTL*, BLENDOBJ*);
+using PFN_DrvTransparentBlt = BOOL (*)(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, RECTL*, ULONG, ULONG);
+
+// The entry of an indexed DIB's colour table that holds `colour` (a value past any index when
+// none does: then no pixel is left out).
+ULONG TableIndex(const std::vector<BYTE>& info, COLORREF colour)
+{
+    if (info.size() < 40) return 0xFFFFFFFF;
+    const auto u32 = [&](size_t at) {
+        return static_cast<DWORD>(info[at] | (info[at + 1] << 8) | (info[at + 2] << 16) |
+                                  (static_cast<DWORD>(info[at + 3]) << 24));
+    };
+    const size_t header = u32(0);
+    const WORD bits = static_cast<WORD>(info[14] | (info[15] << 8));
+    const DWORD used = u32(32);
+    const size_t entries = used ? used : bits <= 8 ? (size_t{1} << bits) : 0;
+    for (size_t i = 0; i < entries && header <= info.size() && i < (info.size() - header) / 4; ++i) {
+        const BYTE* q = info.data() + header + i * 4;
+        if (RGB(q[2], q[1], q[0]) == (colour & 0xFFFFFF)) return static_cast<ULONG>(i);
+    }
+    return 0xFFFFFFFF;
+}
+
+// The source DIB of a blit as an engine bitmap with its colour translation.
+struct CBlitSource
+{
+    HSURF handle = nullptr;
+    SURFOBJ* surface = nullptr;
+    XLATEOBJ* xlate = nullptr;
+    CBlitSource() = default;
+    CBlitSource(const CBlitSource&) = delete;
+    CBlitSource& operator=(const CBlitSource&) = delete;
+    ~CBlitSource()
+    {
+        if (surface) EngUnlockSurface(surface);
+        if (handle) EngDeleteSurface(handle);
+        PlvXlateDelete(xlate);
+    }
+};
+
+// A bit-block transfer as the core hands it on: an alpha blend to DrvAlphaBlend, a transparent
+// transfer to DrvTransparentBlt, one without source to DrvBitBlt; with a source, one to one a
+// source copy to DrvCopyBits and other operations to DrvBitBlt, stretched (or mirrored) a source
+// copy to DrvStretchBlt and other operations to DrvStretchBltROP. What the surface does not hook
+// goes to the engine's own function of the kind, whose answer it is.
 BOOL DrawBitmap(const CDriverDevice& device, const CPlvDrawing& d, CEngineCounts* counts)
 {
-    const auto fn = Hooked<PFN_DrvStretchBlt>(device, INDEX_DrvStretchBlt, HOOK_STRETCHBLT);
-    if (!fn || d.rop != 0x00CC0020) return Unhooked(counts);
-    HSURF bitmap = nullptr;
-    XLATEOBJ* xlate = nullptr;
-    if (!PlvEngCreateDibSurface(d.dibInfo.data(), d.dibInfo.size(), d.dibBits.data(), d.dibBits.size(), &bitmap,
-                                &xlate))
+    CBlitSource source;
+    const bool withSource = !d.dibInfo.empty();
+    if (withSource) {
+        if (!PlvEngCreateDibSurface(d.dibInfo.data(), d.dibInfo.size(), d.dibBits.data(), d.dibBits.size(),
+                                    &source.handle, &source.xlate))
+            return Count(FALSE, counts);
+        source.surface = EngLockSurface(source.handle);
+        if (!source.surface) return Count(FALSE, counts);
+    } else if (d.blit != CPlvDrawing::EBlit::Rop) {
         return Count(FALSE, counts);
-    SURFOBJ* source = EngLockSurface(bitmap);
+    }
     std::unique_ptr<CLIPOBJ, void (*)(CLIPOBJ*)> clip(MakeClip(d.clip), EngDeleteClip);
     RECTL target{d.target.left, d.target.top, d.target.right, d.target.bottom};
     // A DIB's source rectangle counts rows from its top as the caller sees the picture.
     RECTL from{d.source.left, d.source.top, d.source.right, d.source.bottom};
-    const BOOL ok = source ? fn(device.surface, source, nullptr, clip.get(), xlate, nullptr, nullptr, &target, &from,
-                                nullptr, 0 /* COLORONCOLOR */)
-                           : FALSE;
-    if (source) EngUnlockSurface(source);
-    EngDeleteSurface(bitmap);
-    PlvXlateDelete(xlate);
-    return Count(ok, counts);
+    SURFOBJ* s = source.surface;
+    XLATEOBJ* x = source.xlate;
+    const auto engine = [&](BOOL answer) {
+        if (counts) ++counts->unhooked;
+        return answer;
+    };
+    if (d.blit == CPlvDrawing::EBlit::AlphaBlend) {
+        BLENDOBJ blend{d.blend};
+        if (const auto fn = Hooked<PFN_DrvAlphaBlend>(device, INDEX_DrvAlphaBlend, HOOK_ALPHABLEND))
+            return Count(fn(device.surface, s, clip.get(), x, &target, &from, &blend), counts);
+        return engine(EngAlphaBlend(device.surface, s, clip.get(), x, &target, &from, &blend));
+    }
+    if (d.blit == CPlvDrawing::EBlit::Transparent) {
+        // The hook takes the source's pixel value, which for the engine's bitmaps of 16 bits or
+        // more is the device colour; an indexed source's is the entry of its table.
+        ULONG colour = DeviceColor(d.transparent);
+        if (s->iBitmapFormat <= BMF_8BPP) colour = TableIndex(d.dibInfo, d.transparent);
+        if (const auto fn = Hooked<PFN_DrvTransparentBlt>(device, INDEX_DrvTransparentBlt, HOOK_TRANSPARENTBLT))
+            return Count(fn(device.surface, s, clip.get(), x, &target, &from, colour, 0), counts);
+        return engine(EngTransparentBlt(device.surface, s, clip.get(), x, &target, &from, colour, 0));
+    }
+    const ULONG rop3 = (d.rop >> 16) & 0xFF;
+    const ULONG rop4 = rop3 | (rop3 << 8);
+    // The brush for operations with a pattern: hatched brushes realized by the driver.
+    const bool hatched = d.brush.style == BS_HATCHED && d.brush.hatch < 6;
+    const ULONG hatchColors[2] = {DeviceColor(d.bkColor), DeviceColor(d.brush.color)};
+    std::unique_ptr<XLATEOBJ, void (*)(XLATEOBJ*)> hatchXlate(hatched ? PlvXlateCreate(hatchColors, 2) : nullptr,
+                                                              PlvXlateDelete);
+    const auto realize = reinterpret_cast<PFN_DrvRealizeBrush>(FindDriverFunction(device.table, INDEX_DrvRealizeBrush));
+    std::unique_ptr<BRUSHOBJ, void (*)(BRUSHOBJ*)> brush(
+        d.brush.Null() ? nullptr
+        : hatched && hatchXlate && realize
+            ? PlvBrushCreateRealized(realize, device.surface, nullptr, hatchXlate.get(), d.brush.hatch)
+            : PlvBrushCreateSolid(DeviceColor(d.brush.color)),
+        PlvBrushDelete);
+    POINTL origin{from.left, from.top};
+    const bool oneToOne = withSource && target.right - target.left == from.right - from.left &&
+                          target.bottom - target.top == from.bottom - from.top;
+    if (!withSource || oneToOne) {
+        if (withSource && rop3 == 0xCC) {
+            if (const auto fn = Hooked<PFN_DrvCopyBits>(device, INDEX_DrvCopyBits, HOOK_COPYBITS))
+                return Count(fn(device.surface, s, clip.get(), x, &target, &origin), counts);
+        }
+        if (const auto fn = Hooked<PFN_DrvBitBlt>(device, INDEX_DrvBitBlt, HOOK_BITBLT))
+            return Count(fn(device.surface, s, nullptr, clip.get(), x, &target, withSource ? &origin : nullptr, nullptr,
+                            brush.get(), nullptr, rop4),
+                         counts);
+        return engine(EngBitBlt(device.surface, s, nullptr, clip.get(), x, &target, withSource ? &origin : nullptr,
+                                nullptr, brush.get(), nullptr, rop4));
+    }
+    const ULONG mode = static_cast<ULONG>(d.stretchMode);
+    if (rop3 == 0xCC) {
+        if (const auto fn = Hooked<PFN_DrvStretchBlt>(device, INDEX_DrvStretchBlt, HOOK_STRETCHBLT))
+            return Count(fn(device.surface, s, nullptr, clip.get(), x, nullptr, nullptr, &target, &from, nullptr, mode),
+                         counts);
+    }
+    if (const auto fn = Hooked<PFN_DrvStretchBltROP>(device, INDEX_DrvStretchBltROP, HOOK_STRETCHBLTROP))
+        return Count(fn(device.surface, s, nullptr, clip.get(), x, nullptr, nullptr, &target, &from, nullptr, mode,
+                        brush.get(), rop4),
+                     counts);
+    return engine(EngStretchBltROP(device.surface, s, nullptr, clip.get(), x, nullptr, nullptr, &target, &from, nullptr,
+                                   mode, brush.get(), rop4));
 }
 
 

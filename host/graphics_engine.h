@@ -43,6 +43,12 @@ struct CEngineCounts
 // chooses, whose FONTOBJ answers the FONTOBJ_ services. The font's escapement and the drawing's
 // transform turn the baseline; the alignment places the line about its reference point; the
 // bars of an underlined or struck-out font, ETO_OPAQUE's box and ETO_CLIPPED's clip go with it.
+//
+// A bit-block transfer goes to DrvAlphaBlend or DrvTransparentBlt for a blend or a transparent
+// colour; without source to DrvBitBlt; one to one as a source copy to DrvCopyBits, else to
+// DrvBitBlt; stretched or mirrored as a source copy to DrvStretchBlt, else to DrvStretchBltROP
+// (a source copy too when DrvStretchBlt is not hooked). What is not hooked goes to the engine's
+// own function of the kind (EngAlphaBlend, EngTransparentBlt, EngBitBlt, EngStretchBltROP).
 BOOL DrawOnDevice(const CDriverDevice& device, const CPlvDrawing& drawing, CEngineCounts* counts);
 
 // Text as DrawOnDevice draws it, with the pen's end: the device displacement from the

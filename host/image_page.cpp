@@ -1,14 +1,13 @@
 #include "host/image_page.h"
 
-#include "render/shell/draw_hooks.h"
-
-#include "platform/ddi_draw.h"
+#include "platform/gdi.h"
 #include "platform/jpeg_codec.h"
 
 #include <png.h>
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace plvhost {
 
@@ -81,16 +80,18 @@ bool DecodePicture(std::span<const BYTE> bytes, CPicture* picture, std::string* 
     }
 }
 
-bool PlayPicture(const CPicture& picture, SURFOBJ* surface, LONG width, LONG height)
+bool PlayPicture(const CPicture& picture, HDC dc, LONG width, LONG height)
 {
     if (picture.width == 0 || picture.height == 0 || width <= 0 || height <= 0) return false;
     const LONG w = static_cast<LONG>(picture.width), h = static_cast<LONG>(picture.height);
-    const HSURF bitmap = EngCreateBitmap(SIZEL{w, h}, 0, BMF_24BPP, BMF_TOPDOWN, nullptr);
-    SURFOBJ* source = EngLockSurface(bitmap);
-    if (!source) return false;
+    // A top-down DIB of 24 bits, its rows whole DWORDs.
+    BITMAPINFO info{};
+    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), w, -h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    const size_t stride = (static_cast<size_t>(w) * 3 + 3) / 4 * 4;
+    std::vector<BYTE> rows(stride * static_cast<size_t>(h), 0);
     for (LONG y = 0; y < h; ++y) {
-        BYTE* row = static_cast<BYTE*>(source->pvScan0) + static_cast<ptrdiff_t>(source->lDelta) * y;
-        const BYTE* in = picture.rgb.data() + static_cast<size_t>(y) * w * 3;
+        BYTE* row = rows.data() + stride * static_cast<size_t>(y);
+        const BYTE* in = picture.rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 3;
         for (LONG x = 0; x < w; ++x) {
             row[x * 3] = in[x * 3 + 2];
             row[x * 3 + 1] = in[x * 3 + 1];
@@ -100,12 +101,8 @@ bool PlayPicture(const CPicture& picture, SURFOBJ* surface, LONG width, LONG hei
     // As large as the area allows with the picture's proportions, centred.
     const double scale = std::min(double(width) / w, double(height) / h);
     const LONG dw = std::max<LONG>(1, static_cast<LONG>(w * scale)), dh = std::max<LONG>(1, static_cast<LONG>(h * scale));
-    RECTL target{(width - dw) / 2, (height - dh) / 2, (width - dw) / 2 + dw, (height - dh) / 2 + dh};
-    RECTL from{0, 0, w, h};
-    const bool ok =
-        OEMStretchBlt(surface, source, nullptr, nullptr, nullptr, nullptr, nullptr, &target, &from, nullptr, 0) != FALSE;
-    EngDeleteSurface(bitmap);
-    return ok;
+    return StretchDIBits(dc, (width - dw) / 2, (height - dh) / 2, dw, dh, 0, 0, w, h, rows.data(), &info,
+                         DIB_RGB_COLORS, SRCCOPY) != 0;
 }
 
 } // namespace plvhost

@@ -1,9 +1,9 @@
 #pragma once
 // A PNG or JPEG file printed as one page: the picture fitted into the printable area (as large as
-// it fits, its proportions kept, centred) through the renderer's stretch-blit hook, as the
-// graphics engine would draw a picture that an application scales to the page.
+// it fits, its proportions kept, centred), drawn on the printer DC as an application scales a
+// picture to the page (StretchDIBits), which the DC's core hands to the driver's blits.
 
-#include "platform/ddi.h"
+#include "platform/gdi.h"
 #include "platform/types.h"
 
 #include <span>
@@ -29,8 +29,8 @@ struct CPicture
 // than 65,535 pixels a side or 64 Mi pixels.
 bool DecodePicture(std::span<const BYTE> bytes, CPicture* picture, std::string* error);
 
-// Draws the picture on `surface` into the printable area of `width` x `height` pixels. False
-// when the renderer refused the call.
-bool PlayPicture(const CPicture& picture, SURFOBJ* surface, LONG width, LONG height);
+// Draws the picture on the printer DC `dc` (in device pixels, MM_TEXT) into its printable area of
+// `width` x `height` pixels. False when the drawing call failed.
+bool PlayPicture(const CPicture& picture, HDC dc, LONG width, LONG height);
 
 } // namespace plvhost

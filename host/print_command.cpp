@@ -664,7 +664,7 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
         if (ok && spool) {
             spooling.RecordPage(dc, contents[i], pictures[i].width != 0);
         } else if (ok && pictures[i].width) {
-            if (!PlayPicture(pictures[i], &surface, static_cast<LONG>(gdi.ulHorzRes), static_cast<LONG>(gdi.ulVertRes)))
+            if (!PlayPicture(pictures[i], dc, static_cast<LONG>(gdi.ulHorzRes), static_cast<LONG>(gdi.ulVertRes)))
                 std::fprintf(stderr, "plvhost: %s: the renderer refused its picture\n", files[i].c_str());
         } else if (ok && !PlayEmf(contents[i], &surface, static_cast<LONG>(gdi.ulLogPixelsX), gdi.ptlPhysOffset, &named,
                            &playback, &playError)) {

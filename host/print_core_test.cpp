@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,9 @@ struct CCall
     FLONG mode = 0;
     FLONG lineFlags = 0;
     float width = 0;
-    ULONG value = 0; // job id, end flags, escape
+    ULONG value = 0; // job id, end flags, escape; a blit's ROP4, alpha or transparent colour
+    RECTL target{};  // a blit's
+    bool source = false;
 };
 std::vector<CCall> g_calls;
 BOOL g_endAnswer = TRUE;
@@ -133,6 +136,48 @@ BOOL RecStrokeAndFill(SURFOBJ*, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ*, BRUSHOB
     return FALSE; // the driver refuses this one
 }
 
+CCall Blit(const char* name, SURFOBJ* source, RECTL* target, ULONG value)
+{
+    CCall call{name};
+    call.source = source != nullptr;
+    if (target) call.target = *target;
+    call.value = value;
+    return call;
+}
+BOOL RecBitBlt(SURFOBJ*, SURFOBJ* source, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL* target, POINTL*, POINTL*, BRUSHOBJ*,
+               POINTL*, ULONG rop4)
+{
+    g_calls.push_back(Blit("bitblt", source, target, rop4));
+    return TRUE;
+}
+BOOL RecCopyBits(SURFOBJ*, SURFOBJ* source, CLIPOBJ*, XLATEOBJ*, RECTL* target, POINTL*)
+{
+    g_calls.push_back(Blit("copybits", source, target, 0));
+    return TRUE;
+}
+BOOL RecStretchBlt(SURFOBJ*, SURFOBJ* source, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, void*, POINTL*, RECTL* target, RECTL*,
+                   POINTL*, ULONG)
+{
+    g_calls.push_back(Blit("stretchblt", source, target, 0));
+    return TRUE;
+}
+BOOL RecStretchBltROP(SURFOBJ*, SURFOBJ* source, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, void*, POINTL*, RECTL* target, RECTL*,
+                      POINTL*, ULONG, BRUSHOBJ*, ULONG rop4)
+{
+    g_calls.push_back(Blit("stretchbltrop", source, target, rop4));
+    return TRUE;
+}
+BOOL RecAlphaBlend(SURFOBJ*, SURFOBJ* source, CLIPOBJ*, XLATEOBJ*, RECTL* target, RECTL*, BLENDOBJ* blend)
+{
+    g_calls.push_back(Blit("alphablend", source, target, blend->BlendFunction.SourceConstantAlpha));
+    return TRUE;
+}
+BOOL RecTransparentBlt(SURFOBJ*, SURFOBJ* source, CLIPOBJ*, XLATEOBJ*, RECTL* target, RECTL*, ULONG colour, ULONG)
+{
+    g_calls.push_back(Blit("transparentblt", source, target, colour));
+    return TRUE;
+}
+
 DRVFN g_functions[] = {
     {INDEX_DrvStartDoc, reinterpret_cast<PFN>(&RecStartDoc)},
     {INDEX_DrvStartPage, reinterpret_cast<PFN>(&RecStartPage)},
@@ -142,6 +187,12 @@ DRVFN g_functions[] = {
     {INDEX_DrvStrokePath, reinterpret_cast<PFN>(&RecStroke)},
     {INDEX_DrvFillPath, reinterpret_cast<PFN>(&RecFill)},
     {INDEX_DrvStrokeAndFillPath, reinterpret_cast<PFN>(&RecStrokeAndFill)},
+    {INDEX_DrvBitBlt, reinterpret_cast<PFN>(&RecBitBlt)},
+    {INDEX_DrvCopyBits, reinterpret_cast<PFN>(&RecCopyBits)},
+    {INDEX_DrvStretchBlt, reinterpret_cast<PFN>(&RecStretchBlt)},
+    {INDEX_DrvStretchBltROP, reinterpret_cast<PFN>(&RecStretchBltROP)},
+    {INDEX_DrvAlphaBlend, reinterpret_cast<PFN>(&RecAlphaBlend)},
+    {INDEX_DrvTransparentBlt, reinterpret_cast<PFN>(&RecTransparentBlt)},
 };
 
 class PrintCoreHostTest : public ::testing::Test
@@ -328,6 +379,107 @@ TEST_F(PrintCoreHostTest, GivesARegionClipAsItsRectangles)
     EXPECT_TRUE(DeleteObject(a));
     EXPECT_TRUE(DeleteObject(b));
     EXPECT_TRUE(DeleteObject(apart));
+    EXPECT_TRUE(DeleteDC(dc));
+}
+
+// Each transfer reaches the function the core hands it to, as far as the surface hooks it; what
+// it does not hook goes to the engine's own function of the kind (which has no pixels to draw
+// on a printer surface and answers FALSE).
+TEST_F(PrintCoreHostTest, HandsTransfersToTheHookedBlitFunctions)
+{
+    constexpr FLONG kAll = HOOK_BITBLT | HOOK_COPYBITS | HOOK_STRETCHBLT | HOOK_STRETCHBLTROP | HOOK_ALPHABLEND |
+                           HOOK_TRANSPARENTBLT;
+    const BLENDFUNCTION half{AC_SRC_OVER, 0, 128, 0};
+    struct CRow
+    {
+        const char* name;
+        FLONG hooks;
+        std::function<BOOL(HDC dc, HDC memory)> draw;
+        const char* called; // null: the engine's own function
+        ULONG value = 0;
+        bool source = true;
+    };
+    const CRow rows[] = {
+        {"a source copy one to one", kAll, [](HDC dc, HDC m) { return BitBlt(dc, 10, 10, 4, 2, m, 0, 0, SRCCOPY); },
+         "copybits"},
+        {"a source copy without copy bits", HOOK_BITBLT,
+         [](HDC dc, HDC m) { return BitBlt(dc, 10, 10, 4, 2, m, 0, 0, SRCCOPY); }, "bitblt", 0xCCCC},
+        {"another operation one to one", kAll,
+         [](HDC dc, HDC m) { return BitBlt(dc, 10, 10, 4, 2, m, 0, 0, SRCINVERT); }, "bitblt", 0x6666},
+        {"a pattern without source", kAll, [](HDC dc, HDC) { return PatBlt(dc, 0, 0, 8, 8, PATCOPY); }, "bitblt",
+         0xF0F0, false},
+        {"one to one, not hooked", HOOK_STRETCHBLT,
+         [](HDC dc, HDC m) { return BitBlt(dc, 10, 10, 4, 2, m, 0, 0, SRCCOPY); }, nullptr},
+        {"a stretched source copy", kAll,
+         [](HDC dc, HDC m) { return StretchBlt(dc, 0, 0, 40, 20, m, 0, 0, 4, 2, SRCCOPY); }, "stretchblt"},
+        {"mirrored is stretched", kAll,
+         [](HDC dc, HDC m) { return StretchBlt(dc, 4, 0, -4, 2, m, 0, 0, 4, 2, SRCCOPY); }, "stretchblt"},
+        {"another operation stretched", kAll,
+         [](HDC dc, HDC m) { return StretchBlt(dc, 0, 0, 40, 20, m, 0, 0, 4, 2, SRCAND); }, "stretchbltrop",
+         0x8888},
+        {"a stretched copy without the stretch hook", HOOK_STRETCHBLTROP,
+         [](HDC dc, HDC m) { return StretchBlt(dc, 0, 0, 40, 20, m, 0, 0, 4, 2, SRCCOPY); }, "stretchbltrop",
+         0xCCCC},
+        {"stretched, not hooked", HOOK_BITBLT,
+         [](HDC dc, HDC m) { return StretchBlt(dc, 0, 0, 40, 20, m, 0, 0, 4, 2, SRCCOPY); }, nullptr},
+        {"a blend", kAll, [&](HDC dc, HDC m) { return AlphaBlend(dc, 0, 0, 8, 4, m, 0, 0, 4, 2, half); },
+         "alphablend", 128},
+        {"a blend, not hooked", kAll & ~HOOK_ALPHABLEND,
+         [&](HDC dc, HDC m) { return AlphaBlend(dc, 0, 0, 8, 4, m, 0, 0, 4, 2, half); }, nullptr},
+        {"a transparent colour as the device's pixel value", kAll,
+         [](HDC dc, HDC m) { return TransparentBlt(dc, 0, 0, 4, 2, m, 0, 0, 4, 2, RGB(1, 2, 3)); }, "transparentblt",
+         0x010203},
+        {"transparent, not hooked", kAll & ~HOOK_TRANSPARENTBLT,
+         [](HDC dc, HDC m) { return TransparentBlt(dc, 0, 0, 4, 2, m, 0, 0, 4, 2, RGB(1, 2, 3)); }, nullptr},
+    };
+    for (const CRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        g_calls.clear();
+        HDC dc = Open(row.hooks);
+        ASSERT_NE(dc, nullptr);
+        HDC memory = CreateCompatibleDC(nullptr);
+        HBITMAP bitmap = CreateCompatibleBitmap(dc, 4, 2);
+        HGDIOBJ previous = SelectObject(memory, bitmap);
+        const ULONG fallbacks = PlvEngFallbackCalls();
+        const BOOL drawn = row.draw(dc, memory);
+        if (row.called) {
+            EXPECT_TRUE(drawn);
+            ASSERT_EQ(g_calls.size(), 1u);
+            EXPECT_EQ(g_calls[0].name, row.called);
+            EXPECT_EQ(g_calls[0].source, row.source);
+            if (row.value) {
+                EXPECT_EQ(g_calls[0].value, row.value);
+            }
+            EXPECT_EQ(core.Counts(dc).drawn, 1u);
+            EXPECT_EQ(PlvEngFallbackCalls(), fallbacks);
+        } else {
+            EXPECT_FALSE(drawn) << "the engine has no pixels to draw on";
+            EXPECT_TRUE(g_calls.empty());
+            EXPECT_EQ(core.Counts(dc).unhooked, 1u);
+            EXPECT_EQ(PlvEngFallbackCalls(), fallbacks + 1);
+        }
+        SelectObject(memory, previous);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        EXPECT_TRUE(DeleteDC(dc));
+    }
+    // The target in device pixels, mirrored as the call asks.
+    g_calls.clear();
+    HDC dc = Open(kAll);
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetViewportExtEx(dc, 3, 3, nullptr);
+    HDC memory = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 4, 2);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    ASSERT_TRUE(StretchBlt(dc, 10, 5, -4, 2, memory, 0, 0, 4, 2, SRCCOPY));
+    ASSERT_EQ(g_calls.size(), 1u);
+    EXPECT_EQ(g_calls[0].target.left, 30);
+    EXPECT_EQ(g_calls[0].target.right, 18);
+    EXPECT_EQ(g_calls[0].target.top, 15);
+    EXPECT_EQ(g_calls[0].target.bottom, 21);
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
     EXPECT_TRUE(DeleteDC(dc));
 }
 

@@ -254,6 +254,8 @@ std::unique_ptr<CRenderPlugIn::CDevice> CRenderPlugIn::MakeDevice(HANDLE printer
     DWORD hooks = 0, needed = 0;
     if (SUCCEEDED(m_plugin->DriverDMS(&device->object, &hooks, sizeof hooks, &needed))) device->hooks = hooks;
     device->surface.sizlBitmap = SIZEL{static_cast<LONG>(device->gdi.ulHorzRes), static_cast<LONG>(device->gdi.ulVertRes)};
+    // The printer's surface is the core's device surface (the driver copies bitmaps onto it).
+    device->surface.iType = STYPE_DEVICE;
     return device;
 }
 

@@ -25,6 +25,7 @@
 #include "models/sample_model.h"
 
 #include "platform/gdi.h"
+#include "platform/gdi_paths.h"
 #include "platform/module.h"
 #include "platform/paths.h"
 #include "platform/printer_dc.h"
@@ -36,6 +37,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
@@ -427,6 +429,162 @@ TEST_F(RenderPlugInTest, TextLandsWhereGdiPutsIt)
             EXPECT_NEAR(h, length(kEm) * 0.72, length(kEm) * 0.08);
             break;
         default: break;
+        }
+    }
+}
+
+// Shapes and transfers on the printer DC through the real plug-in: each page's ink lies where
+// GDI puts the shape, in its colour, as the interpreter renders the job.
+TEST_F(RenderPlugInTest, ShapesAndTransfersLandWhereGdiPutsThem)
+{
+    plvhost::CRenderPlugIn plugin(m_gpd);
+    ASSERT_TRUE(plugin.Load());
+    Attach(plugin);
+    const HDC dc = CreateDCW(u"WINSPOOL", plvmodels::kSampleModelName, nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+    const int offsetX = GetDeviceCaps(dc, PHYSICALOFFSETX), offsetY = GetDeviceCaps(dc, PHYSICALOFFSETY);
+    ASSERT_GT(dpi, 0);
+    constexpr int kRenderDpi = 50;
+    constexpr int L = 600, T = 600, R = 1800, B = 1800, C = 1200; // device pixels
+    // A memory bitmap of four colours (red, green / blue, black) and a green square.
+    HDC memory = CreateCompatibleDC(nullptr);
+    HBITMAP quads = CreateCompatibleBitmap(dc, 2, 2);
+    HBITMAP square = CreateCompatibleBitmap(dc, 300, 300);
+    ASSERT_NE(quads, nullptr);
+    ASSERT_NE(square, nullptr);
+    HGDIOBJ previous = SelectObject(memory, square);
+    HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+    const RECT all{0, 0, 300, 300};
+    FillRect(memory, &all, green);
+    SelectObject(memory, quads);
+    SetPixel(memory, 0, 0, RGB(255, 0, 0));
+    SetPixel(memory, 1, 0, RGB(0, 255, 0));
+    SetPixel(memory, 0, 1, RGB(0, 0, 255));
+    SetPixel(memory, 1, 1, RGB(0, 0, 0));
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    HBRUSH blue = CreateSolidBrush(PALETTEINDEX(16)); // the default palette's blue
+    struct Row
+    {
+        const char* name;
+        std::function<BOOL()> draw;
+        RECT ink;           // device pixels
+        POINT white{-1, 0}; // a device point the shape leaves blank
+    };
+    const Row rows[] = {
+        {"pie: the upper right quarter", [&] { return Pie(dc, L, T, R, B, R, C, C, T); }, RECT{C, T, R, C}},
+        {"chord the other way round: all but the upper right segment",
+         [&] {
+             SetArcDirection(dc, AD_CLOCKWISE);
+             const BOOL ok = Chord(dc, L, T, R, B, R, C, C, T);
+             SetArcDirection(dc, AD_COUNTERCLOCKWISE);
+             return ok;
+         },
+         RECT{L, T, R, B}, POINT{C + 350, C - 350}},
+        {"rounded rectangle", [&] { return RoundRect(dc, L, T, R, C, 400, 400); }, RECT{L, T, R, C}, POINT{L + 20, T + 20}},
+        {"two polygons",
+         [&] {
+             const POINT points[] = {{L, T}, {L + 400, T}, {L + 400, T + 400}, {L, T + 400},
+                                     {R - 400, B - 400}, {R, B - 400}, {R, B}, {R - 400, B}};
+             const INT counts[] = {4, 4};
+             return PolyPolygon(dc, points, counts, 2);
+         },
+         RECT{L, T, R, B}, POINT{C, C}},
+        {"a pattern in a palette colour",
+         [&] {
+             SelectObject(dc, blue);
+             const BOOL ok = PatBlt(dc, L, T, 1200, 600, PATCOPY);
+             SelectObject(dc, red);
+             return ok;
+         },
+         RECT{L, T, R, C}},
+        {"a bitmap stretched", [&] { return StretchBlt(dc, L, T, 1200, 1200, memory, 0, 0, 2, 2, SRCCOPY); },
+         RECT{L, T, R, B}},
+        {"a bitmap one to one",
+         [&] {
+             SelectObject(memory, square);
+             const BOOL ok = BitBlt(dc, L, T, 300, 300, memory, 0, 0, SRCCOPY);
+             SelectObject(memory, quads);
+             return ok;
+         },
+         RECT{L, T, L + 300, T + 300}},
+        {"a bitmap blended at half",
+         [&] {
+             SelectObject(memory, square);
+             const BOOL ok = AlphaBlend(dc, L, T, 600, 600, memory, 0, 0, 300, 300, BLENDFUNCTION{AC_SRC_OVER, 0, 128, 0});
+             SelectObject(memory, quads);
+             return ok;
+         },
+         RECT{L, T, L + 600, T + 600}},
+        {"a bitmap without its black",
+         [&] { return TransparentBlt(dc, L, T, 1200, 1200, memory, 0, 0, 2, 2, RGB(0, 0, 0)); }, RECT{L, T, R, B},
+         POINT{C + 300, C + 300}},
+    };
+    const std::string file = plvtest::Root() + "/shapes.prn";
+    const std::u16string windowsFile = PlvWindowsPath(file);
+    DOCINFOW info{sizeof(DOCINFOW), u"Shapes", windowsFile.c_str(), nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &info), 0);
+    for (const Row& row : rows) {
+        ASSERT_GT(StartPage(dc), 0);
+        SelectObject(dc, GetStockObject(NULL_PEN));
+        SelectObject(dc, red);
+        EXPECT_TRUE(row.draw()) << row.name << ": " << GetLastError();
+        ASSERT_GT(EndPage(dc), 0);
+    }
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    SelectObject(memory, previous);
+    DeleteObject(quads);
+    DeleteObject(square);
+    DeleteDC(memory);
+    for (HBRUSH brush : {green, red, blue}) DeleteObject(brush);
+
+    const plvrendertest::CRendering rendering = plvrendertest::RenderJob(file, kRenderDpi);
+    ASSERT_TRUE(rendering.ok) << rendering.output;
+    ASSERT_EQ(rendering.pages.size(), std::size(rows));
+    const auto x = [&](int device) { return double(device + offsetX) * kRenderDpi / dpi; };
+    const auto y = [&](int device) { return double(device + offsetY) * kRenderDpi / dpi; };
+    const auto colour = [](const unsigned char* p) {
+        return RGB(p[0] > 128 ? 255 : 0, p[1] > 128 ? 255 : 0, p[2] > 128 ? 255 : 0);
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.name);
+        const plvrendertest::CRenderedPage& page = rendering.pages[i];
+        ASSERT_FALSE(page.blank);
+        EXPECT_NEAR(page.left, x(row.ink.left), 2);
+        EXPECT_NEAR(page.top, y(row.ink.top), 2);
+        EXPECT_NEAR(page.right, x(row.ink.right), 2);
+        EXPECT_NEAR(page.bottom, y(row.ink.bottom), 2);
+        const auto at = [&](int dx, int dy) {
+            return colour(page.image.At(unsigned(x(dx)), unsigned(y(dy))));
+        };
+        if (row.white.x >= 0) {
+            EXPECT_EQ(at(row.white.x, row.white.y), RGB(255, 255, 255));
+        }
+        switch (i) {
+        case 3: EXPECT_EQ(at(L + 200, T + 200), RGB(255, 0, 0)); break;
+        case 4: EXPECT_EQ(at(C, T + 300), RGB(0, 0, 255)); break;
+        case 5:
+            EXPECT_EQ(at(C - 300, C - 300), RGB(255, 0, 0));
+            EXPECT_EQ(at(C + 300, C - 300), RGB(0, 255, 0));
+            EXPECT_EQ(at(C - 300, C + 300), RGB(0, 0, 255));
+            EXPECT_EQ(at(C + 300, C + 300), RGB(0, 0, 0));
+            break;
+        case 6: EXPECT_EQ(at(L + 150, T + 150), RGB(0, 255, 0)); break;
+        case 7: {
+            const unsigned char* p = page.image.At(unsigned(x(L + 300)), unsigned(y(T + 300)));
+            EXPECT_NEAR(p[0], 127, 30) << "half green over white";
+            EXPECT_GT(p[1], 220);
+            EXPECT_NEAR(p[2], 127, 30);
+            break;
+        }
+        case 8:
+            EXPECT_EQ(at(C - 300, C - 300), RGB(255, 0, 0));
+            EXPECT_EQ(at(C - 300, C + 300), RGB(0, 0, 255));
+            break;
+        default: EXPECT_EQ(at((row.ink.left + row.ink.right) / 2 + 50, (row.ink.top + row.ink.bottom) / 2 - 50),
+                           RGB(255, 0, 0));
         }
     }
 }

@@ -185,15 +185,7 @@ ULONG XLATEOBJ_iXlate(XLATEOBJ* xlate, ULONG color);
 
 // Blending (DrvAlphaBlend): source over destination with a constant alpha, and with AC_SRC_ALPHA
 // the source's own alpha channel (32-bit sources, premultiplied) as well.
-inline constexpr BYTE AC_SRC_OVER = 0x00;
-inline constexpr BYTE AC_SRC_ALPHA = 0x01;
-struct BLENDFUNCTION
-{
-    BYTE BlendOp;
-    BYTE BlendFlags;
-    BYTE SourceConstantAlpha;
-    BYTE AlphaFormat;
-};
+// BLENDFUNCTION and its AC_ values are gdi.h's (AlphaBlend takes them too).
 struct BLENDOBJ
 {
     BLENDFUNCTION BlendFunction;

@@ -341,6 +341,10 @@ int GetBkMode(HDC dc);
 // (negative extents mirror); every stretch mode does so.
 // Drawing is clipped to the surface, and in a window DC to its area (client area, or the
 // update rectangle in BeginPaint's).
+// On a printer DC BitBlt, StretchBlt, PatBlt and StretchDIBits hand its core one bitmap drawing
+// each: the source's pixels as a DIB (a monochrome source with the printer DC's text and
+// background colours as its table), the device rectangle and the raster operation, with the DC's
+// brush, clip and stretch mode; the core draws them.
 
 inline constexpr DWORD SRCCOPY = 0x00CC0020;
 inline constexpr DWORD SRCPAINT = 0x00EE0086;
@@ -402,6 +406,24 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
 // A raster operation of the pattern and destination only.
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 int SetStretchBltMode(HDC dc, int mode);
+// Source over destination (AC_SRC_OVER) with a constant alpha and, with AC_SRC_ALPHA, the
+// source's own (premultiplied) alpha; and a transfer that leaves out the source's pixels of one
+// colour. On printer DCs, from the pixels of a memory or window DC, with the source
+// rectangle stretched onto the target; other targets answer FALSE with ERROR_NOT_SUPPORTED,
+// negative extents or a blend operation other than AC_SRC_OVER ERROR_INVALID_PARAMETER.
+inline constexpr BYTE AC_SRC_OVER = 0x00;
+inline constexpr BYTE AC_SRC_ALPHA = 0x01;
+struct BLENDFUNCTION
+{
+    BYTE BlendOp;
+    BYTE BlendFlags;
+    BYTE SourceConstantAlpha;
+    BYTE AlphaFormat;
+};
+BOOL AlphaBlend(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+                int sourceWidth, int sourceHeight, BLENDFUNCTION blend);
+BOOL TransparentBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+                    int sourceWidth, int sourceHeight, UINT transparent);
 int GetStretchBltMode(HDC dc);
 
 // The pixel's colour (a monochrome bitmap's as black or white); CLR_INVALID outside the
@@ -461,6 +483,13 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAP
 // failure).
 int StretchDIBits(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY, int sourceWidth,
                   int sourceHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
+// Sets a DIB's pixels into the DC one to one: the source rectangle (sourceX, sourceY, width,
+// height; rows counted from the DIB's bottom, or from its top for a top-down DIB) at (x, y).
+// `bits` holds only scan lines [start, start + lines) of the DIB; what lies outside them is not
+// drawn. Answers the lines given, 0 on failure. On printer DCs (DIB_PAL_COLORS there too), whose
+// core draws it; other DCs answer 0 with ERROR_NOT_SUPPORTED.
+int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int sourceX, int sourceY, UINT start,
+                      UINT lines, const void* bits, const BITMAPINFO* info, UINT usage);
 // A colour bitmap of the header's size, set from the DIB when `init` is CBM_INIT.
 HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
                        const BITMAPINFO* info, UINT usage);
@@ -489,6 +518,24 @@ HPALETTE CreatePalette(const LOGPALETTE* palette);
 HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL forceBackground);
 UINT RealizePalette(HDC dc);
 UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries);
+// Sets `count` entries from `start` (those past the palette's end are not there to set); answers
+// how many were set, 0 with ERROR_INVALID_PARAMETER for no entries or a start past the end.
+UINT SetPaletteEntries(HPALETTE palette, UINT start, UINT count, const PALETTEENTRY* entries);
+// Makes the palette `count` entries long (1 to 1024), new entries black.
+BOOL ResizePalette(HPALETTE palette, UINT count);
+// Colours that name an entry of the DC's selected palette (PALETTEINDEX; an index past its end
+// takes entry 0) or the palette's nearest colour to an RGB value (PALETTERGB: on a true-colour
+// device the value itself). Pens, brushes and the text and background colours keep such a
+// colour as given; what a printer DC hands its core is resolved against the palette selected
+// when it draws.
+inline constexpr COLORREF PALETTEINDEX(WORD index)
+{
+    return 0x01000000u | index;
+}
+inline constexpr COLORREF PALETTERGB(BYTE r, BYTE g, BYTE b)
+{
+    return 0x02000000u | r | (static_cast<COLORREF>(g) << 8) | (static_cast<COLORREF>(b) << 16);
+}
 
 // --- shapes ---------------------------------------------------------------------------------
 //

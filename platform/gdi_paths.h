@@ -136,6 +136,35 @@ BOOL PolylineTo(HDC dc, const POINT* points, DWORD count);
 BOOL Polygon(HDC dc, const POINT* points, int count);
 BOOL PolyBezier(HDC dc, const POINT* points, DWORD count);
 BOOL PolyBezierTo(HDC dc, const POINT* points, DWORD count);
+// Several polygons (each closed, filled together with the fill mode) or polylines in one call:
+// `counts` gives each figure's points, at least 2 each. FALSE (ERROR_INVALID_PARAMETER) for no
+// figures, a null list or a figure of fewer points.
+BOOL PolyPolygon(HDC dc, const POINT* points, const INT* counts, int polygons);
+BOOL PolyPolyline(HDC dc, const POINT* points, const DWORD* counts, DWORD polylines);
+
+// Arcs of the ellipse that fits the box (left and top included, right and bottom excluded as for
+// Ellipse), from the radial through (xStart, yStart) to the radial through (xEnd, yEnd) in the
+// DC's arc direction as the device shows the page (the whole ellipse when the two radials
+// meet). Arc strokes the arc alone; ArcTo draws a line from the current position to the arc's
+// start first and moves the current position to its end; Chord closes the arc by its chord and
+// Pie by the two radials, both filled with the brush and outlined with the pen. AngleArc draws a
+// line from the current position to the start of a circular arc about (x, y), then the arc
+// through `sweep` degrees counter-clockwise (clockwise when negative) from `start` degrees, and
+// moves the current position to its end; the arc direction does not apply to it. RoundRect is the
+// box with each corner a quarter of an ellipse `width` x `height` (at most the box's). On a
+// printer DC or into an open path; other DCs answer FALSE with ERROR_NOT_SUPPORTED.
+inline constexpr int AD_COUNTERCLOCKWISE = 1;
+inline constexpr int AD_CLOCKWISE = 2;
+// The previous direction, or 0 for a DC that is not live or a direction that is neither. The
+// direction is kept by SaveDC.
+int SetArcDirection(HDC dc, int direction);
+int GetArcDirection(HDC dc);
+BOOL Arc(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
+BOOL ArcTo(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
+BOOL Chord(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
+BOOL Pie(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
+BOOL AngleArc(HDC dc, int x, int y, DWORD radius, FLOAT start, FLOAT sweep);
+BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int height);
 
 // Clipping in logical units: the clip becomes its intersection with the rectangle. Answers the
 // clip's complexity: NULLREGION (empty), SIMPLEREGION, COMPLEXREGION (a clip path), ERROR (0).

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -701,6 +702,457 @@ TEST_F(PrintCoreTest, HandsTheCoreRegionClips)
 
     EXPECT_TRUE(DeleteObject(left));
     EXPECT_TRUE(DeleteObject(right));
+    EXPECT_TRUE(DeleteDC(dc));
+}
+
+// The figure of a drawing as its points' kinds and where it ends.
+std::vector<BYTE> Kinds(const CPlvPath& path)
+{
+    std::vector<BYTE> kinds;
+    for (const CPlvPathPoint& p : path) kinds.push_back(p.type);
+    return kinds;
+}
+
+// Arcs, chords, pies and the arc direction: where each figure starts and ends, how many quarter
+// curves it takes, which way it turns and how it is closed, under a y-down and a y-up mapping.
+TEST_F(PrintCoreTest, DrawsArcsWithGdisGeometry)
+{
+    constexpr BYTE M = PT_MOVETO, L = PT_LINETO, B = PT_BEZIERTO, C = PT_CLOSEFIGURE;
+    const double k = 600 / 254.0; // MM_LOMETRIC at 600 dots per inch
+    struct CRow
+    {
+        const char* name;
+        std::function<BOOL(HDC)> draw;
+        CPlvDrawing::EKind kind;
+        std::vector<BYTE> kinds;
+        double x0, y0, xEnd, yEnd; // the first and last device points
+        double yTurn;              // the device y of the first curve's end (which way it turns)
+    };
+    const CRow rows[] = {
+        {"a quarter counter-clockwise, up the page",
+         [](HDC dc) { return Arc(dc, 0, 0, 100, 100, 100, 50, 50, 0); }, CPlvDrawing::EKind::Stroke,
+         {M, B, B, B}, 100, 50, 50, 0, 0},
+        {"clockwise: three quarters, down first",
+         [](HDC dc) {
+             EXPECT_EQ(SetArcDirection(dc, AD_CLOCKWISE), AD_COUNTERCLOCKWISE);
+             return Arc(dc, 0, 0, 100, 100, 100, 50, 50, 0);
+         },
+         CPlvDrawing::EKind::Stroke, {M, B, B, B, B, B, B, B, B, B}, 100, 50, 50, 0, 100},
+        {"radials that meet: the whole ellipse",
+         [](HDC dc) { return Arc(dc, 0, 0, 100, 100, 100, 50, 200, 50); }, CPlvDrawing::EKind::Stroke,
+         {M, B, B, B, B, B, B, B, B, B, B, B, B}, 100, 50, 100, 50, 0},
+        {"chord closed by its line", [](HDC dc) { return Chord(dc, 0, 0, 100, 100, 100, 50, 50, 0); },
+         CPlvDrawing::EKind::StrokeAndFill, {M, B, B, B | C}, 100, 50, 50, 0, 0},
+        {"pie closed through the centre", [](HDC dc) { return Pie(dc, 0, 0, 100, 100, 100, 50, 50, 0); },
+         CPlvDrawing::EKind::StrokeAndFill, {M, B, B, B, L | C}, 100, 50, 50, 50, 0},
+        {"y up: still counter-clockwise as the device shows it",
+         [](HDC dc) {
+             SetMapMode(dc, MM_LOMETRIC);
+             return Arc(dc, 0, 0, 100, -100, 100, -50, 50, 0);
+         },
+         CPlvDrawing::EKind::Stroke, {M, B, B, B}, 100 * k, 50 * k, 50 * k, 0, 0},
+        {"arc to: a line from the current position, which moves to the arc's end",
+         [](HDC dc) {
+             MoveToEx(dc, 0, 0, nullptr);
+             return ArcTo(dc, 0, 0, 100, 100, 100, 50, 50, 0);
+         },
+         CPlvDrawing::EKind::Stroke, {M, L, B, B, B}, 0, 0, 50, 0, 0},
+        {"angle arc: a line to the circle, then the sweep",
+         [](HDC dc) { return AngleArc(dc, 50, 50, 10, 0, 90); }, CPlvDrawing::EKind::Stroke, {M, L, B, B, B}, 0,
+         0, 50, 40, 40},
+        {"angle arc swept the other way", [](HDC dc) { return AngleArc(dc, 50, 50, 10, 0, -90); },
+         CPlvDrawing::EKind::Stroke, {M, L, B, B, B}, 0, 0, 50, 60, 60},
+    };
+    for (const CRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        core.drawings.clear();
+        HDC dc = Open();
+        ASSERT_NE(dc, nullptr);
+        ASSERT_TRUE(row.draw(dc)) << GetLastError();
+        ASSERT_EQ(core.drawings.size(), 1u);
+        const CPlvDrawing& d = core.drawings[0];
+        EXPECT_EQ(d.kind, row.kind);
+        ASSERT_EQ(Kinds(d.path), row.kinds);
+        EXPECT_NEAR(d.path.front().x, row.x0, 1e-6);
+        EXPECT_NEAR(d.path.front().y, row.y0, 1e-6);
+        EXPECT_NEAR(d.path.back().x, row.xEnd, 1e-6);
+        EXPECT_NEAR(d.path.back().y, row.yEnd, 1e-6);
+        const size_t firstCurveEnd = row.kinds[1] == L ? 4 : 3;
+        EXPECT_NEAR(d.path[firstCurveEnd].y, row.yTurn, 1e-6);
+        EXPECT_TRUE(DeleteDC(dc));
+    }
+}
+
+// ArcTo and AngleArc move the current position; in a path they go on with the open figure; the
+// arc direction is kept by SaveDC; the refusals.
+TEST_F(PrintCoreTest, ArcsMoveTheCurrentPositionAndJoinPaths)
+{
+    HDC dc = Open();
+    ASSERT_NE(dc, nullptr);
+    MoveToEx(dc, 0, 0, nullptr);
+    ASSERT_TRUE(AngleArc(dc, 50, 50, 10, 90, 90));
+    ASSERT_TRUE(LineTo(dc, 0, 0));
+    ASSERT_EQ(core.drawings.size(), 2u);
+    EXPECT_NEAR(core.drawings[1].path[0].x, 40, 1e-6) << "the line starts where the arc ended";
+    EXPECT_NEAR(core.drawings[1].path[0].y, 50, 1e-6);
+
+    core.drawings.clear();
+    ASSERT_TRUE(BeginPath(dc));
+    MoveToEx(dc, 5, 5, nullptr);
+    LineTo(dc, 10, 5);
+    ASSERT_TRUE(ArcTo(dc, 0, 0, 100, 100, 100, 50, 50, 0));
+    ASSERT_TRUE(Pie(dc, 0, 0, 10, 10, 10, 5, 5, 0));
+    ASSERT_TRUE(EndPath(dc));
+    EXPECT_TRUE(core.drawings.empty());
+    ASSERT_TRUE(StrokePath(dc));
+    ASSERT_EQ(core.drawings.size(), 1u);
+    constexpr BYTE M = PT_MOVETO, L = PT_LINETO, B = PT_BEZIERTO, C = PT_CLOSEFIGURE;
+    EXPECT_EQ(Kinds(core.drawings[0].path), (std::vector<BYTE>{M, L, L, B, B, B, M, B, B, B, L | C}))
+        << "ArcTo goes on with the figure, Pie starts its own";
+
+    ASSERT_EQ(SaveDC(dc), 1);
+    EXPECT_EQ(SetArcDirection(dc, AD_CLOCKWISE), AD_COUNTERCLOCKWISE);
+    ASSERT_TRUE(RestoreDC(dc, -1));
+    EXPECT_EQ(GetArcDirection(dc), AD_COUNTERCLOCKWISE);
+
+    SetLastError(0);
+    EXPECT_EQ(SetArcDirection(dc, 3), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    SetLastError(0);
+    EXPECT_FALSE(AngleArc(dc, 0, 0, 0x80000000u, 0, 90));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    HDC memory = CreateCompatibleDC(nullptr);
+    ASSERT_NE(memory, nullptr);
+    SetLastError(0);
+    EXPECT_FALSE(Arc(memory, 0, 0, 10, 10, 10, 5, 5, 0));
+    EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED) << "a memory DC has no arcs of its own";
+    EXPECT_TRUE(DeleteDC(memory));
+    EXPECT_TRUE(DeleteDC(dc));
+}
+
+// Rounded rectangles and figures of several polygons and polylines.
+TEST_F(PrintCoreTest, DrawsRoundedRectanglesAndFiguresOfSeveralParts)
+{
+    constexpr BYTE M = PT_MOVETO, L = PT_LINETO, B = PT_BEZIERTO, C = PT_CLOSEFIGURE;
+    HDC dc = Open();
+    ASSERT_NE(dc, nullptr);
+    ASSERT_TRUE(RoundRect(dc, 0, 0, 100, 50, 20, 400));
+    ASSERT_EQ(core.drawings.size(), 1u);
+    {
+        const CPlvDrawing& d = core.drawings[0];
+        EXPECT_EQ(d.kind, CPlvDrawing::EKind::StrokeAndFill);
+        std::vector<BYTE> kinds{M};
+        for (int corner = 0; corner < 4; ++corner) kinds.insert(kinds.end(), {L, B, B, B});
+        kinds.back() |= C;
+        EXPECT_EQ(Kinds(d.path), kinds);
+        EXPECT_NEAR(d.path[0].x, 90, 1e-6) << "the corner 20 wide";
+        EXPECT_NEAR(d.path[4].x, 0, 1e-6);
+        EXPECT_NEAR(d.path[4].y, 25, 1e-6) << "a corner no higher than the box";
+        double top = 1e9, bottom = -1e9;
+        for (const CPlvPathPoint& p : d.path) {
+            top = std::min(top, p.y);
+            bottom = std::max(bottom, p.y);
+        }
+        EXPECT_NEAR(top, 0, 1e-6);
+        EXPECT_NEAR(bottom, 50, 1e-6);
+    }
+
+    core.drawings.clear();
+    const POINT points[] = {{0, 0}, {10, 0}, {10, 10}, {20, 20}, {30, 20}, {30, 30}, {20, 30}};
+    const INT polygonCounts[] = {3, 4};
+    SetPolyFillMode(dc, WINDING);
+    ASSERT_TRUE(PolyPolygon(dc, points, polygonCounts, 2));
+    const DWORD lineCounts[] = {2, 5};
+    ASSERT_TRUE(PolyPolyline(dc, points, lineCounts, 2));
+    ASSERT_EQ(core.drawings.size(), 2u);
+    EXPECT_EQ(core.drawings[0].kind, CPlvDrawing::EKind::StrokeAndFill);
+    EXPECT_EQ(core.drawings[0].fillMode, WINDING);
+    EXPECT_EQ(Kinds(core.drawings[0].path), (std::vector<BYTE>{M, L, L | C, M, L, L, L | C}));
+    EXPECT_EQ(core.drawings[1].kind, CPlvDrawing::EKind::Stroke);
+    EXPECT_EQ(Kinds(core.drawings[1].path), (std::vector<BYTE>{M, L, M, L, L, L, L}));
+    EXPECT_DOUBLE_EQ(core.drawings[1].path[2].x, 10);
+
+    const INT shortCounts[] = {3, 1};
+    struct CRefusal
+    {
+        const char* name;
+        std::function<BOOL()> call;
+    } refusals[] = {
+        {"a polygon of one point", [&] { return PolyPolygon(dc, points, shortCounts, 2); }},
+        {"no polygons", [&] { return PolyPolygon(dc, points, polygonCounts, 0); }},
+        {"no points", [&] { return PolyPolyline(dc, nullptr, lineCounts, 2); }},
+        {"no counts", [&] { return PolyPolyline(dc, points, nullptr, 2); }},
+    };
+    for (const CRefusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        SetLastError(0);
+        EXPECT_FALSE(refusal.call());
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    }
+    EXPECT_TRUE(DeleteDC(dc));
+}
+
+// Colours that name palette entries reach the core as the entries they name when the DC draws:
+// of the default palette, of a selected one, after its entries change and after it shrinks.
+TEST_F(PrintCoreTest, ResolvesPaletteColoursWhenTheDcDraws)
+{
+    HDC dc = Open();
+    ASSERT_NE(dc, nullptr);
+    HBRUSH brush = CreateSolidBrush(PALETTEINDEX(1));
+    HPEN pen = CreatePen(PS_SOLID, 1, PALETTERGB(1, 2, 3));
+    ASSERT_NE(brush, nullptr);
+    ASSERT_NE(pen, nullptr);
+    SelectObject(dc, brush);
+    SelectObject(dc, pen);
+    SetTextColor(dc, PALETTEINDEX(13));
+    const auto draw = [&]() {
+        core.drawings.clear();
+        EXPECT_TRUE(Rectangle(dc, 0, 0, 10, 10));
+        return core.drawings.empty() ? CPlvDrawing{} : core.drawings[0];
+    };
+    CPlvDrawing d = draw();
+    EXPECT_EQ(d.brush.color, RGB(0x80, 0, 0)) << "entry 1 of the default palette";
+    EXPECT_EQ(d.pen.color, RGB(1, 2, 3));
+    EXPECT_EQ(d.textColor, RGB(0xFF, 0, 0));
+
+    struct
+    {
+        LOGPALETTE head;
+        PALETTEENTRY more[2];
+    } logical{{0x300, 3, {{10, 20, 30, 0}}}, {{40, 50, 60, 0}, {70, 80, 90, 0}}};
+    HPALETTE palette = CreatePalette(&logical.head);
+    ASSERT_NE(palette, nullptr);
+    ASSERT_NE(SelectPalette(dc, palette, FALSE), nullptr);
+    EXPECT_EQ(RealizePalette(dc), 3u);
+    d = draw();
+    EXPECT_EQ(d.brush.color, RGB(40, 50, 60));
+    EXPECT_EQ(d.textColor, RGB(10, 20, 30)) << "an index past the end takes entry 0";
+
+    const PALETTEENTRY changed[] = {{1, 1, 1, 0}, {2, 2, 2, 0}, {3, 3, 3, 0}};
+    EXPECT_EQ(SetPaletteEntries(palette, 1, 3, changed), 2u) << "only the entries there are set";
+    d = draw();
+    EXPECT_EQ(d.brush.color, RGB(1, 1, 1));
+    PALETTEENTRY read[3]{};
+    ASSERT_EQ(GetPaletteEntries(palette, 0, 3, read), 3u);
+    EXPECT_EQ(read[2].peRed, 2);
+
+    ASSERT_TRUE(ResizePalette(palette, 1));
+    d = draw();
+    EXPECT_EQ(d.brush.color, RGB(10, 20, 30)) << "entry 1 is gone";
+    ASSERT_TRUE(ResizePalette(palette, 4));
+    EXPECT_EQ(GetPaletteEntries(palette, 0, 0, nullptr), 4u);
+    ASSERT_EQ(GetPaletteEntries(palette, 3, 1, read), 1u);
+    EXPECT_EQ(read[0].peRed, 0) << "new entries are black";
+
+    struct CRefusal
+    {
+        const char* name;
+        std::function<bool()> call;
+        DWORD error;
+    } refusals[] = {
+        {"set past the end", [&] { return SetPaletteEntries(palette, 4, 1, changed) != 0; }, ERROR_INVALID_PARAMETER},
+        {"set nothing", [&] { return SetPaletteEntries(palette, 0, 0, changed) != 0; }, ERROR_INVALID_PARAMETER},
+        {"set no palette", [&] { return SetPaletteEntries(nullptr, 0, 1, changed) != 0; }, ERROR_INVALID_HANDLE},
+        {"resize to none", [&] { return ResizePalette(palette, 0) != FALSE; }, ERROR_INVALID_PARAMETER},
+        {"resize past 1024", [&] { return ResizePalette(palette, 1025) != FALSE; }, ERROR_INVALID_PARAMETER},
+    };
+    for (const CRefusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        SetLastError(0);
+        EXPECT_FALSE(refusal.call());
+        EXPECT_EQ(GetLastError(), refusal.error);
+    }
+    SelectPalette(dc, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
+    EXPECT_TRUE(DeleteDC(dc));
+    DeleteObject(palette);
+    DeleteObject(brush);
+    DeleteObject(pen);
+}
+
+// A 32-bit DIB's pixel (top-down or bottom-up) as a COLORREF.
+COLORREF DibPixel(const CPlvDrawing& d, int x, int y)
+{
+    LONG width = 0, height = 0;
+    std::memcpy(&width, d.dibInfo.data() + 4, 4);
+    std::memcpy(&height, d.dibInfo.data() + 8, 4);
+    const int row = height < 0 ? y : static_cast<int>(height) - 1 - y;
+    const BYTE* p = d.dibBits.data() + (static_cast<size_t>(row) * static_cast<size_t>(width) + x) * 4;
+    return RGB(p[2], p[1], p[0]);
+}
+
+// The transfers of a printer DC reach the core as one bitmap drawing each: the source's pixels
+// in the order the call reads them, the device rectangle, the operation and what goes with it.
+TEST_F(PrintCoreTest, HandsTheCoreBitBlockTransfers)
+{
+    HDC dc = Open();
+    ASSERT_NE(dc, nullptr);
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetViewportExtEx(dc, 2, 2, nullptr);
+    HDC memory = CreateCompatibleDC(nullptr);
+    const DWORD colours[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(9, 9, 9), RGB(1, 2, 3), RGB(4, 5, 6)};
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 3, 2);
+    ASSERT_NE(bitmap, nullptr);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    for (int i = 0; i < 6; ++i) SetPixel(memory, i % 3, i / 3, colours[i]);
+    HBRUSH brush = CreateSolidBrush(RGB(7, 8, 9));
+    SelectObject(dc, brush);
+    SetStretchBltMode(dc, COLORONCOLOR);
+
+    ASSERT_TRUE(BitBlt(dc, 10, 20, 2, 2, memory, 1, 0, SRCCOPY)) << GetLastError();
+    ASSERT_TRUE(StretchBlt(dc, 0, 0, 30, 20, memory, 2, 0, -3, 2, SRCINVERT));
+    ASSERT_TRUE(PatBlt(dc, 1, 1, 5, 5, PATCOPY));
+    const BLENDFUNCTION half{AC_SRC_OVER, 0, 128, 0};
+    ASSERT_TRUE(AlphaBlend(dc, 0, 0, 6, 4, memory, 0, 0, 3, 2, half));
+    ASSERT_TRUE(TransparentBlt(dc, 0, 0, 3, 2, memory, 0, 0, 3, 2, RGB(9, 9, 9)));
+    ASSERT_EQ(core.drawings.size(), 5u);
+    for (const CPlvDrawing& d : core.drawings) {
+        EXPECT_EQ(d.kind, CPlvDrawing::EKind::Bitmap);
+        EXPECT_EQ(d.stretchMode, COLORONCOLOR);
+        EXPECT_EQ(d.brush.color, RGB(7, 8, 9));
+    }
+    {
+        SCOPED_TRACE("BitBlt: the two columns from x 1, the target in device pixels");
+        const CPlvDrawing& d = core.drawings[0];
+        EXPECT_EQ(d.blit, CPlvDrawing::EBlit::Rop);
+        EXPECT_EQ(d.rop, SRCCOPY);
+        EXPECT_EQ(d.target.left, 20);
+        EXPECT_EQ(d.target.top, 40);
+        EXPECT_EQ(d.target.right, 24);
+        EXPECT_EQ(d.target.bottom, 44);
+        EXPECT_EQ(d.source.right, 2);
+        EXPECT_EQ(d.source.bottom, 2);
+        EXPECT_EQ(DibPixel(d, 0, 0), RGB(0, 255, 0));
+        EXPECT_EQ(DibPixel(d, 1, 1), RGB(4, 5, 6));
+    }
+    {
+        SCOPED_TRACE("StretchBlt with a negative source width: read right to left");
+        const CPlvDrawing& d = core.drawings[1];
+        EXPECT_EQ(d.rop, SRCINVERT);
+        EXPECT_EQ(d.target.right, 60);
+        EXPECT_EQ(DibPixel(d, 0, 0), RGB(0, 0, 255));
+        EXPECT_EQ(DibPixel(d, 2, 0), RGB(255, 0, 0));
+    }
+    {
+        SCOPED_TRACE("PatBlt: no source");
+        const CPlvDrawing& d = core.drawings[2];
+        EXPECT_TRUE(d.dibInfo.empty());
+        EXPECT_EQ(d.rop, PATCOPY);
+        EXPECT_EQ(d.target.right, 12);
+    }
+    EXPECT_EQ(core.drawings[3].blit, CPlvDrawing::EBlit::AlphaBlend);
+    EXPECT_EQ(core.drawings[3].blend.SourceConstantAlpha, 128);
+    EXPECT_EQ(core.drawings[4].blit, CPlvDrawing::EBlit::Transparent);
+    EXPECT_EQ(core.drawings[4].transparent, RGB(9, 9, 9));
+
+    // A monochrome source takes the printer DC's text colour for 0 and its background for 1.
+    core.drawings.clear();
+    HBITMAP mono = CreateBitmap(2, 1, 1, 1, nullptr);
+    SelectObject(memory, mono);
+    SetPixel(memory, 1, 0, RGB(255, 255, 255));
+    SetTextColor(dc, RGB(10, 20, 30));
+    SetBkColor(dc, PALETTEINDEX(13));
+    ASSERT_TRUE(BitBlt(dc, 0, 0, 2, 1, memory, 0, 0, SRCCOPY));
+    ASSERT_EQ(core.drawings.size(), 1u);
+    {
+        const CPlvDrawing& d = core.drawings[0];
+        ASSERT_GE(d.dibInfo.size(), 48u);
+        EXPECT_EQ(d.dibInfo[14], 1) << "one bit a pixel";
+        EXPECT_EQ(RGB(d.dibInfo[42], d.dibInfo[41], d.dibInfo[40]), RGB(10, 20, 30));
+        EXPECT_EQ(RGB(d.dibInfo[46], d.dibInfo[45], d.dibInfo[44]), RGB(255, 0, 0));
+        ASSERT_EQ(d.dibBits.size(), 4u);
+        EXPECT_EQ(d.dibBits[0], 0x40) << "the second pixel set";
+    }
+
+    struct CRefusal
+    {
+        const char* name;
+        std::function<BOOL()> call;
+        DWORD error;
+    } refusals[] = {
+        {"PatBlt with a source operation", [&] { return PatBlt(dc, 0, 0, 1, 1, SRCCOPY); }, ERROR_INVALID_PARAMETER},
+        {"a source operation without source", [&] { return BitBlt(dc, 0, 0, 1, 1, nullptr, 0, 0, SRCCOPY); },
+         ERROR_INVALID_PARAMETER},
+        {"a printer DC as the source", [&] { return BitBlt(dc, 0, 0, 1, 1, dc, 0, 0, SRCCOPY); },
+         ERROR_INVALID_HANDLE},
+        {"a blend other than over",
+         [&] { return AlphaBlend(dc, 0, 0, 1, 1, memory, 0, 0, 1, 1, BLENDFUNCTION{1, 0, 255, 0}); },
+         ERROR_INVALID_PARAMETER},
+        {"a mirrored blend", [&] { return AlphaBlend(dc, 0, 0, -1, 1, memory, 0, 0, 1, 1, half); },
+         ERROR_INVALID_PARAMETER},
+        {"a blend into a memory DC", [&] { return AlphaBlend(memory, 0, 0, 1, 1, memory, 0, 0, 1, 1, half); },
+         ERROR_NOT_SUPPORTED},
+        {"a source larger than any bitmap",
+         [&] { return StretchBlt(dc, 0, 0, 1, 1, memory, 0, 0, 100000, 100000, SRCCOPY); }, ERROR_NOT_ENOUGH_MEMORY},
+    };
+    for (const CRefusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        SetLastError(0);
+        EXPECT_FALSE(refusal.call());
+        EXPECT_EQ(GetLastError(), refusal.error);
+    }
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteObject(mono);
+    EXPECT_TRUE(DeleteDC(memory));
+    EXPECT_TRUE(DeleteDC(dc));
+    DeleteObject(brush);
+}
+
+// Callers' DIBs on a printer DC: StretchDIBits of a bottom-up DIB's lower rows, palette indexes
+// resolved against the DC's palette, and SetDIBitsToDevice of a band of scan lines.
+TEST_F(PrintCoreTest, HandsTheCoreCallersBitmaps)
+{
+    HDC dc = Open();
+    ASSERT_NE(dc, nullptr);
+    // An 8-bit bottom-up DIB of 1 x 4 whose rows (bottom first) hold indexes 0, 1, 2, 3.
+    struct
+    {
+        BITMAPINFOHEADER header;
+        WORD indexes[4];
+    } info{{40, 1, 4, 1, 8, BI_RGB, 0, 0, 0, 4, 0}, {13, 14, 15, 16}};
+    const BYTE rows[16] = {0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0};
+    ASSERT_EQ(StretchDIBits(dc, 0, 0, 10, 20, 0, 0, 1, 2, rows, reinterpret_cast<const BITMAPINFO*>(&info),
+                            DIB_PAL_COLORS, SRCCOPY),
+              4);
+    ASSERT_EQ(core.drawings.size(), 1u);
+    {
+        const CPlvDrawing& d = core.drawings[0];
+        EXPECT_EQ(d.source.top, 2) << "the two bottom rows are the picture's lower half";
+        EXPECT_EQ(d.source.bottom, 4);
+        ASSERT_EQ(d.dibInfo.size(), 40u + 16u);
+        // The default palette's entries 13 to 16: red, green, yellow, blue.
+        const COLORREF expected[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(255, 255, 0), RGB(0, 0, 255)};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(RGB(d.dibInfo[40 + 4 * i + 2], d.dibInfo[40 + 4 * i + 1], d.dibInfo[40 + 4 * i]), expected[i]);
+        EXPECT_EQ(d.dibBits.size(), 16u);
+    }
+
+    // SetDIBitsToDevice given scan lines 1 and 2 of the four (counted from the bottom) and asked
+    // for the whole column: only the rows given are drawn, where they lie in the picture.
+    core.drawings.clear();
+    info.header.biClrUsed = 0;
+    info.header.biBitCount = 32;
+    const DWORD band[2] = {0x00112233, 0x00445566};
+    ASSERT_EQ(SetDIBitsToDevice(dc, 100, 200, 1, 4, 0, 0, 1, 2, band, reinterpret_cast<const BITMAPINFO*>(&info),
+                                DIB_RGB_COLORS),
+              2);
+    ASSERT_EQ(core.drawings.size(), 1u);
+    {
+        const CPlvDrawing& d = core.drawings[0];
+        EXPECT_EQ(d.target.top, 201) << "scan lines 1 and 2 are rows 1 and 2 from the top";
+        EXPECT_EQ(d.target.bottom, 203);
+        EXPECT_EQ(d.target.left, 100);
+        EXPECT_EQ(d.target.right, 101);
+        EXPECT_EQ(d.source.top, 0);
+        EXPECT_EQ(d.source.bottom, 2);
+        EXPECT_EQ(d.dibBits.size(), 8u);
+        EXPECT_EQ(DibPixel(d, 0, 0), RGB(0x44, 0x55, 0x66)) << "the upper of the two";
+    }
+    SetLastError(0);
+    EXPECT_EQ(SetDIBitsToDevice(dc, 0, 0, 1, 1, 0, 0, 0, 1, nullptr, reinterpret_cast<const BITMAPINFO*>(&info),
+                                DIB_RGB_COLORS),
+              0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     EXPECT_TRUE(DeleteDC(dc));
 }
 

@@ -291,15 +291,15 @@ int StretchDIBits(HDC dc, int x, int y, int width, int height, int sourceX, int 
                   int sourceHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop)
 {
     return PlvGuardLastError<int>(0, [&]() -> int {
+        if (PlvDrawsThroughCore(dc))
+            return PlvCoreStretchDib(dc, x, y, width, height, sourceX, sourceY, sourceWidth, sourceHeight, bits, info,
+                                     usage, rop);
         CDibHeader h;
         if (!CallerHeader(info, usage, &h)) return 0;
         if (!bits) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return 0;
         }
-        if (PlvDrawsThroughCore(dc))
-            return PlvCoreStretchDib(dc, x, y, width, height, sourceX, sourceY, sourceWidth, sourceHeight, bits, info,
-                                     rop);
         DWORD error = 0;
         const std::shared_ptr<CSurface> image =
             PlvDecodeDibRows(h, std::span<const BYTE>(static_cast<const BYTE*>(bits), kTrusted), h.height, &error);

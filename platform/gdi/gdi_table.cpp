@@ -418,7 +418,7 @@ HBRUSH GetSysColorBrush(int index)
 HBRUSH CreateSolidBrush(COLORREF color)
 {
     return PlvGuardLastError<HBRUSH>(nullptr, [&]() -> HBRUSH {
-        return static_cast<HBRUSH>(PlvAddGdiObject(std::make_shared<CGdiBrush>(BS_SOLID, color & 0xFFFFFF, false)));
+        return static_cast<HBRUSH>(PlvAddGdiObject(std::make_shared<CGdiBrush>(BS_SOLID, PlvKeptColor(color), false)));
     });
 }
 

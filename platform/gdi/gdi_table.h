@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class CRealFont;
@@ -152,6 +153,7 @@ struct CDcSpace
     double miterLimit = 10;
     UINT textAlign = 0;
     int charExtra = 0; // SetTextCharacterExtra
+    int arcDirection = AD_COUNTERCLOCKWISE;
     CPlvClip clip; // device pixels
 };
 
@@ -273,8 +275,42 @@ BOOL PlvCoreMoveTo(HDC dc, int x, int y, POINT* previous);
 BOOL PlvCoreLineTo(HDC dc, int x, int y);
 BOOL PlvCoreShape(HDC dc, int left, int top, int right, int bottom, bool ellipse);
 BOOL PlvCoreTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const INT* dx);
+// StretchDIBits on a printer DC (blits.cpp): the lines of the DIB, 0 on failure.
 BOOL PlvCoreStretchDib(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY, int sourceWidth,
-                       int sourceHeight, const void* bits, const BITMAPINFO* info, DWORD rop);
+                       int sourceHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
+
+// The state a shape of a printer DC, or of a DC whose path is open, is built from (shapes.cpp).
+struct CPlvShapeBase
+{
+    CPlvMatrix toDevice;    // logical units to device pixels
+    POINT position{};       // the current position (logical)
+    int arcDirection = AD_COUNTERCLOCKWISE;
+    bool continues = false; // the open path's last figure is not closed: a run goes on with it
+};
+// A shape's figures made by `build` (device pixels) from the DC's state, added to the open path
+// or drawn at once with the pen and brush as `kind` says. `build` answers false with the last
+// error set to refuse the call, and sets *moveTo to move the current position.
+using FPlvBuildFigures = bool (*)(const CPlvShapeBase& base, const void* args, CPlvPath* figures,
+                                  std::optional<POINT>* moveTo);
+BOOL PlvCoreFigures(HDC dc, CPlvDrawing::EKind kind, FPlvBuildFigures build, const void* args);
+
+// The state a drawing call of a printer DC is drawn with (pen, brush, colours, clip, transform,
+// stretch mode), and the device rectangle of a logical one; false with ERROR_NOT_SUPPORTED for
+// a DC that is no printer DC (ERROR_INVALID_HANDLE for one that is not live).
+bool PlvCoreDrawingState(HDC dc, CPlvDrawing* drawing, RECT* device, int x, int y, int width, int height);
+// Bit-block transfers of printer DCs (blits.cpp): the source DC's pixels (null for none), the
+// rectangles in logical units of each DC. Answer FALSE with the last error set.
+BOOL PlvCoreBlit(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+                 int sourceWidth, int sourceHeight, DWORD rop);
+
+// A colour as a pen, brush or DC keeps it: RGB, or a palette colour with its kind kept
+// (PALETTEINDEX, PALETTERGB).
+COLORREF PlvKeptColor(COLORREF color);
+// The RGB value of a kept colour against a palette's entries (entry 0 for an index past the end,
+// black for an empty palette).
+COLORREF PlvResolveColor(COLORREF color, const std::vector<COLORREF>& palette);
+// The entries of the palette selected in a DC (the default palette's when that one is gone).
+std::vector<COLORREF> PlvDcPaletteColors(HDC dc);
 
 // The realized font selected in a DC; null with the last error set (ERROR_INVALID_HANDLE for a
 // DC that is not live).

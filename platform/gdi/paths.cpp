@@ -33,9 +33,10 @@ struct CSnapshot
 {
     std::shared_ptr<CGdiDc> dc;
     CDcSpace space;
-    HGDIOBJ pen = nullptr, brush = nullptr, font = nullptr;
+    HGDIOBJ pen = nullptr, brush = nullptr, font = nullptr, palette = nullptr;
     COLORREF textColor = 0, bkColor = 0;
     int bkMode = OPAQUE;
+    int stretchMode = BLACKONWHITE;
     int graphicsMode = GM_COMPATIBLE;
     POINT position{};
     bool pathOpen = false;
@@ -74,9 +75,11 @@ bool Snapshot(HDC handle, CSnapshot* s)
     s->pen = d.pen;
     s->brush = d.brush;
     s->font = d.font;
+    s->palette = d.palette;
     s->textColor = d.textColor;
     s->bkColor = d.bkColor;
     s->bkMode = d.bkMode;
+    s->stretchMode = d.stretchMode;
     s->graphicsMode = d.graphicsMode;
     s->position = d.position;
     s->pathOpen = d.pathOpen;
@@ -127,11 +130,17 @@ CPlvPathPoint Map(const CPlvMatrix& m, double x, double y, BYTE type)
 // The pen, brush, colours, clip and transform of a drawing call.
 void Fill(const CSnapshot& s, CPlvDrawing* d)
 {
+    std::vector<COLORREF> palette;
+    if (const auto selected = PlvFindGdi<CGdiPalette>(s.palette, OBJ_PAL)) {
+        std::lock_guard guard(PlvGdiLock());
+        palette = selected->entries;
+    }
+    const auto rgb = [&](COLORREF color) { return PlvResolveColor(color, palette); };
     d->world = ToDevice(s);
     const double scale = d->world.LengthScale();
     if (const auto pen = PlvFindGdi<CGdiPen>(s.pen, OBJ_PEN)) {
         d->pen.style = pen->style;
-        d->pen.color = pen->color;
+        d->pen.color = rgb(pen->color);
         const bool cosmetic = (pen->style & PS_TYPE_MASK) == PS_COSMETIC && pen->style > 0xFF;
         d->pen.width = cosmetic ? 0 : pen->width * scale;
         for (DWORD dash : pen->dashes) d->pen.dashes.push_back(dash * scale);
@@ -140,7 +149,7 @@ void Fill(const CSnapshot& s, CPlvDrawing* d)
     }
     if (const auto brush = PlvFindGdi<CGdiBrush>(s.brush, OBJ_BRUSH)) {
         d->brush.style = brush->Style();
-        d->brush.color = brush->Color();
+        d->brush.color = rgb(brush->Color());
         d->brush.hatch = brush->Hatch();
     } else {
         d->brush.style = BS_NULL;
@@ -149,9 +158,10 @@ void Fill(const CSnapshot& s, CPlvDrawing* d)
     d->fillMode = s.space.fillMode;
     d->rop2 = s.space.rop2;
     d->clip = s.space.clip;
-    d->textColor = s.textColor;
-    d->bkColor = s.bkColor;
+    d->textColor = rgb(s.textColor);
+    d->bkColor = rgb(s.bkColor);
     d->bkMode = s.bkMode;
+    d->stretchMode = s.stretchMode;
     d->textAlign = s.space.textAlign;
 }
 
@@ -526,7 +536,7 @@ HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCo
         std::vector<DWORD> dashes(styles, styles + styleCount);
         const DWORD kept = brush->lbStyle == BS_NULL ? (style & ~PS_STYLE_MASK) | PS_NULL : style;
         return static_cast<HPEN>(PlvAddGdiObject(
-            std::make_shared<CGdiPen>(kept, static_cast<int>(width), brush->lbColor & 0xFFFFFF, std::move(dashes))));
+            std::make_shared<CGdiPen>(kept, static_cast<int>(width), PlvKeptColor(brush->lbColor), std::move(dashes))));
     });
 }
 
@@ -538,7 +548,7 @@ HBRUSH CreateHatchBrush(int hatch, COLORREF color)
             return nullptr;
         }
         return static_cast<HBRUSH>(PlvAddGdiObject(
-            std::make_shared<CGdiBrush>(BS_HATCHED, color & 0xFFFFFF, false, static_cast<ULONG>(hatch))));
+            std::make_shared<CGdiBrush>(BS_HATCHED, PlvKeptColor(color), false, static_cast<ULONG>(hatch))));
     });
 }
 
@@ -738,6 +748,41 @@ BOOL PlvCoreMoveTo(HDC handle, int x, int y, POINT* previous)
     return TRUE;
 }
 
+BOOL PlvCoreFigures(HDC handle, CPlvDrawing::EKind kind, FPlvBuildFigures build, const void* args)
+{
+    return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
+        CSnapshot s;
+        if (!Snapshot(handle, &s)) return FALSE;
+        CPlvShapeBase base;
+        base.toDevice = ToDevice(s);
+        base.position = s.position;
+        base.arcDirection = s.space.arcDirection;
+        if (s.pathOpen) {
+            std::lock_guard guard(PlvGdiLock());
+            base.continues = !s.dc->path.empty() && !(s.dc->path.back().type & PT_CLOSEFIGURE);
+        }
+        CPlvPath figures;
+        std::optional<POINT> moveTo;
+        if (!build(base, args, &figures, &moveTo)) return FALSE;
+        return AddOrDraw(handle, s, std::move(figures), kind, false, moveTo ? &*moveTo : nullptr);
+    });
+}
+
+bool PlvCoreDrawingState(HDC handle, CPlvDrawing* drawing, RECT* device, int x, int y, int width, int height)
+{
+    CSnapshot s;
+    if (!Snapshot(handle, &s)) return false;
+    if (!IsPrinter(*s.dc)) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return false;
+    }
+    Fill(s, drawing);
+    const CPlvMatrix& m = drawing->world;
+    const double x1 = double(x) + width, y1 = double(y) + height;
+    *device = RECT{Round(m.X(x, y)), Round(m.Y(x, y)), Round(m.X(x1, y1)), Round(m.Y(x1, y1))};
+    return true;
+}
+
 BOOL PlvCoreLineTo(HDC handle, int x, int y)
 {
     const POINT point{x, y};
@@ -808,35 +853,4 @@ BOOL PlvCoreTextOut(HDC handle, int x, int y, UINT options, const RECT* rect, LP
         s.dc->position.x = static_cast<LONG>(std::clamp<LONGLONG>(x + moved, INT_MIN, INT_MAX));
     }
     return TRUE;
-}
-
-BOOL PlvCoreStretchDib(HDC handle, int x, int y, int width, int height, int sourceX, int sourceY, int sourceWidth,
-                       int sourceHeight, const void* bits, const BITMAPINFO* info, DWORD rop)
-{
-    CSnapshot s;
-    if (!Snapshot(handle, &s)) return FALSE;
-    if (!bits || !info) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    CDibHeader h;
-    DWORD error = 0;
-    const std::span<const BYTE> header(reinterpret_cast<const BYTE*>(info), std::numeric_limits<size_t>::max() / 2);
-    if (!PlvReadDibHeader(header, &h, &error)) {
-        SetLastError(error);
-        return FALSE;
-    }
-    CPlvDrawing drawing;
-    drawing.kind = CPlvDrawing::EKind::Bitmap;
-    Fill(s, &drawing);
-    const BYTE* from = reinterpret_cast<const BYTE*>(info);
-    drawing.dibInfo.assign(from, from + h.headerBytes);
-    const BYTE* pixels = static_cast<const BYTE*>(bits);
-    drawing.dibBits.assign(pixels, pixels + h.stride * static_cast<size_t>(h.height));
-    drawing.source = RECT{sourceX, sourceY, sourceX + sourceWidth, sourceY + sourceHeight};
-    const CPlvMatrix& m = drawing.world;
-    drawing.target = RECT{Round(m.X(x, y)), Round(m.Y(x, y)), Round(m.X(x + width, y + height)),
-                          Round(m.Y(x + width, y + height))};
-    drawing.rop = rop;
-    return PlvPrinterDcDraw(handle, drawing) ? h.height : 0;
 }

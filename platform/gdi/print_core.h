@@ -116,14 +116,28 @@ struct CPlvDrawing
     UINT options = 0;
     std::optional<RECT> textRect;
 
-    // Bitmap: the DIB (header, colour table and pixels as the caller gave them), its source
-    // rectangle, the device rectangle it is stretched on (negative extents mirror) and the
-    // raster operation.
+    // Bitmap: a bit-block transfer onto the device rectangle `target` (negative extents
+    // mirror). Its source is a DIB (header and colour table of RGB colours, then the pixels;
+    // both empty for an operation without source, as PatBlt's) and the source rectangle in it,
+    // rows counted from the picture's top. How it is drawn: with the raster operation `rop` (the
+    // ROP3 code in bits 16-23, as BitBlt takes it) and the brush, blended by `blend`
+    // (AlphaBlend), or with the source's pixels of `transparent` left out (TransparentBlt). The
+    // DC's stretch mode goes with it.
+    enum class EBlit
+    {
+        Rop,
+        AlphaBlend,
+        Transparent,
+    };
+    EBlit blit = EBlit::Rop;
     std::vector<BYTE> dibInfo;
     std::vector<BYTE> dibBits;
     RECT source{};
     RECT target{};
     DWORD rop = 0x00CC0020;
+    BLENDFUNCTION blend{};
+    COLORREF transparent = 0;
+    int stretchMode = 1; // BLACKONWHITE
 };
 
 // What a DC tells its core when it is made.

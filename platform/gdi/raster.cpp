@@ -433,13 +433,14 @@ HPEN CreatePen(int style, int width, COLORREF color)
             return nullptr;
         }
         return static_cast<HPEN>(PlvAddGdiObject(
-            std::make_shared<CGdiPen>(static_cast<UINT>(style), std::max(width, 0), color & 0xFFFFFF)));
+            std::make_shared<CGdiPen>(static_cast<UINT>(style), std::max(width, 0), PlvKeptColor(color))));
     });
 }
 
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop)
 {
     return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
+        if (PlvIsPrinterDC(dest)) return PlvCoreBlit(dest, x, y, width, height, source, sourceX, sourceY, width, height, rop);
         return Blit(dest, x, y, width, height, source, sourceX, sourceY, width, height, rop) ? TRUE : FALSE;
     });
 }
@@ -448,6 +449,8 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
                 int sourceWidth, int sourceHeight, DWORD rop)
 {
     return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
+        if (PlvIsPrinterDC(dest))
+            return PlvCoreBlit(dest, x, y, width, height, source, sourceX, sourceY, sourceWidth, sourceHeight, rop);
         return Blit(dest, x, y, width, height, source, sourceX, sourceY, sourceWidth, sourceHeight, rop) ? TRUE
                                                                                                            : FALSE;
     });
@@ -461,6 +464,7 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop)
             SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
         }
+        if (PlvIsPrinterDC(dc)) return PlvCoreBlit(dc, x, y, width, height, nullptr, 0, 0, width, height, rop);
         return Blit(dc, x, y, width, height, nullptr, 0, 0, width, height, rop) ? TRUE : FALSE;
     });
 }
@@ -787,4 +791,73 @@ UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* e
         entries[n] = PALETTEENTRY{GetRValue(c), GetGValue(c), GetBValue(c), static_cast<BYTE>(c >> 24)};
     }
     return n;
+}
+
+UINT SetPaletteEntries(HPALETTE palette, UINT start, UINT count, const PALETTEENTRY* entries)
+{
+    const std::shared_ptr<CGdiPalette> p = PlvFindGdi<CGdiPalette>(palette, OBJ_PAL);
+    if (!p) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    std::lock_guard guard(PlvGdiLock());
+    const size_t size = p->entries.size();
+    if (!entries || count == 0 || start >= size) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const UINT set = static_cast<UINT>(std::min<size_t>(count, size - start));
+    for (UINT i = 0; i < set; ++i) {
+        const PALETTEENTRY& e = entries[i];
+        p->entries[start + i] = RGB(e.peRed, e.peGreen, e.peBlue) | (static_cast<DWORD>(e.peFlags) << 24);
+    }
+    return set;
+}
+
+BOOL ResizePalette(HPALETTE palette, UINT count)
+{
+    const std::shared_ptr<CGdiPalette> p = PlvFindGdi<CGdiPalette>(palette, OBJ_PAL);
+    if (!p) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (count == 0 || count > 1024) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::lock_guard guard(PlvGdiLock());
+    p->entries.resize(count, 0);
+    return TRUE;
+}
+
+COLORREF PlvKeptColor(COLORREF color)
+{
+    switch (color >> 24) {
+    case 1: return color & 0x0100FFFF;
+    case 2: return color & 0x02FFFFFF;
+    default: return color & 0xFFFFFF;
+    }
+}
+
+COLORREF PlvResolveColor(COLORREF color, const std::vector<COLORREF>& palette)
+{
+    if ((color >> 24) != 1) return color & 0xFFFFFF;
+    if (palette.empty()) return 0;
+    const size_t index = color & 0xFFFF;
+    return (index < palette.size() ? palette[index] : palette[0]) & 0xFFFFFF;
+}
+
+std::vector<COLORREF> PlvDcPaletteColors(HDC dc)
+{
+    const std::shared_ptr<CGdiDc> state = PlvFindDc(dc);
+    HGDIOBJ handle = nullptr;
+    if (state) {
+        std::lock_guard guard(PlvGdiLock());
+        handle = state->palette;
+    }
+    std::shared_ptr<CGdiPalette> palette = PlvFindGdi<CGdiPalette>(handle, OBJ_PAL);
+    if (!palette) palette = PlvFindGdi<CGdiPalette>(GetStockObject(DEFAULT_PALETTE), OBJ_PAL);
+    if (!palette) return {};
+    std::lock_guard guard(PlvGdiLock());
+    return palette->entries;
 }
