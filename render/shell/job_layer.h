@@ -90,13 +90,24 @@ int XLWideToAnsiCopy(const WCHAR* text, char* buffer, DWORD size);
 int XLCopyAnsi(const char* text, char* buffer, DWORD size);
 
 // The page steps.
+// Before a page: the paper records after a set-up change, and the layout of one page a sheet
+// for a page that needs its own sheet (-1 while a logical page is open).
 int XLApplyPendingPageSetup(XLPDEV* pdev);
+// The layout of one page a sheet for the next page: a sheet still open ends ("EndJob with left
+// Nup"), the job's layout settings are kept aside and the page is not stored for the job's end.
+// -1 when the open sheet cannot be ended.
+int XLBeginSinglePageLayout(XLPDEV* pdev);
+// After that page: the job's layout settings again.
+void XLEndSinglePageLayout(XLPDEV* pdev);
 // Whether the sheet side must carry the paper type of a two-sided job: kind 0 at a paper change,
 // 1 at the job's end (pages in reverse, copies the driver collates), 2 for the separator tray.
 int XLMustSendPaperType(XLPDEV* pdev, int kind);
 // After the front of a two-sided sheet: its back is left empty (with `force`, or with reverse
 // order, as a blank side the printer is sent). 0 when the sheet has no front alone.
 int XLSkipDuplexBackface(XLPDEV* pdev, int force);
+// Before the sheet the settings name (1 the job's first): an empty sheet side from the
+// interposer's insert tray, each number once.
+int XLInsertInterposerSheets(XLPDEV* pdev);
 int XLBeginPhysicalPage(XLPDEV* pdev);
 int XLSetLogicalPageTransform(XLPDEV* pdev);
 int XLEndLogicalPage(XLPDEV* pdev);

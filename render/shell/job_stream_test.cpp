@@ -64,7 +64,8 @@ protected:
     // the session).
     std::vector<BYTE> Print(const std::string& name, int pages, const std::function<void(XLPDEV*)>& before = {},
                             const std::function<void(XLPDEV*)>& started = {},
-                            const std::function<void(XLPDEV*)>& opened = {})
+                            const std::function<void(XLPDEV*)>& opened = {},
+                            const std::function<void(XLPDEV*, int)>& beforePage = {})
     {
         CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
         EXPECT_NE(dc.Context(), nullptr);
@@ -74,6 +75,7 @@ protected:
         EXPECT_TRUE(OEMStartDoc(dc.Surface(), u"Job stream", job.Id()));
         if (started) started(dc.Context());
         for (int page = 0; page < pages; ++page) {
+            if (beforePage) beforePage(dc.Context(), page);
             EXPECT_TRUE(OEMStartPage(dc.Surface()));
             EXPECT_EQ(XLEnsurePageStarted(dc.Context()), 0);
             if (page == 0 && opened) opened(dc.Context());
@@ -479,6 +481,118 @@ TEST_F(XLJobStreamTest, EmptyBackOfTheLastTwoSidedSheet)
         ASSERT_EQ(rendering.pages.size(), row.sides);
         for (const plvrendertest::CRenderedPage& page : rendering.pages) EXPECT_TRUE(page.blank);
     }
+}
+
+// The media source of every BeginPage of a decoded job (-1 where it has none).
+std::vector<int> PageSources(const plvrendertest::CXLDecoded& decoded)
+{
+    std::vector<int> sources;
+    const std::vector<BYTE> ops = plvrendertest::Operators(decoded);
+    for (size_t i = 0; i < ops.size(); ++i) {
+        if (ops[i] != 0x43) continue;
+        int source = -1;
+        for (const auto& [attr, value] : plvrendertest::AttributesBefore(decoded, i))
+            if (attr == 0x26 && !value.numbers.empty()) source = static_cast<int>(value.numbers[0]);
+        sources.push_back(source);
+    }
+    return sources;
+}
+
+// Inserted sheets: an empty side from the insert tray in front of each sheet the settings
+// name, once each, between section commands where the device takes them; a two-sided sheet
+// keeps its two pages together.
+TEST_F(XLJobStreamTest, InsertedSheetsGoInFrontOfTheSheetsTheyName)
+{
+    struct Row
+    {
+        const char* name;
+        const char* duplex;
+        int pages;
+        WORD newSection;
+        std::vector<WORD> numbers;
+        std::vector<bool> blank; // each side written: an inserted one
+        size_t sections;         // "ZQSN=00"
+    } rows[] = {
+        {"one-sided", "None", 3, 1, {3, 2}, {false, true, false, true, false}, 4},
+        {"one-sided, no section command", "None", 3, 0, {2}, {false, true, false, false}, 0},
+        {"two-sided", "DuplexLongEdge", 4, 1, {2}, {false, false, true, false, false}, 2},
+        {"beyond the job", "None", 2, 1, {7}, {false, false}, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        Set("Duplex", row.duplex);
+        // Set once the session's snapshot is taken, on the job's first side: sheets from the
+        // second on.
+        auto insert = [&](XLPDEV* pdev) {
+            XLJobSettings& s = pdev->docSettings;
+            s.interposerInsert = 1;
+            s.interposerInsertTray = 258;
+            s.newSectionCommand = row.newSection;
+            for (size_t i = 0; i < row.numbers.size(); ++i) s.interposerInsertSheets[i] = row.numbers[i];
+        };
+        const plvrendertest::CXLDecoded decoded =
+            plvrendertest::DecodeJob(Print(std::string("insert-") + row.duplex + ".prn", row.pages, {}, {}, insert));
+        ASSERT_TRUE(plvrendertest::IsJobFrame(decoded)) << decoded.error;
+        const std::vector<std::string> comments = plvrendertest::Comments(decoded);
+        EXPECT_EQ(CountComments(comments, "ZQSN=00"), row.sections);
+        const std::vector<int> sources = PageSources(decoded);
+        ASSERT_EQ(sources.size(), row.blank.size());
+        ASSERT_FALSE(row.blank[0]);
+        for (size_t i = 0; i < sources.size(); ++i) {
+            // The tray's media code is not the one of the job's pages.
+            EXPECT_EQ(sources[i] != sources[0], row.blank[i]) << "side " << i;
+        }
+        EXPECT_EQ(CountComments(comments, "ZQCC=00"),
+                  static_cast<size_t>(std::count(row.blank.begin(), row.blank.end(), true)));
+        const plvrendertest::CRendering rendering = plvrendertest::RenderJob(m_path, 20);
+        EXPECT_TRUE(rendering.ok) << rendering.output;
+        EXPECT_EQ(rendering.pages.size(), row.blank.size());
+    }
+}
+
+// The media source is chosen again for every sheet of one page a sheet: a separator sheet
+// asked for from the second side on comes from its tray once, and the sides after it from the
+// job's own source again.
+TEST_F(XLJobStreamTest, EachSheetTakesTheSourceChosenForIt)
+{
+    auto separator = [](XLPDEV* pdev) {
+        pdev->docSettings.separatorMode = 1;
+        pdev->docSettings.separatorTray = 258;
+    };
+    const plvrendertest::CXLDecoded decoded = plvrendertest::DecodeJob(Print("sources.prn", 3, {}, {}, separator));
+    ASSERT_TRUE(plvrendertest::IsJobFrame(decoded)) << decoded.error;
+    const std::vector<int> sources = PageSources(decoded);
+    ASSERT_EQ(sources.size(), 3u);
+    EXPECT_NE(sources[1], sources[0]);
+    EXPECT_EQ(sources[2], sources[0]);
+}
+
+// A page that needs a sheet of its own in a 4-up job: the sheet before it ends with "EndJob with
+// left Nup", the page fills a sheet alone and is not counted among the job's pages, and the
+// pages after it are laid out 4-up again.
+TEST_F(XLJobStreamTest, APageOnASheetOfItsOwnInAnNupJob)
+{
+    Set("MultipleUp", "4Up");
+    std::vector<WORD> pagesPerSheet;
+    auto single = [&](XLPDEV* pdev, int page) {
+        if (page > 0) pagesPerSheet.push_back(pdev->layoutSettings.pagesPerSheet);
+        if (page == 1) pdev->singlePageLayout = 1;
+    };
+    const plvrendertest::CXLDecoded decoded =
+        plvrendertest::DecodeJob(Print("single-page.prn", 4, {}, {}, {}, single));
+    ASSERT_TRUE(plvrendertest::IsJobFrame(decoded)) << decoded.error;
+    const std::vector<BYTE> ops = plvrendertest::Operators(decoded);
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), BYTE{0x43}), 3);
+    const std::vector<std::string> comments = plvrendertest::Comments(decoded);
+    // One before the single page, one at the job's end for the last 4-up sheet.
+    EXPECT_EQ(CountComments(comments, "EndJob with left Nup"), 2u);
+    EXPECT_EQ(pagesPerSheet, (std::vector<WORD>{4, 4, 4}));
+    const std::vector<std::string> lines = plvrendertest::JobInfoLines(decoded.trailer);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "PHYSICALPAGES=3"), lines.end());
+    const plvrendertest::CRendering rendering = plvrendertest::RenderJob(m_path, 20);
+    EXPECT_TRUE(rendering.ok) << rendering.output;
+    EXPECT_EQ(rendering.pages.size(), 3u);
 }
 
 // --- the job information --------------------------------------------------------------------
