@@ -4,6 +4,7 @@
 #include "render/engine/flow/XLFlow.h"
 #include "render/engine/escape/XLEscape.h"
 #include "render/engine/params/param_engine.h"
+#include "render/engine/stream/XLStream.h"
 #include "render/shell/XLJobInfo.h"
 #include "render/shell/oem_bridges.h"
 #include "render/shell/oem_hooks.h"
@@ -593,6 +594,54 @@ TEST_F(XLJobStreamTest, APageOnASheetOfItsOwnInAnNupJob)
     const plvrendertest::CRendering rendering = plvrendertest::RenderJob(m_path, 20);
     EXPECT_TRUE(rendering.ok) << rendering.output;
     EXPECT_EQ(rendering.pages.size(), 3u);
+}
+
+// The half turn and the shift of the cell placement as the interpreter shows them: a mark near
+// the page's top-left corner lands as far from the sheet's bottom-right corner with the page
+// turned a half within its printable box (whose margins are equal all round), and 20 mm to the
+// right and 10 mm down with the printable box shifted.
+TEST_F(XLJobStreamTest, TurnedAndShiftedPagesAsTheInterpreterShowsThem)
+{
+    CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
+    XLPDEV* pdev = dc.Context();
+    ASSERT_NE(pdev, nullptr);
+    CSpoolJob job(m_sample.Printer(), "turned.prn");
+    ASSERT_TRUE(OEMStartDoc(dc.Surface(), u"Turned", job.Id()));
+    for (int page = 0; page < 3; ++page) {
+        // The layout settings are the session's from the first page on.
+        XLLayoutSettings& l = pdev->layoutSettings;
+        if (page == 1) l.flipMode = 3;
+        if (page == 2) {
+            l.flipMode = 0;
+            l.option459 = 1;
+            l.value460 = 200;
+            l.value461 = 100;
+        }
+        ASSERT_TRUE(OEMStartPage(dc.Surface()));
+        ASSERT_EQ(XLEnsurePageStarted(pdev), 0);
+        ASSERT_EQ(XLPutBox(pdev, 300, 300, 900, 600), 0);
+        ASSERT_EQ(XLPutAttrId(pdev, 0x42), 0);
+        ASSERT_EQ(XLPutByte(pdev, 0xA0), 0);
+        ASSERT_TRUE(OEMSendPage(dc.Surface()));
+    }
+    ASSERT_TRUE(OEMEndDoc(dc.Surface(), 0));
+    dc.Disable();
+    const std::string path = job.Path();
+    (void)job.Finish();
+    const plvrendertest::CRendering rendering = plvrendertest::RenderJob(path, 40);
+    ASSERT_TRUE(rendering.ok) << rendering.output;
+    ASSERT_EQ(rendering.pages.size(), 3u);
+    const plvrendertest::CRenderedPage& plain = rendering.pages[0];
+    const plvrendertest::CRenderedPage& turned = rendering.pages[1];
+    const plvrendertest::CRenderedPage& shifted = rendering.pages[2];
+    ASSERT_FALSE(plain.blank);
+    ASSERT_FALSE(turned.blank);
+    ASSERT_FALSE(shifted.blank);
+    EXPECT_LT(plain.right, plain.width / 2);
+    EXPECT_NEAR(static_cast<double>(turned.left), static_cast<double>(plain.width) - plain.right, 2.0);
+    EXPECT_NEAR(static_cast<double>(turned.top), static_cast<double>(plain.height) - plain.bottom, 2.0);
+    EXPECT_NEAR(static_cast<double>(shifted.left) - plain.left, 200 * 40 / 254.0, 1.5);
+    EXPECT_NEAR(static_cast<double>(shifted.top) - plain.top, 100 * 40 / 254.0, 1.5);
 }
 
 // --- the job information --------------------------------------------------------------------
