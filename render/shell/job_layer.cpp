@@ -88,13 +88,16 @@ DWORD XLGetProtocolVersion(XLPDEV* pdev, const XLSessionState* session, const BY
 
 int XLCreateSpoolCache(XLSpoolCache** cache, XLPDEV* pdev, XLImageQueue** queue, DWORD mode, HMODULE module)
 {
-    if (!cache || !pdev || !queue) return 1;
+    if (cache) *cache = nullptr;
+    if (queue) *queue = nullptr;
+    if (!cache || !pdev || !queue) return -1;
     auto* made = static_cast<XLSpoolCache*>(XLAllocZero(sizeof(XLSpoolCache)));
     auto* head = static_cast<XLImageQueue*>(XLAllocZero(sizeof(XLImageQueue)));
-    if (!made || !head || XLTempFileReset(&made->file, false, module) != 0) {
+    const int result = !made || !head ? -2 : XLTempFileReset(&made->file, false, module) != 0 ? -1 : 0;
+    if (result != 0) {
         XLFreeBuffer(made);
         XLFreeBuffer(head);
-        return 1;
+        return result;
     }
     made->compressionMode = XLSpoolCompressionMode(mode);
     *cache = made;

@@ -51,8 +51,10 @@ int XLResetSheetColor(XLPDEV* pdev);
 // resolution, the layout settings, the session's face code and the colour converter. 0 or -1.
 int XLPrepareSession(XLPDEV* pdev, XLSessionState* session, BYTE* workBuffer);
 
-// The spool cache and the image-queue head, zero-filled from the process's memory; mode 0
-// gives compression mode 1, 2 gives 4, any other 7. 0, nonzero on failure.
+// The spool cache (its temporary file reset, not yet made) and the image-queue head,
+// zero-filled from the process's memory; mode 0 gives compression mode 1, 2 gives 4, any other
+// 7. 0; -1 for a missing argument or a failed reset, -2 when memory runs out; on failure both
+// outputs are null.
 int XLCreateSpoolCache(XLSpoolCache** cache, XLPDEV* pdev, XLImageQueue** queue, DWORD mode, HMODULE module);
 // Resets the page store and binds the stream to the job's printer handle.
 int XLResetPageStore(XLPDEV* pdev);

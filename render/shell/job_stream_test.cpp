@@ -4,6 +4,8 @@
 #include "render/engine/flow/XLFlow.h"
 #include "render/engine/escape/XLEscape.h"
 #include "render/engine/params/param_engine.h"
+#include "render/engine/global_memory.h"
+#include "render/engine/files/XLTempFile.h"
 #include "render/engine/stream/XLStream.h"
 #include "render/shell/XLJobInfo.h"
 #include "render/shell/oem_bridges.h"
@@ -29,6 +31,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -642,6 +645,33 @@ TEST_F(XLJobStreamTest, TurnedAndShiftedPagesAsTheInterpreterShowsThem)
     EXPECT_NEAR(static_cast<double>(turned.top), static_cast<double>(plain.height) - plain.bottom, 2.0);
     EXPECT_NEAR(static_cast<double>(shifted.left) - plain.left, 200 * 40 / 254.0, 1.5);
     EXPECT_NEAR(static_cast<double>(shifted.top) - plain.top, 100 * 40 / 254.0, 1.5);
+}
+
+// The spool cache of a document: its compression mode by parameter 330, its temporary file not
+// yet made, and no half-made outputs when an argument is missing.
+TEST(XLSpoolCacheTest, ModesAndMissingArguments)
+{
+    auto pdev = std::make_unique<XLPDEV>();
+    for (const auto& [selector, mode] : {std::pair<DWORD, BYTE>{0, 1}, {2, 4}, {1, 7}, {330, 7}}) {
+        XLSpoolCache* cache = nullptr;
+        XLImageQueue* queue = nullptr;
+        ASSERT_EQ(XLCreateSpoolCache(&cache, pdev.get(), &queue, selector, nullptr), 0);
+        ASSERT_NE(cache, nullptr);
+        ASSERT_NE(queue, nullptr);
+        EXPECT_EQ(cache->compressionMode, mode) << selector;
+        EXPECT_EQ(cache->file.file, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(cache->file.name[0], 0);
+        XLFreeBuffer(cache);
+        XLFreeBuffer(queue);
+    }
+    XLSpoolCache* cache = reinterpret_cast<XLSpoolCache*>(&cache);
+    XLImageQueue* queue = reinterpret_cast<XLImageQueue*>(&queue);
+    EXPECT_EQ(XLCreateSpoolCache(&cache, nullptr, &queue, 0, nullptr), -1);
+    EXPECT_EQ(cache, nullptr);
+    EXPECT_EQ(queue, nullptr);
+    EXPECT_EQ(XLCreateSpoolCache(nullptr, pdev.get(), &queue, 0, nullptr), -1);
+    EXPECT_EQ(XLCreateSpoolCache(&cache, pdev.get(), nullptr, 0, nullptr), -1);
+    EXPECT_EQ(cache, nullptr);
 }
 
 // --- the job information --------------------------------------------------------------------
