@@ -410,6 +410,14 @@ struct XLPDEV
     // and the paper of the last side begun: its media size code (-1 custom), size (1/18432
     // inch) and media source, by which a side on another paper starts a sheet of its own.
     WORD sheetSidesDone;
+    // The sheets begun before the current one (0 on the job's first sheet).
+    WORD sheetsBegun;
+    // Set for a page that needs a sheet of its own with one page on it: the page layer keeps
+    // the layout settings of the job in `savedLayout` (`layoutSaved`) while that page is laid
+    // out, and the page's end puts them back.
+    DWORD singlePageLayout;
+    DWORD layoutSaved;
+    XLLayoutSettings savedLayout;
     LONG sheetMediaSize, sheetMediaSource;
     DWORD sheetPaperWidth, sheetPaperHeight;
     DWORD documentsDone;

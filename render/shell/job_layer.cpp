@@ -88,13 +88,16 @@ DWORD XLGetProtocolVersion(XLPDEV* pdev, const XLSessionState* session, const BY
 
 int XLCreateSpoolCache(XLSpoolCache** cache, XLPDEV* pdev, XLImageQueue** queue, DWORD mode, HMODULE module)
 {
-    if (!cache || !pdev || !queue) return 1;
+    if (cache) *cache = nullptr;
+    if (queue) *queue = nullptr;
+    if (!cache || !pdev || !queue) return -1;
     auto* made = static_cast<XLSpoolCache*>(XLAllocZero(sizeof(XLSpoolCache)));
     auto* head = static_cast<XLImageQueue*>(XLAllocZero(sizeof(XLImageQueue)));
-    if (!made || !head || XLTempFileReset(&made->file, false, module) != 0) {
+    const int result = !made || !head ? -2 : XLTempFileReset(&made->file, false, module) != 0 ? -1 : 0;
+    if (result != 0) {
         XLFreeBuffer(made);
         XLFreeBuffer(head);
-        return 1;
+        return result;
     }
     made->compressionMode = XLSpoolCompressionMode(mode);
     *cache = made;
@@ -335,16 +338,59 @@ int XLApplyPendingPageSetup(XLPDEV* pdev)
     // context's own from the reset on: the layout is computed from it at each page, and the
     // physical-page begin tells a sheet on other paper from the last one.
     if (pdev->jobFlags & kXLJobLogicalPage) return -1;
-    if (!(pdev->jobFlags & kXLJobResetContinued)) return 0;
-    // The session's paper records follow the new DEVMODE: the logical paper and the sheet's
-    // orientation, and the sheet paper too when it is a paper of the user's own size that the
-    // sheet follows ("as the document").
-    XLSessionPaper& paper = pdev->sessionPaper;
-    if (XLComputeLogicalPaper(pdev, &pdev->docSettings, &paper.logical, &paper.sheetLandscape, &paper.logicalCustom) != 0)
-        return -1;
-    if (paper.logicalCustom && pdev->docSettings.outputSizeIsInitial)
-        return XLGetPaperGeometry(pdev, &pdev->docSettings, &paper.sheet);
+    int result = 0;
+    if (pdev->jobFlags & kXLJobResetContinued) {
+        // The session's paper records follow the new DEVMODE: the logical paper and the sheet's
+        // orientation, and the sheet paper too when it is a paper of the user's own size that
+        // the sheet follows ("as the document").
+        XLSessionPaper& paper = pdev->sessionPaper;
+        if (XLComputeLogicalPaper(pdev, &pdev->docSettings, &paper.logical, &paper.sheetLandscape,
+                                  &paper.logicalCustom) != 0)
+            result = -1;
+        else if (paper.logicalCustom && pdev->docSettings.outputSizeIsInitial)
+            result = XLGetPaperGeometry(pdev, &pdev->docSettings, &paper.sheet);
+    }
+    if (pdev->singlePageLayout && XLBeginSinglePageLayout(pdev) != 0) return -1;
+    return result;
+}
+
+int XLBeginSinglePageLayout(XLPDEV* pdev)
+{
+    if (!pdev) return -1;
+    // The page takes a sheet of its own: the sheet of pages before it ends here.
+    if (pdev->jobFlags & kXLJobPhysicalPage) {
+        (void)XLWriteTraceComment(pdev, u"EndJob with left Nup", kXLTraceElapsed);
+        (void)XLEndPhysicalPage(pdev);
+        if (pdev->jobFlags & kXLJobPhysicalPage) return -1;
+    }
+    if (!pdev->layoutSaved) {
+        pdev->savedLayout = pdev->layoutSettings;
+        pdev->layoutSaved = 1;
+    }
+    XLLayoutSettings& l = pdev->layoutSettings;
+    l.duplexDirection = 0;
+    l.offsetMode = 0;
+    l.zoomOn = 0;
+    l.nupOrder = 0;
+    l.pagesPerSheet = 1;
+    l.nupRotated = 0;
+    l.nupColumns = l.nupRows = 1;
+    l.landscape = 0;
+    l.cellLandscape = 0;
+    l.option382 = 0;
+    l.option459 = 0;
+    l.value460 = l.value461 = 0;
+    pdev->docSettings.replayAtJobEnd = 0;
     return 0;
+}
+
+void XLEndSinglePageLayout(XLPDEV* pdev)
+{
+    if (!pdev || !pdev->layoutSaved) return;
+    pdev->layoutSettings = pdev->savedLayout;
+    pdev->savedLayout = XLLayoutSettings{};
+    pdev->layoutSaved = 0;
+    pdev->singlePageLayout = 0;
 }
 
 int XLMustSendPaperType(XLPDEV* pdev, int kind)
@@ -388,6 +434,25 @@ int XLSkipDuplexBackface(XLPDEV* pdev, int force)
     return result;
 }
 
+int XLInsertInterposerSheets(XLPDEV* pdev)
+{
+    if (!pdev) return -1;
+    XLJobSettings& s = pdev->docSettings;
+    int result = 0;
+    for (WORD& number : s.interposerInsertSheets) {
+        if (number == 0 || number != pdev->sheetsBegun + 1) continue;
+        // The inserted sheet is a section of its own where the device takes the command; else a
+        // two-sided job gives it an empty back where the tray's paper type must be sent.
+        if (s.newSectionCommand) result |= XLComment(pdev, "ZQSN=00");
+        result |= XLResetStateCache(pdev);
+        result |= XLEmitBlankSheet(pdev, s.interposerInsertTray);
+        if (s.newSectionCommand) result |= XLComment(pdev, "ZQSN=00");
+        else if (XLMustSendPaperType(pdev, 2)) result |= XLEmitBlankSheet(pdev, s.interposerInsertTray);
+        number = 0;
+    }
+    return result;
+}
+
 int XLBeginPhysicalPage(XLPDEV* pdev)
 {
     if (!pdev) return -1;
@@ -398,6 +463,10 @@ int XLBeginPhysicalPage(XLPDEV* pdev)
         census->count = 0;
         census->active = 1;
     }
+    // The media source chosen again for this side where the settings ask for it, and the sheet
+    // paper following the document's.
+    int sourceChanged = 0, automaticSource = 0;
+    if (XLCheckSheetChange(pdev, &sourceChanged, &automaticSource) != 0) return -1;
     // The sheet paper and the media source the session chose: a standard paper by its media
     // size code, another by its size in millimetres.
     LONG mediaSize = -1;
@@ -410,16 +479,21 @@ int XLBeginPhysicalPage(XLPDEV* pdev)
     const XLPaperGeometry& out = pdev->outputPaper;
     const bool twoSided = pdev->docSettings.duplexMode == 2;
     const bool changed = pdev->sheetsWritten > 0 &&
-                         (mediaSize != pdev->sheetMediaSize || mediaSource != pdev->sheetMediaSource ||
+                         (sourceChanged || mediaSize != pdev->sheetMediaSize || mediaSource != pdev->sheetMediaSource ||
                           (mediaSize < 0 && (out.width != pdev->sheetPaperWidth || out.height != pdev->sheetPaperHeight)));
     if (changed && twoSided && XLSkipDuplexBackface(pdev, XLMustSendPaperType(pdev, 0)) != 0) return -1;
-    if (pdev->sheetSidesDone >= (twoSided ? 2 : 1)) pdev->sheetSidesDone = 0;
+    if (pdev->sheetSidesDone >= (twoSided ? 2 : 1)) {
+        pdev->sheetSidesDone = 0;
+        if (pdev->sheetsWritten > 0 && pdev->sheetsBegun < 0xFFFF) ++pdev->sheetsBegun;
+    }
     pdev->sheetMediaSize = mediaSize;
     pdev->sheetMediaSource = mediaSource;
     pdev->sheetPaperWidth = out.width;
     pdev->sheetPaperHeight = out.height;
-    // Booklets, posters and pages replayed at the job's end are recorded, not written.
-    if (XLStoreSheetPage(pdev) != 0) return -1;
+    if (pdev->docSettings.interposerInsert && XLInsertInterposerSheets(pdev) != 0) return -1;
+    // Booklets, posters and pages replayed at the job's end are recorded, not written; a page on
+    // a sheet of its own is written as it comes.
+    if (!pdev->singlePageLayout && XLStoreSheetPage(pdev) != 0) return -1;
     // The sheet holds as many logical pages as its layout has cells.
     XLLayoutState layout{};
     pdev->layoutCells = XLGetLayoutState(pdev, &layout) == 0 ? layout.cells : 1;
@@ -458,7 +532,7 @@ int XLEndLogicalPage(XLPDEV* pdev)
     }
     if (XLWriteTraceComment(pdev, u"EndPage of Logical", kXLTraceElapsed) != 0) return -1;
     pdev->jobFlags &= ~(kXLJobLogicalPage | kXLJobResetContinued);
-    if (!pdev->callStartPage) ++pdev->pagesWritten;
+    if (!pdev->callStartPage && !pdev->singlePageLayout) ++pdev->pagesWritten;
     if (++pdev->layoutCellsUsed >= (pdev->layoutCells ? pdev->layoutCells : 1)) return XLEndPhysicalPage(pdev);
     return 0;
 }
@@ -519,6 +593,9 @@ int XLReleaseJobResources(XLPDEV* pdev)
     XLJobInfoFree(pdev->jobInfo);
     pdev->jobInfo = nullptr;
     XLDropDirectJpeg(pdev);
+    pdev->savedLayout = XLLayoutSettings{};
+    pdev->layoutSaved = 0;
+    pdev->singlePageLayout = 0;
     // A job that ends early leaves its stored pages behind: their file goes with them.
     pdev->jobLayerFlags &= ~(kXLLayerStoringPage | kXLRecordMask);
     if (XLDiscardPageStore(pdev) != 0) result = -1;

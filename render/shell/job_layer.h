@@ -51,8 +51,10 @@ int XLResetSheetColor(XLPDEV* pdev);
 // resolution, the layout settings, the session's face code and the colour converter. 0 or -1.
 int XLPrepareSession(XLPDEV* pdev, XLSessionState* session, BYTE* workBuffer);
 
-// The spool cache and the image-queue head, zero-filled from the process's memory; mode 0
-// gives compression mode 1, 2 gives 4, any other 7. 0, nonzero on failure.
+// The spool cache (its temporary file reset, not yet made) and the image-queue head,
+// zero-filled from the process's memory; mode 0 gives compression mode 1, 2 gives 4, any other
+// 7. 0; -1 for a missing argument or a failed reset, -2 when memory runs out; on failure both
+// outputs are null.
 int XLCreateSpoolCache(XLSpoolCache** cache, XLPDEV* pdev, XLImageQueue** queue, DWORD mode, HMODULE module);
 // Resets the page store and binds the stream to the job's printer handle.
 int XLResetPageStore(XLPDEV* pdev);
@@ -90,13 +92,24 @@ int XLWideToAnsiCopy(const WCHAR* text, char* buffer, DWORD size);
 int XLCopyAnsi(const char* text, char* buffer, DWORD size);
 
 // The page steps.
+// Before a page: the paper records after a set-up change, and the layout of one page a sheet
+// for a page that needs its own sheet (-1 while a logical page is open).
 int XLApplyPendingPageSetup(XLPDEV* pdev);
+// The layout of one page a sheet for the next page: a sheet still open ends ("EndJob with left
+// Nup"), the job's layout settings are kept aside and the page is not stored for the job's end.
+// -1 when the open sheet cannot be ended.
+int XLBeginSinglePageLayout(XLPDEV* pdev);
+// After that page: the job's layout settings again.
+void XLEndSinglePageLayout(XLPDEV* pdev);
 // Whether the sheet side must carry the paper type of a two-sided job: kind 0 at a paper change,
 // 1 at the job's end (pages in reverse, copies the driver collates), 2 for the separator tray.
 int XLMustSendPaperType(XLPDEV* pdev, int kind);
 // After the front of a two-sided sheet: its back is left empty (with `force`, or with reverse
 // order, as a blank side the printer is sent). 0 when the sheet has no front alone.
 int XLSkipDuplexBackface(XLPDEV* pdev, int force);
+// Before the sheet the settings name (1 the job's first): an empty sheet side from the
+// interposer's insert tray, each number once.
+int XLInsertInterposerSheets(XLPDEV* pdev);
 int XLBeginPhysicalPage(XLPDEV* pdev);
 int XLSetLogicalPageTransform(XLPDEV* pdev);
 int XLEndLogicalPage(XLPDEV* pdev);

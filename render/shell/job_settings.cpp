@@ -553,6 +553,7 @@ int XLPrepareSession(XLPDEV* pdev, XLSessionState* session, BYTE* workBuffer)
     l.resolutionX = l.resolutionY = static_cast<WORD>(resolution > 0 ? resolution : 600);
     // 9. The page counters start again with the session.
     pdev->pagesWritten = pdev->sheetsWritten = 0;
+    pdev->sheetsBegun = 0;
     // 10. The session's face code, turned over for a flipped sheet.
     (void)XLComputeFaceCode(&pdev->docSettings, &l, &pdev->faceCode, 1);
     LONG face = pdev->faceCode;

@@ -4,6 +4,9 @@
 #include "render/engine/flow/XLFlow.h"
 #include "render/engine/escape/XLEscape.h"
 #include "render/engine/params/param_engine.h"
+#include "render/engine/global_memory.h"
+#include "render/engine/files/XLTempFile.h"
+#include "render/engine/stream/XLStream.h"
 #include "render/shell/XLJobInfo.h"
 #include "render/shell/oem_bridges.h"
 #include "render/shell/oem_hooks.h"
@@ -28,6 +31,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,7 +68,8 @@ protected:
     // the session).
     std::vector<BYTE> Print(const std::string& name, int pages, const std::function<void(XLPDEV*)>& before = {},
                             const std::function<void(XLPDEV*)>& started = {},
-                            const std::function<void(XLPDEV*)>& opened = {})
+                            const std::function<void(XLPDEV*)>& opened = {},
+                            const std::function<void(XLPDEV*, int)>& beforePage = {})
     {
         CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
         EXPECT_NE(dc.Context(), nullptr);
@@ -74,6 +79,7 @@ protected:
         EXPECT_TRUE(OEMStartDoc(dc.Surface(), u"Job stream", job.Id()));
         if (started) started(dc.Context());
         for (int page = 0; page < pages; ++page) {
+            if (beforePage) beforePage(dc.Context(), page);
             EXPECT_TRUE(OEMStartPage(dc.Surface()));
             EXPECT_EQ(XLEnsurePageStarted(dc.Context()), 0);
             if (page == 0 && opened) opened(dc.Context());
@@ -479,6 +485,193 @@ TEST_F(XLJobStreamTest, EmptyBackOfTheLastTwoSidedSheet)
         ASSERT_EQ(rendering.pages.size(), row.sides);
         for (const plvrendertest::CRenderedPage& page : rendering.pages) EXPECT_TRUE(page.blank);
     }
+}
+
+// The media source of every BeginPage of a decoded job (-1 where it has none).
+std::vector<int> PageSources(const plvrendertest::CXLDecoded& decoded)
+{
+    std::vector<int> sources;
+    const std::vector<BYTE> ops = plvrendertest::Operators(decoded);
+    for (size_t i = 0; i < ops.size(); ++i) {
+        if (ops[i] != 0x43) continue;
+        int source = -1;
+        for (const auto& [attr, value] : plvrendertest::AttributesBefore(decoded, i))
+            if (attr == 0x26 && !value.numbers.empty()) source = static_cast<int>(value.numbers[0]);
+        sources.push_back(source);
+    }
+    return sources;
+}
+
+// Inserted sheets: an empty side from the insert tray in front of each sheet the settings
+// name, once each, between section commands where the device takes them; a two-sided sheet
+// keeps its two pages together.
+TEST_F(XLJobStreamTest, InsertedSheetsGoInFrontOfTheSheetsTheyName)
+{
+    struct Row
+    {
+        const char* name;
+        const char* duplex;
+        int pages;
+        WORD newSection;
+        std::vector<WORD> numbers;
+        std::vector<bool> blank; // each side written: an inserted one
+        size_t sections;         // "ZQSN=00"
+    } rows[] = {
+        {"one-sided", "None", 3, 1, {3, 2}, {false, true, false, true, false}, 4},
+        {"one-sided, no section command", "None", 3, 0, {2}, {false, true, false, false}, 0},
+        {"two-sided", "DuplexLongEdge", 4, 1, {2}, {false, false, true, false, false}, 2},
+        {"beyond the job", "None", 2, 1, {7}, {false, false}, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        Set("Duplex", row.duplex);
+        // Set once the session's snapshot is taken, on the job's first side: sheets from the
+        // second on.
+        auto insert = [&](XLPDEV* pdev) {
+            XLJobSettings& s = pdev->docSettings;
+            s.interposerInsert = 1;
+            s.interposerInsertTray = 258;
+            s.newSectionCommand = row.newSection;
+            for (size_t i = 0; i < row.numbers.size(); ++i) s.interposerInsertSheets[i] = row.numbers[i];
+        };
+        const plvrendertest::CXLDecoded decoded =
+            plvrendertest::DecodeJob(Print(std::string("insert-") + row.duplex + ".prn", row.pages, {}, {}, insert));
+        ASSERT_TRUE(plvrendertest::IsJobFrame(decoded)) << decoded.error;
+        const std::vector<std::string> comments = plvrendertest::Comments(decoded);
+        EXPECT_EQ(CountComments(comments, "ZQSN=00"), row.sections);
+        const std::vector<int> sources = PageSources(decoded);
+        ASSERT_EQ(sources.size(), row.blank.size());
+        ASSERT_FALSE(row.blank[0]);
+        for (size_t i = 0; i < sources.size(); ++i) {
+            // The tray's media code is not the one of the job's pages.
+            EXPECT_EQ(sources[i] != sources[0], row.blank[i]) << "side " << i;
+        }
+        EXPECT_EQ(CountComments(comments, "ZQCC=00"),
+                  static_cast<size_t>(std::count(row.blank.begin(), row.blank.end(), true)));
+        const plvrendertest::CRendering rendering = plvrendertest::RenderJob(m_path, 20);
+        EXPECT_TRUE(rendering.ok) << rendering.output;
+        EXPECT_EQ(rendering.pages.size(), row.blank.size());
+    }
+}
+
+// The media source is chosen again for every sheet of one page a sheet: a separator sheet
+// asked for from the second side on comes from its tray once, and the sides after it from the
+// job's own source again.
+TEST_F(XLJobStreamTest, EachSheetTakesTheSourceChosenForIt)
+{
+    auto separator = [](XLPDEV* pdev) {
+        pdev->docSettings.separatorMode = 1;
+        pdev->docSettings.separatorTray = 258;
+    };
+    const plvrendertest::CXLDecoded decoded = plvrendertest::DecodeJob(Print("sources.prn", 3, {}, {}, separator));
+    ASSERT_TRUE(plvrendertest::IsJobFrame(decoded)) << decoded.error;
+    const std::vector<int> sources = PageSources(decoded);
+    ASSERT_EQ(sources.size(), 3u);
+    EXPECT_NE(sources[1], sources[0]);
+    EXPECT_EQ(sources[2], sources[0]);
+}
+
+// A page that needs a sheet of its own in a 4-up job: the sheet before it ends with "EndJob with
+// left Nup", the page fills a sheet alone and is not counted among the job's pages, and the
+// pages after it are laid out 4-up again.
+TEST_F(XLJobStreamTest, APageOnASheetOfItsOwnInAnNupJob)
+{
+    Set("MultipleUp", "4Up");
+    std::vector<WORD> pagesPerSheet;
+    auto single = [&](XLPDEV* pdev, int page) {
+        if (page > 0) pagesPerSheet.push_back(pdev->layoutSettings.pagesPerSheet);
+        if (page == 1) pdev->singlePageLayout = 1;
+    };
+    const plvrendertest::CXLDecoded decoded =
+        plvrendertest::DecodeJob(Print("single-page.prn", 4, {}, {}, {}, single));
+    ASSERT_TRUE(plvrendertest::IsJobFrame(decoded)) << decoded.error;
+    const std::vector<BYTE> ops = plvrendertest::Operators(decoded);
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), BYTE{0x43}), 3);
+    const std::vector<std::string> comments = plvrendertest::Comments(decoded);
+    // One before the single page, one at the job's end for the last 4-up sheet.
+    EXPECT_EQ(CountComments(comments, "EndJob with left Nup"), 2u);
+    EXPECT_EQ(pagesPerSheet, (std::vector<WORD>{4, 4, 4}));
+    const std::vector<std::string> lines = plvrendertest::JobInfoLines(decoded.trailer);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "PHYSICALPAGES=3"), lines.end());
+    const plvrendertest::CRendering rendering = plvrendertest::RenderJob(m_path, 20);
+    EXPECT_TRUE(rendering.ok) << rendering.output;
+    EXPECT_EQ(rendering.pages.size(), 3u);
+}
+
+// The half turn and the shift of the cell placement as the interpreter shows them: a mark near
+// the page's top-left corner lands as far from the sheet's bottom-right corner with the page
+// turned a half within its printable box (whose margins are equal all round), and 20 mm to the
+// right and 10 mm down with the printable box shifted.
+TEST_F(XLJobStreamTest, TurnedAndShiftedPagesAsTheInterpreterShowsThem)
+{
+    CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
+    XLPDEV* pdev = dc.Context();
+    ASSERT_NE(pdev, nullptr);
+    CSpoolJob job(m_sample.Printer(), "turned.prn");
+    ASSERT_TRUE(OEMStartDoc(dc.Surface(), u"Turned", job.Id()));
+    for (int page = 0; page < 3; ++page) {
+        // The layout settings are the session's from the first page on.
+        XLLayoutSettings& l = pdev->layoutSettings;
+        if (page == 1) l.flipMode = 3;
+        if (page == 2) {
+            l.flipMode = 0;
+            l.option459 = 1;
+            l.value460 = 200;
+            l.value461 = 100;
+        }
+        ASSERT_TRUE(OEMStartPage(dc.Surface()));
+        ASSERT_EQ(XLEnsurePageStarted(pdev), 0);
+        ASSERT_EQ(XLPutBox(pdev, 300, 300, 900, 600), 0);
+        ASSERT_EQ(XLPutAttrId(pdev, 0x42), 0);
+        ASSERT_EQ(XLPutByte(pdev, 0xA0), 0);
+        ASSERT_TRUE(OEMSendPage(dc.Surface()));
+    }
+    ASSERT_TRUE(OEMEndDoc(dc.Surface(), 0));
+    dc.Disable();
+    const std::string path = job.Path();
+    (void)job.Finish();
+    const plvrendertest::CRendering rendering = plvrendertest::RenderJob(path, 40);
+    ASSERT_TRUE(rendering.ok) << rendering.output;
+    ASSERT_EQ(rendering.pages.size(), 3u);
+    const plvrendertest::CRenderedPage& plain = rendering.pages[0];
+    const plvrendertest::CRenderedPage& turned = rendering.pages[1];
+    const plvrendertest::CRenderedPage& shifted = rendering.pages[2];
+    ASSERT_FALSE(plain.blank);
+    ASSERT_FALSE(turned.blank);
+    ASSERT_FALSE(shifted.blank);
+    EXPECT_LT(plain.right, plain.width / 2);
+    EXPECT_NEAR(static_cast<double>(turned.left), static_cast<double>(plain.width) - plain.right, 2.0);
+    EXPECT_NEAR(static_cast<double>(turned.top), static_cast<double>(plain.height) - plain.bottom, 2.0);
+    EXPECT_NEAR(static_cast<double>(shifted.left) - plain.left, 200 * 40 / 254.0, 1.5);
+    EXPECT_NEAR(static_cast<double>(shifted.top) - plain.top, 100 * 40 / 254.0, 1.5);
+}
+
+// The spool cache of a document: its compression mode by parameter 330, its temporary file not
+// yet made, and no half-made outputs when an argument is missing.
+TEST(XLSpoolCacheTest, ModesAndMissingArguments)
+{
+    auto pdev = std::make_unique<XLPDEV>();
+    for (const auto& [selector, mode] : {std::pair<DWORD, BYTE>{0, 1}, {2, 4}, {1, 7}, {330, 7}}) {
+        XLSpoolCache* cache = nullptr;
+        XLImageQueue* queue = nullptr;
+        ASSERT_EQ(XLCreateSpoolCache(&cache, pdev.get(), &queue, selector, nullptr), 0);
+        ASSERT_NE(cache, nullptr);
+        ASSERT_NE(queue, nullptr);
+        EXPECT_EQ(cache->compressionMode, mode) << selector;
+        EXPECT_EQ(cache->file.file, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(cache->file.name[0], 0);
+        XLFreeBuffer(cache);
+        XLFreeBuffer(queue);
+    }
+    XLSpoolCache* cache = reinterpret_cast<XLSpoolCache*>(&cache);
+    XLImageQueue* queue = reinterpret_cast<XLImageQueue*>(&queue);
+    EXPECT_EQ(XLCreateSpoolCache(&cache, nullptr, &queue, 0, nullptr), -1);
+    EXPECT_EQ(cache, nullptr);
+    EXPECT_EQ(queue, nullptr);
+    EXPECT_EQ(XLCreateSpoolCache(nullptr, pdev.get(), &queue, 0, nullptr), -1);
+    EXPECT_EQ(XLCreateSpoolCache(&cache, pdev.get(), nullptr, 0, nullptr), -1);
+    EXPECT_EQ(cache, nullptr);
 }
 
 // --- the job information --------------------------------------------------------------------

@@ -71,6 +71,12 @@ int XLGetLayoutState(XLPDEV* pdev, XLLayoutState* layout)
     l.zoomPercent = l.cells == 1 && s.zoomOn ? s.zoomPercent : 0;
     l.faceCode = pdev->faceCode;
     l.side = s.duplexDirection ? (pdev->sheetsWritten & 1) : 0;
+    l.flipMode = s.flipMode;
+    l.shiftOn = s.option459 ? 1 : 0;
+    l.shiftX = s.value460;
+    l.shiftY = s.value461;
+    l.scaleX = s.scaleX;
+    l.scaleY = s.scaleY;
     *layout = l;
     return 0;
 }
@@ -232,6 +238,17 @@ LONG SideFaceCode(const XLLayoutState& l, bool rotated)
     return across ? kAcross[code] : kAlong[code];
 }
 
+bool HasExplicitScale(const XLLayoutState& l)
+{
+    return l.scaleX > 0 && l.scaleY > 0 && (l.scaleX != 10000 || l.scaleY != 10000);
+}
+
+// The flip mode names the sheet orientation whose pages are turned a half.
+bool IsFlipped(const XLLayoutState& l)
+{
+    return (l.flipMode == 1 && l.landscape) || (l.flipMode == 2 && !l.landscape) || l.flipMode == 3;
+}
+
 struct CellGeometry
 {
     Box cell;
@@ -253,14 +270,24 @@ int ComputeCell(const XLLayoutState& l, DWORD index, CellGeometry* out)
         ApplyBindingMargin(box, edge, w, XLGetLayoutOffsetF(&l, l.sheetWidth, 1),
                            XLGetLayoutOffsetF(&l, l.sheetHeight, 0), l.marginEdgeOnly != 0);
     }
+    // The page turns a quarter where the layout turns it: a landscape page on its own sheet
+    // or in cells that do not lie across the sheet, a portrait page in cells that do.
+    const bool rotated = XLIsLayoutPageTurned(&l) != 0;
+    if (l.shiftOn) {
+        // The shift is on the page's own axes: a turned page's right is the sheet's top, its
+        // bottom the sheet's right.
+        const float u = XLGetLayoutOffsetF(&l, l.shiftX, 1), v = XLGetLayoutOffsetF(&l, l.shiftY, 1);
+        const float dx = rotated ? v : u, dy = rotated ? -u : v;
+        box.left += dx;
+        box.right += dx;
+        box.top += dy;
+        box.bottom += dy;
+    }
     const WORD columns = l.columns ? l.columns : 1, rows = l.rows ? l.rows : 1;
     WORD x = 0, y = 0;
     const DWORD cells = static_cast<DWORD>(columns) * rows;
     if (XLCellPosition(XLCellWalkCode(cells, l.nupOrder, l.nupRotated != 0), index, columns, rows, &x, &y) != 0)
         return -1;
-    // The page turns a quarter where the layout turns it: a landscape page on its own sheet
-    // or in cells that do not lie across the sheet, a portrait page in cells that do.
-    const bool rotated = XLIsLayoutPageTurned(&l) != 0;
     if (l.landscape && rotated && columns == rows) {
         // Landscape pages in a square grid are read with the sheet turned as they are: the walk
         // runs on the landscape sheet, whose top is the fed sheet's left edge and whose left is
@@ -274,10 +301,23 @@ int ComputeCell(const XLLayoutState& l, DWORD index, CellGeometry* out)
     cell.right = cell.left + cw;
     cell.bottom = cell.top + ch;
     const float w = rotated ? pageH : pageW, h = rotated ? pageW : pageH;
-    float s = 1.0f;
-    if (l.zoomPercent > 0 && l.zoomPercent != 100) s = static_cast<float>(l.zoomPercent) / 100.0f;
-    else if (cells > 1 || std::fabs(cw - w) >= 0.5f || std::fabs(ch - h) >= 0.5f) s = std::min(cw / w, ch / h);
-    const float ex = cw - w * s, ey = ch - h * s;
+    // The scale along the page's own x and y axes.
+    float sx = 1.0f, sy = 1.0f;
+    if (HasExplicitScale(l)) {
+        // Named on the sheet's axes, exchanged for a portrait page; a turned page's x axis is
+        // the sheet's vertical one.
+        const float a = static_cast<float>(l.landscape ? l.scaleX : l.scaleY) / 10000.0f;
+        const float b = static_cast<float>(l.landscape ? l.scaleY : l.scaleX) / 10000.0f;
+        sx = rotated ? b : a;
+        sy = rotated ? a : b;
+    } else if (l.zoomPercent > 0 && l.zoomPercent != 100) {
+        sx = sy = static_cast<float>(l.zoomPercent) / 100.0f;
+    } else if (cells > 1 || std::fabs(cw - w) >= 0.5f || std::fabs(ch - h) >= 0.5f) {
+        sx = sy = std::min(cw / w, ch / h);
+    }
+    // The page's extent on the sheet.
+    const float sw = rotated ? pageH * sy : pageW * sx, sh = rotated ? pageW * sx : pageH * sy;
+    const float ex = cw - sw, ey = ch - sh;
     // Where the page lies in the free space of its cell, by face code: the unturned page 0
     // bottom left, 1 bottom right, 2 top right, 3 top left; a turned page the same a quarter on.
     static constexpr float kPlain[][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}, {0.5f, 0.5f}};
@@ -286,7 +326,14 @@ int ComputeCell(const XLLayoutState& l, DWORD index, CellGeometry* out)
     const float* shift = rotated ? kTurned[face] : kPlain[face];
     const float ox = cell.left + shift[0] * ex, oy = cell.top + shift[1] * ey;
     // Turned, the page's top lies along the cell's left edge.
-    out->matrix = rotated ? XLMatrix{0.0f, -s, s, 0.0f, ox, oy + pageW * s} : XLMatrix{s, 0.0f, 0.0f, s, ox, oy};
+    XLMatrix m = rotated ? XLMatrix{0.0f, -sx, sy, 0.0f, ox, oy + pageW * sx} : XLMatrix{sx, 0.0f, 0.0f, sy, ox, oy};
+    if (IsFlipped(l)) {
+        // A half turn of the page within its own printable box acts first: (x, y) becomes
+        // (width - x, height - y).
+        m = XLMatrix{-m.m11, -m.m12, -m.m21, -m.m22, m.dx + m.m11 * pageW + m.m21 * pageH,
+                     m.dy + m.m12 * pageW + m.m22 * pageH};
+    }
+    out->matrix = m;
     out->cell = cell;
     return 0;
 }
@@ -299,7 +346,8 @@ int XLComputeCellMatrix(DWORD, XLMatrix* result, const XLLayoutState* layout, DW
     XLLayoutState l = *layout;
     l.side = side;
     const bool plain = l.cells <= 1 && !l.landscape && (l.offsetMode < 1 || l.offsetMode > 4) &&
-                       (l.zoomPercent == 0 || l.zoomPercent == 100) &&
+                       (l.zoomPercent == 0 || l.zoomPercent == 100) && !l.shiftOn && !IsFlipped(l) &&
+                       !HasExplicitScale(l) &&
                        (l.pageWidth == 0 || l.pageWidth == l.cellWidth) &&
                        (l.pageHeight == 0 || l.pageHeight == l.cellHeight);
     if (plain) {
@@ -321,7 +369,8 @@ int XLComputeCellMatrixEx(XLCellPlacement* placement, DWORD flags, const XLLayou
     XLMatrix matrix{};
     if (XLComputeCellMatrix(flags, &matrix, layout, cell, layout->side > 1 ? 0 : layout->side) != 0) return -1;
     placement->matrix = matrix;
-    if (layout->cells <= 1 && !layout->landscape) {
+    if (layout->cells <= 1 && !layout->landscape && !layout->shiftOn && !IsFlipped(*layout) &&
+        !HasExplicitScale(*layout)) {
         const LONG left = static_cast<LONG>(matrix.dx), top = static_cast<LONG>(matrix.dy);
         placement->left = static_cast<SHORT>(left);
         placement->top = static_cast<SHORT>(top);
@@ -341,6 +390,15 @@ int XLComputeCellMatrixEx(XLCellPlacement* placement, DWORD flags, const XLLayou
 int XLIsPageRotated(XLPDEV* pdev)
 {
     if (!pdev) return 0;
+    if (pdev->docSettings.booklet) {
+        const XLLayoutSettings& s = pdev->layoutSettings;
+        const bool landscape = s.landscape != 0;
+        const bool turned = s.pagesPerSheet > 1 && s.nupRotated ? !landscape : landscape;
+        // A booklet half is the sheet turned a quarter; the stamp and header passes of a
+        // booklet of several pages a half draw on the sheet itself.
+        const bool sheetPass = s.bookletNup && (pdev->stampPass || pdev->stampFlag);
+        return (sheetPass ? turned : !turned) ? 1 : 0;
+    }
     XLLayoutState layout{};
     if (XLGetLayoutState(pdev, &layout) != 0) return pdev->inputPaper.rotated ? 1 : 0;
     return XLIsLayoutPageTurned(&layout) ? 1 : 0;

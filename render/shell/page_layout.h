@@ -54,6 +54,17 @@ struct XLLayoutState
     LONG zoomPercent;
     LONG faceCode;
     DWORD side;
+    // The page turned a half within its printable box: 0 never, 1 on a landscape sheet, 2 on a
+    // portrait one, 3 always.
+    LONG flipMode;
+    // With `shiftOn`, the sheet's printable box moves by `shiftX` to the page's right and
+    // `shiftY` to its bottom (tenths of a millimetre, on the page's own axes).
+    LONG shiftOn;
+    LONG shiftX, shiftY;
+    // An explicit scale in ten-thousandths (0 or 10000 both ways: none): along the sheet's
+    // horizontal and vertical axes of a landscape page, exchanged for a portrait one. It
+    // replaces the fit into the cell.
+    LONG scaleX, scaleY;
 };
 
 // The cell walk code (0 to 7) of `pages` a sheet in order `order`, for cells laid across the
@@ -94,7 +105,9 @@ LONG XLGetLayoutOffsetI(const XLLayoutState* layout, LONG length, int axis);
 float XLGetLayoutOffsetF(const XLLayoutState* layout, LONG length, int axis);
 // 1 when the page's axes are exchanged on the sheet: a landscape page on a sheet of one page or
 // in cells that do not lie across the sheet (4, 9, 16), a portrait page in cells across the
-// sheet (2, 8, 32 pages a sheet).
+// sheet (2, 8, 32 pages a sheet). A booklet page lies turned on its half of the sheet: there the
+// answer is the other one (a landscape page upright, a portrait page turned), except for the
+// stamp and header passes of a booklet of several pages a half, which draw on the whole sheet.
 int XLIsPageRotated(XLPDEV* pdev);
 int XLIsLayoutPageTurned(const XLLayoutState* layout);
 // The page matrix of the current cell shifted by (x, y) device pixels on the page's own axes

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -342,6 +344,138 @@ TEST(CellMatrix, FaceCodesOutsideTheirRangeAlignAsCodeZero)
         ASSERT_EQ(XLComputeCellMatrix(0, &m, &l, 0, 0), 0);
         EXPECT_EQ(m.dx, zero.dx) << code;
         EXPECT_EQ(m.dy, zero.dy) << code;
+    }
+}
+
+TEST(CellMatrix, FlipTurnsThePageAHalfWithinItsBoxOnTheSheetsItNames)
+{
+    // Flip mode 1 turns the pages of landscape sheets, 2 those of portrait sheets, 3 every page:
+    // the page's top-left corner lands where its bottom-right one would, and the page keeps its
+    // cell. Checked on a sheet of one page and on a cell of 4-up, portrait and landscape.
+    const float k = 600 / 254.0f;
+    struct Case
+    {
+        bool landscape;
+        DWORD pages;
+        WORD columns, rows;
+    };
+    for (const Case& c : {Case{false, 1, 1, 1}, Case{false, 4, 2, 2}, Case{true, 1, 1, 1}, Case{true, 4, 2, 2}}) {
+        const XLLayoutState base = c.landscape ? LandscapeSheet(c.pages, c.columns, c.rows) : Sheet(c.pages, c.columns, c.rows);
+        const float w = base.pageWidth * k, h = base.pageHeight * k;
+        XLMatrix plain{};
+        ASSERT_EQ(XLComputeCellMatrix(0, &plain, &base, 0, 0), 0);
+        for (LONG mode : {0, 1, 2, 3}) {
+            XLLayoutState l = base;
+            l.flipMode = mode;
+            XLMatrix m{};
+            ASSERT_EQ(XLComputeCellMatrix(0, &m, &l, 0, 0), 0);
+            const bool flipped = mode == 3 || (mode == 1 && c.landscape) || (mode == 2 && !c.landscape);
+            const std::string what = std::string(c.landscape ? "landscape" : "portrait") + ", " +
+                                     std::to_string(c.pages) + " pages, mode " + std::to_string(mode);
+            for (const auto& [px, py] : {std::pair{0.0f, 0.0f}, {w, 0.0f}, {w / 3, h / 4}}) {
+                const auto got = Apply(m, px, py);
+                const auto want = flipped ? Apply(plain, w - px, h - py) : Apply(plain, px, py);
+                EXPECT_NEAR(got.first, want.first, 0.5f) << what;
+                EXPECT_NEAR(got.second, want.second, 0.5f) << what;
+            }
+        }
+    }
+}
+
+TEST(CellMatrix, ShiftMovesThePrintableBoxAlongThePagesOwnAxes)
+{
+    // 10 mm to the page's right and 5 mm to its bottom: a portrait page moves right and down on
+    // the sheet, a turned landscape page (its top along the sheet's left edge) up and right.
+    const float u = 100 * 600 / 254.0f, v = 50 * 600 / 254.0f;
+    struct Case
+    {
+        bool landscape;
+        DWORD pages;
+        WORD columns, rows;
+        float dx, dy;
+    };
+    const Case cases[] = {
+        {false, 1, 1, 1, u, v}, {false, 4, 2, 2, u, v}, {true, 1, 1, 1, v, -u}, {true, 4, 2, 2, v, -u},
+        // Portrait pages in cells across the sheet are turned; landscape ones stand upright.
+        {false, 2, 1, 2, v, -u}, {true, 2, 1, 2, u, v},
+    };
+    for (const Case& c : cases) {
+        XLLayoutState l = c.landscape ? LandscapeSheet(c.pages, c.columns, c.rows) : Sheet(c.pages, c.columns, c.rows);
+        XLMatrix base{};
+        ASSERT_EQ(XLComputeCellMatrix(0, &base, &l, 1 % c.pages, 0), 0);
+        l.shiftX = 100;
+        l.shiftY = 50;
+        XLMatrix m{};
+        ASSERT_EQ(XLComputeCellMatrix(0, &m, &l, 1 % c.pages, 0), 0);
+        EXPECT_NEAR(m.dx - base.dx, 0.0f, 0.01f) << "moved without the switch";
+        l.shiftOn = 1;
+        ASSERT_EQ(XLComputeCellMatrix(0, &m, &l, 1 % c.pages, 0), 0);
+        const std::string what = std::string(c.landscape ? "landscape, " : "portrait, ") + std::to_string(c.pages);
+        EXPECT_NEAR(m.dx - base.dx, c.dx, 1.0f) << what;
+        EXPECT_NEAR(m.dy - base.dy, c.dy, 1.0f) << what;
+        EXPECT_NEAR(m.m11, base.m11, 1e-5f) << what;
+        EXPECT_NEAR(m.m12, base.m12, 1e-5f) << what;
+    }
+}
+
+TEST(CellMatrix, AnExplicitScaleReplacesTheFitIntoTheCell)
+{
+    // 50 % across and 80 % down on a portrait sheet of one page (the values name the axes of a
+    // landscape sheet, exchanged for a portrait one); 10000 both ways is no scale.
+    XLLayoutState l = Sheet(1, 1, 1);
+    XLMatrix plain{};
+    ASSERT_EQ(XLComputeCellMatrix(0, &plain, &l, 0, 0), 0);
+    l.scaleX = l.scaleY = 10000;
+    XLMatrix m{};
+    ASSERT_EQ(XLComputeCellMatrix(0, &m, &l, 0, 0), 0);
+    EXPECT_EQ(std::make_pair(m.m11, m.dx), std::make_pair(plain.m11, plain.dx));
+    l.scaleX = 8000;
+    l.scaleY = 5000;
+    ASSERT_EQ(XLComputeCellMatrix(0, &m, &l, 0, 0), 0);
+    EXPECT_NEAR(m.m11, 0.5f, 1e-5f);
+    EXPECT_NEAR(m.m22, 0.8f, 1e-5f);
+    // In a cell of 4-up the page is not fitted as well: the scale is the one given.
+    XLLayoutState four = Sheet(4, 2, 2);
+    four.scaleX = four.scaleY = 2500;
+    ASSERT_EQ(XLComputeCellMatrix(0, &m, &four, 0, 0), 0);
+    EXPECT_NEAR(m.m11, 0.25f, 1e-5f);
+    EXPECT_NEAR(m.m22, 0.25f, 1e-5f);
+    // A turned landscape page: the sheet's horizontal scale is the page's y axis.
+    XLLayoutState turned = LandscapeSheet(1, 1, 1);
+    turned.scaleX = 5000;
+    turned.scaleY = 8000;
+    ASSERT_EQ(XLComputeCellMatrix(0, &m, &turned, 0, 0), 0);
+    EXPECT_NEAR(m.m21, 0.5f, 1e-5f);
+    EXPECT_NEAR(m.m12, -0.8f, 1e-5f);
+}
+
+TEST(PageRotation, ABookletPageAnswersTheOtherWayExceptInTheSheetPassesOfSeveralPagesAHalf)
+{
+    struct Case
+    {
+        bool booklet, bookletNup;
+        LONG landscape;
+        WORD pages;
+        bool stampPass;
+        int rotated;
+    };
+    const Case cases[] = {
+        {true, false, 0, 1, false, 1}, {true, false, 1, 1, false, 0},
+        // The stamp pass of a booklet of one page a half is still on the half.
+        {true, false, 0, 1, true, 1},
+        {true, true, 0, 2, false, 0},  {true, true, 1, 2, false, 1},
+        {true, true, 0, 2, true, 1},   {true, true, 0, 4, true, 0}, {true, true, 0, 4, false, 1},
+    };
+    for (const Case& c : cases) {
+        auto pdev = std::make_unique<XLPDEV>();
+        pdev->docSettings.booklet = c.booklet;
+        pdev->layoutSettings.bookletNup = c.bookletNup;
+        pdev->layoutSettings.landscape = c.landscape;
+        pdev->layoutSettings.pagesPerSheet = c.pages;
+        pdev->layoutSettings.nupRotated = c.pages == 2 || c.pages == 8 || c.pages == 32;
+        pdev->stampPass = c.stampPass;
+        EXPECT_EQ(XLIsPageRotated(pdev.get()), c.rotated)
+            << (c.landscape ? "landscape" : "portrait") << ", " << c.pages << (c.stampPass ? ", stamp pass" : "");
     }
 }
 

@@ -145,11 +145,74 @@ int XLPageStoreBeginPage(XLPDEV* pdev, WORD page, DWORD colorMode, DWORD mask)
     return 0;
 }
 
+namespace {
+
+constexpr size_t kEntryOrientation = 32;
+constexpr size_t kColorHeaderSize = 76;
+
+// The stored pages and the one being stored.
+bool EntryPage(const XLPDEV* pdev, WORD page)
+{
+    const XLStream* stream = pdev->stream;
+    if (!stream || !(pdev->jobLayerFlags & kXLLayerPageStore) || page < stream->basePage) return false;
+    const DWORD held = stream->storedPages + ((pdev->jobLayerFlags & kXLLayerStoringPage) ? 1u : 0u);
+    return static_cast<DWORD>(page - stream->basePage) < held;
+}
+
+} // namespace
+
+int XLPageStoreSetLayout(XLPDEV* pdev, const XLPaperRecord* paper, LONG orientation, WORD page)
+{
+    if (!pdev || !paper || !EntryPage(pdev, page)) return -1;
+    BYTE entry[kXLPageEntrySize] = {};
+    if (XLStreamGetPageEntry(pdev->stream, page, entry) != 0) return -1;
+    std::memcpy(entry, paper, sizeof *paper);
+    std::memcpy(entry + kEntryOrientation, &orientation, sizeof orientation);
+    return XLStreamSetPageEntry(pdev->stream, page, entry);
+}
+
+int XLPageStoreGetLayout(XLPDEV* pdev, XLPaperRecord* paper, LONG* orientation, WORD page)
+{
+    if (!pdev || !paper || !orientation || !EntryPage(pdev, page)) return -1;
+    BYTE entry[kXLPageEntrySize] = {};
+    if (XLStreamGetPageEntry(pdev->stream, page, entry) != 0) return -1;
+    std::memcpy(paper, entry, sizeof *paper);
+    std::memcpy(orientation, entry + kEntryOrientation, sizeof *orientation);
+    return 0;
+}
+
+int XLPageStoreSetEntry(XLPDEV* pdev, LONG colorMode, const BYTE* colorHeader, WORD page)
+{
+    if (!pdev || !EntryPage(pdev, page)) return -1;
+    BYTE entry[kXLPageEntrySize] = {};
+    if (XLStreamGetPageEntry(pdev->stream, page, entry) != 0) return -1;
+    PutLong(entry + kEntryColor, static_cast<DWORD>(colorMode));
+    if (colorHeader) std::memcpy(entry + kEntryColorHeader, colorHeader, kColorHeaderSize);
+    return XLStreamSetPageEntry(pdev->stream, page, entry);
+}
+
+int XLPageStoreGetColor(XLPDEV* pdev, LONG* colorMode, WORD page)
+{
+    if (!pdev || !colorMode || !EntryPage(pdev, page)) return -1;
+    BYTE entry[kXLPageEntrySize] = {};
+    if (XLStreamGetPageEntry(pdev->stream, page, entry) != 0) return -1;
+    std::memcpy(colorMode, entry + kEntryColor, sizeof *colorMode);
+    return 0;
+}
+
 int XLPageStoreEndPage(XLPDEV* pdev)
 {
     if (!pdev) return -1;
     if (!Storing(pdev, 0)) return 0;
-    const int result = pdev->stream ? XLStreamEndStoredPage(pdev->stream) : -1;
+    int result = 0;
+    if (pdev->stream) {
+        // The colour the page turned out to have; a dual-colour page whose colour was not
+        // decided stays undecided.
+        const WORD page = static_cast<WORD>(pdev->stream->basePage + pdev->stream->storedPages);
+        const LONG color = pdev->docSettings.dualColor && !pdev->pageColorDecided ? 0 : pdev->pageColorMode;
+        result = XLPageStoreSetEntry(pdev, color, nullptr, page);
+    }
+    result |= pdev->stream ? XLStreamEndStoredPage(pdev->stream) : -1;
     pdev->jobLayerFlags &= ~(kXLLayerStoringPage | kXLRecordMask);
     return result;
 }
@@ -177,7 +240,9 @@ int XLStoreReplayPage(XLPDEV* pdev)
     if (!pdev || !pdev->stream || (pdev->jobLayerFlags & kXLLayerStoringPage)) return -1;
     if (!(pdev->jobLayerFlags & kXLLayerPageStore) && XLPageStoreStart(pdev, 0, kXLStoreReserve) != 0) return -1;
     const WORD page = static_cast<WORD>(pdev->stream->basePage + pdev->stream->storedPages);
-    if (XLPageStoreBeginPage(pdev, page, 0, kXLRecordKeep | kXLRecordHeader) != 0) return -1;
+    if (XLPageStoreBeginPage(pdev, page, 0, kXLRecordKeep | kXLRecordHeader) != 0 ||
+        XLPageStoreSetLayout(pdev, &pdev->sessionPaper.logical, pdev->sessionPaper.sheetLandscape, page) != 0)
+        return -1;
     // The page may be written again after any other page, so it may not rely on what the
     // pages before it told the printer.
     return XLResetGraphicsState(pdev);

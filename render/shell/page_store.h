@@ -17,6 +17,7 @@
 
 struct XLPDEV;
 struct XLMatrix;
+struct XLPaperRecord;
 
 // Record types of a stored page.
 inline constexpr WORD kXLRecordTypeHeader = 0;   // 52 bytes: the page header to write again
@@ -40,8 +41,18 @@ int XLPageStoreStart(XLPDEV* pdev, WORD firstPage, WORD reserve);
 // Begins storing page `page` (the store active, no page open) with `mask` (not 0, only bits of
 // kXLRecordMask) and the page's colour mode.
 int XLPageStoreBeginPage(XLPDEV* pdev, WORD page, DWORD colorMode, DWORD mask);
-// Ends the page being stored; 0 also when none is.
+// Ends the page being stored, its entry taking the colour the page was decided to have (0,
+// undecided, for a page of a dual-colour job whose colour was not decided); 0 also when none is.
 int XLPageStoreEndPage(XLPDEV* pdev);
+// The page entry of stored page `page`: the layout it was drawn on (its logical paper and the
+// sheet's orientation), and its colour (with the 76-byte colour header, or the entry's own
+// header kept when null). -1 without a store, for a page the store does not have, or a missing
+// argument.
+int XLPageStoreSetLayout(XLPDEV* pdev, const XLPaperRecord* paper, LONG orientation, WORD page);
+int XLPageStoreGetLayout(XLPDEV* pdev, XLPaperRecord* paper, LONG* orientation, WORD page);
+int XLPageStoreSetEntry(XLPDEV* pdev, LONG colorMode, const BYTE* colorHeader, WORD page);
+// The colour of stored page `page` as its entry keeps it; -1 as above.
+int XLPageStoreGetColor(XLPDEV* pdev, LONG* colorMode, WORD page);
 // Frees the store and deletes its file; 0 when it is not active, -1 while a page is open.
 int XLDiscardPageStore(XLPDEV* pdev);
 

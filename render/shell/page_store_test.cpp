@@ -258,6 +258,63 @@ TEST_F(XLPageStoreJobTest, StoreStatesAndBrokenRecords)
     EXPECT_TRUE(OEMEndDoc(dc.Surface(), ED_ABORTDOC));
 }
 
+// The page entries of the store: the layout each page was drawn on, and its colour as the page
+// turned out, undecided for a dual-colour page whose colour was never decided; only pages the
+// store holds have entries.
+TEST_F(XLPageStoreJobTest, PageEntriesKeepTheLayoutAndTheColourOfEachPage)
+{
+    plvrendertest::CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
+    XLPDEV* pdev = dc.Context();
+    ASSERT_NE(pdev, nullptr);
+    plvrendertest::CSpoolJob job(m_sample.Printer(), "store-entries.prn");
+    ASSERT_TRUE(OEMStartDoc(dc.Surface(), u"Entries", job.Id()));
+    ASSERT_EQ(XLStartJob(pdev), 0);
+    XLPaperRecord paper{};
+    LONG orientation = 0;
+    EXPECT_EQ(XLPageStoreSetLayout(pdev, &paper, 0, 0), -1); // no store
+    ASSERT_EQ(XLPageStoreStart(pdev, 0, 2), 0);
+    EXPECT_EQ(XLPageStoreGetLayout(pdev, &paper, &orientation, 0), -1); // no page yet
+    struct Row
+    {
+        LONG colorMode;
+        DWORD dualColor;
+        LONG decided;
+        LONG stored; // the entry's colour
+    };
+    const Row rows[] = {{2, 0, 0, 2}, {1, 1, 1, 1}, {2, 1, 0, 0}};
+    for (WORD page = 0; page < 3; ++page) {
+        const Row& row = rows[page];
+        ASSERT_EQ(XLPageStoreBeginPage(pdev, page, 0, kXLRecordKeep), 0);
+        XLPaperRecord drawn{};
+        drawn.code = static_cast<WORD>(9 + page);
+        drawn.width = 2100;
+        drawn.height = static_cast<WORD>(2970 + page);
+        drawn.flag = 1;
+        ASSERT_EQ(XLPageStoreSetLayout(pdev, &drawn, page % 2, page), 0);
+        EXPECT_EQ(XLPageStoreSetLayout(pdev, &drawn, 0, static_cast<WORD>(page + 1)), -1) << "a page not begun";
+        pdev->pageColorMode = row.colorMode;
+        pdev->docSettings.dualColor = row.dualColor;
+        pdev->pageColorDecided = row.decided;
+        ASSERT_EQ(XLPageStoreEndPage(pdev), 0);
+    }
+    for (WORD page = 0; page < 3; ++page) {
+        ASSERT_EQ(XLPageStoreGetLayout(pdev, &paper, &orientation, page), 0);
+        EXPECT_EQ(paper.code, 9 + page);
+        EXPECT_EQ(paper.height, 2970 + page);
+        EXPECT_EQ(orientation, page % 2);
+        LONG color = -1;
+        ASSERT_EQ(XLPageStoreGetColor(pdev, &color, page), 0);
+        EXPECT_EQ(color, rows[page].stored) << "page " << page;
+    }
+    EXPECT_EQ(XLPageStoreGetLayout(pdev, &paper, &orientation, 3), -1);
+    EXPECT_EQ(XLPageStoreGetLayout(pdev, nullptr, &orientation, 0), -1);
+    pdev->docSettings.dualColor = 0;
+    ASSERT_EQ(XLDiscardPageStore(pdev), 0);
+    EXPECT_EQ(XLPageStoreGetLayout(pdev, &paper, &orientation, 0), -1);
+    EXPECT_EQ(XLAbortJob(pdev), 0);
+    EXPECT_TRUE(OEMEndDoc(dc.Surface(), ED_ABORTDOC));
+}
+
 // A replay writes the page's bytes and, by its mask, the header it recorded (with another media
 // source when one is given) and the page end: PopGS and EndPage close what PushGS opened.
 TEST_F(XLPageStoreJobTest, ReplayWritesWhatItsMaskAsks)

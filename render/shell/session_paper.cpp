@@ -116,6 +116,29 @@ int XLGetPaperGeometry(XLPDEV* pdev, const XLJobSettings* settings, XLPaperRecor
     return 0;
 }
 
+int XLCheckSheetChange(XLPDEV* pdev, int* changed, int* automatic)
+{
+    if (!pdev || !changed || !automatic) return -1;
+    *changed = *automatic = 0;
+    XLJobSettings& s = pdev->docSettings;
+    XLSessionPaper& paper = pdev->sessionPaper;
+    const bool first = pdev->sheetsWritten == 0;
+    if ((s.perSheetSource || s.separatorMode == 1) && !first) {
+        WORD source = kXLAutoSource;
+        if (XLChooseMediaSource(pdev, &s, &source) != 0) source = kXLAutoSource;
+        if (source != paper.mediaSource) {
+            paper.mediaSource = source;
+            *changed = 1;
+        }
+    }
+    // The sheet paper is the one the paper step took from the context's output paper, at the
+    // session's start and again at each set-up change, also when the sheet follows the
+    // document's paper: it is never replaced by the logical paper here, which would print a
+    // sheet of the user's own size on the document's paper. So no sheet comes to the automatic
+    // source through a paper change either.
+    return 0;
+}
+
 int XLQueryDevice(XLPDEV* pdev, DWORD bit, LONG* flag)
 {
     if (flag) *flag = bit == kXLQuerySourceRule ? 1 : XLHasCapSupport(pdev, bit);

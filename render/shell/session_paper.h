@@ -43,6 +43,13 @@ int XLGetPaperGeometry(XLPDEV* pdev, const XLJobSettings* settings, XLPaperRecor
 // the job's first source. Sets `BookletCover` on the first side when a separator sheet comes
 // first and the paper type may be sent for its tray. 0, or the device query's failure.
 int XLChooseMediaSource(XLPDEV* pdev, XLJobSettings* settings, WORD* source);
+// At the begin of each sheet side after the job's first (whose source the session start chose):
+// with a source chosen for every sheet or a separator sheet still to come, the media source is
+// chosen again (kXLAutoSource when that fails) and a new one reported in *changed. The sheet
+// paper stays the one the paper step took from the context's output paper (a change of it is
+// found by the physical-page begin), so *automatic, a sheet put to the automatic source by a
+// paper change, is always 0 here. 0, -1 for a missing argument.
+int XLCheckSheetChange(XLPDEV* pdev, int* changed, int* automatic);
 // Capability `bit` of the device: 1 for kXLQuerySourceRule, else XLHasCapSupport. Always 0.
 int XLQueryDevice(XLPDEV* pdev, DWORD bit, LONG* flag);
 // The media size code and custom size of `paper` printed as the device-data entry `entry`

@@ -59,7 +59,9 @@ int BeginStoredPage(XLPDEV* pdev, WORD reserve, DWORD mask)
 {
     if (!StoreActive(pdev) && XLPageStoreStart(pdev, PageNumber(pdev), reserve) != 0) return -1;
     const WORD page = static_cast<WORD>(FirstStored(pdev) + StoredCount(pdev));
-    if (XLPageStoreBeginPage(pdev, page, static_cast<DWORD>(pdev->pageColorMode), mask) != 0) return -1;
+    if (XLPageStoreBeginPage(pdev, page, static_cast<DWORD>(pdev->pageColorMode), mask) != 0 ||
+        XLPageStoreSetLayout(pdev, &pdev->sessionPaper.logical, pdev->sessionPaper.sheetLandscape, page) != 0)
+        return -1;
     // The page may come back after any other page or twice: it may not rely on what the pages
     // before it told the printer.
     return XLResetGraphicsState(pdev);

@@ -235,6 +235,7 @@ BOOL XLDrvSendPage(SURFOBJ* surface)
         result = FALSE;
     } else {
         const int ended = XLEndLogicalPage(pdev);
+        XLEndSinglePageLayout(pdev);
         if (pdev->layoutChangePending) {
             pdev->docSettings.flags |= kXLDocLayoutFlag;
             pdev->layoutChangePending = 0;
