@@ -895,8 +895,9 @@ TEST(XLJobHeaderTest, WideToAnsiCopy)
 
 // --- the snapshot ---------------------------------------------------------------------------
 
-// The snapshot over the sample's settings model and the parameter engine: options set through
-// the model, parameters the sample does not offer taken as captured values.
+// The snapshot over the sample's settings model and the parameter engine: the options set through
+// the model; captured values only where an application asks for what no option of the model
+// holds (the colour request 3, a poster of 5 tiles, a zoom of 24, 3 or 10 where no option is).
 TEST_F(XLJobStreamTest, SettingsSnapshot)
 {
     struct Param
@@ -912,24 +913,24 @@ TEST_F(XLJobStreamTest, SettingsSnapshot)
         int jobResult, layoutResult;
         void (*check)(const XLJobSettings&, const XLLayoutSettings&);
     } rows[] = {
-        {"270 = 3 without tolerance", {}, {{270, kXLTypeUShort, 3}, {1289, kXLTypeFlag, 0}}, 0, 0,
+        {"270 = 3 without tolerance", {{"GrayTolerance", "Off"}}, {{270, kXLTypeUShort, 3}}, 0, 0,
          [](const XLJobSettings& s, const XLLayoutSettings&) {
              EXPECT_EQ(s.colorMode, 2);
              EXPECT_EQ(s.grayTolerance, 0);
          }},
-        {"270 = 3 with tolerance", {}, {{270, kXLTypeUShort, 3}, {1289, kXLTypeFlag, 1}}, 0, 0,
+        {"270 = 3 with tolerance", {{"GrayTolerance", "On"}}, {{270, kXLTypeUShort, 3}}, 0, 0,
          [](const XLJobSettings& s, const XLLayoutSettings&) {
              EXPECT_EQ(s.colorMode, 0);
              EXPECT_EQ(s.grayTolerance, 1);
          }},
         {"270 = 10 fails", {}, {{270, kXLTypeUShort, 10}}, -1, 0, nullptr},
-        {"duplex 3", {}, {{16, kXLTypeUShort, 3}}, 0, 0,
+        {"duplex 3", {{"Duplex", "DuplexShortEdge"}}, {}, 0, 0,
          [](const XLJobSettings& s, const XLLayoutSettings& l) {
              EXPECT_EQ(s.duplexMode, 2);
              EXPECT_EQ(l.duplexDirection, 1);
          }},
         {"3 pages a sheet fail", {}, {{295, kXLTypeUShort, 3}}, -1, -1, nullptr},
-        {"9 pages a sheet", {}, {{295, kXLTypeUShort, 9}}, 0, 0,
+        {"9 pages a sheet", {{"MultipleUp", "9Up"}}, {}, 0, 0,
          [](const XLJobSettings& s, const XLLayoutSettings& l) {
              EXPECT_EQ(s.pagesPerSheet, 9);
              EXPECT_EQ(l.nupColumns, 3);
@@ -937,18 +938,33 @@ TEST_F(XLJobStreamTest, SettingsSnapshot)
              EXPECT_EQ(l.nupRotated, 0);
              EXPECT_EQ(s.perSheetSource, 0);
          }},
-        {"poster 3 x 3", {}, {{321, kXLTypeUShort, 1}, {296, kXLTypeUShort, 0x303}, {295, kXLTypeUShort, 4}}, 0, 0,
+        {"poster 3 x 3", {{"PageLayout", "Poster"}, {"PosterMode", "3x3"}, {"MultipleUp", "4Up"}}, {}, 0, 0,
          [](const XLJobSettings& s, const XLLayoutSettings& l) {
              EXPECT_EQ(s.poster, 1);
              EXPECT_EQ(l.pagesPerSheet, 1);
              EXPECT_EQ(l.posterColumns, 3);
              EXPECT_EQ(l.posterRows, 3);
          }},
-        {"poster of 5 tiles fails", {}, {{321, kXLTypeUShort, 1}, {296, kXLTypeUShort, 0x505}}, -1, 0, nullptr},
-        {"zoom 24 fails", {}, {{1281, kXLTypeFlag, 1}, {263, kXLTypeUShort, 24}}, 0, -1, nullptr},
-        {"zoom 400", {}, {{1281, kXLTypeFlag, 1}, {263, kXLTypeUShort, 400}}, 0, 0,
+        {"poster of 5 tiles fails", {{"PageLayout", "Poster"}}, {{296, kXLTypeUShort, 0x505}}, -1, 0, nullptr},
+        {"zoom 24 fails", {{"Zoom", "On"}}, {{263, kXLTypeUShort, 24}}, 0, -1, nullptr},
+        {"zoom 25", {{"Zoom", "On"}, {"ZoomPercent", "25"}}, {}, 0, 0,
+         [](const XLJobSettings&, const XLLayoutSettings& l) {
+             EXPECT_EQ(l.zoomOn, 1);
+             EXPECT_EQ(l.zoomPercent, 25);
+         }},
+        {"zoom 400", {{"Zoom", "On"}, {"ZoomPercent", "400"}}, {}, 0, 0,
          [](const XLJobSettings&, const XLLayoutSettings& l) { EXPECT_EQ(l.zoomPercent, 400); }},
-        {"binding margin codes", {}, {{267, kXLTypeUShort, 6}}, 0, 0,
+        {"zoom off keeps the page's own size", {{"Zoom", "Off"}, {"ZoomPercent", "400"}}, {}, 0, 0,
+         [](const XLJobSettings&, const XLLayoutSettings& l) {
+             EXPECT_EQ(l.zoomOn, 0);
+             EXPECT_EQ(l.zoomPercent, 100);
+         }},
+        {"zoom dropped with pages a sheet", {{"Zoom", "On"}, {"ZoomPercent", "400"}, {"MultipleUp", "2Up"}}, {}, 0, 0,
+         [](const XLJobSettings&, const XLLayoutSettings& l) {
+             EXPECT_EQ(l.zoomOn, 0);
+             EXPECT_EQ(l.zoomPercent, 100);
+         }},
+        {"binding margin codes", {{"BindingMarginEdge", "6"}}, {}, 0, 0,
          [](const XLJobSettings&, const XLLayoutSettings& l) { EXPECT_EQ(l.offsetMode, 3); }},
         {"two-colour green", {{"DualColorPrint", "On"}, {"OutputColor", "DualColorGreen"}}, {}, 0, 0,
          [](const XLJobSettings& s, const XLLayoutSettings&) {

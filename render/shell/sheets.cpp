@@ -340,7 +340,22 @@ int XLComputeBookletCellMatrix(XLPDEV* pdev, XLMatrix* matrix, const XLBookletCe
     layout.offsetMode = 0;
     layout.faceCode = cell->faceCode;
     layout.side = 0;
-    return XLComputeCellMatrix(0, matrix, &layout, static_cast<DWORD>(cell->half), 0);
+    if (XLComputeCellMatrix(0, matrix, &layout, static_cast<DWORD>(cell->half), 0) != 0) return -1;
+    // Creep: folded together, each inner sheet stands out past the one around it, so its pages
+    // move towards the fold; the innermost sheet by the whole creep size, the outermost not at
+    // all. The fold runs across the middle of the sheet as it is fed: the left half, at the
+    // bottom, moves up, the right half down.
+    const float creep = XLBookletCreepShift(cell);
+    matrix->dy += cell->half == 0 ? -creep : creep;
+    return 0;
+}
+
+float XLBookletCreepShift(const XLBookletCell* cell)
+{
+    if (!cell || cell->creepCount == 0 || cell->creepSize <= 0 || cell->resolutionY <= 0) return 0.0f;
+    const WORD index = cell->creepIndex < cell->creepCount ? cell->creepIndex : cell->creepCount;
+    return static_cast<float>(cell->creepSize) * index / cell->creepCount * static_cast<float>(cell->resolutionY) /
+           254.0f;
 }
 
 int XLWriteBookletHalf(XLPDEV* pdev, int half, int binding2, WORD page, DWORD mask, WORD other, LONG colorMode,

@@ -76,8 +76,11 @@ struct XLBookletCell
 int XLComputeBookletCell(XLBookletCell* cell, const XLPDEV* pdev, int half, int binding2, WORD page,
                          WORD creepCount, WORD creepIndex);
 // The page matrix of a booklet cell: the half of the sheet, the page turned a quarter into it and
-// scaled to fit.
+// scaled to fit, then moved towards the fold by the cell's creep.
 int XLComputeBookletCellMatrix(XLPDEV* pdev, XLMatrix* matrix, const XLBookletCell* cell);
+// The creep of a booklet cell in device pixels: the creep size (tenths of a millimetre) times
+// creep index over creep count (an index past the count counts as the count); 0 without steps.
+float XLBookletCreepShift(const XLBookletCell* cell);
 
 // A poster page: every tile of stored page `page`, last first with reverse order.
 int XLReplayPosterPage(XLPDEV* pdev, WORD page);

@@ -6,17 +6,24 @@
 #include "render/testhelpers/test_printers.h"
 
 #include "framework/ddm/testhelpers/ddm_models.h"
+#include "framework/description/CDXDSingleton.h"
+#include "framework/foundation/CCurrentUserRegAccess.h"
+#include "framework/foundation/testhelpers/outside_libraries.h"
+#include "framework/settings/document_file.h"
 
 #include "models/sample_model.h"
 
 #include "platform/com_ptr.h"
 #include "platform/errors.h"
+#include "platform/fileapi.h"
 #include "platform/module.h"
 #include "platform/objbase.h"
 #include "platform/paths.h"
 #include "platform/printoem_uni.h"
 #include "platform/settings.h"
+#include "platform/spooler.h"
 #include "platform/testing/testing.h"
+#include "platform/utf.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +31,7 @@
 #include <dlfcn.h>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -274,6 +282,12 @@ protected:
         m_plugin = Create();
         ASSERT_TRUE(m_plugin);
         ASSERT_EQ(m_plugin->PublishDriverInterface(&m_core), S_OK);
+        MakeDevmode();
+    }
+    // The job's DEVMODE as the core makes it: the public part, the core's part, the plug-in's
+    // part sized and defaulted by the plug-in; the device object over it.
+    void MakeDevmode()
+    {
         OEMDMPARAM param{};
         param.cbSize = sizeof param;
         param.hPrinter = m_printer->Get();
@@ -307,6 +321,18 @@ protected:
         }
         m_plugin.Reset();
         PlvRendModuleTest::TearDown();
+    }
+    // The module unloaded and loaded again, as a new process loads it (its description read
+    // afresh from the installed files), with a new DEVMODE.
+    void Reload()
+    {
+        m_plugin.Reset();
+        Unload();
+        Load();
+        m_plugin = Create();
+        ASSERT_TRUE(m_plugin);
+        ASSERT_EQ(m_plugin->PublishDriverInterface(&m_core), S_OK);
+        MakeDevmode();
     }
     HRESULT Enable()
     {
@@ -463,6 +489,140 @@ TEST_F(PlvRendPDEVTest, HookFlagsFollowTheTransparencyMethod)
     DWORD flags = 0, needed = 0;
     ASSERT_EQ(m_plugin->DriverDMS(nullptr, &flags, sizeof flags, &needed), S_OK);
     EXPECT_EQ(flags, 0x24EBu);
+}
+
+// The set-up's choice of metafile spooling in the 32-bit application host: a watermark spools
+// the job as metafiles (not on a printer that takes only RAW data); a device that marks documents
+// ("KVL" with "Quenlia" "On") spools it when it interacts with the marking library and otherwise
+// has marking switched off. In another host program nothing changes: "MetafileSpool" keeps the
+// DEVMODE's value.
+TEST_F(PlvRendPDEVTest, MetafileSpoolingInTheApplicationHost)
+{
+    constexpr const char* kHost32 = "C:\\Windows\\SPLWOW64.EXE 1234";
+    constexpr const char* kHost64 = "C:\\Apps\\plvhost.exe --print";
+    // The model: the sample, or one of the "KVL" language with marking on by default whose
+    // device does not or does interact with the marking library (which is then installed).
+    enum class Model { Sample, Kvl, KvlInteracting };
+    struct Row
+    {
+        const char* name;
+        const char* commandLine;
+        Model model;
+        bool rawOnly;
+        std::vector<std::pair<const char*, const char*>> devmode;
+        const char* metafileSpool;
+        const char* marking;
+    } rows[] = {
+        {"32-bit, a watermark", kHost32, Model::Sample, false, {{"wmName", "Confidential"}}, "True", "Off"},
+        {"32-bit, no watermark", kHost32, Model::Sample, false, {}, "False", "Off"},
+        {"32-bit, a watermark, a RAW-only printer", kHost32, Model::Sample, true, {{"wmName", "Confidential"}},
+         "False", "Off"},
+        {"64-bit, a watermark", kHost64, Model::Sample, false, {{"wmName", "Confidential"}}, "False", "Off"},
+        {"64-bit, spooled as metafiles", kHost64, Model::Sample, false, {{"MetafileSpool", "True"}}, "True", "Off"},
+        {"32-bit, KVL marking without interaction", kHost32, Model::Kvl, false, {}, "False", "Off"},
+        {"64-bit, KVL marking without interaction", kHost64, Model::Kvl, false, {}, "False", "On"},
+        {"32-bit, KVL marking with interaction", kHost32, Model::KvlInteracting, false, {}, "True", "On"},
+    };
+    const std::string dxd = PlvMapPath(plvrendertest::SampleDriverFile(u".dxd"));
+    const std::string job = dxd.substr(0, dxd.find_last_of('/') + 1) + "AURJOB.dxh";
+    const std::string sampleDxd = plvtest::ReadHostFile(dxd), sampleJob = plvtest::ReadHostFile(job);
+    // The installed description changed as a model of that kind says it: its language, marking
+    // on, and whether its device interacts with the marking library; the module loaded again.
+    const auto install = [&](Model model) {
+        std::string text = sampleDxd;
+        const size_t kind = text.find("*DefaultOption: PCL", text.find("*Feature: PDLKind"));
+        ASSERT_NE(kind, std::string::npos);
+        text.replace(kind, 19, "*DefaultOption: KVL");
+        if (model == Model::Kvl) {
+            const std::string cap = "*CapSupport_ENABLE_NQD_INTERACTION: True";
+            const size_t at = text.find(cap);
+            ASSERT_NE(at, std::string::npos);
+            text.replace(at, cap.size(), "*CapSupport_ENABLE_NQD_INTERACTION: False");
+        }
+        plvtest::WriteHostFile(dxd, text);
+        std::string options = sampleJob;
+        const size_t on = options.find("*DefaultOption: Off", options.find("*Feature: Quenlia"));
+        ASSERT_NE(on, std::string::npos);
+        options.replace(on, 19, "*DefaultOption: On ");
+        plvtest::WriteHostFile(job, options);
+        if (model == Model::KvlInteracting) {
+            const std::u16string library = u"C:\\Program Files\\Quenlia\\zqnqddrv.dll";
+            ASSERT_TRUE(plvtest::InstallBuiltFile("modules/marking_test.dll", library));
+            plvtest::SetMachineString(u"SOFTWARE\\Tamsa Ordell\\Quenlia Basic", u"DRVIFInstallPath", library);
+            plvtest::SetMachineString(u"SOFTWARE\\Tamsa Ordell\\Quenlia Basic\\PRINTERS", u"TYPE_1",
+                                      u"\"PLV Aurora C4530 MFP\"");
+        }
+        ASSERT_NO_FATAL_FAILURE(Reload());
+    };
+    const auto setRawOnly = [](bool on) {
+        HANDLE admin = nullptr;
+        PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        ASSERT_TRUE(OpenPrinterW(plvmodels::kSampleModelName, &admin, &all));
+        DWORD needed = 0;
+        (void)GetPrinterW(admin, 2, nullptr, 0, &needed);
+        std::vector<BYTE> info(needed);
+        EXPECT_TRUE(GetPrinterW(admin, 2, info.data(), needed, &needed));
+        auto* printer = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
+        printer->Attributes = on ? printer->Attributes | PRINTER_ATTRIBUTE_RAW_ONLY
+                                 : printer->Attributes & ~PRINTER_ATTRIBUTE_RAW_ONLY;
+        EXPECT_TRUE(SetPrinterW(admin, 2, info.data(), 0));
+        ClosePrinter(admin);
+    };
+    Model installed = Model::Sample;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PlvClearSetting("CommandLine");
+        if (row.model != installed) {
+            ASSERT_NO_FATAL_FAILURE(install(row.model));
+            installed = row.model;
+        }
+        if (row.rawOnly) ASSERT_NO_FATAL_FAILURE(setRawOnly(true));
+        ASSERT_NO_FATAL_FAILURE(MakeDevmode());
+        // The application's choices go into the job's DEVMODE, the watermark into the document
+        // settings file that the DEVMODE names, as the document properties keep it.
+        ASSERT_EQ(Enable(), S_OK);
+        auto* first = static_cast<COemPDEVUni*>(m_device.pdevOEM);
+        ASSERT_NE(first, nullptr);
+        Zqpf::CDeviceModelMgr* model = first->m_pDeviceModel;
+        ASSERT_NE(model, nullptr);
+        auto* dm = reinterpret_cast<DEVMODEW*>(m_devmode.data());
+        for (const auto& [feature, option] : row.devmode) {
+            if (std::string(feature) == "wmName") {
+                WCHAR folder[MAX_PATH + 1] = {}, name[MAX_PATH + 1] = {};
+                ASSERT_GT(GetTempPathW(MAX_PATH, folder), 0u);
+                ASSERT_NE(GetTempFileNameW(folder, u"zq", 0, name), 0u);
+                const BYTE owner[16] = {};
+                ASSERT_TRUE(Zqpf::CCurrentUserRegAccess(Zqpf::GetDriverRegistryPath(m_printer->Get()) + u"\\" +
+                                                        Zqpf::kDocumentFileRecordKey)
+                                .SetBinary(std::u16string(name), owner, sizeof owner));
+                const std::string file = PlvUtf16ToUtf8(name);
+                ASSERT_EQ(model->SetOptionString("DocPropFileName", file), S_OK);
+                ASSERT_EQ(model->SetOptionString(feature, option), S_OK);
+                ASSERT_EQ(model->TransferSettings(m_printer->Get(), 6), S_OK);
+                ASSERT_EQ(model->SetOptionsInDevmodeEx(dm, DWORD(m_devmode.size()), "DocPropFileName", file.c_str()),
+                          S_OK);
+                continue;
+            }
+            ASSERT_EQ(model->SetOptionsInDevmodeEx(dm, DWORD(m_devmode.size()), feature, option), S_OK) << feature;
+        }
+        ASSERT_EQ(m_plugin->DisablePDEV(&m_device), S_OK);
+
+        PlvSetSetting("CommandLine", row.commandLine);
+        ASSERT_EQ(Enable(), S_OK);
+        auto* pdev = static_cast<COemPDEVUni*>(m_device.pdevOEM);
+        ASSERT_NE(pdev, nullptr);
+        std::string spool, marking;
+        EXPECT_EQ(pdev->m_pDeviceModel->GetOptionString("MetafileSpool", spool), S_OK);
+        EXPECT_EQ(spool, row.metafileSpool);
+        EXPECT_EQ(pdev->m_pDeviceModel->GetOptionString("Quenlia", marking), S_OK);
+        EXPECT_EQ(marking, row.marking);
+        ASSERT_EQ(m_plugin->DisablePDEV(&m_device), S_OK);
+        PlvClearSetting("CommandLine");
+        if (row.rawOnly) ASSERT_NO_FATAL_FAILURE(setRawOnly(false));
+    }
+    // The sample's files as they were.
+    plvtest::WriteHostFile(dxd, sampleDxd);
+    plvtest::WriteHostFile(job, sampleJob);
 }
 
 } // namespace
