@@ -304,8 +304,9 @@ BOOL XLSetupAlphaBlend(SURFOBJ* target, BLENDOBJ* blend, ULONG* rop4)
         return XLSetROP(pdev, copy ? 0xCC : 0xAA) == 0 ? TRUE : FALSE;
     }
     // Any other alpha: the source where a dither of that density lets it through, the page
-    // elsewhere. The dither's selection may move the pattern resolution, which the other brushes
-    // of the page keep.
+    // elsewhere. The transfer modes stay opaque: under transparent ones the printer keeps the page
+    // wherever the dither is white, and so the whole blend. The dither's selection may move the
+    // pattern resolution, which the other brushes of the page keep.
     const BYTE rop3 = static_cast<BYTE>((*rop4 >> 8) & 0xFF);
     const DWORD resolution = ParamValue(pdev, kXLParamAlphaPattern);
     const bool selected = XLSetROP(pdev, rop3) == 0 && XLSelectAlphaPattern(pdev, kXLTargetBrush, f.SourceConstantAlpha);

@@ -41,8 +41,8 @@ BOOL XLMaskedBltByRops(SURFOBJ* target, SURFOBJ* source, SURFOBJ* copy, SURFOBJ*
 // with ERROR_INVALID_PARAMETER for a surface without a renderer context) and prepares it on the
 // page: alpha 255 is the copy (*rop4 0xCCCC, ROP3 0xCC), alpha 0 leaves the page (0xAAAA, 0xAA);
 // any other alpha sets the ROP3 of the high byte of the given *rop4 and selects the dither of
-// that density as the brush, which the next image blit with the ROP3 0xCA keeps. Parameter 348
-// is the same afterwards. TRUE when prepared.
+// that density as the brush with opaque transfer modes, which the next image blit with the ROP3
+// 0xCA keeps. Parameter 348 is the same afterwards. TRUE when prepared.
 BOOL XLSetupAlphaBlend(SURFOBJ* target, BLENDOBJ* blend, ULONG* rop4);
 // An image blit of `size` pixels of `source` from `origin` into `target` (mirrored when right <
 // left or bottom < top) with the ROP3: FALSE for a source that is not 24 bits without its

@@ -933,7 +933,12 @@ TEST_F(XLImageTest, AlphaBlendSetUp)
                   if (row.answer) EXPECT_EQ(pdev->graphicsState.rop3, row.rop3);
                   const bool dither = row.answer && row.rop4 == 0xCACA;
                   EXPECT_EQ(pdev->alphaPatternSelected, dither ? 1u : 0u);
-                  if (dither) EXPECT_EQ(pdev->graphicsState.brushKind, kXLSourcePattern);
+                  if (dither) {
+                      EXPECT_EQ(pdev->graphicsState.brushKind, kXLSourcePattern);
+                      // Opaque: transparent modes would keep the page under the dither's white.
+                      EXPECT_EQ(pdev->graphicsState.paintTransfer, 0);
+                      EXPECT_EQ(pdev->graphicsState.sourceTransfer, 0);
+                  }
                   if (known) EXPECT_EQ(XLGetParam(pdev, 348, info.type), before);
               }
               pdev->alphaPatternSelected = 0;
