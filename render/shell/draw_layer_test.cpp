@@ -1,8 +1,10 @@
 #include "render/shell/draw_layer.h"
 
 #include "render/engine/XLPDEV.h"
+#include "render/engine/color/XLColorConv.h"
 #include "render/engine/draw/XLOperators.h"
 #include "render/engine/flow/XLFlow.h"
+#include "render/engine/image/XLImage.h"
 #include "render/engine/stream/XLPageSetup.h"
 #include "render/shell/oem_hooks.h"
 
@@ -255,7 +257,8 @@ TEST_F(XLSelectClipTest, WalksItsClipStates)
 }
 
 // What the clips leave on the page: a fill and an image under a path clip show only inside it; a
-// fill under a rectangle that holds it is drawn whole after a path clip.
+// fill under a rectangle that holds it is drawn whole after a path clip; images queued with such
+// clips are drawn with them at the page's end.
 TEST_F(XLSelectClipTest, PathClipsCutFillsAndImages)
 {
     CPolygon diamond({{1000, 600}, {1400, 1000}, {1000, 1400}, {600, 1000}});
@@ -283,13 +286,29 @@ TEST_F(XLSelectClipTest, PathClipsCutFillsAndImages)
             EXPECT_TRUE(OEMStretchBlt(s, source, nullptr, complex.clip, nullptr, nullptr, nullptr, &box,
                                       &from, nullptr, COLORONCOLOR));
         },
+        [&](SURFOBJ* s, XLPDEV* pdev) {
+            // Images that wait for the colour plug-in keep their clips until the page's end.
+            ASSERT_EQ(XLEnsurePageStarted(pdev), 0);
+            XLColorConv* cc = XLColorConvOf(pdev);
+            ASSERT_NE(cc, nullptr);
+            ASSERT_NE(pdev->imageQueue, nullptr);
+            cc->imageFlags |= kXLImgBatch;
+            pdev->imageQueue->batch.kind = 3;
+            RECTL box{500, 500, 1500, 1500}, beside{1600, 600, 2200, 1400}, from{0, 0, 40, 40};
+            EXPECT_TRUE(OEMStretchBlt(s, source, nullptr, complex.clip, nullptr, nullptr, nullptr, &box, &from, nullptr,
+                                      COLORONCOLOR));
+            EXPECT_TRUE(OEMStretchBlt(s, source, nullptr, holding.clip, nullptr, nullptr, nullptr, &beside, &from,
+                                      nullptr, COLORONCOLOR));
+            EXPECT_EQ(pdev->imageQueue->count, 2u);
+            pdev->imageQueue->batch.kind = 0;
+        },
     });
     EngDeleteSurface(bitmap);
     const plvrendertest::CRendering rendering = plvrendertest::RenderJob(m_lastPath, kRenderDpi);
     ASSERT_TRUE(rendering.ok) << rendering.output;
-    ASSERT_EQ(rendering.pages.size(), 2u);
+    ASSERT_EQ(rendering.pages.size(), 3u);
     using CShape = std::function<std::optional<std::array<BYTE, 3>>(double, double)>;
-    const CShape shapes[2] = {
+    const CShape shapes[3] = {
         [](double x, double y) -> std::optional<std::array<BYTE, 3>> {
             if (InDiamond(x, y) || (x >= 1600 && x < 2200 && y >= 600 && y < 1400))
                 return std::array<BYTE, 3>{220, 30, 40};
@@ -299,9 +318,15 @@ TEST_F(XLSelectClipTest, PathClipsCutFillsAndImages)
             if (InDiamond(x, y)) return std::array<BYTE, 3>{250, 130, 0};
             return std::nullopt;
         },
+        [](double x, double y) -> std::optional<std::array<BYTE, 3>> {
+            if (InDiamond(x, y) || (x >= 1600 && x < 2200 && y >= 600 && y < 1400))
+                return std::array<BYTE, 3>{250, 130, 0};
+            return std::nullopt;
+        },
     };
-    for (size_t i = 0; i < 2; ++i) {
-        SCOPED_TRACE(i == 0 ? "fills" : "image");
+    const char* names[3] = {"fills", "image", "queued images"};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(names[i]);
         const plvrendertest::CRenderedPage& page = rendering.pages[i];
         plvrendertest::CRgbImage expected(page.width, page.height);
         for (unsigned y = 0; y < page.height; ++y)
