@@ -242,8 +242,13 @@ int XLSelectClip(XLPDEV* pdev, CLIPOBJ* clip, int, const RECTL* bounds, const XL
     if (stored) {
         // A stored path without a record or a point describes no clip: a failed clip, never the
         // one in force.
-        if (!stored->copy || stored->recordCount == 0 || stored->size <= stored->recordCount * kRecordBytes)
+        if (!stored->copy || stored->recordCount == 0 ||
+            stored->size <= static_cast<ULONGLONG>(stored->recordCount) * kRecordBytes)
             return 0;
+        const auto* records = static_cast<const PATHDATA*>(stored->copy);
+        ULONGLONG points = 0;
+        for (DWORD i = 0; i < stored->recordCount; ++i) points += records[i].count;
+        if (points == 0) return 0;
         cached = XLCacheClipPath(pdev, nullptr, stored->copy, stored->size, stored->recordCount);
     } else {
         owned.reset(CLIPOBJ_ppoGetPath(clip));

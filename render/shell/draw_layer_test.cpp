@@ -165,6 +165,9 @@ TEST_F(XLSelectClipTest, WalksItsClipStates)
     const BYTE recordsOnly[sizeof(PATHDATA)] = {};
     const XLStoredClipPath noPoints{recordsOnly, sizeof recordsOnly, 1};
     const XLStoredClipPath noRecords{recordsOnly, sizeof recordsOnly, 0};
+    // A record that claims no points in a copy with room for one.
+    BYTE roomForOne[sizeof(PATHDATA) + sizeof(POINTFIX)] = {};
+    const XLStoredClipPath emptyRecord{roomForOne, sizeof roomForOne, 1};
     const std::vector<CStep> steps = {
         {"no clip at the page's start",
          [&](XLPDEV* p) { return XLSelectClip(p, nullptr, 0, nullptr, nullptr); },
@@ -216,6 +219,8 @@ TEST_F(XLSelectClipTest, WalksItsClipStates)
          0,
          kXLClipStatePath,
          {}},
+        {"a stored record of no points",
+         [&](XLPDEV* p) { return XLSelectClip(p, complex.clip, 0, nullptr, &emptyRecord); }, 0, kXLClipStatePath, {}},
         {"a rectangle over a path resets first",
          [&](XLPDEV* p) { return XLSelectClip(p, smaller.clip, 0, &cut, nullptr); },
          1,
