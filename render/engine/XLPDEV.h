@@ -228,8 +228,10 @@ struct XLPageState
 struct XLImageQueue;
 struct XLRotationBuffer;
 
-// The clip that XLSelectClip last wrote on the page: a kind (3 none yet), four words, a block of
-// the private heap and two counters.
+// The clip that XLSelectClip last wrote on the page: its state (0 the page, 1 a rectangle, 2 a
+// path, 3 a clip written past the selection, to be reset to the page first; a page starts at 3),
+// the kept rectangle (left, top, right, bottom), the clip path's copy on the private heap and its
+// size and record count.
 struct XLClipRecord
 {
     DWORD kind;

@@ -260,23 +260,25 @@ BOOL OEMCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlat
                                              nullptr, nullptr, 0xCCCC, kXLBlitCopyBits));
 }
 
-BOOL OEMStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, void*, POINTL*,
-                   RECTL* targetRect, RECTL* sourceRect, POINTL* maskPoint, ULONG)
+BOOL OEMStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, void* adjustment,
+                   POINTL* halftoneOrigin, RECTL* targetRect, RECTL* sourceRect, POINTL* maskPoint, ULONG mode)
 {
     (void)XLTraceIn("DrvStretchBlt");
     if (!target || !sourceRect) return Refuse("DrvStretchBlt");
     return Traced("DrvStretchBlt", XLDrvBitBlt(target, source, mask, clip, xlate, targetRect, sourceRect, maskPoint,
-                                               nullptr, nullptr, 0xCCCC, kXLBlitStretch));
+                                               nullptr, nullptr, 0xCCCC, kXLBlitStretch,
+                                               static_cast<COLORADJUSTMENT*>(adjustment), halftoneOrigin, mode));
 }
 
-BOOL OEMStretchBltROP(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, void*,
-                      POINTL*, RECTL* targetRect, RECTL* sourceRect, POINTL* maskPoint, ULONG, BRUSHOBJ* brush,
-                      ULONG rop4)
+BOOL OEMStretchBltROP(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
+                      void* adjustment, POINTL* halftoneOrigin, RECTL* targetRect, RECTL* sourceRect, POINTL* maskPoint,
+                      ULONG mode, BRUSHOBJ* brush, ULONG rop4)
 {
     (void)XLTraceIn("DrvStretchBltROP");
     if (!target || !sourceRect) return Refuse("DrvStretchBltROP");
     return Traced("DrvStretchBltROP", XLDrvBitBlt(target, source, mask, clip, xlate, targetRect, sourceRect, maskPoint,
-                                                  brush, nullptr, rop4, kXLBlitStretchRop));
+                                                  brush, nullptr, rop4, kXLBlitStretchRop,
+                                                  static_cast<COLORADJUSTMENT*>(adjustment), halftoneOrigin, mode));
 }
 
 BOOL OEMTransparentBlt(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,

@@ -10,6 +10,7 @@
 #include "platform/errors.h"
 #include "platform/heap.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -22,6 +23,17 @@ struct CPathDeleter
 {
     void operator()(PATHOBJ* path) const { EngDeletePath(path); }
 };
+
+RECTL Normalised(const RECTL& r)
+{
+    return RECTL{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+                 std::max(r.top, r.bottom)};
+}
+
+bool Same(const RECTL& a, const RECTL& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
 
 bool Inside(const RECTL& outer, const RECTL& inner)
 {
@@ -186,37 +198,87 @@ int XLCacheClipPath(XLPDEV* pdev, PATHOBJ* path, const void* copy, DWORD size, D
     return kXLClipPathStored;
 }
 
-int XLSelectClip(XLPDEV* pdev, CLIPOBJ* clip, int, const RECTL* bounds, void*)
+int XLSelectClip(XLPDEV* pdev, CLIPOBJ* clip, int, const RECTL* bounds, const XLStoredClipPath* stored)
 {
     if (!pdev) return 0;
-    if (!clip || clip->iDComplexity == DC_TRIVIAL) return XLSetClipToPage(pdev) == 0 ? 1 : 0;
-    if (clip->iDComplexity == DC_RECT) {
-        const RECTL& r = clip->rclBounds;
-        if (bounds && Inside(r, *bounds)) {
-            // The clip cuts nothing of this object: whatever clip is in force either matches or
-            // must not cut it either.
-            const XLGraphicsState& g = pdev->graphicsState;
-            const bool same = g.clipState == kXLClipRectangle && g.clipStale == 0 && g.clipRect[0] == r.left &&
-                              g.clipRect[1] == r.top && g.clipRect[2] == r.right && g.clipRect[3] == r.bottom;
-            if (same) return 1;
-            return XLSetClipToPage(pdev) == 0 ? 1 : 0;
-        }
-        return XLSetClipRectangle(pdev, POINTL{r.left, r.top}, POINTL{r.right, r.bottom}) == 0 ? 1 : 0;
+    XLClipRecord& state = pdev->clip;
+    if (state.kind > kXLClipStatePath) {
+        // Someone else wrote a clip of their own: the page first.
+        if (XLSetClipToPage(pdev) != 0) return 0;
+        state.kind = kXLClipStateNone;
     }
-    std::unique_ptr<PATHOBJ, CPathDeleter> path(CLIPOBJ_ppoGetPath(clip));
-    if (!path) return 0;
-    const int cached = XLCacheClipPath(pdev, path.get(), nullptr, 0, 0);
-    if (cached == kXLClipPathSame) return 1;
-    if (cached == kXLClipPathEmpty) {
-        // Nothing of the page lies inside an empty clip.
-        const POINTL corner{clip->rclBounds.left, clip->rclBounds.top};
-        if (XLSetClipRectangle(pdev, corner, corner) != 0) return 0;
+    // Back to the whole page. The graphics-state cache makes this free when the page is in force,
+    // so that a clip written past this selection is reset as well.
+    auto none = [&]() {
+        if (XLSetClipToPage(pdev) != 0) return 0;
+        state.kind = kXLClipStateNone;
+        return 1;
+    };
+    if (!clip || clip->iDComplexity == DC_TRIVIAL) return none();
+    if (clip->iDComplexity == DC_RECT) {
+        const RECTL r = Normalised(clip->rclBounds);
+        if (bounds && Inside(r, Normalised(*bounds))) return none();
+        const RECTL kept{static_cast<LONG>(state.words[0]), static_cast<LONG>(state.words[1]),
+                         static_cast<LONG>(state.words[2]), static_cast<LONG>(state.words[3])};
+        const XLGraphicsState& g = pdev->graphicsState;
+        const bool keptInForce = state.kind == kXLClipStateRectangle && g.clipState == kXLClipRectangle;
+        if (keptInForce && Same(kept, r)) return 1;
+        // The rectangle operator cuts the clip in force: it is set directly only over the page
+        // or over a kept rectangle that holds it.
+        const bool direct = (state.kind == kXLClipStateNone && g.clipState == kXLClipPage) ||
+                            (keptInForce && Inside(kept, r));
+        if (!direct && XLSetClipToPage(pdev) != 0) return 0;
+        if (XLSetClipRectangle(pdev, POINTL{r.left, r.top}, POINTL{r.right, r.bottom}) != 0) return 0;
+        state.kind = kXLClipStateRectangle;
+        state.words[0] = static_cast<DWORD>(r.left);
+        state.words[1] = static_cast<DWORD>(r.top);
+        state.words[2] = static_cast<DWORD>(r.right);
+        state.words[3] = static_cast<DWORD>(r.bottom);
         return 1;
     }
-    if (!XLWritePathObj(pdev, nullptr, path.get(), nullptr, 0) || XLSetClipMode(pdev) != 0 ||
-        XLSetClipReplace(pdev) != 0)
+    if (clip->iDComplexity != DC_COMPLEX) return 0;
+    std::unique_ptr<PATHOBJ, CPathDeleter> owned;
+    int cached = kXLClipPathEmpty;
+    if (stored) {
+        // A stored path without a record or a point describes no clip: a failed clip, never the
+        // one in force.
+        if (!stored->copy || stored->recordCount == 0 ||
+            stored->size <= static_cast<ULONGLONG>(stored->recordCount) * kRecordBytes)
+            return 0;
+        const auto* records = static_cast<const PATHDATA*>(stored->copy);
+        ULONGLONG points = 0;
+        for (DWORD i = 0; i < stored->recordCount; ++i) points += records[i].count;
+        if (points == 0) return 0;
+        cached = XLCacheClipPath(pdev, nullptr, stored->copy, stored->size, stored->recordCount);
+    } else {
+        owned.reset(CLIPOBJ_ppoGetPath(clip));
+        if (!owned) return 0;
+        cached = XLCacheClipPath(pdev, owned.get(), nullptr, 0, 0);
+    }
+    if (cached == kXLClipPathSame) {
+        state.kind = kXLClipStatePath;
+        return 1;
+    }
+    if (cached != kXLClipPathStored && cached != kXLClipPathUncached) return 0;
+    if ((state.kind != kXLClipStateNone || pdev->graphicsState.clipState != kXLClipPage) && XLSetClipToPage(pdev) != 0)
         return 0;
+    int written = 0;
+    if (cached == kXLClipPathStored && pdev->clip.block)
+        written = XLWritePathObj(pdev, nullptr, nullptr, static_cast<const PATHDATA*>(pdev->clip.block),
+                                 pdev->clip.counters[1]);
+    else if (stored)
+        written = XLWritePathObj(pdev, nullptr, nullptr, static_cast<const PATHDATA*>(stored->copy), stored->recordCount);
+    else
+        written = XLWritePathObj(pdev, nullptr, owned.get(), nullptr, 0);
+    if (!written || XLSetClipMode(pdev) != 0 || XLSetClipReplace(pdev) != 0) {
+        // What the printer holds is unknown now: the next selection starts from the page.
+        FreeCachedPath(pdev);
+        state.kind = kXLClipStateReset;
+        return 0;
+    }
+    // A path that could not be kept is not the cache's to compare with.
     if (cached == kXLClipPathUncached) FreeCachedPath(pdev);
+    state.kind = kXLClipStatePath;
     return 1;
 }
 

@@ -25,9 +25,32 @@ inline constexpr int kXLClipPathSame = 1;
 inline constexpr int kXLClipPathStored = 2;
 inline constexpr int kXLClipPathUncached = 3;
 
+// The clip state of the page (XLPDEV::clip.kind): the whole page, a rectangle (kept in
+// clip.words as left, top, right, bottom), a path (kept in the clip path cache), or a clip written
+// past the selection that is to be reset to the page first.
+inline constexpr DWORD kXLClipStateNone = 0;
+inline constexpr DWORD kXLClipStateRectangle = 1;
+inline constexpr DWORD kXLClipStatePath = 2;
+inline constexpr DWORD kXLClipStateReset = 3;
+
+// A complex clip kept as a path copy (the layout below), as the image queue keeps the clip of
+// each image it holds.
+struct XLStoredClipPath
+{
+    const void* copy;
+    DWORD size;
+    DWORD recordCount;
+};
+
 // Makes the page's clip match the engine's `clip` for an object within `bounds` (pixels, right
-// and bottom exclusive; null when unknown). 1, or 0 when writing failed.
-int XLSelectClip(XLPDEV* pdev, CLIPOBJ* clip, int, const RECTL* bounds, void* storedClip);
+// and bottom exclusive; null when unknown). No clip, a trivial one, or a rectangle that holds the
+// whole object: the page. A rectangle: set directly over the page or inside the kept rectangle
+// (the operator cuts the clip in force), after a reset to the page otherwise; the same rectangle
+// again writes nothing. A complex clip: its path (`stored` when given, else the clip object's),
+// unless the path cache finds it in force; a stored path without records or points fails. 1, or
+// 0 when writing failed or the clip is of no kind known (after a failed path write the next
+// selection starts from the page).
+int XLSelectClip(XLPDEV* pdev, CLIPOBJ* clip, int, const RECTL* bounds, const XLStoredClipPath* stored);
 // NewPath and the figures of `path` (or of `records` when no path is given); 1, or 0 on failure.
 int XLWritePathObj(XLPDEV* pdev, void* pageRecord, PATHOBJ* path, const PATHDATA* records, DWORD recordCount);
 // Applies a page matrix to the open page (pages are not stored here); 0.

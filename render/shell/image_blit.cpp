@@ -23,8 +23,8 @@
 namespace {
 
 constexpr DWORD kStateNoOutput = 0x200000;
-// The stretch mode the engine is asked to use for what it draws back.
-constexpr ULONG kStretchColorOnColor = 3;
+// The resolution of the alpha blend's dither pattern.
+constexpr WORD kXLParamAlphaPattern = 348;
 
 DWORD ParamValue(XLPDEV* pdev, WORD id)
 {
@@ -57,7 +57,7 @@ bool ClipSource(SURFOBJ* source, RECTL& src, RECTL& dst)
     return true;
 }
 
-RECTL Bounds(const RECTL& r)
+RECTL Normalise(const RECTL& r)
 {
     return RECTL{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
                  std::max(r.top, r.bottom)};
@@ -82,6 +82,11 @@ bool FillClip(XLPDEV* pdev, CLIPOBJ* clip, const RECTL* sourceRect, RECTL* rect)
         }
     }
     return XLSelectClip(pdev, clip, 0, &b, nullptr) != 0;
+}
+
+RECTL Bounds(const RECTL& r)
+{
+    return Normalise(r);
 }
 
 bool Empty(const RECTL& r)
@@ -136,51 +141,92 @@ bool IsPatternFill(ULONG rop4, bool mask)
     return !mask && (rop4 == 0xAAA0 || rop4 == 0xAAF0);
 }
 
-BOOL ImageBlit(XLPDEV* pdev, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL dst, RECTL src, BRUSHOBJ* brush,
-               POINTL* brushOrigin, BYTE rop3)
+} // namespace
+
+int XLPrepareImageReduction(XLPDEV* pdev, XLDownscaler* holder, SURFOBJ* source, const RECTL* target, LONG sourceWidth,
+                            LONG sourceHeight)
 {
+    if (!pdev || !holder || !source || !target) return 0;
+    const ULONG bits = XLBitsPerPixel(source->iBitmapFormat);
+    if (bits == 1 || bits == 4 || bits == 8) return 0;
+    if ((ParamValue(pdev, 1302) & 0xFF) == 0 || (ParamValue(pdev, 350) & 0xFFFF) == 0) return 0;
+    LONG width = 0, height = 0;
+    XLComputeDownscaledSize(pdev, sourceWidth, sourceHeight, std::labs(target->right - target->left),
+                            std::labs(target->bottom - target->top), &width, &height);
+    if (width >= sourceWidth && height >= sourceHeight) return 0;
+    // Rows the downscaler does not take leave the image as it is.
+    return XLInitDownscaler(holder, sourceWidth, sourceHeight, width, height) ? 1 : 0;
+}
+
+BOOL XLBltImage(XLPDEV* pdev, CLIPOBJ* clip, SURFOBJ* source, SIZEL size, POINTL origin, const RECTL* target,
+                XLATEOBJ* xlate, BRUSHOBJ* brush, POINTL* brushOrigin, int kind, BYTE rop3)
+{
+    if (!pdev || !source || !target) return FALSE;
+    // Only 24-bit pixels are colours as they stand; any other source needs its translation.
+    if (XLBitsPerPixel(source->iBitmapFormat) != 24 && !xlate) return FALSE;
+    const RECTL dst = *target;
     const LONG dw = std::labs(dst.right - dst.left), dh = std::labs(dst.bottom - dst.top);
     if (dw == 0 || dh == 0) return TRUE;
-    // A mirrored destination keeps its direction through the clipping of the source.
+    // A mirrored destination keeps its direction through the clipping of the source; the part
+    // of the source outside its surface takes its share of the target with it.
     const bool mirrorX = dst.right < dst.left, mirrorY = dst.bottom < dst.top;
-    RECTL d{std::min(dst.left, dst.right), std::min(dst.top, dst.bottom), std::max(dst.left, dst.right),
-            std::max(dst.top, dst.bottom)};
+    RECTL d = Bounds(dst);
+    RECTL src{origin.x, origin.y, origin.x + size.cx, origin.y + size.cy};
     if (!ClipSource(source, src, d)) return TRUE;
-    if (mirrorX) std::swap(d.left, d.right);
-    if (mirrorY) std::swap(d.top, d.bottom);
+    const bool masked = kind == kXLBlitImage;
     const LONG sw = src.right - src.left, sh = src.bottom - src.top;
-    const LONG w = std::labs(d.right - d.left), h = std::labs(d.bottom - d.top);
-    if (w == 0 || h == 0) return TRUE;
-    const POINTL origin{src.left, src.top};
-    const RECTL bounds = Bounds(d);
+    const POINTL from{src.left, src.top};
     const XLRopPair rops{rop3, rop3};
-    if (XLCanUseWhiteMask(source, &origin, xlate, brush, rop3, sw, sh)) {
+    if (masked && XLCanUseWhiteMask(source, &from, xlate, brush, rop3, sw, sh)) {
+        if (mirrorX) std::swap(d.left, d.right);
+        if (mirrorY) std::swap(d.top, d.bottom);
+        const RECTL bounds = Bounds(d);
         if (!XLSelectClip(pdev, clip, 0, &bounds, nullptr) || !XLSelectBrush(pdev, kXLTargetBrush, brushOrigin, brush, &rops))
             return FALSE;
-        return XLWriteWhiteMask(pdev, source, SIZEL{sw, sh}, &origin, &d, xlate) ? TRUE : FALSE;
+        return XLWriteWhiteMask(pdev, source, SIZEL{sw, sh}, &from, &d, xlate) ? TRUE : FALSE;
     }
-    XLDownscaler downscaler{};
-    const ULONG bits = XLBitsPerPixel(source->iBitmapFormat);
-    if (rop3 == 0xCC && bits >= 16 && ParamValue(pdev, 1302) != 0 && ParamValue(pdev, 350) != 0) {
-        LONG ow = 0, oh = 0;
-        XLComputeDownscaledSize(pdev, sw, sh, w, h, &ow, &oh);
-        if ((ow < sw || oh < sh) && !XLInitDownscaler(&downscaler, sw, sh, ow, oh)) return FALSE;
-    }
-    BOOL result = FALSE;
-    const float scale[6] = {float(sw) / float(w), 0.0f, 0.0f, float(sh) / float(h), 0.0f, 0.0f};
-    // A constant-alpha blend brought its own pattern and ROP.
+    if (XLSetROP(pdev, rop3) != 0) return FALSE;
+    const bool copy = rop3 == 0xCC;
+    // A constant-alpha blend brought its own pattern.
     const bool alpha = rop3 == 0xCA && pdev->alphaPatternSelected;
-    if (XLSelectClip(pdev, clip, 0, &bounds, nullptr) &&
-        (alpha || XLSelectBrush(pdev, kXLTargetBrush, brushOrigin, UsesPattern(rop3) ? brush : nullptr, &rops)))
-        result = XLWriteImage(pdev, source, &origin, &d, xlate, scale, clip, &downscaler, rop3 == 0xCC) ? TRUE : FALSE;
+    if (!alpha) {
+        if (brush && UsesPattern(rop3)) {
+            const POINTL zero{0, 0};
+            if (!XLSelectBrush(pdev, kXLTargetBrush, brushOrigin ? brushOrigin : &zero, brush, &rops)) return FALSE;
+        } else if (!XLSelectBrush(pdev, kXLTargetBrush, brushOrigin, nullptr, &rops) ||
+                   XLSetPaintTxMode(pdev, 0) != 0 || XLSetSourceTxMode(pdev, 0) != 0) {
+            return FALSE;
+        }
+    }
+    if (!XLSelectClip(pdev, clip, 0, &d, nullptr)) return FALSE;
+    // An unscaled image under a single clip rectangle: only the part inside the rectangle is sent.
+    if (pdev->docSettings.trimImagesToClip && clip && clip->iDComplexity == DC_RECT && !mirrorX && !mirrorY &&
+        sw == d.right - d.left && sh == d.bottom - d.top) {
+        const RECTL k = Normalise(clip->rclBounds);
+        const RECTL t{std::max(d.left, k.left), std::max(d.top, k.top), std::min(d.right, k.right),
+                      std::min(d.bottom, k.bottom)};
+        if (t.left >= t.right || t.top >= t.bottom) return TRUE;
+        src = RECTL{src.left + (t.left - d.left), src.top + (t.top - d.top), src.left + (t.right - d.left),
+                    src.top + (t.bottom - d.top)};
+        d = t;
+    }
+    if (mirrorX) std::swap(d.left, d.right);
+    if (mirrorY) std::swap(d.top, d.bottom);
+    const LONG iw = src.right - src.left, ih = src.bottom - src.top;
+    const LONG w = std::labs(d.right - d.left), h = std::labs(d.bottom - d.top);
+    if (w == 0 || h == 0) return TRUE;
+    const POINTL start{src.left, src.top};
+    XLDownscaler downscaler{};
+    if (masked && copy) (void)XLPrepareImageReduction(pdev, &downscaler, source, &d, iw, ih);
+    const float scale[6] = {float(iw) / float(w), 0.0f, 0.0f, float(ih) / float(h), 0.0f, 0.0f};
+    const BOOL result = XLWriteImage(pdev, source, &start, &d, xlate, scale, clip, &downscaler, copy) ? TRUE : FALSE;
     XLFreeBandBuffers(&downscaler);
     return result;
 }
 
-} // namespace
-
 BOOL XLDrvBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
-                 RECTL* sourceRect, POINTL* maskOrigin, BRUSHOBJ* brush, POINTL* brushOrigin, ULONG rop4, int kind)
+                 RECTL* sourceRect, POINTL* maskOrigin, BRUSHOBJ* brush, POINTL* brushOrigin, ULONG rop4, int kind,
+                 COLORADJUSTMENT* adjustment, POINTL* halftoneOrigin, ULONG stretchMode)
 {
     XLPDEV* pdev = XLContextFromSurface(target);
     if (!pdev || !targetRect) {
@@ -203,20 +249,21 @@ BOOL XLDrvBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
             SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
         }
-        // Only 24-bit pixels are colours as they stand; any other source needs its translation.
         if (XLBitsPerPixel(source->iBitmapFormat) != 24 && !xlate) return FALSE;
         if (XLColorConvPrepareBlit(XLColorConvOf(pdev), pdev->imageQueue, pdev, XLBitsPerPixel(source->iBitmapFormat),
                                    kXLBlitImage, rop3, targetRect->right - targetRect->left,
                                    targetRect->bottom - targetRect->top) != 0)
             return FALSE;
         if (!XLImageBatchOpen(pdev) && XLFlushImages(pdev, 1) != 0) return FALSE;
-        return ImageBlit(pdev, source, clip, xlate, *targetRect, *sourceRect, brush, brushOrigin, rop3);
+        const SIZEL size{sourceRect->right - sourceRect->left, sourceRect->bottom - sourceRect->top};
+        return XLBltImage(pdev, clip, source, size, POINTL{sourceRect->left, sourceRect->top}, targetRect, xlate, brush,
+                          brushOrigin, kXLBlitImage, rop3);
     }
     // A real mask operation: the engine breaks it into operations the hooks take.
     if (XLFlushImages(pdev, 1) != 0) return FALSE;
     if (kind == kXLBlitStretch || kind == kXLBlitStretchRop)
-        return EngStretchBltROP(target, source, mask, clip, xlate, nullptr, nullptr, targetRect, sourceRect, maskOrigin,
-                                kStretchColorOnColor, brush, rop4);
+        return EngStretchBltROP(target, source, mask, clip, xlate, adjustment, halftoneOrigin, targetRect, sourceRect,
+                                maskOrigin, stretchMode, brush, rop4);
     POINTL sourceOrigin = sourceRect ? POINTL{sourceRect->left, sourceRect->top} : POINTL{0, 0};
     return EngBitBlt(target, source, mask, clip, xlate, targetRect, sourceRect ? &sourceOrigin : nullptr, maskOrigin,
                      brush, brushOrigin, rop4);
@@ -240,31 +287,33 @@ BOOL XLMaskedBltByRops(SURFOBJ* target, SURFOBJ* source, SURFOBJ* copy, SURFOBJ*
     return a && b && c;
 }
 
-int XLSetupAlphaBlend(SURFOBJ* target, BLENDOBJ* blend, ULONG* rop4)
+BOOL XLSetupAlphaBlend(SURFOBJ* target, BLENDOBJ* blend, ULONG* rop4)
 {
-    if (!blend || !rop4) return 0;
+    if (!blend || !rop4) return FALSE;
     const BLENDFUNCTION& f = blend->BlendFunction;
-    if (f.BlendOp != AC_SRC_OVER || f.BlendFlags != 0 || f.AlphaFormat > 1) return 0;
+    if (f.BlendOp != AC_SRC_OVER || f.BlendFlags != 0 || f.AlphaFormat > 1) return FALSE;
     XLPDEV* pdev = XLContextFromSurface(target);
     if (!pdev) {
         SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
+        return FALSE;
     }
-    if (f.SourceConstantAlpha == 255) {
-        *rop4 = 0xCCCC;
-        return 1;
+    if (XLEnsurePageStarted(pdev) != 0) return FALSE;
+    if (f.SourceConstantAlpha == 255 || f.SourceConstantAlpha == 0) {
+        const bool copy = f.SourceConstantAlpha == 255;
+        *rop4 = copy ? 0xCCCC : 0xAAAA;
+        return XLSetROP(pdev, copy ? 0xCC : 0xAA) == 0 ? TRUE : FALSE;
     }
-    if (f.SourceConstantAlpha == 0) {
-        *rop4 = 0xAAAA;
-        return 1;
-    }
-    // Any other alpha: the source where a dither of that density is 1, the page elsewhere. The
-    // pattern's size follows parameter 348; it is read, not changed, so nothing is to restore.
-    *rop4 = 0xCACA;
-    if (XLEnsurePageStarted(pdev) != 0 || XLSetROP(pdev, 0xCA) != 0 || !XLSelectAlphaPattern(pdev, f.SourceConstantAlpha))
-        return 0;
+    // Any other alpha: the source where a dither of that density lets it through, the page
+    // elsewhere. The transfer modes stay opaque: under transparent ones the printer keeps the page
+    // wherever the dither is white, and so the whole blend. The dither's selection may move the
+    // pattern resolution, which the other brushes of the page keep.
+    const BYTE rop3 = static_cast<BYTE>((*rop4 >> 8) & 0xFF);
+    const DWORD resolution = ParamValue(pdev, kXLParamAlphaPattern);
+    const bool selected = XLSetROP(pdev, rop3) == 0 && XLSelectAlphaPattern(pdev, kXLTargetBrush, f.SourceConstantAlpha);
+    if (ParamValue(pdev, kXLParamAlphaPattern) != resolution) (void)XLSetParam(kXLParamAlphaPattern, pdev, &resolution);
+    if (!selected) return FALSE;
     pdev->alphaPatternSelected = 1;
-    return 1;
+    return TRUE;
 }
 
 int XLRepackImagePixels(DWORD width, DWORD height, DWORD rowBytes, ULONG bits, const BYTE* pixels, BYTE** out,
@@ -350,7 +399,8 @@ int TestColors(int mode, const BYTE* pixels, DWORD width, DWORD height, const BY
                BYTE pixelKind, ULONG bits)
 {
     if (pixelKind == kXLPixelDirectColor && bits == 24) return XLIsGrayImage24(pixels, width, height, bits, mode);
-    if ((pixelKind == kXLPixelIndexedColor || pixelKind == kXLPixelIndexedGray) && bits <= 8 && palette)
+    // A palette of three bytes an entry; an indexed gray image's one-byte palette is not one.
+    if (pixelKind == kXLPixelIndexedColor && (bits == 1 || bits == 4 || bits == 8) && palette)
         return XLIsGrayImagePalette(pixels, width, height, palette, entries, bits, mode);
     return kXLVerdictNotExamined;
 }

@@ -8,6 +8,7 @@
 
 struct XLPDEV;
 struct XLRotationBuffer;
+struct XLDownscaler;
 
 // Call kinds of XLDrvBitBlt: the hook that called it, or a pass of XLMaskedBltByRops.
 inline constexpr int kXLBlitCopyBits = 0;
@@ -15,6 +16,8 @@ inline constexpr int kXLBlitStretch = 1;
 inline constexpr int kXLBlitImage = 2;
 inline constexpr int kXLBlitStretchRop = 3;
 inline constexpr int kXLBlitMasked = 4;
+// The stretch mode of an operation handed back without one of its own (COLORONCOLOR).
+inline constexpr ULONG kXLStretchColorOnColor = 3;
 
 // The blit hook, by the ROP4: 0x0000 and 0xFFFF fill the rectangle black or white; an operation
 // of pattern and destination only fills it with the brush (a second time with the stamp's brush
@@ -24,15 +27,38 @@ inline constexpr int kXLBlitMasked = 4;
 // engine (EngStretchBltROP for the stretching kinds, else EngBitBlt) and its answer is the
 // hook's. A fill whose single clip rectangle cuts it is cut to that rectangle instead of being
 // clipped. TRUE on success.
+// The stretching kinds hand on the colour adjustment, halftone origin and stretch mode they
+// received.
 BOOL XLDrvBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
-                 RECTL* sourceRect, POINTL* maskOrigin, BRUSHOBJ* brush, POINTL* brushOrigin, ULONG rop4, int kind);
+                 RECTL* sourceRect, POINTL* maskOrigin, BRUSHOBJ* brush, POINTL* brushOrigin, ULONG rop4, int kind,
+                 COLORADJUSTMENT* adjustment = nullptr, POINTL* halftoneOrigin = nullptr,
+                 ULONG stretchMode = kXLStretchColorOnColor);
 // With a white value: the mask with ROP4 0xEEEE, then the copy with 0x8888; without: the source
 // with 0x6666, the mask with 0x2222, the source with 0x6666 again. The AND of the results.
 BOOL XLMaskedBltByRops(SURFOBJ* target, SURFOBJ* source, SURFOBJ* copy, SURFOBJ* mask, CLIPOBJ* clip,
                        XLATEOBJ* sourceXlate, XLATEOBJ* maskXlate, RECTL* targetRect, RECTL* sourceRect, bool white);
-// Checks a constant-alpha blend and prepares its ROP4 in *rop4: 0xCCCC for alpha 255, 0xAAAA for
-// 0, otherwise 0xCACA with the alpha pattern as brush. 1 when prepared, 0 otherwise.
-int XLSetupAlphaBlend(SURFOBJ* target, BLENDOBJ* blend, ULONG* rop4);
+// Checks a constant-alpha blend (AC_SRC_OVER, no flags, alpha format 0 or 1; FALSE otherwise, and
+// with ERROR_INVALID_PARAMETER for a surface without a renderer context) and prepares it on the
+// page: alpha 255 is the copy (*rop4 0xCCCC, ROP3 0xCC), alpha 0 leaves the page (0xAAAA, 0xAA);
+// any other alpha sets the ROP3 of the high byte of the given *rop4 and selects the dither of
+// that density as the brush with opaque transfer modes, which the next image blit with the ROP3
+// 0xCA keeps. Parameter 348 is the same afterwards. TRUE when prepared.
+BOOL XLSetupAlphaBlend(SURFOBJ* target, BLENDOBJ* blend, ULONG* rop4);
+// An image blit of `size` pixels of `source` from `origin` into `target` (mirrored when right <
+// left or bottom < top) with the ROP3: FALSE for a source that is not 24 bits without its
+// translation. The part of the source outside its surface is left out with its share of the
+// target. Call kind 2 writes a black-and-white source under 0xB8 or 0xE2 as a mask and reduces a
+// copy of a deep source as the settings ask; with TrimImagesToClip an unscaled image under a
+// single clip rectangle is sent only as far as the rectangle shows it. TRUE, or FALSE when a
+// selection or a write failed.
+BOOL XLBltImage(XLPDEV* pdev, CLIPOBJ* clip, SURFOBJ* source, SIZEL size, POINTL origin, const RECTL* target,
+                XLATEOBJ* xlate, BRUSHOBJ* brush, POINTL* brushOrigin, int kind, BYTE rop3);
+// Sets up the reduction of an image copy into `holder` (its band buffers freed by
+// XLFreeBandBuffers): only for a source deeper than 8 bits while the 1-byte parameter 1302 and
+// the 16-bit parameter 350 are both set, and only when the fitted size is smaller than the
+// source on an axis and the downscaler takes it. 1 when the image is to be reduced, else 0.
+int XLPrepareImageReduction(XLPDEV* pdev, XLDownscaler* holder, SURFOBJ* source, const RECTL* target, LONG sourceWidth,
+                            LONG sourceHeight);
 // Turns an image a quarter turn into the rotation buffer: pixel (i, j) goes to row i, column
 // height - 1 - j. 0 with *out set; 1 for a depth other than 8, 16, 24, 32, no buffer, or no memory.
 int XLRepackImagePixels(DWORD width, DWORD height, DWORD rowBytes, ULONG bits, const BYTE* pixels, BYTE** out,

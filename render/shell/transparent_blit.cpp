@@ -201,7 +201,8 @@ BOOL XLDrvAlphaBlend(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* 
         }
         return EngAlphaBlend(target, source, clip, xlate, targetRect, sourceRect, blend);
     }
-    ULONG rop4 = 0;
+    // The source where the dither is 1, the page where it is 0.
+    ULONG rop4 = 0xCACA;
     if (XLSetupAlphaBlend(target, blend, &rop4)) {
         const BOOL drawn = XLDrvBitBlt(target, source, nullptr, clip, xlate, targetRect, sourceRect, nullptr, nullptr,
                                        nullptr, rop4, kXLBlitImage);

@@ -588,7 +588,7 @@ int XLSelectTextBrush(XLPDEV* pdev, BRUSHOBJ* brush, MIX mix, bool secondPass)
     return XLSetFillMode(pdev, 1) == 0 ? 1 : 0;
 }
 
-int XLSelectAlphaPattern(XLPDEV* pdev, BYTE alpha)
+int XLSelectAlphaPattern(XLPDEV* pdev, int target, BYTE alpha)
 {
     if (!pdev) return 0;
     // The 8 x 8 Bayer matrix: thresholds 0..63 spread so that every level is even.
@@ -601,7 +601,7 @@ int XLSelectAlphaPattern(XLPDEV* pdev, BYTE alpha)
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
             if (kBayer[y][x] < level) rows[y * 4] |= static_cast<BYTE>(0x80 >> x);
-    if (!XLSelectMonoPattern(pdev, kXLTargetBrush, kOpaque, 0x000000, 0xFFFFFF, nullptr, 8, 8, 4, rows, false, 0, 3))
+    if (!XLSelectMonoPattern(pdev, target, kOpaque, 0x000000, 0xFFFFFF, nullptr, 8, 8, 4, rows, false, 0, 3))
         return 0;
     return XLSetPaintTxMode(pdev, 0) == 0 && XLSetSourceTxMode(pdev, 0) == 0 ? 1 : 0;
 }

@@ -100,7 +100,7 @@ int XLSelectStampBrush(XLPDEV* pdev, int target, BRUSHOBJ* brush, bool secondPas
 // that glyphs are filled by. 1, or 0.
 int XLSelectTextBrush(XLPDEV* pdev, BRUSHOBJ* brush, MIX mix, bool secondPass);
 
-// A constant-alpha blend's brush for the ROP3 0xCA (source where the pattern is 1, destination
-// where it is 0): an 8 x 8 ordered dither whose share of 1 bits is alpha / 255, with opaque
-// transfer modes. 1, or 0 on failure.
-int XLSelectAlphaPattern(XLPDEV* pdev, BYTE alpha);
+// A constant-alpha blend's brush (as `target`, kXLTargetBrush for the brush) for the ROP3 0xCA
+// (source where the pattern is 1, destination where it is 0): an 8 x 8 ordered dither whose share
+// of 1 bits is alpha / 255, with opaque transfer modes. 1, or 0 on failure.
+int XLSelectAlphaPattern(XLPDEV* pdev, int target, BYTE alpha);

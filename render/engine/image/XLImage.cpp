@@ -295,20 +295,13 @@ int WriteReadyImage(XLPDEV* pdev, XLImageDesc& d, BYTE* pixels, POINTL cursor, B
     return 1;
 }
 
-// The clip of a queued image made again for XLSelectClip-like writing.
+// The clip of a queued image, selected again from what the queue kept of it.
 int SelectStoredClip(XLPDEV* pdev, XLImageQueueNode* node)
 {
-    CLIPOBJ& c = node->clipHead;
-    if (c.iDComplexity != DC_COMPLEX || !node->clipPath) {
-        CLIPOBJ copy = c;
-        return XLSelectClip(pdev, &copy, 0, nullptr, nullptr);
-    }
-    const int cached = XLCacheClipPath(pdev, nullptr, node->clipPath, node->clipPathBytes, node->clipPathRecords);
-    if (cached == kXLClipPathSame) return 1;
-    if (!XLWritePathObj(pdev, nullptr, nullptr, static_cast<const PATHDATA*>(node->clipPath), node->clipPathRecords) ||
-        XLSetClipMode(pdev) != 0 || XLSetClipReplace(pdev) != 0)
-        return 0;
-    return 1;
+    CLIPOBJ copy = node->clipHead;
+    if (copy.iDComplexity != DC_COMPLEX || !node->clipPath) return XLSelectClip(pdev, &copy, 0, nullptr, nullptr);
+    const XLStoredClipPath stored{node->clipPath, node->clipPathBytes, node->clipPathRecords};
+    return XLSelectClip(pdev, &copy, 0, nullptr, &stored);
 }
 
 void FreeNode(XLImageQueueNode* node)

@@ -5,6 +5,8 @@
 #include "render/engine/flow/XLFlow.h"
 #include "render/engine/files/XLTempFile.h"
 #include "render/engine/image/XLImageBlocks.h"
+#include "render/engine/draw/XLOperators.h"
+#include "render/engine/params/param_engine.h"
 #include "render/shell/draw_hooks.h"
 #include "render/shell/image_blit.h"
 #include "render/shell/oem_hooks.h"
@@ -17,6 +19,7 @@
 
 #include "framework/ddm/testhelpers/ddm_models.h"
 
+#include "platform/errors.h"
 #include "platform/memory.h"
 
 #include <gtest/gtest.h>
@@ -849,6 +852,107 @@ TEST_F(XLImageTest, BlitsByTheirRasterOperation)
     }
     ASSERT_TRUE(plvrendertest::DecodeJob(Print("rop4.prn", pages, 1)).ok);
     ExpectPages(shapes, names);
+}
+
+// With TrimImagesToClip an unscaled image under a clip rectangle is sent only as far as the
+// rectangle shows it; without, whole. Both pages show the same part of it.
+TEST_F(XLImageTest, ImagesTrimmedToTheirClipRectangle)
+{
+    // Four quarters of 100 x 50 pixels, one device pixel each.
+    CSource picture(BMF_24BPP, 200, 100, true);
+    auto quarter = [](LONG x, LONG y) { return kCells[(x < 100 ? 0 : 1) + (y < 50 ? 0 : 2)]; };
+    for (LONG y = 0; y < 100; ++y)
+        for (LONG x = 0; x < 200; ++x) picture.SetColor(x, y, quarter(x, y));
+    const RECTL target{600, 600, 800, 700}, cut{640, 620, 760, 680};
+    std::vector<CDraw> pages;
+    for (const LONG trim : {0, 1})
+        pages.push_back([&, trim](SURFOBJ* s, XLPDEV* pdev) {
+            pdev->docSettings.trimImagesToClip = trim;
+            CLIPOBJ* clip = EngCreateClip();
+            PlvClipSetRectangle(clip, cut);
+            RECTL t = target;
+            POINTL from{0, 0};
+            EXPECT_TRUE(OEMBitBlt(s, picture.surface, nullptr, clip, nullptr, &t, &from, nullptr, nullptr, nullptr,
+                                  0xCCCC));
+            EngDeleteClip(clip);
+        });
+    const CXLDecoded decoded = plvrendertest::DecodeJob(Print("trim.prn", pages, 1));
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    std::vector<std::pair<double, double>> sizes;
+    for (size_t i = 0; i < decoded.items.size(); ++i) {
+        if (decoded.items[i].kind != CXLItem::EKind::Operator || decoded.items[i].op != kOpBeginImage) continue;
+        double w = 0, h = 0;
+        for (const auto& [id, value] : AttrsAt(decoded, i)) {
+            if (id == 0x6C) w = value.numbers.at(0);
+            if (id == 0x6B) h = value.numbers.at(0);
+        }
+        sizes.emplace_back(w, h);
+    }
+    EXPECT_EQ(sizes, (std::vector<std::pair<double, double>>{{200, 100}, {120, 60}}));
+    const CShape shape = [&](double x, double y) -> std::optional<CColor> {
+        if (x < cut.left || x >= cut.right || y < cut.top || y >= cut.bottom) return std::nullopt;
+        return quarter(static_cast<LONG>(x) - target.left, static_cast<LONG>(y) - target.top);
+    };
+    ExpectPages({shape, shape}, {"whole", "trimmed"});
+}
+
+// The set-up of a constant-alpha blend, by its blend function: the copy for 255, the page for
+// 0, the dither for any other alpha with the ROP3 of the given ROP4; anything but a plain
+// source-over blend is refused, and so is a surface without a renderer context. Parameter 348
+// is what it was.
+TEST_F(XLImageTest, AlphaBlendSetUp)
+{
+    struct CRow
+    {
+        std::string name;
+        BLENDFUNCTION blend;
+        BOOL answer;
+        ULONG rop4;
+        WORD rop3;
+    };
+    const std::vector<CRow> rows = {
+        {"255 copies", {AC_SRC_OVER, 0, 255, 0}, TRUE, 0xCCCC, 0xCC},
+        {"0 leaves the page", {AC_SRC_OVER, 0, 0, 1}, TRUE, 0xAAAA, 0xAA},
+        {"128 dithers", {AC_SRC_OVER, 0, 128, 0}, TRUE, 0xCACA, 0xCA},
+        {"flags", {AC_SRC_OVER, 1, 128, 0}, FALSE, 0xCACA, 0},
+        {"another operation", {AC_SRC_OVER + 1, 0, 128, 0}, FALSE, 0xCACA, 0},
+        {"another alpha format", {AC_SRC_OVER, 0, 128, 2}, FALSE, 0xCACA, 0},
+    };
+    HSURF bare = EngCreateBitmap(SIZEL{4, 4}, 0, BMF_24BPP, BMF_TOPDOWN, nullptr);
+    Print("alpha.prn", {[&](SURFOBJ* s, XLPDEV* pdev) {
+              XLParamInfo info{};
+              const bool known = XLLookupParam(pdev, 348, &info);
+              const UINT64 before = known ? XLGetParam(pdev, 348, info.type) : 0;
+              for (const CRow& row : rows) {
+                  SCOPED_TRACE(row.name);
+                  BLENDOBJ blend{row.blend};
+                  ULONG rop4 = 0xCACA;
+                  pdev->alphaPatternSelected = 0;
+                  EXPECT_EQ(XLSetupAlphaBlend(s, &blend, &rop4), row.answer);
+                  EXPECT_EQ(rop4, row.rop4);
+                  if (row.answer) EXPECT_EQ(pdev->graphicsState.rop3, row.rop3);
+                  const bool dither = row.answer && row.rop4 == 0xCACA;
+                  EXPECT_EQ(pdev->alphaPatternSelected, dither ? 1u : 0u);
+                  if (dither) {
+                      EXPECT_EQ(pdev->graphicsState.brushKind, kXLSourcePattern);
+                      // Opaque: transparent modes would keep the page under the dither's white.
+                      EXPECT_EQ(pdev->graphicsState.paintTransfer, 0);
+                      EXPECT_EQ(pdev->graphicsState.sourceTransfer, 0);
+                  }
+                  if (known) EXPECT_EQ(XLGetParam(pdev, 348, info.type), before);
+              }
+              pdev->alphaPatternSelected = 0;
+              BLENDOBJ blend{{AC_SRC_OVER, 0, 128, 0}};
+              ULONG rop4 = 0xCACA;
+              SetLastError(0);
+              EXPECT_FALSE(XLSetupAlphaBlend(EngLockSurface(bare), &blend, &rop4));
+              EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+              EXPECT_FALSE(XLSetupAlphaBlend(s, nullptr, &rop4));
+          }},
+          1);
+    EngDeleteSurface(bare);
+    const plvrendertest::CRendering rendering = plvrendertest::RenderJob(m_lastPath, 75);
+    EXPECT_TRUE(rendering.ok) << rendering.output;
 }
 
 TEST(XLColorCensusTest, ListsDistinctColoursUntilFull)

@@ -334,3 +334,19 @@ BOOL XLQueryAdvanceWidths(XLPDEV* pdev, FONTOBJ* font, const HGLYPH* glyphs, USH
     }
     return TRUE;
 }
+
+int XLCollectTrueTypeFamily(const LOGFONTW* font, const TEXTMETRICW*, DWORD fontType, LPARAM lParam)
+{
+    auto* collector = reinterpret_cast<XLFamilyCollector*>(lParam);
+    if (!font || !collector || !(fontType & TRUETYPE_FONTTYPE)) return 1;
+    // The face name field need not hold its terminator.
+    DWORD length = 0;
+    while (length < LF_FACESIZE && font->lfFaceName[length]) ++length;
+    const ULONGLONG need = static_cast<ULONGLONG>(collector->count) + length + 1;
+    if (collector->buffer && need <= collector->capacity) {
+        std::memcpy(collector->buffer + collector->count, font->lfFaceName, length * sizeof(WCHAR));
+        collector->buffer[collector->count + length] = 0;
+    }
+    collector->count = need > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<DWORD>(need);
+    return 1;
+}

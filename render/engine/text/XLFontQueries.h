@@ -13,6 +13,7 @@
 #include "render/engine/text/XLDeviceFonts.h"
 
 #include "platform/ddi_text.h"
+#include "platform/gdi.h"
 #include "platform/types.h"
 
 struct XLPDEV;
@@ -44,3 +45,17 @@ LONG XLDrvQueryFontData(SURFOBJ* surface, FONTOBJ* font, ULONG mode, HGLYPH glyp
 BOOL XLQueryAdvanceWidths(XLPDEV* pdev, FONTOBJ* font, const HGLYPH* glyphs, USHORT* widths, ULONG count);
 // The offered font of a 1-based face number; null outside the offered fonts.
 XLFontMetrics* XLOfferedFont(XLPDEV* pdev, ULONG face);
+
+// What XLCollectTrueTypeFamily gathers: the face names, each with its terminator, one after the
+// other in `buffer` (when one is given, of `capacity` characters), and `count`, the characters
+// they need. A first enumeration without a buffer counts, a second one fills.
+struct XLFamilyCollector
+{
+    WCHAR* buffer;
+    DWORD capacity;
+    DWORD count;
+};
+// The enumeration callback (EnumFontFamiliesW, `lParam` an XLFamilyCollector) of the TrueType
+// families: only fonts of type TRUETYPE_FONTTYPE count; a name that does not fit in what is left
+// of the buffer is counted but not written. Always 1, so that the enumeration goes on.
+int XLCollectTrueTypeFamily(const LOGFONTW* font, const TEXTMETRICW* metric, DWORD fontType, LPARAM lParam);

@@ -358,3 +358,52 @@ TEST(XLFontQueriesTest, FontNameTable)
 }
 
 } // namespace
+
+namespace fontfamilytest {
+
+// The TrueType family collector: a first pass counts the characters of the TrueType names with
+// their terminators, a second fills a buffer of that size; other fonts do not count, a name
+// without its terminator is cut at the field, and a buffer too small is not written past.
+TEST(XLCollectTrueTypeFamilyTest, CountsThenFills)
+{
+    struct CFont
+    {
+        std::u16string name;
+        DWORD type;
+    };
+    const std::vector<CFont> fonts = {{u"DejaVu Sans", TRUETYPE_FONTTYPE},
+                                      {u"Courier Device", DEVICE_FONTTYPE},
+                                      {u"Raster", RASTER_FONTTYPE},
+                                      {u"Liberation Serif", TRUETYPE_FONTTYPE | DEVICE_FONTTYPE},
+                                      {std::u16string(LF_FACESIZE, u'x'), TRUETYPE_FONTTYPE}};
+    auto enumerate = [&](XLFamilyCollector* collector) {
+        for (const CFont& font : fonts) {
+            LOGFONTW log{};
+            std::memcpy(log.lfFaceName, font.name.data(), std::min<size_t>(font.name.size(), LF_FACESIZE) * 2);
+            EXPECT_EQ(XLCollectTrueTypeFamily(&log, nullptr, font.type, reinterpret_cast<LPARAM>(collector)), 1);
+        }
+    };
+    XLFamilyCollector counting{nullptr, 0, 0};
+    enumerate(&counting);
+    const std::u16string expected =
+        std::u16string(u"DejaVu Sans") + u'\0' + u"Liberation Serif" + u'\0' + std::u16string(LF_FACESIZE, u'x') + u'\0';
+    EXPECT_EQ(counting.count, expected.size());
+    std::vector<WCHAR> buffer(counting.count + 4, u'#');
+    XLFamilyCollector filling{buffer.data(), counting.count, 0};
+    enumerate(&filling);
+    EXPECT_EQ(filling.count, counting.count);
+    EXPECT_EQ(std::u16string(buffer.data(), counting.count), expected);
+    EXPECT_EQ(std::u16string(buffer.data() + counting.count, 4), u"####") << "nothing past the count";
+    // Room for the first name only: the others are counted, not written.
+    std::vector<WCHAR> small(14, u'#');
+    XLFamilyCollector tight{small.data(), 13, 0};
+    enumerate(&tight);
+    EXPECT_EQ(tight.count, counting.count);
+    EXPECT_EQ(std::u16string(small.data(), 12), std::u16string(u"DejaVu Sans") + u'\0');
+    EXPECT_EQ(small[12], u'#');
+    EXPECT_EQ(small[13], u'#');
+    EXPECT_EQ(XLCollectTrueTypeFamily(nullptr, nullptr, TRUETYPE_FONTTYPE, reinterpret_cast<LPARAM>(&tight)), 1);
+    EXPECT_EQ(XLCollectTrueTypeFamily(nullptr, nullptr, TRUETYPE_FONTTYPE, 0), 1);
+}
+
+} // namespace fontfamilytest
