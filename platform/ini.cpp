@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -121,8 +122,36 @@ DWORD ReadWholeFile(const std::string& path, std::vector<BYTE>& bytes, struct st
     return error;
 }
 
+// Gives the new file `fd` what the system keeps of the file at `path` beside its bytes: its
+// attributes (hidden, system, ...) and its access rights, both kept in extended attributes of the
+// "user.plv." family. Windows writes a profile file in place, so an edit never changes who may
+// write the file nor hides or shows it.
+DWORD CarryKeptAttributes(const std::string& path, int fd)
+{
+    const ssize_t size = ::listxattr(path.c_str(), nullptr, 0);
+    if (size <= 0) return ERROR_SUCCESS; // none, or a file system without them
+    std::vector<char> names(static_cast<size_t>(size));
+    const ssize_t got = ::listxattr(path.c_str(), names.data(), names.size());
+    if (got < 0) return errno == ERANGE ? ERROR_SHARING_VIOLATION : Win32ErrorFromErrno(errno);
+    constexpr std::string_view kFamily = "user.plv.";
+    for (size_t at = 0; at < static_cast<size_t>(got);) {
+        const std::string name(names.data() + at);
+        at += name.size() + 1;
+        if (name.compare(0, kFamily.size(), kFamily) != 0) continue;
+        const ssize_t length = ::getxattr(path.c_str(), name.c_str(), nullptr, 0);
+        if (length < 0) return errno == ENODATA ? ERROR_SUCCESS : Win32ErrorFromErrno(errno);
+        std::vector<char> value(static_cast<size_t>(length));
+        const ssize_t read = ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+        if (read < 0) return errno == ERANGE ? ERROR_SHARING_VIOLATION : Win32ErrorFromErrno(errno);
+        if (::fsetxattr(fd, name.c_str(), value.data(), static_cast<size_t>(read), 0) != 0)
+            return Win32ErrorFromErrno(errno);
+    }
+    return ERROR_SUCCESS;
+}
+
 // Writes `bytes` to a new file beside `path` and renames it over `path`, so that the file is
-// either the old one or the new one whatever happens in between.
+// either the old one or the new one whatever happens in between. The new file keeps the old
+// one's mode (`mode`), attributes and access rights.
 DWORD ReplaceWholeFile(const std::string& path, const std::vector<BYTE>& bytes, std::optional<mode_t> mode)
 {
     static std::atomic<unsigned> s_counter{0};
@@ -140,6 +169,7 @@ DWORD ReplaceWholeFile(const std::string& path, const std::vector<BYTE>& bytes, 
     if (fd < 0) return ERROR_ALREADY_EXISTS;
     DWORD error = ERROR_SUCCESS;
     if (mode && ::fchmod(fd, *mode & 07777) != 0) error = Win32ErrorFromErrno(errno);
+    if (mode && error == ERROR_SUCCESS) error = CarryKeptAttributes(path, fd);
     size_t done = 0;
     while (error == ERROR_SUCCESS && done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);

@@ -1,4 +1,7 @@
 #include "platform/ini.h"
+#include "platform/memory.h"
+#include "platform/aclapi.h"
+#include "platform/fileapi.h"
 
 #include "platform/errors.h"
 #include "platform/paths.h"
@@ -230,6 +233,55 @@ TEST_F(IniTest, WriteKeepsTheFilesModeAndRefusesAReadOnlyFile)
     EXPECT_FALSE(WritePrivateProfileStringW(u"S", u"k", u"x", kFile));
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
     EXPECT_EQ(Get(), "[S]\r\nk=w\r\n");
+}
+
+// A profile file is written in place on Windows: an edit keeps who may write it and whether it is
+// hidden, as a program that shares its settings file with other users needs.
+TEST_F(IniTest, WriteKeepsTheFilesAttributesAndRights)
+{
+    Put("[S]\r\nk=v\r\n");
+    ASSERT_TRUE(SetFileAttributesW(kFile, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+    WCHAR users[] = u"Users";
+    EXPLICIT_ACCESS_W grant{};
+    grant.grfAccessPermissions = 0x1301BF; // modify
+    grant.grfAccessMode = GRANT_ACCESS;
+    grant.Trustee.TrusteeForm = TRUSTEE_IS_NAME;
+    grant.Trustee.ptstrName = users;
+    PACL acl = nullptr;
+    ASSERT_EQ(SetEntriesInAclW(1, &grant, nullptr, &acl), ERROR_SUCCESS);
+    std::u16string name(kFile);
+    ASSERT_EQ(SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, acl,
+                                    nullptr),
+              ERROR_SUCCESS);
+    LocalFree(acl);
+    const auto rights = [] {
+        PACL dacl = nullptr;
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        EXPECT_EQ(GetNamedSecurityInfoW(kFile, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                                        nullptr, &descriptor),
+                  ERROR_SUCCESS);
+        ULONG count = 0;
+        PEXPLICIT_ACCESS_W entries = nullptr;
+        std::vector<ACCESS_MASK> masks;
+        if (dacl && GetExplicitEntriesFromAclW(dacl, &count, &entries) == ERROR_SUCCESS)
+            for (ULONG i = 0; i < count; ++i) masks.push_back(entries[i].grfAccessPermissions);
+        LocalFree(entries);
+        LocalFree(descriptor);
+        return masks;
+    };
+    const std::vector<ACCESS_MASK> before = rights();
+    ASSERT_FALSE(before.empty());
+
+    for (const char16_t* value : {u"w", u"x"}) {
+        EXPECT_TRUE(WritePrivateProfileStringW(u"S", u"k", value, kFile));
+        EXPECT_EQ(Read(u"S", u"k"), value);
+        EXPECT_EQ(GetFileAttributesW(kFile) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM),
+                  DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM});
+        EXPECT_EQ(rights(), before);
+    }
+    // A file the write makes has none of them.
+    EXPECT_TRUE(WritePrivateProfileStringW(u"S", u"k", u"v", u"C:\\Data\\new.ini"));
+    EXPECT_EQ(GetFileAttributesW(u"C:\\Data\\new.ini") & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM), 0u);
 }
 
 TEST_F(IniTest, DeletionsOnAMissingFileCreateNothing)

@@ -51,6 +51,11 @@ TEST_F(NetworkInstallTest, InstallsThePrinterOnItsPortWithTheMonitorAndTheShortc
     WriteText(Join(inf, u"OEM8.PNF"), "other");
     ASSERT_TRUE(PlvCreateHostFolders(PlvMapPath(Join(WindowsFolder(), u"Temp"))));
 
+    // The status monitor that the installation starts makes its settings file a plain one as it
+    // begins, at a moment of its own. Held as by a monitor already running (the object the monitor
+    // is named by), the one started ends at once and leaves the files as the installation made them.
+    const HANDLE running = CreateMutexW(nullptr, FALSE, u"plvmon.EXE");
+    ASSERT_NE(running, nullptr);
     ASSERT_EQ(RunInstall(m_driver), ERROR_SUCCESS);
 
     // The port, as the port monitor kept PORT_DATA_1.
@@ -167,6 +172,7 @@ TEST_F(NetworkInstallTest, InstallsThePrinterOnItsPortWithTheMonitorAndTheShortc
     EXPECT_FALSE(Exists(Join(inf, u"OEM7.PNF")));
     EXPECT_TRUE(Exists(Join(inf, u"KXV8.INF")));
     EXPECT_TRUE(Exists(Join(inf, u"OEM8.PNF")));
+    CloseHandle(running);
 }
 
 TEST_F(NetworkInstallTest, WithTheUsbPrinterInstalledOnlyTheNetworkShortcutsAreMade)
