@@ -30,6 +30,7 @@
 #include "render/shell/draw_layer.h"
 #include "render/shell/page_layout.h"
 #include "render/shell/page_store.h"
+#include "render/shell/fax_sets.h"
 #include "render/shell/marking_run.h"
 #include "render/shell/session_paper.h"
 #include "render/shell/sheets.h"
@@ -499,6 +500,8 @@ int XLReleaseJobResources(XLPDEV* pdev)
     XLColorConvDestroy(&cc);
     pdev->colorConverter = nullptr;
     XLFreeMarkingBlocks(pdev);
+    if (XLCloseJobMonitor(pdev) != 0) result = -1;
+    XLFreeFaxSets(pdev);
     XLFreeColorCensus(pdev);
     if (pdev->spoolCache) {
         if (pdev->spoolCache->file.file != INVALID_HANDLE_VALUE && XLTempFileDelete(&pdev->spoolCache->file) != 0)
