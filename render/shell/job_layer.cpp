@@ -468,7 +468,10 @@ int XLEndPhysicalPage(XLPDEV* pdev)
 {
     if (!pdev) return -1;
     if (!(pdev->jobFlags & kXLJobPhysicalPage)) return 0;
-    XLJobInfoSetPageColor(pdev);
+    // A page whose header is kept gets its job-information entry when it is written out, with
+    // its colour: the current entry is another page's.
+    const DWORD headerKept = kXLLayerPageStore | kXLLayerStoringPage | kXLRecordHeader;
+    if ((pdev->jobLayerFlags & headerKept) != headerKept) XLJobInfoSetPageColor(pdev);
     // The sheet's frame pass: the border of every cell of the sheet, filled or not.
     if (XLGetParam(pdev, 1337, kXLTypeFlag) != 0 && XLDrawCellBorders(pdev, pdev->layoutCells ? pdev->layoutCells : 1) != 0)
         return -1;
@@ -480,7 +483,7 @@ int XLEndPhysicalPage(XLPDEV* pdev)
         const int stored = s.replayAtJobEnd ? XLPageStoreEndPage(pdev)
                            : s.booklet      ? XLStoreEndBookletPage(pdev)
                            : s.poster       ? XLEndPosterPage(pdev)
-                                            : 0;
+                                            : XLFlushStoredPages(pdev);
         if (stored != 0) return -1;
     }
     pdev->jobFlags &= ~(kXLJobPhysicalPage | kXLJobPageContent);
