@@ -136,15 +136,8 @@ int XLStoreSheetPage(XLPDEV* pdev)
     const XLJobSettings& s = pdev->docSettings;
     if (s.poster) return XLStorePosterPage(pdev);
     if (s.booklet) {
-        if (PageNumber(pdev) == 0) {
-            // A separator sheet in front takes the place of the booklet's cover when the
-            // separator tray takes the paper's type.
-            XLLayoutState layout{};
-            pdev->docSettings.bookletCover = s.separatorMode == 1 && XLGetLayoutState(pdev, &layout) == 0 &&
-                                                     XLCheckBypassPaperType(pdev, &layout.paper, s.separatorTray)
-                                                 ? 1
-                                                 : 0;
-        }
+        // Whether a separator sheet is the booklet's cover was decided with the first side's
+        // media source (XLChooseMediaSource), which also ends the separator mode.
         if (!StoreActive(pdev) && XLPageStoreStart(pdev, PageNumber(pdev), kXLStoreReserve) != 0) return -1;
         pdev->docSettings.imposeSwap = XLHasCapSupport(pdev, kCapBookletFaceUp) ? 0 : 1;
         return XLStoreBookletPage(pdev);

@@ -1,6 +1,8 @@
 #include "render/shell/sheets.h"
 
 #include "render/engine/XLPDEV.h"
+#include "render/engine/draw/XLSheetMarks.h"
+#include "render/engine/params/param_engine.h"
 #include "render/engine/flow/XLFlow.h"
 #include "render/engine/image/XLImage.h"
 #include "render/engine/stream/XLPageSetup.h"
@@ -32,7 +34,7 @@ constexpr WORD kAttrBoundingBox = 0x42;
 constexpr int kMarkStep = 300;
 constexpr int kRenderDpi = 75;
 
-class XLAutoColorPageTest : public ::testing::Test
+class XLSheetJobTest : public ::testing::Test
 {
 protected:
     void SetUp() override { ASSERT_TRUE(m_sample.Build()); }
@@ -80,7 +82,7 @@ protected:
 // its header then says monochrome (ZQPC=01) or colour (ZQPC=03) as the detection found it, also
 // when the pages are written again at the job's end. A job of a fixed colour writes its pages
 // as they come, each with the job's colour.
-TEST_F(XLAutoColorPageTest, EachPageHeaderTellsThePagesOwnColour)
+TEST_F(XLSheetJobTest, EachPageHeaderTellsThePagesOwnColour)
 {
     struct Row
     {
@@ -122,6 +124,66 @@ TEST_F(XLAutoColorPageTest, EachPageHeaderTellsThePagesOwnColour)
             shown.push_back(page.blank ? -1
                                        : static_cast<int>(std::lround(page.left * 600.0 / kRenderDpi / kMarkStep)) - 1);
         EXPECT_EQ(shown, row.shown);
+    }
+}
+
+// A booklet whose separator sheet comes first takes it as its cover: the booklet's sides count
+// two more page slots (8 pages on 5 sides instead of 4). The separator tray must take the
+// job's paper type: the bypass tray does with a media type the device data allow, a tray whose
+// device data refuse paper types does not.
+TEST_F(XLSheetJobTest, ASeparatorSheetInFrontIsTheBookletsCover)
+{
+    struct Row
+    {
+        const char* name;
+        const char* tray;
+        LONG cover;
+        long sides;
+    } rows[] = {
+        {"from the bypass tray", "BypassTray", 1, 5},
+        {"from a tray that takes no paper type", "Tray2", 0, 4},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        for (const auto& [feature, option] : std::vector<std::pair<const char*, const char*>>{
+                 {"PageLayout", "Booklet"},
+                 {"Divide", "NoSubsets"},
+                 {"InterposerSeparator", "On"},
+                 {"InterposerSeparatorPlace", "Cover"},
+                 {"InterposerSeparatorTray", row.tray}})
+            Set(feature, option);
+        plvrendertest::CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
+        XLPDEV* pdev = dc.Context();
+        ASSERT_NE(pdev, nullptr);
+        plvrendertest::CSpoolJob job(m_sample.Printer(), std::string("cover-") + row.tray + ".prn");
+        ASSERT_TRUE(OEMStartDoc(dc.Surface(), u"Booklet cover", job.Id()));
+        // The job's paper type: the first media type the device data allow.
+        WORD media = 1;
+        while (media < 64 && !XLTrayHasFlag(pdev, media, kXLTableMediaTypes)) ++media;
+        ASSERT_LT(media, 64) << "the device data allow no media type";
+        XLInitParamOverrides(pdev, true);
+        pdev->overrides[kXLOverrideCount - 1] = XLParamOverride{1, 266, kXLTypeUShort, media};
+        for (int page = 0; page < 8; ++page) {
+            ASSERT_TRUE(OEMStartPage(dc.Surface()));
+            ASSERT_EQ(XLEnsurePageStarted(pdev), 0);
+            const SHORT left = static_cast<SHORT>(kMarkStep * (page % 4 + 1));
+            EXPECT_EQ(XLPutBox(pdev, left, 600, static_cast<SHORT>(left + 150), 900), 0);
+            EXPECT_EQ(XLPutAttrId(pdev, kAttrBoundingBox), 0);
+            EXPECT_EQ(XLPutByte(pdev, kOpRectangle), 0);
+            ASSERT_TRUE(OEMSendPage(dc.Surface()));
+        }
+        EXPECT_EQ(pdev->docSettings.bookletCover, row.cover);
+        ASSERT_TRUE(OEMEndDoc(dc.Surface(), 0));
+        dc.Disable();
+        const std::vector<BYTE> bytes = job.Finish();
+        const plvrendertest::CXLDecoded decoded = plvrendertest::DecodeJob(bytes);
+        ASSERT_TRUE(decoded.ok) << decoded.error;
+        const std::vector<BYTE> ops = plvrendertest::Operators(decoded);
+        EXPECT_EQ(std::count(ops.begin(), ops.end(), kXLOpBeginPage), row.sides);
+        const plvrendertest::CRendering rendering = plvrendertest::RenderJob(job.Path(), kRenderDpi);
+        EXPECT_TRUE(rendering.ok) << rendering.output;
+        EXPECT_EQ(static_cast<long>(rendering.pages.size()), row.sides);
     }
 }
 
