@@ -104,7 +104,8 @@ CJobShown Show(const std::string& job, const std::string& name)
 class XLFaxSetsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_sample.Build()); }
+    // The sample model as a direct-fax device.
+    void SetUp() override { ASSERT_TRUE(m_sample.Build({{"*RMDeviceMode: PRINTER", "*RMDeviceMode: DIRECTFAX"}})); }
 
     // A job of `pages` marked pages on a direct-fax device whose document-event side sends
     // `data` with `options` before the first page; `beforeEnd` sees the context before the
@@ -119,7 +120,7 @@ protected:
         plvrendertest::CSpoolJob job(m_sample.Printer(), name);
         m_job = job.Id();
         EXPECT_TRUE(OEMStartDoc(dc.Surface(), u"Fax sets", job.Id()));
-        pdev->directFax = 1;
+        EXPECT_EQ(pdev->directFax, 1u);
         EXPECT_EQ(XLReceiveFaxSets(pdev, data.empty() ? nullptr : data.data(), DWORD(data.size()), options), 0);
         for (int page = 0; page < pages; ++page) {
             EXPECT_TRUE(OEMStartPage(dc.Surface()));

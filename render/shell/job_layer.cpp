@@ -38,6 +38,7 @@
 #include "render/shell/transparent_blit.h"
 #include "render/shell/plugin/DocumentInfo.h"
 
+#include "framework/foundation/job_monitor.h"
 #include "framework/model/devcaps/device_caps.h"
 #include "framework/model/manager/CDeviceModelMgr.h"
 #include "framework/settings/document_file.h"
@@ -503,7 +504,11 @@ int XLReleaseJobResources(XLPDEV* pdev)
     XLColorConvDestroy(&cc);
     pdev->colorConverter = nullptr;
     XLFreeMarkingBlocks(pdev);
-    if (XLCloseJobMonitor(pdev) != 0) result = -1;
+    // A client left by a job that ended early is released without being run.
+    if (HANDLE client = pdev->jobMonitorClient) {
+        pdev->jobMonitorClient = nullptr;
+        if (Zqpf::JobMonitorUninitialize(client) == 0) result = -1;
+    }
     XLFreeFaxSets(pdev);
     XLFreeColorCensus(pdev);
     if (pdev->spoolCache) {
