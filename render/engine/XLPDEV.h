@@ -346,6 +346,24 @@ inline constexpr size_t kXLWorkBufferSize = 6148;
 inline constexpr size_t kXLJobOwnerSize = 850;
 inline constexpr size_t kXLDocumentNameChars = 260;
 
+// The sets of a direct-fax job, as the document-event side announced them: the set data (a
+// checked copy, process memory, freed with the job's resources; its format in
+// render/shell/fax_sets.h) and how the sets are written.
+struct XLFaxSets
+{
+    BYTE* block;                // null when no set data was received
+    DWORD blockLength;
+    DWORD useDevicePaper;       // the generated page uses the device data's paper
+    DWORD setsHaveSettings;     // every set carries its own settings and gets a generated page
+    DWORD pageContentKind;      // 1 the driver-folder file data, 2 the file-name stamp
+    WORD setCount;
+    DWORD paperGiven;           // the paper below was received; no set is written without it
+    XLPaperRecord paper;
+    BYTE mediaCode;
+    float paperSizeMM[2];
+    DWORD replayHeld;           // the sets hold one count of escapeReplayCount
+};
+
 // One captured renderer parameter (XLParamOverride of the parameter engine): active flag (1 =
 // captured), identifier, parameter type, and the value's bytes from the start.
 struct XLParamOverride
@@ -507,6 +525,10 @@ struct XLPDEV
     BYTE* markingJobRecords;
     DWORD markingJobRecordCount;
     const WCHAR* markingJobTexts[4];
+    // Direct fax: the sets of the job, and the job-monitor client of the output being written
+    // (run and released after each set).
+    XLFaxSets faxSets;
+    HANDLE jobMonitorClient;
     DWORD trailingMagic;
 };
 

@@ -30,6 +30,7 @@
 #include "render/shell/draw_layer.h"
 #include "render/shell/page_layout.h"
 #include "render/shell/page_store.h"
+#include "render/shell/fax_sets.h"
 #include "render/shell/marking_run.h"
 #include "render/shell/session_paper.h"
 #include "render/shell/sheets.h"
@@ -37,6 +38,7 @@
 #include "render/shell/transparent_blit.h"
 #include "render/shell/plugin/DocumentInfo.h"
 
+#include "framework/foundation/job_monitor.h"
 #include "framework/model/devcaps/device_caps.h"
 #include "framework/model/manager/CDeviceModelMgr.h"
 #include "framework/settings/document_file.h"
@@ -541,7 +543,10 @@ int XLEndPhysicalPage(XLPDEV* pdev)
 {
     if (!pdev) return -1;
     if (!(pdev->jobFlags & kXLJobPhysicalPage)) return 0;
-    XLJobInfoSetPageColor(pdev);
+    // A page whose header is kept gets its job-information entry when it is written out, with
+    // its colour: the current entry is another page's.
+    const DWORD headerKept = kXLLayerPageStore | kXLLayerStoringPage | kXLRecordHeader;
+    if ((pdev->jobLayerFlags & headerKept) != headerKept) XLJobInfoSetPageColor(pdev);
     // The sheet's frame pass: the border of every cell of the sheet, filled or not.
     if (XLGetParam(pdev, 1337, kXLTypeFlag) != 0 && XLDrawCellBorders(pdev, pdev->layoutCells ? pdev->layoutCells : 1) != 0)
         return -1;
@@ -553,7 +558,7 @@ int XLEndPhysicalPage(XLPDEV* pdev)
         const int stored = s.replayAtJobEnd ? XLPageStoreEndPage(pdev)
                            : s.booklet      ? XLStoreEndBookletPage(pdev)
                            : s.poster       ? XLEndPosterPage(pdev)
-                                            : 0;
+                                            : XLFlushStoredPages(pdev);
         if (stored != 0) return -1;
     }
     pdev->jobFlags &= ~(kXLJobPhysicalPage | kXLJobPageContent);
@@ -573,6 +578,12 @@ int XLReleaseJobResources(XLPDEV* pdev)
     XLColorConvDestroy(&cc);
     pdev->colorConverter = nullptr;
     XLFreeMarkingBlocks(pdev);
+    // A client left by a job that ended early is released without being run.
+    if (HANDLE client = pdev->jobMonitorClient) {
+        pdev->jobMonitorClient = nullptr;
+        if (Zqpf::JobMonitorUninitialize(client) == 0) result = -1;
+    }
+    XLFreeFaxSets(pdev);
     XLFreeColorCensus(pdev);
     if (pdev->spoolCache) {
         if (pdev->spoolCache->file.file != INVALID_HANDLE_VALUE && XLTempFileDelete(&pdev->spoolCache->file) != 0)

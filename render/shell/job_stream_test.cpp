@@ -286,7 +286,9 @@ TEST_F(XLJobStreamTest, EscapeReplayCountKeepsThePagesForTheJobEnd)
             [&](XLPDEV* pdev) { pdev->escapeReplayCount = row.count; }, {},
             [&](XLPDEV* pdev) {
                 replay = pdev->docSettings.replayAtJobEnd;
-                store = (pdev->jobLayerFlags & kXLLayerPageStore) ? 1 : 0;
+                // Kept for the job's end, not only until the page's own end (as a page of
+                // automatic colour is).
+                store = (pdev->jobLayerFlags & kXLLayerPageStore) && (pdev->jobLayerFlags & kXLRecordKeep) ? 1 : 0;
             });
         EXPECT_EQ(replay, row.stored ? 1u : 0u);
         EXPECT_EQ(store, row.stored ? 1u : 0u);

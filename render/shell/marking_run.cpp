@@ -6,6 +6,7 @@
 #include "render/engine/stream/XLStream.h"
 #include "render/engine/text_conversions.h"
 #include "render/shell/COemPDEVUni.h"
+#include "render/shell/fax_sets.h"
 #include "render/shell/plugin/DocumentInfo.h"
 
 #include "framework/foundation/document_marking.h"
@@ -254,32 +255,6 @@ int XLCloseMonitorHandle(HANDLE* holder, int run)
     *holder = nullptr;
     if (run) Zqpf::JobMonitorExec(client);
     return Zqpf::JobMonitorUninitialize(client) != 0 ? 0 : -1;
-}
-
-int XLOpenSetJob(XLPDEV* pdev, HANDLE jobPrinter, const WCHAR* documentName)
-{
-    if (!pdev || !pdev->stream) return -1;
-    // Nothing buffered may go to the new job: what the stream holds goes where it was bound.
-    if (pdev->stream->mode != kXLStreamClosed && XLStreamFlush(pdev->stream) != 0) return -1;
-    HANDLE printer = jobPrinter ? XLOpenDirectPrinter(jobPrinter, documentName) : nullptr;
-    if (!printer) {
-        pdev->stream->mode = kXLStreamClosed;
-        return -1;
-    }
-    return XLStreamBindPrinter(pdev->stream, printer);
-}
-
-int XLCloseSetJob(XLPDEV* pdev, int)
-{
-    if (!pdev || !pdev->stream) return -1;
-    XLStream* stream = pdev->stream;
-    if (XLStreamFlush(stream) != 0) return -1;
-    if (stream->printer == pdev->jobPrinter) return 0;
-    HANDLE printer = stream->printer;
-    if (!EndPagePrinter(printer) || !EndDocPrinter(printer) || !ClosePrinter(printer)) return -1;
-    stream->printer = nullptr;
-    stream->mode = kXLStreamClosed;
-    return 0;
 }
 
 int XLPageStoreWrite(XLPDEV* pdev, DWORD length, const void* data)

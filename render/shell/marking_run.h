@@ -37,11 +37,5 @@ BYTE* XLMarkingOpenJobMonitor(XLPDEV* pdev, int index, HANDLE* client);
 // Runs (with `run`) and releases the client in *holder, which is cleared; 0 for an empty holder.
 int XLCloseMonitorHandle(HANDLE* holder, int run);
 
-// A further RAW job on the job's printer, named `documentName`, that the stream then writes to;
-// without it the stream is closed (mode 0) and the answer is -1.
-int XLOpenSetJob(XLPDEV* pdev, HANDLE jobPrinter, const WCHAR* documentName);
-// Ends the output the stream writes to: the job's own is flushed (the document's end closes
-// it); a further job is flushed and ended, and the stream then has no printer (mode 0).
-int XLCloseSetJob(XLPDEV* pdev, int success);
 // Appends bytes to the stream during the session.
 int XLPageStoreWrite(XLPDEV* pdev, DWORD length, const void* data);

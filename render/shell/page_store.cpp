@@ -85,8 +85,43 @@ int ReplayTransform(XLPDEV* pdev, const BYTE* body, const XLMatrix* transforms)
     return XLUpdatePageTransform(pdev, combined);
 }
 
+// The colour stored in the page entry of `page`; 0 when it cannot be read.
+LONG EntryColor(XLStream* stream, WORD page)
+{
+    BYTE entry[kXLPageEntrySize] = {};
+    if (page == kXLNoPage || XLStreamGetPageEntry(stream, page, entry) != 0) return 0;
+    LONG color = 0;
+    std::memcpy(&color, entry + kEntryColor, sizeof color);
+    return color;
+}
+
+// The page header of a replayed page of automatic colour: colour when either page of the sheet
+// showed colour, else monochrome. 0 for a job of a fixed colour, whose stored kind stands.
+BYTE MergedColorKind(XLPDEV* pdev, WORD page, WORD otherPage)
+{
+    if (pdev->docSettings.colorMode != 0) return 0;
+    return EntryColor(pdev->stream, page) == 2 || EntryColor(pdev->stream, otherPage) == 2 ? 2 : 1;
+}
+
+// The page header of a stored page as it is written again; `kind` (not 0) is the colour kind
+// of an automatic-colour page, whose job-information entry then carries the same colour.
+int ReplayHeader(XLPDEV* pdev, BYTE kind, BYTE storedKind, LONG mediaSource, LONG mediaSize, float width,
+                 float height)
+{
+    if (kind == 0) return XLWritePageHeader(pdev, storedKind, mediaSource, mediaSize, width, height);
+    const LONG mode = pdev->pageColorMode, decided = pdev->pageColorDecided;
+    pdev->pageColorMode = kind == 2 ? 2 : 1;
+    pdev->pageColorDecided = 2;
+    const int result =
+        XLWritePageHeader(pdev, static_cast<BYTE>((storedKind & 0xF0) | kind), mediaSource, mediaSize, width, height);
+    pdev->pageColorMode = mode;
+    pdev->pageColorDecided = decided;
+    return result;
+}
+
 // One record of a stored page, read whole, written out as the mask asks.
-int ReplayRecord(XLPDEV* pdev, const XLRecordHead& head, DWORD mask, WORD mediaSource, const XLMatrix* transforms)
+int ReplayRecord(XLPDEV* pdev, const XLRecordHead& head, DWORD mask, WORD mediaSource, const XLMatrix* transforms,
+                 BYTE colorKind)
 {
     XLStream* stream = pdev->stream;
     switch (head.type) {
@@ -100,8 +135,8 @@ int ReplayRecord(XLPDEV* pdev, const XLRecordHead& head, DWORD mask, WORD mediaS
         std::memcpy(&height, body + 8, 4);
         std::memcpy(&storedSource, body + 44, 2);
         const WORD source = mediaSource != 0xFFFF ? mediaSource : storedSource;
-        return XLWritePageHeader(pdev, body[0], static_cast<SHORT>(source),
-                                 body[2] == 0xFF ? -1 : static_cast<LONG>(body[2]), width, height);
+        return ReplayHeader(pdev, colorKind, body[0], static_cast<SHORT>(source),
+                            body[2] == 0xFF ? -1 : static_cast<LONG>(body[2]), width, height);
     }
     case kXLRecordTypePageEnd:
         if (head.length != 0) return -1;
@@ -337,6 +372,7 @@ int XLReplayPageWith(XLPDEV* pdev, WORD page, DWORD mask, const XLMatrix* transf
     // Every transform of the replayed page is written again, whatever the printer had before.
     const DWORD matrixKnown = pdev->pageMatrix.valid;
     pdev->pageMatrix.valid = 0;
+    const BYTE colorKind = MergedColorKind(pdev, page, otherPage);
     int result = 0;
     for (;;) {
         XLRecordHead head{};
@@ -346,7 +382,7 @@ int XLReplayPageWith(XLPDEV* pdev, WORD page, DWORD mask, const XLMatrix* transf
         }
         const int next = XLStreamNextRecord(stream, &head);
         if (next == kXLStreamPageEnd) break;
-        if (next != 0 || ReplayRecord(pdev, head, mask, mediaSource, transforms) != 0) {
+        if (next != 0 || ReplayRecord(pdev, head, mask, mediaSource, transforms, colorKind) != 0) {
             result = -1;
             break;
         }

@@ -3,6 +3,7 @@
 #include "render/engine/devdata/XLDddNodes.h"
 #include "render/engine/devdata/device_data.h"
 #include "render/engine/draw/XLSheetMarks.h"
+#include "render/engine/context/XLContext.h"
 #include "render/engine/params/param_engine.h"
 #include "render/engine/probes/device_probes.h"
 #include "render/engine/probes/locks.h"
@@ -174,7 +175,9 @@ int XLChooseMediaSource(XLPDEV* pdev, XLJobSettings* settings, WORD* source)
     if (side == 0) {
         paper.firstMediaSource = chosen;
         if (settings->separatorMode == 1) {
-            const XLLayoutPaper sheet{0, paper.sheet.width, paper.sheet.height};
+            // The sheet of the job's paper type, as the layout gives it to every other check.
+            const XLLayoutPaper sheet{static_cast<WORD>(XLGetParamUInt16(pdev, 266)), paper.sheet.width,
+                                      paper.sheet.height};
             settings->bookletCover = XLCheckBypassPaperType(pdev, &sheet, settings->separatorTray) ? 1 : 0;
         }
     } else if (settings->booklet || settings->pagesPerSheet > 1) {

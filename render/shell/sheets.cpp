@@ -138,23 +138,29 @@ int XLStoreSheetPage(XLPDEV* pdev)
     const XLJobSettings& s = pdev->docSettings;
     if (s.poster) return XLStorePosterPage(pdev);
     if (s.booklet) {
-        if (PageNumber(pdev) == 0) {
-            // A separator sheet in front takes the place of the booklet's cover when the
-            // separator tray takes the paper's type.
-            XLLayoutState layout{};
-            pdev->docSettings.bookletCover = s.separatorMode == 1 && XLGetLayoutState(pdev, &layout) == 0 &&
-                                                     XLCheckBypassPaperType(pdev, &layout.paper, s.separatorTray)
-                                                 ? 1
-                                                 : 0;
-        }
+        // Whether a separator sheet is the booklet's cover was decided with the first side's
+        // media source (XLChooseMediaSource), which also ends the separator mode.
         if (!StoreActive(pdev) && XLPageStoreStart(pdev, PageNumber(pdev), kXLStoreReserve) != 0) return -1;
         pdev->docSettings.imposeSwap = XLHasCapSupport(pdev, kCapBookletFaceUp) ? 0 : 1;
         return XLStoreBookletPage(pdev);
     }
-    // Pages of automatic colour are written as they come: the colour detection decides their
-    // header at the page end (XLStoreAutoColorPage is the road for a later colour pass).
+    // A page of automatic colour is kept until its end, when the colour detection has seen all
+    // of it: its header then tells the device what the page holds.
+    if (s.colorMode == 0) return XLStoreAutoColorPage(pdev);
     if (s.replayAtJobEnd) return XLStoreReplayPage(pdev);
     return 0;
+}
+
+int XLFlushStoredPages(XLPDEV* pdev)
+{
+    if (!pdev || !StoreActive(pdev)) return -1;
+    // Only the page being stored may be in the store: a page kept for later is not written now.
+    if (StoredCount(pdev) > 0) return -1;
+    const WORD page = FirstStored(pdev);
+    int result = XLPageStoreEndPage(pdev);
+    if (result == 0) result = XLReplayPage(pdev, page, kXLReplayHeader, kXLNoPage, 0xFFFF);
+    result |= XLDiscardPageStore(pdev);
+    return result;
 }
 
 int XLStoreEndBookletPage(XLPDEV* pdev)

@@ -42,6 +42,10 @@ int XLStoreSheetPage(XLPDEV* pdev);
 // At the end of a booklet page: ends the stored page; a signature of a booklet of subsets that is
 // full is written at once and the store is discarded.
 int XLStoreEndBookletPage(XLPDEV* pdev);
+// At the end of a page of automatic colour written as it comes: the page is ended, written with
+// the header its colour gives it and the store discarded. -1 without a store or when the store
+// holds pages kept for later.
+int XLFlushStoredPages(XLPDEV* pdev);
 // At the end of a poster page written as it comes: the page is ended, written tile by tile and
 // the store discarded.
 int XLEndPosterPage(XLPDEV* pdev);

@@ -459,6 +459,11 @@ BOOL XLDrvResetPDEV(XLPDEV* oldPdev, XLPDEV* newPdev)
         newPdev->markingJobRecordCount = oldPdev->markingJobRecordCount;
         oldPdev->markingSettingsBlock = oldPdev->markingDataBlock = oldPdev->markingJobRecords = nullptr;
         oldPdev->markingSettingsLength = oldPdev->markingDataLength = oldPdev->markingJobRecordCount = 0;
+        // The direct-fax sets and the output's job-monitor client go with the job too.
+        newPdev->faxSets = oldPdev->faxSets;
+        newPdev->jobMonitorClient = oldPdev->jobMonitorClient;
+        oldPdev->faxSets = XLFaxSets{};
+        oldPdev->jobMonitorClient = nullptr;
         if (newPdev->pageState) {
             newPdev->pageState->context = newPdev;
             newPdev->pageState->stream = newPdev->stream;

@@ -15,6 +15,7 @@
 #include "render/shell/COemPDEVUni.h"
 #include "render/shell/XLJobInfo.h"
 #include "render/shell/job_layer.h"
+#include "render/shell/fax_sets.h"
 #include "render/shell/marking_run.h"
 #include "render/shell/page_store.h"
 #include "render/shell/sheets.h"
@@ -128,7 +129,9 @@ int XLStartJob(XLPDEV* pdev)
     pdev->savedSession = pdev->session;
     if (result == 0) {
         result = XLResetPageStateCache(pdev);
-        if (result == 0 && !pdev->docSettings.deferJobStart)
+        // The pages of a job that leaves as direct-fax sets get each set's job start at the
+        // document's end.
+        if (result == 0 && !pdev->docSettings.deferJobStart && !XLWritesJobSets(pdev))
             result = XLWriteJobStart(pdev, 0);
     }
     if (result != 0) {
@@ -271,7 +274,17 @@ int XLDrvEndDoc(XLPDEV* pdev)
     if (pdev->pagesWritten == 0 || !Has(pdev, kXLJobSession)) {
         if (pdev->stream && pdev->stream->mode != kXLStreamClosed) (void)XLStreamClose(pdev->stream);
     } else {
-        if (!(pdev->jobLayerFlags & kXLLayerPageStore)) {
+        if (XLWritesJobSets(pdev)) {
+            // Each set writes its own job start and end around the stored pages; the job's own
+            // output is closed by the first set and bound again for the document's end.
+            if (XLEmitJobSets(pdev) != 0) result = -1;
+            if (!Aborted(pdev)) {
+                if (XLDiscardPageStore(pdev) != 0) result = -1;
+                if (pdev->stream && pdev->stream->printer != pdev->jobPrinter &&
+                    XLStreamBindPrinter(pdev->stream, pdev->jobPrinter) != 0)
+                    result = -1;
+            }
+        } else if (!(pdev->jobLayerFlags & kXLLayerPageStore)) {
             if (XLWriteJobEnd(pdev) != 0) result = -1;
         } else {
             // The stored pages go out now, each copy of them whole, between the job's start

@@ -119,11 +119,11 @@ TEST_F(XLFlowTest, EmptyPagesRenderOnTheirPaper)
         ASSERT_EQ(session.size(), 3u);
         EXPECT_EQ(session[0].second.numbers, (std::vector<double>{600, 600}));
         EXPECT_EQ(session[2].first, 0x8F);
-        // Session, data source, pages, close and end, in that order (comments and the page
-        // transform aside).
+        // Session, data source, pages, close and end, in that order (comments, the page
+        // transform and the graphics state kept by a page of automatic colour aside).
         std::vector<BYTE> frame;
         for (BYTE op : plvrendertest::Operators(decoded))
-            if (op != 0x47 && (op < 0x74 || op > 0x77)) frame.push_back(op);
+            if (op != 0x47 && op != 0x60 && op != 0x61 && (op < 0x74 || op > 0x77)) frame.push_back(op);
         std::vector<BYTE> expected = {0x41, 0x48};
         for (int i = 0; i < row.pages; ++i) {
             expected.push_back(0x43);
