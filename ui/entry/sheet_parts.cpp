@@ -1,12 +1,14 @@
 #include "ui/entry/sheet_parts.h"
 
 #include "ui/docevent/docprop/CDocPropFile.h"
+#include "ui/featurectrls/feature_controls.h"
 
 namespace Zqpf {
 
 void RegisterSheetParts()
 {
     RegisterDocPropFileSweeper();
+    RegisterFeatureControls();
 }
 
 } // namespace Zqpf
