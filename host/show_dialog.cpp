@@ -11,6 +11,7 @@
 #include "ui/controls/sheet/CSystemUIInfo.h"
 #include "ui/docevent/docprop/CDocPropFile.h"
 #include "ui/featurectrls/feature_controls.h"
+#include "ui/sheets/sheets.h"
 
 #include "framework/constraints/CCstHandler.h"
 #include "framework/description/CDeviceDescription_PlugIn.h"
@@ -260,6 +261,7 @@ bool ShowDialog(const std::string& name, const std::string& png, CShowDialogResu
     // The sheet's opening runs the parts of the libraries above the controls, as in the plug-in.
     Zqpf::RegisterDocPropFileSweeper();
     Zqpf::RegisterFeatureControls();
+    Zqpf::RegisterSheets();
     CBoundModel bound;
     if (!bound.Bind(error)) return false;
     INT kind = 0;

@@ -2,6 +2,7 @@
 
 #include "ui/docevent/docprop/CDocPropFile.h"
 #include "ui/featurectrls/feature_controls.h"
+#include "ui/sheets/sheets.h"
 
 namespace Zqpf {
 
@@ -9,6 +10,7 @@ void RegisterSheetParts()
 {
     RegisterDocPropFileSweeper();
     RegisterFeatureControls();
+    RegisterSheets();
 }
 
 } // namespace Zqpf
