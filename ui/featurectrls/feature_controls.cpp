@@ -1,9 +1,11 @@
 #include "ui/featurectrls/feature_controls.h"
 
+#include "ui/featurectrls/basic/basic_controls.h"
 #include "ui/featurectrls/margins/CMargins.h"
 #include "ui/featurectrls/poster/CCstPosterChecker.h"
 
 #include "ui/controls/display/session_seams.h"
+#include "ui/controls/factory/named_controls.h"
 
 #include <memory>
 
@@ -29,10 +31,25 @@ private:
     CMargins m_margins;
 };
 
+template <typename T> std::unique_ptr<CCtrlBase> Make(const CNamedControlRequest& request)
+{
+    return std::make_unique<T>(request.owner, request.data, request.dialogWindow, request.controlName);
+}
+
+constexpr CNamedControlRow kBasicTabRows[] = {
+    {"EDT_T013_SpecifyZoomValue", &Make<CEditBox_ApplicationZoom>},
+    {"CHK_T013_ApplicationZoom", &Make<CCheckBox_ApplicationZoom>},
+    {"CMB_T013_JobType", &Make<CComboBox_JobType>},
+    {"SPN_T013_Copies", &Make<CSpinEditBox_Copies>},
+};
+constexpr INT kBasicTabOrder = 1101;
+const CNamedControlGroup kBasicTab{kBasicTabOrder, kBasicTabRows};
+
 } // namespace
 
 void RegisterFeatureControls()
 {
+    RegisterNamedControls(&kBasicTab);
     CSessionSeams& seams = EditSessionSeams();
     seams.makeMarginSets = [](IDataMgr* data) -> std::unique_ptr<IMarginSets> {
         return std::make_unique<CMarginSets>(data);
