@@ -2,6 +2,7 @@
 
 #include "ui/featurectrls/basic/basic_controls.h"
 #include "ui/featurectrls/margins/CMargins.h"
+#include "ui/featurectrls/paper/paper_controls.h"
 #include "ui/featurectrls/poster/CCstPosterChecker.h"
 
 #include "ui/controls/display/session_seams.h"
@@ -45,11 +46,32 @@ constexpr CNamedControlRow kBasicTabRows[] = {
 constexpr INT kBasicTabOrder = 1101;
 const CNamedControlGroup kBasicTab{kBasicTabOrder, kBasicTabRows};
 
+std::unique_ptr<CCtrlBase> MakeZoomInfo(const CNamedControlRequest& request)
+{
+    return std::make_unique<CStaticText_ZoomInfo_AdvancePaperSelection>(
+        request.owner, request.data, request.dialogWindow, request.controlName, request.displayName, 0);
+}
+
+constexpr CNamedControlRow kPaperRows[] = {
+    {"CMB_D007_PaperSize", &Make<CComboBox_PaperSize>},
+    {"CMB_T013_PaperSize", &Make<CComboBox_PaperSizeKVL>},
+    {"CMB_T013_OutputPaperSize", &Make<CComboBox_PaperSizeKVL>},
+    {"EDT_D005_MailboxNumber", &Make<CEditBox_MailBoxNumber>},
+    {"TXT_D007_ZoomInfo", &MakeZoomInfo},
+    {"TXT_T013_PaperSizeZoomInfo", &MakeZoomInfo},
+    {"TXT_T016_PaperSizeZoomInfo", &MakeZoomInfo},
+    {"TXT_D060_PaperSizeZoomInfo", &MakeZoomInfo},
+    {"TXT_D061_PaperSizeZoomInfo", &MakeZoomInfo},
+};
+constexpr INT kPaperOrder = 1133;
+const CNamedControlGroup kPaper{kPaperOrder, kPaperRows};
+
 } // namespace
 
 void RegisterFeatureControls()
 {
     RegisterNamedControls(&kBasicTab);
+    RegisterNamedControls(&kPaper);
     CSessionSeams& seams = EditSessionSeams();
     seams.makeMarginSets = [](IDataMgr* data) -> std::unique_ptr<IMarginSets> {
         return std::make_unique<CMarginSets>(data);
