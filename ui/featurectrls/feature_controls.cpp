@@ -2,6 +2,7 @@
 
 #include "ui/featurectrls/basic/basic_controls.h"
 #include "ui/featurectrls/margins/CMargins.h"
+#include "ui/featurectrls/margins/margins_controls.h"
 #include "ui/featurectrls/paper/paper_controls.h"
 #include "ui/featurectrls/poster/CCstPosterChecker.h"
 
@@ -63,6 +64,16 @@ constexpr CNamedControlRow kPaperRows[] = {
     {"TXT_D060_PaperSizeZoomInfo", &MakeZoomInfo},
     {"TXT_D061_PaperSizeZoomInfo", &MakeZoomInfo},
 };
+constexpr CNamedControlRow kMarginsRows[] = {
+    {"SPN_D071_MarginsEntry_Left", &Make<CSpinEditBox_MarginLeft>},
+    {"SPN_D071_MarginsEntry_Right", &Make<CSpinEditBox_MarginRight>},
+    {"SPN_D071_MarginsEntry_Top", &Make<CSpinEditBox_MarginTop>},
+    {"SPN_D071_MarginsEntry_Bottom", &Make<CSpinEditBox_MarginBottom>},
+    {"CMB_D071_MarginsPaperSize", &Make<CComboBox_MarginsPaperSize>},
+};
+constexpr INT kMarginsOrder = 1105;
+const CNamedControlGroup kMarginsGroup{kMarginsOrder, kMarginsRows};
+
 constexpr INT kPaperOrder = 1133;
 const CNamedControlGroup kPaper{kPaperOrder, kPaperRows};
 
@@ -72,6 +83,7 @@ void RegisterFeatureControls()
 {
     RegisterNamedControls(&kBasicTab);
     RegisterNamedControls(&kPaper);
+    RegisterNamedControls(&kMarginsGroup);
     CSessionSeams& seams = EditSessionSeams();
     seams.makeMarginSets = [](IDataMgr* data) -> std::unique_ptr<IMarginSets> {
         return std::make_unique<CMarginSets>(data);
