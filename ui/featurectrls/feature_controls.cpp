@@ -1,6 +1,7 @@
 #include "ui/featurectrls/feature_controls.h"
 
 #include "ui/featurectrls/basic/basic_controls.h"
+#include "ui/featurectrls/booklet/booklet_controls.h"
 #include "ui/featurectrls/margins/CMargins.h"
 #include "ui/featurectrls/margins/margins_controls.h"
 #include "ui/featurectrls/paper/paper_controls.h"
@@ -44,6 +45,22 @@ constexpr CNamedControlRow kBasicTabRows[] = {
     {"CMB_T013_JobType", &Make<CComboBox_JobType>},
     {"SPN_T013_Copies", &Make<CSpinEditBox_Copies>},
 };
+// The booklet icon's picture stands at the control's own origin.
+std::unique_ptr<CCtrlBase> MakeBookletIcon(const CNamedControlRequest& request)
+{
+    return std::make_unique<CClickIconCtrl_Booklet>(request.owner, request.data, request.dialogWindow,
+                                                    request.controlName, 0, 0);
+}
+
+constexpr CNamedControlRow kBookletRows[] = {
+    {"CMB_T013_Booklet", &Make<CComboBox_Booklet>},
+    {"CLI_T013_BOOKLET", &MakeBookletIcon},
+    {"CLI_T016_BOOKLET", &MakeBookletIcon},
+    {"CMB_T013_DualColorHue", &Make<CIconicComboBox_DualColorHue>},
+};
+constexpr INT kBookletOrder = 1102;
+const CNamedControlGroup kBookletGroup{kBookletOrder, kBookletRows};
+
 constexpr INT kBasicTabOrder = 1101;
 const CNamedControlGroup kBasicTab{kBasicTabOrder, kBasicTabRows};
 
@@ -84,6 +101,7 @@ void RegisterFeatureControls()
     RegisterNamedControls(&kBasicTab);
     RegisterNamedControls(&kPaper);
     RegisterNamedControls(&kMarginsGroup);
+    RegisterNamedControls(&kBookletGroup);
     CSessionSeams& seams = EditSessionSeams();
     seams.makeMarginSets = [](IDataMgr* data) -> std::unique_ptr<IMarginSets> {
         return std::make_unique<CMarginSets>(data);
