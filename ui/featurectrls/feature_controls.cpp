@@ -6,6 +6,7 @@
 #include "ui/featurectrls/margins/margins_controls.h"
 #include "ui/featurectrls/paper/paper_controls.h"
 #include "ui/featurectrls/poster/CCstPosterChecker.h"
+#include "ui/featurectrls/poster/poster_controls.h"
 
 #include "ui/controls/display/session_seams.h"
 #include "ui/controls/factory/named_controls.h"
@@ -58,6 +59,13 @@ constexpr CNamedControlRow kBookletRows[] = {
     {"CLI_T016_BOOKLET", &MakeBookletIcon},
     {"CMB_T013_DualColorHue", &Make<CIconicComboBox_DualColorHue>},
 };
+constexpr CNamedControlRow kPosterRows[] = {
+    {"RBN_D061_PageLayout", &Make<CRadioButtons_PageLayoutKVL>},
+    {"CMB_D061_PosterMode", &Make<CIconicComboBox_PosterMode>},
+};
+constexpr INT kPosterOrder = 1104;
+const CNamedControlGroup kPosterGroup{kPosterOrder, kPosterRows};
+
 constexpr INT kBookletOrder = 1102;
 const CNamedControlGroup kBookletGroup{kBookletOrder, kBookletRows};
 
@@ -102,6 +110,7 @@ void RegisterFeatureControls()
     RegisterNamedControls(&kPaper);
     RegisterNamedControls(&kMarginsGroup);
     RegisterNamedControls(&kBookletGroup);
+    RegisterNamedControls(&kPosterGroup);
     CSessionSeams& seams = EditSessionSeams();
     seams.makeMarginSets = [](IDataMgr* data) -> std::unique_ptr<IMarginSets> {
         return std::make_unique<CMarginSets>(data);

@@ -1,6 +1,7 @@
 #include "ui/featurectrls/paper/paper_controls.h"
 
 #include "ui/featurectrls/paper/text_places.h"
+#include "ui/featurectrls/poster/poster_controls.h"
 
 #include "ui/controls/base/CMsgInfo.h"
 #include "ui/controls/display/setting_rules.h"
@@ -106,6 +107,17 @@ LRESULT CComboBox_PaperSize::OnSelChange(CMsgInfo& message)
 {
     if (PickCustomSize(*this, m_data, m_dialog, message)) return 1;
     return CComboBox::OnSelChange(message);
+}
+
+CComboBox_PaperSizeKVL::~CComboBox_PaperSizeKVL()
+{
+    SetAttachedObject(nullptr);
+}
+
+bool CComboBox_PaperSizeKVL::InitControl(CToolTip* toolTip)
+{
+    if (GetAttachedObject() && m_handler) return true;
+    return BindThroughPoster(*this, m_data, m_handler, CComboBox::InitControl(toolTip));
 }
 
 LRESULT CComboBox_PaperSizeKVL::OnSelChange(CMsgInfo& message)

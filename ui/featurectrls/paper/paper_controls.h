@@ -14,10 +14,14 @@
 //   - The mailbox number shows 0 as an empty box and takes digits only; a number outside the
 //     range (also one too long for 32 bits) is refused and its last digit dropped.
 
+#include "ui/featurectrls/poster/CCstHandler_Poster.h"
+
 #include "ui/controls/combos/CComboBox.h"
 #include "ui/controls/edits/CEditBox_Value.h"
 #include "ui/controls/info/CDspInfo.h"
 #include "ui/controls/statics/CStaticText.h"
+
+#include <memory>
 
 namespace Zqpf {
 
@@ -41,12 +45,18 @@ public:
     LRESULT OnSelChange(CMsgInfo& message) override;
 };
 
+// Bound through the poster handler, so that a paper change is checked against the poster.
 class CComboBox_PaperSizeKVL : public CComboBox
 {
 public:
     using CComboBox::CComboBox;
+    ~CComboBox_PaperSizeKVL() override;
 
+    bool InitControl(CToolTip* toolTip) override;
     LRESULT OnSelChange(CMsgInfo& message) override;
+
+private:
+    std::unique_ptr<CCstHandler_Poster> m_handler;
 };
 
 class CStaticText_ZoomInfo_AdvancePaperSelection : public CStaticText
