@@ -2,6 +2,7 @@
 
 #include "ui/featurectrls/basic/basic_controls.h"
 #include "ui/featurectrls/booklet/booklet_controls.h"
+#include "ui/featurectrls/displays/poster_booklet_controls.h"
 #include "ui/featurectrls/margins/CMargins.h"
 #include "ui/featurectrls/margins/margins_controls.h"
 #include "ui/featurectrls/paper/paper_controls.h"
@@ -59,9 +60,17 @@ constexpr CNamedControlRow kBookletRows[] = {
     {"CLI_T016_BOOKLET", &MakeBookletIcon},
     {"CMB_T013_DualColorHue", &Make<CIconicComboBox_DualColorHue>},
 };
+std::unique_ptr<CCtrlBase> MakeCenterMarginInfo(const CNamedControlRequest& request)
+{
+    return std::make_unique<CStaticText_CenterMarginInfo>(request.owner, request.data, request.dialogWindow,
+                                                          request.controlName, request.displayName, 0);
+}
+
 constexpr CNamedControlRow kPosterRows[] = {
     {"RBN_D061_PageLayout", &Make<CRadioButtons_PageLayoutKVL>},
     {"CMB_D061_PosterMode", &Make<CIconicComboBox_PosterMode>},
+    {"TXT_D061_CenterMarginInfo", &MakeCenterMarginInfo},
+    {"SPN_D061_SheetsPerSubsets", &Make<CSpinEditBox_SheetsPerSubsets>},
 };
 constexpr INT kPosterOrder = 1104;
 const CNamedControlGroup kPosterGroup{kPosterOrder, kPosterRows};
