@@ -41,11 +41,19 @@ template <typename T> std::unique_ptr<CCtrlBase> Make(const CNamedControlRequest
     return std::make_unique<T>(request.owner, request.data, request.dialogWindow, request.controlName);
 }
 
+// A button takes the layout name of the display that holds it.
+std::unique_ptr<CCtrlBase> MakeJobTypeButton(const CNamedControlRequest& request)
+{
+    return std::make_unique<CButton_JobType>(request.owner, request.data, request.dialogWindow,
+                                             request.controlName, request.displayName);
+}
+
 constexpr CNamedControlRow kBasicTabRows[] = {
     {"EDT_T013_SpecifyZoomValue", &Make<CEditBox_ApplicationZoom>},
     {"CHK_T013_ApplicationZoom", &Make<CCheckBox_ApplicationZoom>},
     {"CMB_T013_JobType", &Make<CComboBox_JobType>},
     {"SPN_T013_Copies", &Make<CSpinEditBox_Copies>},
+    {"BTN_T013_JobTypeSetup", &MakeJobTypeButton},
 };
 // The booklet icon's picture stands at the control's own origin.
 std::unique_ptr<CCtrlBase> MakeBookletIcon(const CNamedControlRequest& request)

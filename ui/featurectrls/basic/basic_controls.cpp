@@ -3,11 +3,17 @@
 #include "ui/featurectrls/poster/CCstPosterChecker.h"
 
 #include "ui/controls/base/CMsgInfo.h"
+#include "ui/controls/commands/CUICommand.h"
+#include "ui/controls/display/CDspTab.h"
+#include "ui/controls/display/display_support.h"
+#include "ui/controls/display/session_seams.h"
 #include "ui/controls/display/setting_rules.h"
 #include "ui/controls/info/CDspInfo.h"
 
 #include "framework/constraints/CCstMessage_Conflict.h"
 #include "framework/constraints/CCstMessage_Fixed.h"
+#include "framework/description/CPreConfigInfo.h"
+#include "framework/model/manager/CCustomizeInfo.h"
 #include "framework/model/manager/IDataMgr.h"
 
 #include "platform/controls/commctrl.h"
@@ -15,6 +21,10 @@
 #include "platform/dialogs/dialog.h"
 #include "platform/errors.h"
 #include "platform/window.h"
+
+#include <iterator>
+#include <list>
+#include <memory>
 
 namespace Zqpf {
 
@@ -141,6 +151,35 @@ void CSpinEditBox_Copies::ShowRangeError()
         ShowOneCopyRefusal();
     else
         CSpinEditBox::ShowRangeError();
+}
+
+// --- job-type setup ---------------------------------------------------------------------------
+
+void CButton_JobType::OpenActionDialog(const std::string& dialogName)
+{
+    if (!m_data) return;
+    std::unique_ptr<CDspBase> made = CreateDisplay(m_owner, m_data, HasPermission(), dialogName);
+    auto* dialog = dynamic_cast<CDspDlg*>(made.get());
+    if (!dialog) return;
+    dialog->SetContextObject(m_dialog);
+    std::list<std::string> action;
+    if (FAILED(m_data->GetFeatureAttributeString(GetFeatureName(), "*Action:", action))) return;
+    const HANDLE printer = m_data->GetContext();
+    const auto make = GetSessionSeams().makePreConfig;
+    const std::unique_ptr<CPreConfigInfo> preConfig =
+        make ? make(printer) : std::make_unique<CPreConfigInfo>(printer, nullptr);
+    const CCustomizeInfo customize(m_data->GetDeviceModelMgr());
+    const bool guarded =
+        customize.IsDefaultSelected("JobType", "SamplePrint") ||
+        customize.IsDefaultSelected("JobType", "SecurePrint") ||
+        (preConfig && (preConfig->IsDefaultOptionSelected("JobType", "SamplePrint", m_data) ||
+                       preConfig->IsDefaultOptionSelected("JobType", "SecurePrint", m_data)));
+    if (guarded) {
+        const std::string target = action.size() > 1 ? *std::next(action.begin()) : dialogName;
+        (void)CUICmd_OpenDlg_JobType(dialog, m_data, target).Execute();
+    } else {
+        (void)CUICmd_OpenDlg(dialog, m_data).Execute();
+    }
 }
 
 } // namespace Zqpf

@@ -11,6 +11,7 @@
 //     like a value outside the range, an equal text such as "01" is not.
 // Made by the named-control table (RegisterFeatureControls). One UI thread.
 
+#include "ui/controls/buttons/CButton.h"
 #include "ui/controls/combos/CComboBox.h"
 #include "ui/controls/edits/CEditBox_Value.h"
 #include "ui/controls/lists/CCheckBox.h"
@@ -64,6 +65,19 @@ public:
 
 private:
     void ShowOneCopyRefusal();
+};
+
+// The job type's setup button: its dialog opens behind the job-type command (which, on Cancel,
+// turns a job type whose needed setting is still missing into a normal print) while the job type
+// is protected: the customised or the administrator's default "SamplePrint" or "SecurePrint" is
+// also the current one. Otherwise behind the plain dialog command. A dialog that cannot be made,
+// or a button without "*Action:", opens nothing.
+class CButton_JobType : public CButton
+{
+public:
+    using CButton::CButton;
+
+    void OpenActionDialog(const std::string& dialog) override;
 };
 
 } // namespace Zqpf

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/dialogs/dialog.h"
+#include "platform/dialogs/user_input.h"
+
 #include <typeinfo>
 
 namespace Zqpf {
@@ -47,6 +50,15 @@ const std::string kBasicLayout = R"(
         *Resource: RESDLL.Layouts.150
         *Feature: ApplicationZoom
     }
+    *PushButton: BTN_T013_JobTypeSetup
+    {
+        *Resource: RESDLL.Layouts.121
+        *Feature: JobTypeSetup
+    }
+}
+*Dialog: DLG_D002_SecurePrint
+{
+    *Resource: RESDLL.Layouts.940
 }
 )";
 
@@ -234,6 +246,48 @@ TEST_F(CBasicControlsTest, ACommittedZoomIsCheckedAgainstThePoster)
         EXPECT_EQ(t.options["SpecifyZoomValue"], WStringToUtf8(c.typed));
         EXPECT_EQ(plvtest::Captions(before), c.boxes);
     }
+}
+
+TEST_F(CBasicControlsTest, TheJobTypeButtonRepairsAProtectedJobTypeOnCancel)
+{
+    t.options["JobTypeSetup"] = "";
+    t.featureNames["JobTypeSetup"] = u"Details";
+    t.featureAttributes[{"JobTypeSetup", "*Action:"}] = {"OpenDialog", "DLG_D002_SecurePrint"};
+    t.options["SecurePrintUserID"] = "";
+    // The administrator's customised default is a secure print.
+    t.customized = true;
+    t.featureAttributes[{"JobType", "*CustomizeFlag:"}] = {"DefaultOption"};
+    t.featureAttributes[{"JobType", "DefaultOption"}] = {"SecurePrint"};
+    model.Rules(kBasicLayout);
+    struct CCase
+    {
+        const char* name;
+        const char* jobType;
+        const char* afterCancel;
+    };
+    const CCase cases[] = {
+        // The job-type command: a secure print without its user becomes a normal print.
+        {"the default is the current job type", "SecurePrint", "NormalPrint"},
+        // The plain command puts back what the dialog changed, nothing more.
+        {"another job type is current", "SamplePrint", "SamplePrint"},
+    };
+    int opened = 0;
+    PlvSetDialogHook([&](HWND window, const PlvDialogRecord&) {
+        ++opened;
+        PlvUserClick(GetDlgItem(window, IDCANCEL));
+    });
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.options["JobType"] = c.jobType;
+        opened = 0;
+        auto* button = Open<CButton_JobType>("BTN_T013_JobTypeSetup", std::string("TAB_T013_Basic"));
+        ASSERT_EQ(button->GetFeatureName(), "JobTypeSetup");
+        PlvUserClick(Item(121));
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(t.options["JobType"], c.afterCancel);
+        CloseControls();
+    }
+    PlvSetDialogHook({});
 }
 
 } // namespace
