@@ -9,6 +9,9 @@
 #include "ui/controls/display/display_support.h"
 #include "ui/controls/info/CDspInfo.h"
 #include "ui/controls/sheet/CSystemUIInfo.h"
+#include "ui/docevent/docprop/CDocPropFile.h"
+#include "ui/featurectrls/feature_controls.h"
+#include "ui/sheets/sheets.h"
 
 #include "framework/constraints/CCstHandler.h"
 #include "framework/description/CDeviceDescription_PlugIn.h"
@@ -23,8 +26,8 @@
 #include "platform/dialogs/dialog.h"
 #include "platform/dialogs/user_input.h"
 #include "platform/errors.h"
-#include "platform/window.h"
 #include "platform/sync.h"
+#include "platform/window.h"
 #include "platform/windowing/messages.h"
 
 #include <cstdio>
@@ -63,10 +66,14 @@ bool IsSecret(CDataMgr& facade, const std::string& feature)
 std::string StateName(INT state)
 {
     switch (state) {
-    case 6: return "checked";
-    case 7: return "disabled";
-    case 8: return "hidden";
-    default: return state == 0 ? "shown" : "shown (state " + std::to_string(state) + ")";
+    case 6:
+        return "checked";
+    case 7:
+        return "disabled";
+    case 8:
+        return "hidden";
+    default:
+        return state == 0 ? "shown" : "shown (state " + std::to_string(state) + ")";
     }
 }
 
@@ -85,7 +92,8 @@ std::string OptionsOf(const Zqpf::CDspInfo& info)
     for (INT i = 0; i < info.GetOptionCount(); ++i) {
         const INT state = info.GetOptionState(i);
         if (state == 8) continue;
-        std::string option = info.GetOption(i) + " \"" + Zqpf::WStringToUtf8(info.GetOptionDisplayName(i)) + "\"";
+        std::string option =
+            info.GetOption(i) + " \"" + Zqpf::WStringToUtf8(info.GetOptionDisplayName(i)) + "\"";
         if (state == 7 || state == 5) option += " (not allowed)";
         if (i == info.GetSelectedIndex()) option = "[" + option + "]";
         line += (line.empty() ? "" : ", ") + option;
@@ -105,9 +113,9 @@ std::vector<std::string> ListControls(CDspBasic& display, CDataMgr& facade)
             std::string value;
             line += " -> " + feature + " = " +
                     (FAILED(facade.GetOptionString(feature, value)) ? "(no value)"
-                     : secret                                        ? kHidden
-                     : value.empty()                                 ? "\"\""
-                                                                     : value);
+                     : secret                                       ? kHidden
+                     : value.empty()                                ? "\"\""
+                                                                    : value);
         }
         line += " | text " + (secret ? std::string(kHidden) : WindowText(control->GetControlWindow()));
         line += " | " + StateName(control->GetDisplayState());
@@ -200,7 +208,8 @@ struct CShowing
         if (info->Reason == PROPSHEETUI_REASON_INIT) {
             self.owner->sheetHandle = info->hComPropSheet;
             self.owner->sheetFunction = info->pfnComPropSheet;
-            self.display = Zqpf::CreateDisplay(self.owner, &self.bound->facade, self.owner->canChange, self.name);
+            self.display =
+                Zqpf::CreateDisplay(self.owner, &self.bound->facade, self.owner->canChange, self.name);
             if (!dynamic_cast<Zqpf::CDspTab*>(self.display.get()) || self.display->Create() == 0) {
                 self.error = self.name + ": its page cannot be made";
                 return 0;
@@ -231,6 +240,11 @@ struct CShowing
             result->lines = ListControls(*basic, bound->facade);
             shown = basic->GetHwnd() != nullptr;
         }
+        // What the sheet's opening gave the decimal fields.
+        std::u16string separator;
+        if (SUCCEEDED(bound->facade.GetOptionW("DecimalComma", separator)))
+            result->lines.push_back("Decimal separator of the fields: \"" + Zqpf::WStringToUtf8(separator) +
+                                    "\"");
         if (!png.empty() && error.empty()) WritePicture(window, png, &error);
         if (const HWND cancel = GetDlgItem(window, IDCANCEL); cancel && IsWindowEnabled(cancel))
             PlvUserClick(cancel);
@@ -241,8 +255,13 @@ struct CShowing
 
 } // namespace
 
-bool ShowDialog(const std::string& name, const std::string& png, CShowDialogResult* result, std::string* error)
+bool ShowDialog(const std::string& name, const std::string& png, CShowDialogResult* result,
+                std::string* error)
 {
+    // The sheet's opening runs the parts of the libraries above the controls, as in the plug-in.
+    Zqpf::RegisterDocPropFileSweeper();
+    Zqpf::RegisterFeatureControls();
+    Zqpf::RegisterSheets();
     CBoundModel bound;
     if (!bound.Bind(error)) return false;
     INT kind = 0;
@@ -277,10 +296,14 @@ bool ShowDialog(const std::string& name, const std::string& png, CShowDialogResu
     std::u16string libraries;
     UINT id = 0;
     std::u16string title;
-    if (bound.facade.GetResource(name, "Name", libraries, id) && bound.facade.LoadString(libraries, id, title))
+    if (bound.facade.GetResource(name, "Name", libraries, id) &&
+        bound.facade.LoadString(libraries, id, title))
         result->heading = "\"" + Zqpf::WStringToUtf8(title) + "\" ";
-    result->heading = (kind == kTab ? "Tab " : kind == kPropPage ? "Page " : "Dialog ") + name + " " +
-                      result->heading + "of the printer \"" + Zqpf::WStringToUtf8(printerName) + "\"";
+    result->heading = (kind == kTab        ? "Tab "
+                       : kind == kPropPage ? "Page "
+                                           : "Dialog ") +
+                      name + " " + result->heading + "of the printer \"" + Zqpf::WStringToUtf8(printerName) +
+                      "\"";
 
     if (kind == kTab || kind == kPropPage) {
         DWORD sheetResult = 0;
@@ -293,7 +316,8 @@ bool ShowDialog(const std::string& name, const std::string& png, CShowDialogResu
             showing.error = name + ": its dialog cannot be made";
         } else {
             dialog->SetContextObject(nullptr);
-            if (dialog->Open() == -1 && showing.error.empty()) showing.error = name + ": its dialog cannot be shown";
+            if (dialog->Open() == -1 && showing.error.empty())
+                showing.error = name + ": its dialog cannot be shown";
         }
     }
     PlvSetDialogHook({});

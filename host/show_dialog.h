@@ -16,7 +16,13 @@
 //
 // a secret's value and text as "(hidden)"; the window is written to FILE.png (a whole file or
 // none: written beside it and renamed), then the display is closed with Cancel and nothing is
-// saved. Message boxes shown meanwhile are printed as the main job prints them.
+// saved. A tab opens its sheet as the plug-in does (the settings made consistent, the open rules,
+// the decimal separator of the user's locale), and the listing ends with that separator:
+//
+//   Decimal separator of the fields: "<separator>"
+//
+// Message boxes shown meanwhile, those of the sheet's opening too, are printed as the main job
+// prints them.
 
 #include <string>
 #include <vector>

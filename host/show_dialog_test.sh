@@ -5,6 +5,7 @@
 # 1. The Basic tab from the user's folder: exit 0, the picture where -o names it (relative to
 #    the user's folder) and valid, nothing left beside it; every value the listing shows is the
 #    one --features shows.
+#    The tab's opening gives the fields the user's decimal separator: "." here, "," for de-DE.
 # 2. A dialog without -o: its listing, no picture.
 # 3. A name the layout does not hold and a control's name: exit 1 with the reason, no picture.
 set -euo pipefail
@@ -27,6 +28,9 @@ while read -r feature value; do
 done < <(sed -n 's/^  [A-Z][A-Za-z0-9_]* [A-Za-z_]* -> \([A-Za-z0-9_]*\) = \([^ |]*\) |.*/\1 \2/p' <<<"$listing" |
   grep -v ' (no$')
 [ "$count" -ge 7 ] || fail "only $count values were compared"
+grep -qx '  Decimal separator of the fields: "\."' <<<"$listing" || fail "no point for en-US: $listing"
+listing=$(PLV_USERLOCALE=de-DE "$host" --show-dialog TAB_T001_Basic) || fail "the Basic tab did not show for de-DE"
+grep -qx '  Decimal separator of the fields: ","' <<<"$listing" || fail "no comma for de-DE: $listing"
 
 listing=$("$host" --show-dialog DLG_D001_SecurePrint) || fail "the Secure Print dialog did not show"
 grep -q '^  EDT_D001_SecurePrintPasscode CEditBox -> SecurePrintPasscode = (hidden) | text (hidden)' <<<"$listing" ||

@@ -1,6 +1,7 @@
 #include "ui/entry/ui_module.h"
 
 #include "ui/entry/CClassFactory.h"
+#include "ui/entry/sheet_parts.h"
 
 #include "framework/foundation/system_probes.h"
 
@@ -77,6 +78,7 @@ BOOL UiModuleEntry(HINSTANCE module, DWORD reason)
     if (reason == DLL_PROCESS_ATTACH) {
         OutputDebugStringW(u"UI Process attach.\n");
         g_module = module;
+        RegisterSheetParts();
         // The C library's character-type locale is left alone: here the plug-in shares the C
         // library with the process that loads it, so a change would reach every thread of the
         // host, and the plug-in's own conversions do not depend on it.

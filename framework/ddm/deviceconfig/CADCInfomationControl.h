@@ -18,6 +18,13 @@
 // be prepared, loaded or bound or no device could be opened, any other value the failure code
 // of the library call that failed.
 //
+// Execute is the run of the sheets: mode 1 from the installable-options dialog, mode 3 while a
+// sheet is prepared. On success it marks the four capability caches changed; it sets the
+// bidirectional-communication feature that "pfsst_FeatureSet" names ("BiDirectionalCommunication"
+// or "GetTrayInfomation"; no feature for other sets) to "On" after success or the second success
+// code 8 and to "Off" after any other failure, and stores the plug-in text 30107 (success) or
+// 30108 (failure) in the wide feature "ADCResult".
+//
 // The configuration library is not part of this package and the binding to it comes with the
 // property sheets: until then every run answers 1, as a run does whose library cannot be bound.
 // SetRunHookForTest stands in for the library's run (tests only).
@@ -35,7 +42,8 @@ class CADCInfomationControl
 public:
     // The library's run for `address` and `community`: its result code, and in *reported the
     // address the library reports for the selected device.
-    using RunHook = INT32 (*)(const std::string& address, const std::string& community, std::string* reported);
+    using RunHook = INT32 (*)(const std::string& address, const std::string& community,
+                              std::string* reported);
 
     // `owner` may be null (no messages); `dataMgr` is borrowed for the controller's life.
     CADCInfomationControl(HWND owner, IDataMgr* dataMgr);
@@ -46,16 +54,20 @@ public:
     // See above. `address` and `community` are ANSI texts.
     INT32 RunForAddress(const std::string& address, const std::string& community);
 
+    // The sheets' run of `mode` (see above); `text` (may be null) receives the result text that
+    // went into "ADCResult". The run's answer.
+    INT32 Execute(INT mode, std::u16string* text);
+
     // Tests: the run's stand-in for every controller of the process (null: none).
     static void SetRunHookForTest(RunHook hook);
 
 private:
-    // The quiet run; the reported address into *address.
-    INT32 Execute(std::string* address);
+    // The library's run; the reported address into *address.
+    INT32 RunLibrary(std::string* address);
 
     [[maybe_unused]] HWND m_owner; // owner of the library's messages, with the binding
     IDataMgr* m_dataMgr;
-    std::string m_community; // ANSI, as the library takes it
+    std::string m_community;                         // ANSI, as the library takes it
     [[maybe_unused]] bool m_explicitRequest = false; // set only while RunForAddress runs
 };
 

@@ -67,19 +67,6 @@ void CDspBase::SetHandle(HANDLE handle)
     m_handle = handle;
 }
 
-bool CDspBase::PrepareSession(bool once, HWND window)
-{
-    if (!m_data || (once && m_data->GetStateFlag())) return true;
-    INT kind = CSystemUIInfo::kUnknownInvocation;
-    if (m_owner) {
-        m_owner->sheetWindow = window;
-        kind = m_owner->GetInvocationType(window, nullptr);
-    }
-    // The first transfer marks the model, so that the session is prepared once.
-    m_data->TransferSettings(m_data->GetContext(), kind, true, false);
-    return true;
-}
-
 bool CDspBase::UseToolTip()
 {
     std::string value;

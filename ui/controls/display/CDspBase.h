@@ -24,6 +24,7 @@
 
 #include "platform/types.h"
 
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@ namespace Zqpf {
 
 class CCtrlBase;
 class CSystemUIInfo;
+struct CCstEntry;
 class IDataMgr;
 
 // Work queued on a display to run later on its thread (a UI command, a constraint message).
@@ -60,14 +62,47 @@ public:
     virtual bool IsFlagSet();
     virtual HANDLE GetHandle();
     virtual void SetHandle(HANDLE handle);
-    // The session's preparation that the first tab runs with `window`, its page: the window
-    // becomes the sheet's, the invocation is classified and the stored settings go into the
-    // model. With `once`, nothing when the settings were transferred already. True.
+    // The session's preparation that the first tab runs with `window`, its page, before any
+    // control is shown: the window becomes the sheet's, the invocation is classified, stale
+    // document-properties files go, the stored settings go into the model (which marks the
+    // session prepared), the document-marking information is read, the device is asked for its
+    // options while bidirectional communication is on, the forms are reloaded; an application's
+    // settings are taken from its DEVMODE and reconciled with the rules; the open rules run
+    // (ApplyOpenRules), the header and footer limit applies and the user's decimal separator
+    // becomes "DecimalComma". With `once`, nothing when the settings were transferred already.
+    // Steps that cannot read what they need are skipped. True.
     virtual bool PrepareSession(bool once, HWND window);
     // False only when "pfsst_UseToolTip" reads "Off".
     virtual bool UseToolTip();
     // Deletes every pending item and empties the list.
     virtual void DeleteChildren();
+
+    // The steps of PrepareSession.
+    // For each feature of the application check list whose option differs from the reference
+    // (GetCustomizedDefault) and that the rules refuse: the reference, then the engine's way back
+    // to the application's value when it has one. Message 113 once when some feature had none
+    // while customisation data is loaded and the engine's answer carries its warning.
+    void ReconcileApplicationSettings();
+    // The customised default when the feature starts from it, else the feature's value in the
+    // printer's default DEVMODE, else the first "DefaultOption"; false when none reads.
+    bool GetCustomizedDefault(const std::string& feature, std::string& option);
+    // ("AllProp", "OPEN"); on the document sheet also the job-type check, the post that runs
+    // the pending list, the output paper and tray checks, ("DocProp", "OPEN") with its refusal
+    // (message 114, the sheet read-only), the passcode, margins and poster checks.
+    void ApplyOpenRules();
+    // Queues message 16 with the change to a normal print when the job type cannot work; the
+    // change is made at once, the message shows when the pending list runs.
+    void QueueJobTypeCheck();
+    bool IsSamplePrintWithOneCopy();
+    bool IsJobTypeWithoutUserId();
+    void CheckSecurePrintPasscode();
+    void CheckMargins();
+    void CheckInputBin();
+    void CheckVireolumePaperSize();
+    void ApplyHeaderFooterLimit();
+    // The option's check involves a printer-property feature.
+    bool ConflictsWithPrinterProperties(const std::string& feature, const std::string& option);
+    bool HasPrinterPropertyFeature(const std::list<CCstEntry>& features);
 
     void AddPending(std::unique_ptr<CPendingItem> item) { m_pending.push_back(std::move(item)); }
     const std::vector<std::unique_ptr<CPendingItem>>& Pending() const { return m_pending; }

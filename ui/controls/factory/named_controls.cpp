@@ -64,9 +64,10 @@ struct CRegistry
 
 CRegistry& Registry()
 {
-    // Never destroyed: controls may be made while the process ends.
-    static CRegistry* registry = new CRegistry;
-    return *registry;
+    // Lives as long as the module: the plug-in registers its libraries' rows when it is loaded,
+    // and a module that is unloaded and loaded again must not leave its registry behind.
+    static CRegistry registry;
+    return registry;
 }
 
 std::vector<const CNamedControlGroup*> GroupsNow()

@@ -1,5 +1,7 @@
 #include "ui/docevent/docprop/CDocPropFile.h"
 
+#include "ui/controls/display/session_seams.h"
+
 #include "framework/description/CDXDSingleton.h"
 #include "framework/settings/document_file.h"
 
@@ -138,6 +140,11 @@ void CDocPropFile::DeleteStaleFiles()
         }
     }
     RegCloseKey(key);
+}
+
+void RegisterDocPropFileSweeper()
+{
+    EditSessionSeams().deleteStaleDocPropFiles = [](HANDLE printer) { CDocPropFile(printer).DeleteStaleFiles(); };
 }
 
 } // namespace Zqpf

@@ -47,4 +47,8 @@ private:
     std::u16string m_key;
 };
 
+// Lets the opening of a sheet delete the stale files of its printer (CDocPropFile's
+// DeleteStaleFiles); the plug-in calls it at start-up.
+void RegisterDocPropFileSweeper();
+
 } // namespace Zqpf

@@ -1,0 +1,34 @@
+#include "ui/controls/display/session_seams.h"
+
+#include "framework/description/CPreConfigInfo.h"
+
+#include "platform/reset.h"
+
+namespace Zqpf {
+
+namespace {
+
+CSessionSeams g_seams;
+
+const bool kRegistered = (PlvAddResetHook([] { g_seams = CSessionSeams(); }), true);
+
+} // namespace
+
+void SetSessionSeams(const CSessionSeams& seams)
+{
+    (void)kRegistered;
+    g_seams = seams;
+}
+
+const CSessionSeams& GetSessionSeams()
+{
+    return g_seams;
+}
+
+CSessionSeams& EditSessionSeams()
+{
+    (void)kRegistered;
+    return g_seams;
+}
+
+} // namespace Zqpf

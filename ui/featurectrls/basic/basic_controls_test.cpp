@@ -1,0 +1,294 @@
+#include "ui/featurectrls/basic/basic_controls.h"
+
+#include "ui/featurectrls/feature_controls.h"
+
+#include "ui/controls/factory/CCtrCreator.h"
+#include "ui/controls/factory/named_controls.h"
+#include "ui/controls/info/CDspInfo.h"
+#include "ui/controls/testhelpers/fields_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/dialogs/dialog.h"
+#include "platform/dialogs/user_input.h"
+
+#include <typeinfo>
+
+namespace Zqpf {
+namespace {
+
+// The Basic tab's entries on the fields dialog's items: 101 an edit box, 103 with its up-down
+// 203, 130 a combo box, 150 a check box.
+const std::string kBasicLayout = R"(
+*Feature: RESDLL
+{
+    *Option: Layouts
+    {
+        *Name: "L.DLL"
+    }
+}
+*Tab: TAB_T013_Basic
+{
+    *EditBox: EDT_T013_SpecifyZoomValue
+    {
+        *Resource: RESDLL.Layouts.101
+        *Feature: SpecifyZoomValue
+    }
+    *SpinEditBox: SPN_T013_Copies
+    {
+        *Resource: RESDLL.Layouts.103
+        *SubResource: RESDLL.Layouts.203
+        *Feature: Copies
+    }
+    *ComboBox: CMB_T013_JobType
+    {
+        *Resource: RESDLL.Layouts.130
+        *Feature: JobType
+    }
+    *CheckBox: CHK_T013_ApplicationZoom
+    {
+        *Resource: RESDLL.Layouts.150
+        *Feature: ApplicationZoom
+    }
+    *PushButton: BTN_T013_JobTypeSetup
+    {
+        *Resource: RESDLL.Layouts.121
+        *Feature: JobTypeSetup
+    }
+}
+*Dialog: DLG_D002_SecurePrint
+{
+    *Resource: RESDLL.Layouts.940
+}
+)";
+
+class CBasicControlsTest : public plvtest::CFieldsDialogTest
+{
+protected:
+    void SetUp() override
+    {
+        plvtest::CFieldsDialogTest::SetUp();
+        Integer("Copies", 1, 999, 2);
+        Integer("SpecifyZoomValue", 25, 400, 150);
+        t.Feature("JobType", {"NormalPrint", "SamplePrint", "SecurePrint"});
+        t.Feature("ApplicationZoom", {"Off", "On"});
+        t.Feature("MultipleUp", {"None", "2Up"});
+        t.Feature("PageLayout", {"None", "Poster", "Booklet"});
+        t.options["PDLKind"] = "PCL";
+        model.Rules(kBasicLayout);
+    }
+};
+
+TEST_F(CBasicControlsTest, TheNamedControlTableMakesTheBasicTabsClasses)
+{
+    RegisterFeatureControls();
+    const CCtrCreator creator(&info, &model.data);
+    struct CCase
+    {
+        const char* name;
+        const std::type_info& type;
+    };
+    for (const CCase& c : {CCase{"EDT_T013_SpecifyZoomValue", typeid(CEditBox_ApplicationZoom)},
+                           CCase{"SPN_T013_Copies", typeid(CSpinEditBox_Copies)},
+                           CCase{"CMB_T013_JobType", typeid(CComboBox_JobType)},
+                           CCase{"CHK_T013_ApplicationZoom", typeid(CCheckBox_ApplicationZoom)}}) {
+        const std::unique_ptr<CCtrlBase> made =
+            CreateNamedControl(creator, c.name, dialog, "TAB_T013_Basic", nullptr);
+        ASSERT_NE(made, nullptr) << c.name;
+        const CCtrlBase& control = *made;
+        EXPECT_EQ(typeid(control), c.type) << c.name;
+    }
+}
+
+TEST_F(CBasicControlsTest, SamplePrintingIsNeverChosenWithOneCopy)
+{
+    struct CCase
+    {
+        const char* name;
+        const char* copies;
+        int row;
+        const char* jobType;
+        std::vector<std::u16string> boxes;
+    };
+    const CCase cases[] = {
+        {"sample print with one copy is refused", "1", 1, "NormalPrint", {u"Sample Print"}},
+        {"sample print with two copies", "2", 1, "SamplePrint", {}},
+        {"another job type with one copy", "1", 2, "SecurePrint", {}},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.options["JobType"] = "NormalPrint";
+        t.options["Copies"] = c.copies;
+        CComboBox_JobType* box = Open<CComboBox_JobType>("CMB_T013_JobType");
+        const size_t before = PlvMessageBoxRecords().size();
+        const int noticesBefore = notices;
+        ASSERT_TRUE(PlvUserPickComboEntry(Item(130), c.row, true));
+        EXPECT_EQ(t.options["JobType"], c.jobType);
+        EXPECT_EQ(plvtest::Captions(before), c.boxes);
+        // The refresh the notice brings puts the box back to the model's job type.
+        PlvPumpMessages();
+        EXPECT_GT(notices, noticesBefore);
+        CMsgInfo refresh(kMsgSettingsChanged, 0, 0, dialog);
+        box->SyncFromFeature(refresh);
+        EXPECT_EQ(SendMessageW(Item(130), CB_GETCURSEL, 0, 0),
+                  box->GetAttachedObject()->CountVisible(box->GetAttachedObject()->GetSelectedIndex()));
+        CloseControls();
+    }
+}
+
+TEST_F(CBasicControlsTest, CopiesCannotComeDownToOneUnderSamplePrinting)
+{
+    t.options["JobType"] = "SamplePrint";
+    t.options["Copies"] = "2";
+    Open<CSpinEditBox_Copies>("SPN_T013_Copies");
+
+    // A step down from 2 is refused and leaves 2.
+    size_t before = PlvMessageBoxRecords().size();
+    SetFocus(Item(103));
+    PlvUserStepUpDown(Item(203), false);
+    EXPECT_EQ(t.options["Copies"], "2");
+    EXPECT_EQ(TextOf(103), u"2");
+    EXPECT_EQ(plvtest::Captions(before), std::vector<std::u16string>{u"Not Allowed"});
+    // Up goes through.
+    PlvUserStepUpDown(Item(203), true);
+    EXPECT_EQ(t.options["Copies"], "3");
+
+    // Typing "1" is refused like a value outside the range; "01" is not the text "1".
+    before = PlvMessageBoxRecords().size();
+    Retype(103, u"1");
+    EXPECT_EQ(t.options["Copies"], "3");
+    EXPECT_EQ(TextOf(103), u"3");
+    EXPECT_EQ(plvtest::Captions(before), std::vector<std::u16string>{u"Not Allowed"});
+    before = PlvMessageBoxRecords().size();
+    Retype(103, u"01");
+    EXPECT_EQ(t.options["Copies"], "1");
+    EXPECT_TRUE(plvtest::Captions(before).empty());
+
+    // Under another job type one copy is fine.
+    t.options["JobType"] = "NormalPrint";
+    Retype(103, u"5");
+    SetFocus(Item(103));
+    Retype(103, u"1");
+    EXPECT_EQ(t.options["Copies"], "1");
+}
+
+TEST_F(CBasicControlsTest, TheZoomValueIsReadOnlyWhileTheLayoutFixesIt)
+{
+    struct CCase
+    {
+        const char* applicationZoom;
+        const char* multipleUp;
+        const char* layout;
+        bool readOnly;
+    };
+    const CCase cases[] = {
+        {"Off", "None", "None", true},   {"Off", "None", "Poster", true},   {"Off", "2Up", "Poster", true},
+        {"Off", "2Up", "None", false},   {"Off", "None", "Booklet", false}, {"On", "None", "None", false},
+        {"On", "None", "Poster", false}, {"On", "2Up", "Booklet", false},
+    };
+    CEditBox_ApplicationZoom* box = Open<CEditBox_ApplicationZoom>("EDT_T013_SpecifyZoomValue");
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(std::string(c.applicationZoom) + " " + c.multipleUp + " " + c.layout);
+        t.options["ApplicationZoom"] = c.applicationZoom;
+        t.options["MultipleUp"] = c.multipleUp;
+        t.options["PageLayout"] = c.layout;
+        box->Update(0, false);
+        EXPECT_EQ((GetWindowLongPtrW(Item(101), GWL_STYLE) & ES_READONLY) != 0, c.readOnly);
+        // With application zoom off any text passes the validity test.
+        EXPECT_EQ(box->IsInvalidValue(u"9999"), std::string(c.applicationZoom) == "On");
+    }
+}
+
+TEST_F(CBasicControlsTest, TickingApplicationZoomSetsOneHundredAndMovesTheFocus)
+{
+    t.options["ApplicationZoom"] = "Off";
+    t.options["SpecifyZoomValue"] = "150";
+    CEditBox_ApplicationZoom* zoom = Open<CEditBox_ApplicationZoom>("EDT_T013_SpecifyZoomValue");
+    Open<CCheckBox_ApplicationZoom>("CHK_T013_ApplicationZoom");
+    SetFocus(Item(150));
+    PlvUserClick(Item(150));
+    EXPECT_EQ(t.options["ApplicationZoom"], "On");
+    EXPECT_EQ(t.options["SpecifyZoomValue"], "100");
+    EXPECT_EQ(GetFocus(), Item(101));
+    // Unticking changes nothing further.
+    t.options["SpecifyZoomValue"] = "120";
+    CMsgInfo refresh(kMsgSettingsChanged, 0, 0, dialog);
+    zoom->SyncFromFeature(refresh);
+    SetFocus(Item(150));
+    PlvUserClick(Item(150));
+    EXPECT_EQ(t.options["ApplicationZoom"], "Off");
+    EXPECT_EQ(t.options["SpecifyZoomValue"], "120");
+    EXPECT_EQ(GetFocus(), Item(150));
+}
+
+TEST_F(CBasicControlsTest, ACommittedZoomIsCheckedAgainstThePoster)
+{
+    t.options["PDLKind"] = "KVL";
+    t.options["ApplicationZoom"] = "On";
+    t.options["PageLayout"] = "Poster";
+    t.options["PaperSize"] = "A4";
+    t.options["OutputPaperSize"] = "SameAsPaperSize";
+    t.options["PosterMode"] = "P2x2";
+    t.optionAttributes[{"PosterMode", "P2x2", "*DdmMap:"}] = {"0x0202"};
+    t.AddPaper("A4", 2000, 3000);
+    t.optionAttributes[{"PaperSize", "A4", "ImageableArea"}] = {"3000", "0", "2000", "0"};
+    Open<CEditBox_ApplicationZoom>("EDT_T013_SpecifyZoomValue");
+    struct CCase
+    {
+        const char16_t* typed;
+        std::vector<std::u16string> boxes;
+    };
+    for (const CCase& c : {CCase{u"200", {}}, CCase{u"250", {u"Page Larger Than Poster"}},
+                           CCase{u"50", {u"Poster Larger Than Needed"}}}) {
+        SCOPED_TRACE(WStringToUtf8(c.typed));
+        const size_t before = PlvMessageBoxRecords().size();
+        Retype(101, c.typed);
+        EXPECT_EQ(t.options["SpecifyZoomValue"], WStringToUtf8(c.typed));
+        EXPECT_EQ(plvtest::Captions(before), c.boxes);
+    }
+}
+
+TEST_F(CBasicControlsTest, TheJobTypeButtonRepairsAProtectedJobTypeOnCancel)
+{
+    t.options["JobTypeSetup"] = "";
+    t.featureNames["JobTypeSetup"] = u"Details";
+    t.featureAttributes[{"JobTypeSetup", "*Action:"}] = {"OpenDialog", "DLG_D002_SecurePrint"};
+    t.options["SecurePrintUserID"] = "";
+    // The administrator's customised default is a secure print.
+    t.customized = true;
+    t.featureAttributes[{"JobType", "*CustomizeFlag:"}] = {"DefaultOption"};
+    t.featureAttributes[{"JobType", "DefaultOption"}] = {"SecurePrint"};
+    model.Rules(kBasicLayout);
+    struct CCase
+    {
+        const char* name;
+        const char* jobType;
+        const char* afterCancel;
+    };
+    const CCase cases[] = {
+        // The job-type command: a secure print without its user becomes a normal print.
+        {"the default is the current job type", "SecurePrint", "NormalPrint"},
+        // The plain command puts back what the dialog changed, nothing more.
+        {"another job type is current", "SamplePrint", "SamplePrint"},
+    };
+    int opened = 0;
+    PlvSetDialogHook([&](HWND window, const PlvDialogRecord&) {
+        ++opened;
+        PlvUserClick(GetDlgItem(window, IDCANCEL));
+    });
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.options["JobType"] = c.jobType;
+        opened = 0;
+        auto* button = Open<CButton_JobType>("BTN_T013_JobTypeSetup", std::string("TAB_T013_Basic"));
+        ASSERT_EQ(button->GetFeatureName(), "JobTypeSetup");
+        PlvUserClick(Item(121));
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(t.options["JobType"], c.afterCancel);
+        CloseControls();
+    }
+    PlvSetDialogHook({});
+}
+
+} // namespace
+} // namespace Zqpf
