@@ -61,7 +61,8 @@ void PrintSettings(Zqpf::CDataMgr& data)
         (void)data.GetOptionInt(setting, value);
         std::printf("  %s = %d\n", setting, value);
     }
-    for (const char* setting : {"wmPosition", "wmHorizontal", "wmVertical", "wmRepeatOnWholePage", "wmBorder"}) {
+    for (const char* setting :
+         {"wmPosition", "wmHorizontal", "wmVertical", "wmRepeatOnWholePage", "wmBorder"}) {
         std::string value;
         (void)data.GetOptionString(setting, value);
         std::printf("  %s = %s\n", setting, value.c_str());
@@ -82,7 +83,8 @@ int RunWatermarksCommand()
         std::fprintf(stderr, "plvhost: the user's watermarks cannot all be read\n");
         return 1;
     }
-    std::printf("User watermarks (%zu of at most %u):\n", names.size(), stores.user->GetMaxCount(&stores.data));
+    std::printf("User watermarks (%zu of at most %u):\n", names.size(),
+                stores.user->GetMaxCount(&stores.data));
     for (const std::u16string& name : names) std::printf("  %s\n", Zqpf::WStringToUtf8(name).c_str());
     return 0;
 }

@@ -27,7 +27,13 @@ static_assert(kLogFontSize == 92);
 
 // How a setting is kept: narrow text (REG_SZ through UTF-8), wide text (REG_SZ as it is), an
 // integer (REG_DWORD) or the font (92 bytes of REG_BINARY).
-enum class Kind { Text, Wide, Integer, Font };
+enum class Kind
+{
+    Text,
+    Wide,
+    Integer,
+    Font
+};
 struct CValue
 {
     const char* setting;
@@ -35,11 +41,20 @@ struct CValue
 };
 // In the order Save writes, Load sets and IsModified compares them.
 constexpr CValue kValues[] = {
-    {"wmType", Kind::Text},      {"wmText", Kind::Wide},          {"wmBitmap", Kind::Wide},
-    {"wmTimeFormat", Kind::Text}, {kLogFont, Kind::Font},          {"wmColor", Kind::Integer},
-    {"wmAngle", Kind::Integer},  {"wmDensity", Kind::Integer},    {"wmScale", Kind::Integer},
-    {"wmPosition", Kind::Text},  {"wmHorizontal", Kind::Integer}, {"wmVertical", Kind::Integer},
-    {"wmRepeatOnWholePage", Kind::Text}, {"wmBorder", Kind::Text},
+    {"wmType", Kind::Text},
+    {"wmText", Kind::Wide},
+    {"wmBitmap", Kind::Wide},
+    {"wmTimeFormat", Kind::Text},
+    {kLogFont, Kind::Font},
+    {"wmColor", Kind::Integer},
+    {"wmAngle", Kind::Integer},
+    {"wmDensity", Kind::Integer},
+    {"wmScale", Kind::Integer},
+    {"wmPosition", Kind::Text},
+    {"wmHorizontal", Kind::Integer},
+    {"wmVertical", Kind::Integer},
+    {"wmRepeatOnWholePage", Kind::Text},
+    {"wmBorder", Kind::Text},
 };
 
 std::mutex& InstanceLock()
@@ -106,7 +121,8 @@ bool ReadString(const std::u16string& keyPath, const std::u16string& name, std::
 bool ReadFont(const std::u16string& keyPath, LOGFONTW& out)
 {
     std::vector<BYTE> data;
-    if (!ReadValue(keyPath, Utf8ToWString(kLogFont), REG_BINARY, data) || data.size() != kLogFontSize) return false;
+    if (!ReadValue(keyPath, Utf8ToWString(kLogFont), REG_BINARY, data) || data.size() != kLogFontSize)
+        return false;
     std::memcpy(&out, data.data(), kLogFontSize);
     return true;
 }
@@ -141,7 +157,8 @@ void SaveValue(IDataMgr* dataMgr, const CCurrentUserRegAccess& key, const CValue
     }
     case Kind::Integer: {
         INT number = 0;
-        if (dataMgr->GetOptionInt(value.setting, number) == S_OK) (void)key.SetDword(name, static_cast<DWORD>(number));
+        if (dataMgr->GetOptionInt(value.setting, number) == S_OK)
+            (void)key.SetDword(name, static_cast<DWORD>(number));
         break;
     }
     case Kind::Font: {
@@ -160,7 +177,8 @@ void LoadValue(IDataMgr* dataMgr, const std::u16string& keyPath, const CValue& v
     switch (value.kind) {
     case Kind::Text: {
         std::u16string text;
-        if (ReadString(keyPath, name, text)) (void)dataMgr->SetOptionString(value.setting, WStringToUtf8(text));
+        if (ReadString(keyPath, name, text))
+            (void)dataMgr->SetOptionString(value.setting, WStringToUtf8(text));
         break;
     }
     case Kind::Wide: {
@@ -170,7 +188,8 @@ void LoadValue(IDataMgr* dataMgr, const std::u16string& keyPath, const CValue& v
     }
     case Kind::Integer: {
         DWORD number = 0;
-        if (ReadDword(keyPath, name, number)) (void)dataMgr->SetOptionInt(value.setting, static_cast<INT>(number));
+        if (ReadDword(keyPath, name, number))
+            (void)dataMgr->SetOptionInt(value.setting, static_cast<INT>(number));
         break;
     }
     case Kind::Font: {
@@ -190,7 +209,8 @@ bool Differs(IDataMgr* dataMgr, const std::u16string& keyPath, const CValue& val
     case Kind::Text:
     case Kind::Wide: {
         std::u16string current, stored;
-        return !CurrentText(dataMgr, value, current) || !ReadString(keyPath, name, stored) || current != stored;
+        return !CurrentText(dataMgr, value, current) || !ReadString(keyPath, name, stored) ||
+               current != stored;
     }
     case Kind::Integer: {
         INT current = 0;
@@ -213,8 +233,8 @@ bool CountSubKeys(const std::u16string& path, DWORD& count)
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
     count = 0;
-    const bool ok = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr,
-                                     nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    const bool ok = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
     RegCloseKey(key);
     return ok;
 }
@@ -245,10 +265,11 @@ HRESULT CWaterMarkUserDef::GetNameList(std::vector<std::u16string>& names)
 {
     names.clear();
     HKEY store = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, m_storePath.c_str(), 0, KEY_READ, &store) != ERROR_SUCCESS) return S_OK;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, m_storePath.c_str(), 0, KEY_READ, &store) != ERROR_SUCCESS)
+        return S_OK;
     DWORD count = 0;
-    if (RegQueryInfoKeyW(store, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr, nullptr,
-                         nullptr, nullptr) != ERROR_SUCCESS) {
+    if (RegQueryInfoKeyW(store, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr,
+                         nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
         RegCloseKey(store);
         return E_FAIL;
     }
@@ -261,7 +282,8 @@ HRESULT CWaterMarkUserDef::GetNameList(std::vector<std::u16string>& names)
         for (DWORD i = 0; i < count; ++i) {
             WCHAR child[256] = {};
             DWORD length = 256;
-            if (RegEnumKeyExW(store, i, child, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+            if (RegEnumKeyExW(store, i, child, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+                break;
             const std::u16string keyName(child, length);
             const std::u16string keyPath = m_storePath + u"\\" + keyName;
             DWORD order = 0;
@@ -379,7 +401,8 @@ HRESULT CWaterMarkUserDef::Delete(const std::u16string& name)
     for (auto later = found + 1; later != names.end(); ++later) {
         const std::u16string keyPath = MarkPath(*later);
         DWORD order = 0;
-        if (ReadDword(keyPath, kOrder, order) && order > 0) (void)CCurrentUserRegAccess(keyPath).SetDword(kOrder, order - 1);
+        if (ReadDword(keyPath, kOrder, order) && order > 0)
+            (void)CCurrentUserRegAccess(keyPath).SetDword(kOrder, order - 1);
     }
     return DeleteKey(name);
 }

@@ -2,8 +2,8 @@
 #include "framework/ddm/watermarks/CWaterMarkPreDef.h"
 #include "framework/ddm/watermarks/CWaterMarkUserDef.h"
 
-#include "framework/foundation/CCurrentUserRegAccess.h"
 #include "framework/description/CDXDSingleton.h"
+#include "framework/foundation/CCurrentUserRegAccess.h"
 #include "framework/foundation/strings.h"
 #include "framework/model/manager/CDataMgr.h"
 
@@ -36,9 +36,9 @@ class WatermarkStoreTest : public ::testing::Test
 protected:
     void Build(const std::string& pdlKind = "PCL")
     {
-        ASSERT_TRUE(m_model.Build(plvtest::DdmFixtureFile("watermarks.dxd",
-                                                          {{"PDLKIND", pdlKind}, {"WMOPTIONS", kFiveOptions}}),
-                                  0x574D4B31));
+        ASSERT_TRUE(m_model.Build(
+            plvtest::DdmFixtureFile("watermarks.dxd", {{"PDLKIND", pdlKind}, {"WMOPTIONS", kFiveOptions}}),
+            0x574D4B31));
         m_data.SetDeviceModelMgr(&m_model.Manager());
         m_store = CWaterMarkUserDef::GetInstance(&m_data);
         ASSERT_NE(m_store, nullptr);
@@ -112,7 +112,8 @@ protected:
     }
     void SaveNamed(const std::vector<std::u16string>& names)
     {
-        for (const auto& name : names) ASSERT_EQ(m_store->Save(&m_data, name), S_OK) << Zqpf::WStringToUtf8(name);
+        for (const auto& name : names)
+            ASSERT_EQ(m_store->Save(&m_data, name), S_OK) << Zqpf::WStringToUtf8(name);
     }
 
     plvtest::CFixtureDdm m_model;
@@ -208,7 +209,8 @@ TEST_F(WatermarkStoreTest, KeyNamesDecodeAndBrokenOrdersAreRepaired)
         (void)RegDeleteTreeW(HKEY_CURRENT_USER, StorePath().c_str());
         for (const auto& [keyName, order] : row.keys) {
             const CCurrentUserRegAccess key = Mark(keyName);
-            ASSERT_TRUE(order == 0xFFFFFFFF ? key.SetString(u"wmType", u"Text") : key.SetDword(u"Order", order));
+            ASSERT_TRUE(order == 0xFFFFFFFF ? key.SetString(u"wmType", u"Text")
+                                            : key.SetDword(u"Order", order));
         }
         const std::vector<std::u16string> names = Names();
         ASSERT_EQ(names.size(), row.keys.size());
@@ -312,8 +314,7 @@ TEST_F(WatermarkStoreTest, HostileValuesSetNothing)
     const Row rows[] = {
         {"a colour as text", [&] { return key.SetString(u"wmColor", u"A"); },
          [&] { EXPECT_EQ(Int("wmColor"), 0x123456); }},
-        {"an angle of eight bytes",
-         [&] { return key.SetBinary(u"wmAngle", longDword, sizeof longDword); },
+        {"an angle of eight bytes", [&] { return key.SetBinary(u"wmAngle", longDword, sizeof longDword); },
          [&] { EXPECT_EQ(Int("wmAngle"), -30); }},
         {"a scale of two bytes", [&] { return key.SetBinary(u"wmScale", longDword, 2); },
          [&] { EXPECT_EQ(Int("wmScale"), 150); }},

@@ -28,7 +28,8 @@ struct CFieldRule
 };
 constexpr CFieldRule kFirstToolRules[] = {
     {"UserID", 0x31, 1, 32}, {"Password", 0x2, 0, 128}, {"AccountID", 0x12, 0, 32}, {"Domain", 0x2, 0, 64}};
-constexpr CFieldRule kSecondToolRules[] = {{"UserID", 0x31, 1, 32}, {"Password", 0x2, 4, 12}, {"AccountID", 0x12, 0, 32}};
+constexpr CFieldRule kSecondToolRules[] = {
+    {"UserID", 0x31, 1, 32}, {"Password", 0x2, 4, 12}, {"AccountID", 0x12, 0, 32}};
 constexpr char kFirstToolFields[] = "UserID\0Password\0AccountID\0Domain\0";
 constexpr char kSecondToolFields[] = "UserID\0Password\0AccountID\0";
 
@@ -41,7 +42,8 @@ std::u16string FieldText(const WCHAR* field, size_t room)
 
 // Copies the answer's value into a zero-terminated field of `room` units and then into `out`;
 // nothing changes when the value is missing or does not fit.
-template <size_t Room> void TakeField(const Zqps::CMultiSzPairA& answer, const char* name, std::u16string& out)
+template <size_t Room>
+void TakeField(const Zqps::CMultiSzPairA& answer, const char* name, std::u16string& out)
 {
     WCHAR field[Room] = {};
     if (GetAccountingAnswerValue(answer, name, field, sizeof field)) out = FieldText(field, Room);
@@ -100,7 +102,8 @@ bool ReadAccountingAnswer(const char* buffer, size_t size, Zqps::CMultiSzPairA& 
     return false;
 }
 
-bool GetAccountingAnswerValue(const Zqps::CMultiSzPairA& answer, const char* name, WCHAR* destination, size_t size)
+bool GetAccountingAnswerValue(const Zqps::CMultiSzPairA& answer, const char* name, WCHAR* destination,
+                              size_t size)
 {
     const char* value = answer.GetValue(name);
     if (!value || !destination) return false;
@@ -119,19 +122,22 @@ bool AskAccountingTool(CAccountingQuery& query, HWND owner, bool& cancelled)
     if (Zqps::LoadPrinterPlugin()) {
         WCHAR text[1025] = {};
         const int length = LoadStringW(Zqps::GetPrinterPluginModule(), kToolModeString, text, 1024);
-        if (length > 0) mode = static_cast<INT32>(std::strtol(WStringToUtf8(FieldText(text, 1024)).c_str(), nullptr, 10));
+        if (length > 0)
+            mode = static_cast<INT32>(std::strtol(WStringToUtf8(FieldText(text, 1024)).c_str(), nullptr, 10));
     }
     (void)query.tool->SetMode(mode);
     if (query.firstTool) {
         for (const CFieldRule& rule : kFirstToolRules)
-            if (!SetAccountingFieldRule(query, rule.field, rule.flags, rule.minimum, rule.maximum)) return false;
+            if (!SetAccountingFieldRule(query, rule.field, rule.flags, rule.minimum, rule.maximum))
+                return false;
     } else {
         for (const CFieldRule& rule : kSecondToolRules)
-            if (!SetAccountingFieldRule(query, rule.field, rule.flags, rule.minimum, rule.maximum)) return false;
+            if (!SetAccountingFieldRule(query, rule.field, rule.flags, rule.minimum, rule.maximum))
+                return false;
     }
     std::vector<char> buffer(kAccountingAnswerSize, '\0');
-    const HRESULT shown = query.tool->ShowDialog(owner, query.firstTool ? kFirstToolFields : kSecondToolFields,
-                                                 buffer.data(), kAccountingAnswerSize);
+    const HRESULT shown = query.tool->ShowDialog(
+        owner, query.firstTool ? kFirstToolFields : kSecondToolFields, buffer.data(), kAccountingAnswerSize);
     if (shown == 1) cancelled = true;
     if (shown != 0) return false;
     Zqps::CMultiSzPairA answer('=');
@@ -166,12 +172,14 @@ bool QueryAccountingToolCredentials(CAccountingQuery& query, HWND owner, bool& c
     query.firstTool = false;
     query.tool = nullptr;
     void* made = nullptr;
-    if (SUCCEEDED(CoCreateInstance(CLSID_AccountingTool1, nullptr, CLSCTX_INPROC_SERVER, IID_AccountingTool1, &made)) &&
+    if (SUCCEEDED(CoCreateInstance(CLSID_AccountingTool1, nullptr, CLSCTX_INPROC_SERVER, IID_AccountingTool1,
+                                   &made)) &&
         made) {
         query.firstTool = true;
     } else {
         made = nullptr;
-        if (FAILED(CoCreateInstance(CLSID_AccountingTool2, nullptr, CLSCTX_INPROC_SERVER, IID_AccountingTool2, &made)))
+        if (FAILED(CoCreateInstance(CLSID_AccountingTool2, nullptr, CLSCTX_INPROC_SERVER, IID_AccountingTool2,
+                                    &made)))
             made = nullptr;
     }
     if (!made) {

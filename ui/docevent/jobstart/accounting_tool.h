@@ -55,10 +55,10 @@ inline constexpr size_t kToolDomainRoom = 65;
 
 struct CAccountingQuery
 {
-    bool scramble = false;                         // store the password scrambled
-    CDocEventCredentials* credentials = nullptr;   // filled from the answer
-    IAccountingTool* tool = nullptr;               // while asked
-    bool firstTool = false;                        // the first tool's class was made
+    bool scramble = false;                       // store the password scrambled
+    CDocEventCredentials* credentials = nullptr; // filled from the answer
+    IAccountingTool* tool = nullptr;             // while asked
+    bool firstTool = false;                      // the first tool's class was made
 };
 
 // Asks the tool on a thread that has entered COM for this call: the apartment is left once
@@ -66,7 +66,8 @@ struct CAccountingQuery
 // `cancelled` set when the user cancelled in the tool.
 bool QueryAccountingToolCredentials(CAccountingQuery& query, HWND owner, bool& cancelled);
 bool AskAccountingTool(CAccountingQuery& query, HWND owner, bool& cancelled);
-bool SetAccountingFieldRule(CAccountingQuery& query, const char* field, DWORD flags, int minimum, int maximum);
+bool SetAccountingFieldRule(CAccountingQuery& query, const char* field, DWORD flags, int minimum,
+                            int maximum);
 // The three rules of a field: the character range by the first of the bits 0x1, 0x4, 0x2, 0x8
 // set (an empty entry for none), the valid length, and "NullValid=False" for bit 0x20 (else
 // "NullValid=True").

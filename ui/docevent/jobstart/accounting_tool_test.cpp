@@ -48,10 +48,12 @@ class AccountingToolTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_module = PlvWindowsPath(std::filesystem::canonical(plvtest::BuiltProgram("modules/plvtestacct.dll")).string());
+        m_module = PlvWindowsPath(
+            std::filesystem::canonical(plvtest::BuiltProgram("modules/plvtestacct.dll")).string());
         m_library = LoadLibraryW(m_module.c_str());
         ASSERT_NE(m_library, nullptr);
-        m_configure = Zqpf::GetProcAs<void (*)(int, const char*, int, int)>(m_library, "PlvTestToolConfigure");
+        m_configure =
+            Zqpf::GetProcAs<void (*)(int, const char*, int, int)>(m_library, "PlvTestToolConfigure");
         m_log = Zqpf::GetProcAs<size_t (*)(char*, size_t)>(m_library, "PlvTestToolLog");
         m_alive = Zqpf::GetProcAs<int (*)()>(m_library, "PlvTestToolAlive");
         ASSERT_TRUE(m_configure && m_log && m_alive);
@@ -63,8 +65,8 @@ protected:
     void Register(REFCLSID clsid)
     {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, ClassKey(clsid).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                  &key, nullptr),
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, ClassKey(clsid).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &key, nullptr),
                   ERROR_SUCCESS);
         ASSERT_EQ(RegSetValueExW(key, u"", 0, REG_SZ, reinterpret_cast<const BYTE*>(m_module.c_str()),
                                  static_cast<DWORD>((m_module.size() + 1) * sizeof(WCHAR))),
@@ -123,17 +125,23 @@ TEST_F(AccountingToolTest, EachToolGetsItsRulesAndFieldsAndItsAnswerIsTaken)
         std::string log;
         std::u16string domain;
     };
-    const std::string userRules = "CodeRange=0x20-0x7e,0xa1-0xdf,0x8140-0xfcfc,ValidLength=1-32,NullValid=False";
+    const std::string userRules =
+        "CodeRange=0x20-0x7e,0xa1-0xdf,0x8140-0xfcfc,ValidLength=1-32,NullValid=False";
     const std::string accountRules = "CodeRange=0x20-0x7e,ValidLength=0-32,NullValid=True";
     const Row rows[] = {
         {"the first tool", true,
-         "class 1;mode 0;rule UserID=" + userRules + ";rule Password=CodeRange=0x20-0x7e,ValidLength=0-128,NullValid=True;"
-         "rule AccountID=" + accountRules + ";rule Domain=CodeRange=0x20-0x7e,ValidLength=0-64,NullValid=True;"
-         "fields UserID,Password,AccountID,Domain;",
+         "class 1;mode 0;rule UserID=" + userRules +
+             ";rule Password=CodeRange=0x20-0x7e,ValidLength=0-128,NullValid=True;"
+             "rule AccountID=" +
+             accountRules +
+             ";rule Domain=CodeRange=0x20-0x7e,ValidLength=0-64,NullValid=True;"
+             "fields UserID,Password,AccountID,Domain;",
          u"CORP"},
         {"the second tool", false,
-         "class 2;mode 0;rule UserID=" + userRules + ";rule Password=CodeRange=0x20-0x7e,ValidLength=4-12,NullValid=True;"
-         "rule AccountID=" + accountRules + ";fields UserID,Password,AccountID;",
+         "class 2;mode 0;rule UserID=" + userRules +
+             ";rule Password=CodeRange=0x20-0x7e,ValidLength=4-12,NullValid=True;"
+             "rule AccountID=" +
+             accountRules + ";fields UserID,Password,AccountID;",
          u""},
     };
     for (const Row& row : rows) {
@@ -238,7 +246,8 @@ TEST_F(AccountingToolTest, TheJobStartAsksAnInstalledTool)
     EXPECT_TRUE(object.ToolCredentials());
     EXPECT_EQ(object.Credentials().userId, u"jo");
     EXPECT_EQ(object.Credentials().accountId, u"7");
-    EXPECT_EQ(Log().rfind("class 2;class 1;mode", 0), 0u) << "the check makes the second class, the query the first";
+    EXPECT_EQ(Log().rfind("class 2;class 1;mode", 0), 0u)
+        << "the check makes the second class, the query the first";
     const HRESULT entered = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     EXPECT_EQ(entered, S_OK) << "the job start left no apartment entered";
     if (SUCCEEDED(entered)) CoUninitialize();
@@ -252,11 +261,11 @@ TEST(AccountingRulesTest, RulesAndAnswerValues)
         const char* range;
         const char* nullValid;
     };
-    for (const Row& row : {Row{0x31, "CodeRange=0x20-0x7e,0xa1-0xdf,0x8140-0xfcfc", "NullValid=False"},
-                           Row{0x6, "CodeRange=0xa0-0xff", "NullValid=True"},
-                           Row{0x2, "CodeRange=0x20-0x7e", "NullValid=True"},
-                           Row{0x18, "CodeRange=0x30-0x39", "NullValid=True"},
-                           Row{0x30, nullptr, "NullValid=False"}}) {
+    for (const Row& row :
+         {Row{0x31, "CodeRange=0x20-0x7e,0xa1-0xdf,0x8140-0xfcfc", "NullValid=False"},
+          Row{0x6, "CodeRange=0xa0-0xff", "NullValid=True"},
+          Row{0x2, "CodeRange=0x20-0x7e", "NullValid=True"},
+          Row{0x18, "CodeRange=0x30-0x39", "NullValid=True"}, Row{0x30, nullptr, "NullValid=False"}}) {
         SCOPED_TRACE(row.flags);
         const Zqps::CMultiSzA rules = Zqpf::BuildAccountingFieldRules(row.flags, 2, 9);
         std::vector<std::string> got;
@@ -280,7 +289,8 @@ TEST(AccountingRulesTest, RulesAndAnswerValues)
     EXPECT_TRUE(Zqpf::GetAccountingAnswerValue(answer, "B", field, 8));
     EXPECT_EQ(std::u16string(field), u"");
     EXPECT_FALSE(Zqpf::GetAccountingAnswerValue(answer, "D", field, 8));
-    EXPECT_FALSE(Zqpf::ReadAccountingAnswer(list.data(), list.size() - 1, answer)) << "the list's end cut off";
+    EXPECT_FALSE(Zqpf::ReadAccountingAnswer(list.data(), list.size() - 1, answer))
+        << "the list's end cut off";
     EXPECT_TRUE(Zqpf::ReadAccountingAnswer("\0", 1, answer)) << "an empty list";
 }
 

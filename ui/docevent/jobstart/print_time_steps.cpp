@@ -23,8 +23,8 @@
 
 #include "platform/combase.h"
 #include "platform/errors.h"
-#include "platform/message_box.h"
 #include "platform/fileapi.h"
+#include "platform/message_box.h"
 #include "platform/paths.h"
 
 #include <sys/stat.h>
@@ -82,7 +82,9 @@ bool IsOneTimeFaxFile(const std::u16string& path)
         if (Folded(file[i]) != Folded(folder[i])) return false;
     for (size_t i = folder.size(); i < file.size(); ++i)
         if (file[i] == u'\\' || file[i] == u'/') return false;
-    struct stat status{};
+    struct stat status
+    {
+    };
     return lstat(PlvMapPath(file).c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1;
 }
 
@@ -139,8 +141,8 @@ bool CDocEvent::ReadFaxDestinationFile()
     std::u16string path;
     if (m_model.GetOptionW("FileNameOneTime", path) != S_OK || path.empty()) return false;
     if (!IsOneTimeFaxFile(path)) return false;
-    const HANDLE file =
-        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     LARGE_INTEGER size{};
     bool ok = GetFileSizeEx(file, &size) && size.QuadPart >= 1 && size.QuadPart <= kMaxFaxDestinationFile;
@@ -198,7 +200,8 @@ bool CDocEvent::CheckSecurePrintSettings(CPrintTimeContext& context)
     if (jobType != "SecurePrint") return true;
     std::string passcode;
     if (m_model.GetOptionString("SecurePrintPasscode", passcode) != S_OK) return false;
-    if (Utf8ToWString(passcode).size() >= static_cast<size_t>(GetMinPasscodeDigits(context.DataManager()))) return true;
+    if (Utf8ToWString(passcode).size() >= static_cast<size_t>(GetMinPasscodeDigits(context.DataManager())))
+        return true;
     if (m_jobTypeFixed) {
         CCstMessage_79 message(context.DataManager(), context.StringLibraries(), context.Owner());
         (void)message.Show();
@@ -283,7 +286,8 @@ INT CDocEvent::CheckPrintTimeSettings()
         return DOCUMENTEVENT_SUCCESS;
 
     const char* owner_name = "JobOwnerName_LoginName";
-    if (OptionOf(m_model, administrator ? "SpecifyJobOwnerName_Admin" : "SpecifyJobOwnerName_User") == "EnterName")
+    if (OptionOf(m_model, administrator ? "SpecifyJobOwnerName_Admin" : "SpecifyJobOwnerName_User") ==
+        "EnterName")
         owner_name = administrator ? "JobOwnerName_Admin" : "JobOwnerName_User";
     const std::string selection = OptionOf(m_model, "AccountIDSelection");
     const std::string accountingId = OptionOf(m_model, "SelectAccountingID");
@@ -291,10 +295,12 @@ INT CDocEvent::CheckPrintTimeSettings()
         accountingId != "None")
         return refuse(CCstMessage_75(data, strings, owner));
 
-    if (selection == "UserID_AccountID" || WideOf(m_model, administrator ? "BillingID_Admin" : "BillingID_User").empty())
+    if (selection == "UserID_AccountID" ||
+        WideOf(m_model, administrator ? "BillingID_Admin" : "BillingID_User").empty())
         return DOCUMENTEVENT_SUCCESS;
     const char* passwordSetting = administrator ? "BillingIDPassword_Admin" : "BillingIDPassword_User";
-    const INT minimum = static_cast<INT>(std::strtol(OptionOf(m_model, "MinDigitPasscode").c_str(), nullptr, 10));
+    const INT minimum =
+        static_cast<INT>(std::strtol(OptionOf(m_model, "MinDigitPasscode").c_str(), nullptr, 10));
     if (static_cast<INT64>(WideOf(m_model, passwordSetting).size()) < minimum) {
         CCstMessage_55 message(data, strings, owner);
         (void)message.ShowMessage(passwordSetting, minimum);

@@ -276,8 +276,8 @@ TEST_F(PrintTimeStepsTest, ASecurePrintPassCodeShorterThanTheMinimumAsksOrRefuse
         EXPECT_EQ(Object().JobTypeFixed(), row.enforced);
         EXPECT_NE(GetLastError(), DWORD(ERROR_PRINT_CANCELLED)) << "the checks do not set it";
         if (!m_shown.empty())
-            EXPECT_EQ(m_shown[0].type & 0xFF, row.shown[0] == 78 ? UINT(MB_OKCANCEL | MB_ICONINFORMATION)
-                                                                  : UINT(MB_ICONWARNING));
+            EXPECT_EQ(m_shown[0].type & 0xFF,
+                      row.shown[0] == 78 ? UINT(MB_OKCANCEL | MB_ICONINFORMATION) : UINT(MB_ICONWARNING));
     }
 }
 
@@ -314,7 +314,11 @@ TEST_F(PrintTimeStepsTest, TheCheckedSettingsRefuseWithTheirMessages)
          1,
          {}},
         {"no owner name", {{"SelectAccountingID", "BillingID"}}, {}, -1, {75}},
-        {"no owner name, the pop-up on", {{"SelectAccountingID", "BillingID"}, {"AccountPopup_User", "On"}}, {}, 1, {}},
+        {"no owner name, the pop-up on",
+         {{"SelectAccountingID", "BillingID"}, {"AccountPopup_User", "On"}},
+         {},
+         1,
+         {}},
         {"no owner name, by billing id",
          {{"SelectAccountingID", "BillingID"}, {"AccountIDSelection", "BillingID"}},
          {},
@@ -331,7 +335,9 @@ TEST_F(PrintTimeStepsTest, TheCheckedSettingsRefuseWithTheirMessages)
          -1,
          {75}},
         {"the administrator's pop-up",
-         {{"SelectAccountingID", "BillingID"}, {"AccountMode", "Administrator"}, {"AccountPopup_Admin", "On"}},
+         {{"SelectAccountingID", "BillingID"},
+          {"AccountMode", "Administrator"},
+          {"AccountPopup_Admin", "On"}},
          {},
          1,
          {}},
@@ -369,7 +375,8 @@ TEST_F(PrintTimeStepsTest, TheCheckedSettingsRefuseWithTheirMessages)
     EXPECT_EQ(StartDoc(), -1);
     ASSERT_EQ(m_shown.size(), 1u);
     EXPECT_EQ(m_shown[0].caption, u"Pass Code");
-    EXPECT_NE(m_shown[0].text.find(u"6 digits"), std::u16string::npos) << Zqpf::WStringToUtf8(m_shown[0].text);
+    EXPECT_NE(m_shown[0].text.find(u"6 digits"), std::u16string::npos)
+        << Zqpf::WStringToUtf8(m_shown[0].text);
 }
 
 TEST_F(PrintTimeStepsTest, TheUserDetailsPopUpKeepsWhatTheUserConfirmed)
@@ -458,7 +465,8 @@ TEST(PrintTimeHelpersTest, MinimumPassCodeDigits)
     ASSERT_TRUE(direct.Start());
     Zqpf::CDataMgr data;
     data.SetDeviceModelMgr(&direct.object->Model());
-    for (const auto& [value, digits] : std::vector<std::pair<std::string, int>>{{"0", 0}, {"1", 1}, {"12", 12}, {"4", 4}}) {
+    for (const auto& [value, digits] :
+         std::vector<std::pair<std::string, int>>{{"0", 0}, {"1", 1}, {"12", 12}, {"4", 4}}) {
         ASSERT_EQ(direct.object->Model().SetOptionString("MinDigitPasscode", value), S_OK);
         EXPECT_EQ(Zqpf::GetMinPasscodeDigits(data), digits) << value;
     }

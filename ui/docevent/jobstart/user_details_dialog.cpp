@@ -98,7 +98,8 @@ bool IsAccountPopupRequired(IDeviceModelMgr& model, const std::string& jobType)
 {
     std::string mode;
     if (model.GetOptionString("AccountMode", mode) != S_OK) return false;
-    if (!Reads(model, mode == "Administrator" ? "AccountPopup_Admin" : "AccountPopup_User", "On")) return false;
+    if (!Reads(model, mode == "Administrator" ? "AccountPopup_Admin" : "AccountPopup_User", "On"))
+        return false;
     std::string selection, accounting;
     (void)model.GetOptionString("AccountIDSelection", selection);
     (void)model.GetOptionString("SelectAccountingID", accounting);
@@ -115,7 +116,8 @@ INT_PTR OpenEnterUserDetailsDialog(IDataMgr& data, const std::u16string& stringL
     if (dialog) {
         dialog->SetContextObject(owner);
         result = static_cast<INT_PTR>(CUICmd_OpenDlg(dialog.get(), &data).Execute());
-        if (result == IDOK && !IsProtectedModeProcess()) (void)data.TransferSettings(data.GetContext(), kTransferConfirmed);
+        if (result == IDOK && !IsProtectedModeProcess())
+            (void)data.TransferSettings(data.GetContext(), kTransferConfirmed);
     }
     if (result != IDOK) {
         // Whatever else ended it, the details were not confirmed.

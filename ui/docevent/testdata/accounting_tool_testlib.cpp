@@ -86,7 +86,8 @@ public:
     {
         const std::lock_guard<std::mutex> hold(g_lock);
         g_log += "fields " + ListText(fields) + ";";
-        if (answer && size > 0) std::memcpy(answer, g_answer.data(), std::min<size_t>(g_answer.size(), size_t(size)));
+        if (answer && size > 0)
+            std::memcpy(answer, g_answer.data(), std::min<size_t>(g_answer.size(), size_t(size)));
         return g_showResult;
     }
 
