@@ -16,6 +16,7 @@
 #include "platform/testing/testing.h"
 
 #include "framework/foundation/outside_library.h"
+#include "framework/foundation/printer_plugin.h"
 
 #include <gtest/gtest.h>
 
@@ -210,6 +211,24 @@ TEST_F(AccountingToolTest, ACancelARefusedRuleAndABrokenAnswerFail)
     CDocEventCredentials credentials;
     bool cancelled = false;
     EXPECT_TRUE(Ask(credentials, cancelled));
+}
+
+// The mode number comes from string 8308 of the printer plug-in that the resource library's
+// string 2 names.
+TEST_F(AccountingToolTest, TheModeIsThePrinterPlugInsString)
+{
+    const std::u16string names = PlvWindowsPath(plvtest::BuiltProgram("resources/PLVTOOLNAMES.DLL"));
+    Zqpf::CModulePtr module(LoadLibraryExW(names.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+    ASSERT_NE(module, nullptr);
+    Zqps::SetPrinterPluginResourceModule(module.get());
+    Register(Zqpf::CLSID_AccountingTool2);
+    const std::string answer = Answer({"UserID=jo"});
+    m_configure(0, answer.data(), int(answer.size()), -1);
+    CDocEventCredentials credentials;
+    bool cancelled = false;
+    ASSERT_TRUE(Ask(credentials, cancelled));
+    EXPECT_EQ(Log().rfind("class 2;mode 7;", 0), 0u) << Log();
+    Zqps::SetPrinterPluginResourceModule(nullptr);
 }
 
 // The job start asks the tool only when it is installed, keeps what came, and fails a cancel
