@@ -62,6 +62,7 @@
 #include "host/sample_printer.h"
 #include "host/settings_command.h"
 #include "host/setup_command.h"
+#include "host/watermark_command.h"
 #include "host/show_dialog.h"
 
 #include "models/sample_model.h"
@@ -247,6 +248,8 @@ constexpr const char* kUsage = "usage: plvhost [description file]\n"
                                "                  | extra [L,T,R,B] | support | watermarks | margins\n"
                                "                  | watermark access|apply|delete NAME\n"
                                "                  | margin access|apply|delete NAME | save\n"
+                               "       plvhost --watermarks\n"
+                               "       plvhost --watermark save|load|delete NAME | --watermark delete-all\n"
                                "       plvhost --setup-network A.B.C.D\n"
                                "       plvhost --setup-remove network|usb\n"
                                "       plvhost --setup-usb | --setup-plug-usb | --setup-unplug-usb\n"
@@ -348,6 +351,16 @@ const CCommand kCommands[] = {
      },
      [](int argc, char** argv) { return plvhost::RunPjlCommand(argc > 2 ? argv[2] : ""); }},
     {"--models", NoArguments, [](int, char**) { return plvhost::RunModelsCommand(); }},
+    {"--watermarks", NoArguments, [](int, char**) { return plvhost::RunWatermarksCommand(); }},
+    {"--watermark",
+     [](int argc, char** argv) -> std::string {
+         const std::string_view action = argc > 2 ? argv[2] : "";
+         if (action == "delete-all") return argc == 3 ? "" : "--watermark delete-all takes no NAME";
+         if (action != "save" && action != "load" && action != "delete")
+             return "--watermark needs save, load or delete NAME, or delete-all";
+         return argc == 4 && argv[3][0] != '\0' ? "" : "--watermark " + std::string(action) + " needs one NAME";
+     },
+     [](int argc, char** argv) { return plvhost::RunWatermarkCommand(argv[2], argc > 3 ? argv[3] : ""); }},
     {"--features", NoArguments, [](int, char**) { return plvhost::RunFeaturesCommand(); }},
     {"--caps", NoArguments, [](int, char**) { return plvhost::RunCapsCommand(); }},
     {"--papers", NoArguments, [](int, char**) { return plvhost::RunPapersCommand(); }},

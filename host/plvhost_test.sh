@@ -8,6 +8,8 @@
 #    installs nothing (the driver's files keep their inode and times) and parses no description
 #    text (a parse would write the cache file again, which changes its status time; it stays as
 #    the first run left it, bytes included).
+# 3. The user's watermarks: kept by one run and read by the next, listed after the predefined
+#    ones, loaded, refused under a predefined name, deleted one by one and all at once.
 set -euo pipefail
 host=$1
 root=$2
@@ -51,3 +53,18 @@ if [ "$before" != "$after" ]; then
   fail "a later run changed the cache or the driver's files"
 fi
 echo "a later run read the cache: cache file and driver files unchanged"
+
+# The user's watermarks, kept by one run and read by the next.
+"$host" --watermark save "Mine" >"$root/out.wm" 2>&1 || fail "--watermark save failed"
+"$host" --watermark save "DRAFT" >>"$root/out.wm" 2>&1 && fail "a user mark took a predefined mark's name"
+"$host" --watermarks >"$root/out.wms" 2>&1 || fail "--watermarks failed"
+grep -A2 '^Predefined watermarks (2):$' "$root/out.wms" | grep -q '^  DRAFT$' || fail "the predefined marks are not listed"
+grep -A1 '^User watermarks (1 of at most 8):$' "$root/out.wms" | grep -q '^  Mine$' || fail "the user's mark is not listed"
+"$host" --watermark load DRAFT >"$root/out.wml" 2>&1 || fail "--watermark load failed"
+grep -q '^  wmVertical = 150$' "$root/out.wml" || fail "the predefined mark's values did not load"
+"$host" --watermark delete Mine >/dev/null 2>&1 || fail "--watermark delete failed"
+"$host" --watermark delete Mine >/dev/null 2>&1 && fail "a deleted mark was deleted again"
+"$host" --watermark save "One" >/dev/null 2>&1 && "$host" --watermark save "Two" >/dev/null 2>&1 || fail "saving failed"
+"$host" --watermark delete-all >/dev/null 2>&1 || fail "--watermark delete-all failed"
+"$host" --watermarks 2>&1 | grep -q '^User watermarks (0 of at most 8):$' || fail "marks were left"
+echo "the user's watermarks: kept, listed, loaded, refused under a predefined name and deleted"

@@ -17,7 +17,8 @@
 #    in page order, and the interpreter renders four pages.
 #    With --set for that job only, the stored settings are unchanged afterwards; features, values
 #    and values kept outside the DEVMODE that the job cannot take are refused. The paper of one job
-#    (A3) reaches the page header and the interpreter renders an A3 page.
+#    (A3) reaches the page header and the interpreter renders an A3 page. A job that the account
+#    pop-up refuses shows its message box and fails its StartDoc with ERROR_PRINT_CANCELLED.
 # 6. Escapes sent around the document (--escape): each answer is printed, the overrides show in
 #    the parameters after the job, the paper offset moves the page's drawing by its pixels, and a
 #    name the option does not know is refused (status 2) without a job.
@@ -197,6 +198,17 @@ Nope=1|Nope is no feature of the sample printer's DEVMODE; it has ApplicationSpe
 Copies=0|Copies does not take the value 0: it takes a whole number from 1 to 9999
 DeviceCollate=True|DeviceCollate is not in the DEVMODE: it lives in the printer's data, printer-wide package
 CASES
+# 4c. A job that the account pop-up must ask about, which nobody can answer here: the message box
+#     is printed with its answer, StartDoc fails with ERROR_PRINT_CANCELLED and no job is left.
+"$host" --set AccountingSystem=Standard --set AccountPopup_User=On --set SelectAccountingID=AccountID \
+  >out.txt 2>err.txt || { cat out.txt err.txt; fail "the account pop-up not set"; }
+if "$host" --print first.emf -o job.prn >out.txt 2>err.txt; then fail "a job the pop-up refuses printed"; fi
+grep -A2 -x 'Message box "User Details":' out.txt | grep -qx 'Answer: OK' || fail "no message box: $(cat out.txt)"
+grep -q 'the job could not be started: error 63' err.txt || fail "not cancelled: $(cat err.txt)"
+[ ! -e job.prn ] || fail "the refused job left a job file"
+"$host" --set AccountingSystem=None --set AccountPopup_User=Off --set SelectAccountingID=None >/dev/null 2>&1 ||
+  fail "the account pop-up not reset"
+echo "a job the account pop-up refuses: its message box shown, StartDoc cancelled"
 # On a machine where the user has kept no settings of the printer yet, the job's values still
 # reach the renderer: from a root of its own, two copies (made by the printer, as a new root's
 # settings ask) and two pages a sheet.

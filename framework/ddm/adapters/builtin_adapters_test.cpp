@@ -307,14 +307,7 @@ TEST_F(CBuiltInAdaptersTest, JobAndFinishingAdapters)
         {"print type 2", type, 334, {}, W, 2, S_OK, {{"JobType", "SamplePrint"}}},
         {"a form job 0 changes nothing", type, 336, {}, W, 0, S_OK, {{"JobType", "SamplePrint"}}},
         {"print type 6", type, 334, {}, W, 6, E_FAIL, {{"JobType", "SamplePrint"}}},
-        {"a kind the printer lacks: the write is dropped",
-         type,
-         334,
-         {},
-         W,
-         3,
-         S_OK,
-         {{"JobType", "SamplePrint"}}},
+        {"print type 3 keeps the job in a mailbox", type, 334, {}, W, 3, S_OK, {{"JobType", "SaveToMailBox"}}},
 
         {"no punching reads 0", punch, 445, {{"PunchHoleInMenu", "None"}}, R, 0, S_OK, {}},
         {"four holes", punch, 445, {}, W, 1, S_OK, {{"PunchHoleInMenu", "4Hole"}}},
@@ -350,7 +343,7 @@ TEST_F(CBuiltInAdaptersTest, JobAndFinishingAdapters)
 
     std::list<INT32> values;
     EXPECT_TRUE(m_model.Manager().GetDdmValueList(334, values));
-    EXPECT_EQ(values, (std::list<INT32>{0, 1, 2, 3, 4})) << "no fax on this printer";
+    EXPECT_EQ(values, (std::list<INT32>{0, 1, 2, 3, 4, 5})) << "the sample's job types include fax";
     EXPECT_TRUE(m_model.Manager().GetDdmValueList(445, values));
     EXPECT_EQ(values, (std::list<INT32>{0, 2, 1}));
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <unordered_map>
 
@@ -70,6 +71,12 @@ INT LeadingNumber(const std::string& text)
     return static_cast<INT>(std::strtol(text.c_str(), nullptr, 10));
 }
 
+std::mutex& InstanceLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 std::unique_ptr<CWaterMarkPreDef>& Instance()
 {
     // Destroyed when the module that holds it goes.
@@ -77,12 +84,18 @@ std::unique_ptr<CWaterMarkPreDef>& Instance()
     return instance;
 }
 
-const bool kRegistered = (PlvAddResetHook([] { Instance().reset(); }), true);
+const bool kRegistered = (PlvAddResetHook([] {
+                              const std::lock_guard<std::mutex> hold(InstanceLock());
+                              Instance().reset();
+                          }),
+                          true);
 
 } // namespace
 
 CWaterMarkPreDef* CWaterMarkPreDef::GetInstance(IDataMgr* dataMgr)
 {
+    // Made once: two threads asking first get the same list.
+    const std::lock_guard<std::mutex> hold(InstanceLock());
     std::unique_ptr<CWaterMarkPreDef>& instance = Instance();
     if (!instance) instance = std::make_unique<CWaterMarkPreDef>(dataMgr);
     return instance.get();
@@ -205,10 +218,10 @@ HRESULT CWaterMarkPreDef::Load(IDataMgr* dataMgr, const std::u16string& name)
     LOGFONTW font{};
     GetLogFont(dataMgr, option, &font);
     const auto text = [&](const char* key) { return GetAttributeString(dataMgr, option, key); };
-    (void)dataMgr->SetOptionString("wmName", WStringToUtf8(name));
+    (void)dataMgr->SetOptionW("wmName", name);
     (void)dataMgr->SetOptionString("wmType", text("*Type:"));
-    (void)dataMgr->SetOptionString("wmText", text("*Text:"));
-    (void)dataMgr->SetOptionString("wmBitmap", text("*Bitmap:"));
+    (void)dataMgr->SetOptionW("wmText", GetAttributeWString(dataMgr, option, "*Text:"));
+    (void)dataMgr->SetOptionW("wmBitmap", GetAttributeWString(dataMgr, option, "*Bitmap:"));
     (void)dataMgr->SetOptionString("wmTimeFormat", text("*TimeFormat:"));
     (void)dataMgr->SetFeatureData("wmLogfont", &font, sizeof(font));
     (void)dataMgr->SetOptionInt("wmColor", GetAttributeInt(dataMgr, option, "*Color:"));

@@ -18,10 +18,9 @@
 // settings, in the order of the list above with the font after "wmTimeFormat"; the single
 // settings' answers are not checked.
 //
-// One object per process, made at the first GetInstance from that caller's facade and kept
-// until the process ends (tests: PlvResetProcessState drops it). It holds only the names and
-// their options, read once; no lock (the UI and the settings interface call it on the thread
-// they run on, and the first call is made before any other thread asks).
+// One object per process, made once under a lock at the first GetInstance from that caller's
+// facade and kept until the process ends (tests: PlvResetProcessState drops it). It holds only
+// the names and their options, read once, and is not changed afterwards.
 
 #include "platform/gdi.h"
 #include "platform/types.h"

@@ -7,26 +7,60 @@
 
 #include "platform/errors.h"
 #include "platform/gdi.h"
+#include "platform/registry.h"
 #include "platform/reset.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace Zqpf {
 
 namespace {
 
 constexpr const WCHAR* kOrder = u"Order";
-// The settings kept as text, as integers, in the order Save writes them (the font between).
-constexpr const char* kTextsBeforeFont[] = {"wmType", "wmText", "wmBitmap", "wmTimeFormat"};
-constexpr const char* kIntegers[] = {"wmColor", "wmAngle", "wmDensity", "wmScale"};
-constexpr const char* kPlacement[] = {"wmPosition", "wmHorizontal", "wmVertical", "wmRepeatOnWholePage",
-                                      "wmBorder"};
 constexpr const char* kLogFont = "wmLogfont";
+constexpr DWORD kLogFontSize = sizeof(LOGFONTW);
+static_assert(kLogFontSize == 92);
 
-bool IsIntegerSetting(const char* name)
+// How a setting is kept: narrow text (REG_SZ through UTF-8), wide text (REG_SZ as it is), an
+// integer (REG_DWORD) or the font (92 bytes of REG_BINARY).
+enum class Kind
 {
-    return std::string_view(name) == "wmHorizontal" || std::string_view(name) == "wmVertical";
+    Text,
+    Wide,
+    Integer,
+    Font
+};
+struct CValue
+{
+    const char* setting;
+    Kind kind;
+};
+// In the order Save writes, Load sets and IsModified compares them.
+constexpr CValue kValues[] = {
+    {"wmType", Kind::Text},
+    {"wmText", Kind::Wide},
+    {"wmBitmap", Kind::Wide},
+    {"wmTimeFormat", Kind::Text},
+    {kLogFont, Kind::Font},
+    {"wmColor", Kind::Integer},
+    {"wmAngle", Kind::Integer},
+    {"wmDensity", Kind::Integer},
+    {"wmScale", Kind::Integer},
+    {"wmPosition", Kind::Text},
+    {"wmHorizontal", Kind::Integer},
+    {"wmVertical", Kind::Integer},
+    {"wmRepeatOnWholePage", Kind::Text},
+    {"wmBorder", Kind::Text},
+};
+
+std::mutex& InstanceLock()
+{
+    static std::mutex lock;
+    return lock;
 }
 
 std::unique_ptr<CWaterMarkUserDef>& Instance()
@@ -36,38 +70,181 @@ std::unique_ptr<CWaterMarkUserDef>& Instance()
     return instance;
 }
 
-const bool kRegistered = (PlvAddResetHook([] { Instance().reset(); }), true);
+const bool kRegistered = (PlvAddResetHook([] {
+                              const std::lock_guard<std::mutex> hold(InstanceLock());
+                              Instance().reset();
+                          }),
+                          true);
 
-void SaveText(IDataMgr* dataMgr, const CCurrentUserRegAccess& key, const char* setting)
+// A mark's values are outside input: any program of the user may write them. Each is taken
+// only with the type and size it is written with; anything else reads as missing.
+bool ReadValue(const std::u16string& keyPath, const std::u16string& name, DWORD type, std::vector<BYTE>& data)
 {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    DWORD actual = 0;
+    DWORD size = 0;
+    bool ok = RegQueryValueExW(key, name.c_str(), nullptr, &actual, nullptr, &size) == ERROR_SUCCESS &&
+              actual == type;
+    if (ok) {
+        data.assign(size, 0);
+        ok = size == 0 ||
+             RegQueryValueExW(key, name.c_str(), nullptr, &actual, data.data(), &size) == ERROR_SUCCESS;
+        data.resize(size);
+        ok = ok && actual == type;
+    }
+    RegCloseKey(key);
+    return ok;
+}
+
+bool ReadDword(const std::u16string& keyPath, const std::u16string& name, DWORD& out)
+{
+    std::vector<BYTE> data;
+    if (!ReadValue(keyPath, name, REG_DWORD, data) || data.size() != sizeof(DWORD)) return false;
+    std::memcpy(&out, data.data(), sizeof(DWORD));
+    return true;
+}
+
+// REG_SZ up to its first zero (a value without one is taken whole; an odd last byte is dropped).
+bool ReadString(const std::u16string& keyPath, const std::u16string& name, std::u16string& out)
+{
+    std::vector<BYTE> data;
+    if (!ReadValue(keyPath, name, REG_SZ, data)) return false;
+    std::u16string text(data.size() / 2, u'\0');
+    if (!text.empty()) std::memcpy(text.data(), data.data(), text.size() * 2);
+    const size_t end = text.find(u'\0');
+    if (end != std::u16string::npos) text.resize(end);
+    out = std::move(text);
+    return true;
+}
+
+bool ReadFont(const std::u16string& keyPath, LOGFONTW& out)
+{
+    std::vector<BYTE> data;
+    if (!ReadValue(keyPath, Utf8ToWString(kLogFont), REG_BINARY, data) || data.size() != kLogFontSize)
+        return false;
+    std::memcpy(&out, data.data(), kLogFontSize);
+    return true;
+}
+
+// The stored form of one setting's current value as the registry would hold it: true with the
+// text (narrow settings converted) or the integer; false when the setting cannot be read.
+bool CurrentText(IDataMgr* dataMgr, const CValue& value, std::u16string& out)
+{
+    if (value.kind == Kind::Wide) return dataMgr->GetOptionW(value.setting, out) == S_OK;
     std::string text;
-    if (dataMgr->GetOptionString(setting, text) == S_OK)
-        (void)key.SetString(Utf8ToWString(setting), Utf8ToWString(text));
+    if (dataMgr->GetOptionString(value.setting, text) != S_OK) return false;
+    out = Utf8ToWString(text);
+    return true;
 }
 
-void SaveInteger(IDataMgr* dataMgr, const CCurrentUserRegAccess& key, const char* setting)
+bool CurrentFont(IDataMgr* dataMgr, LOGFONTW& font)
 {
-    INT value = 0;
-    if (dataMgr->GetOptionInt(setting, value) == S_OK)
-        (void)key.SetDword(Utf8ToWString(setting), static_cast<DWORD>(value));
+    font = LOGFONTW{};
+    DWORD size = kLogFontSize;
+    return dataMgr->GetFeatureData(kLogFont, &font, &size) == S_OK;
 }
 
-void LoadText(IDataMgr* dataMgr, const CCurrentUserRegAccess& key, const char* setting)
+void SaveValue(IDataMgr* dataMgr, const CCurrentUserRegAccess& key, const CValue& value)
 {
-    std::u16string text;
-    if (key.GetString(Utf8ToWString(setting), text)) (void)dataMgr->SetOptionString(setting, WStringToUtf8(text));
+    const std::u16string name = Utf8ToWString(value.setting);
+    switch (value.kind) {
+    case Kind::Text:
+    case Kind::Wide: {
+        std::u16string text;
+        if (CurrentText(dataMgr, value, text)) (void)key.SetString(name, text);
+        break;
+    }
+    case Kind::Integer: {
+        INT number = 0;
+        if (dataMgr->GetOptionInt(value.setting, number) == S_OK)
+            (void)key.SetDword(name, static_cast<DWORD>(number));
+        break;
+    }
+    case Kind::Font: {
+        LOGFONTW font{};
+        if (CurrentFont(dataMgr, font))
+            (void)key.SetBinary(name, reinterpret_cast<const BYTE*>(&font), kLogFontSize);
+        break;
+    }
+    }
 }
 
-void LoadInteger(IDataMgr* dataMgr, const CCurrentUserRegAccess& key, const char* setting)
+// A value that is missing, of another type or of another size leaves its setting unchanged.
+void LoadValue(IDataMgr* dataMgr, const std::u16string& keyPath, const CValue& value)
 {
-    DWORD value = 0;
-    if (key.GetDword(Utf8ToWString(setting), value)) (void)dataMgr->SetOptionInt(setting, static_cast<INT>(value));
+    const std::u16string name = Utf8ToWString(value.setting);
+    switch (value.kind) {
+    case Kind::Text: {
+        std::u16string text;
+        if (ReadString(keyPath, name, text))
+            (void)dataMgr->SetOptionString(value.setting, WStringToUtf8(text));
+        break;
+    }
+    case Kind::Wide: {
+        std::u16string text;
+        if (ReadString(keyPath, name, text)) (void)dataMgr->SetOptionW(value.setting, text);
+        break;
+    }
+    case Kind::Integer: {
+        DWORD number = 0;
+        if (ReadDword(keyPath, name, number))
+            (void)dataMgr->SetOptionInt(value.setting, static_cast<INT>(number));
+        break;
+    }
+    case Kind::Font: {
+        LOGFONTW font{};
+        if (ReadFont(keyPath, font)) (void)dataMgr->SetFeatureData(kLogFont, &font, kLogFontSize);
+        break;
+    }
+    }
+}
+
+// True when the current setting and the stored value differ; a value that cannot be read on
+// either side is a difference.
+bool Differs(IDataMgr* dataMgr, const std::u16string& keyPath, const CValue& value)
+{
+    const std::u16string name = Utf8ToWString(value.setting);
+    switch (value.kind) {
+    case Kind::Text:
+    case Kind::Wide: {
+        std::u16string current, stored;
+        return !CurrentText(dataMgr, value, current) || !ReadString(keyPath, name, stored) ||
+               current != stored;
+    }
+    case Kind::Integer: {
+        INT current = 0;
+        DWORD stored = 0;
+        return dataMgr->GetOptionInt(value.setting, current) != S_OK || !ReadDword(keyPath, name, stored) ||
+               static_cast<DWORD>(current) != stored;
+    }
+    case Kind::Font: {
+        LOGFONTW current{}, stored{};
+        return !CurrentFont(dataMgr, current) || !ReadFont(keyPath, stored) ||
+               std::memcmp(&current, &stored, kLogFontSize) != 0;
+    }
+    }
+    return true;
+}
+
+// The number of child keys of the store key; false when it cannot be opened.
+bool CountSubKeys(const std::u16string& path, DWORD& count)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    count = 0;
+    const bool ok = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return ok;
 }
 
 } // namespace
 
 CWaterMarkUserDef* CWaterMarkUserDef::GetInstance(IDataMgr* dataMgr)
 {
+    // Made once: two threads asking first get the same store.
+    const std::lock_guard<std::mutex> hold(InstanceLock());
     std::unique_ptr<CWaterMarkUserDef>& instance = Instance();
     if (!instance && dataMgr)
         instance = std::make_unique<CWaterMarkUserDef>(GetDriverRegistryPath(dataMgr->GetContext()) + u"\\" +
@@ -87,31 +264,49 @@ std::u16string CWaterMarkUserDef::MarkPath(const std::u16string& name) const
 HRESULT CWaterMarkUserDef::GetNameList(std::vector<std::u16string>& names)
 {
     names.clear();
-    const CCurrentUserRegAccess store(m_storePath);
-    if (!store.IsKeyExist()) return S_OK;
-    std::vector<std::u16string> keys;
-    if (!store.EnumSubKeys(keys)) return E_FAIL;
-    const size_t count = keys.size();
-    names.assign(count, std::u16string());
-    std::vector<size_t> uses(count, 0);
+    HKEY store = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, m_storePath.c_str(), 0, KEY_READ, &store) != ERROR_SUCCESS)
+        return S_OK;
+    DWORD count = 0;
+    if (RegQueryInfoKeyW(store, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr,
+                         nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+        RegCloseKey(store);
+        return E_FAIL;
+    }
     bool repair = false;
-    for (size_t i = 0; i < count && !repair; ++i) {
-        DWORD order = 0;
-        if (!CCurrentUserRegAccess(m_storePath + u"\\" + keys[i]).GetDword(kOrder, order)) order = 0;
-        if (order >= count || ++uses[order] > 1) {
-            repair = true;
-            break;
-        }
-        names[order] = HexToWString(keys[i]);
-    }
-    if (repair) {
+    DWORD enumerated = 0;
+    for (int pass = 0; pass < 2; ++pass) {
         names.assign(count, std::u16string());
-        for (size_t i = 0; i < count; ++i) {
-            (void)CCurrentUserRegAccess(m_storePath + u"\\" + keys[i]).SetDword(kOrder, static_cast<DWORD>(i));
-            names[i] = HexToWString(keys[i]);
+        std::vector<DWORD> uses(count, 0);
+        enumerated = 0;
+        for (DWORD i = 0; i < count; ++i) {
+            WCHAR child[256] = {};
+            DWORD length = 256;
+            if (RegEnumKeyExW(store, i, child, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+                break;
+            const std::u16string keyName(child, length);
+            const std::u16string keyPath = m_storePath + u"\\" + keyName;
+            DWORD order = 0;
+            if (repair) {
+                order = i;
+                (void)CCurrentUserRegAccess(keyPath).SetDword(kOrder, order);
+            } else {
+                if (!ReadDword(keyPath, kOrder, order)) order = 0;
+                if (order < count) ++uses[order];
+                if (order >= count || uses[order] > 1) {
+                    // The orders repeat or leave the range: the list is rebuilt in the order the
+                    // keys enumerate, and every "Order" rewritten.
+                    repair = true;
+                    break;
+                }
+            }
+            names[order] = HexToWString(keyName);
+            ++enumerated;
         }
+        if (!repair || pass == 1) break;
     }
-    return S_OK;
+    RegCloseKey(store);
+    return enumerated == count ? S_OK : E_FAIL;
 }
 
 bool CWaterMarkUserDef::IsExist(const std::u16string& name)
@@ -123,9 +318,8 @@ bool CWaterMarkUserDef::IsExist(const std::u16string& name)
 
 UINT CWaterMarkUserDef::GetCount()
 {
-    std::vector<std::u16string> keys;
-    const CCurrentUserRegAccess store(m_storePath);
-    return store.IsKeyExist() && store.EnumSubKeys(keys) ? static_cast<UINT>(keys.size()) : 0;
+    DWORD count = 0;
+    return CountSubKeys(m_storePath, count) ? static_cast<UINT>(count) : 0;
 }
 
 UINT CWaterMarkUserDef::GetMaxCount(IDataMgr* dataMgr)
@@ -144,40 +338,18 @@ HRESULT CWaterMarkUserDef::Save(IDataMgr* dataMgr, const std::u16string& name)
         if (count >= GetMaxCount(dataMgr)) return E_FAIL;
         if (!key.SetDword(kOrder, count)) return E_FAIL;
     }
-    for (const char* setting : kTextsBeforeFont) SaveText(dataMgr, key, setting);
-    LOGFONTW font{};
-    DWORD size = sizeof(font);
-    if (dataMgr->GetFeatureData(kLogFont, &font, &size) == S_OK)
-        (void)key.SetBinary(Utf8ToWString(kLogFont), reinterpret_cast<const BYTE*>(&font), sizeof(font));
-    for (const char* setting : kIntegers) SaveInteger(dataMgr, key, setting);
-    for (const char* setting : kPlacement) {
-        if (IsIntegerSetting(setting))
-            SaveInteger(dataMgr, key, setting);
-        else
-            SaveText(dataMgr, key, setting);
-    }
+    for (const CValue& value : kValues) SaveValue(dataMgr, key, value);
     return S_OK;
 }
 
 HRESULT CWaterMarkUserDef::Load(IDataMgr* dataMgr, const std::u16string& name)
 {
     if (!dataMgr || !IsExist(name)) return E_FAIL;
-    const CCurrentUserRegAccess key(MarkPath(name));
+    const std::u16string keyPath = MarkPath(name);
     std::string previousType;
     (void)dataMgr->GetOptionString("wmType", previousType);
-    (void)dataMgr->SetOptionString("wmName", WStringToUtf8(name));
-    for (const char* setting : kTextsBeforeFont) LoadText(dataMgr, key, setting);
-    LOGFONTW font{};
-    DWORD size = sizeof(font);
-    if (key.GetBinary(Utf8ToWString(kLogFont), reinterpret_cast<BYTE*>(&font), &size) && size == sizeof(font))
-        (void)dataMgr->SetFeatureData(kLogFont, &font, sizeof(font));
-    for (const char* setting : kIntegers) LoadInteger(dataMgr, key, setting);
-    for (const char* setting : kPlacement) {
-        if (IsIntegerSetting(setting))
-            LoadInteger(dataMgr, key, setting);
-        else
-            LoadText(dataMgr, key, setting);
-    }
+    (void)dataMgr->SetOptionW("wmName", name);
+    for (const CValue& value : kValues) LoadValue(dataMgr, keyPath, value);
     // A bitmap cannot be laid transparently over a PostScript page: it goes behind the page.
     std::string language, options, type;
     if (dataMgr->GetOptionString("PDLKind", language) == S_OK && language == "PS" &&
@@ -187,8 +359,35 @@ HRESULT CWaterMarkUserDef::Load(IDataMgr* dataMgr, const std::u16string& name)
     return S_OK;
 }
 
+bool CWaterMarkUserDef::IsModified(IDataMgr* dataMgr)
+{
+    std::u16string name;
+    if (!dataMgr || dataMgr->GetOptionW("wmName", name) != S_OK) return true;
+    const std::u16string keyPath = MarkPath(name);
+    for (const CValue& value : kValues)
+        if (Differs(dataMgr, keyPath, value)) return true;
+    return false;
+}
+
+HRESULT CWaterMarkUserDef::UpdateCurrent(IDataMgr* dataMgr, bool revert)
+{
+    std::u16string name;
+    if (!dataMgr || dataMgr->GetOptionW("wmName", name) != S_OK) return E_FAIL;
+    return revert ? Load(dataMgr, name) : Save(dataMgr, name);
+}
+
+HRESULT CWaterMarkUserDef::DeleteAll(IDataMgr*)
+{
+    if (GetCount() == 0) return S_OK;
+    // The store key holds a sub key per mark: the whole tree goes, and only a store with no
+    // mark left counts as emptied.
+    (void)RegDeleteTreeW(HKEY_CURRENT_USER, m_storePath.c_str());
+    return GetCount() == 0 ? S_OK : E_FAIL;
+}
+
 HRESULT CWaterMarkUserDef::DeleteKey(const std::u16string& name)
 {
+    // An empty name would name the store key itself: nothing is deleted.
     if (name.empty()) return E_FAIL;
     return CCurrentUserRegAccess(m_storePath).DeleteSubKey(WStringToHex(name)) ? S_OK : E_FAIL;
 }
@@ -200,9 +399,10 @@ HRESULT CWaterMarkUserDef::Delete(const std::u16string& name)
     const auto found = std::find(names.begin(), names.end(), name);
     if (found == names.end()) return E_FAIL;
     for (auto later = found + 1; later != names.end(); ++later) {
-        const CCurrentUserRegAccess key(MarkPath(*later));
+        const std::u16string keyPath = MarkPath(*later);
         DWORD order = 0;
-        if (key.GetDword(kOrder, order) && order > 0) (void)key.SetDword(kOrder, order - 1);
+        if (ReadDword(keyPath, kOrder, order) && order > 0)
+            (void)CCurrentUserRegAccess(keyPath).SetDword(kOrder, order - 1);
     }
     return DeleteKey(name);
 }

@@ -16,12 +16,17 @@
 // the options of the feature "Watermark" less one, compared without sign, so a model without
 // that feature sets no limit); Load copies a stored mark into the current settings (a value the
 // key does not hold leaves its setting as it is); Delete removes a mark and closes the gap in
-// the order.
+// the order; DeleteAll removes the store key with every mark.
 //
-// One object per process, made at the first GetInstance from that caller's facade (its key
-// path stays that of the first printer) and kept until the process ends (tests:
-// PlvResetProcessState drops it). It holds only the key path: every call reads the registry
-// afresh. No lock.
+// The values are outside input (any program of the user may write them): each is read on its
+// own and taken only with the type and size it is written with (a "wmLogfont" of 92 bytes);
+// one that is missing or differs leaves its setting as it is in Load and counts as a
+// difference in IsModified.
+//
+// One object per process, made once under a lock at the first GetInstance from that caller's
+// facade (its key path stays that of the first printer) and kept until the process ends
+// (tests: PlvResetProcessState drops it). It holds only the key path: every call reads the
+// registry afresh; the operations take no lock (the registry orders the writes).
 
 #include "platform/types.h"
 
@@ -43,6 +48,13 @@ public:
     virtual ~CWaterMarkUserDef();
 
     virtual bool IsExist(const std::u16string& name);
+    // True when a current setting differs from the stored mark that "wmName" names (or the
+    // mark or a value of it is not there).
+    virtual bool IsModified(IDataMgr* dataMgr);
+    // Load (revert) or Save of the mark that "wmName" names; its answer.
+    virtual HRESULT UpdateCurrent(IDataMgr* dataMgr, bool revert);
+    // S_OK when no mark is left afterwards.
+    virtual HRESULT DeleteAll(IDataMgr* dataMgr);
     // S_OK when the mark was removed; E_FAIL for a name that is not stored.
     virtual HRESULT Delete(const std::u16string& name);
     // S_OK when the mark holds the settings; E_FAIL, nothing written, for a new mark when the

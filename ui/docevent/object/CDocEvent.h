@@ -23,6 +23,7 @@
 
 #include "framework/jobheader/CJobInfo.h"
 #include "framework/model/manager/CDeviceModelMgr.h"
+#include "framework/model/outside/CDFaxHandlerProxy.h"
 
 #include "platform/compstui.h"
 #include "platform/devmode.h"
@@ -39,6 +40,7 @@ namespace Zqpf {
 
 class CDdmEscapeContext;
 class CDeviceDescription_PlugIn;
+class CPrintTimeContext;
 class CRenderSendData;
 
 // The credentials the accounting tool hands in (empty: none came).
@@ -135,10 +137,24 @@ public:
     bool LaunchAccountingWebPage();
     bool CheckSettingStringCode(const std::string& setting);
 
-    // The print-time steps of STARTDOCPRE (print_time_steps.cpp).
+    // The print-time steps of STARTDOCPRE (print_time_steps.cpp). The job type into item 17:
+    // the administrator's enforced option, the option of a feature customised as fixed (both
+    // fix the job type), else the option unless the installed options lack what it needs.
     bool ResolveJobType();
     bool GetJobType(std::string& jobType);
+    // 1 or -1; after RunJobStartDialogs answered 1.
     INT CheckPrintTimeSettings();
+    // The fax destinations of the one-time file "FileNameOneTime" into item 22, the file then
+    // deleted: only a regular file of 1 to 25711 bytes directly in the user's temporary folder.
+    bool ReadFaxDestinationFile();
+    // The fax destinations from the fax library; `cancelled` when the user cancelled there.
+    bool GetFaxDestinations(CPrintTimeContext& context, bool& cancelled);
+    // The user ID and pass code of a secure or sample print, with messages 107, 78 and 79.
+    bool CheckSecurePrintSettings(CPrintTimeContext& context);
+    bool JobTypeFixed() const { return m_jobTypeFixed; }
+    const CFaxAddressBlock& FaxCover() const { return m_faxCover; }
+    const CDocEventCredentials& Credentials() const { return m_credentials; }
+    bool ToolCredentials() const { return m_toolCredentials; }
 
     // What the object holds, for the kinds and for tests.
     HANDLE Printer() const { return m_printer; }
@@ -192,7 +208,7 @@ protected:
     CJobInfo m_jobInfo;
     CDocEventCredentials m_credentials;
     bool m_toolCredentials = false;
-    std::vector<BYTE> m_faxCoverData;
+    CFaxAddressBlock m_faxCover;
     DWORD m_jobId = 0;
     bool m_bound = false;
     bool m_rendererSettingsLoaded = false;
