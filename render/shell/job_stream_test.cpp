@@ -948,20 +948,20 @@ TEST_F(XLJobStreamTest, SettingsSnapshot)
              EXPECT_EQ(l.posterRows, 3);
          }},
         {"poster of 5 tiles fails", {{"PageLayout", "Poster"}}, {{296, kXLTypeUShort, 0x505}}, -1, 0, nullptr},
-        {"zoom 24 fails", {{"Zoom", "On"}}, {{263, kXLTypeUShort, 24}}, 0, -1, nullptr},
-        {"zoom 25", {{"Zoom", "On"}, {"ZoomPercent", "25"}}, {}, 0, 0,
+        {"zoom 24 fails", {{"ApplicationZoom", "On"}}, {{263, kXLTypeUShort, 24}}, 0, -1, nullptr},
+        {"zoom 25", {{"ApplicationZoom", "On"}, {"SpecifyZoomValue", "25"}}, {}, 0, 0,
          [](const XLJobSettings&, const XLLayoutSettings& l) {
              EXPECT_EQ(l.zoomOn, 1);
              EXPECT_EQ(l.zoomPercent, 25);
          }},
-        {"zoom 400", {{"Zoom", "On"}, {"ZoomPercent", "400"}}, {}, 0, 0,
+        {"zoom 400", {{"ApplicationZoom", "On"}, {"SpecifyZoomValue", "400"}}, {}, 0, 0,
          [](const XLJobSettings&, const XLLayoutSettings& l) { EXPECT_EQ(l.zoomPercent, 400); }},
-        {"zoom off keeps the page's own size", {{"Zoom", "Off"}, {"ZoomPercent", "400"}}, {}, 0, 0,
+        {"zoom off keeps the page's own size", {{"ApplicationZoom", "Off"}, {"SpecifyZoomValue", "400"}}, {}, 0, 0,
          [](const XLJobSettings&, const XLLayoutSettings& l) {
              EXPECT_EQ(l.zoomOn, 0);
              EXPECT_EQ(l.zoomPercent, 100);
          }},
-        {"zoom dropped with pages a sheet", {{"Zoom", "On"}, {"ZoomPercent", "400"}, {"MultipleUp", "2Up"}}, {}, 0, 0,
+        {"zoom dropped with pages a sheet", {{"ApplicationZoom", "On"}, {"SpecifyZoomValue", "400"}, {"MultipleUp", "2Up"}}, {}, 0, 0,
          [](const XLJobSettings&, const XLLayoutSettings& l) {
              EXPECT_EQ(l.zoomOn, 0);
              EXPECT_EQ(l.zoomPercent, 100);
