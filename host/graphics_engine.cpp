@@ -692,14 +692,4 @@ BOOL DrawOnDevice(const CDriverDevice& device, const CPlvDrawing& drawing, CEngi
     return Unhooked(counts);
 }
 
-BOOL DrawTextOnDevice(const CDriverDevice& device, const CPlvDrawing& drawing, CEngineCounts* counts, double* endX,
-                      double* endY)
-{
-    std::pair<double, double> end{0, 0};
-    const BOOL ok = DrawText(device, drawing, counts, &end);
-    if (endX) *endX = end.first;
-    if (endY) *endY = end.second;
-    return ok;
-}
-
 } // namespace plvhost
