@@ -163,7 +163,10 @@ class XLEmfBitmapsTest : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(m_sample.Build()); }
 
-    void Play(const std::vector<BYTE>& emf)
+    void Play(const std::vector<BYTE>& emf) { PlayAll({emf}); }
+
+    // The metafiles one after the other on one printer DC, as the pages of a job are.
+    void PlayAll(const std::vector<std::vector<BYTE>>& emfs)
     {
         plvrendertest::CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
         ASSERT_NE(dc.Context(), nullptr);
@@ -182,7 +185,8 @@ protected:
             plvhost::CEmfPlayback playback;
             std::string error;
             if (printer) {
-                EXPECT_TRUE(plvhost::PlayEmf(emf, printer, 600, m_offset, &named, &playback, &error)) << error;
+                for (const std::vector<BYTE>& emf : emfs)
+                    EXPECT_TRUE(plvhost::PlayEmf(emf, printer, 600, m_offset, &named, &playback, &error)) << error;
                 DeleteDC(printer);
             }
             PlvSetPrintCore(plvmodels::kSampleModelName, nullptr);
@@ -362,6 +366,35 @@ TEST_F(XLEmfBitmapsTest, ClipsOfTooManyCrossingsKeepTheirBounds)
     EXPECT_EQ(At(300 + 17 * 5 + 4, 300 + 25 * 5 + 18), white);
     EXPECT_EQ(At(200, 300 + 25 * 5 + 6), white);
     EXPECT_EQ(m_notes, 1u);
+}
+
+} // namespace emfbitmapstest
+
+namespace emfbitmapstest {
+
+// A page leaves the DC as it found it: its saved states, world transform, mapping, clip and
+// objects (a brush it deleted while selected among them) do not reach the next page.
+TEST_F(XLEmfBitmapsTest, APageLeavesTheDcAsItFoundIt)
+{
+    CEmfWriter first;
+    first.Add(33, {});                                                   // SaveDC, never restored
+    first.Add(35, CBody().U(0x40000000).U(0).U(0).U(0x40000000).U(0).U(0).b); // world: twice the size
+    first.Add(30, CBody().U(0).U(0).U(300).U(300).b);                    // a clip of the corner
+    first.Add(39, CBody().U(1).U(0).U(0x0000FF).U(0).b);                 // a red brush, selected, deleted
+    first.Add(37, CBody().U(1).b);
+    first.Add(40, CBody().U(1).b);
+    first.Add(37, CBody().U(0x80000008).b);                              // NULL_PEN
+    CEmfWriter second;
+    second.Add(37, CBody().U(0x80000008).b);
+    second.Add(43, CBody().U(1000).U(1000).U(1400).U(1400).b);           // the DC's own white brush
+    second.Add(37, CBody().U(0x80000004).b);                             // BLACK_BRUSH
+    second.Add(43, CBody().U(600).U(600).U(800).U(800).b);
+    PlayAll({first.Finish(), second.Finish()});
+    const std::array<int, 3> black{0, 0, 0}, white{255, 255, 255};
+    // Drawn where the page says, at its size, outside the first page's clip.
+    EXPECT_EQ(At(700, 700), black);
+    EXPECT_EQ(At(1300, 1300), white);
+    EXPECT_EQ(At(1500, 1500), white);
 }
 
 } // namespace emfbitmapstest
