@@ -97,7 +97,6 @@ bool Despool(CRenderPlugIn& renderer, CDespoolCore& core, CDriverDevice& side, D
         return false;
     }
     const GDIINFO gdi = side.gdi;
-    SURFOBJ* surface = side.surface;
     const DOCINFOW info{sizeof(DOCINFOW), document.name.c_str(),
                         document.output.empty() ? nullptr : document.output.c_str(), nullptr, 0};
     if (StartDocW(dc, &info) <= 0) {
@@ -142,7 +141,7 @@ bool Despool(CRenderPlugIn& renderer, CDespoolCore& core, CDriverDevice& side, D
                                  static_cast<LONG>(gdi.ulVertRes));
             } else if (!step.data.empty()) {
                 CEmfPlayback playback;
-                ok = PlayEmf(step.data, surface, static_cast<LONG>(gdi.ulLogPixelsX), gdi.ptlPhysOffset,
+                ok = PlayEmf(step.data, dc, static_cast<LONG>(gdi.ulLogPixelsX), gdi.ptlPhysOffset,
                              &named, &playback, &error);
             }
             if (!ok)

@@ -1,9 +1,11 @@
 #include "host/emf_bitmaps.h"
 
-#include "render/shell/draw_hooks.h"
+#include "platform/gdi/print_core.h"
 
 #include <algorithm>
-#include <memory>
+#include <climits>
+#include <cstdlib>
+#include <vector>
 
 namespace plvhost {
 
@@ -18,6 +20,10 @@ LONG S32(std::span<const BYTE> b, size_t at)
 {
     return static_cast<LONG>(U32(b, at));
 }
+void Put32(std::vector<BYTE>* b, size_t at, DWORD v)
+{
+    for (int i = 0; i < 4; ++i) (*b)[at + i] = static_cast<BYTE>(v >> (8 * i));
+}
 
 bool Fail(std::string* error, const std::string& text)
 {
@@ -25,142 +31,141 @@ bool Fail(std::string* error, const std::string& text)
     return false;
 }
 
+// The largest bitmap a record may hold (pixels), as the DC takes them.
+constexpr long long kMostPixels = 64LL * 1024 * 1024;
+
 // A record's source bitmap: offsets and sizes of its header and rows within the record.
 struct CDibPlace
 {
     DWORD offInfo, sizeInfo, offBits, sizeBits;
 };
 
-// The bitmap of a record as an engine bitmap; false (with the reason) when the record does not
-// hold what it says.
-struct CSourceBitmap
+// A record's bitmap checked whole: its header and colour table (copied, so that the DC reads
+// them from memory of their own alignment) and its rows within the record.
+struct CDib
 {
-    HSURF handle = nullptr;
-    SURFOBJ* surface = nullptr;
-    XLATEOBJ* xlate = nullptr;
-    CSourceBitmap() = default;
-    CSourceBitmap(const CSourceBitmap&) = delete;
-    CSourceBitmap& operator=(const CSourceBitmap&) = delete;
-    ~CSourceBitmap()
-    {
-        PlvXlateDelete(xlate);
-        if (handle) EngDeleteSurface(handle);
-    }
-    // `palette`: the colour table holds 16-bit indexes into that palette (DIB_PAL_COLORS).
-    bool Make(std::span<const BYTE> r, const CDibPlace& p, std::string* error,
-              const std::vector<COLORREF>* palette = nullptr)
-    {
-        const size_t size = r.size();
-        if (p.offInfo > size || p.sizeInfo > size - p.offInfo || p.offBits > size || p.sizeBits > size - p.offBits ||
-            p.sizeInfo < 40)
-            return Fail(error, "its bitmap lies outside the record");
-        std::span<const BYTE> info = r.subspan(p.offInfo, p.sizeInfo);
-        std::vector<BYTE> colours;
-        if (palette) {
-            if (!PaletteColours(info, *palette, &colours)) return Fail(error, "its palette indexes lie outside the record");
-            info = colours;
-        }
-        if (!PlvEngCreateDibSurface(info.data(), info.size(), r.data() + p.offBits, p.sizeBits, &handle, &xlate))
-            return Fail(error, "its bitmap is damaged or larger than its pixels");
-        surface = EngLockSurface(handle);
-        return surface != nullptr;
-    }
-
-    // The header of a bitmap whose colour table indexes `palette`, with that table made of the
-    // palette's colours; an index beyond the palette takes its first colour. Bitmaps of more
-    // than 8 bits a pixel keep no table.
-    static bool PaletteColours(std::span<const BYTE> info, const std::vector<COLORREF>& palette, std::vector<BYTE>* out)
-    {
-        const DWORD headerBytes = U32(info, 0);
-        if (headerBytes < 40 || headerBytes > info.size()) return false;
-        const WORD bits = static_cast<WORD>(info[14] | (info[15] << 8));
-        const DWORD compression = U32(info, 16);
-        if (bits > 8) {
-            // Bit fields follow a 40-byte header.
-            const size_t keep = headerBytes + (headerBytes == 40 && (compression == 3 || compression == 6) ? 12 : 0);
-            if (keep > info.size()) return false;
-            out->assign(info.begin(), info.begin() + static_cast<ptrdiff_t>(keep));
-            return true;
-        }
-        const DWORD most = 1u << bits, used = U32(info, 32);
-        const DWORD entries = used != 0 && used < most ? used : most;
-        if (entries > (info.size() - headerBytes) / 2) return false;
-        out->assign(info.begin(), info.begin() + headerBytes);
-        for (int i = 0; i < 4; ++i) (*out)[32 + i] = static_cast<BYTE>(entries >> (8 * i));
-        for (DWORD i = 0; i < entries; ++i) {
-            const size_t at = headerBytes + static_cast<size_t>(i) * 2;
-            const WORD index = static_cast<WORD>(info[at] | (info[at + 1] << 8));
-            const COLORREF c = palette.empty() ? 0 : index < palette.size() ? palette[index] : palette[0];
-            // RGBQUAD: blue, green, red, reserved.
-            out->insert(out->end(), {static_cast<BYTE>(c >> 16), static_cast<BYTE>(c >> 8), static_cast<BYTE>(c), 0});
-        }
-        return true;
-    }
+    std::vector<BYTE> info;
+    const BYTE* bits = nullptr;
+    LONG width = 0;
+    LONG rows = 0; // the bitmap's height (positive)
+    bool topDown = false;
+    WORD bitCount = 0;
+    const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(info.data()); }
+    // The top row (counted from the picture's top) of `count` rows whose first row counts from
+    // the top (`y`) as a source rectangle of the DIB counts it for StretchDIBits.
+    int DibY(LONG y, LONG count) const { return topDown ? y : rows - y - count; }
 };
 
-// A 1-bit mask bitmap's pixels as black (0) and white (1), or the other way round.
-XLATEOBJ* MaskTranslation(bool inverted)
+// Reads the bitmap of a record: the header (40 to 124 bytes), the colour table of RGB colours
+// (usage 0) or 16-bit palette indexes (usage 1), and rows for `rowsNeeded` rows (negative: all
+// of them) must lie within the record; false with the reason otherwise.
+bool ReadDib(std::span<const BYTE> r, const CDibPlace& p, DWORD usage, LONG rowsNeeded, CDib* dib, std::string* error)
 {
-    ULONG table[2] = {inverted ? 0xFFFFFFu : 0u, inverted ? 0u : 0xFFFFFFu};
-    return PlvXlateCreate(table, 2);
+    const size_t size = r.size();
+    if (p.offInfo > size || p.sizeInfo > size - p.offInfo || p.offBits > size || p.sizeBits > size - p.offBits ||
+        p.sizeInfo < 40)
+        return Fail(error, "its bitmap lies outside the record");
+    const std::span<const BYTE> info = r.subspan(p.offInfo, p.sizeInfo);
+    const DWORD headerBytes = U32(info, 0);
+    const LONG width = S32(info, 4), height = S32(info, 8);
+    const WORD planes = static_cast<WORD>(info[12] | (info[13] << 8));
+    const WORD bits = static_cast<WORD>(info[14] | (info[15] << 8));
+    const DWORD compression = U32(info, 16), used = U32(info, 32);
+    const bool damaged = headerBytes < 40 || headerBytes > 124 || headerBytes > info.size() || width <= 0 ||
+                         height == 0 || height == INT_MIN || planes != 1 ||
+                         (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) ||
+                         (compression != 0 && !(compression == 3 && (bits == 16 || bits == 32)));
+    if (damaged) return Fail(error, "its bitmap is damaged or larger than its pixels");
+    const long long rows = height < 0 ? -static_cast<long long>(height) : height;
+    if (static_cast<long long>(width) * rows > kMostPixels)
+        return Fail(error, "its bitmap is damaged or larger than its pixels");
+    // The masks of bit fields follow a 40-byte header.
+    const size_t masks = compression == 3 && headerBytes < 52 ? 12 : 0;
+    size_t table = 0;
+    if (usage == 1) {
+        const DWORD most = 1u << bits;
+        if (bits <= 8) table = 2 * static_cast<size_t>(used != 0 && used < most ? used : most);
+        else table = headerBytes == 40 && compression == 3 ? 12 : 0;
+    } else {
+        const DWORD most = bits <= 8 ? 1u << bits : 256;
+        const DWORD colours = bits <= 8 && used == 0 ? most : used;
+        if (colours > most) return Fail(error, "its bitmap is damaged or larger than its pixels");
+        table = masks + 4 * static_cast<size_t>(colours);
+    }
+    if (table > info.size() - headerBytes) return Fail(error, "its palette indexes lie outside the record");
+    const size_t stride = (static_cast<size_t>(width) * bits + 31) / 32 * 4;
+    const long long needed = rowsNeeded < 0 ? rows : std::min<long long>(rows, rowsNeeded);
+    if (stride * static_cast<size_t>(needed) > p.sizeBits)
+        return Fail(error, "its bitmap is damaged or larger than its pixels");
+    dib->info.assign(info.begin(), info.end());
+    // A word of slack, so that the DC's reading of the largest header form stays within the copy.
+    dib->info.resize(std::max<size_t>(dib->info.size(), 128), 0);
+    dib->bits = r.data() + p.offBits;
+    dib->width = width;
+    dib->rows = static_cast<LONG>(rows);
+    dib->topDown = height < 0;
+    dib->bitCount = bits;
+    return true;
 }
 
-RECTL DeviceRect(const CBitmapTarget& t, double x, double y, double cx, double cy)
+// A 1-bit mask's header with a table of black and white (white where the mask is set, or the
+// other way round).
+std::vector<BYTE> MaskHeader(const CDib& mask, bool inverted)
 {
-    const POINTL a = t.device(x, y), b = t.device(x + cx, y + cy);
-    return RECTL{a.x, a.y, b.x, b.y};
+    std::vector<BYTE> info(mask.info.begin(), mask.info.begin() + U32(mask.info, 0));
+    Put32(&info, 32, 2);
+    const BYTE clear = inverted ? 255 : 0, set = inverted ? 0 : 255;
+    info.insert(info.end(), {clear, clear, clear, 0, set, set, set, 0});
+    return info;
 }
 
-const std::vector<COLORREF>* Palette(const CBitmapTarget& t)
+int Rop3(DWORD rop)
 {
-    return t.palette ? t.palette : &DefaultPalette();
+    return static_cast<int>((rop >> 16) & 0xFF);
+}
+
+// The raster operation of a ROP3 code as BitBlt takes it.
+DWORD Rop(int rop3)
+{
+    return static_cast<DWORD>(rop3) << 16;
 }
 
 // MASKBLT with its mask bitmap: where the mask is 1 the foreground ROP3 draws, where it is 0 the
-// background one. The page stream has no mask operand, so the engine lays the two cases that
-// draw the source where the mask says and keep the page elsewhere as three blits: the page XOR
-// the source, the page cleared where the source is to show (the mask as source, ROP 0x22),
-// and the source XORed back. Other pairs are drawn with the foreground ROP3 alone.
-bool PlayMask(std::span<const BYTE> r, const CBitmapTarget& t, CSourceBitmap& source, RECTL target, RECTL from,
-              CBitmapPlay* out, std::string* error)
+// background one. The page stream has no mask operand, so the two cases that draw the source
+// where the mask says and keep the page elsewhere go as three transfers: the page XOR the
+// source, the page cleared where the source is to show (the mask as source, ROP 0x22), and the
+// source XORed back. Other pairs are drawn with the foreground ROP3 alone.
+bool PlayMask(std::span<const BYTE> r, HDC dc, const CDib& source, DWORD usage, LONG xDest, LONG yDest, LONG cx,
+              LONG cy, LONG xSrc, LONG ySrc, CBitmapPlay* out, std::string* error)
 {
     const DWORD rop = U32(r, 40);
-    const ULONG fore = (rop >> 16) & 0xFF, back = (rop >> 24) & 0xFF;
+    const int fore = Rop3(rop), back = static_cast<int>((rop >> 24) & 0xFF);
     const LONG xMask = S32(r, 100), yMask = S32(r, 104);
     const CDibPlace place{U32(r, 112), U32(r, 116), U32(r, 120), U32(r, 124)};
-    CSourceBitmap mask;
-    if (!mask.Make(r, place, error)) return false;
+    CDib mask;
+    if (!ReadDib(r, place, 0, -1, &mask, error)) return false;
     out->called = true;
+    const LONG w = std::abs(cx), h = std::abs(cy);
+    auto blit = [&](const CDib& dib, const BITMAPINFO* info, UINT use, LONG sx, LONG sy, DWORD code) {
+        return StretchDIBits(dc, xDest, yDest, cx, cy, sx, dib.DibY(sy, h), w, h, dib.bits, info, use, code) != 0;
+    };
     const bool showWhereSet = fore == 0xCC && back == 0xAA, showWhereClear = fore == 0xAA && back == 0xCC;
-    if ((!showWhereSet && !showWhereClear) || mask.surface->iBitmapFormat != BMF_1BPP) {
+    if ((!showWhereSet && !showWhereClear) || mask.bitCount != 1) {
         out->note = "masked blits whose two raster operations do not copy the source and keep the page are drawn "
                     "without their mask";
-        out->ok = OEMStretchBltROP(t.surface, source.surface, nullptr, t.clip, source.xlate, nullptr, nullptr, &target,
-                                   &from, nullptr, 0, t.brush, fore | (fore << 8)) != FALSE;
+        out->ok = blit(source, source.Info(), usage, xSrc, ySrc, Rop(fore));
         return true;
     }
-    std::unique_ptr<XLATEOBJ, void (*)(XLATEOBJ*)> maskXlate(MaskTranslation(showWhereClear), PlvXlateDelete);
-    RECTL maskFrom{xMask, yMask, xMask + (from.right - from.left), yMask + (from.bottom - from.top)};
-    auto blt = [&](SURFOBJ* s, XLATEOBJ* x, RECTL* f, ULONG rop4) {
-        return OEMStretchBltROP(t.surface, s, nullptr, t.clip, x, nullptr, nullptr, &target, f, nullptr, 0, nullptr,
-                                rop4) != FALSE;
-    };
-    const bool a = blt(source.surface, source.xlate, &from, 0x6666);
-    const bool b = blt(mask.surface, maskXlate.get(), &maskFrom, 0x2222);
-    const bool c = blt(source.surface, source.xlate, &from, 0x6666);
+    const std::vector<BYTE> maskInfo = MaskHeader(mask, showWhereClear);
+    const auto* maskTable = reinterpret_cast<const BITMAPINFO*>(maskInfo.data());
+    const bool a = blit(source, source.Info(), usage, xSrc, ySrc, SRCINVERT);
+    const bool b = blit(mask, maskTable, DIB_RGB_COLORS, xMask, yMask, Rop(0x22));
+    const bool c = blit(source, source.Info(), usage, xSrc, ySrc, SRCINVERT);
     out->ok = a && b && c;
     return true;
 }
 
 } // namespace
-
-const std::vector<COLORREF>& DefaultPalette()
-{
-    static const std::vector<COLORREF> colours = {
-        0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0xC0C0C0, 0xC0DCC0, 0xF0CAA6,
-        0xF0FBFF, 0xA4A0A0, 0x808080, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
-    return colours;
-}
 
 bool IsBitmapRecord(DWORD type)
 {
@@ -171,8 +176,7 @@ bool IsBitmapRecord(DWORD type)
     }
 }
 
-bool PlayBitmapRecord(DWORD type, std::span<const BYTE> r, const CBitmapTarget& t, CBitmapPlay* play,
-                      std::string* error)
+bool PlayBitmapRecord(DWORD type, std::span<const BYTE> r, HDC dc, CBitmapPlay* play, std::string* error)
 {
     CBitmapPlay ignored;
     CBitmapPlay& out = play ? *play : ignored;
@@ -187,26 +191,25 @@ bool PlayBitmapRecord(DWORD type, std::span<const BYTE> r, const CBitmapTarget& 
             out.note = "bitmaps of another colour usage than RGB colours or palette indexes are not played";
             return true;
         }
-        const DWORD rop = type == kEmrStretchDIBits ? U32(r, 68) : 0x00CC0020;
-        const LONG cxDest = type == kEmrStretchDIBits ? S32(r, 72) : cxSrc;
-        const LONG cyDest = type == kEmrStretchDIBits ? S32(r, 76) : cySrc;
         if (place.sizeInfo == 0 || place.sizeBits == 0 || cxSrc == 0 || cySrc == 0) return true;
-        CSourceBitmap source;
-        if (!source.Make(r, place, error, usage == 1 ? Palette(t) : nullptr)) return false;
-        // SETDIBITSTODEVICE gives only some scan lines of the bitmap; they are the rows it holds.
-        LONG sourceY = ySrc;
         if (type == kEmrSetDIBitsToDevice) {
-            const LONG start = S32(r, 68);
-            const LONG height = source.surface->sizlBitmap.cy;
-            // Rows count from the bottom of the bitmap: the top of the source rectangle.
-            sourceY = height - (ySrc - start) - cySrc;
+            const DWORD start = U32(r, 68), lines = U32(r, 72);
+            CDib dib;
+            if (!ReadDib(r, place, usage, static_cast<LONG>(std::min<DWORD>(lines, INT_MAX)), &dib, error))
+                return false;
+            if (cxSrc < 0 || cySrc < 0) return true;
+            out.called = true;
+            out.ok = SetDIBitsToDevice(dc, xDest, yDest, static_cast<DWORD>(cxSrc), static_cast<DWORD>(cySrc), xSrc,
+                                       ySrc, start, lines, dib.bits, dib.Info(), usage) != 0;
+            return true;
         }
-        RECTL target = DeviceRect(t, xDest, yDest, cxDest, cyDest);
-        RECTL from{xSrc, sourceY, xSrc + std::abs(cxSrc), sourceY + std::abs(cySrc)};
-        const ULONG rop3 = (rop >> 16) & 0xFF;
+        CDib dib;
+        if (!ReadDib(r, place, usage, -1, &dib, error)) return false;
+        const DWORD rop = U32(r, 68);
+        const LONG cxDest = S32(r, 72), cyDest = S32(r, 76);
         out.called = true;
-        out.ok = OEMStretchBltROP(t.surface, source.surface, nullptr, t.clip, source.xlate, nullptr, nullptr, &target,
-                                  &from, nullptr, 0, t.brush, rop3 | (rop3 << 8)) != FALSE;
+        out.ok = StretchDIBits(dc, xDest, yDest, cxDest, cyDest, xSrc, ySrc, std::abs(cxSrc), std::abs(cySrc),
+                               dib.bits, dib.Info(), usage, rop) != 0;
         return true;
     }
     // BITBLT, STRETCHBLT, MASKBLT, ALPHABLEND, TRANSPARENTBLT share their first 100 bytes.
@@ -226,48 +229,35 @@ bool PlayBitmapRecord(DWORD type, std::span<const BYTE> r, const CBitmapTarget& 
         out.note = "bitmaps of another colour usage than RGB colours or palette indexes are not played";
         return true;
     }
-    const std::vector<COLORREF>* palette = usage == 1 ? Palette(t) : nullptr;
     bool masked = false;
     if (type == kEmrMaskBlt) {
         if (r.size() < 128) return Fail(error, "it is too short");
         masked = U32(r, 116) != 0;
     }
-    RECTL target = DeviceRect(t, xDest, yDest, cxDest, cyDest);
     if (place.sizeInfo == 0) {
         // No source: a pattern or destination operation over the rectangle.
         if (type != kEmrBitBlt && type != kEmrStretchBlt && type != kEmrMaskBlt) return true;
-        const ULONG rop3 = (rop >> 16) & 0xFF;
         out.called = true;
-        out.ok = OEMBitBlt(t.surface, nullptr, nullptr, t.clip, nullptr, &target, nullptr, nullptr, t.brush, nullptr,
-                           rop3 | (rop3 << 8)) != FALSE;
+        out.ok = PatBlt(dc, xDest, yDest, cxDest, cyDest, Rop(Rop3(rop))) != FALSE;
         return true;
     }
     if (cxSrc == 0 || cySrc == 0) return true;
-    CSourceBitmap source;
-    if (!source.Make(r, place, error, palette)) return false;
-    RECTL from{xSrc, ySrc, xSrc + std::abs(cxSrc), ySrc + std::abs(cySrc)};
-    if (masked) return PlayMask(r, t, source, target, from, &out, error);
+    CDib source;
+    if (!ReadDib(r, place, usage, -1, &source, error)) return false;
+    const LONG w = std::abs(cxSrc), h = std::abs(cySrc);
+    if (masked) return PlayMask(r, dc, source, usage, xDest, yDest, cxDest, cyDest, xSrc, ySrc, &out, error);
     out.called = true;
-    if (type == kEmrAlphaBlend) {
-        BLENDOBJ blend{};
-        blend.BlendFunction.BlendOp = static_cast<BYTE>(rop & 0xFF);
-        blend.BlendFunction.BlendFlags = static_cast<BYTE>((rop >> 8) & 0xFF);
-        blend.BlendFunction.SourceConstantAlpha = static_cast<BYTE>((rop >> 16) & 0xFF);
-        blend.BlendFunction.AlphaFormat = static_cast<BYTE>((rop >> 24) & 0xFF);
-        out.ok = OEMAlphaBlend(t.surface, source.surface, t.clip, source.xlate, &target, &from, &blend) != FALSE;
+    if (type == kEmrAlphaBlend || type == kEmrTransparentBlt) {
+        // The DC takes no mirrored blend: the target's corners in order, the source as it is.
+        const LONG x0 = std::min(xDest, xDest + cxDest), y0 = std::min(yDest, yDest + cyDest);
+        const BLENDFUNCTION blend{static_cast<BYTE>(rop & 0xFF), static_cast<BYTE>((rop >> 8) & 0xFF),
+                                  static_cast<BYTE>((rop >> 16) & 0xFF), static_cast<BYTE>((rop >> 24) & 0xFF)};
+        out.ok = PlvBlitDib(dc, x0, y0, std::abs(cxDest), std::abs(cyDest), source.Info(), source.bits, usage, xSrc,
+                            ySrc, w, h, type == kEmrTransparentBlt, blend, rop & 0xFFFFFF) != FALSE;
         return true;
     }
-    if (type == kEmrTransparentBlt) {
-        // The transparent colour is a COLORREF; the hook takes the source's pixel value, which
-        // for the engine's own bitmaps is the device colour.
-        const ULONG c = rop & 0xFFFFFF;
-        const ULONG device = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-        out.ok = OEMTransparentBlt(t.surface, source.surface, t.clip, source.xlate, &target, &from, device, 0) != FALSE;
-        return true;
-    }
-    const ULONG rop3 = (rop >> 16) & 0xFF;
-    out.ok = OEMStretchBltROP(t.surface, source.surface, nullptr, t.clip, source.xlate, nullptr, nullptr, &target, &from,
-                              nullptr, 0, t.brush, rop3 | (rop3 << 8)) != FALSE;
+    out.ok = StretchDIBits(dc, xDest, yDest, cxDest, cyDest, xSrc, source.DibY(ySrc, h), w, h, source.bits,
+                           source.Info(), usage, Rop(Rop3(rop))) != 0;
     return true;
 }
 

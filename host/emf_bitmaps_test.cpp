@@ -1,12 +1,17 @@
 #include "host/emf_bitmaps.h"
 #include "host/emf_drawing.h"
 #include "host/emf_player.h"
+#include "host/graphics_engine.h"
 
+#include "render/shell/draw_hooks.h"
 #include "render/shell/oem_hooks.h"
 #include "render/testhelpers/interpreter.h"
 #include "render/testhelpers/job_runner.h"
 
 #include "framework/ddm/testhelpers/ddm_models.h"
+#include "models/sample_model.h"
+
+#include "platform/printer_dc.h"
 
 #include <gtest/gtest.h>
 
@@ -106,12 +111,62 @@ void StretchDIBits(CEmfWriter& w, LONG x, LONG y, LONG cx, LONG cy, LONG width, 
     w.Add(81, r.b);
 }
 
+// A print core of the sample printer's DCs that hands their drawing to the graphics engine over
+// the renderer's blit and path hooks, on the renderer context the test drives itself.
+class CEngineCore : public IPlvPrintCore
+{
+public:
+    CEngineCore(SURFOBJ* surface, const GDIINFO& gdi)
+    {
+        static const DRVFN kHooks[] = {
+            {INDEX_DrvBitBlt, reinterpret_cast<PFN>(&OEMBitBlt)},
+            {INDEX_DrvCopyBits, reinterpret_cast<PFN>(&OEMCopyBits)},
+            {INDEX_DrvStretchBlt, reinterpret_cast<PFN>(&OEMStretchBlt)},
+            {INDEX_DrvStretchBltROP, reinterpret_cast<PFN>(&OEMStretchBltROP)},
+            {INDEX_DrvAlphaBlend, reinterpret_cast<PFN>(&OEMAlphaBlend)},
+            {INDEX_DrvTransparentBlt, reinterpret_cast<PFN>(&OEMTransparentBlt)},
+            {INDEX_DrvStrokePath, reinterpret_cast<PFN>(&OEMStrokePath)},
+            {INDEX_DrvFillPath, reinterpret_cast<PFN>(&OEMFillPath)},
+            {INDEX_DrvStrokeAndFillPath, reinterpret_cast<PFN>(&OEMStrokeAndFillPath)},
+        };
+        m_device.table.c = static_cast<ULONG>(std::size(kHooks));
+        m_device.table.pdrvfn = const_cast<DRVFN*>(kHooks);
+        m_device.hooks = HOOK_BITBLT | HOOK_COPYBITS | HOOK_STRETCHBLT | HOOK_STRETCHBLTROP | HOOK_ALPHABLEND |
+                         HOOK_TRANSPARENTBLT | HOOK_STROKEPATH | HOOK_FILLPATH | HOOK_STROKEANDFILLPATH;
+        m_device.surface = surface;
+        m_device.gdi = gdi;
+    }
+    bool CreateDc(HDC, const CPlvPrinterDcInfo&, GDIINFO* gdi) override
+    {
+        *gdi = m_device.gdi;
+        return true;
+    }
+    bool ResetDc(HDC, const DEVMODEW*, GDIINFO*) override { return false; }
+    bool StartDoc(HDC, const CPlvDocument&) override { return true; }
+    bool StartPage(HDC) override { return true; }
+    bool EndPage(HDC) override { return true; }
+    bool EndDoc(HDC, bool) override { return true; }
+    int Escape(HDC, int, int, const void*, int, void*) override { return 0; }
+    bool Draw(HDC, const CPlvDrawing& drawing) override
+    {
+        return plvhost::DrawOnDevice(m_device, drawing, &m_counts) != FALSE;
+    }
+    void DeleteDc(HDC) override {}
+
+private:
+    plvhost::CDriverDevice m_device;
+    plvhost::CEngineCounts m_counts;
+};
+
 class XLEmfBitmapsTest : public ::testing::Test
 {
 protected:
     void SetUp() override { ASSERT_TRUE(m_sample.Build()); }
 
-    void Play(const std::vector<BYTE>& emf)
+    void Play(const std::vector<BYTE>& emf) { PlayAll({emf}); }
+
+    // The metafiles one after the other on one printer DC, as the pages of a job are.
+    void PlayAll(const std::vector<std::vector<BYTE>>& emfs)
     {
         plvrendertest::CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
         ASSERT_NE(dc.Context(), nullptr);
@@ -119,12 +174,25 @@ protected:
         plvrendertest::CSpoolJob job(m_sample.Printer(), "bitmaps.prn");
         ASSERT_TRUE(OEMStartDoc(dc.Surface(), u"Bitmaps", job.Id()));
         EXPECT_TRUE(OEMStartPage(dc.Surface()));
-        std::set<DWORD> named;
-        plvhost::CEmfPlayback playback;
-        std::string error;
-        EXPECT_TRUE(plvhost::PlayEmf(emf, dc.Surface(), 600, m_offset, &named, &playback, &error)) << error;
-        EXPECT_EQ(playback.failed, 0u);
-        m_notes = named.size();
+        {
+            // The page is played on a printer DC of the sample printer, whose drawing reaches
+            // the renderer context above.
+            CEngineCore core(dc.Surface(), dc.Gdi());
+            ASSERT_TRUE(PlvSetPrintCore(plvmodels::kSampleModelName, &core));
+            const HDC printer = CreateDCW(u"WINSPOOL", plvmodels::kSampleModelName, nullptr, nullptr);
+            EXPECT_NE(printer, nullptr);
+            std::set<DWORD> named;
+            plvhost::CEmfPlayback playback;
+            std::string error;
+            if (printer) {
+                for (const std::vector<BYTE>& emf : emfs)
+                    EXPECT_TRUE(plvhost::PlayEmf(emf, printer, 600, m_offset, &named, &playback, &error)) << error;
+                DeleteDC(printer);
+            }
+            PlvSetPrintCore(plvmodels::kSampleModelName, nullptr);
+            EXPECT_EQ(playback.failed, 0u);
+            m_notes = named.size();
+        }
         EXPECT_TRUE(OEMSendPage(dc.Surface()));
         EXPECT_TRUE(OEMEndDoc(dc.Surface(), 0));
         dc.Disable();
@@ -227,6 +295,106 @@ TEST_F(XLEmfBitmapsTest, MaskedBlitsFollowTheirMask)
             EXPECT_EQ(At(x, 1000 + dy), set ? blue : orange);
         }
     EXPECT_EQ(m_notes, 0u);
+}
+
+} // namespace emfbitmapstest
+
+namespace emfbitmapstest {
+
+// ALPHABLEND with the bitmap's own alpha: the bitmap reaches the renderer whole, so a pixel of
+// alpha 0 leaves the page as it was and one of 255 covers it.
+TEST_F(XLEmfBitmapsTest, BlendsKeepTheBitmapsOwnAlpha)
+{
+    constexpr LONG kW = 80, kH = 40;
+    std::vector<BYTE> blueBits;
+    for (LONG i = 0; i < kW * kH; ++i) blueBits.insert(blueBits.end(), {200, 60, 20});
+    CEmfWriter w;
+    StretchDIBits(w, 600, 600, kW, kH, kW, kH, Header(kW, kH, 24, 0), blueBits, 0);
+    // 32 bits a pixel, premultiplied: the left half opaque orange, the right half transparent.
+    std::vector<BYTE> bits;
+    for (LONG y = 0; y < kH; ++y)
+        for (LONG x = 0; x < kW; ++x) {
+            if (x < kW / 2) bits.insert(bits.end(), {0, 130, 250, 255});
+            else bits.insert(bits.end(), {0, 0, 0, 0});
+        }
+    const std::vector<BYTE> info = Header(kW, kH, 32, 0);
+    CBody r;
+    r.U(0).U(0).U(0).U(0);
+    r.U(600).U(600).U(kW).U(kH).U(0x01FF0000).U(0).U(0); // AC_SRC_OVER, constant 255, AC_SRC_ALPHA
+    r.U(0x3F800000).U(0).U(0).U(0x3F800000).U(0).U(0);
+    r.U(0).U(0).U(108).U(static_cast<DWORD>(info.size())).U(108 + static_cast<DWORD>(info.size()));
+    r.U(static_cast<DWORD>(bits.size())).U(kW).U(kH);
+    r.Bytes(info).Bytes(bits);
+    w.Add(114, r.b);
+    Play(w.Finish());
+    EXPECT_EQ(At(620, 620), (std::array<int, 3>{250, 130, 0}));
+    EXPECT_EQ(At(660, 620), (std::array<int, 3>{20, 60, 200}));
+}
+
+// Regions whose crossings are more than a clip keeps: the clip becomes the strips in force
+// narrowed to the box of the region that crosses them, which lets through more, never less.
+TEST_F(XLEmfBitmapsTest, ClipsOfTooManyCrossingsKeepTheirBounds)
+{
+    auto region = [](const std::vector<std::array<LONG, 4>>& rects, DWORD mode) {
+        CBody data;
+        data.U(32).U(1).U(static_cast<DWORD>(rects.size())).U(static_cast<DWORD>(16 * rects.size()));
+        data.U(0).U(0).U(0).U(0);
+        for (const auto& q : rects)
+            for (LONG v : q) data.U(static_cast<DWORD>(v));
+        CBody r;
+        r.U(static_cast<DWORD>(data.b.size())).U(mode).Bytes(data.b);
+        return r.b;
+    };
+    // 258 rows of 12 pixels every 25 and 258 columns of 8 pixels every 17: 66,564 crossings.
+    std::vector<std::array<LONG, 4>> rows, columns;
+    for (LONG i = 0; i < 258; ++i) {
+        rows.push_back({100, 300 + 25 * i, 4900, 312 + 25 * i});
+        columns.push_back({300 + 17 * i, 300, 308 + 17 * i, 6800});
+    }
+    CEmfWriter w;
+    w.Add(75, region(rows, 5));    // RGN_COPY
+    w.Add(75, region(columns, 1)); // RGN_AND
+    w.Add(37, CBody().U(0x80000008).b); // NULL_PEN
+    w.Add(37, CBody().U(0x80000004).b); // BLACK_BRUSH
+    w.Add(43, CBody().U(0).U(0).U(4960).U(7016).b);
+    Play(w.Finish());
+    const std::array<int, 3> black{0, 0, 0}, white{255, 255, 255};
+    // In a row between two columns: inked. Between two rows, and in a row beside the columns'
+    // box: not.
+    EXPECT_EQ(At(300 + 17 * 5 + 13, 300 + 25 * 5 + 6), black);
+    EXPECT_EQ(At(300 + 17 * 5 + 4, 300 + 25 * 5 + 6), black);
+    EXPECT_EQ(At(300 + 17 * 5 + 4, 300 + 25 * 5 + 18), white);
+    EXPECT_EQ(At(200, 300 + 25 * 5 + 6), white);
+    EXPECT_EQ(m_notes, 1u);
+}
+
+} // namespace emfbitmapstest
+
+namespace emfbitmapstest {
+
+// A page leaves the DC as it found it: its saved states, world transform, mapping, clip and
+// objects (a brush it deleted while selected among them) do not reach the next page.
+TEST_F(XLEmfBitmapsTest, APageLeavesTheDcAsItFoundIt)
+{
+    CEmfWriter first;
+    first.Add(33, {});                                                   // SaveDC, never restored
+    first.Add(35, CBody().U(0x40000000).U(0).U(0).U(0x40000000).U(0).U(0).b); // world: twice the size
+    first.Add(30, CBody().U(0).U(0).U(300).U(300).b);                    // a clip of the corner
+    first.Add(39, CBody().U(1).U(0).U(0x0000FF).U(0).b);                 // a red brush, selected, deleted
+    first.Add(37, CBody().U(1).b);
+    first.Add(40, CBody().U(1).b);
+    first.Add(37, CBody().U(0x80000008).b);                              // NULL_PEN
+    CEmfWriter second;
+    second.Add(37, CBody().U(0x80000008).b);
+    second.Add(43, CBody().U(1000).U(1000).U(1400).U(1400).b);           // the DC's own white brush
+    second.Add(37, CBody().U(0x80000004).b);                             // BLACK_BRUSH
+    second.Add(43, CBody().U(600).U(600).U(800).U(800).b);
+    PlayAll({first.Finish(), second.Finish()});
+    const std::array<int, 3> black{0, 0, 0}, white{255, 255, 255};
+    // Drawn where the page says, at its size, outside the first page's clip.
+    EXPECT_EQ(At(700, 700), black);
+    EXPECT_EQ(At(1300, 1300), white);
+    EXPECT_EQ(At(1500, 1500), white);
 }
 
 } // namespace emfbitmapstest

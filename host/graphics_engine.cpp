@@ -429,10 +429,10 @@ CPlvClip TextClip(const CPlvDrawing& d)
 
 // Places the glyphs of a line along its baseline by their advances (logical units), aligned
 // as the alignment asks, and hands them to the text hook with the underline and strike-out
-// bars and the opaque box. *end: the pen's displacement from the reference point (device).
+// bars and the opaque box.
 BOOL SetLine(const CDriverDevice& device, const CPlvDrawing& d, const CTextFrame& f, const CTextFace& face,
              FONTOBJ* font, const std::vector<HGLYPH>& glyphs, const std::vector<WCHAR>& text,
-             const std::vector<double>& advances, FLONG accel, CEngineCounts* counts, std::pair<double, double>* end)
+             const std::vector<double>& advances, FLONG accel, CEngineCounts* counts)
 {
     double total = 0;
     for (double a : advances) total += a;
@@ -447,10 +447,6 @@ BOOL SetLine(const CDriverDevice& device, const CPlvDrawing& d, const CTextFrame
     else if ((d.textAlign & (TA_BASELINE | TA_BOTTOM)) == TA_BOTTOM) down = -face.descent;
     const auto [ox, oy] = f.Linear(f.bx * along + f.gx * down, f.by * along + f.gy * down);
     const double originX = d.x + ox, originY = d.y + oy;
-    if (end) {
-        // The current point moves by the line's advance from where the line was set.
-        *end = f.Linear(f.bx * (along + total), f.by * (along + total));
-    }
     if (glyphs.empty()) return TRUE;
     std::vector<POINTL> positions;
     double pen = 0;
@@ -534,8 +530,7 @@ ULONG DeviceFontOf(const CDriverDevice& device, const LOGFONTW& logical, IFIMETR
 // each character's glyph from the font's glyph set, the glyphs placed by the given spacing or
 // the driver's advance widths. Nothing (no answer) when the font names no device font: the text
 // is then set in an installed face.
-std::optional<BOOL> DeviceFontText(const CDriverDevice& device, const CPlvDrawing& d, CEngineCounts* counts,
-                                   std::pair<double, double>* end)
+std::optional<BOOL> DeviceFontText(const CDriverDevice& device, const CPlvDrawing& d, CEngineCounts* counts)
 {
     // Glyph indexes belong to an installed face.
     if (d.options & kGlyphIndexes) return std::nullopt;
@@ -589,18 +584,17 @@ std::optional<BOOL> DeviceFontText(const CDriverDevice& device, const CPlvDrawin
     metrics.underlineThickness = ifi->fwdUnderscoreSize;
     metrics.underlinePosition = ifi->fwdUnderscorePosition;
     metrics.strikeHeight = ifi->fwdStrikeoutPosition;
-    return SetLine(device, d, f, metrics, font.get(), glyphs, text, advances, 0, counts, end);
+    return SetLine(device, d, f, metrics, font.get(), glyphs, text, advances, 0, counts);
 }
 
 // A line of text: in a device font the driver offers when the logical font names one, else the
 // logical font realized on an installed face at the drawing's transform, its glyphs placed by
 // the given spacing (or the face's advances and the character extra), aligned as the alignment
 // asks, and handed to the text hook with its underline and strike-out bars.
-BOOL DrawText(const CDriverDevice& device, const CPlvDrawing& d, CEngineCounts* counts, std::pair<double, double>* end)
+BOOL DrawText(const CDriverDevice& device, const CPlvDrawing& d, CEngineCounts* counts)
 {
-    if (end) *end = {0, 0};
     if (d.text.empty()) return TRUE;
-    if (const std::optional<BOOL> done = DeviceFontText(device, d, counts, end)) return *done;
+    if (const std::optional<BOOL> done = DeviceFontText(device, d, counts)) return *done;
     PLVFACEINFO fm{};
     if (!PlvChooseFace(d.font, &fm)) return Count(FALSE, counts);
     const double upem = fm.unitsPerEm ? fm.unitsPerEm : 2048;
@@ -642,7 +636,7 @@ BOOL DrawText(const CDriverDevice& device, const CPlvDrawing& d, CEngineCounts* 
     metrics.underlinePosition = fm.underlinePosition;
     metrics.strikeHeight = fm.winAscent * 0.3;
     return SetLine(device, d, f, metrics, font.get(), glyphs, text, advances, glyphIndexes ? SO_GLYPHINDEX_TEXTOUT : 0,
-                   counts, end);
+                   counts);
 }
 
 } // namespace
@@ -687,19 +681,9 @@ BOOL DrawOnDevice(const CDriverDevice& device, const CPlvDrawing& drawing, CEngi
     case CPlvDrawing::EKind::Bitmap:
         return DrawBitmap(device, drawing, counts);
     case CPlvDrawing::EKind::Text:
-        return DrawText(device, drawing, counts, nullptr);
+        return DrawText(device, drawing, counts);
     }
     return Unhooked(counts);
-}
-
-BOOL DrawTextOnDevice(const CDriverDevice& device, const CPlvDrawing& drawing, CEngineCounts* counts, double* endX,
-                      double* endY)
-{
-    std::pair<double, double> end{0, 0};
-    const BOOL ok = DrawText(device, drawing, counts, &end);
-    if (endX) *endX = end.first;
-    if (endY) *endY = end.second;
-    return ok;
 }
 
 } // namespace plvhost

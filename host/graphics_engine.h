@@ -51,11 +51,6 @@ struct CEngineCounts
 // own function of the kind (EngAlphaBlend, EngTransparentBlt, EngBitBlt, EngStretchBltROP).
 BOOL DrawOnDevice(const CDriverDevice& device, const CPlvDrawing& drawing, CEngineCounts* counts);
 
-// Text as DrawOnDevice draws it, with the pen's end: the device displacement from the
-// drawing's reference point to where the current point goes after the line (TA_UPDATECP).
-BOOL DrawTextOnDevice(const CDriverDevice& device, const CPlvDrawing& drawing, CEngineCounts* counts, double* endX,
-                      double* endY);
-
 // The PATHOBJ of a device path (28.4 fixed point, far points held at the edge of its range);
 // null for an empty path or without memory. The caller deletes it with EngDeletePath.
 PATHOBJ* MakeEnginePath(const CPlvPath& path);

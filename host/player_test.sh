@@ -6,9 +6,9 @@
 # inches, and each page passes the job-page check against its SVG rendered by rsvg-convert:
 # hatch brushes (opaque and transparent), a clip region of several rectangles and a clip path of
 # curves, arcs (ARC, ARCTO, ANGLEARC, clockwise) and chords, pies and rounded rectangles, and
-# regions whose crossings are more than a clip keeps (the box that bounds them). A picture with
-# one fault (hatches filled solid, fills without their clips, an arc the other way round, the
-# crossings themselves) does not pass for its page, and no record of the pages is reported as not played.
+# regions of strips whose 10,000 crossings make the clip. A picture with one fault (hatches
+# filled solid, fills without their clips, an arc the other way round, the box that bounds the
+# crossings) does not pass for its page, and no record of the pages is reported as not played.
 set -euo pipefail
 host=$1
 root=$2

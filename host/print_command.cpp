@@ -626,7 +626,6 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
         std::fprintf(stderr, "plvhost: the renderer context of the sample printer cannot be made\n");
         return 1;
     }
-    SURFOBJ& surface = *side.surface;
     const GDIINFO gdi = side.gdi;
     const DEVINFO dev = renderer.DeviceInfo(side);
     PrintAnswers(gdi, dev);
@@ -666,8 +665,8 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
         } else if (ok && pictures[i].width) {
             if (!PlayPicture(pictures[i], dc, static_cast<LONG>(gdi.ulHorzRes), static_cast<LONG>(gdi.ulVertRes)))
                 std::fprintf(stderr, "plvhost: %s: the renderer refused its picture\n", files[i].c_str());
-        } else if (ok && !PlayEmf(contents[i], &surface, static_cast<LONG>(gdi.ulLogPixelsX), gdi.ptlPhysOffset, &named,
-                           &playback, &playError)) {
+        } else if (ok && !PlayEmf(contents[i], dc, static_cast<LONG>(gdi.ulLogPixelsX), gdi.ptlPhysOffset, &named,
+                                  &playback, &playError)) {
             std::fprintf(stderr, "plvhost: %s cannot be played: %s\n", files[i].c_str(), playError.c_str());
             ok = false;
         }

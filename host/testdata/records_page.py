@@ -17,9 +17,8 @@ page must not pass for:
   arcs     an arc, an arc from the current point (ARCTO), an angle arc and an arc drawn
            clockwise; fault "reversed": the last arc drawn counter-clockwise.
   shapes   a chord, a pie and a rounded rectangle, filled and outlined.
-  crossed  a region of 100 horizontal strips narrowed by one of 100 vertical strips: 10,000
-           crossings are more than a clip keeps, so the fill covers the box that bounds them;
-           fault "grid": the crossings themselves.
+  crossed  a region of 100 horizontal strips narrowed by one of 100 vertical strips: the fill
+           shows the 10,000 crossings; fault "box": the box that bounds them.
 """
 import math
 import os
@@ -197,9 +196,9 @@ page.records.append(region_record(columns, 1))  # RGN_AND
 page.brush(1, BLUE)
 page.rec(43, 100, 100, 1100, 900)
 page.records.append(struct.pack('<IIII', 75, 16, 0, 5))  # the clip off again
-page.shapes.append(rect_svg(200, 200, 996, 797, hexcolor(BLUE)))
-grid = [rect_svg(200 + 8 * i, 200 + 6 * j, 204 + 8 * i, 203 + 6 * j, hexcolor(BLUE)) for i in range(100) for j in range(100)]
-page.write('crossed', {'grid': grid})
+page.shapes += [rect_svg(200 + 8 * i, 200 + 6 * j, 204 + 8 * i, 203 + 6 * j, hexcolor(BLUE))
+                for i in range(100) for j in range(100)]
+page.write('crossed', {'box': [rect_svg(200, 200, 996, 797, hexcolor(BLUE))]})
 
 
 def radial(box, x, y):

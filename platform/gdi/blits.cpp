@@ -227,3 +227,31 @@ BOOL TransparentBlt(HDC dest, int x, int y, int width, int height, HDC source, i
     return BlitFrom(dest, x, y, width, height, source, sourceX, sourceY, sourceWidth, sourceHeight,
                     CPlvDrawing::EBlit::Transparent, BLENDFUNCTION{}, transparent);
 }
+
+BOOL PlvBlitDib(HDC dc, int x, int y, int width, int height, const BITMAPINFO* info, const void* bits, UINT usage,
+                int sourceX, int sourceY, int sourceWidth, int sourceHeight, bool transparentBlt, BLENDFUNCTION blend,
+                UINT transparent)
+{
+    return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
+        if (!PlvDrawsThroughCore(dc)) return Fail(ERROR_NOT_SUPPORTED);
+        CPlvDrawing d;
+        d.kind = CPlvDrawing::EKind::Bitmap;
+        d.blit = transparentBlt ? CPlvDrawing::EBlit::Transparent : CPlvDrawing::EBlit::AlphaBlend;
+        if (!PlvCoreDrawingState(dc, &d, &d.target, x, y, width, height)) return FALSE;
+        if (width < 0 || height < 0 || sourceWidth < 0 || sourceHeight < 0 ||
+            (!transparentBlt && blend.BlendOp != AC_SRC_OVER))
+            return Fail(ERROR_INVALID_PARAMETER);
+        if (width == 0 || height == 0 || sourceWidth == 0 || sourceHeight == 0) return TRUE;
+        CDibHeader h;
+        if (!bits || !RgbHeader(dc, info, usage, &d.dibInfo, &h)) {
+            if (!bits) SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        const BYTE* pixels = static_cast<const BYTE*>(bits);
+        d.dibBits.assign(pixels, pixels + h.stride * static_cast<size_t>(h.height));
+        d.source = RECT{sourceX, sourceY, sourceX + sourceWidth, sourceY + sourceHeight};
+        d.blend = blend;
+        d.transparent = transparent & 0xFFFFFF;
+        return Draw(dc, d);
+    });
+}

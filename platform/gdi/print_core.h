@@ -185,3 +185,14 @@ BOOL PlvSetPrintCore(LPCWSTR driverName, IPlvPrintCore* core);
 // The printer handle of a live printer DC (its spooler job's once StartDocW opened one); null
 // otherwise. The core writes the job's bytes with WritePrinter on it.
 HANDLE PlvPrinterDcHandle(HDC dc);
+
+// AlphaBlend (`transparentBlt` false) or TransparentBlt from a DIB (its header and colour table
+// of RGB colours or, DIB_PAL_COLORS, of indexes into the DC's palette, then `bits`) instead of a
+// memory DC, whose surface keeps colours without their alpha: the DIB goes to the core whole, its
+// own alpha with it. The source rectangle's rows count from the picture's top. On printer DCs
+// only (FALSE with ERROR_NOT_SUPPORTED otherwise); negative extents or a blend operation other
+// than AC_SRC_OVER fail with ERROR_INVALID_PARAMETER. The caller vouches that `info` and `bits`
+// hold what the header says.
+BOOL PlvBlitDib(HDC dc, int x, int y, int width, int height, const BITMAPINFO* info, const void* bits, UINT usage,
+                int sourceX, int sourceY, int sourceWidth, int sourceHeight, bool transparentBlt, BLENDFUNCTION blend,
+                UINT transparent);
