@@ -541,7 +541,10 @@ int XLEndPhysicalPage(XLPDEV* pdev)
 {
     if (!pdev) return -1;
     if (!(pdev->jobFlags & kXLJobPhysicalPage)) return 0;
-    XLJobInfoSetPageColor(pdev);
+    // The side's line in the job information takes the colour the detection found; a stored
+    // page whose header is written again later has no line yet (the replay gives it its colour).
+    const DWORD recordedHeader = kXLLayerPageStore | kXLLayerStoringPage | kXLRecordHeader;
+    if ((pdev->jobLayerFlags & recordedHeader) != recordedHeader) XLJobInfoSetPageColor(pdev);
     // The sheet's frame pass: the border of every cell of the sheet, filled or not.
     if (XLGetParam(pdev, 1337, kXLTypeFlag) != 0 && XLDrawCellBorders(pdev, pdev->layoutCells ? pdev->layoutCells : 1) != 0)
         return -1;
