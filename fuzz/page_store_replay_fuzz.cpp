@@ -107,10 +107,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     plvfuzz::Check(XLStreamEndFileOutput(stream) == 0);
     plvfuzz::Check(XLStreamOpenFile(stream, OutputPath().c_str()) == 0);
 
-    const int result = XLReplayPage(pdev, 1, mask, kXLNoPage, 0xFFFF);
+    const int result = XLReplayPage(pdev, 1, mask, kXLNoPage, 0xFFFF, 0);
     plvfuzz::Check(result == 0 || result == -1);
     plvfuzz::Check(OutputSize(stream) <= length);
     plvfuzz::Check(stream->cursor.state == 0);
-    plvfuzz::Check(XLReplayPage(pdev, 0, kXLReplayPageEnd, kXLNoPage, 0xFFFF) == 0);
+    plvfuzz::Check(XLReplayPage(pdev, 0, kXLReplayPageEnd, kXLNoPage, 0xFFFF, 0) == 0);
     return 0;
 }

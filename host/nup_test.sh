@@ -11,6 +11,8 @@
 # Two-sided jobs (duplex): every page on a side of its own, and the binding margin on the back.
 # Landscape pages (landscape): which way a page lies on its sheet, every count and order, and
 # two-sided landscape jobs with the binding margin on both sides.
+# Frames and margins (margins): the cell borders, the binding margin on each edge, and a page
+# turned a half and shifted on its sheet with an inserted sheet in front of the next.
 set -euo pipefail
 host=$1
 root=$2
@@ -334,3 +336,37 @@ done <<'TABLE'
 5 BOTTOM 0 -1
 8 TOP 0 1
 TABLE
+
+# A page turned a half on its sheet and shifted along its own axes, and an inserted sheet from
+# the interposer in front of the second sheet: the page's top left corner marker (page 0's
+# colour) shows at the bottom right, its top right one (page 1's) at the bottom left, both moved
+# right by 10 mm and down by 6 mm; the inserted sheet is an empty side between the two pages.
+python3 -c 'import numbered_pages as n; n.metafile("upright.emf", [(n.colour(0), 200, 200), (n.colour(1), 1660, 200)])'
+"$host" --set MultipleUp=None --set BindingMarginEdge=0 >out.txt 2>err.txt || fail "one plain page a sheet not set"
+"$host" --print upright.emf -o job.prn >out.txt 2>err.txt || { cat out.txt err.txt; fail "the upright page not printed"; }
+render upright
+"$host" --set ImageRotation=Portrait --set PageShift=On --set PageShiftRight=100 --set PageShiftDown=60 \
+  --set InterposerInsert=On --set InterposerInsertTray=Tray1 --set InterposerInsertSheet1=2 >out.txt 2>err.txt ||
+  { cat out.txt err.txt; fail "the turn, the shift and the inserted sheet not set"; }
+"$host" --print upright.emf upright.emf -o job.prn >out.txt 2>err.txt ||
+  { cat out.txt err.txt; fail "the turned and shifted pages not printed"; }
+[ "$(grep -ac 'ZQCC=00' job.prn)" = 1 ] || fail "the job does not send one blank inserted side"
+render turned
+[ -f turned3.png ] && [ ! -f turned4.png ] || fail "two pages and an inserted sheet are not three sides"
+python3 - upright1.png turned1.png turned2.png turned3.png <<'PY' || fail "the page is not turned and shifted on its sheet"
+import struct, sys, numbered_pages
+upright, first, inserted, second = numbered_pages.markers(sys.argv[1:], 2)
+w, h = struct.unpack('>II', open(sys.argv[1], 'rb').read()[16:24])
+assert not inserted, 'the inserted sheet shows %s' % inserted
+dx, dy = 100 / 254 * 40, 60 / 254 * 40
+for side, seen in (('first', first), ('second', second)):
+    for corner in (0, 1):
+        assert corner in upright and corner in seen, 'corner %d missing on the %s side' % (corner, side)
+        ux, uy, n = upright[corner]
+        x, y, n = seen[corner]
+        # turned a half about the sheet's middle, then shifted
+        want = (w - ux * w + dx, h - uy * h + dy)
+        assert abs(x * w - want[0]) < 2 and abs(y * h - want[1]) < 2, \
+            'corner %d on the %s side at (%.1f, %.1f), not (%.1f, %.1f)' % (corner, side, x * w, y * h, *want)
+PY
+echo "turned, shifted and an inserted sheet in front of the second"

@@ -501,6 +501,9 @@ struct XLPDEV
     // each sheet side from the job's colour mode); decided 2 once a colour was seen.
     LONG pageColorMode;
     LONG pageColorDecided;
+    // The number of distinct colours of the page where they were counted (0 when not), as the
+    // replay of a stored page finds it in the page entries.
+    WORD pageColorCount;
     // The census of the page's distinct colours, kept while the detection is asked to collect
     // (an XLColorList, freed with the job's resources).
     void* colorCensus;

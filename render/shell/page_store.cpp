@@ -85,40 +85,6 @@ int ReplayTransform(XLPDEV* pdev, const BYTE* body, const XLMatrix* transforms)
     return XLUpdatePageTransform(pdev, combined);
 }
 
-// The colour stored in the page entry of `page`; 0 when it cannot be read.
-LONG EntryColor(XLStream* stream, WORD page)
-{
-    BYTE entry[kXLPageEntrySize] = {};
-    if (page == kXLNoPage || XLStreamGetPageEntry(stream, page, entry) != 0) return 0;
-    LONG color = 0;
-    std::memcpy(&color, entry + kEntryColor, sizeof color);
-    return color;
-}
-
-// The page header of a replayed page of automatic colour: colour when either page of the sheet
-// showed colour, else monochrome. 0 for a job of a fixed colour, whose stored kind stands.
-BYTE MergedColorKind(XLPDEV* pdev, WORD page, WORD otherPage)
-{
-    if (pdev->docSettings.colorMode != 0) return 0;
-    return EntryColor(pdev->stream, page) == 2 || EntryColor(pdev->stream, otherPage) == 2 ? 2 : 1;
-}
-
-// The page header of a stored page as it is written again; `kind` (not 0) is the colour kind
-// of an automatic-colour page, whose job-information entry then carries the same colour.
-int ReplayHeader(XLPDEV* pdev, BYTE kind, BYTE storedKind, LONG mediaSource, LONG mediaSize, float width,
-                 float height)
-{
-    if (kind == 0) return XLWritePageHeader(pdev, storedKind, mediaSource, mediaSize, width, height);
-    const LONG mode = pdev->pageColorMode, decided = pdev->pageColorDecided;
-    pdev->pageColorMode = kind == 2 ? 2 : 1;
-    pdev->pageColorDecided = 2;
-    const int result =
-        XLWritePageHeader(pdev, static_cast<BYTE>((storedKind & 0xF0) | kind), mediaSource, mediaSize, width, height);
-    pdev->pageColorMode = mode;
-    pdev->pageColorDecided = decided;
-    return result;
-}
-
 // One record of a stored page, read whole, written out as the mask asks.
 int ReplayRecord(XLPDEV* pdev, const XLRecordHead& head, DWORD mask, WORD mediaSource, const XLMatrix* transforms,
                  BYTE colorKind)
@@ -135,8 +101,8 @@ int ReplayRecord(XLPDEV* pdev, const XLRecordHead& head, DWORD mask, WORD mediaS
         std::memcpy(&height, body + 8, 4);
         std::memcpy(&storedSource, body + 44, 2);
         const WORD source = mediaSource != 0xFFFF ? mediaSource : storedSource;
-        return ReplayHeader(pdev, colorKind, body[0], static_cast<SHORT>(source),
-                            body[2] == 0xFF ? -1 : static_cast<LONG>(body[2]), width, height);
+        return XLWritePageHeader(pdev, colorKind, static_cast<SHORT>(source),
+                                 body[2] == 0xFF ? -1 : static_cast<LONG>(body[2]), width, height);
     }
     case kXLRecordTypePageEnd:
         if (head.length != 0) return -1;
@@ -232,6 +198,72 @@ int XLPageStoreGetColor(XLPDEV* pdev, LONG* colorMode, WORD page)
     BYTE entry[kXLPageEntrySize] = {};
     if (XLStreamGetPageEntry(pdev->stream, page, entry) != 0) return -1;
     std::memcpy(colorMode, entry + kEntryColor, sizeof *colorMode);
+    return 0;
+}
+
+namespace {
+
+// What the entry of a stored page says of its colour: colour or not, and the colours it counted.
+struct EntryColor
+{
+    bool color;
+    bool counted;
+    WORD count; // the counted colours held in the slots (at most 16)
+    DWORD slots[16];
+};
+
+int ReadEntryColor(XLPDEV* pdev, WORD page, EntryColor* out)
+{
+    if (!EntryPage(pdev, page)) return -1;
+    BYTE entry[kXLPageEntrySize] = {};
+    if (XLStreamGetPageEntry(pdev->stream, page, entry) != 0) return -1;
+    LONG color = 0;
+    DWORD flag = 0;
+    WORD count = 0;
+    std::memcpy(&color, entry + kEntryColor, sizeof color);
+    std::memcpy(&flag, entry + kEntryColorHeader, sizeof flag);
+    std::memcpy(&count, entry + kEntryColorHeader + 4, sizeof count);
+    out->color = color == 2;
+    out->counted = flag != 0;
+    out->count = std::min<WORD>(count, 16);
+    std::memcpy(out->slots, entry + kEntryColorSlots, sizeof out->slots);
+    return 0;
+}
+
+} // namespace
+
+int XLMergePageColor(XLPDEV* pdev, WORD page, WORD otherPage, LONG colorMode, BYTE* colorKind)
+{
+    if (!pdev || !colorKind) return -1;
+    EntryColor pages[2]{};
+    const int held = otherPage == kXLNoPage ? 1 : 2;
+    if (ReadEntryColor(pdev, page, &pages[0]) != 0) return -1;
+    if (held == 2 && ReadEntryColor(pdev, otherPage, &pages[1]) != 0) return -1;
+    bool color = false, counted = false;
+    DWORD distinct[32];
+    WORD colors = 0;
+    for (int i = 0; i < held; ++i) {
+        const EntryColor& e = pages[i];
+        color = color || e.color;
+        if (!e.counted) continue;
+        counted = true;
+        for (WORD slot = 0; slot < e.count; ++slot) {
+            const DWORD rgb = e.slots[slot] & kWhite;
+            if (std::find(distinct, distinct + colors, rgb) == distinct + colors) distinct[colors++] = rgb;
+        }
+    }
+    BYTE kind = 1;
+    if (colorMode != 0) {
+        // The job's own colour mode tells the device; the page says nothing of its own.
+        kind = 3;
+    } else if (color) {
+        kind = static_cast<BYTE>(2 | (counted ? std::min<WORD>(colors, 15) << 4 : 0));
+    }
+    *colorKind = kind;
+    // The header's job information reads the page's colour as the page turned out to have it.
+    pdev->pageColorMode = color ? 2 : 1;
+    if (color) pdev->pageColorDecided = 2;
+    pdev->pageColorCount = counted ? colors : 0;
     return 0;
 }
 
@@ -356,23 +388,25 @@ int XLPageStoreStateRecord(XLPDEV* pdev, const XLMatrix& matrix)
     return 0;
 }
 
-int XLReplayPage(XLPDEV* pdev, WORD page, DWORD mask, WORD otherPage, WORD mediaSource)
+int XLReplayPage(XLPDEV* pdev, WORD page, DWORD mask, WORD otherPage, WORD mediaSource, LONG colorMode)
 {
-    return XLReplayPageWith(pdev, page, mask, nullptr, otherPage, mediaSource);
+    return XLReplayPageWith(pdev, page, mask, nullptr, otherPage, mediaSource, colorMode);
 }
 
 int XLReplayPageWith(XLPDEV* pdev, WORD page, DWORD mask, const XLMatrix* transforms, WORD otherPage,
-                     WORD mediaSource)
+                     WORD mediaSource, LONG colorMode)
 {
     if (!pdev || !pdev->stream || !(pdev->jobFlags & kXLJobSession)) return -1;
     if (!(pdev->jobLayerFlags & kXLLayerPageStore)) return 0;
     if (page == otherPage && page != kXLNoPage) return -1;
+    // The side's header tells the colour of both pages on it, as they turned out when drawn.
+    BYTE colorKind = 1;
+    if (XLMergePageColor(pdev, page, otherPage, colorMode, &colorKind) != 0) return -1;
     XLStream* stream = pdev->stream;
     if (XLStreamOpenStoredPage(stream, page) != 0) return -1;
     // Every transform of the replayed page is written again, whatever the printer had before.
     const DWORD matrixKnown = pdev->pageMatrix.valid;
     pdev->pageMatrix.valid = 0;
-    const BYTE colorKind = MergedColorKind(pdev, page, otherPage);
     int result = 0;
     for (;;) {
         XLRecordHead head{};
@@ -403,7 +437,8 @@ int XLReplayStoredPages(XLPDEV* pdev)
         const WORD page = static_cast<WORD>(pdev->docSettings.reverseOrder ? first + count - 1 - i : first + i);
         // A page that did not come back whole aborts the job: nothing more goes after it.
         const int replayed = poster ? XLReplayPosterPage(pdev, page)
-                                    : XLReplayPage(pdev, page, kXLReplayHeader, kXLNoPage, 0xFFFF);
+                                    : XLReplayPage(pdev, page, kXLReplayHeader, kXLNoPage, 0xFFFF,
+                                                   pdev->docSettings.colorMode);
         if (replayed != 0) return -1;
     }
     return 0;

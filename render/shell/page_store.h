@@ -71,16 +71,25 @@ int XLWritePageEnd(XLPDEV* pdev);
 // With the sheet end recorded, a sheet-end record.
 int XLStoreSheetEnd(XLPDEV* pdev);
 
+// The colour kind of the header of stored page `page` written again on a sheet side it shares
+// with `otherPage` (kXLNoPage: none), from the two pages' entries: 3 when the job has a colour
+// mode of its own (`colorMode` not 0), else 2 when either page turned out to be colour, with the
+// number of distinct colours of both pages (at most 15) in the upper four bits where colours
+// were counted, else 1. The page's colour class and colour count follow the two pages. -1 (and
+// nothing changed) for a missing argument or a page the store does not hold.
+int XLMergePageColor(XLPDEV* pdev, WORD page, WORD otherPage, LONG colorMode, BYTE* colorKind);
+
 // Writes stored page `page` again: its bytes, and of its records what `mask` asks for; the header
-// with `mediaSource` instead of the stored one unless it is 0xFFFF. `otherPage` names the page
-// that shares the sheet (kXLNoPage: none) and may not be `page`. 0 when the store is not active;
-// -1 without a session, for a record that does not hold together, or when a write fails.
-int XLReplayPage(XLPDEV* pdev, WORD page, DWORD mask, WORD otherPage, WORD mediaSource);
+// with `mediaSource` instead of the stored one unless it is 0xFFFF, and with the colour kind the
+// page and `otherPage` (the page that shares the sheet, kXLNoPage: none; never `page`) give
+// together under the job's `colorMode` (XLMergePageColor). 0 when the store is not active; -1
+// without a session, for a record that does not hold together, or when a write fails.
+int XLReplayPage(XLPDEV* pdev, WORD page, DWORD mask, WORD otherPage, WORD mediaSource, LONG colorMode);
 // The same with the transforms that follow each stored page matrix (the page-state records):
 // the first, or for pages of several cells a booklet half the second or third as the record
 // asks. Without transforms a replay that writes the page matrices fails.
 int XLReplayPageWith(XLPDEV* pdev, WORD page, DWORD mask, const XLMatrix* transforms, WORD otherPage,
-                     WORD mediaSource);
+                     WORD mediaSource, LONG colorMode);
 // True while the page being stored keeps its page matrices as records.
 bool XLPageStoreRecordsTransforms(const XLPDEV* pdev);
 // Appends a page-state record of `matrix` to the page being stored; the matrix is kept as the

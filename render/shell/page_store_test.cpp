@@ -1,6 +1,7 @@
 #include "render/shell/page_store.h"
 
 #include "render/engine/XLPDEV.h"
+#include "render/engine/draw/XLBrush.h"
 #include "render/engine/flow/XLFlow.h"
 #include "render/engine/params/param_engine.h"
 #include "render/engine/stream/XLPageSetup.h"
@@ -65,8 +66,11 @@ protected:
         ASSERT_EQ(m_sample.Manager().SetOptionString(feature, option), S_OK) << feature << " " << option;
     }
 
-    // A job of `pages` marked pages; `started` runs after StartDoc.
-    std::vector<BYTE> Print(const std::string& name, int pages, const std::function<void(XLPDEV*)>& started = nullptr)
+    // A job of `pages` marked pages; `started` runs after StartDoc. With `colors` (one a page,
+    // blue, green and red from the low byte) each mark is filled with its page's colour through
+    // the renderer's brush, whose colour detection sees it.
+    std::vector<BYTE> Print(const std::string& name, int pages, const std::function<void(XLPDEV*)>& started = nullptr,
+                            const std::vector<ULONG>& colors = {})
     {
         plvrendertest::CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
         XLPDEV* pdev = dc.Context();
@@ -79,6 +83,8 @@ protected:
             EXPECT_TRUE(OEMStartPage(dc.Surface()));
             EXPECT_EQ(XLEnsurePageStarted(pdev), 0);
             const SHORT left = static_cast<SHORT>(kMarkStep * (page + 1));
+            if (static_cast<size_t>(page) < colors.size())
+                EXPECT_EQ(XLSelectSolidColor(pdev, colors[static_cast<size_t>(page)], kXLTargetBrush, false), 1);
             EXPECT_EQ(XLPutBox(pdev, left, 600, static_cast<SHORT>(left + 150), 900), 0);
             EXPECT_EQ(XLPutAttrId(pdev, kAttrBoundingBox), 0);
             EXPECT_EQ(XLPutByte(pdev, kOpRectangle), 0);
@@ -248,11 +254,11 @@ TEST_F(XLPageStoreJobTest, StoreStatesAndBrokenRecords)
     ASSERT_EQ(XLStreamStoreRecord(pdev->stream, kXLRecordTypeState, sizeof shortState, shortState), 0);
     ASSERT_EQ(XLPageStoreEndPage(pdev), 0);
     EXPECT_EQ(pdev->stream->storedPages, 1);
-    EXPECT_EQ(XLReplayPage(pdev, 0, kXLReplayHeader, 0, 0xFFFF), -1); // the page is its own other
-    EXPECT_EQ(XLReplayPage(pdev, 0, kXLReplayHeader, kXLNoPage, 0xFFFF), -1);
+    EXPECT_EQ(XLReplayPage(pdev, 0, kXLReplayHeader, 0, 0xFFFF, 0), -1); // the page is its own other
+    EXPECT_EQ(XLReplayPage(pdev, 0, kXLReplayHeader, kXLNoPage, 0xFFFF, 0), -1);
     EXPECT_EQ(pdev->stream->cursor.state, 0);
     EXPECT_EQ(XLDiscardPageStore(pdev), 0);
-    EXPECT_EQ(XLReplayPage(pdev, 0, kXLReplayHeader, kXLNoPage, 0xFFFF), 0); // nothing stored now
+    EXPECT_EQ(XLReplayPage(pdev, 0, kXLReplayHeader, kXLNoPage, 0xFFFF, 0), 0); // nothing stored now
     EXPECT_TRUE(RendererTempFiles().empty());
     EXPECT_EQ(XLAbortJob(pdev), 0);
     EXPECT_TRUE(OEMEndDoc(dc.Surface(), ED_ABORTDOC));
@@ -315,6 +321,86 @@ TEST_F(XLPageStoreJobTest, PageEntriesKeepTheLayoutAndTheColourOfEachPage)
     EXPECT_TRUE(OEMEndDoc(dc.Surface(), ED_ABORTDOC));
 }
 
+// The colour a side is told from the entries of its two pages: colour when either is, with the
+// number of distinct colours of both in the upper four bits where the pages counted them (at most
+// 15 there, the page's count keeping them all), monochrome otherwise, and 3 under a colour mode
+// of the job; a page the store does not hold merges nothing.
+TEST_F(XLPageStoreJobTest, MergedColourOfTwoPages)
+{
+    plvrendertest::CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
+    XLPDEV* pdev = dc.Context();
+    ASSERT_NE(pdev, nullptr);
+    plvrendertest::CSpoolJob job(m_sample.Printer(), "store-merge.prn");
+    ASSERT_TRUE(OEMStartDoc(dc.Surface(), u"Merge", job.Id()));
+    ASSERT_EQ(XLStartJob(pdev), 0);
+    ASSERT_EQ(XLPageStoreStart(pdev, 0, 2), 0);
+    for (WORD page = 0; page < 2; ++page) {
+        ASSERT_EQ(XLPageStoreBeginPage(pdev, page, 0, kXLRecordKeep), 0);
+        ASSERT_EQ(XLPageStoreEndPage(pdev), 0);
+    }
+    // The colour header of an entry: the counting flag, the count, a limit and a value, 16 slots.
+    const auto header = [](DWORD counting, std::vector<DWORD> colors) {
+        std::vector<BYTE> bytes(76, 0);
+        const WORD count = static_cast<WORD>(colors.size());
+        std::memcpy(bytes.data(), &counting, 4);
+        std::memcpy(bytes.data() + 4, &count, 2);
+        colors.resize(16, 0xFFFFFF);
+        std::memcpy(bytes.data() + 12, colors.data(), 64);
+        return bytes;
+    };
+    std::vector<DWORD> sixteen, otherSixteen;
+    for (DWORD i = 0; i < 16; ++i) {
+        sixteen.push_back(0x010000 * i);
+        otherSixteen.push_back(0x000100 * (i + 1));
+    }
+    struct Row
+    {
+        const char* name;
+        LONG colors[2];                 // the entries' colours
+        std::vector<BYTE> headers[2];
+        WORD other;
+        LONG colorMode;
+        BYTE kind;
+        LONG pageColor;
+        WORD count;
+    } rows[] = {
+        {"two gray pages", {0, 1}, {header(0, {}), header(0, {})}, 1, 0, 1, 1, 0},
+        {"the other page in colour", {0, 2}, {header(0, {}), header(0, {})}, 1, 0, 2, 2, 0},
+        {"alone in colour", {2, 0}, {header(0, {}), header(0, {})}, kXLNoPage, 0, 2, 2, 0},
+        {"colours counted on both", {2, 0}, {header(1, {0xFF, 0xFF00, 0xFF0000}), header(1, {0xFF, 0xFFFF})}, 1, 0,
+         0x42, 2, 4},
+        {"colours counted on one", {0, 2}, {header(0, {0xFF, 0xFF00}), header(1, {0xFF})}, 1, 0, 0x12, 2, 1},
+        {"more colours than the kind holds", {2, 2}, {header(1, sixteen), header(1, otherSixteen)}, 1, 0, 0xF2, 2, 32},
+        {"the job's colour mode", {2, 0}, {header(1, {0xFF}), header(0, {})}, 1, 2, 3, 2, 1},
+        {"the job in gray", {0, 0}, {header(0, {}), header(0, {})}, 1, 1, 3, 1, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (WORD page = 0; page < 2; ++page)
+            ASSERT_EQ(XLPageStoreSetEntry(pdev, row.colors[page], row.headers[page].data(), page), 0);
+        pdev->pageColorMode = 0;
+        pdev->pageColorDecided = 0;
+        pdev->pageColorCount = 7;
+        BYTE kind = 0;
+        ASSERT_EQ(XLMergePageColor(pdev, 0, row.other, row.colorMode, &kind), 0);
+        EXPECT_EQ(kind, row.kind);
+        EXPECT_EQ(pdev->pageColorMode, row.pageColor);
+        EXPECT_EQ(pdev->pageColorDecided, row.pageColor == 2 ? 2 : 0);
+        EXPECT_EQ(pdev->pageColorCount, row.count);
+    }
+    BYTE kind = 9;
+    pdev->pageColorMode = 5;
+    EXPECT_EQ(XLMergePageColor(pdev, 0, 2, 0, &kind), -1); // no page 2
+    EXPECT_EQ(XLMergePageColor(pdev, 3, kXLNoPage, 0, &kind), -1);
+    EXPECT_EQ(XLMergePageColor(pdev, 0, kXLNoPage, 0, nullptr), -1);
+    EXPECT_EQ(kind, 9);
+    EXPECT_EQ(pdev->pageColorMode, 5);
+    ASSERT_EQ(XLDiscardPageStore(pdev), 0);
+    EXPECT_EQ(XLMergePageColor(pdev, 0, kXLNoPage, 0, &kind), -1); // no store
+    EXPECT_EQ(XLAbortJob(pdev), 0);
+    EXPECT_TRUE(OEMEndDoc(dc.Surface(), ED_ABORTDOC));
+}
+
 // A replay writes the page's bytes and, by its mask, the header it recorded (with another media
 // source when one is given) and the page end: PopGS and EndPage close what PushGS opened.
 TEST_F(XLPageStoreJobTest, ReplayWritesWhatItsMaskAsks)
@@ -334,7 +420,7 @@ TEST_F(XLPageStoreJobTest, ReplayWritesWhatItsMaskAsks)
     ASSERT_EQ(XLWritePageEnd(pdev), 0);
     ASSERT_EQ(XLPageStoreEndPage(pdev), 0);
     pdev->pagesWritten = 1;
-    ASSERT_EQ(XLReplayPage(pdev, 0, kXLReplayHeader | kXLReplayPageEnd, kXLNoPage, 4), 0);
+    ASSERT_EQ(XLReplayPage(pdev, 0, kXLReplayHeader | kXLReplayPageEnd, kXLNoPage, 4, 0), 0);
     ASSERT_EQ(XLDiscardPageStore(pdev), 0);
     ASSERT_EQ(XLWriteJobEnd(pdev), 0);
     ASSERT_EQ(XLStreamClose(pdev->stream), 0);
@@ -357,6 +443,87 @@ TEST_F(XLPageStoreJobTest, ReplayWritesWhatItsMaskAsks)
     ASSERT_EQ(rendering.pages.size(), 1u);
     EXPECT_NEAR(rendering.pages[0].left, 150, 2);
     EXPECT_NEAR(rendering.pages[0].right, 300, 2);
+}
+
+// The colour each sheet side written again from the store tells the device: a page of a job in
+// automatic colour says what its drawing turned out to be (the detection saw it only after the
+// page's header was stored), and a booklet side says colour when either of its two pages is
+// colour, whichever of them writes the side's header; a job of its own colour mode leaves the
+// side to it. The job information's line of each side agrees (a poster page's line too, whose
+// tiles are written as the page ends), and the interpreter shows each page's mark, in colour on
+// the sides that say so.
+TEST_F(XLPageStoreJobTest, ReplayedSidesTellTheColourOfTheirPages)
+{
+    constexpr ULONG kGray = 0x808080, kRed = 0xD00000; // red in the high byte
+    enum { kMark, kRedMark, kNothing };
+    struct Row
+    {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> options;
+        std::vector<ULONG> colors;        // one a page
+        std::vector<std::string> marks;   // the colour comment of each side ("" none)
+        std::vector<std::string> modes;   // the job information's mode of each side
+        std::vector<int> shows;           // each rendered side: kMark, kRedMark or kNothing
+    } rows[] = {
+        {"reverse order, automatic colour", {{"PageOrder", "Reverse"}, {"OutputColor", "Auto"}},
+         {kGray, kRed, kGray}, {"01", "03", "01"}, {"MONOCHROME", "COLOR", "MONOCHROME"}, {kMark, kRedMark, kMark}},
+        {"reverse order, the job in colour", {{"PageOrder", "Reverse"}, {"OutputColor", "Color"}},
+         {kGray, kRed, kGray}, {"", "", ""}, {"COLOR", "COLOR", "COLOR"}, {kMark, kRedMark, kMark}},
+        // Four pages fold into the sides (3, 0) and (1, 2); the higher page of a side writes its
+        // header.
+        {"booklet, automatic colour", {{"PageLayout", "Booklet"}, {"OutputColor", "Auto"}},
+         {kGray, kRed, kGray, kGray}, {"01", "03"}, {"MONOCHROME", "COLOR"}, {kMark, kRedMark}},
+        {"booklet, the colour page beside the one that writes the header",
+         {{"PageLayout", "Booklet"}, {"OutputColor", "Auto"}},
+         {kRed, kGray, kGray, kGray}, {"03", "01"}, {"COLOR", "MONOCHROME"}, {kRedMark, kMark}},
+        // Each page's tiles as the page ends; both marks lie in the first tile of their page.
+        {"poster, automatic colour", {{"PageLayout", "Poster"}, {"PosterMode", "2x2"}, {"OutputColor", "Auto"}},
+         {kGray, kRed}, {"01", "01", "01", "01", "03", "03", "03", "03"},
+         {"MONOCHROME", "MONOCHROME", "MONOCHROME", "MONOCHROME", "COLOR", "COLOR", "COLOR", "COLOR"},
+         {kMark, kNothing, kNothing, kNothing, kRedMark, kNothing, kNothing, kNothing}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        for (const auto& [feature, option] : row.options) Set(feature, option);
+        const std::vector<BYTE> bytes = Print(std::string("colour-") + std::to_string(&row - rows) + ".prn",
+                                              static_cast<int>(row.colors.size()), nullptr, row.colors);
+        const plvrendertest::CXLDecoded decoded = plvrendertest::DecodeJob(bytes);
+        ASSERT_TRUE(decoded.ok) << decoded.error;
+        ASSERT_TRUE(plvrendertest::IsJobFrame(decoded));
+        // Each side's header: its colour comment, if any, then its face comment.
+        std::vector<std::string> marks;
+        std::string pending;
+        for (const std::string& comment : plvrendertest::Comments(decoded)) {
+            if (comment.find("ZQPC=") != std::string::npos) pending = comment.substr(comment.find("ZQPC=") + 5, 2);
+            if (comment.find("ZQDD=") == std::string::npos) continue;
+            marks.push_back(pending);
+            pending.clear();
+        }
+        EXPECT_EQ(marks, row.marks);
+        std::vector<std::string> modes;
+        for (const std::string& line : plvrendertest::JobInfoLines(decoded.trailer)) {
+            const size_t at = line.find("MODE[");
+            if (line.rfind("PAGEINFO=", 0) == 0 && at != std::string::npos)
+                modes.push_back(line.substr(at + 5, line.find(']', at) - at - 5));
+        }
+        EXPECT_EQ(modes, row.modes);
+        const plvrendertest::CRendering rendering = plvrendertest::RenderJob(m_path, 20);
+        ASSERT_TRUE(rendering.ok) << rendering.output;
+        ASSERT_EQ(rendering.pages.size(), row.shows.size());
+        for (size_t side = 0; side < row.shows.size(); ++side) {
+            const plvrendertest::CRgbImage& image = rendering.pages[side].image;
+            bool red = false;
+            for (unsigned y = 0; y < image.height && !red; ++y)
+                for (unsigned x = 0; x < image.width && !red; ++x) {
+                    const unsigned char* p = image.At(x, y);
+                    red = p[0] > p[1] + 60 && p[0] > p[2] + 60;
+                }
+            EXPECT_EQ(rendering.pages[side].blank, row.shows[side] == kNothing) << "side " << side;
+            EXPECT_EQ(red, row.shows[side] == kRedMark) << "side " << side;
+        }
+        EXPECT_TRUE(RendererTempFiles().empty());
+    }
 }
 
 // A page store damaged in its file between the storing and the replay at the job's end: a record

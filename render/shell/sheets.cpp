@@ -158,7 +158,7 @@ int XLFlushStoredPages(XLPDEV* pdev)
     if (StoredCount(pdev) > 0) return -1;
     const WORD page = FirstStored(pdev);
     int result = XLPageStoreEndPage(pdev);
-    if (result == 0) result = XLReplayPage(pdev, page, kXLReplayHeader, kXLNoPage, 0xFFFF);
+    if (result == 0) result = XLReplayPage(pdev, page, kXLReplayHeader, kXLNoPage, 0xFFFF, pdev->docSettings.colorMode);
     result |= XLDiscardPageStore(pdev);
     return result;
 }
@@ -379,9 +379,8 @@ int XLWriteBookletHalf(XLPDEV* pdev, int half, int binding2, WORD page, DWORD ma
         transforms[1].dx = transforms[1].dy = 0;
         transforms[2].dx = transforms[2].dy = 0;
     }
-    (void)colorMode;
     const WORD source = mediaCode < 0 ? 0xFFFF : static_cast<WORD>(mediaCode);
-    return XLReplayPageWith(pdev, page, mask, transforms, other, source);
+    return XLReplayPageWith(pdev, page, mask, transforms, other, source, colorMode);
 }
 
 // --- posters --------------------------------------------------------------------------------
@@ -433,5 +432,5 @@ int XLReplayPosterTile(XLPDEV* pdev, WORD page, WORD tile)
         (void)XLCombineMatrix(&transform, enlarged, turned);
     }
     XLMatrix transforms[3] = {transform, transform, transform};
-    return XLReplayPageWith(pdev, page, kXLReplayPosterTile, transforms, kXLNoPage, 0xFFFF);
+    return XLReplayPageWith(pdev, page, kXLReplayPosterTile, transforms, kXLNoPage, 0xFFFF, s.colorMode);
 }
