@@ -158,7 +158,7 @@ echo "spooled: the despooled sample pages show their pictures"
 # Two commands that spool side by side: each job is despooled once, into its own file.
 "$host" --print shapes.emf rotated.emf --spool -o both1.prn >both1.txt 2>&1 &
 "$host" --print clipped.emf --spool -o both2.prn >both2.txt 2>&1 || fail "the second spooled job: $(cat both2.txt)"
-wait $! || fail "the first spooled job: $(cat both1.txt)"
+wait $! || fail "the first spooled job: $(cat both1.txt); beside it: $(cat both2.txt)"
 despooled=$(cat both1.txt both2.txt | grep '^Despooled job ' | sort)
 [ "$(wc -l <<<"$despooled")" = 2 ] && [ "$(uniq <<<"$despooled" | wc -l)" = 2 ] ||
   fail "the jobs spooled side by side were not each despooled once: $despooled"
