@@ -61,14 +61,23 @@ struct CQueued
 };
 
 // The printer's metafile jobs that are spooled whole, in the order the spooler prints them.
-std::vector<CQueued> QueuedMetafileJobs(HANDLE printer)
+// The queue changes while it is read (other commands start and end jobs beside this one): a
+// buffer sized by one call may be too small for the next, which is then asked again with the
+// size it names. False when the queue cannot be read.
+bool QueuedMetafileJobs(HANDLE printer, std::vector<CQueued>* out)
 {
     DWORD needed = 0, count = 0;
-    EnumJobsW(printer, 0, 0xFFFF, 1, nullptr, 0, &needed, &count);
-    std::vector<BYTE> buffer(needed + sizeof(JOB_INFO_1W));
-    std::vector<CQueued> jobs;
-    if (!EnumJobsW(printer, 0, 0xFFFF, 1, buffer.data(), static_cast<DWORD>(buffer.size()), &needed, &count))
-        return jobs;
+    std::vector<BYTE> buffer;
+    for (;;) {
+        if (EnumJobsW(printer, 0, 0xFFFF, 1, buffer.empty() ? nullptr : buffer.data(),
+                      static_cast<DWORD>(buffer.size()), &needed, &count))
+            break;
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed <= buffer.size()) return false;
+        buffer.assign(needed, 0);
+    }
+    std::vector<CQueued>& jobs = *out;
+    jobs.clear();
+    if (count == 0) return true;
     const auto* info = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
     for (DWORD i = 0; i < count; ++i) {
         const std::u16string type = info[i].pDatatype ? info[i].pDatatype : u"";
@@ -78,7 +87,7 @@ std::vector<CQueued> QueuedMetafileJobs(HANDLE printer)
     }
     std::stable_sort(jobs.begin(), jobs.end(),
                      [](const CQueued& a, const CQueued& b) { return a.priority > b.priority; });
-    return jobs;
+    return true;
 }
 
 // Renders one spooled document; false with the reason on standard error.
@@ -212,7 +221,13 @@ int RunDespoolCommand(short trueType)
     int status = 0;
     std::set<DWORD> tried;
     for (;;) {
-        std::vector<CQueued> queued = QueuedMetafileJobs(printer);
+        std::vector<CQueued> queued;
+        if (!QueuedMetafileJobs(printer, &queued)) {
+            std::fprintf(stderr, "plvhost: the queue of the printer cannot be read: %s\n",
+                         ErrorText(GetLastError()).c_str());
+            status = 1;
+            break;
+        }
         std::erase_if(queued, [&](const CQueued& job) { return tried.count(job.id) != 0; });
         if (queued.empty()) break;
         const DWORD jobId = queued.front().id;
