@@ -9,6 +9,7 @@
 
 #include "render/testhelpers/interpreter.h"
 #include "render/testhelpers/job_runner.h"
+#include "render/testhelpers/test_printers.h"
 #include "render/testhelpers/pclxl_decoder.h"
 
 #include "framework/ddm/testhelpers/ddm_models.h"
@@ -50,27 +51,6 @@ Bytes SetData(WORD count, WORD records)
     std::memcpy(b.data() + kXLSetFirstTextOffset, first, sizeof first);
     for (WORD i = 0; i < records; ++i) b[kXLSetHeadSize + kXLSetRecordSize * i] = static_cast<BYTE>(i + 1);
     return b;
-}
-
-// The spool files of the printer's queued jobs other than `except`, in queue order.
-std::vector<std::string> QueuedJobs(HANDLE printer, DWORD except)
-{
-    DWORD needed = 0, count = 0;
-    EnumJobsW(printer, 0, 100, 1, nullptr, 0, &needed, &count);
-    std::vector<BYTE> buffer(needed ? needed : 1);
-    std::vector<std::string> out;
-    if (!needed || !EnumJobsW(printer, 0, 100, 1, buffer.data(), needed, &needed, &count)) return out;
-    const auto* jobs = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
-    for (DWORD i = 0; i < count; ++i) {
-        if (jobs[i].JobId == except) continue;
-        char name[16];
-        std::snprintf(name, sizeof name, "%05u.SPL", unsigned(jobs[i].JobId));
-        const std::string path = PlvMapPath(u"C:\\Windows\\System32\\spool\\PRINTERS\\" +
-                                            std::u16string(name, name + std::strlen(name)));
-        std::ifstream in(path, std::ios::binary);
-        out.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    return out;
 }
 
 // What one spooler job holds: its sessions and its pages as the interpreter shows them (the
@@ -164,7 +144,7 @@ TEST_F(XLFaxSetsTest, EverySetIsAJobWithItsGeneratedPageAndTheStoredPages)
     const std::string own = Print("fax-three.prn", 2, SetData(3, 3), Options(3, true));
     EXPECT_TRUE(m_ended);
     std::vector<std::string> jobs{own};
-    const std::vector<std::string> further = QueuedJobs(m_sample.Printer(), m_job);
+    const std::vector<std::string> further = plvrendertest::QueuedSpoolFiles(m_sample.Printer(), m_job);
     EXPECT_EQ(further.size(), 2u);
     jobs.insert(jobs.end(), further.begin(), further.end());
     for (size_t i = 0; i < jobs.size(); ++i) {
@@ -181,7 +161,7 @@ TEST_F(XLFaxSetsTest, SetsWithoutSettingsCarryOnlyTheStoredPages)
 {
     const std::string own = Print("fax-plain.prn", 2, {}, Options(2, false));
     EXPECT_TRUE(m_ended);
-    const std::vector<std::string> further = QueuedJobs(m_sample.Printer(), m_job);
+    const std::vector<std::string> further = plvrendertest::QueuedSpoolFiles(m_sample.Printer(), m_job);
     ASSERT_EQ(further.size(), 1u);
     for (const std::string* job : {&own, &further[0]}) {
         const CJobShown shown = Show(*job, "fax-plain.prn");
@@ -196,7 +176,7 @@ TEST_F(XLFaxSetsTest, NoSetsWriteNothing)
     const std::string own = Print("fax-none.prn", 2, SetData(0, 0), Options(0, true));
     EXPECT_TRUE(m_ended);
     EXPECT_EQ(own, "");
-    EXPECT_TRUE(QueuedJobs(m_sample.Printer(), m_job).empty());
+    EXPECT_TRUE(plvrendertest::QueuedSpoolFiles(m_sample.Printer(), m_job).empty());
 }
 
 // A set whose settings cannot be loaded (its record is missing) is left out rather than sent
@@ -206,7 +186,7 @@ TEST_F(XLFaxSetsTest, ASetThatCannotBeLoadedIsLeftOut)
 {
     const std::string own = Print("fax-missing.prn", 1, SetData(2, 2), Options(3, true));
     EXPECT_FALSE(m_ended);
-    const std::vector<std::string> further = QueuedJobs(m_sample.Printer(), m_job);
+    const std::vector<std::string> further = plvrendertest::QueuedSpoolFiles(m_sample.Printer(), m_job);
     ASSERT_EQ(further.size(), 1u) << "sets 0 and 1 only";
     for (const std::string* job : {&own, &further[0]}) {
         const CJobShown shown = Show(*job, "fax-missing.prn");

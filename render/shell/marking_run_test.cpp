@@ -4,6 +4,7 @@
 #include "render/shell/plugin/DocumentInfo.h"
 #include "render/testhelpers/interpreter.h"
 #include "render/testhelpers/job_runner.h"
+#include "render/testhelpers/test_printers.h"
 
 #include "framework/ddm/testhelpers/ddm_models.h"
 #include "framework/foundation/testhelpers/outside_libraries.h"
@@ -60,27 +61,6 @@ Bytes MarkingRenderData(LONG outputs)
     Put32(b, kRenderItemEnd);
     Put32(b, 0);
     return b;
-}
-
-// The spool files of the printer's queued jobs other than `except`, in queue order.
-std::vector<std::string> QueuedJobs(HANDLE printer, DWORD except)
-{
-    DWORD needed = 0, count = 0;
-    EnumJobsW(printer, 0, 100, 1, nullptr, 0, &needed, &count);
-    std::vector<BYTE> buffer(needed ? needed : 1);
-    std::vector<std::string> out;
-    if (!needed || !EnumJobsW(printer, 0, 100, 1, buffer.data(), needed, &needed, &count)) return out;
-    const auto* jobs = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
-    for (DWORD i = 0; i < count; ++i) {
-        if (jobs[i].JobId == except) continue;
-        char name[16];
-        std::snprintf(name, sizeof name, "%05u.SPL", unsigned(jobs[i].JobId));
-        const std::string path = PlvMapPath(u"C:\\Windows\\System32\\spool\\PRINTERS\\" +
-                                            std::u16string(name, name + std::strlen(name)));
-        std::ifstream in(path, std::ios::binary);
-        out.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    return out;
 }
 
 std::string Marker(int output)
@@ -168,7 +148,7 @@ TEST_F(XLMarkingRunTest, OneOutputIsTheJobItself)
     EXPECT_EQ(job.rfind(Marker(1), 0), 0u) << job.substr(0, 80);
     EXPECT_NE(job.find("@PJL EOJ"), std::string::npos) << "the whole job was marked";
     EXPECT_EQ(m_records, "-");
-    EXPECT_TRUE(QueuedJobs(m_sample.Printer(), m_job).empty());
+    EXPECT_TRUE(plvrendertest::QueuedSpoolFiles(m_sample.Printer(), m_job).empty());
     ExpectOnePage(job, "marked-one.prn");
 }
 
@@ -180,7 +160,7 @@ TEST_F(XLMarkingRunTest, ThreeOutputsAreThreeJobs)
     EXPECT_TRUE(ended);
     EXPECT_EQ(own, "") << "the job's own spooler job carries none of them";
     EXPECT_EQ(m_records, "-++");
-    const std::vector<std::string> jobs = QueuedJobs(m_sample.Printer(), m_job);
+    const std::vector<std::string> jobs = plvrendertest::QueuedSpoolFiles(m_sample.Printer(), m_job);
     ASSERT_EQ(jobs.size(), 3u);
     std::set<int> outputs;
     for (const std::string& job : jobs)
@@ -199,7 +179,7 @@ TEST_F(XLMarkingRunTest, AnotherOutputCountMarksNothing)
     EXPECT_FALSE(ended);
     EXPECT_EQ(own, "");
     EXPECT_EQ(m_records, "");
-    EXPECT_TRUE(QueuedJobs(m_sample.Printer(), m_job).empty());
+    EXPECT_TRUE(plvrendertest::QueuedSpoolFiles(m_sample.Printer(), m_job).empty());
 }
 
 } // namespace

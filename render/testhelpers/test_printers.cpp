@@ -10,7 +10,11 @@
 #include "platform/testing/testing.h"
 #include "platform/utf.h"
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace plvrendertest {
 
@@ -50,6 +54,26 @@ std::u16string SampleDriverFile(const std::u16string& extension)
 {
     CPrinter printer(plvmodels::kSampleModelName);
     return Zqpf::GetDependentFileByExt(printer.Get(), extension);
+}
+
+std::vector<std::string> QueuedSpoolFiles(HANDLE printer, DWORD except)
+{
+    DWORD needed = 0, count = 0;
+    EnumJobsW(printer, 0, 100, 1, nullptr, 0, &needed, &count);
+    std::vector<BYTE> buffer(needed ? needed : 1);
+    std::vector<std::string> out;
+    if (!needed || !EnumJobsW(printer, 0, 100, 1, buffer.data(), needed, &needed, &count)) return out;
+    const auto* jobs = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
+    for (DWORD i = 0; i < count; ++i) {
+        if (jobs[i].JobId == except) continue;
+        char name[16];
+        std::snprintf(name, sizeof name, "%05u.SPL", unsigned(jobs[i].JobId));
+        const std::string path = PlvMapPath(u"C:\\Windows\\System32\\spool\\PRINTERS\\" +
+                                            std::u16string(name, name + std::strlen(name)));
+        std::ifstream in(path, std::ios::binary);
+        out.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return out;
 }
 
 } // namespace plvrendertest

@@ -35,4 +35,8 @@ void InstallPrinterWithFiles(const std::u16string& name, const std::vector<std::
 // The installed path of the sample driver's dependent file with `extension` (".cfg").
 std::u16string SampleDriverFile(const std::u16string& extension);
 
+// The bytes of the spool files of the printer's queued jobs (at most 100) other than `except`, in
+// queue order.
+std::vector<std::string> QueuedSpoolFiles(HANDLE printer, DWORD except);
+
 } // namespace plvrendertest
