@@ -31,9 +31,11 @@ void Put32(std::vector<BYTE>* bytes, size_t at, DWORD value)
 
 // A caller's DIB header with a colour table of RGB colours: as it is for DIB_RGB_COLORS; for
 // DIB_PAL_COLORS each 16-bit index replaced by the colour of that entry of the DC's palette.
-bool RgbHeader(HDC dc, const BITMAPINFO* info, UINT usage, std::vector<BYTE>* header, CDibHeader* h)
+// Without pixels (`bits`) or a header there is nothing to draw: ERROR_INVALID_PARAMETER.
+bool RgbHeader(HDC dc, const BITMAPINFO* info, UINT usage, const void* bits, std::vector<BYTE>* header,
+               CDibHeader* h)
 {
-    if (!info || (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS)) return Fail(ERROR_INVALID_PARAMETER);
+    if (!bits || !info || (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS)) return Fail(ERROR_INVALID_PARAMETER);
     const BYTE* from = reinterpret_cast<const BYTE*>(info);
     DWORD error = 0;
     if (usage == DIB_RGB_COLORS) {
@@ -163,10 +165,7 @@ BOOL PlvCoreStretchDib(HDC dc, int x, int y, int width, int height, int sourceX,
     d.kind = CPlvDrawing::EKind::Bitmap;
     if (!PlvCoreDrawingState(dc, &d, &d.target, x, y, width, height)) return FALSE;
     CDibHeader h;
-    if (!bits || !RgbHeader(dc, info, usage, &d.dibInfo, &h)) {
-        if (!bits) SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
+    if (!RgbHeader(dc, info, usage, bits, &d.dibInfo, &h)) return FALSE;
     const BYTE* pixels = static_cast<const BYTE*>(bits);
     d.dibBits.assign(pixels, pixels + h.stride * static_cast<size_t>(h.height));
     // The source rectangle of a bottom-up DIB is measured from its bottom row.
@@ -189,10 +188,7 @@ int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int sourc
         RECT unused{};
         if (!PlvCoreDrawingState(dc, &d, &unused, x, y, 0, 0)) return 0;
         CDibHeader h;
-        if (!bits || !RgbHeader(dc, info, usage, &d.dibInfo, &h)) {
-            if (!bits) SetLastError(ERROR_INVALID_PARAMETER);
-            return 0;
-        }
+        if (!RgbHeader(dc, info, usage, bits, &d.dibInfo, &h)) return 0;
         if (lines == 0 || width == 0 || height == 0) return static_cast<int>(lines);
         // The rows given are a DIB of `lines` rows of their own: the source rectangle's rows
         // among them, counted from their top, and the part of the target they cover.
@@ -243,10 +239,7 @@ BOOL PlvBlitDib(HDC dc, int x, int y, int width, int height, const BITMAPINFO* i
             return Fail(ERROR_INVALID_PARAMETER);
         if (width == 0 || height == 0 || sourceWidth == 0 || sourceHeight == 0) return TRUE;
         CDibHeader h;
-        if (!bits || !RgbHeader(dc, info, usage, &d.dibInfo, &h)) {
-            if (!bits) SetLastError(ERROR_INVALID_PARAMETER);
-            return FALSE;
-        }
+        if (!RgbHeader(dc, info, usage, bits, &d.dibInfo, &h)) return FALSE;
         const BYTE* pixels = static_cast<const BYTE*>(bits);
         d.dibBits.assign(pixels, pixels + h.stride * static_cast<size_t>(h.height));
         d.source = RECT{sourceX, sourceY, sourceX + sourceWidth, sourceY + sourceHeight};
