@@ -7,6 +7,7 @@
 #include "framework/foundation/system_probes.h"
 #include "framework/model/manager/IDataMgr.h"
 #include "framework/model/manager/IDeviceModelMgr.h"
+#include "framework/model/paper/CPaperInfo.h"
 
 #include "platform/errors.h"
 #include "platform/message_box.h"
@@ -58,12 +59,6 @@ private:
     UserDetailsDialogHook m_hook;
 };
 
-bool Reads(IDeviceModelMgr& model, const char* setting, const char* value)
-{
-    std::string text;
-    return model.GetOptionString(setting, text) == S_OK && text == value;
-}
-
 } // namespace
 
 void SetUserDetailsDialogHook(UserDetailsDialogHook hook)
@@ -89,7 +84,7 @@ bool IsAccountPopupRequired(IDeviceModelMgr& model, const std::string& jobType)
 {
     std::string mode;
     if (model.GetOptionString("AccountMode", mode) != S_OK) return false;
-    if (!Reads(model, mode == "Administrator" ? "AccountPopup_Admin" : "AccountPopup_User", "On"))
+    if (!IsOptionSelected(&model, mode == "Administrator" ? "AccountPopup_Admin" : "AccountPopup_User", "On"))
         return false;
     std::string selection, accounting;
     (void)model.GetOptionString("AccountIDSelection", selection);
