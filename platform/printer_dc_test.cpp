@@ -762,6 +762,11 @@ TEST_F(PrintCoreTest, DrawsArcsWithGdisGeometry)
          0, 50, 40, 40},
         {"angle arc swept the other way", [](HDC dc) { return AngleArc(dc, 50, 50, 10, 0, -90); },
          CPlvDrawing::EKind::Stroke, {M, L, B, B, B}, 0, 0, 50, 60, 60},
+        // A document's numbers may lie at the ends of the integers: the centre of a box whose
+        // sides sum past them is still the centre.
+        {"pie of a box as wide as the integers",
+         [](HDC dc) { return Pie(dc, 2000000000, 2000000000, 2000000100, 2000000100, 2000000100, 2000000050, 2000000050, 2000000000); },
+         CPlvDrawing::EKind::StrokeAndFill, {M, B, B, B, L | C}, 2000000100, 2000000050, 2000000050, 2000000050, 2000000000},
     };
     for (const CRow& row : rows) {
         SCOPED_TRACE(row.name);

@@ -103,7 +103,7 @@ bool BuildBoxArc(const CPlvShapeBase& base, const void* args, CPlvPath* figures,
     Add(m, figures, arc[0], PT_MOVETO);
     for (size_t i = 1; i < arc.size(); ++i) Add(m, figures, arc[i], PT_BEZIERTO);
     if (a.kind == CBoxArc::EKind::Pie)
-        Add(m, figures, CLogicalPoint{(a.left + a.right) / 2.0, (a.top + a.bottom) / 2.0}, PT_LINETO);
+        Add(m, figures, CLogicalPoint{(double(a.left) + a.right) / 2, (double(a.top) + a.bottom) / 2}, PT_LINETO);
     if (a.kind != CBoxArc::EKind::Arc) figures->back().type |= PT_CLOSEFIGURE;
     return true;
 }
