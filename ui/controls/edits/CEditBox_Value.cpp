@@ -1,6 +1,7 @@
 #include "ui/controls/edits/CEditBox_Value.h"
 
 #include "ui/controls/edits/decimal_text.h"
+#include "ui/controls/edits/text_places.h"
 #include "ui/controls/info/CDspInfo.h"
 
 #include "framework/constraints/CCstMessage_Text.h"
@@ -392,7 +393,7 @@ std::u16string CEditBox_Decimal::GetDisplayText()
     m_data->GetFeatureDisplayNameW(kUnitNames[GetUnitKind()], unit);
     // Both texts come from a model's resource library: they are filled by hand, never used as a
     // format, so a stray "%" in either stays text.
-    const std::u16string range = FillPlaces(pattern, FormatValue(GetMinimum()), FormatValue(GetMaximum()), unit);
+    const std::u16string range = FillTextPlaces(pattern, {FormatValue(GetMinimum()), FormatValue(GetMaximum()), unit});
     m_displayText.replace(place, 2, range);
     return m_displayText;
 }

@@ -144,22 +144,4 @@ INT32 ClampToRange(INT64 value, INT32 minimum, INT32 maximum)
     return static_cast<INT32>(value);
 }
 
-std::u16string FillPlaces(std::u16string_view pattern, std::u16string_view first, std::u16string_view second,
-                          std::u16string_view third)
-{
-    const std::u16string_view inserts[] = {first, second, third};
-    std::u16string out;
-    size_t next = 0;
-    size_t i = 0;
-    while (i < pattern.size()) {
-        if (next < 3 && pattern[i] == u'%' && i + 1 < pattern.size() && pattern[i + 1] == u's') {
-            out += inserts[next++];
-            i += 2;
-            continue;
-        }
-        out += pattern[i++];
-    }
-    return out;
-}
-
 } // namespace Zqpf

@@ -60,9 +60,4 @@ INT32 PowerOfTen(int digits);
 // The number of decimal digits of a power-of-ten scale (log10, truncated): 10 gives 1, 1 gives 0.
 int DigitsOfScale(INT32 scale);
 
-// `pattern` with its first three "%s" replaced by `first`, `second` and `third` in this order.
-// Every other "%" stays as it is: the pattern is a display text, not a format.
-std::u16string FillPlaces(std::u16string_view pattern, std::u16string_view first, std::u16string_view second,
-                          std::u16string_view third);
-
 } // namespace Zqpf

@@ -1,4 +1,5 @@
 #include "ui/controls/edits/decimal_text.h"
+#include "ui/controls/edits/text_places.h"
 
 #include <gtest/gtest.h>
 
@@ -117,11 +118,11 @@ TEST(DecimalTextTest, LengthsConvertBetweenUnits)
 
 TEST(DecimalTextTest, ARangeTextFillsOnlyItsThreePlaces)
 {
-    EXPECT_EQ(FillPlaces(u"(%s - %s %s)", u"1", u"2", u"mm"), u"(1 - 2 mm)");
+    EXPECT_EQ(FillTextPlaces(u"(%s - %s %s)", {u"1", u"2", u"mm"}), u"(1 - 2 mm)");
     // A display text of a model's library: its other "%" stay text, a fourth "%s" too.
-    EXPECT_EQ(FillPlaces(u"%n %d%% [%s..%s] %s %s", u"0,0", u"9,9", u"in"), u"%n %d%% [0,0..9,9] in %s");
-    EXPECT_EQ(FillPlaces(u"%s", u"", u"", u""), u"");
-    EXPECT_EQ(FillPlaces(u"50%", u"a", u"b", u"c"), u"50%");
+    EXPECT_EQ(FillTextPlaces(u"%n %d%% [%s..%s] %s %s", {u"0,0", u"9,9", u"in"}), u"%n %d%% [0,0..9,9] in %s");
+    EXPECT_EQ(FillTextPlaces(u"%s", {u"", u"", u""}), u"");
+    EXPECT_EQ(FillTextPlaces(u"50%", {u"a", u"b", u"c"}), u"50%");
     EXPECT_EQ(ToEditLineBreaks(u"a\nb\n"), u"a\r\nb\r\n");
 }
 

@@ -1,6 +1,6 @@
 #include "ui/featurectrls/paper/paper_controls.h"
 
-#include "ui/featurectrls/paper/text_places.h"
+#include "ui/controls/edits/text_places.h"
 #include "ui/featurectrls/poster/poster_controls.h"
 
 #include "ui/controls/base/CMsgInfo.h"

@@ -1,5 +1,5 @@
 #include "ui/featurectrls/paper/paper_controls.h"
-#include "ui/featurectrls/paper/text_places.h"
+#include "ui/controls/edits/text_places.h"
 
 #include "ui/controls/display/CDspBase.h"
 #include "ui/controls/display/display_support.h"

@@ -1,4 +1,4 @@
-#include "ui/featurectrls/paper/text_places.h"
+#include "ui/controls/edits/text_places.h"
 
 #include "framework/foundation/strings.h"
 
