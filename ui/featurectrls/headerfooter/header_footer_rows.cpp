@@ -29,10 +29,8 @@ constexpr CNamedControlRow kHeaderFooterRows[] = {
     {"RBN_D056_HFPosition", &Make<CRadioButtons_HFPosition>},
 };
 
-constexpr INT kFontSetupOrder = 1150;
-const CNamedControlGroup kFontSetupGroup{kFontSetupOrder, kFontSetupRows};
-constexpr INT kHeaderFooterOrder = 1152;
-const CNamedControlGroup kHeaderFooterGroup{kHeaderFooterOrder, kHeaderFooterRows};
+const CNamedControlGroup kFontSetupGroup{NamedGroupOfDialog(54), kFontSetupRows};
+const CNamedControlGroup kHeaderFooterGroup{NamedGroupOfDialog(56), kHeaderFooterRows};
 
 } // namespace
 

@@ -14,13 +14,13 @@ std::unique_ptr<CCtrlBase> MakePrinterStatusButton(const CNamedControlRequest& r
                                      request.displayName);
 }
 
-constexpr CNamedControlRow kPrinterStatusRows[] = {
-    {"BTN_T003_InvokeEWS", &MakePrinterStatusButton},
-    {"BTN_T013_InvokeEWS", &MakePrinterStatusButton},
-    {"BTN_T016_InvokeEWS", &MakePrinterStatusButton},
-};
-constexpr INT kPrinterStatusOrder = 1206;
-const CNamedControlGroup kPrinterStatusGroup{kPrinterStatusOrder, kPrinterStatusRows};
+// One row in the group of each tab that carries the button.
+constexpr CNamedControlRow kPaperOutputRows[] = {{"BTN_T003_InvokeEWS", &MakePrinterStatusButton}};
+constexpr CNamedControlRow kBasicRows[] = {{"BTN_T013_InvokeEWS", &MakePrinterStatusButton}};
+constexpr CNamedControlRow kTrayOutputRows[] = {{"BTN_T016_InvokeEWS", &MakePrinterStatusButton}};
+const CNamedControlGroup kPaperOutputGroup{NamedGroupOfTab(3), kPaperOutputRows};
+const CNamedControlGroup kBasicGroup{NamedGroupOfTab(13), kBasicRows};
+const CNamedControlGroup kTrayOutputGroup{NamedGroupOfTab(16), kTrayOutputRows};
 
 } // namespace
 
@@ -34,7 +34,9 @@ std::unique_ptr<CButton_PrinterStatus> CreatePrinterStatusButton(CSystemUIInfo* 
 
 void RegisterPrinterStatusButtons()
 {
-    RegisterNamedControls(&kPrinterStatusGroup);
+    RegisterNamedControls(&kPaperOutputGroup);
+    RegisterNamedControls(&kBasicGroup);
+    RegisterNamedControls(&kTrayOutputGroup);
 }
 
 } // namespace Zqpf
