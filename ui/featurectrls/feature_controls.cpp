@@ -3,6 +3,7 @@
 #include "ui/featurectrls/basic/basic_controls.h"
 #include "ui/featurectrls/booklet/booklet_controls.h"
 #include "ui/featurectrls/displays/poster_booklet_controls.h"
+#include "ui/featurectrls/headerfooter/header_footer_rows.h"
 #include "ui/featurectrls/margins/CMargins.h"
 #include "ui/featurectrls/margins/margins_controls.h"
 #include "ui/featurectrls/paper/paper_controls.h"
@@ -128,6 +129,7 @@ void RegisterFeatureControls()
     RegisterNamedControls(&kMarginsGroup);
     RegisterNamedControls(&kBookletGroup);
     RegisterNamedControls(&kPosterGroup);
+    RegisterFontAndHeaderFooterControls();
     CSessionSeams& seams = EditSessionSeams();
     seams.makeMarginSets = [](IDataMgr* data) -> std::unique_ptr<IMarginSets> {
         return std::make_unique<CMarginSets>(data);

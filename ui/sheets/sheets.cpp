@@ -1,6 +1,7 @@
 #include "ui/sheets/sheets.h"
 
 #include "ui/featurectrls/displays/CDlgPosterBooklet.h"
+#include "ui/sheets/status/CButton_PrinterStatus.h"
 #include "ui/sheets/tabs/CTabBasic.h"
 
 #include "ui/controls/display/display_support.h"
@@ -46,6 +47,7 @@ std::unique_ptr<CDspBase> CreateSheetDisplay(CSystemUIInfo* owner, IDataMgr* dat
 void RegisterSheets()
 {
     SetDisplayMaker(&CreateSheetDisplay);
+    RegisterPrinterStatusButtons();
 }
 
 } // namespace Zqpf

@@ -79,6 +79,8 @@ public:
     // Below the anchor's window (below the button when the anchor has none).
     void OpenMenu(const std::string& menu) override;
 
+    const std::string& Anchor() const { return m_anchor; }
+
 private:
     std::string m_anchor;
 };

@@ -75,6 +75,7 @@ public:
     const CTrayInfo* GetRow(const std::string& option) const;
     // Name, size, type and colour columns and the whole row, in pixels.
     const int* GetColumnWidths() const { return m_widths; }
+    bool ShowsAuto() const { return m_showAuto; }
 
 protected:
     INT OrdinalOf(const std::string& option);

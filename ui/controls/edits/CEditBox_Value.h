@@ -117,6 +117,8 @@ public:
     virtual INT32 RoundToRange(INT32 value, INT32 maximum, INT32 minimum, INT32 scale, int digits);
 
     const std::u16string& Separator() const { return m_separator; }
+    WORD FractionDigits() const { return m_fractionDigits; }
+    bool ConvertsUnits() const { return m_convertUnits; }
 
 protected:
     // The parsed value stored: converted and held to the display information's range.

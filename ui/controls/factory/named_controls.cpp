@@ -2,6 +2,7 @@
 
 #include "ui/controls/base/CCtrlBase.h"
 #include "ui/controls/factory/CCtrCreator.h"
+#include "ui/controls/factory/framework_rows.h"
 #include "ui/controls/menus/CMenuEntry.h"
 
 #include <algorithm>
@@ -67,6 +68,14 @@ CRegistry& Registry()
     // Lives as long as the module: the plug-in registers its libraries' rows when it is loaded,
     // and a module that is unloaded and loaded again must not leave its registry behind.
     static CRegistry registry;
+    // The framework's own rows stand in the table before any library registers.
+    static const bool seeded = [] {
+        for (const CNamedControlGroup* group : FrameworkNamedGroups()) registry.groups.push_back(group);
+        std::stable_sort(registry.groups.begin(), registry.groups.end(),
+                         [](const CNamedControlGroup* a, const CNamedControlGroup* b) { return a->order < b->order; });
+        return true;
+    }();
+    (void)seeded;
     return registry;
 }
 

@@ -63,6 +63,25 @@ struct CNamedControlGroup
     bool (*condition)(const CNamedControlRequest& request) = nullptr;
 };
 
+// The places of the groups of one tab, tab page or dialog, in the order the table lists them:
+// the tabs (T001 to T018), then the tab pages (C002 to C015), then the dialogs (D001 to D078). A
+// library that gives the rows of one display that display's place keeps the table's order
+// whichever library registers first: of the two groups that list "BTN_T005_Defaults", the
+// graphics tab's (T005) comes before every dialog's. The control framework's own classes stand
+// in the table from the start, each row in the group of its display.
+inline constexpr INT NamedGroupOfTab(INT number)
+{
+    return 100 + number;
+}
+inline constexpr INT NamedGroupOfPage(INT number)
+{
+    return 200 + number;
+}
+inline constexpr INT NamedGroupOfDialog(INT number)
+{
+    return 300 + number;
+}
+
 // Adds `group` (static data of the registering library: kept by address, not copied) to the
 // table; registering the same group again changes nothing.
 void RegisterNamedControls(const CNamedControlGroup* group);

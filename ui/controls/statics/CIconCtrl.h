@@ -101,6 +101,10 @@ public:
 
     INT State() const { return m_state; }
 
+public:
+    // The icon's offsets in the control, x and y.
+    POINT IconOffset() const { return POINT{m_iconX, m_iconY}; }
+
 private:
     INT m_state = kNormal;
     INT m_iconX;

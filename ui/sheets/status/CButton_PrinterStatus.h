@@ -1,0 +1,30 @@
+#pragma once
+// CButton_PrinterStatus: the printer-status button of the Paper/Output, Basic and Tray/Output
+// tabs ("BTN_T003_InvokeEWS", "BTN_T013_InvokeEWS", "BTN_T016_InvokeEWS"). It is a button of the
+// tab like any other (tag 0, the tab's layout name kept); what its click starts comes with the
+// link to the printer's status.
+
+#include "ui/controls/buttons/CButton.h"
+
+#include <memory>
+#include <string>
+
+namespace Zqpf {
+
+class CButton_PrinterStatus : public CButton
+{
+public:
+    using CButton::CButton;
+};
+
+// The button for the named-control table: (owner, data manager, dialog window, layout name, the
+// layout name of the display that holds it); null when it cannot be allocated.
+std::unique_ptr<CButton_PrinterStatus> CreatePrinterStatusButton(CSystemUIInfo* owner, IDataMgr* data,
+                                                                 HWND dialog, const std::string& name,
+                                                                 const std::string& displayName);
+
+// Its rows of the named-control table ("BTN_T003_InvokeEWS", "BTN_T013_InvokeEWS",
+// "BTN_T016_InvokeEWS"); RegisterSheets adds them.
+void RegisterPrinterStatusButtons();
+
+} // namespace Zqpf
