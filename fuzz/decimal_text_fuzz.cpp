@@ -2,6 +2,7 @@
 // a number field, with any scale, digit count and separator the fields use.
 
 #include "ui/controls/edits/decimal_text.h"
+#include "ui/controls/edits/text_places.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     INT32 again = 0;
     if (!Zqpf::ParseDecimalString(shown, again, scale, static_cast<WORD>(digits), separator, false)) std::abort();
     if (again != value) std::abort();
-    (void)Zqpf::FillPlaces(text, shown, text, separator);
+    (void)Zqpf::FillTextPlaces(text, {shown, text, separator});
     return 0;
 }
