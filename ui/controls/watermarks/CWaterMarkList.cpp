@@ -38,8 +38,11 @@ std::u16string Libraries(IDataMgr* data)
 
 CWaterMarkList* CWaterMarkList::GetInstance(IDataMgr* data)
 {
-    // The stores are the process's own; the list over them is made once.
-    static CWaterMarkList list(CWaterMarkPreDef::GetInstance(data), CWaterMarkUserDef::GetInstance(data));
+    // The stores are the process's own (made once each); the list only points at them, and
+    // looks them up again on every request so that it never holds a store that was replaced.
+    static CWaterMarkList list(nullptr, nullptr);
+    list.m_predefined = CWaterMarkPreDef::GetInstance(data);
+    list.m_user = CWaterMarkUserDef::GetInstance(data);
     return &list;
 }
 

@@ -240,5 +240,44 @@ TEST_F(CPBSummaryListTest, LinesNameTheSettingAndItsValue)
     EXPECT_EQ(summary->OnCommand(command), 0);
 }
 
+class CFinishingSizeTest : public plvtest::CFieldsDialogTest
+{
+protected:
+    void SetUp() override
+    {
+        CFieldsDialogTest::SetUp();
+        Integer("FinishingSizeLength", 0, 4320, 2970);
+        t.Feature("FinishingSize", {"A4", "SpecifySize"});
+        t.optionAttributes[{"FinishingSize", "A4", "PaperDimension"}] = {"210000", "297000"};
+        t.options["PerfectBindingUnits"] = "Millimeter";
+        model.Rules(plvtest::kFieldsLayout + R"(
+*PropPage: CTAB_C008_BodyFinishingSettings
+{
+    *SpinEditBox: SPN_C008_FinishingSizeLength
+    {
+        *Resource: RESDLL.Layouts.103
+        *SubResource: RESDLL.Layouts.203
+        *Feature: FinishingSizeLength
+    }
+}
+)");
+    }
+};
+
+TEST_F(CFinishingSizeTest, OnlyAnotherValueMakesTheFinishingSizeOneOfItsOwn)
+{
+    auto* length = Open<CSpinEditBox_FinishingSizeLength>("SPN_C008_FinishingSizeLength");
+    EXPECT_EQ(TextOf(103), u"297,0") << "the paper's length";
+    EXPECT_EQ(length->GetUnitKind(), 0);
+    Retype(103, u" 297,0 ");
+    EXPECT_EQ(t.options["FinishingSize"], "A4") << "the value it showed, blanks aside";
+    Retype(103, u"300,0");
+    EXPECT_EQ(t.options["FinishingSize"], "SpecifySize");
+    EXPECT_EQ(t.options["CenterPaperSize"], "FinishingSize");
+    EXPECT_EQ(t.options["FinishingSizeLength"], "3000");
+    t.options["PerfectBindingUnits"] = "Inches";
+    EXPECT_EQ(length->GetUnitKind(), 1);
+}
+
 } // namespace
 } // namespace Zqpf

@@ -20,7 +20,7 @@
 namespace Zqpf {
 namespace {
 
-const std::string kExit = "\x1B%-12345X";
+const std::string kFormExit = "\x1B%-12345X";
 
 const std::string kFormLayout = plvtest::kFieldsLayout + R"(
 *Dialog: DLG_D053_FormOverlay
@@ -263,11 +263,11 @@ TEST_F(CRegisterFormButtonTest, TheChosenFileIsRegisteredOnThePrinterAndNamedFor
 {
     const std::string pages = "PAGE\x01\x00"
                               "DATA";
-    const std::string form = "@PJL COMMENT a form\n@PL>PCLXL\n" + pages + kExit + "@PJL EOJ\n";
+    const std::string form = "@PJL COMMENT a form\n@PL>PCLXL\n" + pages + kFormExit + "@PJL EOJ\n";
     HostFile(u"C:\\forms\\logo.v2.prn", form);
-    HostFile(u"C:\\forms\\letter", "@PL>PCLXL\n" + pages + kExit);
-    HostFile(u"C:\\forms\\caf\u00e9.prn", "@PL>PCLXL\n" + pages + kExit);
-    HostFile(u"C:\\forms\\muchtoolong.prn", "@PL>PCLXL\n" + pages + kExit);
+    HostFile(u"C:\\forms\\letter", "@PL>PCLXL\n" + pages + kFormExit);
+    HostFile(u"C:\\forms\\caf\u00e9.prn", "@PL>PCLXL\n" + pages + kFormExit);
+    HostFile(u"C:\\forms\\muchtoolong.prn", "@PL>PCLXL\n" + pages + kFormExit);
     HostFile(u"C:\\forms\\broken.prn", "no form at all");
     t.options["FormFolder"] = "C:\\forms";
     auto* button =
@@ -315,10 +315,10 @@ TEST_F(CRegisterFormButtonTest, TheChosenFileIsRegisteredOnThePrinterAndNamedFor
         const std::string job = Delivered();
         const size_t enter = job.find("@PJL ENTER LANGUAGE=");
         ASSERT_NE(enter, std::string::npos) << job;
-        EXPECT_TRUE(job.starts_with(kExit));
+        EXPECT_TRUE(job.starts_with(kFormExit));
         EXPECT_NE(job.substr(0, enter).find("@PJL JOB"), std::string::npos);
         const std::string after = job.substr(job.find('\n', enter) + 1);
-        EXPECT_TRUE(after.starts_with(pages + kExit)) << after;
+        EXPECT_TRUE(after.starts_with(pages + kFormExit)) << after;
         EXPECT_NE(after.find("@PJL EOJ"), std::string::npos);
         EXPECT_EQ(GetFocus(), Item(122));
     }

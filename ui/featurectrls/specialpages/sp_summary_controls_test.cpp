@@ -16,7 +16,7 @@
 namespace Zqpf {
 namespace {
 
-constexpr int kListId = 600;
+constexpr int kSummaryListId = 600;
 constexpr int kDialogListId = 650;
 enum ButtonId : int
 {
@@ -137,8 +137,9 @@ protected:
         t.featureNames["Parentheses_Left"] = u"(";
         t.featureNames["Parentheses_Right"] = u")";
         model.Rules(Layout());
-        list = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_CHILD | WS_VISIBLE, 5, 5, 300, 120, dialog,
-                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)), nullptr, nullptr);
+        list =
+            CreateWindowExW(0, WC_LISTVIEWW, u"", WS_CHILD | WS_VISIBLE, 5, 5, 300, 120, dialog,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kSummaryListId)), nullptr, nullptr);
         dialogList =
             CreateWindowExW(0, WC_LISTVIEWW, u"", WS_CHILD | WS_VISIBLE, 5, 130, 300, 40, dialog,
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kDialogListId)), nullptr, nullptr);
