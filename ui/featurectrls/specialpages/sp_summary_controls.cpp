@@ -8,11 +8,14 @@
 #include "ui/controls/splist/CSP_ListViewDisplayInfo.h"
 
 #include "framework/constraints/CCstMessage_Given.h"
+#include "framework/foundation/strings.h"
 #include "framework/model/manager/IDataMgr.h"
 
 #include "platform/controls/commctrl.h"
 #include "platform/errors.h"
+#include "platform/gdi.h"
 #include "platform/message_box.h"
+#include "platform/resources.h"
 #include "platform/window.h"
 
 #include <list>
@@ -491,17 +494,98 @@ bool CButton_SP_Move::Move()
     return m_direction == 0 ? model->MoveSelectionUp() : model->MoveSelectionDown();
 }
 
+bool CButton_SP_Move::ReadBitmapAttribute(std::string& libraries, INT& id)
+{
+    if (!m_data) return false;
+    std::list<std::string> values;
+    if (FAILED(m_data->GetFeatureAttributeString(GetFeatureName(), "*Bitmap:", values)) ||
+        values.size() < 2) {
+        values.clear();
+        std::string option;
+        if (FAILED(m_data->GetOptionString(GetFeatureName(), option)) ||
+            FAILED(m_data->GetOptionAttributeString(GetFeatureName(), option, "*Bitmap:", values)) ||
+            values.size() < 2)
+            return false;
+    }
+    libraries = values.front();
+    return StrToInt(std::next(values.begin())->c_str(), &id);
+}
+
+bool CButton_SP_Move::DrawBitmap(const std::string& libraries, INT id)
+{
+    const HWND button = GetControlWindow();
+    if (!button || !m_data || id <= 0 || id > 0xFFFF) return false;
+    std::u16string modules;
+    if (!m_data->GetDefaultResourceDLL(libraries, modules)) modules = Utf8ToWString(libraries);
+    const HMODULE module = m_data->FindResourceModule(modules, static_cast<WORD>(id), RT_BITMAP);
+    const HBITMAP image = module ? LoadBitmapW(module, MAKEINTRESOURCEW(static_cast<WORD>(id))) : nullptr;
+    if (!image) return false;
+    BITMAP size{};
+    GetObjectW(image, sizeof size, &size);
+    const int width = size.bmWidth, height = size.bmHeight;
+    RECT client{};
+    GetClientRect(button, &client);
+    const int x = (client.right - client.left - width) / 2;
+    const int y = (client.bottom - client.top - height) / 2;
+
+    // Magenta is the transparent colour: a mask of it, the image's magenta turned white, then
+    // the mask's holes and the image onto the button.
+    const HDC dc = GetDC(button);
+    const HDC imageDc = CreateCompatibleDC(dc);
+    const HDC maskDc = CreateCompatibleDC(dc);
+    const HDC invertedDc = CreateCompatibleDC(dc);
+    const HBITMAP mask = CreateBitmap(width, height, 1, 1, nullptr);
+    const HBITMAP inverted = CreateCompatibleBitmap(dc, width, height);
+    const HGDIOBJ oldImage = SelectObject(imageDc, image);
+    const HGDIOBJ oldMask = SelectObject(maskDc, mask);
+    const HGDIOBJ oldInverted = SelectObject(invertedDc, inverted);
+    SetBkColor(imageDc, RGB(255, 0, 255));
+    BitBlt(maskDc, 0, 0, width, height, imageDc, 0, 0, SRCCOPY);
+    BitBlt(invertedDc, 0, 0, width, height, maskDc, 0, 0, NOTSRCCOPY);
+    BitBlt(imageDc, 0, 0, width, height, invertedDc, 0, 0, MERGEPAINT);
+    BitBlt(dc, x, y, width, height, invertedDc, 0, 0, SRCPAINT);
+    BitBlt(dc, x, y, width, height, imageDc, 0, 0, SRCAND);
+    SelectObject(imageDc, oldImage);
+    SelectObject(maskDc, oldMask);
+    SelectObject(invertedDc, oldInverted);
+    DeleteObject(inverted);
+    DeleteObject(mask);
+    DeleteObject(image);
+    DeleteDC(invertedDc);
+    DeleteDC(maskDc);
+    DeleteDC(imageDc);
+    ReleaseDC(button, dc);
+    return true;
+}
+
+bool CButton_SP_Move::RepaintBitmap()
+{
+    std::string libraries;
+    INT id = 0;
+    if (!ReadBitmapAttribute(libraries, id)) return false;
+    const INT own = GetDisplayState();
+    if (!CanMove() || own == kDisplayDisabled || own == kDisplayHidden) id = m_direction == 0 ? 54448 : 54449;
+    return DrawBitmap(libraries, id);
+}
+
+LRESULT CButton_SP_Move::WindowProc(CMsgInfo& message)
+{
+    const LRESULT result = CButton::WindowProc(message);
+    if (message.message == WM_PAINT) RepaintBitmap();
+    return result;
+}
+
 void CButton_SP_Move::UpdateDisplayStateDefault()
 {
     const bool movable = CanMove();
     const INT own = GetDisplayState();
+    // A button that cannot move is disabled whether or not it has an arrow to draw.
     ApplyDisplayState(movable ? own : kDisplayDisabled, nullptr);
-    // The arrow's face is drawn by the window's own painting; what is decided here is who holds
-    // the focus after a move that ended at the first or last row.
     if (movable && own != kDisplayDisabled && own != kDisplayHidden && MoveFocusFlag()) {
         FocusButton(GetControlWindow());
         MoveFocusFlag() = false;
     }
+    RepaintBitmap();
 }
 
 LRESULT CButton_SP_Move::SyncFromFeature(CMsgInfo& message)

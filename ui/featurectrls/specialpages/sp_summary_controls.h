@@ -125,12 +125,22 @@ public:
 
     virtual bool CanMove();
     virtual bool Move();
+    // Passes every message on; after WM_PAINT the arrow is drawn again.
+    LRESULT WindowProc(CMsgInfo& message) override;
+    // Draws the arrow of the entry's "*Bitmap:" (of its current option when the entry has none):
+    // the disabled arrow (54448 up, 54449 down) when the button cannot move. False, nothing
+    // drawn, without a "*Bitmap:".
+    virtual bool RepaintBitmap();
 
     // Set when a move left the focused button unable to move on: the other one takes the focus
     // at its next repaint.
     static bool& MoveFocusFlag();
 
 private:
+    // The "*Bitmap:" values: the resource libraries' name and the bitmap id.
+    bool ReadBitmapAttribute(std::string& libraries, INT& id);
+    bool DrawBitmap(const std::string& libraries, INT id);
+
     INT m_direction;
 };
 

@@ -481,6 +481,44 @@ TEST_F(CSPSummaryTest, MovingIntoTheFirstRowHandsTheFocusToTheOtherButton)
     EXPECT_EQ(SP()->GetElement(0)->GetSelectState(), CSPElement::kSelected);
 }
 
+TEST_F(CSPSummaryTest, TheMoveButtonDrawsItsArrowOrTheDisabledOne)
+{
+    t.featureAttributes[{"IncreasePageOrder", "*Bitmap:"}] = {"Layout", "300"};
+    model.data.libraries["Layout"] = u"L.DLL";
+    plvtest::CSPBytes bytes;
+    bytes.Insert(3).Insert(3);
+    Load(bytes);
+    OpenAll();
+    // The arrow's blue (disabled) or green (enabled) corner lies at the left of the centred
+    // picture; its magenta stays the button's own face.
+    const auto pixel = [this](int x, int y) {
+        const HWND button = Item(kUp);
+        const HDC dc = GetDC(button);
+        const COLORREF colour = GetPixel(dc, x, y);
+        ReleaseDC(button, dc);
+        return colour;
+    };
+    RECT client{};
+    GetClientRect(Item(kUp), &client);
+    const int left = (client.right - 40) / 2, top = (client.bottom - 20) / 2;
+    struct CCase
+    {
+        const char* name;
+        std::initializer_list<size_t> rows;
+        COLORREF arrow;
+    };
+    const CCase cases[] = {{"cannot move", {0}, RGB(0, 0, 255)}, {"can move", {1}, RGB(0, 255, 0)}};
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectRows(c.rows);
+        Sync();
+        EXPECT_EQ(pixel(left + 5, std::max(top, 0) + 2), c.arrow);
+        EXPECT_NE(pixel(left + 25, std::max(top, 0) + 2), RGB(255, 0, 255)) << "magenta is transparent";
+    }
+    // Without a "*Bitmap:" nothing is drawn, but the button still follows the list.
+    EXPECT_FALSE(down->RepaintBitmap());
+}
+
 TEST_F(CSPSummaryTest, ANewNumberInSequenceRewritesTabPaperRowsOnly)
 {
     plvtest::CSPBytes bytes;
