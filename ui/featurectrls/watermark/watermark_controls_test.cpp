@@ -62,6 +62,10 @@ const std::string kWatermarkLayout = plvtest::kFieldsLayout + R"(
     {
         *Feature: wmPosition
     }
+    *EditBox: EDT_D026_wmName
+    {
+        *Feature: wmName
+    }
 }
 )";
 
@@ -280,6 +284,50 @@ TEST_F(CWatermarkTabTest, TheListNamesTheWatermarksAfterNone)
     EXPECT_EQ(watermarks->GetCapacity(&model.data), 4u);
     EXPECT_EQ(watermarks->DeleteUserDefined(&model.data, u"Draft"), E_FAIL) << "not the user's";
     EXPECT_EQ(watermarks->SaveUserDefined(&model.data, u"Draft"), E_FAIL);
+}
+
+TEST_F(CWatermarkTabTest, ADocumentsWatermarkJoinsTheUsersListWhenThereIsRoom)
+{
+    t.featureAttributes[{"wmName", "*MaxLength:"}] = {"63"};
+    t.featureAttributes[{"wmName", "DefaultOption"}] = {""};
+    t.featureAttributes[{"wmName", "*OEMDataType:"}] = {"PRINTERDATA"};
+    struct CCase
+    {
+        const char* name;
+        std::vector<std::string> watermarkOptions; // the user's room: their count less one
+        std::u16string caption;
+        bool kept;
+    };
+    const CCase cases[] = {
+        {"room: added", {"None", "Custom1"}, u"Watermark Added", true},
+        {"no room: dropped", {"None"}, u"Watermark List Full", false},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.optionLists["Watermark"] = c.watermarkOptions;
+        CWaterMarkList* list = CWaterMarkList::GetInstance(&model.data);
+        list->DeleteUserDefined(&model.data, u"From the document");
+        t.options["wmName"] = "From the document";
+        const size_t boxes = PlvMessageBoxRecords().size();
+        ReconcileWatermarkName(&model.data, dialog);
+        EXPECT_EQ(plvtest::Captions(boxes), std::vector<std::u16string>{c.caption});
+        EXPECT_EQ(list->IsUserDefined(u"From the document"), c.kept);
+        EXPECT_EQ(t.options["wmName"], c.kept ? "From the document" : "");
+        // Known now: not added again. (Its stored form lacks settings this table has not, so
+        // the user is asked whether to keep the current ones.)
+        if (!c.kept) continue;
+        const UINT count = list->GetCount();
+        const size_t after = PlvMessageBoxRecords().size();
+        PlvQueueMessageBoxAnswer(IDCANCEL);
+        ReconcileWatermarkName(&model.data, dialog);
+        EXPECT_EQ(list->GetCount(), count);
+        EXPECT_EQ(plvtest::Captions(after), std::vector<std::u16string>{u"Watermark Changed"});
+    }
+    t.options["PaperSize"] = "A3";
+    t.options["Orientation"] = "Landscape";
+    SetWatermarkPreviewSettings(&model.data);
+    EXPECT_EQ(t.options["wmPreviewPaperSize"], "A3");
+    EXPECT_EQ(t.options["wmPreviewOrientation"], "Landscape");
 }
 
 } // namespace
