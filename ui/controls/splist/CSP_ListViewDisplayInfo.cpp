@@ -403,8 +403,7 @@ bool CSP_ListViewDisplayInfo::LoadFromModel(IDataMgr* data)
 const BYTE* CSP_ListViewDisplayInfo::PackList(DWORD* size)
 {
     m_packed.assign(kPackedSize, 0);
-    const UINT32 count = static_cast<UINT32>(m_entries.size());
-    std::memcpy(m_packed.data(), &count, sizeof count);
+    UINT32 count = 0;
     size_t at = 4;
     for (const std::unique_ptr<CSPElement>& e : m_entries) {
         BYTE* r = m_packed.data() + at;
@@ -454,7 +453,10 @@ const BYTE* CSP_ListViewDisplayInfo::PackList(DWORD* size)
             Put16(r + 12, e->GetCustomWidth());
         }
         at += length;
+        ++count;
     }
+    // The count says what was written.
+    std::memcpy(m_packed.data(), &count, sizeof count);
     m_packed[at] = kSpecialPageEnd;
     if (size) *size = kPackedSize;
     return m_packed.data();

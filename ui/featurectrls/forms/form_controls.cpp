@@ -163,8 +163,12 @@ void CButton_BrowseForm::BrowseForm()
     }
     if (folder.empty() && name.empty()) return;
     // A store that refuses what it is given keeps its value: the name then is not set either, so
-    // that the two settings never name different places.
-    if (FAILED(m_data->SetOptionW("FormFolder", StoredFolder(folder)))) return;
+    // that the two settings never name different places, and the user learns the file was not
+    // taken.
+    if (FAILED(m_data->SetOptionW("FormFolder", StoredFolder(folder)))) {
+        CCstMessage_48(*m_data, Libraries(m_data), GetControlWindow()).Show();
+        return;
+    }
     const std::string nameFeature = GetFormNameFeature(GetName());
     if (!nameFeature.empty()) m_data->SetOptionW(nameFeature, name);
 }
