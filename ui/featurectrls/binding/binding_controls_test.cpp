@@ -64,6 +64,70 @@ TEST(CCstHandlerEnablePerfectBindingTest, Warning118ForExactlyTheThreeCauses)
     EXPECT_EQ(dynamic_cast<CCstMessage_118*>(creator.CreateMessage(3, "").get()), nullptr);
 }
 
+class CPerfectBindingBoxTest : public plvtest::CFieldsDialogTest
+{
+protected:
+    void SetUp() override
+    {
+        CFieldsDialogTest::SetUp();
+        t.Feature("EnablePerfectBinding", {"Off", "On"});
+        t.Feature("PDLKind", {"KVL", "PCL"});
+        t.Feature("Duplex", {"None", "DuplexLongEdge"});
+        t.Feature("DuplexOption", {"True", "False"});
+        t.Feature("Binder", {"Off", "On"});
+        t.options["WarningDisplaying"] = "Show";
+    }
+    std::string Layout(bool fourthCause)
+    {
+        std::vector<std::string> rules = {
+            "LIST(PDLKind.KVL,NORMAL,NONE,)", "LIST(Duplex.None,NORMAL,NONE,)",
+            "LIST(DuplexOption.True,NORMAL,NONE,)",
+            "LIST(EnablePerfectBinding.On,SELECTIONCHANGE,Duplex.DuplexLongEdge,)"};
+        if (fourthCause) rules.insert(rules.begin(), "LIST(Binder.Off,NORMAL,NONE,)");
+        return plvtest::kFieldsLayout + plvtest::RuleSet("PerfectBinding", rules) + R"(
+*Tab: TAB_T018_PerfectBinding
+{
+    *CheckBox: CHK_T018_EnablePerfectBinding
+    {
+        *Resource: RESDLL.Layouts.150
+        *Feature: EnablePerfectBinding
+    }
+}
+)";
+    }
+};
+
+TEST_F(CPerfectBindingBoxTest, TheDuplexCaseWarnsWith118AndAFourthCauseBringsTheOrdinaryMessage)
+{
+    struct CCase
+    {
+        const char* name;
+        bool fourthCause;
+        int answer;
+        std::u16string caption;
+        const char* enabled;
+    };
+    const CCase cases[] = {
+        {"the three causes, Yes", false, IDYES, u"Perfect Binding", "On"},
+        {"the three causes, No", false, IDNO, u"Perfect Binding", "Off"},
+        {"a fourth cause, Yes", true, IDYES, u"Conflict", "On"},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.options["EnablePerfectBinding"] = "Off";
+        t.options["Duplex"] = "None";
+        model.Rules(Layout(c.fourthCause));
+        Open<CCheckBox_PerfectBinding>("CHK_T018_EnablePerfectBinding");
+        const size_t boxes = PlvMessageBoxRecords().size();
+        PlvQueueMessageBoxAnswer(c.answer);
+        PlvUserClick(Item(150));
+        EXPECT_EQ(plvtest::Captions(boxes), std::vector<std::u16string>{c.caption});
+        EXPECT_EQ(t.options["EnablePerfectBinding"], c.enabled);
+        EXPECT_EQ(t.options["Duplex"], std::string(c.enabled) == "On" ? "DuplexLongEdge" : "None");
+        CloseControls();
+    }
+}
+
 class CCutMethodTest : public ::testing::Test
 {
 protected:
