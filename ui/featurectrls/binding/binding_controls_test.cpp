@@ -9,6 +9,9 @@
 #include "framework/model/cstif/CWhyCstInfo.h"
 #include "framework/model/testing/cst_doubles.h"
 
+#include "platform/controls/controls.h"
+#include "platform/gdi.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -302,6 +305,26 @@ TEST_F(CPBSummaryListTest, LinesNameTheSettingAndItsValue)
     EXPECT_EQ(summary->GetLine(2), u"Cover shift") << "a setting that cannot be read: the label alone";
     CMsgInfo command(WM_COMMAND, 700, 0, dialog);
     EXPECT_EQ(summary->OnCommand(command), 0);
+}
+
+TEST_F(CPBSummaryListTest, RowsOfDimmedSettingsAreGrey)
+{
+    plvtest::CTableCstHandler rules;
+    rules.featureLevels["CutMethod"] = 9;
+    model.data.SetCstHandler(&rules);
+    auto* summary = Open<CListBox_PB_Summary>("LST_C010_PerfectBindingSettingSummary");
+    const HDC dc = CreateCompatibleDC(nullptr);
+    for (const UINT row : {0u, 1u}) {
+        SCOPED_TRACE(row);
+        DRAWITEMSTRUCT item{};
+        item.hDC = dc;
+        item.itemID = row;
+        SetTextColor(dc, RGB(1, 2, 3));
+        summary->SetItemTextColor(item);
+        EXPECT_EQ(GetTextColor(dc) == GetSysColor(COLOR_GRAYTEXT), row == 1) << "the cut method is dimmed";
+    }
+    DeleteDC(dc);
+    CloseControls();
 }
 
 class CFinishingSizeTest : public plvtest::CFieldsDialogTest
