@@ -1,14 +1,18 @@
 #include "ui/featurectrls/feature_controls.h"
 
 #include "ui/featurectrls/basic/basic_controls.h"
+#include "ui/featurectrls/binding/binding_controls.h"
 #include "ui/featurectrls/booklet/booklet_controls.h"
 #include "ui/featurectrls/displays/poster_booklet_controls.h"
 #include "ui/featurectrls/headerfooter/header_footer_rows.h"
+#include "ui/featurectrls/forms/form_controls.h"
 #include "ui/featurectrls/margins/CMargins.h"
 #include "ui/featurectrls/margins/margins_controls.h"
 #include "ui/featurectrls/paper/paper_controls.h"
 #include "ui/featurectrls/poster/CCstPosterChecker.h"
 #include "ui/featurectrls/poster/poster_controls.h"
+#include "ui/featurectrls/specialpages/sp_summary_controls.h"
+#include "ui/featurectrls/watermark/watermark_controls.h"
 
 #include "ui/controls/display/session_seams.h"
 #include "ui/controls/factory/named_controls.h"
@@ -130,6 +134,10 @@ void RegisterFeatureControls()
     RegisterNamedControls(&kBookletGroup);
     RegisterNamedControls(&kPosterGroup);
     RegisterFontAndHeaderFooterControls();
+    RegisterSpecialPagesControls();
+    RegisterFormControls();
+    RegisterWatermarkControls();
+    RegisterBindingControls();
     CSessionSeams& seams = EditSessionSeams();
     seams.makeMarginSets = [](IDataMgr* data) -> std::unique_ptr<IMarginSets> {
         return std::make_unique<CMarginSets>(data);

@@ -3,6 +3,7 @@
 #include "ui/featurectrls/displays/CDlgPosterBooklet.h"
 #include "ui/sheets/status/CButton_PrinterStatus.h"
 #include "ui/sheets/tabs/CTabBasic.h"
+#include "ui/sheets/tabs/CTabFinishingDisplays.h"
 
 #include "ui/controls/display/display_support.h"
 
@@ -36,6 +37,13 @@ std::unique_ptr<CDspBase> CreateSheetDisplay(CSystemUIInfo* owner, IDataMgr* dat
         return std::make_unique<CTabBasic>(owner, data, name, permission);
     if (name == "TAB_T003_PaperOutput")
         return std::make_unique<CTabPaperOutput>(owner, data, name, permission);
+    if (name == "TAB_T006_LayoutWatermark") return std::make_unique<CTabLayoutWatermark>(owner, data, name, permission);
+    if (name == "TAB_T014_WatermarkForm") return std::make_unique<CTabWatermarkForm>(owner, data, name, permission);
+    if (name == "TAB_T018_PerfectBinding") return std::make_unique<CTabPerfectBinding>(owner, data, name, permission);
+    if (name == "DLG_D066_AdvancedTraySelection")
+        return std::make_unique<CDlgAdvancedTraySelection>(owner, data, name, permission);
+    if (name == "CTAB_C008_BodyFinishingSettings" && data && data->GetLayoutTypeID(name) == kKindPropPage)
+        return std::make_unique<CDlgBodyFinishingSettings>(owner, data, name, permission);
     for (const std::string_view dialog : kPosterBookletDialogs)
         if (name == dialog) return std::make_unique<CDlgPosterBooklet>(owner, data, name, permission);
     // Pages are asked for their kind first, as a page of a sheet is made only for a page item.

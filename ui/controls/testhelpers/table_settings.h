@@ -17,6 +17,7 @@
 #include "platform/module.h"
 #include "platform/resources.h"
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,6 +34,11 @@ public:
     std::map<std::string, BYTE> needOptionUpdate;
     std::vector<std::pair<std::string, std::string>> writes;
     bool customized = false;
+    // The printer the settings belong to (null: none).
+    HANDLE printer = nullptr;
+    HANDLE GetContext() override { return printer; }
+    // Binary values ("SpecialPagesSummary").
+    std::map<std::string, std::vector<BYTE>> featureData;
 
     bool GetFeatureDisplayNameW(const std::string& feature, std::u16string& name) override
     {
@@ -78,6 +84,24 @@ public:
         return S_OK;
     }
     bool IsCustomizeLoaded() override { return customized; }
+    // As the settings model reads a binary value: at most the caller's room, its size written.
+    HRESULT GetFeatureData(const std::string& feature, PVOID buffer, DWORD* size) override
+    {
+        const auto found = featureData.find(feature);
+        if (found == featureData.end() || !size) return E_FAIL;
+        const DWORD length = static_cast<DWORD>(found->second.size());
+        if (buffer && *size < length) return E_FAIL;
+        if (buffer && length) std::memcpy(buffer, found->second.data(), length);
+        *size = length;
+        return S_OK;
+    }
+    HRESULT SetFeatureData(const std::string& feature, const void* data, DWORD size) override
+    {
+        const BYTE* bytes = static_cast<const BYTE*>(data);
+        featureData[feature].assign(bytes, bytes + size);
+        writes.emplace_back(feature, "<data>");
+        return S_OK;
+    }
     // As the settings model takes and restores its snapshot: every readable option, and back
     // directly where it differs.
     std::unique_ptr<Zqpf::CSettingsSnapshot> CreateSettingsSnapshot() override

@@ -1,0 +1,334 @@
+#include "ui/featurectrls/watermark/watermark_controls.h"
+
+#include "ui/controls/display/CDspTab.h"
+#include "ui/controls/display/display_support.h"
+#include "ui/controls/info/CDspInfo.h"
+#include "ui/controls/testhelpers/fields_dialog.h"
+#include "ui/controls/watermarks/CWaterMarkList.h"
+
+#include "framework/description/testhelpers/test_models.h"
+
+#include "platform/spooler.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Zqpf {
+namespace {
+
+constexpr int kWatermarkListId = 800;
+constexpr int kWatermarkNewId = 801;
+constexpr int kWatermarkEditId = 802;
+constexpr int kWatermarkDeleteId = 803;
+
+const std::string kWatermarkLayout = plvtest::kFieldsLayout + R"(
+*Tab: TAB_T014_WatermarkForm
+{
+    *ListBox: LST_T014_Watermark
+    {
+        *Resource: RESDLL.Layouts.800
+        *Feature: Watermark
+    }
+    *PushButton: BTN_T014_NewWatermark
+    {
+        *Resource: RESDLL.Layouts.801
+        *Feature: NewWatermark
+    }
+    *PushButton: BTN_T014_EditWatermark
+    {
+        *Resource: RESDLL.Layouts.802
+        *Feature: EditWatermark
+    }
+    *PushButton: BTN_T014_DeleteWatermark
+    {
+        *Resource: RESDLL.Layouts.803
+        *Feature: DeleteWatermark
+    }
+    *PushButton: BTN_T014_Defaults
+    {
+        *Resource: RESDLL.Layouts.3110
+        *Feature: Defaults
+    }
+    *ComboBox: CMB_T014_Toner
+    {
+        *Feature: Toner
+    }
+}
+*Dialog: DLG_D026_EditWatermark
+{
+    *ComboBox: CMB_D026_wmPosition
+    {
+        *Feature: wmPosition
+    }
+    *EditBox: EDT_D026_wmName
+    {
+        *Feature: wmName
+    }
+}
+)";
+
+std::vector<std::string>& OpenedDialogs()
+{
+    static std::vector<std::string> opened;
+    return opened;
+}
+
+class CCancelledDialog : public CDspDlg
+{
+public:
+    using CDspDlg::CDspDlg;
+    INT_PTR Open() override
+    {
+        OpenedDialogs().push_back(GetName());
+        return IDOK;
+    }
+};
+
+std::unique_ptr<CDspBase> MakeCancelledDialog(CSystemUIInfo* owner, IDataMgr* data, bool permission,
+                                              const std::string& name)
+{
+    return std::make_unique<CCancelledDialog>(owner, data, name, permission);
+}
+
+class CWatermarkTabTest : public plvtest::CFieldsDialogTest
+{
+protected:
+    void SetUp() override
+    {
+        // The user's watermarks are kept under the printer's registry path.
+        ASSERT_TRUE(plvtest::InstallStagedSamplePrinter());
+        ASSERT_TRUE(OpenPrinterW(plvmodels::kSampleModelName, &printer, nullptr));
+        CFieldsDialogTest::SetUp();
+        t.printer = printer;
+        // Two predefined watermarks; "Watermark" leaves room for `userRoom` of the user's.
+        t.Feature("WaterMarkDefaultList", {"WM1", "WM2"});
+        t.optionAttributes[{"WaterMarkDefaultList", "WM1", "*Name:"}] = {"Draft"};
+        t.optionAttributes[{"WaterMarkDefaultList", "WM2", "*Name:"}] = {"Secret"};
+        t.Feature("Watermark", {"None", "Custom1", "Custom2"});
+        t.featureAttributes[{"Watermark", "*DefaultOption:"}] = {"None"};
+        t.optionNames[{"Watermark", "None"}] = u"(none)";
+        t.options["wmName"] = "";
+        t.Feature("UniversalEmphasisPrint", {"None", "On"});
+        t.Feature("wmPosition", {"Center", "Top"});
+        t.options["wmPosition"] = "Top";
+        t.featureAttributes[{"wmPosition", "DefaultOption"}] = {"Center"};
+        t.featureAttributes[{"wmPosition", "*OEMDataType:"}] = {"PRINTERDATA"};
+        for (const char* button : {"NewWatermark", "EditWatermark", "DeleteWatermark"}) {
+            t.options[button] = "";
+            t.featureNames[button] = Utf8ToWString(button);
+        }
+        t.featureAttributes[{"NewWatermark", "*Action:"}] = {"OpenDialog", "DLG_D026_EditWatermark"};
+        t.featureAttributes[{"EditWatermark", "*Action:"}] = {"OpenDialog", "DLG_D026_EditWatermark"};
+        model.Rules(kWatermarkLayout);
+        CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_HASSTRINGS, 5, 5, 120,
+                        60, dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kWatermarkListId)), nullptr,
+                        nullptr);
+        for (const int id : {kWatermarkNewId, kWatermarkEditId, kWatermarkDeleteId})
+            CreateWindowExW(0, u"Button", u"", WS_CHILD | WS_VISIBLE, 130, 5 + (id - kWatermarkNewId) * 15,
+                            60, 14, dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr,
+                            nullptr);
+        OpenedDialogs().clear();
+        SetDisplayMaker(&MakeCancelledDialog);
+    }
+    void TearDown() override
+    {
+        SetDisplayMaker(nullptr);
+        CFieldsDialogTest::TearDown();
+        if (printer) ClosePrinter(printer);
+    }
+    LRESULT Press(CCtrlBase* button)
+    {
+        CMsgInfo record(WM_COMMAND, static_cast<WPARAM>(button->GetControlId()),
+                        reinterpret_cast<LPARAM>(button->GetControlWindow()), dialog);
+        return button->OnCommand(record);
+    }
+    void Sync(CCtrlBase* control)
+    {
+        CMsgInfo record(kMsgSettingsChanged, 0, 0, dialog);
+        control->SyncFromFeature(record);
+    }
+    const std::string tab = "TAB_T014_WatermarkForm";
+    HANDLE printer = nullptr;
+};
+
+TEST_F(CWatermarkTabTest, NewOpensTheEditorOnlyWhileTheListHasRoom)
+{
+    auto* button = Open<CButton_NewWM>("BTN_T014_NewWatermark", tab);
+    EXPECT_EQ(Press(button), 1);
+    EXPECT_EQ(OpenedDialogs(), std::vector<std::string>{"DLG_D026_EditWatermark"});
+    EXPECT_EQ(t.options["IsNewWatermark"], "True");
+
+    // No room for the user's own: message 29, nothing opened.
+    t.optionLists["Watermark"] = {"None"};
+    t.options["IsNewWatermark"] = "False";
+    OpenedDialogs().clear();
+    const size_t boxes = PlvMessageBoxRecords().size();
+    EXPECT_EQ(Press(button), 1);
+    EXPECT_TRUE(OpenedDialogs().empty());
+    EXPECT_EQ(plvtest::Captions(boxes), std::vector<std::u16string>{u"Too Many Watermarks"});
+    EXPECT_EQ(t.options["IsNewWatermark"], "False");
+
+    auto* edit = Open<CButton_EditWM>("BTN_T014_EditWatermark", tab);
+    Press(edit);
+    EXPECT_EQ(OpenedDialogs(), std::vector<std::string>{"DLG_D026_EditWatermark"});
+    EXPECT_EQ(t.options["IsNewWatermark"], "False");
+}
+
+TEST_F(CWatermarkTabTest, DeleteRefusesPredefinedWatermarksAndAsksFirst)
+{
+    auto* button = Open<CButton_DelWM>("BTN_T014_DeleteWatermark", tab);
+    t.options["wmName"] = "Draft";
+    Sync(button);
+    EXPECT_FALSE(IsWindowEnabled(Item(kWatermarkDeleteId))) << "a predefined watermark";
+    t.options["wmName"] = "Mine";
+    Sync(button);
+    EXPECT_TRUE(IsWindowEnabled(Item(kWatermarkDeleteId)));
+
+    struct CCase
+    {
+        const char* name;
+        int answer;
+        LRESULT result;
+    };
+    const CCase cases[] = {
+        {"Cancel", IDCANCEL, 1},
+        {"OK, but no such user watermark", IDOK, 0},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t boxes = PlvMessageBoxRecords().size();
+        notices = 0;
+        PlvQueueMessageBoxAnswer(c.answer);
+        EXPECT_EQ(Press(button), c.result);
+        EXPECT_EQ(plvtest::Captions(boxes), std::vector<std::u16string>{u"Delete Watermark"});
+        MSG message{};
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        EXPECT_EQ(notices, 1) << "the change is posted either way";
+    }
+    EXPECT_EQ(GetFocus(), Item(kWatermarkListId)) << "OK hands the focus to the list";
+}
+
+TEST_F(CWatermarkTabTest, ChoosingAWatermarkUnderEmphasisPrintAsksToSwitchItOff)
+{
+    auto* list = Open<CListBox_WaterMark>("LST_T014_Watermark");
+    struct CCase
+    {
+        const char* name;
+        const char* emphasis;
+        int answer; // 0: no question
+        const char* wmName;
+        const char* emphasisAfter;
+    };
+    const CCase cases[] = {
+        {"emphasis off", "None", 0, "Draft", "None"},
+        {"Yes switches emphasis off", "On", IDYES, "Draft", "None"},
+        {"No takes the watermark back", "On", IDNO, "", "On"},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.options["wmName"] = "Draft";
+        t.options["UniversalEmphasisPrint"] = c.emphasis;
+        ASSERT_TRUE(list->GetAttachedObject()->ReloadValue() ||
+                    list->GetAttachedObject()->GetSelectedIndex() != 0);
+        const size_t boxes = PlvMessageBoxRecords().size();
+        if (c.answer) PlvQueueMessageBoxAnswer(c.answer);
+        EXPECT_EQ(list->ResolveEmphasisConflict(), c.answer == IDNO);
+        EXPECT_EQ(PlvMessageBoxRecords().size() - boxes, c.answer ? 1u : 0u);
+        EXPECT_EQ(t.options["wmName"], c.wmName);
+        EXPECT_EQ(t.options["UniversalEmphasisPrint"], c.emphasisAfter);
+    }
+}
+
+TEST_F(CWatermarkTabTest, ADoubleClickPressesEditOnlyWhileItIsEnabled)
+{
+    auto* list = Open<CListBox_WaterMark>("LST_T014_Watermark");
+    for (const bool enabled : {false, true}) {
+        SCOPED_TRACE(enabled);
+        EnableWindow(Item(kWatermarkEditId), enabled);
+        MSG message{};
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        CMsgInfo record(WM_COMMAND, MAKEWPARAM(kWatermarkListId, LBN_DBLCLK),
+                        reinterpret_cast<LPARAM>(Item(kWatermarkListId)), dialog);
+        EXPECT_EQ(list->OnCommand(record), 1);
+        const bool posted = PeekMessageW(&message, dialog, WM_COMMAND, WM_COMMAND, PM_REMOVE) != FALSE;
+        EXPECT_EQ(posted, enabled);
+        if (posted) EXPECT_EQ(LOWORD(message.wParam), kWatermarkEditId);
+    }
+}
+
+TEST_F(CWatermarkTabTest, TheTabsDefaultsAlsoResetTheEditorsSettings)
+{
+    t.featureAttributes[{"Defaults", "*Action:"}] = {"Default"};
+    auto* defaults = Open<CButton_DefaultT014>("BTN_T014_Defaults", tab);
+    ASSERT_EQ(t.options["Toner"], "Save");
+    Press(defaults);
+    EXPECT_EQ(t.options["Toner"], "Normal") << "the tab's own";
+    EXPECT_EQ(t.options["wmPosition"], "Center") << "the editor's, though it is not open";
+}
+
+TEST_F(CWatermarkTabTest, TheListNamesTheWatermarksAfterNone)
+{
+    auto* list = Open<CListBox_WaterMark>("LST_T014_Watermark");
+    CDspInfo* info = list->GetAttachedObject();
+    ASSERT_NE(info, nullptr);
+    std::vector<std::u16string> names;
+    for (INT i = 0; i < info->GetOptionCount(); ++i) names.push_back(info->GetOptionDisplayName(i));
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"(none)", u"Draft", u"Secret"}));
+    CWaterMarkList* watermarks = CWaterMarkList::GetInstance(&model.data);
+    EXPECT_TRUE(watermarks->IsPredefined(u"Secret"));
+    EXPECT_FALSE(watermarks->IsPredefined(u"Mine"));
+    EXPECT_EQ(watermarks->GetCount(), 2u);
+    EXPECT_EQ(watermarks->GetCapacity(&model.data), 4u);
+    EXPECT_EQ(watermarks->DeleteUserDefined(&model.data, u"Draft"), E_FAIL) << "not the user's";
+    EXPECT_EQ(watermarks->SaveUserDefined(&model.data, u"Draft"), E_FAIL);
+}
+
+TEST_F(CWatermarkTabTest, ADocumentsWatermarkJoinsTheUsersListWhenThereIsRoom)
+{
+    t.featureAttributes[{"wmName", "*MaxLength:"}] = {"63"};
+    t.featureAttributes[{"wmName", "DefaultOption"}] = {""};
+    t.featureAttributes[{"wmName", "*OEMDataType:"}] = {"PRINTERDATA"};
+    struct CCase
+    {
+        const char* name;
+        std::vector<std::string> watermarkOptions; // the user's room: their count less one
+        std::u16string caption;
+        bool kept;
+    };
+    const CCase cases[] = {
+        {"room: added", {"None", "Custom1"}, u"Watermark Added", true},
+        {"no room: dropped", {"None"}, u"Watermark List Full", false},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.optionLists["Watermark"] = c.watermarkOptions;
+        CWaterMarkList* list = CWaterMarkList::GetInstance(&model.data);
+        list->DeleteUserDefined(&model.data, u"From the document");
+        t.options["wmName"] = "From the document";
+        const size_t boxes = PlvMessageBoxRecords().size();
+        ReconcileWatermarkName(&model.data, dialog);
+        EXPECT_EQ(plvtest::Captions(boxes), std::vector<std::u16string>{c.caption});
+        EXPECT_EQ(list->IsUserDefined(u"From the document"), c.kept);
+        EXPECT_EQ(t.options["wmName"], c.kept ? "From the document" : "");
+        // Known now: not added again. (Its stored form lacks settings this table has not, so
+        // the user is asked whether to keep the current ones.)
+        if (!c.kept) continue;
+        const UINT count = list->GetCount();
+        const size_t after = PlvMessageBoxRecords().size();
+        PlvQueueMessageBoxAnswer(IDCANCEL);
+        ReconcileWatermarkName(&model.data, dialog);
+        EXPECT_EQ(list->GetCount(), count);
+        EXPECT_EQ(plvtest::Captions(after), std::vector<std::u16string>{u"Watermark Changed"});
+    }
+    t.options["PaperSize"] = "A3";
+    t.options["Orientation"] = "Landscape";
+    SetWatermarkPreviewSettings(&model.data);
+    EXPECT_EQ(t.options["wmPreviewPaperSize"], "A3");
+    EXPECT_EQ(t.options["wmPreviewOrientation"], "Landscape");
+}
+
+} // namespace
+} // namespace Zqpf
