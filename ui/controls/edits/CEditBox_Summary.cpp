@@ -2,12 +2,18 @@
 
 #include "ui/controls/factory/CCtrCreator.h"
 
+#include "framework/foundation/strings.h"
 #include "framework/model/manager/IDataMgr.h"
+
+#include "platform/errors.h"
 
 #include "platform/controls/controls.h"
 #include "platform/dialogs/dialog.h"
 #include "platform/gdi.h"
 #include "platform/window.h"
+
+#include <list>
+#include <string>
 
 namespace Zqpf {
 
@@ -68,6 +74,54 @@ std::string CEditBox_PaperSummary::GetMenuName()
     if (!m_data || !m_dialog || !m_data->GetResource("BTN_T003_SelectPaper", "Resource", libraries, id)) return {};
     const HWND button = GetDlgItem(m_dialog, static_cast<int>(id));
     return button && IsWindowEnabled(button) ? "MN_SelectPaper" : std::string();
+}
+
+LRESULT CEditBox_ImageShiftSummary::SyncFromFeature(CMsgInfo&)
+{
+    GetStateFlags();
+    OnBindingChanged();
+    std::u16string text;
+    if (m_data) {
+        std::list<std::string> units;
+        const bool inches = SUCCEEDED(m_data->GetFeatureAttributeString("Units", "DefaultOption", units)) &&
+                            !units.empty() && units.front() == "Inches";
+        const auto displayName = [this](const std::string& feature) {
+            std::u16string name;
+            if (!m_data->GetFeatureDisplayNameW(feature, name)) name.clear();
+            return name;
+        };
+        std::string position;
+        if (SUCCEEDED(m_data->GetOptionString("SpecifyPrintPosition", position))) {
+            std::u16string option;
+            if (!m_data->GetOptionDisplayNameW("SpecifyPrintPosition", position, option)) option.clear();
+            text += RemoveMnemonic(displayName("PrintPositionTitle")) + u": " + option + u"\r\n";
+        }
+        std::string adjust;
+        if (SUCCEEDED(m_data->GetOptionString("PrintPosition", adjust)) && adjust == "Adjust") {
+            INT x = 0;
+            INT y = 0;
+            if (FAILED(m_data->GetOptionInt("LeftRightShift", x))) x = 0;
+            if (FAILED(m_data->GetOptionInt("UpDownShift", y))) y = 0;
+            const std::u16string unit = inches ? u"\"" : u"mm";
+            text += displayName("AdjustPrintPosition") + u": X:" + FormatLength(x, inches) + unit + u", Y:" +
+                    FormatLength(y, inches) + unit;
+        }
+    }
+    if (const HWND window = GetControlWindow()) SetWindowTextW(window, text.c_str());
+    UpdateDisplayStateDefault();
+    return 1;
+}
+
+std::u16string CEditBox_ImageShiftSummary::FormatLength(INT value, bool inches) const
+{
+    INT64 magnitude = value < 0 ? -static_cast<INT64>(value) : value;
+    if (inches) magnitude = (magnitude * 1000 / 254 + 5) / 10;
+    const int digits = m_fractionDigits + (inches ? 1 : 0);
+    INT64 scale = 1;
+    for (int i = 0; i < digits; ++i) scale *= 10;
+    std::string fraction = std::to_string(magnitude % scale);
+    fraction.insert(0, static_cast<size_t>(digits) > fraction.size() ? digits - fraction.size() : 0, '0');
+    return Utf8ToWString((value < 0 ? "-" : "") + std::to_string(magnitude / scale) + "." + fraction);
 }
 
 } // namespace Zqpf

@@ -57,10 +57,21 @@ public:
     using CEditBox_Summary::CEditBox_Summary;
 };
 
+// The print position read-only: the position chosen and, for an adjusted position, the two
+// shifts in millimetres or inches (by the "DefaultOption" of "Units").
 class CEditBox_ImageShiftSummary : public CEditBox_Summary
 {
 public:
     using CEditBox_Summary::CEditBox_Summary;
+
+    // The summary text written again; 1 every time.
+    LRESULT SyncFromFeature(CMsgInfo& message) override;
+    // A length in tenths of a millimetre as shown: one decimal in millimetres, two in inches
+    // (hundredths rounded half up on the magnitude); a full stop always.
+    std::u16string FormatLength(INT value, bool inches) const;
+
+private:
+    WORD m_fractionDigits = 1;
 };
 
 class CEditBox_WatermarkSummary : public CEditBox_Summary
