@@ -42,9 +42,9 @@ namespace {
 using CSettings = std::vector<std::pair<std::string, std::string>>;
 
 // The stored settings a case starts from: no installed options, a normal print.
-const CSettings kPlain = {{"HardDisk", "False"},          {"FaxModule", "False"},          {"FaxKit2", "False"},
-                          {"MinDigitPasscode", "0"},      {"JobType", "NormalPrint"},      {"SecurePrintUserID", ""},
-                          {"SecurePrintPasscode", ""},    {"FileNameOneTime", ""}};
+const CSettings kPlain = {{"HardDisk", "False"},       {"FaxModule", "False"},     {"FaxKit2", "False"},
+                          {"MinDigitPasscode", "0"},   {"JobType", "NormalPrint"}, {"SecurePrintUserID", ""},
+                          {"SecurePrintPasscode", ""}, {"FileNameOneTime", ""}};
 
 // The print-time messages of the sample's string library, by number.
 const std::map<int, std::u16string> kTexts = {
@@ -62,7 +62,8 @@ protected:
         (void)dlopen(PLV_RENDER_MODULE, RTLD_NOW | RTLD_NODELETE);
         plvrendertest::InstallSamplePrinter();
         ASSERT_TRUE(PlvSetPrintCore(plvmodels::kSampleModelName, &m_core));
-        m_plugin = std::make_unique<plvhost::CRenderPlugIn>(plvhost::InstalledDriverFile(u"AURC4530.GPD").host);
+        m_plugin =
+            std::make_unique<plvhost::CRenderPlugIn>(plvhost::InstalledDriverFile(u"AURC4530.GPD").host);
         ASSERT_TRUE(m_plugin->Load());
         m_core.Attach(
             [this](const CPlvPrinterDcInfo& dc, plvhost::CDriverDevice* enabled) {
@@ -77,7 +78,8 @@ protected:
         ASSERT_NE(dc, nullptr);
         const DEVMODEW* dm = m_plugin->JobDevmode(m_side);
         ASSERT_NE(dm, nullptr);
-        m_job.assign(reinterpret_cast<const BYTE*>(dm), reinterpret_cast<const BYTE*>(dm) + dm->dmSize + dm->dmDriverExtra);
+        m_job.assign(reinterpret_cast<const BYTE*>(dm),
+                     reinterpret_cast<const BYTE*>(dm) + dm->dmSize + dm->dmDriverExtra);
         DeleteDC(dc);
         ASSERT_TRUE(m_driver.Start(plvmodels::kSampleModelName, plvhost::ECoreDriver::Unidrv));
         PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
@@ -128,7 +130,8 @@ protected:
             Zqpf::CPrinterDriverSettings settings(m_description, m_printer, nullptr);
             settings.LoadSettings(m_printer, kind);
             for (const auto& [feature, value] : kept)
-                ASSERT_EQ(settings.SetValue(nullptr, 0, feature.c_str(), value.c_str()), S_OK) << feature << "=" << value;
+                ASSERT_EQ(settings.SetValue(nullptr, 0, feature.c_str(), value.c_str()), S_OK)
+                    << feature << "=" << value;
             settings.SaveSettings(m_printer, kind);
         }
     }
@@ -179,34 +182,36 @@ TEST_F(JobStartRoadTest, TheJobIsWrittenAsItsStartDecided)
         const char* storedJobType; // the trailer's STOREDJOBTYPE
         const char* jobType;       // and JOBTYPE
     };
+    const CSettings secure = {{"HardDisk", "True"},
+                              {"JobType", "SecurePrint"},
+                              {"SecurePrintUserID", "jo"},
+                              {"MinDigitPasscode", "4"}};
+    const auto with = [](CSettings settings, const CSettings& more) {
+        settings.insert(settings.end(), more.begin(), more.end());
+        return settings;
+    };
+    const CSettings shortCode = with(secure, {{"SecurePrintPasscode", "123"}});
+    // clang-format off
     const CCase cases[] = {
         {"a normal print", {}, 0, IDOK, true, {}, {"@PJL JOB MODE=PRINTER"}, {"HOLD="}, "IMMEDIATE", "PRINT"},
-        {"a secure print",
-         {{"HardDisk", "True"}, {"JobType", "SecurePrint"}, {"SecurePrintUserID", "jo"},
-          {"SecurePrintPasscode", "1234"}, {"MinDigitPasscode", "4"}},
-         0, IDOK, true, {}, {"@PJL SET HOLD=STORE"}, {}, "SECURITY", "PRINT"},
-        {"a short pass code printed as a normal print",
-         {{"HardDisk", "True"}, {"JobType", "SecurePrint"}, {"SecurePrintUserID", "jo"},
-          {"SecurePrintPasscode", "123"}, {"MinDigitPasscode", "4"}},
-         0, IDOK, true, {78}, {"@PJL JOB MODE=PRINTER"}, {"HOLD="}, "IMMEDIATE", "PRINT"},
-        {"a short pass code not printed",
-         {{"HardDisk", "True"}, {"JobType", "SecurePrint"}, {"SecurePrintUserID", "jo"},
-          {"SecurePrintPasscode", "123"}, {"MinDigitPasscode", "4"}},
-         0, IDCANCEL, false, {78}, {}, {}, nullptr, nullptr},
+        {"a secure print", with(secure, {{"SecurePrintPasscode", "1234"}}), 0, IDOK, true, {},
+         {"@PJL SET HOLD=STORE"}, {}, "SECURITY", "PRINT"},
+        {"a short pass code printed as a normal print", shortCode, 0, IDOK, true, {78},
+         {"@PJL JOB MODE=PRINTER"}, {"HOLD="}, "IMMEDIATE", "PRINT"},
+        {"a short pass code not printed", shortCode, 0, IDCANCEL, false, {78}, {}, {}, nullptr, nullptr},
         {"a secure print on a printer without a disk",
-         {{"JobType", "SecurePrint"}, {"SecurePrintUserID", "jo"}, {"SecurePrintPasscode", "1"}},
-         0, IDOK, true, {}, {}, {"HOLD="}, "IMMEDIATE", "PRINT"},
-        {"a sample print",
-         {{"HardDisk", "True"}, {"JobType", "SamplePrint"}, {"SecurePrintUserID", "jo"}},
-         0, IDOK, true, {}, {"@PJL SET HOLD=PROOF"}, {}, "PROOF", "PRINT"},
-        {"a sample print without a user",
-         {{"HardDisk", "True"}, {"JobType", "SamplePrint"}}, 0, IDOK, false, {107}, {}, {}, nullptr, nullptr},
-        {"a fax job with its one-time destinations",
-         {{"FaxModule", "True"}, {"JobType", "Fax"}},
-         1, IDOK, true, {}, {"@PJL JOB MODE=DIRECTFAX"}, {}, "IMMEDIATE", "DIRECTFAX"},
-        {"a fax job on a printer without a fax module",
-         {{"JobType", "Fax"}}, 2, IDOK, true, {}, {"@PJL JOB MODE=PRINTER"}, {"DIRECTFAX"}, "IMMEDIATE", "PRINT"},
+         {{"JobType", "SecurePrint"}, {"SecurePrintUserID", "jo"}, {"SecurePrintPasscode", "1"}}, 0, IDOK, true, {},
+         {}, {"HOLD="}, "IMMEDIATE", "PRINT"},
+        {"a sample print", {{"HardDisk", "True"}, {"JobType", "SamplePrint"}, {"SecurePrintUserID", "jo"}}, 0, IDOK,
+         true, {}, {"@PJL SET HOLD=PROOF"}, {}, "PROOF", "PRINT"},
+        {"a sample print without a user", {{"HardDisk", "True"}, {"JobType", "SamplePrint"}}, 0, IDOK, false, {107},
+         {}, {}, nullptr, nullptr},
+        {"a fax job with its one-time destinations", {{"FaxModule", "True"}, {"JobType", "Fax"}}, 1, IDOK, true, {},
+         {"@PJL JOB MODE=DIRECTFAX"}, {}, "IMMEDIATE", "DIRECTFAX"},
+        {"a fax job on a printer without a fax module", {{"JobType", "Fax"}}, 2, IDOK, true, {},
+         {"@PJL JOB MODE=PRINTER"}, {"DIRECTFAX"}, "IMMEDIATE", "PRINT"},
     };
+    // clang-format on
     const std::string file = plvtest::Root() + "/job-start.prn";
     const std::u16string windowsFile = PlvWindowsPath(file);
     for (const CCase& c : cases) {
@@ -242,7 +247,8 @@ TEST_F(JobStartRoadTest, TheJobIsWrittenAsItsStartDecided)
         }
         EXPECT_TRUE(DeleteDC(dc));
         if (c.faxFile != 0)
-            EXPECT_EQ(std::filesystem::exists(PlvMapPath(faxFile)), c.faxFile == 2) << "taken and deleted by a fax job";
+            EXPECT_EQ(std::filesystem::exists(PlvMapPath(faxFile)), c.faxFile == 2)
+                << "taken and deleted by a fax job";
         if (!c.started) {
             EXPECT_FALSE(std::filesystem::exists(file)) << "a refused job writes nothing";
             continue;
@@ -251,9 +257,12 @@ TEST_F(JobStartRoadTest, TheJobIsWrittenAsItsStartDecided)
         const size_t enter = written.find("@PJL ENTER LANGUAGE");
         ASSERT_NE(enter, std::string::npos) << "no job header";
         const std::string header = written.substr(0, enter);
-        for (const char* text : c.inHeader) EXPECT_NE(header.find(text), std::string::npos) << text << "\n" << header;
-        for (const char* text : c.notInHeader) EXPECT_EQ(header.find(text), std::string::npos) << text << "\n" << header;
-        EXPECT_NE(written.find(std::string("@PJL COMMENT ZQJOBINFO STOREDJOBTYPE=") + c.storedJobType + "\n", enter),
+        for (const char* text : c.inHeader)
+            EXPECT_NE(header.find(text), std::string::npos) << text << "\n" << header;
+        for (const char* text : c.notInHeader)
+            EXPECT_EQ(header.find(text), std::string::npos) << text << "\n" << header;
+        EXPECT_NE(written.find(std::string("@PJL COMMENT ZQJOBINFO STOREDJOBTYPE=") + c.storedJobType + "\n",
+                               enter),
                   std::string::npos)
             << written.substr(written.find("@PJL COMMENT ZQJOBINFO", enter));
         EXPECT_NE(written.find(std::string("@PJL COMMENT ZQJOBINFO JOBTYPE=") + c.jobType + "\n", enter),

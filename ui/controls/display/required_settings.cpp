@@ -57,8 +57,8 @@ bool IsSecureOrSampleDialog(const std::string& dialog)
 
 } // namespace
 
-void OpenRequiredSettingDialog(IDataMgr* data, CSystemUIInfo* owner, HWND window, const std::string& dialogName,
-                               const std::string& controlName)
+void OpenRequiredSettingDialog(IDataMgr* data, CSystemUIInfo* owner, HWND window,
+                               const std::string& dialogName, const std::string& controlName)
 {
     if (!data) return;
     const bool permission = !owner || owner->canChange;
@@ -97,13 +97,17 @@ bool CheckJobTypeRequiredSettings(IDataMgr* data, CSystemUIInfo* owner, HWND win
         INT mailbox = 0;
         if (FAILED(data->GetOptionInt("MailboxNumber", mailbox))) return false;
         if (mailbox == 0) {
-            (void)CCstMessage_42_forNullMailboxNumber(*data, libraries, window).ShowMessage("JobType", jobType);
-            OpenRequiredSettingDialog(data, owner, window, "DLG_D005_SaveToMailbox", "EDT_D005_MailboxNumber");
+            (void)CCstMessage_42_forNullMailboxNumber(*data, libraries, window)
+                .ShowMessage("JobType", jobType);
+            OpenRequiredSettingDialog(data, owner, window, "DLG_D005_SaveToMailbox",
+                                      "EDT_D005_MailboxNumber");
             return false;
         }
         if (TextOf(data, "RetrieveDocType") == "Manual" && TextOf(data, "RetrieveDocName").empty()) {
-            (void)CCstMessage_42_forNullDocName(*data, libraries, window).ShowMessage(kDocNameText, "RetrieveDocType");
-            OpenRequiredSettingDialog(data, owner, window, "DLG_D005_SaveToMailbox", "EDT_D005_RetrieveDocName");
+            (void)CCstMessage_42_forNullDocName(*data, libraries, window)
+                .ShowMessage(kDocNameText, "RetrieveDocType");
+            OpenRequiredSettingDialog(data, owner, window, "DLG_D005_SaveToMailbox",
+                                      "EDT_D005_RetrieveDocName");
             return false;
         }
         return true;

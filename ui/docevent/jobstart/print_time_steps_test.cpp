@@ -10,8 +10,8 @@
 #include "framework/description/CDXDSingleton.h"
 #include "framework/foundation/CDriverInfo.h"
 #include "framework/foundation/outside_library.h"
-#include "framework/foundation/testhelpers/outside_libraries.h"
 #include "framework/foundation/strings.h"
+#include "framework/foundation/testhelpers/outside_libraries.h"
 #include "framework/jobheader/CJobInfo.h"
 #include "framework/model/manager/CDataMgr.h"
 #include "framework/model/manager/IDataMgr.h"
@@ -305,8 +305,8 @@ TEST_F(PrintTimeStepsTest, AFaxJobTakesItsDestinationsFromTheFaxLibrary)
         std::string destinations, line1, line2;
     };
     const Row rows[] = {
-        {"destinations after the monitor's lines", 1, "To Jo\nFrom the office\n0311,0322", 1, false, "0311,0322",
-         "To Jo", "From the office"},
+        {"destinations after the monitor's lines", 1, "To Jo\nFrom the office\n0311,0322", 1, false,
+         "0311,0322", "To Jo", "From the office"},
         {"a reply of one line", 1, "0311", 1, false, "", "0311", ""},
         {"the user cancels in the library", 0, "", -1, true, "", "", ""},
         {"the library fails", 2, "", -1, false, "", "", ""},

@@ -239,7 +239,8 @@ TEST_F(CBasicControlsTest, AJobTypeWithoutTheSettingsItNeedsIsToldAndItsDialogOp
     t.Feature("RetrieveDocType", {"Auto", "Manual"});
     t.Feature("MinDigitPasscode", {"0", "4"});
     t.Feature("JobType", {"NormalPrint", "SamplePrint", "SecurePrint", "SaveToMailBox", "Form"});
-    for (const char* text : {"RetrieveDocName", "SecurePrintUserID", "SecurePrintPasscode", "FormName"}) Text(text, 16);
+    for (const char* text : {"RetrieveDocName", "SecurePrintUserID", "SecurePrintPasscode", "FormName"})
+        Text(text, 16);
     model.Rules(kBasicLayout);
     int opened = 0;
     PlvSetDialogHook([&](HWND window, const PlvDialogRecord&) {
@@ -262,28 +263,43 @@ TEST_F(CBasicControlsTest, AJobTypeWithoutTheSettingsItNeedsIsToldAndItsDialogOp
          false,
          {u"Mailbox"}},
         {"retrieved by hand with a name",
-         {{"JobType", "SaveToMailBox"}, {"MailboxNumber", "3"}, {"RetrieveDocType", "Manual"},
+         {{"JobType", "SaveToMailBox"},
+          {"MailboxNumber", "3"},
+          {"RetrieveDocType", "Manual"},
           {"RetrieveDocName", "report"}},
          true,
          {}},
-        {"retrieved otherwise without a name", {{"JobType", "SaveToMailBox"}, {"MailboxNumber", "3"}}, true, {}},
+        {"retrieved otherwise without a name",
+         {{"JobType", "SaveToMailBox"}, {"MailboxNumber", "3"}},
+         true,
+         {}},
         {"a sample print without a user", {{"JobType", "SamplePrint"}}, false, {u"Not Allowed"}},
-        {"a sample print needs no pass code", {{"JobType", "SamplePrint"}, {"SecurePrintUserID", "jo"}, {"MinDigitPasscode", "4"}}, true, {}},
+        {"a sample print needs no pass code",
+         {{"JobType", "SamplePrint"}, {"SecurePrintUserID", "jo"}, {"MinDigitPasscode", "4"}},
+         true,
+         {}},
         {"a secure print without a user and with a short pass code: the user first",
          {{"JobType", "SecurePrint"}, {"SecurePrintPasscode", "1"}, {"MinDigitPasscode", "4"}},
          false,
          {u"Not Allowed"}},
         {"a short pass code",
-         {{"JobType", "SecurePrint"}, {"SecurePrintUserID", "jo"}, {"SecurePrintPasscode", "123"},
+         {{"JobType", "SecurePrint"},
+          {"SecurePrintUserID", "jo"},
+          {"SecurePrintPasscode", "123"},
           {"MinDigitPasscode", "4"}},
          false,
          {u"Pass Code"}},
         {"a pass code of the fewest digits",
-         {{"JobType", "SecurePrint"}, {"SecurePrintUserID", "jo"}, {"SecurePrintPasscode", "1234"},
+         {{"JobType", "SecurePrint"},
+          {"SecurePrintUserID", "jo"},
+          {"SecurePrintPasscode", "1234"},
           {"MinDigitPasscode", "4"}},
          true,
          {}},
-        {"no fewest digits: no pass code at all", {{"JobType", "SecurePrint"}, {"SecurePrintUserID", "jo"}}, true, {}},
+        {"no fewest digits: no pass code at all",
+         {{"JobType", "SecurePrint"}, {"SecurePrintUserID", "jo"}},
+         true,
+         {}},
         {"a form without a name", {{"JobType", "Form"}}, false, {u"Form Name"}},
         {"a form with a name", {{"JobType", "Form"}, {"FormName", "Letterhead"}}, true, {}},
     };

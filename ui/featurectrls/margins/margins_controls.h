@@ -18,8 +18,8 @@
 
 #include "ui/controls/combos/CComboBox.h"
 #include "ui/controls/edits/CEditBox_Value.h"
-#include "ui/controls/lists/CListBox.h"
 #include "ui/controls/info/CDspInfo.h"
+#include "ui/controls/lists/CListBox.h"
 
 #include "framework/constraints/CCstHandler_Override.h"
 

@@ -275,7 +275,8 @@ TEST_F(CMarginsControlsTest, TheSetListNamesEachSetByItsPaper)
         RECT text = row;
         text.left = GetSystemMetrics(SM_CXSMICON) + 1;
         SetBkMode(expected, TRANSPARENT);
-        DrawTextW(expected, c.text.c_str(), static_cast<int>(c.text.size()), &text, DT_SINGLELINE | DT_VCENTER);
+        DrawTextW(expected, c.text.c_str(), static_cast<int>(c.text.size()), &text,
+                  DT_SINGLELINE | DT_VCENTER);
         int differing = 0, inked = 0;
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 160; ++x) {
