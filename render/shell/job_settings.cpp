@@ -282,8 +282,15 @@ int XLReadJobSettings(XLJobSettings* settings, XLPDEV* pdev, DWORD protocolVersi
     s.collate = collate ? 1 : 0;
     s.option1320 = Effective(pdev, 1320, kXLTypeULong, 4) == 1 ? 1 : 0;
     s.trimImagesToClip = Effective(pdev, 29253, kXLTypeULong, 4) != 0 ? 1 : 0;
-    // 16. The job's kind from its job type.
-    const std::string jobType = Option(device, "JobType");
+    // 16. The job's kind from its job type: the one the UI plug-in resolved at the job's start
+    // (the job-information record of the render data), which the user's answers may have
+    // changed from the settings' (a secure print with too short a pass code printed as a normal
+    // one). A job whose record came without one keeps the settings' job type.
+    const DocumentInfoUni* document = device->GetDocumentInfo();
+    std::string jobType;
+    if (document && document->m_jobInfoReceived)
+        jobType = document->m_jobInfo.GetItemString(Zqpf::CJobInfo::JobType);
+    if (jobType.empty()) jobType = Option(device, "JobType");
     s.jobKind = jobType == "SecurePrint"     ? 1
                 : jobType == "SamplePrint"   ? 2
                 : jobType == "SaveToMailBox" ? 3

@@ -58,6 +58,7 @@ constexpr CNamedControlRow kBasicTabRows[] = {
     {"CHK_T013_ApplicationZoom", &Make<CCheckBox_ApplicationZoom>},
     {"CMB_T013_JobType", &Make<CComboBox_JobType>},
     {"SPN_T013_Copies", &Make<CSpinEditBox_Copies>},
+    {"SPN_T013_Copies_Orsky", &Make<CSpinEditBox_Copies_Orsky>},
     {"BTN_T013_JobTypeSetup", &MakeJobTypeButton},
 };
 // The booklet icon's picture stands at the control's own origin.
@@ -105,6 +106,7 @@ constexpr CNamedControlRow kPaperRows[] = {
     {"CMB_T013_PaperSize", &Make<CComboBox_PaperSizeKVL>},
     {"CMB_T013_OutputPaperSize", &Make<CComboBox_PaperSizeKVL>},
     {"EDT_D005_MailboxNumber", &Make<CEditBox_MailBoxNumber>},
+    {"EDT_D005_MailboxPassword", &Make<CEditBox_MailboxPassword>},
     {"TXT_D007_ZoomInfo", &MakeZoomInfo},
     {"TXT_T013_PaperSizeZoomInfo", &MakeZoomInfo},
     {"TXT_T016_PaperSizeZoomInfo", &MakeZoomInfo},
@@ -117,6 +119,7 @@ constexpr CNamedControlRow kMarginsRows[] = {
     {"SPN_D071_MarginsEntry_Top", &Make<CSpinEditBox_MarginTop>},
     {"SPN_D071_MarginsEntry_Bottom", &Make<CSpinEditBox_MarginBottom>},
     {"CMB_D071_MarginsPaperSize", &Make<CComboBox_MarginsPaperSize>},
+    {"LST_D071_MarginsEntryList", &Make<CListBox_MarginsEntry>},
 };
 constexpr INT kMarginsOrder = 1105;
 const CNamedControlGroup kMarginsGroup{kMarginsOrder, kMarginsRows};

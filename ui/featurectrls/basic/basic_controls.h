@@ -8,7 +8,8 @@
 //   - ticking application zoom sets the zoom to "100" and moves the focus to its value;
 //   - sample printing cannot be chosen, nor the copies brought down to 1 under it (messages 106
 //     and 07); the refused choice or step leaves the model as it was. A typed "1" is refused
-//     like a value outside the range, an equal text such as "01" is not.
+//     like a value outside the range, an equal text such as "01" is not;
+//   - the second layout's copies box centres its text vertically and does not react to typing.
 // Made by the named-control table (RegisterFeatureControls). One UI thread.
 
 #include "ui/controls/buttons/CButton.h"
@@ -65,6 +66,18 @@ public:
 
 private:
     void ShowOneCopyRefusal();
+};
+
+// The copies box of the Basic tab's second layout: its text stands in the middle of the box's
+// height, and typing leaves the model alone until the box is left or stepped (the box's own
+// reaction to each typed character does not run).
+class CSpinEditBox_Copies_Orsky : public CSpinEditBox_Copies
+{
+public:
+    using CSpinEditBox_Copies::CSpinEditBox_Copies;
+
+    bool InitControl(CToolTip* toolTip) override;
+    LRESULT OnTextUpdate(CMsgInfo& message) override;
 };
 
 // The job type's setup button: its dialog opens behind the job-type command (which, on Cancel,
