@@ -2,9 +2,9 @@
 #include "ui/controls/commands/CUICommand.h"
 
 #include "ui/controls/base/CCtrlBase.h"
+#include "ui/controls/factory/named_controls.h"
 #include "ui/controls/display/CDspTab.h"
 #include "ui/controls/display/display_support.h"
-#include "ui/controls/factory/named_controls.h"
 #include "ui/controls/sheet/CSystemUIInfo.h"
 #include "ui/controls/testhelpers/table_settings.h"
 
@@ -203,15 +203,13 @@ public:
 // Every control of the test's dialogs is an actor, whatever its kind.
 std::unique_ptr<CCtrlBase> MakeActor(const CNamedControlRequest& request)
 {
-    return std::make_unique<CCommandActor>(request.owner, request.data, request.dialogWindow,
-                                           request.controlName, 0);
+    return std::make_unique<CCommandActor>(request.owner, request.data, request.dialogWindow, request.controlName, 0);
 }
 constexpr CNamedControlRow kActorRows[] = {
-    {"BTN_Open", &MakeActor},    {"BTN_Change", &MakeActor}, {"BTN_Change2", &MakeActor},
-    {"BTN_Change3", &MakeActor}, {"CMB_Color", &MakeActor},  {"CMB_Header", &MakeActor},
-    {"CMB_NoMap", &MakeActor},   {"CMB_NoData", &MakeActor}, {"CMB_Printer", &MakeActor},
-    {"EDT_Name", &MakeActor},    {"CMB_Staple", &MakeActor}, {"CMB_Tray", &MakeActor},
-    {"CMB_Color2", &MakeActor},  {"CMB_PA", &MakeActor},     {"CMB_PB", &MakeActor}};
+    {"BTN_Open", &MakeActor}, {"BTN_Change", &MakeActor}, {"BTN_Change2", &MakeActor}, {"BTN_Change3", &MakeActor},
+    {"CMB_Color", &MakeActor}, {"CMB_Header", &MakeActor}, {"CMB_NoMap", &MakeActor}, {"CMB_NoData", &MakeActor},
+    {"CMB_Printer", &MakeActor}, {"EDT_Name", &MakeActor}, {"CMB_Staple", &MakeActor}, {"CMB_Tray", &MakeActor},
+    {"CMB_Color2", &MakeActor}, {"CMB_PA", &MakeActor}, {"CMB_PB", &MakeActor}};
 const CNamedControlGroup kActors{0, kActorRows};
 
 class CUICommandTest : public ::testing::Test
