@@ -8,6 +8,7 @@
 #include "ui/featurectrls/paper/paper_controls.h"
 #include "ui/featurectrls/poster/CCstPosterChecker.h"
 #include "ui/featurectrls/poster/poster_controls.h"
+#include "ui/featurectrls/units/unit_names.h"
 
 #include "ui/controls/display/session_seams.h"
 #include "ui/controls/factory/named_controls.h"
@@ -128,6 +129,7 @@ void RegisterFeatureControls()
     RegisterNamedControls(&kMarginsGroup);
     RegisterNamedControls(&kBookletGroup);
     RegisterNamedControls(&kPosterGroup);
+    RegisterUnitAndAddressControls();
     CSessionSeams& seams = EditSessionSeams();
     seams.makeMarginSets = [](IDataMgr* data) -> std::unique_ptr<IMarginSets> {
         return std::make_unique<CMarginSets>(data);
