@@ -2,6 +2,7 @@
 
 #include "ui/featurectrls/address/address_controls.h"
 #include "ui/featurectrls/creep/creep_controls.h"
+#include "ui/featurectrls/options/options_controls.h"
 #include "ui/featurectrls/units/units_controls.h"
 
 #include "ui/controls/factory/named_controls.h"
@@ -60,6 +61,17 @@ constexpr CNamedControlRow kCreepAndAddressRows[] = {
     {"BTN_D027_OK", &Make<CButton_EmailAddressOk>},
 };
 constexpr INT kCreepAndAddressOrder = 1135;
+constexpr CNamedControlRow kOptionsRows[] = {
+    {"LST_D032_InstallableOptionList", &Make<CListBox_OptionList>},
+    {"ST_D032_ProductName", &MakeText<CStaticText_ProductName>},
+    {"CMB_D032_SettingsToChange", &Make<CComboBox_SettingsToChange>},
+    {"BTN_D032_OptionsDefault", &MakeButton<CButton_DefaultOptions>},
+    {"BTN_D038_GetPrinterInfomation", &MakeButton<CButton_GetprinterInfomation>},
+    {"RBN_D038_BiDirectionalCommunication", &Make<CRadioButtons_BiDirectionalCommunication>},
+    {"EDT_D038_ADCResult", &Make<CEdit_ADCResult>},
+};
+constexpr INT kOptionsOrder = 1163;
+const CNamedControlGroup kOptionsGroup{kOptionsOrder, kOptionsRows};
 const CNamedControlGroup kCreepAndAddressGroup{kCreepAndAddressOrder, kCreepAndAddressRows};
 
 } // namespace
@@ -68,6 +80,7 @@ void RegisterUnitAndAddressControls()
 {
     RegisterNamedControls(&kUnitGroup);
     RegisterNamedControls(&kCreepAndAddressGroup);
+    RegisterNamedControls(&kOptionsGroup);
 }
 
 } // namespace Zqpf
