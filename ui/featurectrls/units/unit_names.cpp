@@ -2,6 +2,7 @@
 
 #include "ui/featurectrls/address/address_controls.h"
 #include "ui/featurectrls/creep/creep_controls.h"
+#include "ui/featurectrls/fax/fax_controls.h"
 #include "ui/featurectrls/options/options_controls.h"
 #include "ui/featurectrls/units/units_controls.h"
 
@@ -59,6 +60,7 @@ constexpr CNamedControlRow kCreepAndAddressRows[] = {
     {"BTN_D075_OK", &Make<CButton_URLOk>},
     {"EDT_D027_EMailAddress", &Make<CEditBox_EmailAddress>},
     {"BTN_D027_OK", &Make<CButton_EmailAddressOk>},
+    {"BTN_T012_FaxExeTool", &MakeButton<CButton_FaxExeTool>},
 };
 constexpr INT kCreepAndAddressOrder = 1135;
 constexpr CNamedControlRow kOptionsRows[] = {
