@@ -404,6 +404,8 @@ const std::vector<std::string> kFeatures = {
     "OpenSecurePrint",
     "OpenAccounting",
     "OpenDeviceAddress",
+    "Help",
+    "Defaults",
     "OK",
     "Cancel",
     "PaperGroupTitle",

@@ -13,6 +13,7 @@
 #include "ui/featurectrls/poster/poster_controls.h"
 #include "ui/featurectrls/specialpages/sp_summary_controls.h"
 #include "ui/featurectrls/watermark/watermark_controls.h"
+#include "ui/featurectrls/units/unit_names.h"
 
 #include "ui/controls/display/session_seams.h"
 #include "ui/controls/factory/named_controls.h"
@@ -141,6 +142,7 @@ void RegisterFeatureControls()
     RegisterFormControls();
     RegisterWatermarkControls();
     RegisterBindingControls();
+    RegisterUnitAndAddressControls();
     CSessionSeams& seams = EditSessionSeams();
     seams.makeMarginSets = [](IDataMgr* data) -> std::unique_ptr<IMarginSets> {
         return std::make_unique<CMarginSets>(data);
