@@ -17,7 +17,7 @@
 namespace Zqpf {
 namespace {
 
-constexpr int kListId = 160;
+constexpr int kListId = 161;  // beside the fields dialog's own list box (160)
 constexpr int kBidiOffId = 30095;
 
 const std::string kOptionsLayout = R"(
@@ -32,7 +32,7 @@ const std::string kOptionsLayout = R"(
 {
     *ListBox: LST_D032_InstallableOptionList
     {
-        *Resource: RESDLL.Layouts.160
+        *Resource: RESDLL.Layouts.161
         *Feature: InstallableOptions
     }
     *ComboBox: CMB_D032_SettingsToChange
@@ -138,6 +138,8 @@ protected:
                 CreateWindowExW(0, u"Button", u"", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | style, 250,
                                 100 + 12 * static_cast<int>(bidi.size()), 60, 10, dialog,
                                 reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(id)), nullptr, nullptr));
+        // They lie over the fields dialog's own controls: on top, so that the user's clicks reach them.
+        for (const HWND button : bidi) SetWindowPos(button, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
         Open<CRadioButtons_BiDirectionalCommunication>("RBN_D038_BiDirectionalCommunication");
     }
     bool Checked(int id) { return SendMessageW(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
