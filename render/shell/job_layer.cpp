@@ -31,6 +31,7 @@
 #include "render/shell/page_layout.h"
 #include "render/shell/page_store.h"
 #include "render/shell/fax_sets.h"
+#include "render/shell/form_overlay.h"
 #include "render/shell/marking_run.h"
 #include "render/shell/session_paper.h"
 #include "render/shell/sheets.h"
@@ -313,6 +314,8 @@ int XLWriteJobStart(XLPDEV* pdev, WORD)
 {
     if (!pdev) return -1;
     const bool form = XLGetParam(pdev, 336, kXLTypeUShort) == 1;
+    // A new output: the form overlay's stream is not defined in it yet.
+    XLForgetFormOverlayStream(pdev);
     if (!form && XLWriteJcl(pdev, 1) != 0) return -1;
     if (XLWriteStreamHeader(pdev) != 0) return -1;
     if (!form && XLBeginSession(pdev) != 0) return -1;
@@ -547,11 +550,14 @@ int XLEndPhysicalPage(XLPDEV* pdev)
     // its colour: the current entry is another page's.
     const DWORD headerKept = kXLLayerPageStore | kXLLayerStoringPage | kXLRecordHeader;
     if ((pdev->jobLayerFlags & headerKept) != headerKept) XLJobInfoSetPageColor(pdev);
+    // A poster's frame: every tile shows the edge of its printable area.
+    if (pdev->docSettings.poster && pdev->docSettings.posterOption && XLEndSheetTransform(pdev) != 0) return -1;
     // The sheet's frame pass: the border of every cell of the sheet, filled or not.
     if (XLGetParam(pdev, 1337, kXLTypeFlag) != 0 && XLDrawCellBorders(pdev, pdev->layoutCells ? pdev->layoutCells : 1) != 0)
         return -1;
-    if (XLWriteTraceComment(pdev, u"EndPage of Physical", kXLTraceElapsed) != 0 || XLWritePageEnd(pdev) != 0 ||
-        XLStoreSheetEnd(pdev) != 0)
+    // A form has no page framing.
+    if (XLWriteTraceComment(pdev, u"EndPage of Physical", kXLTraceElapsed) != 0 ||
+        (!pdev->docSettings.formJob && XLWritePageEnd(pdev) != 0) || XLStoreSheetEnd(pdev) != 0)
         return -1;
     if (pdev->jobLayerFlags & kXLLayerStoringPage) {
         const XLJobSettings& s = pdev->docSettings;

@@ -274,8 +274,9 @@ int XLReadJobSettings(XLJobSettings* settings, XLPDEV* pdev, DWORD protocolVersi
         s.copies != 1 && collate && devmodeGiven && Param(pdev, 8206, kXLTypeFlag) == 0 && !deviceCollates ? 1 : 0;
     s.reverseOrder = static_cast<LONG>(Effective(pdev, 1312, kXLTypeULong, 4));
     s.markingActive = Effective(pdev, 1339, kXLTypeUShort, 2) != 0 && s.markingEnabled ? 1 : 0;
-    // A form-registration job is captured as it is drawn; its pages are never stored.
-    s.replayAtJobEnd = !s.formJob && (s.driverCollate || s.reverseOrder || s.markingActive) ? 1 : 0;
+    // A form-registration job keeps its pages until its end, which captures the first of them
+    // into the form file.
+    s.replayAtJobEnd = s.formJob || s.driverCollate || s.reverseOrder || s.markingActive ? 1 : 0;
     // 15.
     s.option5149 = Param(pdev, 5149, kXLTypeByte) == 1 && !s.formJob ? 1 : 0;
     s.jobInfoTrailer = 1;
