@@ -443,9 +443,23 @@ int XLInsertInterposerSheets(XLPDEV* pdev)
 {
     if (!pdev) return -1;
     XLJobSettings& s = pdev->docSettings;
+    // Where the job's sheets are kept for its end, an inserted sheet is kept with them in its
+    // place (a stored page of its own, written as it stands), so that it comes out in front of
+    // the sheet it names however the stored pages are written. A booklet's or poster's stored
+    // pages are all pages of the document: there it goes out as it comes.
+    const bool kept = s.replayAtJobEnd && !s.booklet && !s.poster && pdev->stream;
     int result = 0;
     for (WORD& number : s.interposerInsertSheets) {
         if (number == 0 || number != pdev->sheetsBegun + 1) continue;
+        number = 0;
+        if (kept) {
+            if (!(pdev->jobLayerFlags & kXLLayerPageStore) &&
+                XLPageStoreStart(pdev, static_cast<WORD>(pdev->pagesWritten), kXLStoreReserve) != 0)
+                return -1;
+            const WORD page = static_cast<WORD>(pdev->stream->basePage + pdev->stream->storedPages);
+            if (XLPageStoreBeginPage(pdev, page, static_cast<DWORD>(pdev->pageColorMode), kXLRecordKeep) != 0)
+                return -1;
+        }
         // The inserted sheet is a section of its own where the device takes the command; else a
         // two-sided job gives it an empty back where the tray's paper type must be sent.
         if (s.newSectionCommand) result |= XLComment(pdev, "ZQSN=00");
@@ -453,7 +467,7 @@ int XLInsertInterposerSheets(XLPDEV* pdev)
         result |= XLEmitBlankSheet(pdev, s.interposerInsertTray);
         if (s.newSectionCommand) result |= XLComment(pdev, "ZQSN=00");
         else if (XLMustSendPaperType(pdev, 2)) result |= XLEmitBlankSheet(pdev, s.interposerInsertTray);
-        number = 0;
+        if (kept) result |= XLPageStoreEndPage(pdev);
     }
     return result;
 }

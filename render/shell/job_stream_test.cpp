@@ -515,7 +515,8 @@ std::vector<int> PageSources(const plvrendertest::CXLDecoded& decoded)
 
 // Inserted sheets: an empty side from the insert tray in front of each sheet the settings
 // name, once each, between section commands where the device takes them; a two-sided sheet
-// keeps its two pages together.
+// keeps its two pages together. Where the sheets are kept for the job's end (reverse order)
+// the inserted sheet is kept in its place among them: in front of its sheet in the stack.
 TEST_F(XLJobStreamTest, InsertedSheetsGoInFrontOfTheSheetsTheyName)
 {
     struct Row
@@ -533,6 +534,11 @@ TEST_F(XLJobStreamTest, InsertedSheetsGoInFrontOfTheSheetsTheyName)
         {"one-sided, no section command", "None", "Normal", 3, 0, {2}, {false, true, false, false}, 0},
         {"two-sided", "DuplexLongEdge", "Normal", 4, 1, {2}, {false, false, true, false, false}, 2},
         {"beyond the job", "None", "Normal", 2, 1, {7}, {false, false}, 0},
+        // Kept as sheet 1, the inserted sheet, sheets 2 and 3; written last first: 3, 2, the
+        // inserted sheet, 1.
+        {"one-sided, reverse order", "None", "Reverse", 3, 1, {2}, {false, false, true, false}, 2},
+        {"one-sided, reverse order, two inserted", "None", "Reverse", 3, 0, {3, 2},
+         {false, true, false, true, false}, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -610,6 +616,59 @@ TEST_F(XLJobStreamTest, APageOnASheetOfItsOwnInAnNupJob)
     const plvrendertest::CRendering rendering = plvrendertest::RenderJob(m_path, 20);
     EXPECT_TRUE(rendering.ok) << rendering.output;
     EXPECT_EQ(rendering.pages.size(), 3u);
+}
+
+// The binding edge chosen in the preferences ("MarginShiftPosition") is the one the page shows,
+// the one the trailer's BINDMARGIN line names and the one the job header of a PostScript job
+// names for the same settings: 30 mm from the edge, the page moves away from it by the width
+// less the printable area's own margin (about 40 pixels at 40 dpi).
+TEST_F(XLJobStreamTest, TheChosenBindingEdgeIsTheOneThePageAndBothHeadersShow)
+{
+    struct Row
+    {
+        const char* position;
+        const char* name;
+        int dx, dy; // the direction the page moves
+    } rows[] = {
+        {"NoShift", "OFF", 0, 0},          {"Portrait_Left", "LEFT", 1, 0}, {"Portrait_Right", "RIGHT", -1, 0},
+        {"Portrait_Top", "TOP", 0, 1},     {"Portrait_Bottom", "BOTTOM", 0, -1},
+    };
+    long plainLeft = -1, plainTop = -1;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.position);
+        SetUp();
+        Set("MultipleUp", "None");
+        Set("BindingMarginFront", "300");
+        Set("MarginShiftPosition", row.position);
+        auto mark = [](XLPDEV* pdev) {
+            ASSERT_EQ(XLPutBox(pdev, 2000, 3000, 2600, 3600), 0);
+            ASSERT_EQ(XLPutAttrId(pdev, 0x42), 0);
+            ASSERT_EQ(XLPutByte(pdev, 0xA0), 0);
+        };
+        const plvrendertest::CXLDecoded decoded =
+            plvrendertest::DecodeJob(Print(std::string("bind-") + row.position + ".prn", 1, {}, {}, mark));
+        ASSERT_TRUE(plvrendertest::IsJobFrame(decoded)) << decoded.error;
+        const std::vector<std::string> lines = plvrendertest::JobInfoLines(decoded.trailer);
+        const std::string line = std::string("BINDMARGIN=") + row.name;
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << "the trailer";
+        Zqpf::CPjlCommand_JOBINFOBLOCK block(&m_sample.Manager(), nullptr);
+        std::string header;
+        block.AppendBindMargin(header);
+        EXPECT_NE(header.find("ZQJOBINFO " + line + "\r\n"), std::string::npos) << "the header: " << header;
+        const plvrendertest::CRendering rendering = plvrendertest::RenderJob(m_path, 40);
+        ASSERT_TRUE(rendering.ok) << rendering.output;
+        ASSERT_EQ(rendering.pages.size(), 1u);
+        const plvrendertest::CRenderedPage& page = rendering.pages[0];
+        ASSERT_FALSE(page.blank);
+        if (row.dx == 0 && row.dy == 0) {
+            plainLeft = page.left;
+            plainTop = page.top;
+            continue;
+        }
+        ASSERT_GE(plainLeft, 0);
+        EXPECT_NEAR(static_cast<double>(page.left) - plainLeft, 40.6 * row.dx, 2.0);
+        EXPECT_NEAR(static_cast<double>(page.top) - plainTop, 40.6 * row.dy, 2.0);
+    }
 }
 
 // A poster with its frame (parameter 1285): every tile's sheet shows the edge of its printable
