@@ -148,7 +148,11 @@ int XLDefineFormOverlay(XLPDEV* pdev)
     if (!XLFormOverlayUsable(pdev) || pdev->formOverlay.defined) return 0;
     const std::u16string path = XLFormFilePathFor(pdev, 340);
     HANDLE file = path.empty() ? INVALID_HANDLE_VALUE : XLCreateFile(path.c_str(), kXLFileReadOnly);
-    if (file == INVALID_HANDLE_VALUE) return -1;
+    if (file == INVALID_HANDLE_VALUE) {
+        // Gone since it was looked at: the job goes on without its overlay.
+        pdev->formOverlay.size = 0;
+        return 0;
+    }
     const DWORD size = pdev->formOverlay.size;
     int result = XLBeginStream(pdev) | XLReadStream(pdev, size);
     std::vector<BYTE> piece(kFormPiece);

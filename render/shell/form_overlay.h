@@ -49,8 +49,9 @@ std::u16string XLFormFilePathFor(XLPDEV* pdev, WORD nameParam);
 bool XLFormOverlayUsable(XLPDEV* pdev);
 // Defines the overlay's form file as the stream "MACRO" in the current output unless that was
 // done already: BeginStream, ReadStream with the file's size, its bytes as embedded data in
-// 2048-byte pieces, EndStream. 0, also when there is nothing to define; -1 when the file cannot
-// be read whole or a write fails.
+// 2048-byte pieces, EndStream. 0, also when there is nothing to define (a form file that can no
+// longer be opened leaves the job without its overlay); -1 when the file cannot be read whole
+// or a write fails.
 int XLDefineFormOverlay(XLPDEV* pdev);
 // A new output (a job start) has no stream defined yet.
 void XLForgetFormOverlayStream(XLPDEV* pdev);

@@ -334,7 +334,7 @@ int XLWritePageStart(XLPDEV* pdev, BYTE colorKind, LONG mediaSource, LONG mediaS
     // every page but a blank sheet side. A booklet's sheets draw it when they are written out.
     const bool overlay = !s.booklet && XLFormOverlayUsable(pdev);
     if (overlay && !Storing(pdev, kXLRecordKeep) && XLDefineFormOverlay(pdev) != 0) return -1;
-    const bool execute = overlay && !(pdev->jobFlags & kXLJobSheetHeader);
+    const bool execute = overlay && XLFormOverlayUsable(pdev) && !(pdev->jobFlags & kXLJobSheetHeader);
     if (!Storing(pdev, kXLRecordHeader)) {
         if (XLWritePageHeader(pdev, colorKind, mediaSource, mediaSize, width, height) != 0) return -1;
         return execute ? XLExecFormOverlay(pdev) : 0;
