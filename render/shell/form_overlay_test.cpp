@@ -34,56 +34,6 @@ constexpr BYTE kOpRectangle = 0xA0;
 constexpr WORD kAttrBoundingBox = 0x42;
 constexpr int kRenderDpi = 75;
 
-// The sample with the settings of forms as a model of the device may declare them: the
-// overlay switch and name, the form folder and the name a registration job stores its form
-// under.
-const char kFormFeatures[] = R"(*Include: "AURUIVAR.dxh"
-*Feature: FormOverlay
-{
-    *OEMDataType: EXTERNAL
-    *Featuretype: DOC_PROPERTY
-    *DataType: BYTE
-    *InputType: PickOne
-    *DdmMap: 339
-    *DefaultOption: Off
-    *Option: Off
-    {
-        *DdmMap: 0
-    }
-    *Option: On
-    {
-        *DdmMap: 1
-    }
-}
-*Feature: FormOverlayName
-{
-    *OEMDataType: EXTERNAL
-    *Featuretype: DOC_PROPERTY
-    *DataType: STR(64)
-    *InputType: Text
-    *DdmMap: 340
-    *DefaultOption: ""
-}
-*Feature: FormFolderPath
-{
-    *OEMDataType: EXTERNAL
-    *Featuretype: DOC_PROPERTY
-    *DataType: STR(256)
-    *InputType: Text
-    *DdmMap: 1829
-    *DefaultOption: ""
-}
-*Feature: FormRegistrationName
-{
-    *OEMDataType: EXTERNAL
-    *Featuretype: DOC_PROPERTY
-    *DataType: STR(64)
-    *InputType: Text
-    *DdmMap: 338
-    *DefaultOption: ""
-}
-)";
-
 // A mark 150 dots wide at `left` (600 dpi), from 600 to 900 dots down.
 void Mark(XLPDEV* pdev, SHORT left)
 {
@@ -113,7 +63,7 @@ class XLFormOverlayTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_sample.Build({{"*Include: \"AURUIVAR.dxh\"", kFormFeatures}}));
+        ASSERT_TRUE(m_sample.Build());
         std::filesystem::remove_all(m_folder);
         m_windowsFolder = PlvWindowsPath(m_folder.string());
     }
@@ -149,7 +99,7 @@ protected:
     {
         Set("JobType", "Form");
         Set("FormFolderPath", Zqpf::WStringToUtf8(m_windowsFolder));
-        Set("FormRegistrationName", "Letterhead");
+        Set("FormName", "Letterhead");
         bool ended = false;
         const Bytes spooled = Print("form-register.prn", {3000, 600}, &ended);
         EXPECT_TRUE(ended);
@@ -218,7 +168,7 @@ TEST_F(XLFormOverlayTest, AFormNameThatLeavesTheFolderCapturesNothing)
     Set("FormFolderPath", Zqpf::WStringToUtf8(m_windowsFolder));
     for (const char* name : {"..\\Escaped", "../Escaped", "sub\\Escaped", "C:Escaped", ".."}) {
         SCOPED_TRACE(name);
-        Set("FormRegistrationName", name);
+        Set("FormName", name);
         bool ended = true;
         (void)Print("form-refused.prn", {3000}, &ended);
         EXPECT_FALSE(ended);
