@@ -93,13 +93,15 @@ std::u16string XLMakeFormFilePath(const WCHAR* name, XLPDEV* pdev)
     if (!name) return {};
     std::u16string path(name);
     const bool network = path.size() >= 2 && path[0] == u'\\' && path[1] == u'\\';
-    const bool drive = path.find(u':') != std::u16string::npos && path.find_first_of(u"\\/") != std::u16string::npos;
+    const bool drive =
+        path.find(u':') != std::u16string::npos && path.find_first_of(u"\\/") != std::u16string::npos;
     if (!network && !drive) {
         // Without a folder of the model's own the name is not placed anywhere.
         CXLBufferPtr<WCHAR> folder(XLGetFormFolderDefault(pdev));
         if (!folder || !folder.get()[0]) return {};
         std::u16string front(folder.get());
-        if (!front.empty() && IsSeparator(front.back()) && !path.empty() && IsSeparator(path.front())) front.pop_back();
+        if (!front.empty() && IsSeparator(front.back()) && !path.empty() && IsSeparator(path.front()))
+            front.pop_back();
         path = front + path;
     }
     WCHAR extension[kExtensionChars + 1] = {};
@@ -121,8 +123,10 @@ std::u16string XLFormFilePathFor(XLPDEV* pdev, WORD nameParam)
     if (!XLIsPlainFormName(name.c_str())) return {};
     std::u16string folder = TextParam(pdev, 1829);
     if (folder.size() > kXLFormFolderChars) return {};
-    if (!folder.empty() && !IsSeparator(folder.back())) folder += u'\\';
-    else if (folder.empty()) folder = u"\\";
+    if (!folder.empty() && !IsSeparator(folder.back()))
+        folder += u'\\';
+    else if (folder.empty())
+        folder = u"\\";
     return XLMakeFormFilePath((folder + name).c_str(), pdev);
 }
 
@@ -189,7 +193,8 @@ void XLForgetFormOverlayStream(XLPDEV* pdev)
 int XLExecFormOverlay(XLPDEV* pdev)
 {
     if (!pdev) return -1;
-    if (XLPutByte(pdev, kOpPushGS) != 0 || XLExecStream(pdev) != 0 || XLPutByte(pdev, kOpPopGS) != 0) return -1;
+    if (XLPutByte(pdev, kOpPushGS) != 0 || XLExecStream(pdev) != 0 || XLPutByte(pdev, kOpPopGS) != 0)
+        return -1;
     return 0;
 }
 

@@ -52,7 +52,8 @@ std::vector<int> MarksOf(const plvrendertest::CRenderedPage& page)
     for (unsigned x = 0; x < page.width; ++x) {
         const unsigned char* p = page.image.At(x, row);
         const bool ink = p[0] < 128 && p[1] < 128 && p[2] < 128;
-        if (ink && !inMark) lefts.push_back(static_cast<int>(std::lround(x * 600.0 / kRenderDpi / 600) * 600));
+        if (ink && !inMark)
+            lefts.push_back(static_cast<int>(std::lround(x * 600.0 / kRenderDpi / 600) * 600));
         inMark = ink;
     }
     return lefts;
@@ -184,9 +185,9 @@ TEST(XLFormNameTest, OnlyBareFileNamesAreFormNames)
         const char16_t* name;
         bool plain;
     } rows[] = {
-        {u"Invoice", true}, {u"..Invoice", true}, {u"a.b", true},      {u"", false},
-        {u".", false},      {u"..", false},       {u"a\\b", false},    {u"a/b", false},
-        {u"a\u00A5b", false}, {u"C:a", false},     {u"\\\\srv\\x", false},
+        {u"Invoice", true},   {u"..Invoice", true}, {u"a.b", true},         {u"", false},
+        {u".", false},        {u"..", false},       {u"a\\b", false},       {u"a/b", false},
+        {u"a\u00A5b", false}, {u"C:a", false},      {u"\\\\srv\\x", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(Zqpf::WStringToUtf8(row.name));
