@@ -9,6 +9,7 @@
 #include "host/sample_printer.h"
 
 #include "framework/description/CDXDSingleton.h"
+#include "framework/foundation/strings.h"
 #include "framework/settings/CPrinterDriverSettings.h"
 #include "framework/settings/core_driver_kind.h"
 #include "framework/settings/private_part.h"
@@ -198,6 +199,72 @@ TEST_F(StampsRoadTest, TheWatermarkLiesInItsNinthInItsLightenedColour)
         EXPECT_NEAR(ink.x, row.x, 1 / 6.0);
         EXPECT_NEAR(ink.y, row.y, 1 / 6.0);
     }
+}
+
+// A bitmap mark (black, 0.5 inch square at 96 pixels to the inch) at density 50 lies in the
+// middle in grey; at scale 50 it is half as wide; a turned, ringed text lies in its ninth.
+TEST_F(StampsRoadTest, TheBitmapAndTheTurnedTextMarkLieWhereTheyShould)
+{
+    const std::string path = plvtest::Root() + "/mark.bmp";
+    std::string bmp(54 + 48 * 48 * 3, '\0');
+    const auto put32 = [&bmp](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(2, uint32_t(bmp.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 48);
+    put32(22, 48);
+    bmp[26] = 1;
+    bmp[28] = 24;
+    plvtest::WriteHostFile(path, bmp);
+    unsigned width100 = 0;
+    for (const char* scale : {"100", "50"}) {
+        SCOPED_TRACE(scale);
+        ASSERT_NO_FATAL_FAILURE(SetWatermark({{"wmName", "Logo"},
+                                              {"wmType", "Bitmap"},
+                                              {"wmBitmap", Zqpf::WStringToUtf8(PlvWindowsPath(path))},
+                                              {"wmScale", scale},
+                                              {"wmDensity", "50"},
+                                              {"wmPosition", "Center"},
+                                              {"wmRepeatOnWholePage", "Off"}},
+                                             48));
+        const plvrendertest::CRendering rendering = Print({}, std::string("bitmap-") + scale);
+        ASSERT_TRUE(rendering.ok) << rendering.output;
+        ASSERT_EQ(rendering.pages.size(), 1u);
+        const auto& image = rendering.pages[0].image;
+        unsigned grey = 0, left = image.width, right = 0;
+        for (unsigned y = 0; y < image.height; ++y)
+            for (unsigned x = 0; x < image.width; ++x) {
+                const unsigned char* p = image.At(x, y);
+                if (std::abs(int(p[0]) - 127) <= 10 && std::abs(int(p[1]) - 127) <= 10 &&
+                    std::abs(int(p[2]) - 127) <= 10) {
+                    ++grey;
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        ASSERT_GT(grey, 10u) << "the picture's black lightened to grey";
+        EXPECT_NEAR((left + right) / 2.0, image.width / 2.0, 3);
+        if (std::string(scale) == "100") {
+            width100 = right - left + 1;
+            EXPECT_NEAR(width100, kDpi / 2, 3) << "half an inch";
+        } else {
+            EXPECT_NEAR(right - left + 1, width100 / 2.0, 2);
+        }
+    }
+    std::vector<std::pair<std::string, std::string>> turned = RedMark("RightTop");
+    turned.push_back({"wmAngle", "45"});
+    turned.push_back({"wmBorder", "Circle"});
+    ASSERT_NO_FATAL_FAILURE(SetWatermark(turned, 24));
+    const plvrendertest::CRendering rendering = Print({}, "turned");
+    ASSERT_TRUE(rendering.ok) << rendering.output;
+    const CInk ink = InkOf(rendering.pages.at(0));
+    ASSERT_GT(ink.tinted, 30u);
+    EXPECT_GT(ink.x, 0.5);
+    EXPECT_LT(ink.y, 0.5);
 }
 
 // The items at their positions: the user and the page number at the top and bottom, the date
