@@ -93,6 +93,47 @@ TEST(CGraphicsTest, ChoosesTheDriverByTheDcAndThePageLanguage)
     EXPECT_EQ(graphics.ResolutionX(), GDIInfo().LogPixelsX());
 }
 
+TEST(CGraphicsTest, TheScreenDriverPaintsPathsAndPicturesIntoAPaintContext)
+{
+    CMemoryDc memory;
+    const HBITMAP bitmap = CreateBitmap(60, 40, 1, 32, nullptr);
+    const HGDIOBJ old = SelectObject(memory.dc, bitmap);
+    const RECT all{0, 0, 60, 40};
+    const HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    FillRect(memory.dc, &all, white);
+    DeleteObject(white);
+    {
+        CPaintDC dc(memory.dc, nullptr);
+        CGraphics graphics(dc);
+        ASSERT_TRUE(graphics.Translate(5, 5));
+        CPath square;
+        ASSERT_TRUE(square.AddRectangle(RECT{0, 0, 20, 20}));
+        // A hatched brush paints its plain colour on the screen.
+        ASSERT_TRUE(graphics.FillPath(CHatchBrush(1, RGB(0, 0, 255)), square));
+        EXPECT_EQ(GetPixel(memory.dc, 15, 15), RGB(0, 0, 255));
+        EXPECT_EQ(GetPixel(memory.dc, 16, 15), RGB(0, 0, 255));
+        EXPECT_EQ(GetPixel(memory.dc, 2, 2), RGB(255, 255, 255));
+        ASSERT_TRUE(graphics.StrokePath(CPen(3, CSolidBrush(RGB(255, 0, 0))), square));
+        EXPECT_EQ(GetPixel(memory.dc, 15, 5), RGB(255, 0, 0));
+        EXPECT_EQ(GetPixel(memory.dc, 15, 15), RGB(0, 0, 255));
+        // A picture of two pixels, green and black, stretched over 20 x 10 device pixels.
+        BITMAPINFOHEADER header{};
+        header.biSize = 40;
+        header.biWidth = 2;
+        header.biHeight = 1;
+        header.biPlanes = 1;
+        header.biBitCount = 24;
+        const BYTE row[8] = {0, 255, 0, 0, 0, 0, 0, 0};
+        ASSERT_TRUE(graphics.Driver()->DrawImage(XDeviceInfo{nullptr, nullptr, memory.dc},
+                                                 RECT{35, 25, 55, 35}, XImageInfo{&header, row}, 0, SRCCOPY));
+        EXPECT_EQ(GetPixel(memory.dc, 40, 30), RGB(0, 255, 0));
+        EXPECT_EQ(GetPixel(memory.dc, 50, 30), RGB(0, 0, 0));
+        EXPECT_EQ(GetPixel(memory.dc, 56, 30), RGB(255, 255, 255));
+    }
+    SelectObject(memory.dc, old);
+    DeleteObject(bitmap);
+}
+
 TEST(CGraphicsTest, WorldTransformScalesAfterTranslatingAndRefusesAZeroScale)
 {
     CMemoryDc memory;
