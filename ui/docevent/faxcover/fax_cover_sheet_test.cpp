@@ -289,3 +289,122 @@ TEST(GetPaperDimensionInfoTest, ReadsTheCoverPaperOrRefusesItWhole)
 
 } // namespace
 } // namespace Zqpf
+
+namespace Zqpf {
+namespace {
+
+class CPostScriptModel : public CDeviceModelMgrStub
+{
+public:
+    HRESULT GetOptionString(const std::string& keyword, std::string& option) override
+    {
+        option = keyword == "PDLKind" ? "PS" : "";
+        return keyword == "PDLKind" ? S_OK : E_FAIL;
+    }
+};
+
+TEST(DrawFaxCoverSheetTest, APostScriptCoverPageShowsItsBlocksInGhostscript)
+{
+    const HDC memory = CreateCompatibleDC(nullptr);
+    CPostScriptModel model;
+    DEVMODEW devmode{};
+    devmode.dmPrintQuality = 600;
+    CXSpooler sink;
+    CPrintDC dc(memory, &model, &devmode);
+    dc.SetSpooler(&sink);
+    CStringsData data;
+    const std::u16string names(u"Ann\0Bob\0\0", 9);
+    const CFaxAddressBlock block = CoverBlock(0, 1, 1, names, u"Please call back.");
+    CFaxCoverFields fields;
+    ASSERT_TRUE(ReadFaxCoverFields(block, &fields));
+    CBuffer page;
+    CDFaxCoverSheetInjection_PS ps;
+    ps.BeginPage("A4", 210000, 297000, 600, 600, &page.buffer);
+    {
+        CGraphics graphics(dc);
+        const GDIInfo reference;
+        CFaxDrawContext context{&graphics, memory, {}, {}, &reference, &fields, &data, {}};
+        ASSERT_TRUE(DrawFaxCoverSheet(context));
+    }
+    DeleteDC(memory);
+    BufferAppend(&page.buffer, sink.Data(), sink.Size());
+    ps.EndPage(&page.buffer);
+    const plvgraphicstest::CPsRendering rendering = plvgraphicstest::RenderPostScript(Text(page.buffer), 20);
+    ASSERT_TRUE(rendering.ok) << rendering.output;
+    // An A4 page at 20 dots an inch, the blocks from half an inch in and an inch and a half down.
+    EXPECT_NEAR(rendering.image.width, 165, 1);
+    EXPECT_NEAR(rendering.image.height, 234, 1);
+    unsigned left = rendering.image.width, top = rendering.image.height, bottom = 0;
+    for (unsigned y = 0; y < rendering.image.height; ++y)
+        for (unsigned x = 0; x < rendering.image.width; ++x)
+            if (!plvgraphicstest::IsWhite(rendering.image.At(x, y))) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    EXPECT_NEAR(left, 10, 1);
+    EXPECT_NEAR(top, 30, 2);
+    EXPECT_GT(bottom, top + 40) << "sender, recipient and comment blocks below each other";
+    EXPECT_LT(bottom, 30 + 80);
+}
+
+class CModelData : public CStringsData
+{
+public:
+    explicit CModelData(IDeviceModelMgr* model) : m_model(model) {}
+    IDeviceModelMgr* GetDeviceModelMgr() override { return m_model; }
+
+private:
+    IDeviceModelMgr* m_model;
+};
+
+TEST(GenerateFaxCoverSheetTest, MakesNoPageItCannotFrameOrSize)
+{
+    CPaperModel model;
+    model.texts[{"PaperSize", "A4", "PaperDimension"}] = {"210000", "297000"};
+    model.texts[{"PaperSize", "A4", "ImageableArea"}] = {"4233", "292767", "205767", "4233"};
+    CModelData data(&model);
+    CModelData noModel(nullptr);
+    CPostScriptModel postScript;
+    CModelData unsized(&postScript);
+    class CKvlModel : public CPaperModel
+    {
+    public:
+        HRESULT GetOptionString(const std::string& keyword, std::string& option) override
+        {
+            option = "KVL";
+            return keyword == "PDLKind" ? S_OK : E_FAIL;
+        }
+    } kvl;
+    kvl.texts = model.texts;
+    CModelData kvlData(&kvl);
+    const std::u16string names(u"Ann\0\0", 5);
+    const CFaxAddressBlock a4 = CoverBlock(0, 1, 1, names, u"");
+    const CFaxAddressBlock other = CoverBlock(7, 1, 1, names, u"");
+    const std::vector<BYTE> devmode(sizeof(DEVMODEW), 0);
+    const HANDLE printer = reinterpret_cast<HANDLE>(1);
+    struct Row
+    {
+        const char* name;
+        IDataMgr* data;
+        const CFaxAddressBlock* cover;
+        const std::vector<BYTE>* devmode;
+    };
+    const std::vector<BYTE> none;
+    const Row rows[] = {
+        {"no model", &noModel, &a4, &devmode},
+        {"no DEVMODE", &data, &a4, &none},
+        {"a page language of its own", &kvlData, &a4, &devmode},
+        {"a paper without attributes", &unsized, &a4, &devmode},
+        {"a paper of no name", &data, &other, &devmode},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CByteBuffer* out = reinterpret_cast<CByteBuffer*>(8);
+        EXPECT_FALSE(GenerateFaxCoverSheet(&out, row.data, printer, *row.cover, *row.devmode));
+        EXPECT_EQ(out, nullptr);
+    }
+}
+
+} // namespace
+} // namespace Zqpf
