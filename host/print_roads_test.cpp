@@ -7,6 +7,7 @@
 #include "framework/foundation/system_probes.h"
 #include "framework/foundation/testhelpers/outside_libraries.h"
 #include "render/testhelpers/interpreter.h"
+#include "render/testhelpers/job_frame.h"
 #include "render/testhelpers/test_printers.h"
 
 #include "models/sample_model.h"
@@ -225,6 +226,64 @@ TEST_F(PrintRoadsTest, TheThirtyTwoBitHostHasACaptureJobWriteTheJobsFile)
     ASSERT_NE(application, std::string::npos) << m_output;
     EXPECT_LT(m_output.find('\n', capture), application) << "the capture job went first: " << m_output;
     EXPECT_EQ(QueuedMetafileJobs(), 0u);
+}
+
+// A fax job whose fax library asks for a cover page: the UI plug-in draws the page in the page
+// language and hands it over in the render data, and the renderer writes it at the session's
+// start, so that it prints before the document's page, with its sender, recipient and comment
+// blocks in ink, and the trailer counts it.
+TEST_F(PrintRoadsTest, AFaxJobPrintsItsCoverPageFirst)
+{
+    // The UI plug-in in a folder of its own, with the fax library beside it, where the
+    // description's "*DFaxDLL:" finds it.
+    const std::string folder = plvtest::Root() + "/faxui";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(plvtest::BuiltProgram("ui/plvui.so"), folder + "/plvui.so",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(plvtest::BuiltProgram("modules/AURFAX.DLL"), folder + "/AURFAX.DLL",
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::string environment = "PLV_UIMODULE='" + folder + "/plvui.so'";
+
+    // The fax kit is installed (the printer's data) and the user's jobs are faxes (the user's key).
+    int status = 0;
+    std::string output = RunMainJob("--set FaxKit2=True --set JobType=Fax", &status, environment);
+    ASSERT_EQ(status, 0) << output;
+    const std::string job = plvtest::Root() + "/fax.prn";
+    output = RunMainJob("--print " + m_page + " -o " + job, &status, environment);
+    ASSERT_EQ(status, 0) << output;
+    const std::string bytes = plvtest::ReadHostFile(job);
+    const plvrendertest::CRendering rendering = plvrendertest::RenderJob(job, 50);
+    ASSERT_TRUE(rendering.ok) << rendering.output;
+    ASSERT_EQ(rendering.pages.size(), 2u);
+    // The cover page: the blocks from an inch and a half down, half an inch in, at 50 dots an
+    // inch; the document's square comes second.
+    const plvrendertest::CRenderedPage& cover = rendering.pages[0];
+    ASSERT_FALSE(cover.blank);
+    EXPECT_NEAR(cover.left, 25, 3);
+    EXPECT_NEAR(cover.top, 75, 4);
+    // Ink in each of the three blocks: sender (title and five lines), recipients, comment.
+    const auto inkInRows = [&](unsigned from, unsigned to) {
+        unsigned long ink = 0;
+        for (unsigned y = from; y < to && y < cover.image.height; ++y)
+            for (unsigned x = 0; x < cover.image.width; ++x) {
+                const unsigned char* p = cover.image.At(x, y);
+                ink += p[0] < 128 && p[1] < 128 && p[2] < 128;
+            }
+        return ink;
+    };
+    const unsigned line = 10; // 16 reference pixels at 96 an inch, some 8 to 10 at 50
+    EXPECT_GT(inkInRows(75, 75 + 6 * line), 200u) << "the sender block";
+    EXPECT_GT(inkInRows(75 + 6 * line, 75 + 10 * line), 50u) << "the recipient block";
+    EXPECT_GT(inkInRows(75 + 9 * line, cover.bottom + 1), 50u) << "the comment block";
+    EXPECT_LT(cover.bottom, 75 + 14 * line);
+    const plvrendertest::CRenderedPage& document = rendering.pages[1];
+    EXPECT_NEAR(document.left, 39, 3);
+    const size_t exit = bytes.rfind("\x1B%-12345X");
+    ASSERT_NE(exit, std::string::npos);
+    size_t pages = 0;
+    for (const std::string& line : plvrendertest::JobInfoLines(bytes.substr(exit)))
+        pages += line.rfind("PAGEINFO=", 0) == 0;
+    EXPECT_EQ(pages, 2u) << bytes.substr(exit);
 }
 
 // A metafile job that no spooling DC of this host wrote is named and taken out of the queue by

@@ -16,8 +16,8 @@ constexpr const WCHAR* kMainDescription = u"AURC4530.dxd";
 // The kinds of the model's files that belong to the driver: the description, its includes and
 // configuration, its libraries, the device data pair, and the core drivers' own descriptions
 // (GPD, PPD).
-constexpr std::u16string_view kDriverFileKinds[] = {u".dxd", u".dxh", u".cfg", u".dll",
-                                                    u".ddd", u".cdd", u".gpd", u".ppd"};
+constexpr std::u16string_view kDriverFileKinds[] = {u".dxd", u".dxh", u".cfg", u".dll", u".ddd",
+                                                    u".cdd", u".gpd", u".ppd", u".chm"};
 
 std::u16string WindowsPathIn(const std::string& folder, std::u16string_view name)
 {

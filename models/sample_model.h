@@ -24,8 +24,9 @@ std::string StagedSampleModelFolder();
 // The files of `sourceFolder` that the driver lists as dependent files, in their order: the
 // main description "AURC4530.dxd" first (also when it is missing), then every other file of
 // the folder that is a description or include (".dxd", ".dxh"), the driver configuration file
-// (".cfg"), a library (".dll"), the device data pair (".ddd", ".cdd") or a core driver's
-// description (".gpd", ".ppd"), in the order of their upper-cased names. Other files (the
+// (".cfg"), a library (".dll"), the device data pair (".ddd", ".cdd"), a core driver's
+// description (".gpd", ".ppd") or the help file (".chm"), in the order of their upper-cased
+// names. Other files (the
 // resource scripts, for instance) are left out.
 std::vector<std::u16string> SampleModelDependentFiles(const std::string& sourceFolder);
 

@@ -23,13 +23,14 @@ namespace {
 constexpr const char16_t* kInstalled = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
 
 // The sample model's driver files: the main description first, then the included files, the
-// driver's configuration file and the core drivers' descriptions in the order of their
+// driver's configuration file, the help file and the core drivers' descriptions in the order of their
 // upper-cased names; the staged model adds its compiled layout and string libraries and its
 // device data pair.
 const std::vector<std::u16string> kDescriptionFiles = {
-    u"AURC4530.dxd", u"AURC4530.cfg", u"AURC4530.GPD", u"AURC4530.PPD", u"AURCST.dxh",
-    u"AURDEV.dxh",   u"AURFIN.dxh",   u"AURFOLD.dxh",  u"AURIMAGE.dxh", u"AURJOB.dxh",
-    u"AURMEDIA.dxh", u"AURPAPER.dxh", u"AURPJL.dxh",   u"AURUI.dxh",    u"AURUIVAR.dxh"};
+    u"AURC4530.dxd", u"AURC4530.cfg", u"AURC4530.CHM", u"AURC4530.GPD", u"AURC4530.PPD",
+    u"AURCST.dxh",   u"AURDEV.dxh",   u"AURFIN.dxh",   u"AURFOLD.dxh",  u"AURIMAGE.dxh",
+    u"AURJOB.dxh",   u"AURMEDIA.dxh", u"AURPAPER.dxh", u"AURPJL.dxh",   u"AURUI.dxh",
+    u"AURUIVAR.dxh"};
 
 std::vector<std::u16string> StagedFiles()
 {
@@ -41,9 +42,9 @@ std::vector<std::u16string> StagedFiles()
                                         [&](const std::u16string& name) { return name > library; });
         files.insert(after, library);
     }
-    // "AURC4530.CDD" and "AURC4530.DDD" sort after the main description and its ".CFG".
+    // "AURC4530.CDD" sorts before the ".CFG", "AURC4530.DDD" after the ".CHM".
     files.insert(files.begin() + 1, u"AURC4530.cdd");
-    files.insert(files.begin() + 3, u"AURC4530.ddd");
+    files.insert(files.begin() + 4, u"AURC4530.ddd");
     return files;
 }
 

@@ -7,7 +7,9 @@
 // is given (world transform, then the page's window-to-viewport mapping) and every drawing
 // call reaches the DC's print core with the DC's state. Memory and window DCs keep the state
 // but draw in device units only (their pixels are MM_TEXT without a world transform): the calls
-// below that draw answer FALSE with ERROR_NOT_SUPPORTED on them.
+// below that draw answer FALSE with ERROR_NOT_SUPPORTED on them, but for the paths, which they
+// fill and stroke into their pixels (curves as lines, the pen's width, a hatched brush in its
+// plain colour).
 //
 // Mapping (SetMapMode): MM_TEXT maps one logical unit to one device pixel, y down; MM_LOMETRIC,
 // MM_HIMETRIC, MM_LOENGLISH, MM_HIENGLISH and MM_TWIPS map fixed units of length (0.1 mm,
@@ -59,6 +61,9 @@ BOOL ModifyWorldTransform(HDC dc, const XFORM* xform, DWORD mode);
 BOOL GetWorldTransform(HDC dc, XFORM* xform);
 // Logical points to device pixels, rounded.
 BOOL LPtoDP(HDC dc, POINT* points, int count);
+// `first` followed by `second` into `result` (which may be either of them); FALSE for a null
+// argument.
+BOOL CombineTransform(XFORM* result, const XFORM* first, const XFORM* second);
 
 // Saved states: SaveDC answers the new depth (0 on failure); RestoreDC goes back to a depth
 // (negative: relative to the current one) and drops the states above it; FALSE for a depth that
@@ -129,6 +134,14 @@ BOOL StrokeAndFillPath(HDC dc);
 inline constexpr int RGN_AND = 1;
 inline constexpr int RGN_COPY = 5;
 BOOL SelectClipPath(HDC dc, int mode);
+// The closed path (after EndPath, before its use) in logical units of the DC's mapping now,
+// rounded: with `count` 0 the number of its points; otherwise its points and their PT_ types
+// (PT_MOVETO 6, PT_LINETO 2, PT_BEZIERTO 4, bit 0 closing the figure) and the number copied.
+// -1 with ERROR_CAN_NOT_COMPLETE without a closed path, with ERROR_BUFFER_OVERFLOW when `count`
+// is too small and ERROR_INVALID_PARAMETER for null arrays. The path stays.
+// Text written into an open path on any DC (TextOutW, ExtTextOutW, DrawTextW) adds the outlines
+// of its glyphs, as curves of the font's shapes at the text's place, and no pixels.
+int GetPath(HDC dc, POINT* points, BYTE* types, int count);
 
 // Lines and shapes (MoveToEx, LineTo, Rectangle and Ellipse are in gdi.h). A polygon closes its
 // figure and is filled with the fill mode; curves are cubic Béziers (3 points a curve after the

@@ -487,6 +487,7 @@ BOOL RedrawWindow(HWND window, const RECT* rect, HANDLE region, UINT flags);
 // --- images from resource libraries -----------------------------------------------------------
 
 inline constexpr UINT LR_DEFAULTCOLOR = 0x0000;
+inline constexpr UINT LR_LOADFROMFILE = 0x0010;
 inline constexpr UINT LR_DEFAULTSIZE = 0x0040;
 inline constexpr UINT LR_CREATEDIBSECTION = 0x2000;
 inline constexpr UINT LR_SHARED = 0x8000;
@@ -505,7 +506,12 @@ inline constexpr UINT LR_SHARED = 0x8000;
 // (ERROR_NOT_SUPPORTED). The icon has the size asked, else (no LR_DEFAULTSIZE) the image's own,
 // stretched to it. A null module loads the system's images (IDI_..., IDC_...). LR_SHARED (and
 // every system image) gives the same handle for the same ask, which DestroyIcon keeps; shared
-// icons last as long as the process. Files (LR_LOADFROMFILE) are not read.
+// icons last as long as the process.
+//
+// With LR_LOADFROMFILE and IMAGE_BITMAP the name is the path of a BMP file (module unused): a
+// "BM" file header whose pixel offset lies inside the file, then the DIB as above, checked the
+// same way (ERROR_INVALID_DATA when damaged, ERROR_FILE_NOT_FOUND when it cannot be read). Icon
+// and cursor files are not read (ERROR_NOT_SUPPORTED).
 HANDLE LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int width, int height, UINT flags);
 // LoadImageW of a bitmap at its own size.
 HBITMAP LoadBitmapW(HINSTANCE module, LPCWSTR name);

@@ -6,6 +6,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
+#include FT_OUTLINE_H
 #include FT_SFNT_NAMES_H
 #include FT_TRUETYPE_IDS_H
 #include FT_TRUETYPE_TABLES_H
@@ -239,4 +240,87 @@ CGlyphImage CFontFile::RenderTransformed(UINT glyph, const double (&matrix)[4], 
         FT_Set_Transform(f, nullptr, nullptr);
     }
     return image;
+}
+
+namespace {
+
+// FreeType's outline walk into GDI's point kinds.
+struct COutlineWalk
+{
+    std::vector<CGlyphOutlinePoint>* points;
+    double lastX = 0, lastY = 0;
+    bool open = false;
+
+    void Close()
+    {
+        if (open && !points->empty()) points->back().type |= 0x01;
+        open = false;
+    }
+    void Add(double x, double y, BYTE type)
+    {
+        points->push_back(CGlyphOutlinePoint{x, y, type});
+        lastX = x;
+        lastY = y;
+    }
+};
+
+int OutlineMove(const FT_Vector* to, void* user)
+{
+    auto* walk = static_cast<COutlineWalk*>(user);
+    walk->Close();
+    walk->Add(to->x, to->y, 0x06);
+    walk->open = true;
+    return 0;
+}
+
+int OutlineLine(const FT_Vector* to, void* user)
+{
+    static_cast<COutlineWalk*>(user)->Add(to->x, to->y, 0x02);
+    return 0;
+}
+
+int OutlineConic(const FT_Vector* control, const FT_Vector* to, void* user)
+{
+    auto* walk = static_cast<COutlineWalk*>(user);
+    const double x0 = walk->lastX, y0 = walk->lastY;
+    const double cx = control->x, cy = control->y;
+    const double x3 = to->x, y3 = to->y;
+    walk->Add(x0 + (cx - x0) * 2 / 3, y0 + (cy - y0) * 2 / 3, 0x04);
+    walk->Add(x3 + (cx - x3) * 2 / 3, y3 + (cy - y3) * 2 / 3, 0x04);
+    walk->Add(x3, y3, 0x04);
+    return 0;
+}
+
+int OutlineCubic(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user)
+{
+    auto* walk = static_cast<COutlineWalk*>(user);
+    walk->Add(c1->x, c1->y, 0x04);
+    walk->Add(c2->x, c2->y, 0x04);
+    walk->Add(to->x, to->y, 0x04);
+    return 0;
+}
+
+} // namespace
+
+std::vector<CGlyphOutlinePoint> CFontFile::Outline(UINT glyph) const
+{
+    std::vector<CGlyphOutlinePoint> points;
+    if (glyph >= m_glyphCount) return points;
+    std::lock_guard guard(m_lock);
+    FT_Face f = m_face->face;
+    if (FT_Load_Glyph(f, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+        f->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+        return points;
+    FT_Outline_Funcs funcs{};
+    funcs.move_to = OutlineMove;
+    funcs.line_to = OutlineLine;
+    funcs.conic_to = OutlineConic;
+    funcs.cubic_to = OutlineCubic;
+    COutlineWalk walk{&points};
+    if (FT_Outline_Decompose(&f->glyph->outline, &funcs, &walk) != 0) {
+        points.clear();
+        return points;
+    }
+    walk.Close();
+    return points;
 }

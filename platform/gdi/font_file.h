@@ -59,6 +59,15 @@ struct CGlyphImage
     std::vector<BYTE> coverage;
 };
 
+// One point of a glyph's outline in font units, y upwards: move, line and cubic Bezier points
+// with the PT_ types of GDI's paths (print_core.h), the last point of a contour closing it.
+struct CGlyphOutlinePoint
+{
+    double x = 0;
+    double y = 0;
+    BYTE type = 0;
+};
+
 class CFontFile
 {
 public:
@@ -91,6 +100,9 @@ public:
     // hinting, smoothed or in one bit; not kept. An empty image for a glyph that cannot be
     // rendered or a matrix beyond 4096 pixels an em.
     CGlyphImage RenderTransformed(UINT glyph, const double (&matrix)[4], bool smooth) const;
+    // A glyph's unhinted outline in font units, quadratic curves raised to cubic ones; empty for
+    // a glyph without contours (a blank) or one that cannot be loaded.
+    std::vector<CGlyphOutlinePoint> Outline(UINT glyph) const;
 
 private:
     struct CFace;

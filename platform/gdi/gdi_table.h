@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 class CRealFont;
@@ -275,6 +276,12 @@ BOOL PlvCoreMoveTo(HDC dc, int x, int y, POINT* previous);
 BOOL PlvCoreLineTo(HDC dc, int x, int y);
 BOOL PlvCoreShape(HDC dc, int left, int top, int right, int bottom, bool ellipse);
 BOOL PlvCoreTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const INT* dx);
+// Whether a path is open on the DC.
+bool PlvDcPathOpen(HDC dc);
+// Adds the glyph outlines of one line of text to the DC's open path: its top-left (TA_TOP) or
+// its baseline (TA_BASELINE) at logical (x, y) as the DC's text alignment says, `advances` as
+// for ExtTextOutW. FALSE without an open path or a font.
+BOOL PlvPathText(HDC dc, int x, int y, std::u16string_view text, const INT* advances);
 // StretchDIBits on a printer DC (blits.cpp): the lines of the DIB, 0 on failure.
 BOOL PlvCoreStretchDib(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY, int sourceWidth,
                        int sourceHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);

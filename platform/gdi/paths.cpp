@@ -4,7 +4,10 @@
 #include "platform/api_guard.h"
 #include "platform/errors.h"
 #include "platform/gdi/dib.h"
+#include "platform/gdi/font_file.h"
 #include "platform/gdi/gdi_table.h"
+#include "platform/gdi/path_pixels.h"
+#include "platform/gdi/real_font.h"
 #include "platform/gdi/regions.h"
 #include "platform/printer_dc.h"
 
@@ -275,6 +278,14 @@ BOOL DrawPath(HDC handle, CPlvDrawing::EKind kind)
                 if (i + 1 == path.size() || path[i + 1].type == PT_MOVETO) path[i].type |= PT_CLOSEFIGURE;
         if (path.empty()) return TRUE;
         s.pathOpen = false;
+        if (!IsPrinter(*s.dc)) {
+            // A DC with pixels draws the path into them.
+            CPlvDrawing drawing;
+            drawing.kind = kind;
+            drawing.path = std::move(path);
+            Fill(s, &drawing);
+            return PlvPathIntoPixels(handle, drawing);
+        }
         return AddOrDraw(handle, s, std::move(path), kind, false, nullptr);
     });
 }
@@ -434,6 +445,14 @@ BOOL LPtoDP(HDC handle, POINT* points, int count)
         const double x = points[i].x, y = points[i].y;
         points[i] = POINT{Round(m.X(x, y)), Round(m.Y(x, y))};
     }
+    return TRUE;
+}
+
+BOOL CombineTransform(XFORM* result, const XFORM* first, const XFORM* second)
+{
+    if (!result || !first || !second) return FALSE;
+    const CPlvMatrix m = FromXform(*first).Then(FromXform(*second));
+    *result = XFORM{float(m.m11), float(m.m12), float(m.m21), float(m.m22), float(m.dx), float(m.dy)};
     return TRUE;
 }
 
@@ -657,6 +676,108 @@ BOOL SelectClipPath(HDC handle, int mode)
     });
 }
 
+int GetPath(HDC handle, POINT* points, BYTE* types, int count)
+{
+    return PlvGuardLastError<int>(-1, [&]() -> int {
+        CSnapshot s;
+        if (!Snapshot(handle, &s)) return -1;
+        CPlvPath path;
+        {
+            std::lock_guard guard(PlvGdiLock());
+            if (!s.dc->pathClosed) {
+                SetLastError(ERROR_CAN_NOT_COMPLETE);
+                return -1;
+            }
+            path = s.dc->path;
+        }
+        if (path.size() > size_t(INT_MAX)) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return -1;
+        }
+        const int n = static_cast<int>(path.size());
+        if (count == 0) return n;
+        if (!points || !types || count < 0) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return -1;
+        }
+        if (count < n) {
+            SetLastError(ERROR_BUFFER_OVERFLOW);
+            return -1;
+        }
+        // The path is kept in device pixels; the answer is in the logical units of now.
+        const CPlvMatrix m = ToDevice(s);
+        const double det = m.m11 * m.m22 - m.m12 * m.m21;
+        if (det == 0 || !std::isfinite(det)) {
+            SetLastError(ERROR_CAN_NOT_COMPLETE);
+            return -1;
+        }
+        for (int i = 0; i < n; ++i) {
+            const double x = path[size_t(i)].x - m.dx, y = path[size_t(i)].y - m.dy;
+            points[i] = POINT{Round((x * m.m22 - y * m.m21) / det), Round((y * m.m11 - x * m.m12) / det)};
+            types[i] = path[size_t(i)].type;
+        }
+        return n;
+    });
+}
+
+bool PlvDcPathOpen(HDC handle)
+{
+    const std::shared_ptr<CGdiDc> dc = PlvFindDc(handle);
+    if (!dc) return false;
+    std::lock_guard guard(PlvGdiLock());
+    return dc->pathOpen;
+}
+
+BOOL PlvPathText(HDC handle, int x, int y, std::u16string_view text, const INT* advances)
+{
+    CSnapshot s;
+    if (!Snapshot(handle, &s)) return FALSE;
+    if (!s.pathOpen) {
+        SetLastError(ERROR_CAN_NOT_COMPLETE);
+        return FALSE;
+    }
+    const std::shared_ptr<const CRealFont> font = PlvDcFont(handle);
+    if (!font) return FALSE;
+    const std::shared_ptr<CFontFile>& file = font->File();
+    const UINT upem = file->Metrics().unitsPerEm;
+    if (upem == 0) return FALSE;
+    const double scale = double(font->EmPixels()) / upem;
+    const TEXTMETRICW& tm = font->Metrics();
+    const UINT vertical = s.space.textAlign & TA_BASELINE;
+    const double baseline = vertical == TA_BASELINE ? y
+                            : vertical == TA_BOTTOM ? y - tm.tmDescent
+                                                    : y + tm.tmAscent;
+    double penX = x;
+    const UINT horizontal = s.space.textAlign & (TA_RIGHT | TA_CENTER);
+    if (horizontal == TA_RIGHT || horizontal == TA_CENTER) {
+        double width = 0;
+        for (size_t i = 0; i < text.size(); ++i) width += advances ? advances[i] : font->Advance(text[i]);
+        penX -= horizontal == TA_RIGHT ? width : width / 2;
+    }
+    const CPlvMatrix m = ToDevice(s);
+    CPlvPath figures;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        const size_t first = i;
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        }
+        for (const CGlyphOutlinePoint& p : file->Outline(file->GlyphIndex(c)))
+            figures.push_back(Map(m, penX + p.x * scale, baseline - p.y * scale, p.type));
+        double advance = font->Advance(c);
+        if (advances) {
+            advance = 0;
+            for (size_t k = first; k <= i; ++k) advance += advances[k];
+        }
+        penX += advance + (advances ? 0 : s.space.charExtra);
+    }
+    std::lock_guard guard(PlvGdiLock());
+    s.dc->path.insert(s.dc->path.end(), figures.begin(), figures.end());
+    return TRUE;
+}
+
 // --- lines and shapes ---------------------------------------------------------------------------
 
 namespace {
@@ -813,9 +934,11 @@ BOOL PlvCoreTextOut(HDC handle, int x, int y, UINT options, const RECT* rect, LP
     CSnapshot s;
     if (!Snapshot(handle, &s)) return FALSE;
     if (s.pathOpen) {
-        // Glyph outlines are not added to paths.
-        SetLastError(ERROR_NOT_SUPPORTED);
-        return FALSE;
+        if (s.space.textAlign & TA_UPDATECP) {
+            x = s.position.x;
+            y = s.position.y;
+        }
+        return PlvPathText(handle, x, y, std::u16string_view(text ? text : u"", count), dx);
     }
     CPlvDrawing drawing;
     drawing.kind = CPlvDrawing::EKind::Text;

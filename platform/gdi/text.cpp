@@ -289,7 +289,10 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format)
             }
         }
         CDcTarget target;
-        if (lines.empty() || !PlvDcTarget(dc, &target)) return answer; // an information context measures only
+        // Into an open path the lines go as glyph outlines, on any DC.
+        const bool intoPath = PlvDcPathOpen(dc);
+        if (lines.empty() || (!intoPath && !PlvDcTarget(dc, &target)))
+            return answer; // an information context measures only
         const RECT clip{rect->left + target.origin.x, rect->top + target.origin.y, rect->right + target.origin.x,
                         rect->bottom + target.origin.y};
         for (CLine& line : lines) {
@@ -299,6 +302,13 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format)
             if (format & DT_CENTER) x = rect->left + (maxWidth - line.width) / 2;
             else if (format & DT_RIGHT) x = rect->right - line.width;
             std::u16string shown = line.text;
+            if (intoPath) {
+                for (char16_t& c : shown)
+                    if (c == u'\t') c = u' ';
+                (void)PlvPathText(dc, x, top, shown, nullptr);
+                top += lineHeight;
+                continue;
+            }
             if (format & DT_EXPANDTABS) {
                 // Tabs advance to the next stop; drawn as the blanks that fill them.
                 std::vector<INT> advances;

@@ -194,6 +194,19 @@ int XLWriteJcl(XLPDEV* pdev, int which)
     const int written = XLPutBytes(pdev, length, bytes);
     std::free(bytes);
     if (written != 0) return -1;
+    // The prepared page of the document information (a fax cover page): its byte count, then
+    // its bytes from the block's eighth byte, whose sixth is the page's paper code. A count that
+    // the block does not hold keeps no page.
+    if (document && document->SessionData().size() > 8) {
+        const std::vector<BYTE>& block = document->SessionData();
+        UINT32 count = 0;
+        std::memcpy(&count, block.data(), sizeof(count));
+        if (count > 0 && count <= block.size() - 8) {
+            pdev->pendingSessionData = block.data() + 8;
+            pdev->pendingSessionLength = count;
+            pdev->pendingSessionPaper = count > 5 ? block[8 + 5] : -1;
+        }
+    }
     if (pdev->pendingSessionData && pdev->pendingSessionLength > 0)
         (void)XLJobInfoAddDataBlockPage(pdev, pdev->pendingSessionPaper);
     return 0;

@@ -188,6 +188,11 @@ TEST_F(PrintTimeStepsTest, TheJobTypeNeedsItsInstalledOptions)
 
 TEST_F(PrintTimeStepsTest, TheOneTimeFaxFileIsTakenOnlyFromTheTemporaryFolder)
 {
+    // The fax library beside the test fails every job it is asked for.
+    plvtest::CTestLibrary library(Zqpf::PlugInFolder() + u"AURFAX.DLL");
+    const auto answers = library.Proc<void (*)(int, int)>("PlvTestFaxSetAnswers");
+    ASSERT_TRUE(answers) << "the fax library beside the test";
+    answers(1, 2);
     Set("FaxModule", "True");
     Set("JobType", "Fax");
     struct Row
@@ -221,8 +226,7 @@ TEST_F(PrintTimeStepsTest, TheOneTimeFaxFileIsTakenOnlyFromTheTemporaryFolder)
             EXPECT_EQ(destinations, std::string(row.size, 'x'));
             EXPECT_FALSE(Exists(path)) << "deleted once read";
         } else {
-            // The fax library is asked instead; the sample's driver has no help file for it, so
-            // the library is not reached and the job cannot go.
+            // The fax library is asked instead; it fails, so the job cannot go.
             EXPECT_EQ(result, -1);
             EXPECT_NE(GetLastError(), DWORD(ERROR_PRINT_CANCELLED)) << "nobody cancelled";
             EXPECT_EQ(destinations, "");
@@ -243,6 +247,7 @@ TEST_F(PrintTimeStepsTest, TheOneTimeFaxFileIsTakenOnlyFromTheTemporaryFolder)
     // Nor a path that climbs out of it.
     SetW("FileNameOneTime", TempFile(u"..\\climb.txt", 5));
     EXPECT_EQ(StartDoc(), -1);
+    answers(1, 1);
 }
 
 // The driver's files as the spooler lists them for the sample printer, below the machine's key.

@@ -1,6 +1,8 @@
 #include "ui/docevent/object/CDocEvent.h"
 
 #include "ui/docevent/docprop/CDocPropFile.h"
+#include "ui/docevent/faxcover/CFaxCoverSheetJobGenerator.h"
+#include "ui/docevent/jobstart/print_time_context.h"
 #include "ui/docevent/object/private_escapes.h"
 #include "ui/docevent/renderdata/CRenderSendData.h"
 #include "ui/docevent/renderdata/capture_job.h"
@@ -309,10 +311,26 @@ bool CDocEvent::CollectDeviceFeatureData(std::vector<BYTE>& list)
     return true;
 }
 
-INT CDocEvent::AddFaxCoverSheetItem(CRenderSendData&)
+INT CDocEvent::AddFaxCoverSheetItem(CRenderSendData& data)
 {
-    // The cover page is drawn by the fax pages' generator; until it is there no job has one.
-    return DOCUMENTEVENT_FAILURE;
+    if (!m_faxCover.data || m_faxCover.size < sizeof(INT32)) return DOCUMENTEVENT_FAILURE;
+    INT32 wanted = 0;
+    std::memcpy(&wanted, m_faxCover.data.get(), sizeof(wanted));
+    if (wanted == 0) return DOCUMENTEVENT_FAILURE;
+    CByteBuffer* page = nullptr;
+    try {
+        CPrintTimeContext context(&m_model, m_description);
+        CFaxCoverSheetJobGenerator<CDeviceModelMgr> generator;
+        if (!generator.Generate(&page, &context.DataManager(), m_printer, m_faxCover, m_devmode) || !page)
+            return DOCUMENTEVENT_FAILURE;
+        // The whole buffer block: its two words, its room and the spare bytes behind it.
+        (void)data.AddItem(kRenderDataFaxCover, page->capacity + 12, page);
+    } catch (const std::exception&) {
+        FreeByteBuffer(page);
+        return DOCUMENTEVENT_FAILURE;
+    }
+    FreeByteBuffer(page);
+    return DOCUMENTEVENT_SUCCESS;
 }
 
 INT CDocEvent::InjectRenderData(CRenderSendData& data)

@@ -103,7 +103,8 @@ public:
     // The device-option settings as pairs of zero-ended texts and one more zero; false when
     // there are none (`list` empty).
     virtual bool CollectDeviceFeatureData(std::vector<BYTE>& list);
-    // The fax cover sheet: nothing until the fax pages come (-1, no item).
+    // The fax cover page of a fax job whose cover data asks for one, drawn in the page language
+    // (item 0x2003): 1, or -1 with no item when none is wanted or none can be made.
     virtual INT AddFaxCoverSheetItem(CRenderSendData& data);
     // Hands the finished block to the renderer (see above); 1.
     virtual INT InjectRenderData(CRenderSendData& data);

@@ -466,8 +466,8 @@ HGLOBAL ReadBitmapBytes(const BYTE* bytes, size_t size, INT32 grey, WORD density
     const WORD bits = header.biBitCount;
     if (header.biCompression != BI_RGB) return nullptr;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return nullptr;
-    if (header.biWidth < 1 || header.biWidth > kMaxBitmapSide || header.biHeight == 0 ||
-        header.biHeight < -kMaxBitmapSide || header.biHeight > kMaxBitmapSide)
+    if (header.biWidth < 1 || header.biWidth > kMaxStampBitmapSide || header.biHeight == 0 ||
+        header.biHeight < -kMaxStampBitmapSide || header.biHeight > kMaxStampBitmapSide)
         return nullptr;
     DWORD byBitCount = bits == 1 ? 2 : bits == 4 ? 16 : bits == 8 ? 256 : 0;
     DWORD colors = core ? byBitCount : (header.biClrUsed ? header.biClrUsed : byBitCount);

@@ -115,7 +115,7 @@ bool DrawBitmapStamp(const CStampContext& context, HDC dc, const KVL_PAGEINFO& i
 
 // Limits of the BMP reader.
 inline constexpr DWORD kMaxBitmapFileBytes = 64u << 20;
-inline constexpr LONG kMaxBitmapSide = 32767;
+inline constexpr LONG kMaxStampBitmapSide = 32767;
 inline constexpr DWORD kMaxBitmapColors = 256;
 
 // The packed bitmap of a BMP file: one movable global block holding a 40-byte
