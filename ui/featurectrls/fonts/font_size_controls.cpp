@@ -63,6 +63,44 @@ void ShowRange(IDataMgr* data, const std::u16string& libraries, HWND dialog,
 
 } // namespace
 
+// What both fields do with a size they refuse: put the stored size back and show the range, on
+// leaving the field (unless the move reports nothing) and before the page is left.
+struct CFontSizeRefusal
+{
+    template <typename Box> static void PutStoredTextBack(Box& box)
+    {
+        CDspInfo* info = box.GetAttachedObject();
+        if (!info) return;
+        info->ReloadValue();
+        box.SetEditText(box.GetOptionDisplayName(info->GetText()));
+    }
+    template <typename Box> static void ShowRangeError(Box& box)
+    {
+        ShowRange(box.m_data, box.MessageLibraries(), box.m_dialog, box.GetFeatureDisplayName(), box.Minimum(),
+                  box.Maximum());
+    }
+    template <typename Box> static LRESULT OnLeftRefused(Box& box, CMsgInfo& message)
+    {
+        if (box.ShouldReportError(&message)) {
+            ShowRangeError(box);
+            PutStoredTextBack(box);
+            if (box.GetControlWindow()) SetFocus(box.GetControlWindow());
+        }
+        return 1;
+    }
+    template <typename Box> static bool Validate(Box& box)
+    {
+        if (box.GetDisplayState() != kDisplayNormal) return true;
+        if (box.IsValidSize(box.GetEditText())) return true;
+        box.m_editFlags |= Box::kEditReporting;
+        PutStoredTextBack(box);
+        ShowRangeError(box);
+        if (box.GetControlWindow()) SetFocus(box.GetControlWindow());
+        box.m_editFlags &= static_cast<BYTE>(~Box::kEditReporting);
+        return false;
+    }
+};
+
 // --- half points --------------------------------------------------------------------------------
 
 CEditComboBox_FontSize::CEditComboBox_FontSize(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
@@ -114,19 +152,6 @@ bool CEditComboBox_FontSize::IsValidSize(const std::u16string& text)
     return static_cast<INT64>(m_minimum) * 10 <= tenths && tenths <= static_cast<INT64>(m_maximum) * 10;
 }
 
-void CEditComboBox_FontSize::ShowRangeError()
-{
-    ShowRange(m_data, MessageLibraries(), m_dialog, GetFeatureDisplayName(), m_minimum, m_maximum);
-}
-
-void CEditComboBox_FontSize::PutStoredTextBack()
-{
-    CDspInfo* info = GetAttachedObject();
-    if (!info) return;
-    info->ReloadValue();
-    SetEditText(GetOptionDisplayName(info->GetText()));
-}
-
 LRESULT CEditComboBox_FontSize::OnEditKillFocus(CMsgInfo& message)
 {
     CDspInfo* info = GetAttachedObject();
@@ -147,24 +172,12 @@ LRESULT CEditComboBox_FontSize::OnEditKillFocus(CMsgInfo& message)
         if (info->ApplyValue()) PostSettingsChanged(message);
         return 1;
     }
-    if (ShouldReportError(&message)) {
-        ShowRangeError();
-        PutStoredTextBack();
-        if (GetControlWindow()) SetFocus(GetControlWindow());
-    }
-    return 1;
+    return CFontSizeRefusal::OnLeftRefused(*this, message);
 }
 
 bool CEditComboBox_FontSize::Validate()
 {
-    if (GetDisplayState() != kDisplayNormal) return true;
-    if (IsValidSize(GetEditText())) return true;
-    m_editFlags |= kEditReporting;
-    PutStoredTextBack();
-    ShowRangeError();
-    if (GetControlWindow()) SetFocus(GetControlWindow());
-    m_editFlags &= static_cast<BYTE>(~kEditReporting);
-    return false;
+    return CFontSizeRefusal::Validate(*this);
 }
 
 // --- whole points -------------------------------------------------------------------------------
@@ -194,19 +207,6 @@ bool CEditComboBox_HFFontSize::IsValidSize(const std::u16string& text)
     return m_minimum <= value && value <= m_maximum;
 }
 
-void CEditComboBox_HFFontSize::ShowRangeError()
-{
-    ShowRange(m_data, MessageLibraries(), m_dialog, GetFeatureDisplayName(), m_minimum, m_maximum);
-}
-
-void CEditComboBox_HFFontSize::PutStoredTextBack()
-{
-    CDspInfo* info = GetAttachedObject();
-    if (!info) return;
-    info->ReloadValue();
-    SetEditText(GetOptionDisplayName(info->GetText()));
-}
-
 LRESULT CEditComboBox_HFFontSize::OnEditKillFocus(CMsgInfo& message)
 {
     CDspInfo* info = GetAttachedObject();
@@ -219,24 +219,12 @@ LRESULT CEditComboBox_HFFontSize::OnEditKillFocus(CMsgInfo& message)
         if (info->ApplyValue()) PostSettingsChanged(message);
         return 1;
     }
-    if (ShouldReportError(&message)) {
-        ShowRangeError();
-        PutStoredTextBack();
-        if (GetControlWindow()) SetFocus(GetControlWindow());
-    }
-    return 1;
+    return CFontSizeRefusal::OnLeftRefused(*this, message);
 }
 
 bool CEditComboBox_HFFontSize::Validate()
 {
-    if (GetDisplayState() != kDisplayNormal) return true;
-    if (IsValidSize(GetEditText())) return true;
-    m_editFlags |= kEditReporting;
-    PutStoredTextBack();
-    ShowRangeError();
-    if (GetControlWindow()) SetFocus(GetControlWindow());
-    m_editFlags &= static_cast<BYTE>(~kEditReporting);
-    return false;
+    return CFontSizeRefusal::Validate(*this);
 }
 
 } // namespace Zqpf

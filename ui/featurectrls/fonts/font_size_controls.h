@@ -20,6 +20,8 @@
 
 namespace Zqpf {
 
+struct CFontSizeRefusal;
+
 class CEditComboBox_FontSize : public CEditComboBox
 {
 public:
@@ -42,8 +44,7 @@ public:
     INT32 Maximum() const { return m_maximum; }
 
 private:
-    void ShowRangeError();
-    void PutStoredTextBack();
+    friend struct CFontSizeRefusal;
 
     std::u16string m_separator;
     INT32 m_minimum = 0;
@@ -66,8 +67,7 @@ public:
     INT32 Maximum() const { return m_maximum; }
 
 private:
-    void ShowRangeError();
-    void PutStoredTextBack();
+    friend struct CFontSizeRefusal;
 
     INT32 m_minimum = 0;
     INT32 m_maximum = 0;
