@@ -3,10 +3,7 @@
 // job as the job start decided it: the job header holds the job (or does not), and the trailer's
 // job information names the job type the job was printed as, also when the user's answer changed
 // it from the settings' one.
-#include "host/driver_in_process.h"
-#include "host/print_core.h"
-#include "host/render_plugin.h"
-#include "host/sample_printer.h"
+#include "host/sample_road_test.h"
 
 #include "framework/description/CDXDSingleton.h"
 #include "framework/foundation/strings.h"
@@ -53,37 +50,14 @@ const std::map<int, std::u16string> kTexts = {
     {107, u"Enter a user ID for secure and sample print."},
 };
 
-class JobStartRoadTest : public ::testing::Test
+class JobStartRoadTest : public plvhosttest::CSampleRoadTest
 {
 protected:
     void SetUp() override
     {
-        // Kept mapped to the end of the process, as the core keeps it (its caches live on).
-        (void)dlopen(PLV_RENDER_MODULE, RTLD_NOW | RTLD_NODELETE);
-        plvrendertest::InstallSamplePrinter();
-        ASSERT_TRUE(PlvSetPrintCore(plvmodels::kSampleModelName, &m_core));
-        m_plugin =
-            std::make_unique<plvhost::CRenderPlugIn>(plvhost::InstalledDriverFile(u"AURC4530.GPD").host);
-        ASSERT_TRUE(m_plugin->Load());
-        m_core.Attach(
-            [this](const CPlvPrinterDcInfo& dc, plvhost::CDriverDevice* enabled) {
-                if (!m_plugin->Enable(dc, enabled)) return false;
-                m_side = *enabled;
-                return true;
-            },
-            [this](const DEVMODEW* dm, plvhost::CDriverDevice* reset) { return m_plugin->Reset(dm, reset); },
-            [this](plvhost::CDriverDevice* disabled) { m_plugin->Disable(disabled); });
-        // The job DEVMODE the renderer makes for a DC of the printer.
-        const HDC dc = CreateDCW(u"WINSPOOL", plvmodels::kSampleModelName, nullptr, nullptr);
-        ASSERT_NE(dc, nullptr);
-        const DEVMODEW* dm = m_plugin->JobDevmode(m_side);
-        ASSERT_NE(dm, nullptr);
-        m_job.assign(reinterpret_cast<const BYTE*>(dm),
-                     reinterpret_cast<const BYTE*>(dm) + dm->dmSize + dm->dmDriverExtra);
-        DeleteDC(dc);
-        ASSERT_TRUE(m_driver.Start(plvmodels::kSampleModelName, plvhost::ECoreDriver::Unidrv));
         PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        ASSERT_TRUE(OpenPrinterW(plvmodels::kSampleModelName, &m_printer, &all));
+        StartRoad(&all);
+        if (HasFatalFailure()) return;
         m_description = Zqpf::CDXDSingleton::GetInstance()->Get(m_printer);
         ASSERT_NE(m_description, nullptr);
         // The user's temporary folder, where a one-time fax file is taken from.
@@ -100,11 +74,8 @@ protected:
     void TearDown() override
     {
         PlvSetMessageBoxHook(nullptr);
-        if (m_printer) {
-            Keep(kPlain);
-            ClosePrinter(m_printer);
-        }
-        PlvSetPrintCore(plvmodels::kSampleModelName, nullptr);
+        if (m_printer) Keep(kPlain);
+        EndRoad();
     }
 
     // Keeps each value in its feature's store, as the printer's properties and the user's
@@ -149,12 +120,6 @@ protected:
         return numbers;
     }
 
-    plvhost::CPrintCore m_core;
-    std::unique_ptr<plvhost::CRenderPlugIn> m_plugin;
-    plvhost::CDriverDevice m_side;
-    plvhost::CDriverInProcess m_driver;
-    std::vector<BYTE> m_job;
-    HANDLE m_printer = nullptr;
     Zqpf::CDeviceDescription_PlugIn* m_description = nullptr;
     std::u16string m_temp;
     std::vector<PlvMessageBoxRecord> m_shown;

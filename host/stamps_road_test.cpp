@@ -3,10 +3,7 @@
 // printer DC at the end of each page, the host carries the calls to the rendering plug-in's
 // hooks, the renderer records them in its stamp and header passes, and the independent
 // interpreter's pages show them where the settings put them.
-#include "host/driver_in_process.h"
-#include "host/print_core.h"
-#include "host/render_plugin.h"
-#include "host/sample_printer.h"
+#include "host/sample_road_test.h"
 
 #include "framework/description/CDXDSingleton.h"
 #include "framework/foundation/strings.h"
@@ -70,39 +67,16 @@ CInk InkOf(const plvrendertest::CRenderedPage& page, double from = 0, double to 
     return ink;
 }
 
-class StampsRoadTest : public ::testing::Test
+class StampsRoadTest : public plvhosttest::CSampleRoadTest
 {
 protected:
     void SetUp() override
     {
-        (void)dlopen(PLV_RENDER_MODULE, RTLD_NOW | RTLD_NODELETE);
-        plvrendertest::InstallSamplePrinter();
-        m_plugin =
-            std::make_unique<plvhost::CRenderPlugIn>(plvhost::InstalledDriverFile(u"AURC4530.GPD").host);
-        ASSERT_TRUE(m_plugin->Load());
-        ASSERT_TRUE(PlvSetPrintCore(plvmodels::kSampleModelName, &m_core));
-        m_core.Attach(
-            [this](const CPlvPrinterDcInfo& dc, plvhost::CDriverDevice* enabled) {
-                if (!m_plugin->Enable(dc, enabled)) return false;
-                m_side = *enabled;
-                return true;
-            },
-            [this](const DEVMODEW* dm, plvhost::CDriverDevice* reset) { return m_plugin->Reset(dm, reset); },
-            [this](plvhost::CDriverDevice* disabled) { m_plugin->Disable(disabled); });
-        const HDC dc = CreateDCW(u"WINSPOOL", plvmodels::kSampleModelName, nullptr, nullptr);
-        ASSERT_NE(dc, nullptr);
-        const DEVMODEW* dm = m_plugin->JobDevmode(m_side);
-        ASSERT_NE(dm, nullptr);
-        m_job.assign(reinterpret_cast<const BYTE*>(dm),
-                     reinterpret_cast<const BYTE*>(dm) + dm->dmSize + dm->dmDriverExtra);
-        DeleteDC(dc);
-        ASSERT_TRUE(m_driver.Start(plvmodels::kSampleModelName, plvhost::ECoreDriver::Unidrv));
-        ASSERT_TRUE(OpenPrinterW(plvmodels::kSampleModelName, &m_printer, nullptr));
+        StartRoad(nullptr);
     }
     void TearDown() override
     {
-        if (m_printer) ClosePrinter(m_printer);
-        PlvSetPrintCore(plvmodels::kSampleModelName, nullptr);
+        EndRoad();
         PlvClearSetting("WallClock");
         PlvClearSetting("UserName");
     }
@@ -170,12 +144,6 @@ protected:
                 {"wmPosition", position}, {"wmBorder", "Off"}, {"wmRepeatOnWholePage", "Off"}};
     }
 
-    std::unique_ptr<plvhost::CRenderPlugIn> m_plugin;
-    plvhost::CPrintCore m_core;
-    plvhost::CDriverDevice m_side;
-    plvhost::CDriverInProcess m_driver;
-    std::vector<BYTE> m_job;
-    HANDLE m_printer = nullptr;
 };
 
 // A red text mark at density 50 lies in its ninth of the page in (255, 127, 127).
