@@ -1,6 +1,7 @@
 #include "ui/controls/edits/CEditBox_Summary.h"
 
 #include "ui/controls/factory/CCtrCreator.h"
+#include "ui/controls/info/CDspInfo.h"
 
 #include "framework/foundation/strings.h"
 #include "framework/model/manager/IDataMgr.h"
@@ -74,6 +75,41 @@ std::string CEditBox_PaperSummary::GetMenuName()
     if (!m_data || !m_dialog || !m_data->GetResource("BTN_T003_SelectPaper", "Resource", libraries, id)) return {};
     const HWND button = GetDlgItem(m_dialog, static_cast<int>(id));
     return button && IsWindowEnabled(button) ? "MN_SelectPaper" : std::string();
+}
+
+LRESULT CEditBox_WatermarkSummary::SyncFromFeature(CMsgInfo&)
+{
+    SubclassWindow();
+    if (GetStateFlags() & kFlagRebound) OnBindingChanged();
+    if (CDspInfo* info = GetAttachedObject()) info->ReloadValue();
+    std::u16string text;
+    if (m_data) {
+        if (FAILED(m_data->GetOptionW("wmName", text))) text.clear();
+        if (text.empty()) {
+            std::list<std::string> values;
+            if (FAILED(m_data->GetFeatureAttributeString("Watermark", "*DefaultOption:", values)) ||
+                values.empty() || !m_data->GetOptionDisplayNameW("Watermark", values.front(), text))
+                text.clear();
+        } else {
+            std::string emphasis;
+            if (SUCCEEDED(m_data->GetOptionString("UniversalEmphasisPrint", emphasis)) && emphasis != "None")
+                m_data->SetOptionString("UniversalEmphasisPrint", "None");
+        }
+    }
+    if (GetControlWindow() && GetEditText() != text) SetWindowTextW(GetControlWindow(), text.c_str());
+    UpdateDisplayStateDefault();
+    return 1;
+}
+
+std::string CEditBox_WatermarkSummary::GetMenuName()
+{
+    std::u16string libraries;
+    UINT id = 0;
+    if (m_data && m_dialog && m_data->GetResource("BTN_T006_Watermark", "Resource", libraries, id)) {
+        const HWND button = GetDlgItem(m_dialog, static_cast<int>(id));
+        if (button && !IsWindowEnabled(button)) return {};
+    }
+    return "MN_SelectWatermark";
 }
 
 LRESULT CEditBox_ImageShiftSummary::SyncFromFeature(CMsgInfo&)

@@ -4,8 +4,9 @@
 // the next control and opens the button's menu at the box's bottom-left corner (when the leaf
 // names one); the box takes no context menu of its own, and it looks like an editable box.
 //
-// CEditBox_PaperSummary opens "MN_SelectPaper" while "BTN_T003_SelectPaper" is enabled; the
-// other leaves name their menus with their features.
+// CEditBox_PaperSummary opens "MN_SelectPaper" while "BTN_T003_SelectPaper" is enabled,
+// CEditBox_WatermarkSummary "MN_SelectWatermark"; the other leaves name their menus with their
+// features.
 
 #include "ui/controls/base/CSubClassBase.h"
 #include "ui/controls/edits/CEditBox.h"
@@ -74,10 +75,19 @@ private:
     WORD m_fractionDigits = 1;
 };
 
+// The current watermark ("wmName") by name, or the display name of "Watermark"'s default option
+// when there is none. A watermark shown switches emphasis printing ("UniversalEmphasisPrint")
+// off, since the two are not printed together. Its menu is "MN_SelectWatermark", except while
+// the tab's watermark button "BTN_T006_Watermark" is there and disabled.
 class CEditBox_WatermarkSummary : public CEditBox_Summary
 {
 public:
     using CEditBox_Summary::CEditBox_Summary;
+
+    // The binding cycle, then the text above (written only when it changed) and the display
+    // state; 1 every time.
+    LRESULT SyncFromFeature(CMsgInfo& message) override;
+    std::string GetMenuName() override;
 };
 
 class CEditBox_SPPaperSummary : public CEditBox_Summary

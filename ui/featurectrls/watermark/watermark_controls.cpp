@@ -5,6 +5,7 @@
 #include "ui/controls/info/CDspInfo.h"
 #include "ui/controls/sheet/CSystemUIInfo.h"
 #include "ui/controls/watermarks/CWaterMarkList.h"
+#include "ui/featurectrls/watermark/watermark_menus.h"
 
 #include "framework/constraints/CCstMessage_Conflict.h"
 #include "framework/constraints/CCstMessage_Subject.h"
@@ -241,6 +242,7 @@ const CNamedControlGroup kWatermarkGroup{kWatermarkOrder, kWatermarkRows};
 void RegisterWatermarkControls()
 {
     RegisterNamedControls(&kWatermarkGroup);
+    RegisterWatermarkMenuEntries();
 }
 
 } // namespace Zqpf

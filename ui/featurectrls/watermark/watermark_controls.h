@@ -101,7 +101,8 @@ private:
     std::unique_ptr<CNqdHandler> m_handler;
 };
 
-// The classes above in the named-control table.
+// The classes above in the named-control table, and the watermark menu's entries in the menu
+// factory.
 void RegisterWatermarkControls();
 
 } // namespace Zqpf

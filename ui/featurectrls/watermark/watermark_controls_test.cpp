@@ -1,18 +1,24 @@
 #include "ui/featurectrls/watermark/watermark_controls.h"
 
+#include "ui/controls/buttons/CButton.h"
+#include "ui/controls/edits/CEditBox_Summary.h"
+
 #include "ui/controls/display/CDspTab.h"
 #include "ui/controls/display/display_support.h"
 #include "ui/controls/info/CDspInfo.h"
 #include "ui/controls/testhelpers/fields_dialog.h"
 #include "ui/controls/watermarks/CWaterMarkList.h"
+#include "ui/featurectrls/watermark/watermark_menus.h"
 
 #include "framework/description/testhelpers/test_models.h"
 
+#include "platform/menu.h"
 #include "platform/spooler.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Zqpf {
@@ -328,6 +334,266 @@ TEST_F(CWatermarkTabTest, ADocumentsWatermarkJoinsTheUsersListWhenThereIsRoom)
     SetWatermarkPreviewSettings(&model.data);
     EXPECT_EQ(t.options["wmPreviewPaperSize"], "A3");
     EXPECT_EQ(t.options["wmPreviewOrientation"], "Landscape");
+}
+
+// The Layout/Watermark tab's summary box and its button, and the menu they open: the names, a
+// separator, then New, Edit and Delete.
+const std::string kWatermarkMenuLayout = R"(
+*Tab: TAB_T006_LayoutWatermark
+{
+    *EditBox: EDT_T006_Watermark
+    {
+        *Resource: RESDLL.Layouts.810
+        *Feature: wmName
+    }
+    *PushButton: BTN_T006_Watermark
+    {
+        *Resource: RESDLL.Layouts.811
+        *Feature: SelectWatermark
+    }
+}
+*Menu: MN_SelectWatermark
+{
+    *MenuItem: MI_Watermark
+    {
+        *Feature: Watermark
+    }
+    *MenuSeparator: MS_T006_Names
+    *MenuItem: MI_NewWatermark
+    {
+        *Feature: NewWatermark
+    }
+    *MenuItem: MI_EditWatermark
+    {
+        *Feature: EditWatermark
+    }
+    *MenuItem: MI_DeleteWatermark
+    {
+        *Feature: DeleteWatermark
+    }
+}
+)";
+
+constexpr int kSummaryId = 810;
+constexpr int kSummaryButtonId = 811;
+
+// How a showing reads: each item's text, "-" for a separator, "[x]" checked, "(grayed)".
+std::vector<std::u16string> Shown(const PlvMenuShowing& showing)
+{
+    std::vector<std::u16string> out;
+    for (const PlvMenuItemShown& item : showing.items) {
+        if (item.separator) {
+            out.push_back(u"-");
+            continue;
+        }
+        std::u16string text = item.text;
+        while (!text.empty() && text.back() == u' ') text.pop_back();
+        if (item.checked) text += u" [x]";
+        if (item.grayed) text += u" (grayed)";
+        out.push_back(text);
+    }
+    return out;
+}
+
+class CWatermarkMenuTest : public CWatermarkTabTest
+{
+protected:
+    void SetUp() override
+    {
+        CWatermarkTabTest::SetUp();
+        if (HasFatalFailure()) return;
+        RegisterWatermarkControls();
+        model.Rules(kWatermarkLayout + kWatermarkMenuLayout);
+        model.data.strings[4] = u"...";
+        // What the user watermarks keep.
+        t.featureAttributes[{"wmName", "*MaxLength:"}] = {"63"};
+        t.featureAttributes[{"wmName", "DefaultOption"}] = {""};
+        t.featureAttributes[{"wmName", "*OEMDataType:"}] = {"PRINTERDATA"};
+        CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_READONLY, 5, 70, 120, 14,
+                        dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kSummaryId)), nullptr, nullptr);
+        CreateWindowExW(0, u"Button", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 130, 70, 20, 14, dialog,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kSummaryButtonId)), nullptr, nullptr);
+    }
+    void TearDown() override
+    {
+        PlvSetMenuHook(nullptr);
+        CWaterMarkList::GetInstance(&model.data)->DeleteUserDefined(&model.data, u"Mine");
+        CWatermarkTabTest::TearDown();
+    }
+    // The focus comes to the summary box and the user picks the item whose text starts with `pick`
+    // (nothing for an empty one); the menu as it was shown, empty when none opened.
+    std::vector<std::u16string> PickFromSummary(std::u16string_view pick = {})
+    {
+        std::vector<std::u16string> seen;
+        PlvSetMenuHook([&](const PlvMenuShowing& showing) -> UINT {
+            seen = Shown(showing);
+            for (const PlvMenuItemShown& item : showing.items)
+                if (!pick.empty() && !item.separator && item.text.substr(0, pick.size()) == pick)
+                    return item.id;
+            return 0;
+        });
+        SetFocus(Item(kWatermarkListId));
+        SetFocus(Item(kSummaryId));
+        PlvSetMenuHook(nullptr);
+        MSG message{};
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        return seen;
+    }
+    CEditBox_WatermarkSummary* OpenSummary() { return Open<CEditBox_WatermarkSummary>("EDT_T006_Watermark"); }
+    const std::vector<std::u16string> kActions{u"NewWatermark...", u"EditWatermark...", u"DeleteWatermark"};
+};
+
+TEST_F(CWatermarkMenuTest, TheSummaryShowsTheCurrentWatermarkAndSwitchesEmphasisPrintOff)
+{
+    auto* summary = OpenSummary();
+    struct CCase
+    {
+        const char* name;
+        const char* wmName;
+        std::u16string shown;
+        const char* emphasisAfter;
+    };
+    const CCase cases[] = {
+        {"no watermark: the default option's name, emphasis kept", "", u"(none)", "On"},
+        {"a watermark: its name, emphasis off", "Secret", u"Secret", "None"},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.options["wmName"] = c.wmName;
+        t.options["UniversalEmphasisPrint"] = "On";
+        Sync(summary);
+        EXPECT_EQ(TextOf(kSummaryId), c.shown);
+        EXPECT_EQ(t.options["UniversalEmphasisPrint"], c.emphasisAfter);
+        EXPECT_TRUE(IsWindowEnabled(Item(kSummaryId)));
+    }
+    CMsgInfo record(kMsgSettingsChanged, 0, 0, dialog);
+    EXPECT_EQ(summary->SyncFromFeature(record), 1);
+}
+
+TEST_F(CWatermarkMenuTest, TheSummaryOpensTheMenuOnlyWhileItsButtonIsEnabled)
+{
+    t.options["wmName"] = "Draft";
+    OpenSummary();
+    std::vector<std::u16string> expected{u"(none)", u"Draft [x]", u"Secret", u"-"};
+    expected.insert(expected.end(), kActions.begin(), kActions.end());
+    expected.back() += u" (grayed)"; // a predefined watermark is not deleted
+    EXPECT_EQ(PickFromSummary(), expected);
+    EXPECT_NE(GetFocus(), Item(kSummaryId)) << "the focus went on";
+
+    EnableWindow(Item(kSummaryButtonId), FALSE);
+    EXPECT_TRUE(PickFromSummary().empty()) << "no menu beside a disabled button";
+}
+
+TEST_F(CWatermarkMenuTest, PickingANameMakesItTheCurrentWatermark)
+{
+    auto* summary = OpenSummary();
+    t.options["Watermark"] = "Custom1";
+    t.options["wmPosition"] = "Top";
+    PickFromSummary(u"Secret");
+    EXPECT_EQ(t.options["wmName"], "Secret");
+    EXPECT_EQ(t.options["Watermark"], "None") << "set through the rules after each pick";
+    EXPECT_GE(notices, 1) << "the pick is announced";
+    Sync(summary);
+    EXPECT_EQ(TextOf(kSummaryId), u"Secret");
+
+    // The entry for none: no watermark, the editor's settings at their defaults.
+    t.options["wmPosition"] = "Top";
+    PickFromSummary(u"(none)");
+    EXPECT_EQ(t.options["wmName"], "");
+    EXPECT_EQ(t.options["wmPosition"], "Center");
+    Sync(summary);
+    EXPECT_EQ(TextOf(kSummaryId), u"(none)");
+}
+
+TEST_F(CWatermarkMenuTest, NewAndEditOpenTheEditorAndNewOnlyWhileTheListHasRoom)
+{
+    OpenSummary();
+    struct CCase
+    {
+        const char* name;
+        std::u16string_view pick;
+        std::vector<std::string> watermarkOptions; // the user's room: their count less one
+        bool opened;
+        const char* isNew;
+        std::vector<std::u16string> captions;
+    };
+    const CCase cases[] = {
+        {"New with room", u"NewWatermark", {"None", "Custom1"}, true, "True", {}},
+        {"Edit", u"EditWatermark", {"None", "Custom1"}, true, "False", {}},
+        {"New with the list full", u"NewWatermark", {"None"}, false, "unchanged", {u"Too Many Watermarks"}},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.optionLists["Watermark"] = c.watermarkOptions;
+        t.options["IsNewWatermark"] = "unchanged";
+        OpenedDialogs().clear();
+        const size_t boxes = PlvMessageBoxRecords().size();
+        PickFromSummary(c.pick);
+        EXPECT_EQ(OpenedDialogs().size(), c.opened ? 1u : 0u);
+        if (c.opened) EXPECT_EQ(OpenedDialogs().front(), "DLG_D026_EditWatermark");
+        EXPECT_EQ(t.options["IsNewWatermark"], c.isNew);
+        EXPECT_EQ(plvtest::Captions(boxes), c.captions);
+    }
+}
+
+TEST_F(CWatermarkMenuTest, DeleteAsksAndRemovesOnlyTheUsersOwnWatermark)
+{
+    CWaterMarkList* list = CWaterMarkList::GetInstance(&model.data);
+    t.options["wmName"] = "Mine";
+    ASSERT_EQ(list->SaveUserDefined(&model.data, u"Mine"), S_OK);
+    OpenSummary();
+    std::vector<std::u16string> expected{u"(none)", u"Draft", u"Secret", u"Mine [x]", u"-"};
+    expected.insert(expected.end(), kActions.begin(), kActions.end());
+    EXPECT_EQ(PickFromSummary(), expected) << "the user's own after the predefined ones";
+
+    for (const int answer : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(answer);
+        const size_t boxes = PlvMessageBoxRecords().size();
+        PlvQueueMessageBoxAnswer(answer);
+        PickFromSummary(u"DeleteWatermark");
+        EXPECT_EQ(plvtest::Captions(boxes), std::vector<std::u16string>{u"Delete Watermark"});
+        EXPECT_EQ(list->IsUserDefined(u"Mine"), answer == IDCANCEL);
+        EXPECT_EQ(t.options["wmName"], answer == IDCANCEL ? "Mine" : "");
+    }
+
+    // A name the list refuses (a predefined one) answers false; an id out of range is not the
+    // entry's.
+    t.options["wmName"] = "Draft";
+    CMenuAction_DelWM entry(&info, &model.data, dialog, "MI_DeleteWatermark", 5);
+    entry.Prepare();
+    EXPECT_FALSE(entry.OnMenuCommand(4));
+    PlvQueueMessageBoxAnswer(IDOK);
+    EXPECT_FALSE(entry.OnMenuCommand(5));
+    EXPECT_TRUE(list->IsPredefined(u"Draft"));
+}
+
+TEST_F(CWatermarkMenuTest, WithoutPermissionOnlyTheCurrentNameStaysEnabled)
+{
+    info.canChange = false;
+    t.options["wmName"] = "Secret";
+    OpenSummary();
+    EXPECT_FALSE(IsWindowEnabled(Item(kSummaryId)));
+    // The button beside it stays usable, and opens the menu below the box.
+    t.options["SelectWatermark"] = "";
+    t.featureAttributes[{"SelectWatermark", "*Action:"}] = {"OpenMenu", "MN_SelectWatermark"};
+    auto* button = Open<CButtonSummary>("BTN_T006_Watermark", std::string("TAB_T006_LayoutWatermark"),
+                                        std::string("EDT_T006_Watermark"));
+    PlvMenuShowing seen;
+    PlvSetMenuHook([&](const PlvMenuShowing& showing) -> UINT {
+        seen = showing;
+        for (const PlvMenuItemShown& item : showing.items)
+            if (item.text.substr(0, 5) == u"Draft") return item.id;
+        return 0;
+    });
+    Press(button);
+    EXPECT_EQ(Shown(seen),
+              (std::vector<std::u16string>{u"(none) (grayed)", u"Draft (grayed)", u"Secret [x]", u"-",
+                                           u"NewWatermark... (grayed)", u"EditWatermark... (grayed)",
+                                           u"DeleteWatermark (grayed)"}));
+    RECT box{};
+    GetWindowRect(Item(kSummaryId), &box);
+    EXPECT_EQ(seen.position.y, box.bottom);
+    EXPECT_EQ(t.options["wmName"], "Secret") << "a grayed item cannot be picked";
 }
 
 } // namespace
