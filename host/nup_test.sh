@@ -201,9 +201,10 @@ result=$(check 6 2 2 0 2 six landscape) || fail "6 landscape pages at 4-up: $res
 echo "landscape: 6 pages at 4-up on two sheets"
 
 # Two-sided landscape jobs in both directions: the header binds on the paper's edge, every page
-# has its side, and the binding margin, named on the page's own axes (its left edge is the
-# sheet's bottom one, its top the sheet's left one), is mirrored on the back across the axis the
-# sheet turns about: the sheet's long edge (left and right) or its short edge (top and bottom).
+# has its side, and the binding margin, whose code names the page's own edge (its left edge is
+# the sheet's bottom one, its top the sheet's left one) and whose trailer line names the edge of
+# the sheet as it is fed, is mirrored on the back across the axis the sheet turns about: the
+# sheet's long edge (left and right) or its short edge (top and bottom).
 "$host" --set MultipleUp=None --set BindingMarginEdge=0 --set BindingMarginFront=300 --set BindingMarginBack=300 \
   >out.txt 2>err.txt || fail "the margin not set"
 "$host" --print l00.emf l00.emf --set Orientation=Landscape --set Duplex=DuplexLongEdge -o job.prn \
@@ -226,12 +227,12 @@ while read -r code name duplex pjl fx fy bx by; do
 2 $bx $by"
   echo "landscape, bound on both sides: edge $code ($name) $duplex"
 done <<'TABLE'
-1 LEFT DuplexLongEdge LONGEDGE 0 -1 0 -1
-1 LEFT DuplexShortEdge SHORTEDGE 0 -1 0 1
-4 TOP DuplexLongEdge LONGEDGE 1 0 -1 0
-4 TOP DuplexShortEdge SHORTEDGE 1 0 1 0
-2 RIGHT DuplexLongEdge LONGEDGE 0 1 0 1
-5 BOTTOM DuplexShortEdge SHORTEDGE -1 0 -1 0
+1 BOTTOM DuplexLongEdge LONGEDGE 0 -1 0 -1
+1 BOTTOM DuplexShortEdge SHORTEDGE 0 -1 0 1
+4 LEFT DuplexLongEdge LONGEDGE 1 0 -1 0
+4 LEFT DuplexShortEdge SHORTEDGE 1 0 1 0
+2 TOP DuplexLongEdge LONGEDGE 0 1 0 1
+5 RIGHT DuplexShortEdge SHORTEDGE -1 0 -1 0
 TABLE
 exit 0
 fi

@@ -16,6 +16,7 @@ CDeviceModelMgrDdm::~CDeviceModelMgrDdm()
 {
     m_declared.reset();
     m_byId.clear();
+    m_bindingCode.reset();
     for (std::unique_ptr<CDdmAdapter>& adapter : m_adapters) adapter.reset();
     m_adapters.clear();
 }
@@ -113,6 +114,16 @@ void CDeviceModelMgrDdm::CreateAdapters()
     (void)GetOptionString("PDLKind", kind);
     CreateLanguageAdapters(self, kind, true,
                            [this](std::unique_ptr<CDdmAdapter> adapter) { RegisterAdapter(std::move(adapter)); });
+
+    // The device's binding code and the edge the user chooses, which the job header names, are
+    // one setting: where the model has the choice, the code is read and written through it.
+    constexpr WORD kBindingCode = 267;
+    std::vector<std::string> positions;
+    if (CDdmAdapter* stored = FindAdapter(kBindingCode);
+        stored && GetOptionNames("MarginShiftPosition", positions, 0) == S_OK && !positions.empty()) {
+        m_bindingCode = std::make_unique<CDdmAdpt_BindingCode>(self, stored);
+        m_byId[kBindingCode] = m_bindingCode.get();
+    }
 }
 
 // --- settings by identifier -------------------------------------------------------------------

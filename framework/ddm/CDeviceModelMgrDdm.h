@@ -90,6 +90,8 @@ private:
     std::unique_ptr<CDdmFeature> m_declared;
     std::vector<std::unique_ptr<CDdmAdapter>> m_adapters;
     std::unordered_map<WORD, CDdmAdapter*> m_byId;
+    // Stands in front of the adapter that stores the binding code (see CreateAdapters).
+    std::unique_ptr<CDdmAdapter> m_bindingCode;
     bool m_built = false;
 };
 

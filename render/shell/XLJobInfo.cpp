@@ -3,6 +3,7 @@
 #include "render/engine/XLPDEV.h"
 #include "render/engine/global_memory.h"
 #include "render/engine/params/param_engine.h"
+#include "render/shell/page_layout.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -207,7 +208,8 @@ constexpr const char* kJobOrientation[] = {"UNKNOWN", "PORTRAIT", "ROTATEDPORTRA
 constexpr const char* kNupEx[] = {"UNKNOWN",      "RIGHTTODOWN",  "LEFTTOUP",    "RIGHTTHENDOWN",
                                   "DOWNTHENRIGHT", "LEFTTHENDOWN", "DOWNTHENLEFT"};
 constexpr const char* kMixedSize[] = {"UNKNOWN", "NONE", "TYPE1", "TYPE2"};
-// The binding margin as the printed page shows it: code 3 is the bottom edge, 4 the top.
+// The binding margin as the printed sheet shows it, the edge of the sheet as it is fed: code 3 is
+// the bottom edge, 4 the top.
 constexpr const char* kBindMargin[] = {"OFF", "LEFT", "RIGHT", "BOTTOM", "TOP"};
 constexpr const char* kPageMode[] = {"UNKNOWN", "COLOR", "MONOCHROME", "EMPTY"};
 constexpr const char* kPageOrientation[] = {"UNKNOWN", "PORTRAIT", "LANDSCAPE", "REVPORTRAIT", "REVLANDSCAPE"};
@@ -657,6 +659,8 @@ void XLJobInfoCollect(XLPDEV* pdev)
     }
     set(kXLJIOrientation, s.sessionFaceCode >= 1 && s.sessionFaceCode <= 4 ? s.sessionFaceCode : 0);
     set(kXLJIMixedSizeType, s.mixSizeCode);
-    set(kXLJIBindMargin, l.offsetMode);
+    // The edge the sheet shows the margin at (on the front), as the job header names it: the
+    // layout's edge is the page's, which a landscape page turns onto another edge of the sheet.
+    set(kXLJIBindMargin, XLBindingMarginSheetEdge(l.offsetMode, pdev->inputPaper.rotated != 0));
     set(kXLJICud, s.emphasisMode ? 1 : 0);
 }

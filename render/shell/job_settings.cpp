@@ -387,9 +387,9 @@ int XLReadLayoutSettings(XLLayoutSettings* layout, XLPDEV* pdev, const XLJobSett
     case 5: case 6: l.offsetMode = 3; break;
     default: l.offsetMode = 0; break;
     }
-    // Without a device code (a program sets one through the settings interface), the edge the
-    // preferences chose: named as the job header names it, on the sheet as it is fed, and
-    // turned onto the page's own axes for a landscape page.
+    // Without a device code (where the settings interface serves one, it is read through the
+    // edge the preferences chose), that choice itself: named as the job header names it, on the
+    // sheet as it is fed, and turned onto the page's own axes for a landscape page.
     if (l.offsetMode == 0) l.offsetMode = XLMarginShiftOffsetMode(Option(device, "MarginShiftPosition"),
                                                                    Param(pdev, 7, kXLTypeShort) == 2);
     if (posterOrBooklet || (Capability(device, "*CapSupport_CONST_BOXPRINT:") && s.jobKind == 3)) l.offsetMode = 0;

@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -70,7 +71,8 @@ protected:
     std::vector<BYTE> Print(const std::string& name, int pages, const std::function<void(XLPDEV*)>& before = {},
                             const std::function<void(XLPDEV*)>& started = {},
                             const std::function<void(XLPDEV*)>& opened = {},
-                            const std::function<void(XLPDEV*, int)>& beforePage = {})
+                            const std::function<void(XLPDEV*, int)>& beforePage = {},
+                            const std::function<void(XLPDEV*, int)>& onPage = {})
     {
         CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
         EXPECT_NE(dc.Context(), nullptr);
@@ -84,6 +86,7 @@ protected:
             EXPECT_TRUE(OEMStartPage(dc.Surface()));
             EXPECT_EQ(XLEnsurePageStarted(dc.Context()), 0);
             if (page == 0 && opened) opened(dc.Context());
+            if (onPage) onPage(dc.Context(), page);
             EXPECT_TRUE(OEMSendPage(dc.Surface()));
         }
         EXPECT_TRUE(OEMEndDoc(dc.Surface(), 0));
@@ -618,56 +621,117 @@ TEST_F(XLJobStreamTest, APageOnASheetOfItsOwnInAnNupJob)
     EXPECT_EQ(rendering.pages.size(), 3u);
 }
 
-// The binding edge chosen in the preferences ("MarginShiftPosition") is the one the page shows,
-// the one the trailer's BINDMARGIN line names and the one the job header of a PostScript job
-// names for the same settings: 30 mm from the edge, the page moves away from it by the width
-// less the printable area's own margin (about 40 pixels at 40 dpi).
+// The binding edge is named as the sheet shows it, the edge of the sheet as it is fed: the
+// choice in the preferences ("MarginShiftPosition"), the side of the printed sheet the page moves
+// away from, the trailer's BINDMARGIN line and the one the job header of a PostScript job writes
+// for the same settings agree, for portrait and landscape pages, on the front and on the back of
+// a two-sided sheet in both directions (where the edge is mirrored across the axis the sheet
+// turns about). A binding edge that a program sets through the settings interface is the same
+// choice. 30 mm from the edge, the page moves by the width less the printable area's own margin
+// (about 40 pixels at 40 dpi).
 TEST_F(XLJobStreamTest, TheChosenBindingEdgeIsTheOneThePageAndBothHeadersShow)
 {
-    struct Row
+    struct Edge
     {
         const char* position;
         const char* name;
-        int dx, dy; // the direction the page moves
-    } rows[] = {
-        {"NoShift", "OFF", 0, 0},          {"Portrait_Left", "LEFT", 1, 0}, {"Portrait_Right", "RIGHT", -1, 0},
-        {"Portrait_Top", "TOP", 0, 1},     {"Portrait_Bottom", "BOTTOM", 0, -1},
+        int dx, dy; // the way the page moves on the sheet as it is fed (y down)
     };
-    long plainLeft = -1, plainTop = -1;
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.position);
-        SetUp();
-        Set("MultipleUp", "None");
-        Set("BindingMarginFront", "300");
-        Set("MarginShiftPosition", row.position);
-        auto mark = [](XLPDEV* pdev) {
-            ASSERT_EQ(XLPutBox(pdev, 2000, 3000, 2600, 3600), 0);
-            ASSERT_EQ(XLPutAttrId(pdev, 0x42), 0);
-            ASSERT_EQ(XLPutByte(pdev, 0xA0), 0);
-        };
+    static const Edge kEdges[] = {
+        {"Portrait_Left", "LEFT", 1, 0},
+        {"Portrait_Right", "RIGHT", -1, 0},
+        {"Portrait_Top", "TOP", 0, 1},
+        {"Portrait_Bottom", "BOTTOM", 0, -1},
+    };
+    struct Placed
+    {
+        long x = 0, y = 0;
+    };
+    auto mark = [](XLPDEV* pdev, int) {
+        ASSERT_EQ(XLPutBox(pdev, 2000, 3000, 2600, 3600), 0);
+        ASSERT_EQ(XLPutAttrId(pdev, 0x42), 0);
+        ASSERT_EQ(XLPutByte(pdev, 0xA0), 0);
+    };
+    // Prints two marked pages and checks both lines; the marker's place on each side.
+    auto print = [&](const std::string& name, const char* line) -> std::vector<Placed> {
         const plvrendertest::CXLDecoded decoded =
-            plvrendertest::DecodeJob(Print(std::string("bind-") + row.position + ".prn", 1, {}, {}, mark));
-        ASSERT_TRUE(plvrendertest::IsJobFrame(decoded)) << decoded.error;
+            plvrendertest::DecodeJob(Print("bind-" + name + ".prn", 2, {}, {}, {}, {}, mark));
+        EXPECT_TRUE(plvrendertest::IsJobFrame(decoded)) << decoded.error;
         const std::vector<std::string> lines = plvrendertest::JobInfoLines(decoded.trailer);
-        const std::string line = std::string("BINDMARGIN=") + row.name;
-        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << "the trailer";
+        const std::string expected = std::string("BINDMARGIN=") + line;
+        EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << "the trailer";
         Zqpf::CPjlCommand_JOBINFOBLOCK block(&m_sample.Manager(), nullptr);
         std::string header;
         block.AppendBindMargin(header);
-        EXPECT_NE(header.find("ZQJOBINFO " + line + "\r\n"), std::string::npos) << "the header: " << header;
+        EXPECT_NE(header.find("ZQJOBINFO " + expected + "\r\n"), std::string::npos) << "the header: " << header;
         const plvrendertest::CRendering rendering = plvrendertest::RenderJob(m_path, 40);
-        ASSERT_TRUE(rendering.ok) << rendering.output;
-        ASSERT_EQ(rendering.pages.size(), 1u);
-        const plvrendertest::CRenderedPage& page = rendering.pages[0];
-        ASSERT_FALSE(page.blank);
-        if (row.dx == 0 && row.dy == 0) {
-            plainLeft = page.left;
-            plainTop = page.top;
-            continue;
+        EXPECT_TRUE(rendering.ok) << rendering.output;
+        std::vector<Placed> placed;
+        for (const plvrendertest::CRenderedPage& page : rendering.pages) {
+            EXPECT_FALSE(page.blank);
+            EXPECT_LT(page.width, page.height) << "the sheet as it is fed";
+            placed.push_back({static_cast<long>(page.left), static_cast<long>(page.top)});
         }
-        ASSERT_GE(plainLeft, 0);
-        EXPECT_NEAR(static_cast<double>(page.left) - plainLeft, 40.6 * row.dx, 2.0);
-        EXPECT_NEAR(static_cast<double>(page.top) - plainTop, 40.6 * row.dy, 2.0);
+        EXPECT_EQ(placed.size(), 2u);
+        return placed;
+    };
+    auto moved = [](const Placed& from, const Placed& to, int dx, int dy) {
+        const long x = to.x - from.x, y = to.y - from.y;
+        if (dx != 0) EXPECT_TRUE(x * dx >= 30 && x * dx <= 48) << "moved " << x << " across";
+        else EXPECT_LE(std::labs(x), 2) << "moved " << x << " across";
+        if (dy != 0) EXPECT_TRUE(y * dy >= 30 && y * dy <= 48) << "moved " << y << " down";
+        else EXPECT_LE(std::labs(y), 2) << "moved " << y << " down";
+    };
+    for (const char* orientation : {"Portrait", "Landscape"}) {
+        for (const char* duplex : {"DuplexLongEdge", "DuplexShortEdge"}) {
+            const std::string job = std::string(orientation) + "-" + duplex;
+            SCOPED_TRACE(job);
+            SetUp();
+            Set("MultipleUp", "None");
+            Set("Orientation", orientation);
+            Set("Duplex", duplex);
+            Set("BindingMarginFront", "300");
+            Set("BindingMarginBack", "300");
+            Set("MarginShiftPosition", "NoShift");
+            const std::vector<Placed> plain = print(job, "OFF");
+            ASSERT_EQ(plain.size(), 2u);
+            const bool longEdge = std::strcmp(duplex, "DuplexLongEdge") == 0;
+            for (const Edge& edge : kEdges) {
+                SCOPED_TRACE(edge.position);
+                Set("MarginShiftPosition", edge.position);
+                const std::vector<Placed> bound = print(job + "-" + edge.position, edge.name);
+                ASSERT_EQ(bound.size(), 2u);
+                moved(plain[0], bound[0], edge.dx, edge.dy);
+                // The back: the long edge turns the sheet about its vertical axis, the short edge
+                // about its horizontal one.
+                moved(plain[1], bound[1], longEdge ? -edge.dx : edge.dx, longEdge ? edge.dy : -edge.dy);
+            }
+        }
+    }
+    // A program sets the edge through the settings interface while the preferences name none:
+    // the document's edge 3 (its left) of a portrait page, the device code 8 (the page's top) of
+    // a landscape one, which lies along the sheet's left edge.
+    struct ProgramSet
+    {
+        const char* orientation;
+        WORD id;
+        INT value;
+    } sets[] = {{"Portrait", 325, 3}, {"Landscape", 267, 8}};
+    for (const ProgramSet& set : sets) {
+        SCOPED_TRACE(set.orientation);
+        SetUp();
+        Set("MultipleUp", "None");
+        Set("Orientation", set.orientation);
+        Set("Duplex", "None");
+        Set("BindingMarginFront", "300");
+        Set("MarginShiftPosition", "NoShift");
+        const std::vector<Placed> plain = print(std::string("program-plain-") + set.orientation, "OFF");
+        ASSERT_EQ(m_sample.Manager().SetDdmIntValue(nullptr, 0, set.id, set.value), S_OK);
+        const std::vector<Placed> bound = print(std::string("program-") + set.orientation, "LEFT");
+        ASSERT_EQ(plain.size(), 2u);
+        ASSERT_EQ(bound.size(), 2u);
+        moved(plain[0], bound[0], 1, 0);
+        moved(plain[1], bound[1], 1, 0);
     }
 }
 

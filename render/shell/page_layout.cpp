@@ -176,12 +176,8 @@ struct Box
 // and right for a long-edge turn, top and bottom for a short-edge one).
 LONG MarginEdge(const XLLayoutState& l)
 {
-    LONG edge = l.offsetMode;
+    LONG edge = XLBindingMarginSheetEdge(l.offsetMode, l.landscape != 0);
     if (edge < 1 || edge > 4) return edge;
-    if (l.landscape) {
-        static constexpr LONG kFedEdge[] = {0, 3, 4, 2, 1};
-        edge = kFedEdge[edge];
-    }
     if (l.side != 1) return edge;
     if ((edge == 1 || edge == 2) && l.duplexDirection == 2) edge = 3 - edge;
     else if ((edge == 3 || edge == 4) && l.duplexDirection == 1) edge = 7 - edge;
@@ -402,6 +398,12 @@ int XLIsPageRotated(XLPDEV* pdev)
     XLLayoutState layout{};
     if (XLGetLayoutState(pdev, &layout) != 0) return pdev->inputPaper.rotated ? 1 : 0;
     return XLIsLayoutPageTurned(&layout) ? 1 : 0;
+}
+
+LONG XLBindingMarginSheetEdge(LONG offsetMode, bool landscape)
+{
+    static constexpr LONG kFedEdge[] = {0, 3, 4, 2, 1};
+    return landscape && offsetMode >= 1 && offsetMode <= 4 ? kFedEdge[offsetMode] : offsetMode;
 }
 
 int XLIsLayoutPageTurned(const XLLayoutState* layout)

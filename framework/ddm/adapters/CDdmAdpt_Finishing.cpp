@@ -195,28 +195,168 @@ HRESULT CDdmAdpt_MarginEdge::GetIntValue(DEVMODEW* devmode, DWORD size, WORD, IN
     return S_OK;
 }
 
+namespace {
+
+// The device code of document edges 1 to 4 by orientation and by whether the pages per sheet
+// keep (class 1) or turn (class 2) the sheet: portrait 1, portrait 2, landscape 1, landscape 2.
+constexpr INT kEdgeCodes[4][4] = {{6, 5, 5, 6}, {8, 4, 4, 8}, {1, 3, 3, 1}, {2, 7, 7, 2}};
+
+bool KeepsSheet(INT pages)
+{
+    return pages == 1 || pages == 4 || pages == 9 || pages == 16;
+}
+
+bool TurnsSheet(INT pages)
+{
+    return pages == 2 || pages == 8 || pages == 32;
+}
+
+} // namespace
+
 HRESULT CDdmAdpt_MarginEdge::SetIntValue(DEVMODEW* devmode, DWORD size, WORD, INT value)
 {
-    // The device code of edges 1 to 4 by orientation and by whether the pages per sheet keep
-    // (class 1) or turn (class 2) the sheet: portrait 1, portrait 2, landscape 1, landscape 2.
-    static constexpr INT kCodes[4][4] = {{6, 5, 5, 6}, {8, 4, 4, 8}, {1, 3, 3, 1}, {2, 7, 7, 2}};
     INT pages = 1;
     INT orientation = 1;
     if (ReadSetting(devmode, size, kPagesPerSheet, &pages) != S_OK) pages = 1;
     if (ReadSetting(devmode, size, kOrientation, &orientation) != S_OK) orientation = 1;
     if (value == 0) return WriteSetting(devmode, size, kBindingCode, 0);
     if (value < 1 || value > 4) return E_FAIL;
-    const bool keeps = pages == 1 || pages == 4 || pages == 9 || pages == 16;
-    const bool turns = pages == 2 || pages == 8 || pages == 32;
-    if ((orientation != 1 && orientation != 2) || (!keeps && !turns)) return E_FAIL;
+    const bool keeps = KeepsSheet(pages);
+    if ((orientation != 1 && orientation != 2) || (!keeps && !TurnsSheet(pages))) return E_FAIL;
     const int column = (orientation == 2 ? 2 : 0) + (keeps ? 0 : 1);
-    return WriteSetting(devmode, size, kBindingCode, kCodes[value - 1][column]);
+    return WriteSetting(devmode, size, kBindingCode, kEdgeCodes[value - 1][column]);
 }
 
 bool CDdmAdpt_MarginEdge::GetValueList(WORD, std::list<INT32>& values)
 {
     values.insert(values.end(), {0, 1, 2, 3, 4});
     return true;
+}
+
+// --- binding code and the user's edge ---------------------------------------------------------
+
+namespace {
+
+constexpr const char* kShiftFeature = "MarginShiftPosition";
+
+// Edges are numbered as the renderer numbers them: 1 left, 2 right, 3 bottom, 4 top; 0 none.
+constexpr const char* kEdgeNames[] = {"", "Left", "Right", "Bottom", "Top"};
+// The document's edge of each device code 0 to 8.
+constexpr INT kCodeEdges[] = {0, 1, 2, 1, 4, 3, 3, 2, 4};
+// A landscape page lies a quarter turned with its top along the sheet's left edge: the sheet's
+// edge of each page edge, and the page's edge of each sheet edge.
+constexpr INT kSheetEdgeOfPage[] = {0, 3, 4, 2, 1};
+constexpr INT kPageEdgeOfSheet[] = {0, 4, 3, 1, 2};
+// The document edge of the settings interface (setting 325: 1 bottom, 2 top, 3 left, 4 right)
+// of each edge.
+constexpr INT kInterfaceEdges[] = {0, 3, 4, 1, 2};
+
+// The sheet's edge an option of "MarginShiftPosition" names; 0 for "NoShift" and any other.
+INT SheetEdgeOfOption(const std::string& option)
+{
+    for (INT edge = 1; edge <= 4; ++edge) {
+        if (option == std::string("Portrait_") + kEdgeNames[edge]) return edge;
+        if (option == std::string("Landscape_") + kEdgeNames[edge]) return kSheetEdgeOfPage[edge];
+    }
+    return 0;
+}
+
+} // namespace
+
+CDdmAdpt_BindingCode::CDdmAdpt_BindingCode(CDeviceModelMgr* manager, CDdmAdapter* stored)
+    : CDdmAdapter(manager, kDdmTypeInteger, 4), m_stored(stored)
+{
+}
+
+void CDdmAdpt_BindingCode::AppendSupportedIds(std::list<WORD>& ids)
+{
+    // The store lists the identifier; this adapter only stands in front of it.
+    (void)ids;
+}
+
+HRESULT CDdmAdpt_BindingCode::SetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT value)
+{
+    if (!m_stored) return E_FAIL;
+    if (value < 0 || value > 8) return m_stored->SetIntValue(devmode, size, id, value);
+    INT orientation = 1;
+    if (ReadSetting(devmode, size, kOrientation, &orientation) != S_OK) orientation = 1;
+    const bool landscape = orientation == 2;
+    const INT pageEdge = kCodeEdges[value];
+    std::string option = "NoShift";
+    if (pageEdge != 0) {
+        option = std::string("Landscape_") + kEdgeNames[pageEdge];
+        if (!landscape || !HasFeatureOption(kShiftFeature, option))
+            option = std::string("Portrait_") + kEdgeNames[landscape ? kSheetEdgeOfPage[pageEdge] : pageEdge];
+    }
+    if (!HasFeatureOption(kShiftFeature, option)) return m_stored->SetIntValue(devmode, size, id, value);
+    const HRESULT hr = WriteOption(devmode, size, kShiftFeature, option);
+    if (hr != S_OK) return hr;
+    // The choice carries the edge now; a code left in the store would outlast the user's next one.
+    return m_stored->SetIntValue(devmode, size, id, 0);
+}
+
+HRESULT CDdmAdpt_BindingCode::GetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT* value)
+{
+    if (!m_stored || !value) return E_FAIL;
+    INT code = 0;
+    const HRESULT hr = m_stored->GetIntValue(devmode, size, id, &code);
+    if (hr != S_OK) return hr;
+    *value = code;
+    std::string option;
+    if (code != 0 || ReadOption(devmode, size, kShiftFeature, option) != S_OK) return S_OK;
+    const INT sheetEdge = SheetEdgeOfOption(option);
+    if (sheetEdge == 0) return S_OK;
+    INT orientation = 1, pages = 1;
+    if (ReadSetting(devmode, size, kOrientation, &orientation) != S_OK) orientation = 1;
+    if (ReadSetting(devmode, size, kPagesPerSheet, &pages) != S_OK) pages = 1;
+    const bool landscape = orientation == 2;
+    const INT pageEdge = landscape ? kPageEdgeOfSheet[sheetEdge] : sheetEdge;
+    // Pages per sheet of neither class give the code of those that keep the sheet: the edge,
+    // which is all the code tells the layout, is the same.
+    const int column = (landscape ? 2 : 0) + (TurnsSheet(pages) ? 1 : 0);
+    *value = kEdgeCodes[kInterfaceEdges[pageEdge] - 1][column];
+    return S_OK;
+}
+
+DWORD CDdmAdpt_BindingCode::GetDataType(WORD id, INT* kind)
+{
+    return m_stored ? m_stored->GetDataType(id, kind) : CDdmAdapter::GetDataType(id, kind);
+}
+
+bool CDdmAdpt_BindingCode::GetValueList(WORD id, std::list<INT32>& values)
+{
+    return m_stored && m_stored->GetValueList(id, values);
+}
+
+bool CDdmAdpt_BindingCode::GetValueInfo(WORD id, std::string& feature, INT* dataType, DWORD* byteSize)
+{
+    return m_stored ? m_stored->GetValueInfo(id, feature, dataType, byteSize)
+                    : CDdmAdapter::GetValueInfo(id, feature, dataType, byteSize);
+}
+
+HRESULT CDdmAdpt_BindingCode::SetData(DEVMODEW* devmode, DWORD size, WORD id, const char* text, DWORD length)
+{
+    return m_stored ? m_stored->SetData(devmode, size, id, text, length) : E_FAIL;
+}
+
+HRESULT CDdmAdpt_BindingCode::GetDataNode(DEVMODEW* devmode, DWORD size, WORD id, LPCWSTR* text)
+{
+    return m_stored ? m_stored->GetDataNode(devmode, size, id, text) : E_FAIL;
+}
+
+HRESULT CDdmAdpt_BindingCode::GetData(DEVMODEW* devmode, DWORD size, WORD id, char* buffer, DWORD* length)
+{
+    return m_stored ? m_stored->GetData(devmode, size, id, buffer, length) : E_FAIL;
+}
+
+HRESULT CDdmAdpt_BindingCode::GetStringValue(DEVMODEW* devmode, DWORD size, WORD id, std::u16string& value)
+{
+    return m_stored ? m_stored->GetStringValue(devmode, size, id, value) : E_FAIL;
+}
+
+HRESULT CDdmAdpt_BindingCode::SetStringValue(DEVMODEW* devmode, DWORD size, WORD id, const std::u16string& value)
+{
+    return m_stored ? m_stored->SetStringValue(devmode, size, id, value) : E_FAIL;
 }
 
 // --- mailbox number ---------------------------------------------------------------------------

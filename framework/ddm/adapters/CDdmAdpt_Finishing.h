@@ -72,6 +72,39 @@ public:
     bool GetValueList(WORD id, std::list<INT32>& values) override;
 };
 
+// The device's binding code (setting 267, 0 to 8) kept in step with the edge the user chooses in
+// "MarginShiftPosition", which the job header names: it stands in front of the adapter that
+// stores the code (`stored`, not owned) on models that have that feature. The code names the
+// document's edge (1 and 3 left, 2 and 7 right, 4 and 8 top, 5 and 6 bottom); the option names
+// the edge of the sheet as it is fed ("Portrait_Left" its left edge, "Landscape_Top" the top of
+// a landscape page, which lies along that same edge).
+// Set: a code 0 to 8 writes the option of its edge ("NoShift" for 0; a "Landscape_" option for
+// a landscape page where the model has it) and then code 0 into the store, so that a later
+// choice of the user's is the one that counts; a code without such an option, or outside 0 to
+// 8, goes to the store as it is. Get: the stored code when it is not 0; else the code of the
+// chosen edge for the orientation (setting 7) and the pages per sheet (setting 295), as the
+// document-edge adapter (325) writes it; 0 for "NoShift" and options naming no edge. The value
+// list, type and the other operations are the store's.
+class CDdmAdpt_BindingCode : public CDdmAdapter
+{
+public:
+    CDdmAdpt_BindingCode(CDeviceModelMgr* manager, CDdmAdapter* stored);
+    HRESULT SetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT value) override;
+    HRESULT GetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT* value) override;
+    void AppendSupportedIds(std::list<WORD>& ids) override;
+    DWORD GetDataType(WORD id, INT* kind) override;
+    bool GetValueList(WORD id, std::list<INT32>& values) override;
+    bool GetValueInfo(WORD id, std::string& feature, INT* dataType, DWORD* byteSize) override;
+    HRESULT SetData(DEVMODEW* devmode, DWORD size, WORD id, const char* text, DWORD length) override;
+    HRESULT GetDataNode(DEVMODEW* devmode, DWORD size, WORD id, LPCWSTR* text) override;
+    HRESULT GetData(DEVMODEW* devmode, DWORD size, WORD id, char* buffer, DWORD* length) override;
+    HRESULT GetStringValue(DEVMODEW* devmode, DWORD size, WORD id, std::u16string& value) override;
+    HRESULT SetStringValue(DEVMODEW* devmode, DWORD size, WORD id, const std::u16string& value) override;
+
+private:
+    CDdmAdapter* m_stored;
+};
+
 // The text as the feature holds it (UTF-8 widened); a write answers the feature's write. The
 // base's text operations refuse a text longer than the capacity.
 class CDdmAdpt_KnowledgeBoxNo : public CDdmAdapter

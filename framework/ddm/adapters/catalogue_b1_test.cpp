@@ -23,6 +23,7 @@ constexpr auto W = EAct::Write;
 const auto* const kStaple = &typeid(Zqpf::CDdmAdpt_StapleEdge);
 const auto* const kPunch = &typeid(Zqpf::CDdmAdpt_PunchEdge);
 const auto* const kMargin = &typeid(Zqpf::CDdmAdpt_MarginEdge);
+const auto* const kCode = &typeid(Zqpf::CDdmAdpt_BindingCode);
 const auto* const kTray = &typeid(Zqpf::CDdmAdpt_TrayModuleSelect);
 const auto* const kTrayKisyu = &typeid(Zqpf::CDdmAdpt_TrayModuleSelect_Kisyu);
 const auto* const kMemory = &typeid(Zqpf::CDdmAdpt_MemorySelect);
@@ -75,18 +76,39 @@ TEST(CatalogueB1Test, StaplePunchAndMarginOnTheSamplePrinter)
             {"punch 0", kPunch, 344, {}, W, 0, S_OK, {{"PunchHoleInMenu", "None"}}},
             {"a one-staple code is no punch position", kPunch, 344, {}, W, 259, E_FAIL, {}},
 
+            // The sample printer's binding code is the user's choice of edge, "MarginShiftPosition",
+            // which names the edge of the sheet as it is fed: a landscape page's top lies along
+            // its left edge, the page's bottom along its right one.
             // Portrait, two pages a sheet: the sheet is turned.
             {"edge 1 portrait 2-up", kMargin, 325, {{"Orientation", "Portrait"}, {"MultipleUp", "2Up"}}, W, 1, S_OK,
-             {{"BindingMarginEdge", "5"}}},
+             {{"MarginShiftPosition", "Portrait_Bottom"}, {"BindingMarginEdge", "0"}}},
             {"reads back 1", kMargin, 325, {}, R, 1, S_OK, {}},
             {"edge 1 landscape 4-up", kMargin, 325, {{"Orientation", "Landscape"}, {"MultipleUp", "4Up"}}, W, 1,
-             S_OK, {{"BindingMarginEdge", "5"}}},
+             S_OK, {{"MarginShiftPosition", "Portrait_Right"}, {"BindingMarginEdge", "0"}}},
+            {"reads back 1 in landscape", kMargin, 325, {}, R, 1, S_OK, {}},
             {"edge 4 landscape 8-up", kMargin, 325, {{"MultipleUp", "8Up"}}, W, 4, S_OK,
-             {{"BindingMarginEdge", "2"}}},
+             {{"MarginShiftPosition", "Portrait_Top"}}},
             {"6 pages a sheet are in neither class", kMargin, 325, {{"MultipleUp", "6Up"}}, W, 2, E_FAIL,
-             {{"BindingMarginEdge", "2"}}},
-            {"edge 5", kMargin, 325, {}, W, 5, E_FAIL, {{"BindingMarginEdge", "2"}}},
-            {"edge 0", kMargin, 325, {}, W, 0, S_OK, {{"BindingMarginEdge", "0"}}},
+             {{"MarginShiftPosition", "Portrait_Top"}}},
+            {"edge 5", kMargin, 325, {}, W, 5, E_FAIL, {{"MarginShiftPosition", "Portrait_Top"}}},
+            {"edge 0", kMargin, 325, {}, W, 0, S_OK, {{"MarginShiftPosition", "NoShift"}, {"BindingMarginEdge", "0"}}},
+
+            // The code itself, written by a program, is the choice of its edge; the user's next
+            // choice is then the one that counts.
+            {"code 1 portrait", kCode, 267, {{"Orientation", "Portrait"}, {"MultipleUp", "None"}}, W, 1, S_OK,
+             {{"MarginShiftPosition", "Portrait_Left"}, {"BindingMarginEdge", "0"}}},
+            {"reads back code 1", kCode, 267, {}, R, 1, S_OK, {}},
+            {"the user's next choice", kCode, 267, {{"MarginShiftPosition", "Portrait_Right"}}, R, 2, S_OK, {}},
+            {"code 5 portrait", kCode, 267, {}, W, 5, S_OK, {{"MarginShiftPosition", "Portrait_Bottom"}}},
+            {"code 8 landscape: the page's top", kCode, 267, {{"Orientation", "Landscape"}}, W, 8, S_OK,
+             {{"MarginShiftPosition", "Portrait_Left"}, {"BindingMarginEdge", "0"}}},
+            {"the sheet's left edge of a landscape page reads as its top", kCode, 267, {}, R, 4, S_OK, {}},
+            {"the sheet's bottom edge, a landscape page's left, with 2 pages a sheet", kCode, 267,
+             {{"MultipleUp", "2Up"}, {"MarginShiftPosition", "Portrait_Bottom"}}, R, 1, S_OK, {}},
+            {"a code stored in the description's setting is read as it is", kCode, 267,
+             {{"BindingMarginEdge", "7"}}, R, 7, S_OK, {}},
+            {"code 0", kCode, 267, {}, W, 0, S_OK, {{"MarginShiftPosition", "NoShift"}, {"BindingMarginEdge", "0"}}},
+            {"no edge chosen", kCode, 267, {}, R, 0, S_OK, {}},
         });
 
     std::list<INT32> values;
