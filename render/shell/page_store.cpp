@@ -103,9 +103,10 @@ int ReplayRecord(XLPDEV* pdev, const XLRecordHead& head, DWORD mask, WORD mediaS
         std::memcpy(&height, body + 8, 4);
         std::memcpy(&storedSource, body + 44, 2);
         const WORD source = mediaSource != 0xFFFF ? mediaSource : storedSource;
-        // Pages written out at the job's end define the form overlay in the output they go to,
-        // before their first page; a booklet's sheets also draw it, which their pages did not.
-        const bool later = s.booklet || s.replayAtJobEnd;
+        // Pages kept to be written out later (at the job's end, or a poster's page as its tiles)
+        // define the form overlay in the output they go to, before their first sheet: their
+        // page start only drew it. A booklet's sheets also draw it, which their pages did not.
+        const bool later = s.booklet || s.replayAtJobEnd || s.poster;
         if (later && s.formOverlay && XLDefineFormOverlay(pdev) != 0) return -1;
         if (XLWritePageHeader(pdev, colorKind, static_cast<SHORT>(source),
                               body[2] == 0xFF ? -1 : static_cast<LONG>(body[2]), width, height) != 0)
@@ -330,8 +331,8 @@ int XLWritePageStart(XLPDEV* pdev, BYTE colorKind, LONG mediaSource, LONG mediaS
     // A form is the drawing alone: no page header, no page framing.
     if (s.formJob) return 0;
     // The form overlay: defined once in the output before the first page that draws it (pages
-    // kept for the job's end define it when they are written out), executed at the start of
-    // every page but a blank sheet side. A booklet's sheets draw it when they are written out.
+    // kept to be written out later define it when they are), executed at the start of every
+    // page but a blank sheet side. A booklet's sheets draw it when they are written out.
     const bool overlay = !s.booklet && XLFormOverlayUsable(pdev);
     if (overlay && !Storing(pdev, kXLRecordKeep) && XLDefineFormOverlay(pdev) != 0) return -1;
     const bool execute = overlay && XLFormOverlayUsable(pdev) && !(pdev->jobFlags & kXLJobSheetHeader);

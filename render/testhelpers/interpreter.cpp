@@ -48,7 +48,7 @@ CRendering RenderJob(const std::string& jobPath, int dpi)
     std::filesystem::create_directories(folder);
     const std::string command = std::string("'") + PLV_GPCL6_PATH + "' -dNOPAUSE -dBATCH -dQUIET -sDEVICE=png16m -r" +
                                 std::to_string(dpi) + " -o '" + (folder / "page%d.png").string() + "' '" + jobPath +
-                                "' 2>/dev/null";
+                                "' 2>'" + (folder / "stderr.txt").string() + "'";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return result;
     char buffer[4096];
@@ -56,6 +56,17 @@ CRendering RenderJob(const std::string& jobPath, int dpi)
     while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
     const int status = pclose(pipe);
     const bool exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // The interpreter tells of a stream it had to give up on its standard error (the job asked
+    // for no error page, or the fault lies outside the operators' own checks): "... exited with
+    // error code N". Only that line is taken from there; the rest of it is notices.
+    std::string errors;
+    if (FILE* file = std::fopen((folder / "stderr.txt").string().c_str(), "rb")) {
+        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) errors.append(buffer, n);
+        std::fclose(file);
+    }
+    const size_t exitedWithError = errors.find("exited with error code");
+    if (exitedWithError != std::string::npos)
+        result.output += "\n" + errors.substr(exitedWithError, errors.find('\n', exitedWithError) - exitedWithError);
     const bool error = result.output.find("PCL XL error") != std::string::npos ||
                        result.output.find("error code") != std::string::npos ||
                        result.output.find("Error") != std::string::npos;
@@ -67,8 +78,7 @@ CRendering RenderJob(const std::string& jobPath, int dpi)
         result.pages.push_back(read);
     }
     result.ok = exited && !error;
-    // The interpreter's standard error is not read (a first run prints notices there): a failed
-    // run says at least how it ended, and a missing interpreter is named.
+    // A failed run says at least how it ended, and a missing interpreter is named.
     if (!exited) {
         result.output += "\n(the interpreter " + std::string(PLV_GPCL6_PATH) +
                          (std::filesystem::exists(PLV_GPCL6_PATH) ? " ended with status " + std::to_string(status)
