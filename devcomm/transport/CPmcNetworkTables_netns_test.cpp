@@ -295,6 +295,24 @@ TEST(NetworkTablesTest, PlatformTablesAgainstTheSystemToolsAndSnmpd)
         ASSERT_TRUE(ns.Ip(step)) << step;
     // snmpd of the namespace, for its view of the same tables.
     const std::string dir = std::filesystem::temp_directory_path() / ("plvmib2." + ns.name());
+    // However the test ends: the namespace's snmpd is stopped (it writes its persistent state as
+    // it exits), then its folder goes.
+    struct CSnmpdFolder
+    {
+        std::string ns, dir;
+        ~CSnmpdFolder()
+        {
+            // Only the snmpd: the test itself and its shells may stand in the namespace too.
+            const std::string daemons = "ip netns pids " + ns +
+                                        " | xargs -r ps -o pid=,comm= -p | awk '$2 == \"snmpd\" {print $1}'";
+            for (int i = 0; i < 100 && !plvtest::Output(daemons).empty(); ++i) {
+                (void)plvtest::Sh(daemons + " | xargs -r kill");
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        }
+    } cleanup{ns.name(), dir};
     std::filesystem::create_directories(dir + "/persist");
     std::ofstream(dir + "/snmpd.conf") << "[snmp] persistentDir " << dir << "/persist\nrocommunity public 127.0.0.1\n";
     std::system(("ip netns exec " + ns.name() + " timeout 60 env MIBS= SNMP_PERSISTENT_DIR=" + dir +
@@ -402,8 +420,6 @@ TEST(NetworkTablesTest, PlatformTablesAgainstTheSystemToolsAndSnmpd)
                   std::string(ifs->at(i)->description) + std::to_string(ifs->at(i)->interface_type));
     EXPECT_EQ(mib2.get_number_of_interfaces(&status), static_cast<INT32>(links.size()));
     FreeLibrary(ip);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
 }
 
 } // namespace

@@ -12,12 +12,35 @@
 
 namespace plvrendertest {
 
+namespace {
+
+// The test program's folder of jobs. It goes when the program ends with every test passed; after
+// a failure it stays, so that the jobs the failures name can be looked at.
+struct COutputFolder
+{
+    std::filesystem::path path;
+    pid_t owner = 0; // a child that inherits the object leaves its parent's folder alone
+    ~COutputFolder()
+    {
+        if (path.empty() || owner != ::getpid() || !::testing::UnitTest::GetInstance()->Passed()) return;
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+} // namespace
+
 std::string TestOutputPath(const std::string& name)
 {
-    const std::filesystem::path folder =
+    static COutputFolder folder;
+    const std::filesystem::path own =
         std::filesystem::path(::testing::TempDir()) / ("plvrender-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    return (folder / name).string();
+    if (folder.owner != ::getpid()) {
+        folder.path = own;
+        folder.owner = ::getpid();
+    }
+    std::filesystem::create_directories(own);
+    return (own / name).string();
 }
 
 CDeviceContext::CDeviceContext(Zqpf::CDeviceModelMgr* manager, HANDLE printer)
