@@ -1,5 +1,7 @@
 #include "ui/docevent/pswatermark/CWMPageContext.h"
 
+#include "ui/graphics/testhelpers/ghostscript.h"
+
 #include "framework/model/testing/CDeviceModelMgrStub.h"
 
 #include "platform/gdi.h"
@@ -444,6 +446,43 @@ TEST(CWMPageContextTest, MarksDrawnInline)
     none.context.MakeProcedureDefinition(text);
     none.context.MakeForegroundText(text);
     EXPECT_EQ(text, "");
+}
+
+// The single-up foreground set-up starts from the device's default space, so Ghostscript shows
+// where it puts things: device pixels at the job's resolution, y downwards from the sheet's
+// top-left corner, clipped to the imageable area; the image rotation turns the sheet about its
+// centre and the mirroring flips it left to right.
+TEST(CWMPageContextTest, SingleUpSetUpPlacesDevicePixelsOnTheSheet)
+{
+    struct CRow
+    {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> settings;
+        POINT red;   // 600-dpi pixel where the square lands
+        POINT white; // where it would be with a wrong turn or flip
+    };
+    const CRow rows[] = {
+        {"plain", {}, {1200, 1500}, {1200, 7016 - 1500}},
+        {"rotated", {{"ImageRotation", "On"}}, {4961 - 1200, 7016 - 1500}, {1200, 1500}},
+        {"mirrored", {{"MirroringImage", "True"}}, {4961 - 1200, 1500}, {1200, 1500}},
+    };
+    for (const CRow& row : rows) {
+        CPage page;
+        page.Set({});
+        for (const auto& setting : row.settings) page.Set({setting});
+        // A red square of 600-dpi pixels 1000 to 1400 across, 1300 to 1700 down, and one in the
+        // corner outside the imageable area, which the clip keeps off the sheet.
+        const std::string document = "%!PS\n<< /PageSize [595 842] >> setpagedevice\ngsave\n" +
+                                     page.context.SingleUpSetUp() +
+                                     "1 0 0 setrgbcolor 1000 1300 400 400 rectfill 0 0 80 80 rectfill\n"
+                                     "grestore\nshowpage\n";
+        const plvgraphicstest::CPsRendering rendering = plvgraphicstest::RenderPostScript(document, 40);
+        ASSERT_TRUE(rendering.ok) << row.name << ": " << rendering.output;
+        const auto at = [&](POINT p) { return rendering.image.At(unsigned(p.x / 15), unsigned(p.y / 15)); };
+        EXPECT_TRUE(plvgraphicstest::IsRed(at(row.red))) << row.name;
+        EXPECT_TRUE(plvgraphicstest::IsWhite(at(row.white))) << row.name;
+        EXPECT_TRUE(plvgraphicstest::IsWhite(rendering.image.At(2, 2))) << row.name << ": the clip";
+    }
 }
 
 } // namespace
