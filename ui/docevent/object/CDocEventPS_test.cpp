@@ -111,4 +111,20 @@ TEST_F(CDocEventPSTest, TextsGoInChunksOfAtMost65535Bytes)
     }
 }
 
+// The counter of the pages goes up with every page and starts again with every document, so
+// that each document's first page defines the procedure its pages call.
+TEST_F(CDocEventPSTest, PageCounterStartsAgainWithEveryDocument)
+{
+    CChunkProbe object(nullptr);
+    object.UseDc(m_dc);
+    EXPECT_EQ(object.PageCounter(), 0);
+    EXPECT_EQ(object.OnStartPage(0, nullptr, 0, nullptr), 1);
+    EXPECT_EQ(object.OnStartPage(0, nullptr, 0, nullptr), 1);
+    EXPECT_EQ(object.PageCounter(), 2);
+    (void)object.OnStartDocPre(0, nullptr, 0, nullptr);
+    EXPECT_EQ(object.PageCounter(), 0);
+    // No watermark is selected on an unbound model: no chunk goes out, the page still counts.
+    EXPECT_TRUE(ChunksOf(m_printer.core.Sent()).empty());
+}
+
 } // namespace
