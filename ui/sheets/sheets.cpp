@@ -1,6 +1,7 @@
 #include "ui/sheets/sheets.h"
 
 #include "ui/featurectrls/displays/CDlgPosterBooklet.h"
+#include "ui/sheets/controls/sheet_controls.h"
 #include "ui/sheets/status/CButton_PrinterStatus.h"
 #include "ui/sheets/tabs/CTabBasic.h"
 #include "ui/sheets/tabs/CTabFinishingDisplays.h"
@@ -56,6 +57,7 @@ void RegisterSheets()
 {
     SetDisplayMaker(&CreateSheetDisplay);
     RegisterPrinterStatusButtons();
+    RegisterSheetControls();
 }
 
 } // namespace Zqpf

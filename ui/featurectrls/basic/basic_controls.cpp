@@ -182,4 +182,13 @@ void CButton_JobType::OpenActionDialog(const std::string& dialogName)
     }
 }
 
+CButton_FaxExeTool::CButton_FaxExeTool(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
+                                       const std::string& name, const std::string& displayName)
+    : CButton_DOT(owner, data, dialog, name, displayName), m_help(std::make_unique<CHelp>(owner)),
+      m_fax(std::make_unique<CDFaxHandlerProxy>(m_help.get(), data))
+{
+}
+
+CButton_FaxExeTool::~CButton_FaxExeTool() {}
+
 } // namespace Zqpf

@@ -15,6 +15,9 @@
 #include "ui/controls/combos/CComboBox.h"
 #include "ui/controls/edits/CEditBox_Value.h"
 #include "ui/controls/lists/CCheckBox.h"
+#include "ui/controls/sheet/CSystemUIInfo.h"
+
+#include "framework/model/outside/CDFaxHandlerProxy.h"
 
 namespace Zqpf {
 
@@ -72,12 +75,45 @@ private:
 // is protected: the customised or the administrator's default "SamplePrint" or "SecurePrint" is
 // also the current one. Otherwise behind the plain dialog command. A dialog that cannot be made,
 // or a button without "*Action:", opens nothing.
-class CButton_JobType : public CButton
+class CButton_JobType : public CButton_DOT
 {
 public:
-    using CButton::CButton;
+    using CButton_DOT::CButton_DOT;
 
     void OpenActionDialog(const std::string& dialog) override;
+};
+
+class CSpinEditBox_Copies_Orsky : public CSpinEditBox_Copies
+{
+public:
+    using CSpinEditBox_Copies::CSpinEditBox_Copies;
+};
+
+// The fax tab's button: it owns the proxy of the optional fax library, made over the sheet and
+// the facade.
+class CButton_FaxExeTool : public CButton_DOT
+{
+public:
+    CButton_FaxExeTool(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
+                       const std::string& displayName);
+    ~CButton_FaxExeTool() override;
+    // The proxy of the optional fax library; owned.
+    CDFaxHandlerProxy* FaxHandler() const { return m_fax.get(); }
+
+private:
+    // What the fax library asks of the sheet: its help file and printer.
+    class CHelp final : public CDFaxHandlerProxy::IHelpProvider
+    {
+    public:
+        explicit CHelp(CSystemUIInfo* owner) : m_owner(owner) {}
+        bool GetHelpFile(std::u16string& path) override { return m_owner && m_owner->GetHelpFile(path); }
+        HANDLE GetPrinterHandle() override { return m_owner ? m_owner->printer : nullptr; }
+
+    private:
+        CSystemUIInfo* m_owner;
+    };
+    std::unique_ptr<CHelp> m_help;
+    std::unique_ptr<CDFaxHandlerProxy> m_fax;
 };
 
 } // namespace Zqpf

@@ -15,6 +15,7 @@
 #include "ui/controls/combos/CComboBox.h"
 #include "ui/controls/edits/CEditBox_Value.h"
 #include "ui/controls/info/CDspInfo.h"
+#include "ui/controls/lists/CListBox.h"
 
 #include "framework/constraints/CCstHandler_Override.h"
 
@@ -177,6 +178,13 @@ public:
 
 private:
     std::unique_ptr<CCstHandler_PrintMarginsPaperSize> m_handler;
+};
+
+// The list of the margin entries.
+class CListBox_MarginsEntry : public CListBox
+{
+public:
+    using CListBox::CListBox;
 };
 
 } // namespace Zqpf
