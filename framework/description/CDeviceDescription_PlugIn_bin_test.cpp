@@ -406,6 +406,7 @@ const std::vector<std::string> kFeatures = {
     "OpenDeviceAddress",
     "OK",
     "Cancel",
+    "FinishingPreview",
     "PaperGroupTitle",
     "InstalledOptionsTitle",
     "AboutModelName",
