@@ -9,6 +9,7 @@
 #include "ui/controls/display/display_support.h"
 #include "ui/controls/info/CDspInfo.h"
 #include "ui/controls/sheet/CSystemUIInfo.h"
+#include "ui/controls/tree/CDspTreeTab.h"
 #include "ui/dialogs/dialog_controls.h"
 #include "ui/docevent/docprop/CDocPropFile.h"
 #include "ui/favorites/favorite_controls.h"
@@ -129,6 +130,39 @@ std::vector<std::string> ListControls(CDspBasic& display, CDataMgr& facade)
     return lines;
 }
 
+// The items of a tree tab, one a line, indented by their level: the name, then for an item of a
+// feature its current option or number (a push button has none) with the text the tree shows,
+// its extension with the extension's option, and its state.
+std::vector<std::string> ListTreeItems(Zqpf::CDspTreeTab& tab, CDataMgr& facade)
+{
+    std::vector<std::string> lines;
+    const auto option = [&facade](const std::string& feature) {
+        std::string value;
+        return FAILED(facade.GetOptionString(feature, value)) ? std::string("(no value)")
+               : value.empty()                                ? std::string("\"\"")
+                                                              : value;
+    };
+    for (const OPTITEM& item : tab.GetOptItems()) {
+        const Zqpf::CTreeNodeRecord* node = Zqpf::CDspTreeTab::NodeOf(item);
+        std::string line(2u * item.Level, ' ');
+        line += node ? Zqpf::WStringToUtf8(node->displayName) : std::string("(no node)");
+        if (node && !node->feature.empty()) {
+            const OPTTYPE* type = item.pOptType;
+            const bool push = type && type->Type == TVOT_PUSHBUTTON;
+            line += " -> " + node->feature + " = " + (push ? std::string("(no value)") : option(node->feature));
+            if (push) line += " | button";
+            else if (type && type->Type == TVOT_COMBOBOX && item.Sel >= 0 && item.Sel < type->Count)
+                line += " | shows \"" + Zqpf::WStringToUtf8(type->pOptParam[item.Sel].pData) + "\"";
+        }
+        if (node && !node->extFeature.empty())
+            line += std::string(" | ") + ((item.Flags & OPTIF_EXT_IS_EXTPUSH) ? "extension button " : "extension check box ") +
+                    node->extFeature + " = " + option(node->extFeature);
+        line += (item.Flags & OPTIF_HIDE) ? " | hidden" : (item.Flags & OPTIF_DISABLED) ? " | disabled" : " | shown";
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 // The picture of `window` at `png`, whole or not at all: written beside it, then renamed.
 bool WritePicture(HWND window, const std::string& png, std::string* error)
 {
@@ -213,7 +247,9 @@ struct CShowing
             self.owner->sheetFunction = info->pfnComPropSheet;
             self.display =
                 Zqpf::CreateDisplay(self.owner, &self.bound->facade, self.owner->canChange, self.name);
-            if (!dynamic_cast<Zqpf::CDspTab*>(self.display.get()) || self.display->Create() == 0) {
+            const bool page = dynamic_cast<Zqpf::CDspTab*>(self.display.get()) ||
+                              dynamic_cast<Zqpf::CDspTreeTab*>(self.display.get());
+            if (!page || self.display->Create() == 0) {
                 self.error = self.name + ": its page cannot be made";
                 return 0;
             }
@@ -242,6 +278,9 @@ struct CShowing
         if (auto* basic = dynamic_cast<CDspBasic*>(display.get())) {
             result->lines = ListControls(*basic, bound->facade);
             shown = basic->GetHwnd() != nullptr;
+        } else if (auto* tree = dynamic_cast<Zqpf::CDspTreeTab*>(display.get())) {
+            result->lines = ListTreeItems(*tree, bound->facade);
+            shown = tree->GetHandle() != nullptr;
         }
         // What the sheet's opening gave the decimal fields.
         std::u16string separator;

@@ -76,7 +76,7 @@ bool HasLine(const CShowDialogResult& result, const std::string& start)
 TEST(ShowDialogTest, EveryTabPageAndDialogOfTheSampleLayoutShows)
 {
     const std::vector<std::string> names = LayoutDisplays();
-    ASSERT_EQ(names.size(), 9u) << "five tabs, three dialogs and the About page";
+    ASSERT_EQ(names.size(), 10u) << "six tabs, three dialogs and the About page";
     const std::filesystem::path folder = std::filesystem::path(plvtest::Root()) / "pictures";
     std::filesystem::create_directories(folder);
 
@@ -128,6 +128,26 @@ TEST(ShowDialogTest, ASecretShowsHiddenAndTheButtonsHaveTheirActions)
     EXPECT_TRUE(HasLine(result, "BTN_D001_Cancel CButton -> Cancel = (no value) | text \"Cancel\" | shown"));
     ASSERT_TRUE(ShowDialog("TAB_T003_JobControl", "", &result, &error)) << error;
     EXPECT_TRUE(HasLine(result, "BTN_T003_SecurePrint CButton -> OpenSecurePrint = (no value) | text \"Secure Print...\""));
+}
+
+TEST(ShowDialogTest, TheAdvancedTabShowsItsTreeOfItems)
+{
+    CShowDialogResult result;
+    std::string error;
+    ASSERT_TRUE(ShowDialog("TAB_T007_Advanced", "", &result, &error)) << error;
+    EXPECT_EQ(result.heading, "Tab TAB_T007_Advanced \"Advanced\" of the printer \"PLV Aurora C4530 MFP\"");
+    const std::vector<std::string> expected = {
+        "  Paper/Output | shown",
+        "    Paper Size -> PaperSize = A4 | shows \"A4 (210 x 297 mm)\" | shown",
+        "    Collate -> Collate = On | shows \"On\" | shown",
+        "  Color Mode -> OutputColor = Auto | shows \"Auto Color\" | extension check box TonerSave = Off | shown",
+        "  Sheets per Subset -> SheetsPerSubsets = 5 | shown",
+        "  Secure Print -> OpenSecurePrint = (no value) | button | shown",
+        "  Help -> Help = (no value) | button | shown",
+        "  Defaults -> Defaults = (no value) | button | shown",
+    };
+    ASSERT_GE(result.lines.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(result.lines.begin(), result.lines.begin() + 8), expected);
 }
 
 TEST(ShowDialogTest, OnlyTabsPagesAndDialogsOfTheLayoutAreShown)

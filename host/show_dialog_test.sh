@@ -6,6 +6,7 @@
 #    the user's folder) and valid, nothing left beside it; every value the listing shows is the
 #    one --features shows.
 #    The tab's opening gives the fields the user's decimal separator: "." here, "," for de-DE.
+#    With a stored secure print that has no user ID, the opened tab tells so.
 #    The Basic tab of the feature controls lists each control with its feature class and draws
 #    the finishing preview.
 # 2. A dialog without -o: its listing, no picture.
@@ -33,6 +34,14 @@ done < <(sed -n 's/^  [A-Z][A-Za-z0-9_]* [A-Za-z_]* -> \([A-Za-z0-9_]*\) = \([^ 
 grep -qx '  Decimal separator of the fields: "\."' <<<"$listing" || fail "no point for en-US: $listing"
 listing=$(PLV_USERLOCALE=de-DE "$host" --show-dialog TAB_T001_Basic) || fail "the Basic tab did not show for de-DE"
 grep -qx '  Decimal separator of the fields: ","' <<<"$listing" || fail "no comma for de-DE: $listing"
+# The opened sheet checks what the stored job type needs once its first tab has run the opening's
+# queued work: a secure print without a user ID is told (the box and its answer printed).
+"$host" --set JobType=SecurePrint >/dev/null || fail "the job type not kept"
+listing=$("$host" --show-dialog TAB_T001_Basic) || fail "the Basic tab did not show for a secure print"
+echo "$listing"
+grep -A3 -x 'Message box "Setting Not Available":' <<<"$listing" | grep -q 'Enter a user ID.' ||
+  fail "the missing user ID was not told: $listing"
+"$host" --set JobType=NormalPrint >/dev/null || fail "the job type not put back"
 
 listing=$("$host" --show-dialog TAB_T013_Basic -o basic13.png) || fail "the feature controls' Basic tab did not show"
 for control in "CMB_T013_PaperSize CComboBox_PaperSizeKVL" "CMB_T013_JobType CComboBox_JobType" \

@@ -50,6 +50,8 @@ BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* previous);
 BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* previous);
 BOOL SetWindowExtEx(HDC dc, int x, int y, SIZE* previous);
 BOOL SetViewportExtEx(HDC dc, int x, int y, SIZE* previous);
+// The window's origin; FALSE for a value that is no live DC or a null output.
+BOOL GetWindowOrgEx(HDC dc, POINT* origin);
 // The world transform of a GM_ADVANCED DC (FALSE in GM_COMPATIBLE, or for a matrix whose
 // determinant is 0).
 BOOL SetWorldTransform(HDC dc, const XFORM* xform);

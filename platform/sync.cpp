@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <new>
 
 static_assert(sizeof(pthread_mutex_t) <= sizeof(CRITICAL_SECTION::opaque));
@@ -42,6 +43,25 @@ void SystemTimeFromTm(const struct tm& t, LONG nanoseconds, LPSYSTEMTIME st)
     st->wMinute = static_cast<WORD>(t.tm_min);
     st->wSecond = static_cast<WORD>(t.tm_sec);
     st->wMilliseconds = static_cast<WORD>(nanoseconds / 1000000);
+}
+
+} // namespace
+
+namespace {
+
+// The wall clock: the real one, or the fixed instant of the setting "WallClock".
+void WallClock(struct timespec* ts)
+{
+    if (const auto fixed = PlvGetSetting("WallClock"); fixed && !fixed->empty()) {
+        char* end = nullptr;
+        const long long seconds = std::strtoll(fixed->c_str(), &end, 10);
+        if (end && *end == '\0') {
+            ts->tv_sec = static_cast<time_t>(seconds);
+            ts->tv_nsec = 0;
+            return;
+        }
+    }
+    ::clock_gettime(CLOCK_REALTIME, ts);
 }
 
 } // namespace
@@ -137,14 +157,14 @@ FILETIME PlvFileTimeFromUnix(INT64 seconds, LONG nanoseconds)
 void GetSystemTimeAsFileTime(LPFILETIME ft)
 {
     struct timespec ts;
-    ::clock_gettime(CLOCK_REALTIME, &ts);
+    WallClock(&ts);
     *ft = PlvFileTimeFromUnix(ts.tv_sec, static_cast<LONG>(ts.tv_nsec));
 }
 
 void GetSystemTime(LPSYSTEMTIME st)
 {
     struct timespec ts;
-    ::clock_gettime(CLOCK_REALTIME, &ts);
+    WallClock(&ts);
     struct tm t;
     ::gmtime_r(&ts.tv_sec, &t);
     SystemTimeFromTm(t, static_cast<LONG>(ts.tv_nsec), st);
@@ -153,7 +173,7 @@ void GetSystemTime(LPSYSTEMTIME st)
 void GetLocalTime(LPSYSTEMTIME st)
 {
     struct timespec ts;
-    ::clock_gettime(CLOCK_REALTIME, &ts);
+    WallClock(&ts);
     struct tm t;
     ::localtime_r(&ts.tv_sec, &t);
     SystemTimeFromTm(t, static_cast<LONG>(ts.tv_nsec), st);
@@ -205,4 +225,33 @@ LONG CompareFileTime(const FILETIME* a, const FILETIME* b)
     const UINT64 x = (static_cast<UINT64>(a->dwHighDateTime) << 32) | a->dwLowDateTime;
     const UINT64 y = (static_cast<UINT64>(b->dwHighDateTime) << 32) | b->dwLowDateTime;
     return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+BOOL SystemTimeToTzSpecificLocalTime(const void* zone, const SYSTEMTIME* universal, LPSYSTEMTIME local)
+{
+    if (zone || !universal || !local || universal->wMonth < 1 || universal->wMonth > 12 ||
+        universal->wDay < 1 || universal->wDay > 31 || universal->wHour > 23 || universal->wMinute > 59 ||
+        universal->wSecond > 59) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    struct tm u
+    {
+    };
+    u.tm_year = universal->wYear - 1900;
+    u.tm_mon = universal->wMonth - 1;
+    u.tm_mday = universal->wDay;
+    u.tm_hour = universal->wHour;
+    u.tm_min = universal->wMinute;
+    u.tm_sec = universal->wSecond;
+    const time_t when = ::timegm(&u);
+    struct tm t
+    {
+    };
+    if (when == static_cast<time_t>(-1) || !::localtime_r(&when, &t)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    SystemTimeFromTm(t, static_cast<LONG>(universal->wMilliseconds) * 1000000L, local);
+    return TRUE;
 }

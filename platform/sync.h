@@ -37,13 +37,17 @@ ULONGLONG GetTickCount64();
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 
-// Wall-clock time.
+// Wall-clock time: the machine's, or with the setting "WallClock" (seconds since 1970, UTC) that
+// fixed instant, so that a test can print a known date.
 void GetSystemTime(LPSYSTEMTIME st);
 void GetLocalTime(LPSYSTEMTIME st);
 void GetSystemTimeAsFileTime(LPFILETIME ft);
 BOOL FileTimeToSystemTime(const FILETIME* ft, LPSYSTEMTIME st);
 BOOL SystemTimeToFileTime(const SYSTEMTIME* st, LPFILETIME ft);
 LONG CompareFileTime(const FILETIME* a, const FILETIME* b);
+// A UTC time as the machine's local time; the zone must be null (the machine's own). FALSE with
+// ERROR_INVALID_PARAMETER for a time that is no date.
+BOOL SystemTimeToTzSpecificLocalTime(const void* zone, const SYSTEMTIME* universal, LPSYSTEMTIME local);
 
 // Conversions between host time (seconds and nanoseconds since 1970) and FILETIME (100 ns
 // units since 1601), for the platform's own use.

@@ -110,9 +110,9 @@ TEST_F(CNqdHandlerTest, TheLibraryLearnsTheSettingsThroughItsAdapterList)
         EXPECT_NE(id, 0) << setting;
         return id;
     };
-    // 297 has no adapter on this printer; 301 fails (its setting 1855 is not served); 5137
+    // 300 has no adapter on this printer; 301 fails (its setting 1855 is not served); 5137
     // would read 0x0C40 but comes after the failure.
-    AskFor({outside(8), outside(262), untranslated, outside(297), outside(396), outside(301), outside(5137)}, 7);
+    AskFor({outside(8), outside(262), untranslated, outside(300), outside(396), outside(301), outside(5137)}, 7);
     m_model.Set("FitToNewPage", "Off");
     PlvSetSetting("DebugOutput", "1");
     ::testing::internal::CaptureStderr();
@@ -127,7 +127,7 @@ TEST_F(CNqdHandlerTest, TheLibraryLearnsTheSettingsThroughItsAdapterList)
     EXPECT_EQ(typeid(*handler.FindAdapter(262)), typeid(Zqpf::CDdmAdpt_OutputPaperSizeForNQD));
     EXPECT_EQ(typeid(*handler.FindAdapter(4357)), typeid(Zqpf::CDdmAdpt_TrayModuleSelect)) << "model 0x0C40";
     const std::vector<std::pair<WORD, INT32>> expected = {
-        {8, 9}, {262, 267}, {untranslated, 0}, {297, 0}, {396, 2048}, {301, 0}, {5137, 0}};
+        {8, 9}, {262, 267}, {untranslated, 0}, {300, 0}, {396, 2048}, {301, 0}, {5137, 0}};
     ASSERT_EQ(handler.GetIdRecords().size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);

@@ -78,7 +78,11 @@ TEST(CPrinterDriverSettingsTest, SampleModelKeepsEveryValueInTheStoreOfItsClass)
           "ApplicationSpecifyDmColor",
           "MetafileSpool",
           "DocEventCreateJobType", "LaunchWebBrowser", "SpecifyURL", "UseDocumentMonitor", "MailboxTray",
-          "pfsst_RQ4520", "EGSIName", "CHHYName"}},
+          "pfsst_RQ4520", "EGSIName", "CHHYName",
+          "HFUserNameToPrint", "HFUserIDToPrint", "HFDocNameToPrint", "HFPageNumberToPrint", "HFDateToPrint",
+          "HFTimeToPrint", "HFUserNamePosition", "HFUserIDPosition", "HFDocNamePosition",
+          "HFPageNumberPosition", "HFDatePosition", "HFTimePosition", "HFFont", "HFFontBold", "HFFontItalic",
+          "HFFontColor"}},
         {1,
          {"AccountMode",
           "AccountID_Admin",
@@ -185,6 +189,9 @@ TEST(CPrinterDriverSettingsTest, SampleModelKeepsEveryValueInTheStoreOfItsClass)
           "RetrieveDocType",
           "RetrieveDocName",
           "FormName",
+          "FormOverlay",
+          "FormOverlayName",
+          "FormFolderPath",
           "SpecifyJobOwnerName_User",
           "JobOwnerName_User",
           "JobOwnerNamePassword_User",
@@ -394,8 +401,9 @@ TEST(CPrinterDriverSettingsTest, SampleModelKeepsEveryValueInTheStoreOfItsClass)
         EXPECT_EQ(laidOut, features) << "in layout order";
         EXPECT_EQ(settings.GetStore(index)->GetRequiredSize(), offset);
     }
-    // DocPropFileName is STR(260), SpecifyURL STR(256) and the two checked names STR(32).
-    EXPECT_EQ(settings.GetStore(0)->GetRequiredSize(), 520u + 512u + 2 * 64u + 19u);
+    // DocPropFileName is STR(260), SpecifyURL STR(256), the two checked names and the header and
+    // footer face STR(32).
+    EXPECT_EQ(settings.GetStore(0)->GetRequiredSize(), 520u + 512u + 3 * 64u + 19u + 15u);
     EXPECT_EQ(settings.GetStore(0)->GetBuffer(), nullptr) << "no private part yet";
     for (int i = 1; i < CPrinterDriverSettings::kStoreCount; ++i)
         EXPECT_NE(settings.GetStore(i)->GetBuffer(), nullptr);
@@ -485,7 +493,7 @@ TEST(CPrinterDriverSettingsTest, LayoutsAreTheSameInEveryProcessAndMatchTheirCac
     plvtest::WriteHostFile(folder + "/AURC4530.dxd", main);
     const std::string changed = ProbeLayouts(folder + "/AURC4530.dxd", kStamp + 1);
     EXPECT_NE(changed, built);
-    EXPECT_NE(changed.find("store 0: 1180 bytes\n  DocPropFileName offset 0"), std::string::npos) << changed;
+    EXPECT_NE(changed.find("store 0: 1259 bytes\n  DocPropFileName offset 0"), std::string::npos) << changed;
     EXPECT_NE(changed.find("PrinterPreference offset 520 count 1 size 1 type 0x85\n  EdgeToEdge offset 521"),
               std::string::npos)
         << "\"0\" sorts after the empty order texts and before \"10\"";
@@ -795,7 +803,7 @@ TEST(CPrinterDriverSettingsDevmodeTest, ValuesOfAGivenDevmodeComeFromItsPrivateP
         SCOPED_TRACE(row.name);
         Zqpf::SetCoreDriverKind(row.core);
         std::vector<BYTE> dm =
-            Devmode(row.coreSize, 1179, row.core == Zqpf::kCoreDriverPostScript ? row.core : 0);
+            Devmode(row.coreSize, 1258, row.core == Zqpf::kCoreDriverPostScript ? row.core : 0);
         row.change(dm);
         DEVMODEW* devmode = reinterpret_cast<DEVMODEW*>(dm.data());
         const HRESULT set = settings.SetValue(devmode, DWORD(dm.size()), "Copies", "7");

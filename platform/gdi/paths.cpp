@@ -349,6 +349,15 @@ BOOL SetWindowOrgEx(HDC handle, int x, int y, POINT* previous)
     });
 }
 
+BOOL GetWindowOrgEx(HDC handle, POINT* origin)
+{
+    if (!origin) return FALSE;
+    return ChangeSpace(handle, [&](CGdiDc& dc) {
+        *origin = dc.space.windowOrg;
+        return true;
+    });
+}
+
 BOOL SetViewportOrgEx(HDC handle, int x, int y, POINT* previous)
 {
     return ChangeSpace(handle, [&](CGdiDc& dc) {

@@ -48,6 +48,7 @@ inline constexpr DWORD kXLJobDocument = 0x1;      // document open
 inline constexpr DWORD kXLJobSession = 0x2;       // the PCL XL session has begun
 inline constexpr DWORD kXLJobPhysicalPage = 0x4;  // a sheet side is open
 inline constexpr DWORD kXLJobLogicalPage = 0x8;   // a logical page is open
+inline constexpr DWORD kXLJobSheetHeader = 0x10;  // the header of a blank sheet side is being written
 inline constexpr DWORD kXLJobResetContinued = 0x40; // the job goes on in a context made by ResetPDEV
 inline constexpr DWORD kXLJobPageContent = 0x80;  // a drawing call reached the page
 inline constexpr DWORD kXLJobAborted = 0x8000;    // every later step answers -1
@@ -346,6 +347,31 @@ inline constexpr size_t kXLWorkBufferSize = 6148;
 inline constexpr size_t kXLJobOwnerSize = 850;
 inline constexpr size_t kXLDocumentNameChars = 260;
 
+// The form overlay of the job (render/shell/form_overlay.h): whether its form file was looked
+// at, its size (0: none to draw) and whether "MACRO" was defined in the current output.
+struct XLFormOverlayState
+{
+    DWORD checked;
+    DWORD size;
+    DWORD defined;
+};
+
+// The form-overlay request of a page: the sheet orientation, the paper (the sheet paper, or
+// the logical paper for paper code 267), the media source, the form selector (effective 1-byte
+// parameter 438), the pages per sheet (2 for a booklet) and the finishing edges (the staple
+// edge, then the punch edge). Pointers borrow from the context.
+struct XLFormOverlayRequest
+{
+    LONG orientation;
+    const XLPaperRecord* paper;
+    WORD mediaSource;
+    WORD formSelector;
+    DWORD reserved1;
+    WORD pagesPerSheet;
+    DWORD reserved2;
+    const WORD* finishingEdges;
+};
+
 // The sets of a direct-fax job, as the document-event side announced them: the set data (a
 // checked copy, process memory, freed with the job's resources; its format in
 // render/shell/fax_sets.h) and how the sets are written.
@@ -532,6 +558,9 @@ struct XLPDEV
     // (run and released after each set).
     XLFaxSets faxSets;
     HANDLE jobMonitorClient;
+    // The form overlay of the job and the request of the last page start.
+    XLFormOverlayState formOverlay;
+    XLFormOverlayRequest formOverlayRequest;
     DWORD trailingMagic;
 };
 

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -102,9 +103,23 @@ BOOL FillBlackOrWhite(XLPDEV* pdev, CLIPOBJ* clip, const RECTL& target, const RE
     if (Empty(b)) return TRUE;
     if (!FillClip(pdev, clip, sourceRect, &b)) return FALSE;
     if (Empty(b)) return TRUE;
+    // The colour converter says how the fill reaches the page: as a gray, or as the colour its
+    // settings make of black or white.
+    const BYTE level = white ? 255 : 0;
+    BYTE converted[3] = {level, level, level}; // blue, green, red
+    bool gray = true;
+    if (XLColorConv* cc = XLColorConvOf(pdev)) {
+        const BYTE pixel[3] = {level, level, level};
+        const int answer = XLColorConvConvertBrush(cc, 0, pdev, pixel, converted, 1, 1, kXLObjectGraphics, 0);
+        if (answer == -1) return FALSE;
+        gray = answer == 2;
+    }
     int failed = XLSetROP(pdev, 0xF0);
     failed |= XLSetPaintTxMode(pdev, 0) | XLSetSourceTxMode(pdev, 0);
-    failed |= XLSetColorSpace(pdev, kXLColorGray) | XLSetBrushGray(pdev, white ? 255 : 0);
+    if (gray)
+        failed |= XLSetColorSpace(pdev, kXLColorGray) | XLSetBrushGray(pdev, converted[0]);
+    else
+        failed |= XLSetColorSpace(pdev, kXLColorRGB) | XLSetBrushRGB(pdev, converted[2], converted[1], converted[0]);
     failed |= XLSetNullPen(pdev) | XLSetFillMode(pdev, 1);
     if (failed) return FALSE;
     return XLRectangle(pdev, POINTL{b.left, b.top}, POINTL{b.right, b.bottom}) == 0 ? TRUE : FALSE;
@@ -224,6 +239,74 @@ BOOL XLBltImage(XLPDEV* pdev, CLIPOBJ* clip, SURFOBJ* source, SIZEL size, POINTL
     return result;
 }
 
+namespace {
+
+// The mask pixel at (x, y) of a 1-bit mask surface, most significant bit first; 0 outside it.
+int MaskBit(const SURFOBJ* mask, LONG x, LONG y)
+{
+    if (x < 0 || y < 0 || x >= mask->sizlBitmap.cx || y >= mask->sizlBitmap.cy) return 0;
+    const BYTE* row = static_cast<const BYTE*>(mask->pvScan0) + static_cast<ptrdiff_t>(mask->lDelta) * y;
+    return (row[x / 8] >> (7 - x % 8)) & 1;
+}
+
+// One run of a mask row: target columns [x0, x1) of one mask value.
+struct MaskRun
+{
+    LONG x0, x1;
+    int bit;
+    bool operator==(const MaskRun&) const = default;
+};
+
+} // namespace
+
+BOOL XLBreakDownMaskBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
+                        const RECTL* targetRect, const RECTL* sourceRect, const POINTL* maskOrigin, BRUSHOBJ* brush,
+                        POINTL* brushOrigin, ULONG rop4)
+{
+    if (!target || !mask || !targetRect || mask->iBitmapFormat != BMF_1BPP || !mask->pvScan0) return FALSE;
+    const RECTL t = Bounds(*targetRect);
+    const LONG w = t.right - t.left, h = t.bottom - t.top;
+    if (w <= 0 || h <= 0) return TRUE;
+    // Only a transfer of one source pixel a target pixel is taken apart: a stretched mask would
+    // need the stretch mode's own choice of pixels.
+    const bool mirrored = targetRect->right < targetRect->left || targetRect->bottom < targetRect->top;
+    if (mirrored || (sourceRect && (sourceRect->right - sourceRect->left != w || sourceRect->bottom - sourceRect->top != h)))
+        return FALSE;
+    const POINTL from = sourceRect ? POINTL{sourceRect->left, sourceRect->top} : POINTL{0, 0};
+    const POINTL m = maskOrigin ? *maskOrigin : POINTL{0, 0};
+    // Where the mask is 1 the low byte's operation applies, where it is 0 the high byte's.
+    const BYTE rops[2] = {static_cast<BYTE>((rop4 >> 8) & 0xFF), static_cast<BYTE>(rop4 & 0xFF)};
+    BOOL result = TRUE;
+    // Rows of the same runs are sent together as one rectangle each.
+    std::vector<MaskRun> runs, previous;
+    LONG top = 0;
+    auto flush = [&](LONG bottom) {
+        for (const MaskRun& run : previous) {
+            const BYTE rop3 = rops[run.bit];
+            if (rop3 == 0xAA) continue; // the destination stays as it is
+            RECTL part{t.left + run.x0, t.top + top, t.left + run.x1, t.top + bottom};
+            RECTL partSource{from.x + run.x0, from.y + top, from.x + run.x1, from.y + bottom};
+            if (!XLDrvBitBlt(target, source, nullptr, clip, xlate, &part, source ? &partSource : nullptr, nullptr,
+                             brush, brushOrigin, rop3 | (static_cast<ULONG>(rop3) << 8), kXLBlitImage))
+                result = FALSE;
+        }
+    };
+    for (LONG y = 0; y < h; ++y) {
+        runs.clear();
+        for (LONG x = 0; x < w; ++x) {
+            const int bit = MaskBit(mask, m.x + x, m.y + y);
+            if (runs.empty() || runs.back().bit != bit) runs.push_back(MaskRun{x, x + 1, bit});
+            else runs.back().x1 = x + 1;
+        }
+        if (y > 0 && runs == previous) continue;
+        if (y > 0) flush(y);
+        previous.swap(runs);
+        top = y;
+    }
+    flush(h);
+    return result;
+}
+
 BOOL XLDrvBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* targetRect,
                  RECTL* sourceRect, POINTL* maskOrigin, BRUSHOBJ* brush, POINTL* brushOrigin, ULONG rop4, int kind,
                  COLORADJUSTMENT* adjustment, POINTL* halftoneOrigin, ULONG stretchMode)
@@ -259,14 +342,22 @@ BOOL XLDrvBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
         return XLBltImage(pdev, clip, source, size, POINTL{sourceRect->left, sourceRect->top}, targetRect, xlate, brush,
                           brushOrigin, kXLBlitImage, rop3);
     }
-    // A real mask operation: the engine breaks it into operations the hooks take.
+    // A real mask operation: the engine breaks it into operations the hooks take. An engine
+    // that cannot draw on the printer's surface hands it back: the renderer then takes it apart
+    // by the mask itself, so that the page still shows it.
     if (XLFlushImages(pdev, 1) != 0) return FALSE;
-    if (kind == kXLBlitStretch || kind == kXLBlitStretchRop)
-        return EngStretchBltROP(target, source, mask, clip, xlate, adjustment, halftoneOrigin, targetRect, sourceRect,
-                                maskOrigin, stretchMode, brush, rop4);
-    POINTL sourceOrigin = sourceRect ? POINTL{sourceRect->left, sourceRect->top} : POINTL{0, 0};
-    return EngBitBlt(target, source, mask, clip, xlate, targetRect, sourceRect ? &sourceOrigin : nullptr, maskOrigin,
-                     brush, brushOrigin, rop4);
+    BOOL drawn = FALSE;
+    if (kind == kXLBlitStretch || kind == kXLBlitStretchRop) {
+        drawn = EngStretchBltROP(target, source, mask, clip, xlate, adjustment, halftoneOrigin, targetRect, sourceRect,
+                                 maskOrigin, stretchMode, brush, rop4);
+    } else {
+        POINTL sourceOrigin = sourceRect ? POINTL{sourceRect->left, sourceRect->top} : POINTL{0, 0};
+        drawn = EngBitBlt(target, source, mask, clip, xlate, targetRect, sourceRect ? &sourceOrigin : nullptr,
+                          maskOrigin, brush, brushOrigin, rop4);
+    }
+    if (drawn || !mask) return drawn;
+    return XLBreakDownMaskBlt(target, source, mask, clip, xlate, targetRect, sourceRect, maskOrigin, brush, brushOrigin,
+                              rop4);
 }
 
 BOOL XLMaskedBltByRops(SURFOBJ* target, SURFOBJ* source, SURFOBJ* copy, SURFOBJ* mask, CLIPOBJ* clip,

@@ -25,7 +25,7 @@ inline constexpr ULONG kXLStretchColorOnColor = 3;
 // ROP3 halves write the source's image (the masked path for black-and-white sources with the
 // ROP3 0xB8 and 0xE2, downscaled when the settings ask); a real mask operation goes back to the
 // engine (EngStretchBltROP for the stretching kinds, else EngBitBlt) and its answer is the
-// hook's. A fill whose single clip rectangle cuts it is cut to that rectangle instead of being
+// hook's; when the engine hands it back, XLBreakDownMaskBlt. A fill whose single clip rectangle cuts it is cut to that rectangle instead of being
 // clipped. TRUE on success.
 // The stretching kinds hand on the colour adjustment, halftone origin and stretch mode they
 // received.
@@ -33,6 +33,17 @@ BOOL XLDrvBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
                  RECTL* sourceRect, POINTL* maskOrigin, BRUSHOBJ* brush, POINTL* brushOrigin, ULONG rop4, int kind,
                  COLORADJUSTMENT* adjustment = nullptr, POINTL* halftoneOrigin = nullptr,
                  ULONG stretchMode = kXLStretchColorOnColor);
+
+// What the renderer does with a mask operation the engine handed back (it cannot draw on the
+// printer's surface): the target is taken apart by the 1-bit mask into rectangles of rows with
+// the same runs of mask values, and each rectangle is transferred with the operation of its
+// value alone (the low byte of `rop4` where the mask is 1, the high byte where it is 0; 0xAA,
+// which leaves the page, is not sent). Only transfers of one source pixel a target pixel are
+// taken apart; FALSE for a stretched or mirrored one, for a mask that is not a 1-bit bitmap,
+// or when a part failed (the parts before it are on the page).
+BOOL XLBreakDownMaskBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
+                        const RECTL* targetRect, const RECTL* sourceRect, const POINTL* maskOrigin, BRUSHOBJ* brush,
+                        POINTL* brushOrigin, ULONG rop4);
 // With a white value: the mask with ROP4 0xEEEE, then the copy with 0x8888; without: the source
 // with 0x6666, the mask with 0x2222, the source with 0x6666 again. The AND of the results.
 BOOL XLMaskedBltByRops(SURFOBJ* target, SURFOBJ* source, SURFOBJ* copy, SURFOBJ* mask, CLIPOBJ* clip,

@@ -31,6 +31,7 @@
 #include "render/shell/page_layout.h"
 #include "render/shell/page_store.h"
 #include "render/shell/fax_sets.h"
+#include "render/shell/form_overlay.h"
 #include "render/shell/marking_run.h"
 #include "render/shell/session_paper.h"
 #include "render/shell/sheets.h"
@@ -313,6 +314,8 @@ int XLWriteJobStart(XLPDEV* pdev, WORD)
 {
     if (!pdev) return -1;
     const bool form = XLGetParam(pdev, 336, kXLTypeUShort) == 1;
+    // A new output: the form overlay's stream is not defined in it yet.
+    XLForgetFormOverlayStream(pdev);
     if (!form && XLWriteJcl(pdev, 1) != 0) return -1;
     if (XLWriteStreamHeader(pdev) != 0) return -1;
     if (!form && XLBeginSession(pdev) != 0) return -1;
@@ -440,9 +443,23 @@ int XLInsertInterposerSheets(XLPDEV* pdev)
 {
     if (!pdev) return -1;
     XLJobSettings& s = pdev->docSettings;
+    // Where the job's sheets are kept for its end, an inserted sheet is kept with them in its
+    // place (a stored page of its own, written as it stands), so that it comes out in front of
+    // the sheet it names however the stored pages are written. A booklet's or poster's stored
+    // pages are all pages of the document: there it goes out as it comes.
+    const bool kept = s.replayAtJobEnd && !s.booklet && !s.poster && pdev->stream;
     int result = 0;
     for (WORD& number : s.interposerInsertSheets) {
         if (number == 0 || number != pdev->sheetsBegun + 1) continue;
+        number = 0;
+        if (kept) {
+            if (!(pdev->jobLayerFlags & kXLLayerPageStore) &&
+                XLPageStoreStart(pdev, static_cast<WORD>(pdev->pagesWritten), kXLStoreReserve) != 0)
+                return -1;
+            const WORD page = static_cast<WORD>(pdev->stream->basePage + pdev->stream->storedPages);
+            if (XLPageStoreBeginPage(pdev, page, static_cast<DWORD>(pdev->pageColorMode), kXLRecordKeep) != 0)
+                return -1;
+        }
         // The inserted sheet is a section of its own where the device takes the command; else a
         // two-sided job gives it an empty back where the tray's paper type must be sent.
         if (s.newSectionCommand) result |= XLComment(pdev, "ZQSN=00");
@@ -450,7 +467,7 @@ int XLInsertInterposerSheets(XLPDEV* pdev)
         result |= XLEmitBlankSheet(pdev, s.interposerInsertTray);
         if (s.newSectionCommand) result |= XLComment(pdev, "ZQSN=00");
         else if (XLMustSendPaperType(pdev, 2)) result |= XLEmitBlankSheet(pdev, s.interposerInsertTray);
-        number = 0;
+        if (kept) result |= XLPageStoreEndPage(pdev);
     }
     return result;
 }
@@ -547,11 +564,14 @@ int XLEndPhysicalPage(XLPDEV* pdev)
     // its colour: the current entry is another page's.
     const DWORD headerKept = kXLLayerPageStore | kXLLayerStoringPage | kXLRecordHeader;
     if ((pdev->jobLayerFlags & headerKept) != headerKept) XLJobInfoSetPageColor(pdev);
+    // A poster's frame: every tile shows the edge of its printable area.
+    if (pdev->docSettings.poster && pdev->docSettings.posterOption && XLEndSheetTransform(pdev) != 0) return -1;
     // The sheet's frame pass: the border of every cell of the sheet, filled or not.
     if (XLGetParam(pdev, 1337, kXLTypeFlag) != 0 && XLDrawCellBorders(pdev, pdev->layoutCells ? pdev->layoutCells : 1) != 0)
         return -1;
-    if (XLWriteTraceComment(pdev, u"EndPage of Physical", kXLTraceElapsed) != 0 || XLWritePageEnd(pdev) != 0 ||
-        XLStoreSheetEnd(pdev) != 0)
+    // A form has no page framing.
+    if (XLWriteTraceComment(pdev, u"EndPage of Physical", kXLTraceElapsed) != 0 ||
+        (!pdev->docSettings.formJob && XLWritePageEnd(pdev) != 0) || XLStoreSheetEnd(pdev) != 0)
         return -1;
     if (pdev->jobLayerFlags & kXLLayerStoringPage) {
         const XLJobSettings& s = pdev->docSettings;

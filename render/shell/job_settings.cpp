@@ -274,16 +274,24 @@ int XLReadJobSettings(XLJobSettings* settings, XLPDEV* pdev, DWORD protocolVersi
         s.copies != 1 && collate && devmodeGiven && Param(pdev, 8206, kXLTypeFlag) == 0 && !deviceCollates ? 1 : 0;
     s.reverseOrder = static_cast<LONG>(Effective(pdev, 1312, kXLTypeULong, 4));
     s.markingActive = Effective(pdev, 1339, kXLTypeUShort, 2) != 0 && s.markingEnabled ? 1 : 0;
-    // A form-registration job is captured as it is drawn; its pages are never stored.
-    s.replayAtJobEnd = !s.formJob && (s.driverCollate || s.reverseOrder || s.markingActive) ? 1 : 0;
+    // A form-registration job keeps its pages until its end, which captures the first of them
+    // into the form file.
+    s.replayAtJobEnd = s.formJob || s.driverCollate || s.reverseOrder || s.markingActive ? 1 : 0;
     // 15.
     s.option5149 = Param(pdev, 5149, kXLTypeByte) == 1 && !s.formJob ? 1 : 0;
     s.jobInfoTrailer = 1;
     s.collate = collate ? 1 : 0;
     s.option1320 = Effective(pdev, 1320, kXLTypeULong, 4) == 1 ? 1 : 0;
     s.trimImagesToClip = Effective(pdev, 29253, kXLTypeULong, 4) != 0 ? 1 : 0;
-    // 16. The job's kind from its job type.
-    const std::string jobType = Option(device, "JobType");
+    // 16. The job's kind from its job type: the one the UI plug-in resolved at the job's start
+    // (the job-information record of the render data), which the user's answers may have
+    // changed from the settings' (a secure print with too short a pass code printed as a normal
+    // one). A job whose record came without one keeps the settings' job type.
+    const DocumentInfoUni* document = device->GetDocumentInfo();
+    std::string jobType;
+    if (document && document->m_jobInfoReceived)
+        jobType = document->m_jobInfo.GetItemString(Zqpf::CJobInfo::JobType);
+    if (jobType.empty()) jobType = Option(device, "JobType");
     s.jobKind = jobType == "SecurePrint"     ? 1
                 : jobType == "SamplePrint"   ? 2
                 : jobType == "SaveToMailBox" ? 3
@@ -338,6 +346,25 @@ int XLReadJobSettings(XLJobSettings* settings, XLPDEV* pdev, DWORD protocolVersi
     return 0;
 }
 
+LONG XLMarginShiftOffsetMode(const std::string& position, bool landscape)
+{
+    // The sheet's edge as the job header's BINDMARGIN line names it.
+    enum { kNone, kLeft, kRight, kTop, kBottom } edge = kNone;
+    if (position == "Portrait_Left" || position == "Landscape_Top") edge = kLeft;
+    else if (position == "Portrait_Right" || position == "Landscape_Bottom") edge = kRight;
+    else if (position == "Landscape_Right" || position == "Portrait_Top") edge = kTop;
+    else if (position == "Landscape_Left" || position == "Portrait_Bottom") edge = kBottom;
+    // The layout's edges (1 left, 2 right, 3 bottom, 4 top) are the page's: a landscape page's
+    // top lies along the sheet's left edge and its left along the sheet's bottom.
+    switch (edge) {
+    case kLeft: return landscape ? 4 : 1;
+    case kRight: return landscape ? 3 : 2;
+    case kTop: return landscape ? 2 : 4;
+    case kBottom: return landscape ? 1 : 3;
+    default: return 0;
+    }
+}
+
 int XLReadLayoutSettings(XLLayoutSettings* layout, XLPDEV* pdev, const XLJobSettings* settings, COemPDEVUni* device,
                          const DEVMODEW*)
 {
@@ -360,6 +387,11 @@ int XLReadLayoutSettings(XLLayoutSettings* layout, XLPDEV* pdev, const XLJobSett
     case 5: case 6: l.offsetMode = 3; break;
     default: l.offsetMode = 0; break;
     }
+    // Without a device code (a program sets one through the settings interface), the edge the
+    // preferences chose: named as the job header names it, on the sheet as it is fed, and
+    // turned onto the page's own axes for a landscape page.
+    if (l.offsetMode == 0) l.offsetMode = XLMarginShiftOffsetMode(Option(device, "MarginShiftPosition"),
+                                                                   Param(pdev, 7, kXLTypeShort) == 2);
     if (posterOrBooklet || (Capability(device, "*CapSupport_CONST_BOXPRINT:") && s.jobKind == 3)) l.offsetMode = 0;
     l.offsetValue1 = l.offsetMode ? static_cast<WORD>(Param(pdev, 268, kXLTypeUShort)) : 0;
     l.offsetValue2 = l.offsetMode ? static_cast<WORD>(Param(pdev, 269, kXLTypeUShort)) : 0;

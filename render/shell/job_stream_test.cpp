@@ -20,6 +20,7 @@
 
 #include "framework/ddm/testhelpers/ddm_models.h"
 #include "framework/jobheader/CJobInfo.h"
+#include "framework/jobheader/CPjlCommand_JobInfoBlock.h"
 #include "framework/model/testing/CTableModelMgr.h"
 
 #include "platform/registry.h"
@@ -97,8 +98,9 @@ protected:
 
 // The order of whole jobs as the decoder finds it: the header, the stream header line, the
 // session and data source, the driver comments (and "ZQPT=01" when the job passes through), the
-// pages, "EndJob", the end of the session and the trailer. A form-registration job writes only
-// the stream header line of its frame. Every printing job renders.
+// pages, "EndJob", the end of the session and the trailer. A form-registration job whose form
+// file the document events disabled sends its form to the printer: only the stream header line
+// of its frame. Every printing job renders.
 TEST_F(XLJobStreamTest, WholeJobsInOrder)
 {
     struct Row
@@ -117,7 +119,9 @@ TEST_F(XLJobStreamTest, WholeJobsInOrder)
         SCOPED_TRACE(row.name);
         SetUp();
         for (const auto& [feature, option] : row.options) Set(feature, option);
-        const std::vector<BYTE> bytes = Print(std::string("order-") + row.name + ".prn", 2);
+        std::function<void(XLPDEV*)> started;
+        if (!row.session) started = [](XLPDEV* pdev) { pdev->docSettings.formFileDisabled = 1; };
+        const std::vector<BYTE> bytes = Print(std::string("order-") + row.name + ".prn", 2, {}, started);
         const std::string text(bytes.begin(), bytes.end());
         const size_t line = text.find(") HP-PCL XL;2;1;ZQQMV2-");
         ASSERT_NE(line, std::string::npos);
@@ -261,7 +265,9 @@ TEST_F(XLJobStreamTest, DeferredJobStartFollowsTheStoredPages)
 
 // The replays the escapes ask for: while their count is above 0, the session keeps its pages
 // in the page store and the job is written from it at the document's end, in the plain order;
-// without it a plain job is written as it is drawn. A form-registration job never stores.
+// without it a plain job is written as it is drawn. A form-registration job keeps its pages
+// whatever the count: its end makes the form of the first (here sent to the printer, the form
+// file being disabled).
 TEST_F(XLJobStreamTest, EscapeReplayCountKeepsThePagesForTheJobEnd)
 {
     struct Row
@@ -274,7 +280,7 @@ TEST_F(XLJobStreamTest, EscapeReplayCountKeepsThePagesForTheJobEnd)
         {"no replay asked", 0, {}, false},
         {"one replay asked", 1, {}, true},
         {"three replays asked", 3, {}, true},
-        {"a form-registration job", 1, {{"JobType", "Form"}}, false},
+        {"a form-registration job", 0, {{"JobType", "Form"}}, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -283,7 +289,10 @@ TEST_F(XLJobStreamTest, EscapeReplayCountKeepsThePagesForTheJobEnd)
         DWORD replay = 2, store = 2;
         const std::vector<BYTE> bytes = Print(
             std::string("replay-") + std::to_string(row.count) + (row.options.empty() ? "" : "-form") + ".prn", 2,
-            [&](XLPDEV* pdev) { pdev->escapeReplayCount = row.count; }, {},
+            [&](XLPDEV* pdev) { pdev->escapeReplayCount = row.count; },
+            [&](XLPDEV* pdev) {
+                if (!row.options.empty()) pdev->docSettings.formFileDisabled = 1;
+            },
             [&](XLPDEV* pdev) {
                 replay = pdev->docSettings.replayAtJobEnd;
                 // Kept for the job's end, not only until the page's own end (as a page of
@@ -506,28 +515,36 @@ std::vector<int> PageSources(const plvrendertest::CXLDecoded& decoded)
 
 // Inserted sheets: an empty side from the insert tray in front of each sheet the settings
 // name, once each, between section commands where the device takes them; a two-sided sheet
-// keeps its two pages together.
+// keeps its two pages together. Where the sheets are kept for the job's end (reverse order)
+// the inserted sheet is kept in its place among them: in front of its sheet in the stack.
 TEST_F(XLJobStreamTest, InsertedSheetsGoInFrontOfTheSheetsTheyName)
 {
     struct Row
     {
         const char* name;
         const char* duplex;
+        const char* order;
         int pages;
         WORD newSection;
         std::vector<WORD> numbers;
         std::vector<bool> blank; // each side written: an inserted one
         size_t sections;         // "ZQSN=00"
     } rows[] = {
-        {"one-sided", "None", 3, 1, {3, 2}, {false, true, false, true, false}, 4},
-        {"one-sided, no section command", "None", 3, 0, {2}, {false, true, false, false}, 0},
-        {"two-sided", "DuplexLongEdge", 4, 1, {2}, {false, false, true, false, false}, 2},
-        {"beyond the job", "None", 2, 1, {7}, {false, false}, 0},
+        {"one-sided", "None", "Normal", 3, 1, {3, 2}, {false, true, false, true, false}, 4},
+        {"one-sided, no section command", "None", "Normal", 3, 0, {2}, {false, true, false, false}, 0},
+        {"two-sided", "DuplexLongEdge", "Normal", 4, 1, {2}, {false, false, true, false, false}, 2},
+        {"beyond the job", "None", "Normal", 2, 1, {7}, {false, false}, 0},
+        // Kept as sheet 1, the inserted sheet, sheets 2 and 3; written last first: 3, 2, the
+        // inserted sheet, 1.
+        {"one-sided, reverse order", "None", "Reverse", 3, 1, {2}, {false, false, true, false}, 2},
+        {"one-sided, reverse order, two inserted", "None", "Reverse", 3, 0, {3, 2},
+         {false, true, false, true, false}, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         SetUp();
         Set("Duplex", row.duplex);
+        Set("PageOrder", row.order);
         // Set once the session's snapshot is taken, on the job's first side: sheets from the
         // second on.
         auto insert = [&](XLPDEV* pdev) {
@@ -538,7 +555,7 @@ TEST_F(XLJobStreamTest, InsertedSheetsGoInFrontOfTheSheetsTheyName)
             for (size_t i = 0; i < row.numbers.size(); ++i) s.interposerInsertSheets[i] = row.numbers[i];
         };
         const plvrendertest::CXLDecoded decoded =
-            plvrendertest::DecodeJob(Print(std::string("insert-") + row.duplex + ".prn", row.pages, {}, {}, insert));
+            plvrendertest::DecodeJob(Print(std::string("insert-") + row.duplex + row.order + ".prn", row.pages, {}, {}, insert));
         ASSERT_TRUE(plvrendertest::IsJobFrame(decoded)) << decoded.error;
         const std::vector<std::string> comments = plvrendertest::Comments(decoded);
         EXPECT_EQ(CountComments(comments, "ZQSN=00"), row.sections);
@@ -599,6 +616,94 @@ TEST_F(XLJobStreamTest, APageOnASheetOfItsOwnInAnNupJob)
     const plvrendertest::CRendering rendering = plvrendertest::RenderJob(m_path, 20);
     EXPECT_TRUE(rendering.ok) << rendering.output;
     EXPECT_EQ(rendering.pages.size(), 3u);
+}
+
+// The binding edge chosen in the preferences ("MarginShiftPosition") is the one the page shows,
+// the one the trailer's BINDMARGIN line names and the one the job header of a PostScript job
+// names for the same settings: 30 mm from the edge, the page moves away from it by the width
+// less the printable area's own margin (about 40 pixels at 40 dpi).
+TEST_F(XLJobStreamTest, TheChosenBindingEdgeIsTheOneThePageAndBothHeadersShow)
+{
+    struct Row
+    {
+        const char* position;
+        const char* name;
+        int dx, dy; // the direction the page moves
+    } rows[] = {
+        {"NoShift", "OFF", 0, 0},          {"Portrait_Left", "LEFT", 1, 0}, {"Portrait_Right", "RIGHT", -1, 0},
+        {"Portrait_Top", "TOP", 0, 1},     {"Portrait_Bottom", "BOTTOM", 0, -1},
+    };
+    long plainLeft = -1, plainTop = -1;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.position);
+        SetUp();
+        Set("MultipleUp", "None");
+        Set("BindingMarginFront", "300");
+        Set("MarginShiftPosition", row.position);
+        auto mark = [](XLPDEV* pdev) {
+            ASSERT_EQ(XLPutBox(pdev, 2000, 3000, 2600, 3600), 0);
+            ASSERT_EQ(XLPutAttrId(pdev, 0x42), 0);
+            ASSERT_EQ(XLPutByte(pdev, 0xA0), 0);
+        };
+        const plvrendertest::CXLDecoded decoded =
+            plvrendertest::DecodeJob(Print(std::string("bind-") + row.position + ".prn", 1, {}, {}, mark));
+        ASSERT_TRUE(plvrendertest::IsJobFrame(decoded)) << decoded.error;
+        const std::vector<std::string> lines = plvrendertest::JobInfoLines(decoded.trailer);
+        const std::string line = std::string("BINDMARGIN=") + row.name;
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << "the trailer";
+        Zqpf::CPjlCommand_JOBINFOBLOCK block(&m_sample.Manager(), nullptr);
+        std::string header;
+        block.AppendBindMargin(header);
+        EXPECT_NE(header.find("ZQJOBINFO " + line + "\r\n"), std::string::npos) << "the header: " << header;
+        const plvrendertest::CRendering rendering = plvrendertest::RenderJob(m_path, 40);
+        ASSERT_TRUE(rendering.ok) << rendering.output;
+        ASSERT_EQ(rendering.pages.size(), 1u);
+        const plvrendertest::CRenderedPage& page = rendering.pages[0];
+        ASSERT_FALSE(page.blank);
+        if (row.dx == 0 && row.dy == 0) {
+            plainLeft = page.left;
+            plainTop = page.top;
+            continue;
+        }
+        ASSERT_GE(plainLeft, 0);
+        EXPECT_NEAR(static_cast<double>(page.left) - plainLeft, 40.6 * row.dx, 2.0);
+        EXPECT_NEAR(static_cast<double>(page.top) - plainTop, 40.6 * row.dy, 2.0);
+    }
+}
+
+// A poster with its frame (parameter 1285): every tile's sheet shows the edge of its printable
+// area, drawn on the sheet and not enlarged with the page; without the frame the tiles of an
+// empty page are blank.
+TEST_F(XLJobStreamTest, EveryPosterTileShowsItsFrame)
+{
+    for (const DWORD frame : {0u, 1u}) {
+        SCOPED_TRACE(frame);
+        SetUp();
+        Set("PageLayout", "Poster");
+        Set("PosterMode", "2x2");
+        auto framed = [frame](XLPDEV* pdev) {
+            XLInitParamOverrides(pdev, true);
+            CaptureParam(pdev, 11, 1285, kXLTypeFlag, frame);
+        };
+        const plvrendertest::CXLDecoded decoded =
+            plvrendertest::DecodeJob(Print("poster-frame.prn", 1, {}, framed));
+        ASSERT_TRUE(plvrendertest::IsJobFrame(decoded)) << decoded.error;
+        const plvrendertest::CRendering rendering = plvrendertest::RenderJob(m_path, 40);
+        ASSERT_TRUE(rendering.ok) << rendering.output;
+        ASSERT_EQ(rendering.pages.size(), 4u);
+        for (const plvrendertest::CRenderedPage& page : rendering.pages) {
+            if (!frame) {
+                EXPECT_TRUE(page.blank);
+                continue;
+            }
+            // The frame runs round the printable area, 4.2 mm (7 pixels) in from each edge.
+            ASSERT_FALSE(page.blank);
+            EXPECT_NEAR(static_cast<double>(page.left), 7.0, 2.0);
+            EXPECT_NEAR(static_cast<double>(page.top), 7.0, 2.0);
+            EXPECT_NEAR(static_cast<double>(page.width - page.right), 7.0, 2.0);
+            EXPECT_NEAR(static_cast<double>(page.height - page.bottom), 7.0, 2.0);
+        }
+    }
 }
 
 // The half turn and the shift of the cell placement as the interpreter shows them: a mark near
@@ -989,6 +1094,7 @@ TEST_F(XLJobStreamTest, SettingsSnapshot)
          [](const XLJobSettings& s, const XLLayoutSettings&) {
              EXPECT_EQ(s.formJob, 1);
              EXPECT_EQ(s.option5149, 0);
+             EXPECT_EQ(s.replayAtJobEnd, 1u);
          }},
         {"secure print", {{"JobType", "SecurePrint"}}, {}, 0, 0,
          [](const XLJobSettings& s, const XLLayoutSettings&) { EXPECT_EQ(s.jobKind, 1); }},

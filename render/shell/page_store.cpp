@@ -2,6 +2,7 @@
 
 #include "render/shell/XLJobInfo.h"
 #include "render/shell/draw_layer.h"
+#include "render/shell/form_overlay.h"
 #include "render/shell/sheets.h"
 
 #include "render/engine/XLPDEV.h"
@@ -94,15 +95,22 @@ int ReplayRecord(XLPDEV* pdev, const XLRecordHead& head, DWORD mask, WORD mediaS
     case kXLRecordTypeHeader: {
         BYTE body[kXLHeaderRecordSize];
         if (head.length != sizeof body || XLStreamReadRecordBody(stream, sizeof body, body) != 0) return -1;
-        if (!(mask & kXLReplayHeader) || pdev->docSettings.formJob) return 0;
+        const XLDocSettings& s = pdev->docSettings;
+        if (!(mask & kXLReplayHeader) || s.formJob) return 0;
         float width = 0, height = 0;
         WORD storedSource = 0;
         std::memcpy(&width, body + 4, 4);
         std::memcpy(&height, body + 8, 4);
         std::memcpy(&storedSource, body + 44, 2);
         const WORD source = mediaSource != 0xFFFF ? mediaSource : storedSource;
-        return XLWritePageHeader(pdev, colorKind, static_cast<SHORT>(source),
-                                 body[2] == 0xFF ? -1 : static_cast<LONG>(body[2]), width, height);
+        // Pages written out at the job's end define the form overlay in the output they go to,
+        // before their first page; a booklet's sheets also draw it, which their pages did not.
+        const bool later = s.booklet || s.replayAtJobEnd;
+        if (later && s.formOverlay && XLDefineFormOverlay(pdev) != 0) return -1;
+        if (XLWritePageHeader(pdev, colorKind, static_cast<SHORT>(source),
+                              body[2] == 0xFF ? -1 : static_cast<LONG>(body[2]), width, height) != 0)
+            return -1;
+        return s.booklet && XLFormOverlayUsable(pdev) ? XLExecFormOverlay(pdev) : 0;
     }
     case kXLRecordTypePageEnd:
         if (head.length != 0) return -1;
@@ -318,11 +326,20 @@ int XLStoreReplayPage(XLPDEV* pdev)
 int XLWritePageStart(XLPDEV* pdev, BYTE colorKind, LONG mediaSource, LONG mediaSize, float width, float height)
 {
     if (!pdev || !pdev->stream) return -1;
+    const XLDocSettings& s = pdev->docSettings;
+    // A form is the drawing alone: no page header, no page framing.
+    if (s.formJob) return 0;
+    // The form overlay: defined once in the output before the first page that draws it (pages
+    // kept for the job's end define it when they are written out), executed at the start of
+    // every page but a blank sheet side. A booklet's sheets draw it when they are written out.
+    const bool overlay = !s.booklet && XLFormOverlayUsable(pdev);
+    if (overlay && !Storing(pdev, kXLRecordKeep) && XLDefineFormOverlay(pdev) != 0) return -1;
+    const bool execute = overlay && XLFormOverlayUsable(pdev) && !(pdev->jobFlags & kXLJobSheetHeader);
     if (!Storing(pdev, kXLRecordHeader)) {
-        return pdev->docSettings.formJob ? 0
-                                         : XLWritePageHeader(pdev, colorKind, mediaSource, mediaSize, width, height);
+        if (XLWritePageHeader(pdev, colorKind, mediaSource, mediaSize, width, height) != 0) return -1;
+        return execute ? XLExecFormOverlay(pdev) : 0;
     }
-    if (!pdev->docSettings.formJob) {
+    {
         BYTE body[kXLHeaderRecordSize] = {};
         body[0] = colorKind;
         body[1] = static_cast<BYTE>(mediaSource);
@@ -332,7 +349,8 @@ int XLWritePageStart(XLPDEV* pdev, BYTE colorKind, LONG mediaSource, LONG mediaS
         PutWord(body + 44, static_cast<WORD>(mediaSource));
         if (XLStreamStoreRecord(pdev->stream, kXLRecordTypeHeader, sizeof body, body) != 0) return -1;
     }
-    return XLPutByte(pdev, kOpPushGS);
+    if (XLPutByte(pdev, kOpPushGS) != 0) return -1;
+    return execute ? XLExecFormOverlay(pdev) : 0;
 }
 
 int XLWritePageHeader(XLPDEV* pdev, BYTE colorKind, LONG mediaSource, LONG mediaSize, float width, float height)

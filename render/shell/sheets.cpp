@@ -90,7 +90,10 @@ int XLEmitBlankSheet(XLPDEV* pdev, WORD source)
         result |= XLSheetPaperSize(pdev, &mediaSize, &width, &height);
         const LONG code = source == 0xFFFF ? pdev->sheetMediaSource : MediaCodeOf(pdev, source);
         const BYTE kind = pdev->docSettings.colorMode != 0 ? 3 : 1;
+        // The sheet side is blank: no form overlay on it.
+        pdev->jobFlags |= kXLJobSheetHeader;
         result |= XLWritePageStart(pdev, kind, code, mediaSize, width, height);
+        pdev->jobFlags &= ~kXLJobSheetHeader;
     }
     result |= XLStoreStateRecord(pdev, kXLIdentityMatrix);
     // The device counts the sheet as blank, whatever else it would count it as.
@@ -384,6 +387,15 @@ int XLWriteBookletHalf(XLPDEV* pdev, int half, int binding2, WORD page, DWORD ma
 }
 
 // --- posters --------------------------------------------------------------------------------
+
+int XLEndSheetTransform(XLPDEV* pdev)
+{
+    if (!pdev || !pdev->stream) return -1;
+    // The frame is drawn on the sheet in device pixels (the frame writer sets the page
+    // transform it draws in and leaves it at the identity): each tile replays it where its own
+    // sheet's printable area ends, not enlarged with the page.
+    return XLDrawCellBorders(pdev, 1);
+}
 
 int XLReplayPosterPage(XLPDEV* pdev, WORD page)
 {

@@ -86,6 +86,11 @@ int XLComputeBookletCellMatrix(XLPDEV* pdev, XLMatrix* matrix, const XLBookletCe
 // creep index over creep count (an index past the count counts as the count); 0 without steps.
 float XLBookletCreepShift(const XLBookletCell* cell);
 
+// At the end of each sheet side of a poster with its frame (parameter 1285): the frame line of
+// the side's printable area, drawn in device pixels, so that every tile shows where its part of
+// the poster ends. 0 or -1.
+int XLEndSheetTransform(XLPDEV* pdev);
+
 // A poster page: every tile of stored page `page`, last first with reverse order.
 int XLReplayPosterPage(XLPDEV* pdev, WORD page);
 // Tile `tile` of stored page `page`: the page enlarged by the tiles across and shifted so that

@@ -173,7 +173,6 @@ constexpr CNamedControlRow kD004[] = {
     {"EDT_D004_RetrieveDocName", &Make<CEditBoxMBCS_DocName>},
 };
 constexpr CNamedControlRow kD005[] = {
-    {"EDT_D005_MailboxPassword", &Make<CEditBox_MailboxPassword>},
     {"EDT_D005_RetrieveDocName", &Make<CEditBoxMBCS_DocName>},
 };
 constexpr CNamedControlRow kD008[] = {

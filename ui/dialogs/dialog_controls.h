@@ -281,12 +281,6 @@ public:
     using CEditBoxSBCS::CEditBoxSBCS;
 };
 
-class CEditBox_MailboxPassword : public CEditBoxSBCS
-{
-public:
-    using CEditBoxSBCS::CEditBoxSBCS;
-};
-
 class CEditBox_SecurePrintPasscode : public CEditBoxSBCS
 {
 public:

@@ -541,8 +541,9 @@ TEST_F(DdmEscapeTest, AnswersTheSupportQueries)
 {
     Begin();
     EXPECT_EQ(Fetch(14, 4), (std::vector<BYTE>{0x21, 2, 0x22, 2, 0x23, 2, 0x24, 2}));
-    // Of the stamp settings the sample printer serves 301 and 455.
-    EXPECT_EQ(Fetch(14, 2), (std::vector<BYTE>{0x2D, 1, 0xC7, 1}));
+    // Of the stamp settings the sample printer serves 297 and 299 (the watermark's name and
+    // text), 301 and 455.
+    EXPECT_EQ(Fetch(14, 2), (std::vector<BYTE>{0x29, 1, 0x2B, 1, 0x2D, 1, 0xC7, 1}));
     EXPECT_EQ(Answer(Packet(kSize, 14, 3)), -10);
     EXPECT_EQ(Answer(GetPacket(14, 3, 8)), -12);
     EXPECT_EQ(Answer(GetPacket(14, 4, 7)), -5);

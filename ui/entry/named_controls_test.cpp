@@ -22,10 +22,13 @@
 #include "ui/dialogs/dialog_controls.h"
 #include "ui/favorites/CDspFavoriteInfo.h"
 #include "ui/favorites/favorite_controls.h"
+#include "ui/featurectrls/address/address_controls.h"
 #include "ui/featurectrls/basic/basic_controls.h"
 #include "ui/featurectrls/binding/binding_controls.h"
 #include "ui/featurectrls/booklet/booklet_controls.h"
+#include "ui/featurectrls/creep/creep_controls.h"
 #include "ui/featurectrls/displays/poster_booklet_controls.h"
+#include "ui/featurectrls/fax/fax_controls.h"
 #include "ui/featurectrls/fonts/font_size_controls.h"
 #include "ui/featurectrls/forms/form_controls.h"
 #include "ui/featurectrls/graphics/CBitmapCtrl_ImageSettingsPreview.h"
@@ -34,11 +37,13 @@
 #include "ui/featurectrls/graphics/image_type_controls.h"
 #include "ui/featurectrls/headerfooter/header_footer_controls.h"
 #include "ui/featurectrls/margins/margins_controls.h"
+#include "ui/featurectrls/options/options_controls.h"
 #include "ui/featurectrls/paper/paper_controls.h"
 #include "ui/featurectrls/poster/poster_controls.h"
 #include "ui/featurectrls/previews/CBitmapCtrl_MixBitmap_KVL.h"
 #include "ui/featurectrls/previews/CFinishingBitmap.h"
 #include "ui/featurectrls/specialpages/sp_summary_controls.h"
+#include "ui/featurectrls/units/units_controls.h"
 #include "ui/featurectrls/watermark/watermark_controls.h"
 #include "ui/sheets/controls/sheet_controls.h"
 #include "ui/sheets/status/CButton_PrinterStatus.h"
@@ -202,6 +207,36 @@ struct CRow
 std::vector<CRow> TableRows()
 {
     return {
+        {"BTN_T005_Defaults", typeid(CButton_PrintPosition_Default), button},
+        {"BTN_C006_Defaults", typeid(CButton_PrintPosition_Default), button},
+        {"RBN_D016_Units", typeid(CRadioButtons_BookletCreationUnits), tag(3)},
+        {"TXT_D016_CenterMarginsUnit", typeid(CStaticText_BookletCreationUnits), text(0)},
+        {"BTN_D024_Defaults", typeid(CButton_PrintPosition_Default), button},
+        {"RBN_D024_Units", typeid(CRadioButtons_PrintPositionUnits), tag(3)},
+        {"TXT_D024_LeftRightShift", typeid(CStaticText_PrintPositionUnits), text(0)},
+        {"TXT_D024_UpDownShift", typeid(CStaticText_PrintPositionUnits), text(0)},
+        {"RBN_D025_Units", typeid(CRadioButtons_BookletFinishingUnits), tag(3)},
+        {"TXT_D025_CenterMarginsUnit", typeid(CStaticText_BookletFinishingUnits), text(0)},
+        {"BTN_D027_OK", typeid(CButton_EmailAddressOk), button},
+        {"EDT_D027_EMailAddress", typeid(CEditBox_EmailAddress), none},
+        {"BTN_D032_OptionsDefault", typeid(CButton_DefaultOptions), button},
+        {"CMB_D032_SettingsToChange", typeid(CComboBox_SettingsToChange), none},
+        {"LST_D032_InstallableOptionList", typeid(CListBox_OptionList), none},
+        {"ST_D032_ProductName", typeid(CStaticText_ProductName), text(0)},
+        {"BTN_D038_GetPrinterInfomation", typeid(CButton_GetprinterInfomation), button},
+        {"EDT_D038_ADCResult", typeid(CEdit_ADCResult), none},
+        {"RBN_D038_BiDirectionalCommunication", typeid(CRadioButtons_BiDirectionalCommunication), tag(3)},
+        {"CMB_D046_TabMarginShift", typeid(CComboBox_TabMarginShift), none},
+        {"RBN_D046_Units", typeid(CRadioButtons_TabMarginShiftUnits), tag(3)},
+        {"SPN_D046_TabMarginShiftValue", typeid(CSpinEditBox_TabMarginShiftValue), decimal(1, 10, true)},
+        {"TXT_D046_TabMarginShiftUnit", typeid(CStaticText_TabMarginShiftUnitsText), text(0)},
+        {"CMB_D061_CreepPaperType", typeid(CComboBox_CreepPaperType), none},
+        {"SPN_D061_CreepMarginSize", typeid(CSpinEditBox_CreepMarginSize), decimal(0, 10, true)},
+        {"BTN_D075_OK", typeid(CButton_URLOk), button},
+        {"EDT_D075_SpecifyURL", typeid(CEditBox_URL), none},
+        {"CMB_D078_CreepPaperType", typeid(CComboBox_CreepPaperType), none},
+        {"RBN_D078_Units", typeid(CRadioButtons_CreepSettingUnits), tag(3)},
+        {"SPN_D078_CreepMarginSize", typeid(CSpinEditBox_CreepMarginSize), decimal(0, 10, true)},
         {"TXT_T001_AccountingInfo", typeid(CStaticText_Info), text(0)},
         {"TXT_T001_BiDiSetupInfo", typeid(CStaticText_Info), text(0)},
         {"TXT_T001_InstallableOptionsInfo", typeid(CStaticText_Info), text(0)},
@@ -635,6 +670,29 @@ TEST_F(CNamedControlTableTest, TheFavouritesDialogsNamesNeedTheirContextTheEditD
     EXPECT_EQ(dynamic_cast<CTreeView_Favorite&>(*tree).ControlContext(), nullptr);
 }
 
+// A dialog's library that lists the graphics tab's Defaults button with a class of its own.
+class CDefaultsOfADialog final : public CButton
+{
+public:
+    using CButton::CButton;
+};
+std::unique_ptr<CCtrlBase> MakeDefaultsOfADialog(const CNamedControlRequest& r)
+{
+    return std::make_unique<CDefaultsOfADialog>(r.owner, r.data, r.dialogWindow, r.controlName,
+                                                r.displayName);
+}
+constexpr CNamedControlRow kDialogDefaultsRows[] = {{"BTN_T005_Defaults", &MakeDefaultsOfADialog}};
+const CNamedControlGroup kDialogDefaults{NamedGroupOfDialog(24), kDialogDefaultsRows};
+
+TEST_F(CNamedControlTableTest, TheGraphicsTabsGroupMakesItsDefaultsButtonBeforeADialogsGroup)
+{
+    Layout({"BTN_T005_Defaults"});
+    RegisterNamedControls(&kDialogDefaults);
+    EXPECT_EQ(TypeOf(Make("BTN_T005_Defaults", nullptr)),
+              std::type_index(typeid(CButton_PrintPosition_Default)));
+    UnregisterNamedControls(&kDialogDefaults);
+}
+
 TEST_F(CNamedControlTableTest, TheMixedSizePictureIsChosenByTwoSettingsWhenItIsMade)
 {
     Layout({"BMP_D010_MixBitmap"});
@@ -912,6 +970,13 @@ TEST(NamedControlClassTree, EveryClassStandsOnItsBase)
         {"CRadioButtons_Units", "CRadioButtons", std::is_base_of_v<CRadioButtons, CRadioButtons_Units>},
         {"CRadioButtons_withGroupBox", "CRadioButtons",
          std::is_base_of_v<CRadioButtons, CRadioButtons_withGroupBox>},
+        {"CRadioButtons_BiDirectionalCommunication", "CRadioButtons_Option",
+         std::is_base_of_v<CRadioButtons_Option, CRadioButtons_BiDirectionalCommunication>},
+        {"CRadioButtons_Option", "CRadioButtons", std::is_base_of_v<CRadioButtons, CRadioButtons_Option>},
+        {"CButton_FaxExeTool", "CButton_DOT", std::is_base_of_v<CButton_DOT, CButton_FaxExeTool>},
+        {"CButton_PrintPosition_Default", "CButton", std::is_base_of_v<CButton, CButton_PrintPosition_Default>},
+        {"CSpinEditBox_CreepMarginSize", "CSpinEditBox_Decimal",
+         std::is_base_of_v<CSpinEditBox_Decimal, CSpinEditBox_CreepMarginSize>},
         {"CMenuItems_PaperInDevice", "CMenuItems", std::is_base_of_v<CMenuItems, CMenuItems_PaperInDevice>},
         {"CMenuItems", "CMenuEntry", std::is_base_of_v<CMenuEntry, CMenuItems>},
         {"CMenuAction", "CMenuEntry", std::is_base_of_v<CMenuEntry, CMenuAction>},
@@ -948,10 +1013,6 @@ TEST_F(CNamedControlTableTest, ControlsDeleteWhatTheyOwnAndLeaveWhatTheyKeep)
         ASSERT_NE(made, nullptr) << owner;
         made.reset();
     }
-    auto fax =
-        std::make_unique<CButton_FaxExeTool>(&info, &model.data, nullptr, "BTN_T012_FaxExeTool", kDisplay);
-    EXPECT_NE(fax->FaxHandler(), nullptr);
-    fax.reset();
     {
         CDspFavoriteInfo favorites(&model.data, 1001, nullptr);
         {

@@ -17,6 +17,7 @@
 #include "ui/featurectrls/poster/poster_controls.h"
 #include "ui/featurectrls/previews/CFinishingBitmap.h"
 #include "ui/featurectrls/specialpages/sp_summary_controls.h"
+#include "ui/featurectrls/units/unit_names.h"
 #include "ui/featurectrls/watermark/watermark_controls.h"
 
 #include "ui/controls/display/session_seams.h"
@@ -107,9 +108,6 @@ constexpr CNamedControlRow kT011[] = {
     {"BMP_T011_ImageTypePreview", &Make<CBitmapCtrl_ImageTypePreview>},
     {"BTN_T011_Defaults", &MakeButton<CButton_DefaultColor>},
 };
-constexpr CNamedControlRow kT012[] = {
-    {"BTN_T012_FaxExeTool", &MakeButton<CButton_FaxExeTool>},
-};
 constexpr CNamedControlRow kT013[] = {
     {"BMP_T013_FinishingBitmap", &Make<CFinishingBitmap>},
     {"BTN_T013_JobTypeSetup", &MakeJobTypeButton},
@@ -149,6 +147,7 @@ constexpr CNamedControlRow kC002[] = {
 };
 constexpr CNamedControlRow kD005[] = {
     {"EDT_D005_MailboxNumber", &Make<CEditBox_MailBoxNumber>},
+    {"EDT_D005_MailboxPassword", &Make<CEditBox_MailboxPassword>},
 };
 constexpr CNamedControlRow kD007[] = {
     {"CMB_D007_PaperSize", &Make<CComboBox_PaperSize>},
@@ -197,7 +196,6 @@ constexpr CNamedControlRow kD071[] = {
 const CNamedControlGroup kGroupT005{NamedGroupOfTab(5), kT005};
 const CNamedControlGroup kGroupT009{NamedGroupOfTab(9), kT009};
 const CNamedControlGroup kGroupT011{NamedGroupOfTab(11), kT011};
-const CNamedControlGroup kGroupT012{NamedGroupOfTab(12), kT012};
 const CNamedControlGroup kGroupT013{NamedGroupOfTab(13), kT013};
 const CNamedControlGroup kGroupT016{NamedGroupOfTab(16), kT016};
 const CNamedControlGroup kGroupT017{NamedGroupOfTab(17), kT017};
@@ -213,9 +211,8 @@ const CNamedControlGroup kGroupD061{NamedGroupOfDialog(61), kD061};
 const CNamedControlGroup kGroupD071{NamedGroupOfDialog(71), kD071};
 
 constexpr const CNamedControlGroup* kGroups[] = {
-    &kGroupT005, &kGroupT009, &kGroupT011, &kGroupT012, &kGroupT013, &kGroupT016,
-    &kGroupT017, &kGroupT018, &kGroupC002, &kGroupD005, &kGroupD007, &kGroupD022,
-    &kGroupD023, &kGroupD049, &kGroupD060, &kGroupD061, &kGroupD071,
+    &kGroupT005, &kGroupT009, &kGroupT011, &kGroupT013, &kGroupT016, &kGroupT017, &kGroupT018, &kGroupC002,
+    &kGroupD005, &kGroupD007, &kGroupD022, &kGroupD023, &kGroupD049, &kGroupD060, &kGroupD061, &kGroupD071,
 };
 
 } // namespace
@@ -228,6 +225,7 @@ void RegisterFeatureControls()
     RegisterFormControls();
     RegisterWatermarkControls();
     RegisterBindingControls();
+    RegisterUnitAndAddressControls();
     CSessionSeams& seams = EditSessionSeams();
     seams.makeMarginSets = [](IDataMgr* data) -> std::unique_ptr<IMarginSets> {
         return std::make_unique<CMarginSets>(data);

@@ -3,6 +3,7 @@
 #include "ui/featurectrls/displays/CDlgPosterBooklet.h"
 #include "ui/sheets/controls/sheet_controls.h"
 #include "ui/sheets/status/CButton_PrinterStatus.h"
+#include "ui/sheets/tabs/CDspAdvanced.h"
 #include "ui/sheets/tabs/CTabBasic.h"
 #include "ui/sheets/tabs/CTabFinishingDisplays.h"
 
@@ -36,6 +37,16 @@ std::unique_ptr<CDspBase> CreateSheetDisplay(CSystemUIInfo* owner, IDataMgr* dat
 {
     if (IsOneOf(name, {"TAB_T013_Basic", "TAB_T013_Basic_Orsky"}))
         return std::make_unique<CTabBasic>(owner, data, name, permission);
+    // The tree tabs prepare their items as soon as they are made.
+    if (name == "TAB_T007_Advanced" || name == "TAB_T008_AdvancedConfiguration") {
+        std::unique_ptr<CDspTreeTab> tab;
+        if (name == "TAB_T007_Advanced")
+            tab = std::make_unique<CDspAdvanced>(owner, data, name, permission);
+        else
+            tab = std::make_unique<CDspAdvancedConfiguration>(owner, data, name, permission);
+        tab->LoadTabName();
+        return tab;
+    }
     if (name == "TAB_T003_PaperOutput")
         return std::make_unique<CTabPaperOutput>(owner, data, name, permission);
     if (name == "TAB_T006_LayoutWatermark") return std::make_unique<CTabLayoutWatermark>(owner, data, name, permission);

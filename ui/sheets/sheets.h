@@ -6,6 +6,8 @@
 //
 //   "TAB_T013_Basic", "TAB_T013_Basic_Orsky"       CTabBasic
 //   "TAB_T003_PaperOutput"                         CTabPaperOutput
+//   "TAB_T007_Advanced"                            CDspAdvanced (prepared at once)
+//   "TAB_T008_AdvancedConfiguration"               CDspAdvancedConfiguration (prepared at once)
 //   "DLG_D061_PosterBooklet", "..._Creep",
 //   "DLG_D061_PosterBookletWithTrimmer", "..._Creep"  CDlgPosterBooklet
 //   "CTAB_C004_EdgeErase" (a page)                 CPropPageEdgeErase

@@ -1,6 +1,7 @@
 #include "ui/sheets/sheets.h"
 
 #include "ui/featurectrls/displays/CDlgPosterBooklet.h"
+#include "ui/sheets/tabs/CDspAdvanced.h"
 #include "ui/sheets/tabs/CTabBasic.h"
 
 #include "ui/controls/base/CCtrlBase.h"
@@ -52,6 +53,29 @@ const std::string kLayout = R"(
 }
 *Tab: TAB_T001_Other
 {
+}
+*Tab: TAB_T007_Advanced
+{
+    *Tree: TRE_T007_Advanced
+    {
+        *Node: ND_T007_Verdict
+        {
+            *Feature: Verdict
+        }
+    }
+}
+*Tab: TAB_T008_AdvancedConfiguration
+{
+    *Tree: TRE_T008_AdvancedConfiguration
+    {
+        *Node: ND_T008_Verdict
+        {
+            *Feature: Verdict
+        }
+        *Node: ND_T008_Heading
+        {
+        }
+    }
 }
 *Dialog: DLG_D061_PosterBooklet
 {
@@ -128,6 +152,8 @@ TEST_F(CSheetsTest, TheFactoryMakesEachNamedClassAndTheGenericOneOtherwise)
         {"TAB_T013_Basic_Orsky", typeid(CTabBasic)},
         {"TAB_T003_PaperOutput", typeid(CTabPaperOutput)},
         {"TAB_T001_Other", typeid(CDspTab)},
+        {"TAB_T007_Advanced", typeid(CDspAdvanced)},
+        {"TAB_T008_AdvancedConfiguration", typeid(CDspAdvancedConfiguration)},
         {"DLG_D061_PosterBooklet", typeid(CDlgPosterBooklet)},
         {"DLG_D061_PosterBookletWithTrimmer", typeid(CDlgPosterBooklet)},
         {"DLG_D061_PosterBooklet_Creep", typeid(CDlgPosterBooklet)},
@@ -142,6 +168,17 @@ TEST_F(CSheetsTest, TheFactoryMakesEachNamedClassAndTheGenericOneOtherwise)
         ASSERT_NE(made, nullptr);
         const CDspBase& display = *made;
         EXPECT_EQ(typeid(display), c.type);
+    }
+    // The tree tabs come prepared: their items built, checked by the data manager's rules.
+    for (const auto& [name, count] : {std::pair<const char*, size_t>{"TAB_T007_Advanced", 1},
+                                      std::pair<const char*, size_t>{"TAB_T008_AdvancedConfiguration", 2}}) {
+        SCOPED_TRACE(name);
+        const std::unique_ptr<CDspBase> made = CreateDisplay(&info, &model.data, true, name);
+        auto* tree = dynamic_cast<CDspTreeTab*>(made.get());
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(tree->GetOptItems().size(), count);
+        EXPECT_EQ(tree->GetCstHandler(), model.data.GetCstHandler());
+        EXPECT_EQ(tree->GetTabSubClass(), nullptr) << "made when the page is first active";
     }
     // A sheet's pages come from the same factory.
     const std::unique_ptr<CDspBase> sheet = CreateDisplay(&info, &model.data, true, "DLG_C000_Sheet");

@@ -520,15 +520,17 @@ TEST_F(CBuiltInAdaptersTest, NamesAndTextsFitTheirFields)
     EXPECT_EQ(manager.GetDdmData(dm, size, 259, buffer, &length), S_OK);
     EXPECT_STREQ(buffer, "PLV Aurora C4530 MFP") << "the printer's driver";
 
-    // The stamp name is an alias of 297, which this printer does not declare.
+    // The stamp name is an alias of 297, the current watermark's name: none here, until one is set.
     LPCWSTR text = u"kept";
     length = 32;
     std::strcpy(buffer, "kept");
-    EXPECT_EQ(manager.GetDdmData(dm, size, 298, buffer, &length), E_FAIL);
-    EXPECT_STREQ(buffer, "kept") << "the caller's buffer unchanged";
-    EXPECT_EQ(manager.GetDdmDataNode(dm, size, 298, &text), E_FAIL);
-    EXPECT_EQ(std::u16string(text), u"kept");
-    EXPECT_EQ(manager.SetDdmData(dm, size, 298, "Draft", 5), E_FAIL);
+    EXPECT_EQ(manager.GetDdmDataNode(dm, size, 298, &text), S_OK);
+    EXPECT_EQ(std::u16string(text), u"");
+    EXPECT_EQ(manager.SetDdmData(dm, size, 298, "Draft", 5), S_OK);
+    EXPECT_EQ(manager.GetDdmDataNode(dm, size, 297, &text), S_OK);
+    EXPECT_EQ(std::u16string(text), u"Draft");
+    EXPECT_EQ(manager.GetDdmData(dm, size, 298, buffer, &length), S_OK);
+    EXPECT_STREQ(buffer, "Draft");
 
     // The network address: IPv4 and host names on 8209, IPv6 on 8213.
     struct Row

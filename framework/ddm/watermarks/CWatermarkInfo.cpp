@@ -3,6 +3,7 @@
 #include "framework/foundation/strings.h"
 #include "framework/model/manager/IDeviceModelMgr.h"
 
+#include "platform/crt_time.h"
 #include "platform/errors.h"
 #include "platform/sync.h"
 
@@ -15,9 +16,9 @@ namespace Zqpf {
 
 namespace {
 
-// The strftime patterns of the time formats, by index.
-constexpr std::array<const char*, 8> kTimePatterns = {"%x %X", "%x", "%X", "%a %x %X", "%a %x", "%a %x %X %Z",
-                                                      "%x %X %Z", "%X %Z"};
+// The wide strftime patterns of the time formats, by index.
+constexpr std::array<const char16_t*, 8> kTimePatterns = {u"%x %X", u"%x",          u"%X",       u"%a %x %X",
+                                                          u"%a %x", u"%a %x %X %Z", u"%x %X %Z", u"%X %Z"};
 
 template <size_t N> int IndexOf(const std::array<std::string_view, N>& table, std::string_view keyword)
 {
@@ -131,9 +132,11 @@ bool CWatermarkInfo::FormatTimeStamp()
     local.tm_min = now.wMinute;
     local.tm_sec = now.wSecond;
     local.tm_isdst = -1;
-    char buffer[128];
-    const size_t length = std::strftime(buffer, sizeof(buffer), kTimePatterns[size_t(index)], &local);
-    CopyText(m_record.text, Utf8ToWString(std::string_view(buffer, length)));
+    // The user's own way of writing dates and times.
+    (void)_wsetlocale(LC_ALL_CRT, u"");
+    WCHAR text[std::size(WATERMARK_RECORD{}.text)] = {};
+    const size_t length = wcsftime(text, std::size(text), kTimePatterns[size_t(index)], &local);
+    CopyText(m_record.text, std::u16string(text, length));
     return true;
 }
 

@@ -16,8 +16,10 @@
 // the accessor's record; GetWatermark then leaves the caller's record alone). A text longer
 // than its field is cut to it. The time format is read for every kind of mark, so that saving a
 // loaded text or bitmap mark writes "wmTimeFormat" back unchanged; for a time stamp it must be
-// one of the eight keywords, and the text is the current time in that format (FormatTimeStamp,
-// in the C locale: the process's locale is not touched). Save writes every setting from the
+// one of the eight keywords, and the text is the current local time in that format, written as
+// the user's locale writes dates and times (FormatTimeStamp; the C runtime's locale is set to
+// the user's default for it). A text or bitmap mark whose "wmTimeFormat" is not one of the
+// eight keeps the index -1, which saves as the empty text. Save writes every setting from the
 // record, each write on its own (a kind, position or border outside its table writes nothing,
 // a time format outside it the empty text), and answers true when any write succeeded.
 //

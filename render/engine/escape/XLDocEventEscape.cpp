@@ -130,6 +130,13 @@ DWORD PageCounter(const XLPDEV* pdev)
     return pdev->pagesWritten + (LogicalPageOpen(pdev) ? 1 : 0);
 }
 
+// The header and footer page number: the one the stamp state holds, else the page being drawn.
+WORD HeaderFooterPage(const XLPDEV* pdev)
+{
+    if (pdev->stampPageNumber) return pdev->stampPageNumber;
+    return static_cast<WORD>(std::min<DWORD>(PageCounter(pdev), 0xFFFF));
+}
+
 void PutFloat(BYTE* p, float v)
 {
     std::memcpy(p, &v, sizeof v);
@@ -335,7 +342,8 @@ LONG XLEscGetHeaderFooter(XLPDEV* pdev, ULONG, const BYTE*, ULONG outputSize, BY
     }
     if (s.optionalValues[3] != -1) std::memcpy(output + kPart4Offset, holder->part4, sizeof holder->part4);
     if (s.optionalValues[4] != -1) std::memcpy(output + kPart5Offset, holder->part5, sizeof holder->part5);
-    std::memcpy(output + kPageNumberOffset, &pdev->stampPageNumber, sizeof pdev->stampPageNumber);
+    const WORD page = HeaderFooterPage(pdev);
+    std::memcpy(output + kPageNumberOffset, &page, sizeof page);
     return 1;
 }
 
@@ -368,7 +376,7 @@ LONG XLEscSmallCode(XLPDEV* pdev, ULONG code, ULONG inputSize, const BYTE* input
     switch (code) {
     case kXLKvlGetHeaderFooterPageNum:
         if (!output || outputSize < 4) return -1;
-        PutU32(output, pdev->stampPageNumber);
+        PutU32(output, HeaderFooterPage(pdev));
         return 1;
     case kXLKvlGetPescStatus:
         if (!output || outputSize != 12) return -1;

@@ -16,6 +16,7 @@
 #include "render/shell/XLJobInfo.h"
 #include "render/shell/job_layer.h"
 #include "render/shell/fax_sets.h"
+#include "render/shell/form_overlay.h"
 #include "render/shell/marking_run.h"
 #include "render/shell/page_store.h"
 #include "render/shell/sheets.h"
@@ -112,6 +113,8 @@ int XLDrvStartDoc(XLPDEV* pdev, const WCHAR* documentName, DWORD)
     pdev->jobFlags = kXLJobDocument;
     pdev->jobLayerFlags = 0;
     std::memset(pdev->documentName, 0, sizeof pdev->documentName);
+    pdev->formOverlay = XLFormOverlayState{};
+    pdev->formOverlayRequest = XLFormOverlayRequest{};
     for (size_t i = 0; documentName && documentName[i] && i < kXLDocumentNameChars; ++i)
         pdev->documentName[i] = documentName[i];
     if (XLJobInfoCreateFor(pdev) != 0) return -1;
@@ -131,7 +134,8 @@ int XLStartJob(XLPDEV* pdev)
         result = XLResetPageStateCache(pdev);
         // The pages of a job that leaves as direct-fax sets get each set's job start at the
         // document's end.
-        if (result == 0 && !pdev->docSettings.deferJobStart && !XLWritesJobSets(pdev))
+        // A form-registration job writes its job start into the form at the document's end.
+        if (result == 0 && !pdev->docSettings.deferJobStart && !pdev->docSettings.formJob && !XLWritesJobSets(pdev))
             result = XLWriteJobStart(pdev, 0);
     }
     if (result != 0) {
@@ -158,6 +162,11 @@ int XLStartPage(XLPDEV* pdev)
         } else {
             pdev->jobFlags |= kXLJobLogicalPage;
             result = XLWriteTraceComment(pdev, u"StartPage", kXLTraceElapsed);
+            const XLDocSettings& s = pdev->docSettings;
+            if (result == 0 && s.formOverlay) {
+                (void)XLPrepareFormOverlay(pdev);
+                if (s.formOverlayAtPageStart) (void)XLSelectFormOverlay(pdev);
+            }
             if (result == 0) result = XLSetLogicalPageTransform(pdev);
             if (result == 0) result = XLWriteDeviceAttrSR(pdev, 0, 0);
         }
@@ -286,6 +295,10 @@ int XLDrvEndDoc(XLPDEV* pdev)
             }
         } else if (!(pdev->jobLayerFlags & kXLLayerPageStore)) {
             if (XLWriteJobEnd(pdev) != 0) result = -1;
+        } else if (pdev->docSettings.formJob) {
+            // A form-registration job: its first page becomes the form.
+            if (XLFinishSpooledJob(pdev) != 0) result = -1;
+            if (XLDiscardPageStore(pdev) != 0) result = -1;
         } else {
             // The stored pages go out now, each copy of them whole, between the job's start
             // (unless it was written at the session's start) and its end. A job to be marked

@@ -819,8 +819,16 @@ TEST_F(XLImageTest, BlitsByTheirRasterOperation)
         {"0xAAF0 without a mask: the pattern", 0xAAF0, true, false, false, false, box, TRUE, 0,
          over([&](CColor) { return red; })},
         {"0xCCAA without a mask", 0xCCAA, true, true, false, false, box, TRUE, 0, band},
-        {"0xCCAA with a mask goes to the engine", 0xCCAA, true, true, true, false, box, FALSE, 1, band},
-        {"0xAAF0 with a mask goes to the engine", 0xAAF0, true, false, true, false, box, FALSE, 1, band},
+        // Mask operations go to the engine, which hands them back; the renderer takes them apart by
+        // the mask (the low byte where it is 1, the high byte where it is 0).
+        {"0xCCAA with a mask: its source of 8 bits has no translation", 0xCCAA, true, true, true, false, box, FALSE, 1,
+         band},
+        {"0xAAF0 with a mask: the pattern where the mask is 1", 0xAAF0, true, false, true, false, box, TRUE, 1,
+         [&](double x, double y) -> std::optional<CColor> {
+             const LONG u = static_cast<LONG>(x) - box.left, v = static_cast<LONG>(y) - box.top;
+             if (u >= 0 && u < 16 && v >= 0 && v < 16 && CellIndex(u, v, 2) == 1) return red;
+             return band(x, y);
+         }},
     };
     std::vector<CDraw> pages;
     std::vector<CShape> shapes;
@@ -851,6 +859,74 @@ TEST_F(XLImageTest, BlitsByTheirRasterOperation)
         names.push_back(c.name);
     }
     ASSERT_TRUE(plvrendertest::DecodeJob(Print("rop4.prn", pages, 1)).ok);
+    ExpectPages(shapes, names);
+}
+
+// Mask operations the engine hands back still reach the page: a disc of a 1-bit mask over a
+// photograph-like source, through the bit-block and the stretching hook, with the source where
+// the mask is 1 (0xAACC) or where it is 0 (0xCCAA).
+TEST_F(XLImageTest, MaskOperationsTheEngineHandsBackReachThePage)
+{
+    const CColor blue{20, 60, 200}, orange{240, 140, 20};
+    constexpr LONG kSide = 400;
+    const RECTL area{600, 600, 600 + kSide, 600 + kSide};
+    CSource picture(BMF_24BPP, kSide, kSide, true);
+    CSource disc(BMF_1BPP, kSide, kSide, true);
+    auto inDisc = [&](double u, double v) {
+        const double d = kSide / 2.0;
+        return (u + 0.5 - d) * (u + 0.5 - d) + (v + 0.5 - d) * (v + 0.5 - d) < 150.0 * 150.0;
+    };
+    for (LONG y = 0; y < kSide; ++y)
+        for (LONG x = 0; x < kSide; ++x) {
+            picture.SetColor(x, y, orange);
+            disc.Set(x, y, inDisc(x, y) ? 1 : 0);
+        }
+    auto band = [&](double x, double y) -> std::optional<CColor> {
+        if (x >= 500 && x < 1500 && y >= 700 && y < 900) return blue;
+        return std::nullopt;
+    };
+    struct CCase
+    {
+        const char* name;
+        ULONG rop4;
+        bool stretch;
+        bool sourceInDisc;
+    } cases[] = {
+        {"0xAACC through the bit-block hook", 0xAACC, false, true},
+        {"0xCCAA through the bit-block hook", 0xCCAA, false, false},
+        {"0xAACC through the stretching hook", 0xAACC, true, true},
+    };
+    std::vector<CDraw> pages;
+    std::vector<CShape> shapes;
+    std::vector<std::string> names;
+    for (const CCase& c : cases) {
+        pages.push_back([&](SURFOBJ* s, XLPDEV*) {
+            SCOPED_TRACE(c.name);
+            BRUSHOBJ* bandBrush = PlvBrushCreateSolid(CSource::Device(blue));
+            RECTL bandRect{500, 700, 1500, 900};
+            EXPECT_TRUE(OEMBitBlt(s, nullptr, nullptr, nullptr, nullptr, &bandRect, nullptr, nullptr, bandBrush, nullptr,
+                                  0xF0F0));
+            PlvBrushDelete(bandBrush);
+            RECTL target = area;
+            RECTL from{0, 0, kSide, kSide};
+            POINTL origin{0, 0};
+            const ULONG before = PlvEngFallbackCalls();
+            if (c.stretch)
+                EXPECT_TRUE(OEMStretchBltROP(s, picture.surface, disc.surface, nullptr, nullptr, nullptr, nullptr, &target,
+                                             &from, &origin, COLORONCOLOR, nullptr, c.rop4));
+            else
+                EXPECT_TRUE(OEMBitBlt(s, picture.surface, disc.surface, nullptr, nullptr, &target, &origin, &origin,
+                                      nullptr, nullptr, c.rop4));
+            EXPECT_EQ(PlvEngFallbackCalls() - before, 1u) << "the engine is asked first";
+        });
+        shapes.push_back([&, c](double x, double y) -> std::optional<CColor> {
+            const double u = x - area.left, v = y - area.top;
+            if (u >= 0 && u < kSide && v >= 0 && v < kSide && inDisc(u, v) == c.sourceInDisc) return orange;
+            return band(x, y);
+        });
+        names.push_back(c.name);
+    }
+    ASSERT_TRUE(plvrendertest::DecodeJob(Print("mask-blits.prn", pages, 1)).ok);
     ExpectPages(shapes, names);
 }
 

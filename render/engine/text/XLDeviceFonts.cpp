@@ -378,33 +378,31 @@ WCHAR CharToUnicode(BYTE c, UINT codePage)
     return MultiByteToWideChar(codePage, 0, &byte, 1, &w, 1) == 1 ? w : c;
 }
 
-// The installed families as NUL-separated texts ending in an empty one; null when they cannot
-// be listed.
+// The installed TrueType families as NUL-separated texts ending in an empty one; null when they
+// cannot be listed. The names are enumerated twice: first counted, then copied.
 std::vector<WCHAR>* InstalledFamilies()
 {
-    auto* list = new (std::nothrow) std::vector<WCHAR>;
-    if (!list) return nullptr;
     HDC dc = GetDC(nullptr);
-    if (!dc) {
-        delete list;
-        return nullptr;
-    }
-    auto collect = [](const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM value) -> int {
-        auto* out = reinterpret_cast<std::vector<WCHAR>*>(value);
+    if (!dc) return nullptr;
+    XLFamilyCollector counted{nullptr, 0, 0};
+    (void)EnumFontFamiliesW(dc, nullptr, XLCollectTrueTypeFamily, reinterpret_cast<LPARAM>(&counted));
+    auto* list = new (std::nothrow) std::vector<WCHAR>;
+    bool ok = list != nullptr;
+    if (ok) {
         try {
-            for (size_t i = 0; i < LF_FACESIZE && font->lfFaceName[i]; ++i)
-                out->push_back(font->lfFaceName[i]);
-            out->push_back(0);
+            // The names and the empty text that ends them; a family added between the two
+            // enumerations does not fit and is left out, as are the names after it.
+            list->assign(static_cast<size_t>(counted.count) + 1, 0);
         } catch (const std::bad_alloc&) {
-            return 0;
+            ok = false;
         }
-        return 1;
-    };
-    (void)EnumFontFamiliesW(dc, nullptr, collect, reinterpret_cast<LPARAM>(list));
+    }
+    if (ok) {
+        XLFamilyCollector filled{list->data(), counted.count, 0};
+        (void)EnumFontFamiliesW(dc, nullptr, XLCollectTrueTypeFamily, reinterpret_cast<LPARAM>(&filled));
+    }
     (void)ReleaseDC(nullptr, dc);
-    try {
-        list->push_back(0);
-    } catch (const std::bad_alloc&) {
+    if (!ok) {
         delete list;
         return nullptr;
     }

@@ -145,15 +145,29 @@ void CUICmd_OpenDlg_CustomPaperSize::RepairAfterCancel()
         m_data->ApplyOptionChangeWithOwner("OutputPaperSize", output, handler, m_owner);
 }
 
+namespace {
+
+// When the text `feature` is empty: `sw` to "Off" through the rules, with every change they make.
+void SwitchOffWhenEmpty(IDataMgr* data, const char* feature, const char* sw)
+{
+    if (!data) return;
+    std::u16string text;
+    if (SUCCEEDED(data->GetOptionW(feature, text)) && !text.empty()) return;
+    CFinalSolutionsInfo solutions;
+    if (!data->ApplyChange(nullptr, 0, sw, "Off", &solutions)) return;
+    for (const CSolution& solution : solutions.GetSolutions()) data->SetOptionString(solution.feature, solution.option);
+}
+
+} // namespace
+
 void CUICmd_OpenDlg_EmailJobConfirmation::RepairAfterCancel()
 {
-    if (!m_data) return;
-    std::u16string address;
-    if (SUCCEEDED(m_data->GetOptionW("EMailAddress", address)) && !address.empty()) return;
-    CFinalSolutionsInfo solutions;
-    if (!m_data->ApplyChange(nullptr, 0, "MailNotify", "Off", &solutions)) return;
-    for (const CSolution& solution : solutions.GetSolutions())
-        m_data->SetOptionString(solution.feature, solution.option);
+    SwitchOffWhenEmpty(m_data, "EMailAddress", "MailNotify");
+}
+
+void CUICmd_OpenDlg_SpecifyURL::RepairAfterCancel()
+{
+    SwitchOffWhenEmpty(m_data, "SpecifyURL", "LaunchWebBrowser");
 }
 
 std::unique_ptr<CUICmd_OpenDlg> MakeOpenDialogCommand(CDspDlg* dialog, IDataMgr* data,

@@ -17,6 +17,8 @@
 //                                    dialog's closing rules run once;
 //   CUICmd_OpenDlg_EmailJobConfirmation  an empty mail address switches the notice off with
 //                                    what the rules make of that;
+//   CUICmd_OpenDlg_SpecifyURL        an empty web address switches the browser start off with
+//                                    what the rules make of that;
 //   CUICmd_OpenPropSheet             none, but the sheet opens at the page its "*Action:" names.
 // The dialog is not owned; the snapshot is freed when Execute ends.
 
@@ -128,6 +130,16 @@ private:
 };
 
 class CUICmd_OpenDlg_EmailJobConfirmation : public CUICmd_OpenDlg
+{
+public:
+    using CUICmd_OpenDlg::CUICmd_OpenDlg;
+
+protected:
+    const WCHAR* EntryTrace() const override { return nullptr; }
+    void RepairAfterCancel() override;
+};
+
+class CUICmd_OpenDlg_SpecifyURL : public CUICmd_OpenDlg
 {
 public:
     using CUICmd_OpenDlg::CUICmd_OpenDlg;

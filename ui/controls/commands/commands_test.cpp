@@ -167,7 +167,8 @@ const std::string kCommandRules =
     plvtest::RuleSet("pb", {"LIST(PB.b0,SILENTCHANGE,PA.a1,)"}) +
     plvtest::RuleSet("open", {"LIST(DocProp:OPEN,SILENTCHANGE,Punch.On,)"}) +
     plvtest::RuleSet("toner", {"LIST(Toner.Save,SILENTCHANGE,Marker.Toner,)"}) +
-    plvtest::RuleSet("mail", {"LIST(MailNotify.Off,SILENTCHANGE,MailLevel.None,)"});
+    plvtest::RuleSet("mail", {"LIST(MailNotify.Off,SILENTCHANGE,MailLevel.None,)"}) +
+    plvtest::RuleSet("web", {"LIST(LaunchWebBrowser.Off,SILENTCHANGE,WebPage.None,)"});
 
 // What the test's controls do when the user presses them.
 struct CCommandScript
@@ -238,6 +239,8 @@ protected:
                  {"PB", {"b0", "b1"}, "b0"},
                  {"MailNotify", {"Off", "On"}, "Off"},
                  {"MailLevel", {"None", "All"}, "None"},
+                 {"LaunchWebBrowser", {"Off", "On"}, "Off"},
+                 {"WebPage", {"None", "Account"}, "None"},
              }) {
             t.Feature(feature, options);
             t.options[feature] = current;
@@ -360,25 +363,46 @@ TEST_F(CUICommandTest, ACancelledSecurePrintWithoutUserIdBecomesANormalPrint)
     }
 }
 
-TEST_F(CUICommandTest, ACancelledMailNoticeWithoutAddressIsSwitchedOffByItsRules)
+TEST_F(CUICommandTest, ACancelledDialogWithoutAddressSwitchesItsUseOffByTheRules)
 {
-    for (const std::string address : {"", "me@example.org"}) {
-        SCOPED_TRACE(address);
-        // The notice was switched on, with all its messages, before the dialog opened.
-        t.options["MailNotify"] = "On";
-        t.options["MailLevel"] = "All";
-        t.options["EMailAddress"] = address;
-        model.Refresh();
-        std::unique_ptr<CDspBase> made = CreateDisplay(&m_info, &model.data, true, "DLG_Plain");
-        PlvSetDialogHook(
-            [&](HWND window, const PlvDialogRecord&) { PlvUserClick(GetDlgItem(window, IDCANCEL)); });
-        CUICmd_OpenDlg_EmailJobConfirmation command(dynamic_cast<CDspDlg*>(made.get()), &model.data);
-        EXPECT_EQ(command.Execute(), IDCANCEL);
-        PlvSetDialogHook({});
-        EXPECT_EQ(Now({"MailNotify", "MailLevel"}),
-                  address.empty() ? (CCommandPairs{{"MailNotify", "Off"}, {"MailLevel", "None"}})
-                                  : (CCommandPairs{{"MailNotify", "On"}, {"MailLevel", "All"}}));
+    struct CCase
+    {
+        const char* address; // the text feature
+        const char* use;     // the switch that needs it
+        const char* level;   // what the rules change with the switch
+        const char* all;
+        const char* none;
+    };
+    const CCase cases[] = {
+        {"EMailAddress", "MailNotify", "MailLevel", "All", "None"},
+        {"SpecifyURL", "LaunchWebBrowser", "WebPage", "Account", "None"},
+    };
+    for (const CCase& c : cases) {
+        for (const std::string address : {"", "http://example.org/"}) {
+            SCOPED_TRACE(std::string(c.address) + " " + address);
+            // The switch was on, with all it brings, before the dialog opened.
+            t.options[c.use] = "On";
+            t.options[c.level] = c.all;
+            t.options[c.address] = address;
+            model.Refresh();
+            std::unique_ptr<CDspBase> made = CreateDisplay(&m_info, &model.data, true, "DLG_Plain");
+            PlvSetDialogHook(
+                [&](HWND window, const PlvDialogRecord&) { PlvUserClick(GetDlgItem(window, IDCANCEL)); });
+            auto* dialog = dynamic_cast<CDspDlg*>(made.get());
+            std::unique_ptr<CUICmd_OpenDlg> command;
+            if (std::string(c.address) == "EMailAddress")
+                command = std::make_unique<CUICmd_OpenDlg_EmailJobConfirmation>(dialog, &model.data);
+            else
+                command = std::make_unique<CUICmd_OpenDlg_SpecifyURL>(dialog, &model.data);
+            EXPECT_EQ(command->Execute(), IDCANCEL);
+            PlvSetDialogHook({});
+            EXPECT_EQ(Now({c.use, c.level}), address.empty()
+                                                 ? (CCommandPairs{{c.use, "Off"}, {c.level, c.none}})
+                                                 : (CCommandPairs{{c.use, "On"}, {c.level, c.all}}));
+        }
     }
+    CUICmd_OpenDlg_SpecifyURL none(nullptr, &model.data);
+    EXPECT_EQ(none.Execute(), 0) << "no dialog";
 }
 
 TEST_F(CUICommandTest, ACancelledCustomPaperDialogChoosesThePaperAgainThroughTheRules)

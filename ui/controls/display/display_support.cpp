@@ -119,9 +119,4 @@ std::unique_ptr<CDspBase> CreateGenericDisplay(CSystemUIInfo* owner, IDataMgr* d
     }
 }
 
-bool CheckJobTypeRequiredSettings(IDataMgr*, CSystemUIInfo*, HWND)
-{
-    return true;
-}
-
 } // namespace Zqpf

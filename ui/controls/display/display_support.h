@@ -53,8 +53,21 @@ std::unique_ptr<CDspBase> CreateDisplay(CSystemUIInfo* owner, IDataMgr* data, bo
 std::unique_ptr<CDspBase> CreateGenericDisplay(CSystemUIInfo* owner, IDataMgr* data, bool permission,
                                                const std::string& name);
 
-// Whether the settings the job type needs are there, checked after the queued work of a tab ran.
-// The job types' own checks come with the sheets; until then every job type has what it needs.
+// Whether the settings the job type needs are there, checked when a tab is validated and after
+// the queued work of a tab ran: "SaveToMailBox" a mailbox other than 0 (a mailbox number that
+// cannot be read fails at once, with no message) and, with "RetrieveDocType" "Manual", a
+// "RetrieveDocName"; "SamplePrint" and "SecurePrint" a "SecurePrintUserID"; "SecurePrint" a
+// "SecurePrintPasscode" of at least the fewest digits (GetMinPasscodeDigits); "Form" a
+// "FormName". The first gap is told (messages 42, 07, 55, 41, owned by `page`) and the dialog of
+// the missing value opened with the focus on its box; false then. Any other job type: true.
 bool CheckJobTypeRequiredSettings(IDataMgr* data, CSystemUIInfo* owner, HWND page);
+
+// Opens the dialog `dialogName` behind the command that restores the settings on Cancel, with the
+// focus on `controlName` and `window` as its owner. The secure and sample dialogs of a "KVL"
+// printer whose customised or administrator's default "SamplePrint" or "SecurePrint" is also the
+// current job type open behind the job-type command (which, on Cancel, makes a job type still
+// without its user ID a normal print). A name the factory makes no dialog of opens nothing.
+void OpenRequiredSettingDialog(IDataMgr* data, CSystemUIInfo* owner, HWND window, const std::string& dialogName,
+                               const std::string& controlName);
 
 } // namespace Zqpf

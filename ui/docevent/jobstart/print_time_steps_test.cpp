@@ -8,7 +8,10 @@
 #include "ui/controls/display/setting_rules.h"
 
 #include "framework/description/CDXDSingleton.h"
+#include "framework/foundation/CDriverInfo.h"
+#include "framework/foundation/outside_library.h"
 #include "framework/foundation/strings.h"
+#include "framework/foundation/testhelpers/outside_libraries.h"
 #include "framework/jobheader/CJobInfo.h"
 #include "framework/model/manager/CDataMgr.h"
 #include "framework/model/manager/IDataMgr.h"
@@ -17,6 +20,7 @@
 #include "platform/fileapi.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "platform/registry.h"
 #include "platform/testing/testing.h"
 
 #include <gtest/gtest.h>
@@ -217,7 +221,8 @@ TEST_F(PrintTimeStepsTest, TheOneTimeFaxFileIsTakenOnlyFromTheTemporaryFolder)
             EXPECT_EQ(destinations, std::string(row.size, 'x'));
             EXPECT_FALSE(Exists(path)) << "deleted once read";
         } else {
-            // The fax library is asked instead; the sample ships none, so the job cannot go.
+            // The fax library is asked instead; the sample's driver has no help file for it, so
+            // the library is not reached and the job cannot go.
             EXPECT_EQ(result, -1);
             EXPECT_NE(GetLastError(), DWORD(ERROR_PRINT_CANCELLED)) << "nobody cancelled";
             EXPECT_EQ(destinations, "");
@@ -238,6 +243,100 @@ TEST_F(PrintTimeStepsTest, TheOneTimeFaxFileIsTakenOnlyFromTheTemporaryFolder)
     // Nor a path that climbs out of it.
     SetW("FileNameOneTime", TempFile(u"..\\climb.txt", 5));
     EXPECT_EQ(StartDoc(), -1);
+}
+
+// The driver's files as the spooler lists them for the sample printer, below the machine's key.
+std::u16string DriverKey(HANDLE printer)
+{
+    return u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\Version-3\\" +
+           Zqpf::GetDriverName(printer);
+}
+
+std::vector<BYTE> MachineBytes(const std::u16string& key, const std::u16string& name)
+{
+    HKEY handle = nullptr;
+    std::vector<BYTE> bytes;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return bytes;
+    DWORD type = 0, size = 0;
+    if (RegQueryValueExW(handle, name.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
+        bytes.resize(size);
+        if (RegQueryValueExW(handle, name.c_str(), nullptr, &type, bytes.data(), &size) != ERROR_SUCCESS)
+            bytes.clear();
+    }
+    RegCloseKey(handle);
+    return bytes;
+}
+
+// The fax library the sample's description names, built from the project's stand-in beside the
+// test program (where the driver looks for it), reached once the driver has a help file: a job
+// of the fax type takes its destinations and the device monitor's two lines from the library's
+// answer, and a cancel in the library refuses the job as the user's decision.
+TEST_F(PrintTimeStepsTest, AFaxJobTakesItsDestinationsFromTheFaxLibrary)
+{
+    plvtest::CTestLibrary library(Zqpf::PlugInFolder() + u"AURFAX.DLL");
+    ASSERT_NE(library.Get(), nullptr) << "the fax library beside the test";
+    const auto answers = library.Proc<void (*)(int, int)>("PlvTestFaxSetAnswers");
+    const auto reply = library.Proc<void (*)(const char*, int)>("PlvTestFaxSetReply");
+    const auto starts = library.Proc<int (*)()>("PlvTestFaxStarts");
+    const auto text = library.Proc<size_t (*)(int, char16_t*, size_t)>("PlvTestFaxText");
+    ASSERT_TRUE(answers && reply && starts && text);
+    // The driver's help file among its files, as an installed driver lists it.
+    const std::u16string key = DriverKey(m_direct.Sample().Printer());
+    const std::vector<BYTE> files = MachineBytes(key, u"Dependent Files");
+    ASSERT_GE(files.size(), 4u);
+    std::vector<BYTE> withHelp(files.begin(), files.end() - 2);
+    const std::u16string help = u"AURC4530.CHM";
+    const BYTE* helpBytes = reinterpret_cast<const BYTE*>(help.c_str());
+    withHelp.insert(withHelp.end(), helpBytes, helpBytes + (help.size() + 1) * sizeof(char16_t));
+    withHelp.push_back(0);
+    withHelp.push_back(0);
+    plvtest::SetMachineBytes(key, u"Dependent Files", REG_MULTI_SZ, withHelp.data(), DWORD(withHelp.size()));
+
+    Set("FaxModule", "True");
+    Set("JobType", "Fax");
+    SetW("FileNameOneTime", u"");
+    struct Row
+    {
+        const char* what;
+        int answer; // the library's to "StartDocFax"
+        const char* reply;
+        INT result;
+        bool cancelled;
+        std::string destinations, line1, line2;
+    };
+    const Row rows[] = {
+        {"destinations after the monitor's lines", 1, "To Jo\nFrom the office\n0311,0322", 1, false,
+         "0311,0322", "To Jo", "From the office"},
+        {"a reply of one line", 1, "0311", 1, false, "", "0311", ""},
+        {"the user cancels in the library", 0, "", -1, true, "", "", ""},
+        {"the library fails", 2, "", -1, false, "", "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        answers(1, row.answer);
+        reply(row.reply, 0);
+        const int before = starts();
+        EXPECT_EQ(StartDoc(), row.result);
+        EXPECT_EQ(starts(), before + 1) << "the library asked once";
+        EXPECT_EQ(GetLastError() == ERROR_PRINT_CANCELLED, row.cancelled);
+        EXPECT_EQ(Object().JobInfo().GetItemString(CJobInfo::FaxCommands), row.destinations);
+        EXPECT_EQ(Object().JobInfo().GetItemString(CJobInfo::FaxMonitorLine1), row.line1);
+        EXPECT_EQ(Object().JobInfo().GetItemString(CJobInfo::FaxMonitorLine2), row.line2);
+        EXPECT_TRUE(m_shown.empty());
+    }
+    char16_t given[MAX_PATH] = {};
+    const std::u16string helpGiven(given, std::min<size_t>(text(0, given, MAX_PATH), MAX_PATH));
+    EXPECT_TRUE(helpGiven.size() > help.size() && helpGiven.ends_with(u"\\" + help))
+        << Zqpf::WStringToUtf8(helpGiven);
+    // A one-time destination file is taken instead of the library's.
+    answers(1, 1);
+    const std::u16string file = TempFile(u"fax.txt", 10);
+    SetW("FileNameOneTime", file);
+    const int before = starts();
+    EXPECT_EQ(StartDoc(), 1);
+    EXPECT_EQ(starts(), before) << "not asked";
+    EXPECT_EQ(Object().JobInfo().GetItemString(CJobInfo::FaxCommands), std::string(10, 'x'));
+    plvtest::SetMachineBytes(key, u"Dependent Files", REG_MULTI_SZ, files.data(), DWORD(files.size()));
 }
 
 TEST_F(PrintTimeStepsTest, ASecurePrintPassCodeShorterThanTheMinimumAsksOrRefuses)

@@ -146,11 +146,13 @@ TEST_F(CDocEventTest, HandsTheBlockToTheRendererThatHoldsTheJob)
     HDC dc = nullptr;
     const int job = Print(&dc);
     ASSERT_GT(job, 0);
-    const std::vector<int> codes = m_printer.core.Codes(dc);
+    const std::vector<int> codes = m_printer.core.Codes(dc, true);
+    // The renderer's settings are taken at the end of the first page.
     const std::vector<int> expected = {Zqpf::PESC_START_JOB, Zqpf::PESC_QUERY_JOB, Zqpf::PESC_QUERY_JOB,
-                                       Zqpf::PESC_QUERY_JOB, Zqpf::PESC_SEND_DATA};
+                                       Zqpf::PESC_QUERY_JOB, Zqpf::PESC_SEND_DATA, Zqpf::PESC_QUERY_JOB};
     EXPECT_EQ(codes, expected);
-    const std::vector<plvtest::CSentEscape> sent = m_printer.core.Sent();
+    EXPECT_EQ(plvtest::Int32At(m_printer.core.TagsSent().back().input, 0), Zqpf::kQuerySettingsList);
+    const std::vector<plvtest::CSentEscape> sent = m_printer.core.TagsSent();
     EXPECT_EQ(sent[0].input, (CBytes{1, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(plvtest::Int32At(sent[1].input, 0), 3) << "the Unidrv image first";
     EXPECT_EQ(sent[1].outSize, 0) << "its size first";
@@ -299,15 +301,15 @@ TEST_F(CDocEventTest, TakesTheRenderersDevmodeAgainAfterAReset)
         ASSERT_GT(StartDocW(dc, &info), 0);
         ASSERT_GT(StartPage(dc), 0);
         ASSERT_GT(EndPage(dc), 0);
-        const size_t before = m_printer.core.Codes(dc).size();
+        const size_t before = m_printer.core.Codes(dc, true).size();
         ASSERT_EQ(ResetDCW(dc, m_printer.Sample().Devmode()), dc);
-        std::vector<int> codes = m_printer.core.Codes(dc);
+        std::vector<int> codes = m_printer.core.Codes(dc, true);
         const std::vector<int> atReset(codes.begin() + before, codes.end());
         EXPECT_EQ(atReset, spooled ? std::vector<int>{Zqpf::PESC_SEND_DATA} : std::vector<int>{});
         EXPECT_EQ(m_printer.core.Dc(dc).blocks.size(), spooled ? 2u : 1u);
         ASSERT_GT(StartPage(dc), 0);
         ASSERT_GT(EndPage(dc), 0);
-        codes = m_printer.core.Codes(dc);
+        codes = m_printer.core.Codes(dc, true);
         const std::vector<int> atPageEnd(codes.begin() + before + atReset.size(), codes.end());
         EXPECT_EQ(atPageEnd, (std::vector<int>{Zqpf::PESC_QUERY_JOB, Zqpf::PESC_QUERY_JOB}));
         EXPECT_GT(EndDoc(dc), 0);

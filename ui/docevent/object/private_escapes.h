@@ -31,8 +31,23 @@ inline constexpr INT kQueryDevmodePostScript = 4;
 inline constexpr INT kQuerySettingsList = 5; // the settings list of the render data
 inline constexpr INT kQueryJobStarted = 6;   // 8 bytes: int32 1 once the renderer's StartDoc ran
 
-// The renderer's numbered escape that leaves the form file out of a form-registration job.
+// The renderer's numbered escapes: the page's stamps (which are due, the stamp and header
+// passes, where the next copy lies), the header and footer record, the escape status, the
+// document-marking and job-owner data, the job's identifier and the pages this layer opens.
+inline constexpr INT KVLESC_GETPAGEINFO = 20481;            // int32 final -> 44 bytes
+inline constexpr INT KVLESC_GETSETSTAMPMODE = 20483;        // int32 1/0 -> int32
+inline constexpr INT KVLESC_SETPAPEROFFSET = 20484;         // int32 x, int32 y
+inline constexpr INT KVLESC_GETHEADERFOOTER = 20486;        // -> 768 bytes
+inline constexpr INT KVLESC_SETHEADERFOOTER = 20487;        // 768 bytes
+inline constexpr INT KVLESC_GETSETHEADERMODE = 20488;       // int32 1/0 -> int32
+inline constexpr INT KVLESC_GETHEADERFOOTERPAGENUM = 20493; // -> int32
+inline constexpr INT KVLESC_GETPESC_STATUS = 20520;         // -> 12 bytes
+// Leaves the form file out of a form-registration job.
 inline constexpr INT KVLESC_DISABLEFORMFILE = 20523;
+inline constexpr INT KVLESC_GET_NQDDATA = 20526;         // uint16 0 -> uint32 size; uint16 1 -> data
+inline constexpr INT KVLESC_GET_JOBOWNERINFO = 20532;    // the same, 850 bytes
+inline constexpr INT KVLESC_GET_JOBID = 20547;           // -> int32
+inline constexpr INT KVLESC_GETSETCALLSTARTPAGE = 20548; // int32 1/0
 
 // The least size of a DEVMODE image worth taking: the public DEVMODE alone.
 inline constexpr DWORD kLeastDevmodeImage = 220;

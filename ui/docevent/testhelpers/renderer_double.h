@@ -78,6 +78,16 @@ public:
     int otherAnswer = 0;
     // Called with each escape's code before it is answered, outside the double's lock.
     std::function<void(int code)> onEscape;
+    // When set, answers the escapes the double does not know (the renderer's numbered ones)
+    // in place of otherAnswer, outside the double's lock: (DC, code, input, output size, output).
+    std::function<int(HDC, int, const CBytes&, int, void*)> answerOther;
+    // What the DCs drew, with the escapes between: each drawing and each escape in order.
+    struct CEvent
+    {
+        int escape = 0; // 0 for a drawing
+        CBytes input;
+        CPlvDrawing drawing;
+    };
 
     bool CreateDc(HDC dc, const CPlvPrinterDcInfo& info, GDIINFO* gdi) override
     {
@@ -109,18 +119,42 @@ public:
         if (onStartDoc) onStartDoc(dc, document.jobId);
         return true;
     }
-    bool StartPage(HDC) override { return true; }
-    bool EndPage(HDC) override { return true; }
+    bool StartPage(HDC) override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        ++m_startedPages;
+        return true;
+    }
+    bool EndPage(HDC) override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        ++m_endedPages;
+        return true;
+    }
     bool EndDoc(HDC, bool) override { return true; }
-    bool Draw(HDC, const CPlvDrawing&) override { return true; }
+    bool Draw(HDC, const CPlvDrawing& drawing) override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_events.push_back(CEvent{0, {}, drawing});
+        return true;
+    }
     void DeleteDc(HDC) override {}
 
     int Escape(HDC dc, int escape, int inSize, const void* in, int outSize, void* out) override
     {
         if (onEscape) onEscape(escape);
-        std::lock_guard<std::mutex> lock(m_lock);
         const BYTE* input = static_cast<const BYTE*>(in);
-        m_sent.push_back({dc, escape, CBytes(input, input + (input ? inSize : 0)), outSize});
+        const CBytes given(input, input + (input ? inSize : 0));
+        if (answerOther && !IsTagEscape(escape)) {
+            {
+                std::lock_guard<std::mutex> lock(m_lock);
+                m_sent.push_back({dc, escape, given, outSize});
+                m_events.push_back(CEvent{escape, given, {}});
+            }
+            return answerOther(dc, escape, given, outSize, out);
+        }
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_sent.push_back({dc, escape, given, outSize});
         CDc& d = m_dcs[dc];
         const CBytes& bytes = m_sent.back().input;
         switch (escape) {
@@ -143,18 +177,56 @@ public:
         }
     }
 
+    std::vector<CEvent> Events()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_events;
+    }
+    void ClearEvents()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_events.clear();
+        m_sent.clear();
+        m_startedPages = m_endedPages = 0;
+    }
+    int StartedPages()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_startedPages;
+    }
+    int EndedPages()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_endedPages;
+    }
+    static bool IsTagEscape(int code)
+    {
+        return code == Zqpf::PESC_START_JOB || code == Zqpf::PESC_QUERY_JOB ||
+               code == Zqpf::PESC_OPEN_CAPTURE || code == Zqpf::PESC_SEND_DATA ||
+               code == Zqpf::PESC_SEND_CHUNK || code == Zqpf::PESC_VENDOR_DATA;
+    }
+
     std::vector<CSentEscape> Sent()
     {
         std::lock_guard<std::mutex> lock(m_lock);
         return m_sent;
     }
-    // The codes sent on `dc` in order (every DC when null).
-    std::vector<int> Codes(HDC dc = nullptr)
+    // The codes sent on `dc` in order (every DC when null); with `tagsOnly` the tag escapes
+    // alone, without the renderer's numbered ones.
+    std::vector<int> Codes(HDC dc = nullptr, bool tagsOnly = false)
     {
         std::vector<int> codes;
         for (const CSentEscape& e : Sent())
-            if (!dc || e.dc == dc) codes.push_back(e.code);
+            if ((!dc || e.dc == dc) && (!tagsOnly || IsTagEscape(e.code))) codes.push_back(e.code);
         return codes;
+    }
+    // The tag escapes sent, in order.
+    std::vector<CSentEscape> TagsSent()
+    {
+        std::vector<CSentEscape> tags;
+        for (const CSentEscape& e : Sent())
+            if (IsTagEscape(e.code)) tags.push_back(e);
+        return tags;
     }
     CDc Dc(HDC dc)
     {
@@ -225,6 +297,9 @@ private:
     std::mutex m_lock;
     std::map<HDC, CDc> m_dcs;
     std::vector<CSentEscape> m_sent;
+    std::vector<CEvent> m_events;
+    int m_startedPages = 0;
+    int m_endedPages = 0;
 };
 
 // The sample printer's DCs run this layer's document events (on the Unidrv core, with a table

@@ -153,6 +153,31 @@ void CSpinEditBox_Copies::ShowRangeError()
         CSpinEditBox::ShowRangeError();
 }
 
+bool CSpinEditBox_Copies_Orsky::InitControl(CToolTip* toolTip)
+{
+    if (const HWND box = GetControlWindow()) {
+        RECT rect{};
+        if (GetClientRect(box, &rect)) {
+            if (const HDC dc = GetDC(box)) {
+                TEXTMETRICW metrics{};
+                GetTextMetricsW(dc, &metrics);
+                const int height = MulDiv(metrics.tmHeight, GetDeviceCaps(dc, LOGPIXELSY), 96);
+                const int inset = static_cast<int>((rect.bottom - rect.top - height) * 0.5 + 0.5);
+                rect.top += inset;
+                rect.bottom -= inset;
+                ReleaseDC(box, dc);
+            }
+            SendMessageW(box, EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&rect));
+        }
+    }
+    return CSpinEditBox_Copies::InitControl(toolTip);
+}
+
+LRESULT CSpinEditBox_Copies_Orsky::OnTextUpdate(CMsgInfo&)
+{
+    return 1;
+}
+
 // --- job-type setup ---------------------------------------------------------------------------
 
 void CButton_JobType::OpenActionDialog(const std::string& dialogName)
@@ -181,14 +206,5 @@ void CButton_JobType::OpenActionDialog(const std::string& dialogName)
         (void)CUICmd_OpenDlg(dialog, m_data).Execute();
     }
 }
-
-CButton_FaxExeTool::CButton_FaxExeTool(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
-                                       const std::string& name, const std::string& displayName)
-    : CButton_DOT(owner, data, dialog, name, displayName), m_help(std::make_unique<CHelp>(owner)),
-      m_fax(std::make_unique<CDFaxHandlerProxy>(m_help.get(), data))
-{
-}
-
-CButton_FaxExeTool::~CButton_FaxExeTool() {}
 
 } // namespace Zqpf

@@ -8,16 +8,14 @@
 //   - ticking application zoom sets the zoom to "100" and moves the focus to its value;
 //   - sample printing cannot be chosen, nor the copies brought down to 1 under it (messages 106
 //     and 07); the refused choice or step leaves the model as it was. A typed "1" is refused
-//     like a value outside the range, an equal text such as "01" is not.
+//     like a value outside the range, an equal text such as "01" is not;
+//   - the second layout's copies box centres its text vertically and does not react to typing.
 // Made by the named-control table (RegisterFeatureControls). One UI thread.
 
 #include "ui/controls/buttons/CButton.h"
 #include "ui/controls/combos/CComboBox.h"
 #include "ui/controls/edits/CEditBox_Value.h"
 #include "ui/controls/lists/CCheckBox.h"
-#include "ui/controls/sheet/CSystemUIInfo.h"
-
-#include "framework/model/outside/CDFaxHandlerProxy.h"
 
 namespace Zqpf {
 
@@ -70,6 +68,18 @@ private:
     void ShowOneCopyRefusal();
 };
 
+// The copies box of the Basic tab's second layout: its text stands in the middle of the box's
+// height, and typing leaves the model alone until the box is left or stepped (the box's own
+// reaction to each typed character does not run).
+class CSpinEditBox_Copies_Orsky : public CSpinEditBox_Copies
+{
+public:
+    using CSpinEditBox_Copies::CSpinEditBox_Copies;
+
+    bool InitControl(CToolTip* toolTip) override;
+    LRESULT OnTextUpdate(CMsgInfo& message) override;
+};
+
 // The job type's setup button: its dialog opens behind the job-type command (which, on Cancel,
 // turns a job type whose needed setting is still missing into a normal print) while the job type
 // is protected: the customised or the administrator's default "SamplePrint" or "SecurePrint" is
@@ -81,39 +91,6 @@ public:
     using CButton_DOT::CButton_DOT;
 
     void OpenActionDialog(const std::string& dialog) override;
-};
-
-class CSpinEditBox_Copies_Orsky : public CSpinEditBox_Copies
-{
-public:
-    using CSpinEditBox_Copies::CSpinEditBox_Copies;
-};
-
-// The fax tab's button: it owns the proxy of the optional fax library, made over the sheet and
-// the facade.
-class CButton_FaxExeTool : public CButton_DOT
-{
-public:
-    CButton_FaxExeTool(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
-                       const std::string& displayName);
-    ~CButton_FaxExeTool() override;
-    // The proxy of the optional fax library; owned.
-    CDFaxHandlerProxy* FaxHandler() const { return m_fax.get(); }
-
-private:
-    // What the fax library asks of the sheet: its help file and printer.
-    class CHelp final : public CDFaxHandlerProxy::IHelpProvider
-    {
-    public:
-        explicit CHelp(CSystemUIInfo* owner) : m_owner(owner) {}
-        bool GetHelpFile(std::u16string& path) override { return m_owner && m_owner->GetHelpFile(path); }
-        HANDLE GetPrinterHandle() override { return m_owner ? m_owner->printer : nullptr; }
-
-    private:
-        CSystemUIInfo* m_owner;
-    };
-    std::unique_ptr<CHelp> m_help;
-    std::unique_ptr<CDFaxHandlerProxy> m_fax;
 };
 
 } // namespace Zqpf

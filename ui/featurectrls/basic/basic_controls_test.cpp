@@ -2,6 +2,7 @@
 
 #include "ui/featurectrls/feature_controls.h"
 
+#include "ui/controls/display/display_support.h"
 #include "ui/controls/factory/CCtrCreator.h"
 #include "ui/controls/factory/named_controls.h"
 #include "ui/controls/info/CDspInfo.h"
@@ -40,6 +41,12 @@ const std::string kBasicLayout = R"(
         *SubResource: RESDLL.Layouts.203
         *Feature: Copies
     }
+    *SpinEditBox: SPN_T013_Copies_Orsky
+    {
+        *Resource: RESDLL.Layouts.103
+        *SubResource: RESDLL.Layouts.203
+        *Feature: Copies
+    }
     *ComboBox: CMB_T013_JobType
     {
         *Resource: RESDLL.Layouts.130
@@ -57,6 +64,18 @@ const std::string kBasicLayout = R"(
     }
 }
 *Dialog: DLG_D002_SecurePrint
+{
+    *Resource: RESDLL.Layouts.940
+}
+*Dialog: DLG_D003_SamplePrint
+{
+    *Resource: RESDLL.Layouts.940
+}
+*Dialog: DLG_D005_SaveToMailbox
+{
+    *Resource: RESDLL.Layouts.940
+}
+*Dialog: DLG_D047_CreateBackgroundForm
 {
     *Resource: RESDLL.Layouts.940
 }
@@ -90,6 +109,7 @@ TEST_F(CBasicControlsTest, TheNamedControlTableMakesTheBasicTabsClasses)
     };
     for (const CCase& c : {CCase{"EDT_T013_SpecifyZoomValue", typeid(CEditBox_ApplicationZoom)},
                            CCase{"SPN_T013_Copies", typeid(CSpinEditBox_Copies)},
+                           CCase{"SPN_T013_Copies_Orsky", typeid(CSpinEditBox_Copies_Orsky)},
                            CCase{"CMB_T013_JobType", typeid(CComboBox_JobType)},
                            CCase{"CHK_T013_ApplicationZoom", typeid(CCheckBox_ApplicationZoom)}}) {
         const std::unique_ptr<CCtrlBase> made =
@@ -170,6 +190,158 @@ TEST_F(CBasicControlsTest, CopiesCannotComeDownToOneUnderSamplePrinting)
     SetFocus(Item(103));
     Retype(103, u"1");
     EXPECT_EQ(t.options["Copies"], "1");
+}
+
+// The second layout's copies box: its text stands in the middle of the box, and what is typed
+// stays as typed until the box is left (the first layout's box takes the commas out at once).
+TEST_F(CBasicControlsTest, TheSecondLayoutsCopiesBoxCentresItsTextAndLeavesTypingAlone)
+{
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(Item(103), &client));
+    const HDC dc = GetDC(Item(103));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    const int height = MulDiv(metrics.tmHeight, GetDeviceCaps(dc, LOGPIXELSY), 96);
+    ReleaseDC(Item(103), dc);
+    ASSERT_GT(client.bottom - client.top, height) << "room to centre in";
+
+    Open<CSpinEditBox_Copies_Orsky>("SPN_T013_Copies_Orsky");
+    RECT text{};
+    SendMessageW(Item(103), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+    const int above = text.top - client.top;
+    const int below = client.bottom - text.bottom;
+    EXPECT_GT(above, 0) << "below the box's top, where an edit's text starts";
+    EXPECT_EQ(above, below) << "as much room above the text as below it";
+    EXPECT_NEAR(text.bottom - text.top, height, 1) << "the text's height";
+    SetFocus(Item(103));
+    SendMessageW(Item(103), EM_SETSEL, 0, -1);
+    PlvUserType(u"1,5");
+    EXPECT_EQ(TextOf(103), u"1,5");
+    EXPECT_EQ(t.options["Copies"], "2");
+    CloseControls();
+
+    // The first layout's box leaves the edit's text where an edit has it.
+    SendMessageW(Item(103), EM_SETRECTNP, 0, 0);
+    Open<CSpinEditBox_Copies>("SPN_T013_Copies");
+    SendMessageW(Item(103), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+    EXPECT_EQ(text.top, client.top);
+    SetFocus(Item(103));
+    SendMessageW(Item(103), EM_SETSEL, 0, -1);
+    PlvUserType(u"1,5");
+    EXPECT_NE(TextOf(103), u"1,5");
+}
+
+// The settings a job type needs, checked when the tab is validated: the first gap is told with
+// its message and the dialog holding the missing value opens (here answered with Cancel).
+TEST_F(CBasicControlsTest, AJobTypeWithoutTheSettingsItNeedsIsToldAndItsDialogOpened)
+{
+    Integer("MailboxNumber", 0, 999, 0);
+    t.Feature("RetrieveDocType", {"Auto", "Manual"});
+    t.Feature("MinDigitPasscode", {"0", "4"});
+    t.Feature("JobType", {"NormalPrint", "SamplePrint", "SecurePrint", "SaveToMailBox", "Form"});
+    for (const char* text : {"RetrieveDocName", "SecurePrintUserID", "SecurePrintPasscode", "FormName"})
+        Text(text, 16);
+    model.Rules(kBasicLayout);
+    int opened = 0;
+    PlvSetDialogHook([&](HWND window, const PlvDialogRecord&) {
+        ++opened;
+        PlvUserClick(GetDlgItem(window, IDCANCEL));
+    });
+    using CValues = std::vector<std::pair<const char*, const char*>>;
+    struct CCase
+    {
+        const char* name;
+        CValues values;
+        bool passes;
+        std::vector<std::u16string> boxes;
+    };
+    const CCase cases[] = {
+        {"a normal print needs nothing", {{"JobType", "NormalPrint"}}, true, {}},
+        {"no mailbox", {{"JobType", "SaveToMailBox"}, {"MailboxNumber", "0"}}, false, {u"Mailbox"}},
+        {"retrieved by hand without a name",
+         {{"JobType", "SaveToMailBox"}, {"MailboxNumber", "3"}, {"RetrieveDocType", "Manual"}},
+         false,
+         {u"Mailbox"}},
+        {"retrieved by hand with a name",
+         {{"JobType", "SaveToMailBox"},
+          {"MailboxNumber", "3"},
+          {"RetrieveDocType", "Manual"},
+          {"RetrieveDocName", "report"}},
+         true,
+         {}},
+        {"retrieved otherwise without a name",
+         {{"JobType", "SaveToMailBox"}, {"MailboxNumber", "3"}},
+         true,
+         {}},
+        {"a sample print without a user", {{"JobType", "SamplePrint"}}, false, {u"Not Allowed"}},
+        {"a sample print needs no pass code",
+         {{"JobType", "SamplePrint"}, {"SecurePrintUserID", "jo"}, {"MinDigitPasscode", "4"}},
+         true,
+         {}},
+        {"a secure print without a user and with a short pass code: the user first",
+         {{"JobType", "SecurePrint"}, {"SecurePrintPasscode", "1"}, {"MinDigitPasscode", "4"}},
+         false,
+         {u"Not Allowed"}},
+        {"a short pass code",
+         {{"JobType", "SecurePrint"},
+          {"SecurePrintUserID", "jo"},
+          {"SecurePrintPasscode", "123"},
+          {"MinDigitPasscode", "4"}},
+         false,
+         {u"Pass Code"}},
+        {"a pass code of the fewest digits",
+         {{"JobType", "SecurePrint"},
+          {"SecurePrintUserID", "jo"},
+          {"SecurePrintPasscode", "1234"},
+          {"MinDigitPasscode", "4"}},
+         true,
+         {}},
+        {"no fewest digits: no pass code at all",
+         {{"JobType", "SecurePrint"}, {"SecurePrintUserID", "jo"}},
+         true,
+         {}},
+        {"a form without a name", {{"JobType", "Form"}}, false, {u"Form Name"}},
+        {"a form with a name", {{"JobType", "Form"}, {"FormName", "Letterhead"}}, true, {}},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* text : {"RetrieveDocName", "SecurePrintUserID", "SecurePrintPasscode", "FormName"})
+            t.options[text] = "";
+        t.options["MailboxNumber"] = "0";
+        t.options["RetrieveDocType"] = "Auto";
+        t.options["MinDigitPasscode"] = "0";
+        for (const auto& [feature, value] : c.values) t.options[feature] = value;
+        opened = 0;
+        const size_t before = PlvMessageBoxRecords().size();
+        EXPECT_EQ(CheckJobTypeRequiredSettings(&model.data, &info, dialog), c.passes);
+        EXPECT_EQ(plvtest::Captions(before), c.boxes);
+        EXPECT_EQ(opened, c.passes ? 0 : 1) << "the dialog of the missing value";
+    }
+    // A mailbox number that cannot be read fails the check at once, with nothing shown.
+    t.options.erase("MailboxNumber");
+    t.options["JobType"] = "SaveToMailBox";
+    opened = 0;
+    const size_t before = PlvMessageBoxRecords().size();
+    EXPECT_FALSE(CheckJobTypeRequiredSettings(&model.data, &info, dialog));
+    EXPECT_TRUE(plvtest::Captions(before).empty());
+    EXPECT_EQ(opened, 0);
+
+    // The customised default secure print of a "KVL" printer opens behind the job-type command:
+    // cancelled while the user is still missing, the job becomes a normal print.
+    t.options["PDLKind"] = "KVL";
+    t.customized = true;
+    t.featureAttributes[{"JobType", "*CustomizeFlag:"}] = {"DefaultOption"};
+    t.featureAttributes[{"JobType", "DefaultOption"}] = {"SecurePrint"};
+    model.Rules(kBasicLayout);
+    t.options["JobType"] = "SecurePrint";
+    t.options["SecurePrintUserID"] = "";
+    EXPECT_FALSE(CheckJobTypeRequiredSettings(&model.data, &info, dialog));
+    EXPECT_EQ(t.options["JobType"], "NormalPrint");
+    t.options["PDLKind"] = "PCL";
+    t.options["JobType"] = "SecurePrint";
+    EXPECT_FALSE(CheckJobTypeRequiredSettings(&model.data, &info, dialog));
+    EXPECT_EQ(t.options["JobType"], "SecurePrint") << "another printer language: the plain command";
+    PlvSetDialogHook({});
 }
 
 TEST_F(CBasicControlsTest, TheZoomValueIsReadOnlyWhileTheLayoutFixesIt)

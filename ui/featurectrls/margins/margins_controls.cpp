@@ -5,6 +5,7 @@
 #include "ui/controls/display/setting_rules.h"
 
 #include "framework/constraints/CCstMessage_Fixed.h"
+#include "framework/foundation/strings.h"
 #include "framework/model/cstif/CCstOptionsInfo.h"
 #include "framework/model/cstif/CFinalSolutionsInfo.h"
 #include "framework/model/cstif/CWhyCstInfo.h"
@@ -27,6 +28,8 @@ constexpr const char* kOtherSizes = "MarginsEntry_OtherSize";
 constexpr const char* kNotDefined = "NotDefined";
 constexpr size_t kSetNameLength = 13; // "MarginsEntry" and the set's digit
 constexpr INT kHidden = 10;
+// The text of the margin-set list's entry of all other papers.
+constexpr UINT kOtherSizesText = 35407;
 
 // One margin message at a time for every margin box: the focus losses its box causes are not
 // the user's.
@@ -392,6 +395,49 @@ LRESULT CComboBox_MarginsPaperSize::OnSelChange(CMsgInfo& message)
         }
     }
     return CComboBox::OnSelChange(message);
+}
+
+// --- margin-set list ------------------------------------------------------------------------
+
+CListBox_MarginsEntry::~CListBox_MarginsEntry() = default;
+
+LRESULT CListBox_MarginsEntry::SyncFromFeature(CMsgInfo& message)
+{
+    const LRESULT result = CListBox::SyncFromFeature(message);
+    if (const HWND list = GetControlWindow()) InvalidateRect(list, nullptr, TRUE);
+    return result;
+}
+
+std::u16string CListBox_MarginsEntry::RowText(const std::string& option)
+{
+    std::u16string text;
+    if (!m_data) return text;
+    if (option == kOtherSizes) {
+        (void)m_data->LoadString(MessageLibraries(), kOtherSizesText, text);
+        return text;
+    }
+    std::string paper;
+    if (FAILED(m_data->GetOptionString(option, paper))) paper.clear();
+    if (paper != kNotDefined) {
+        std::list<std::string> names;
+        if (SUCCEEDED(m_data->GetOptionAttributeString("PaperSize", paper, "DisplayNameBase", names)) &&
+            !names.empty())
+            text = Utf8ToWString(names.front());
+        return text;
+    }
+    (void)m_data->GetOptionDisplayNameW(kOtherSizes, kNotDefined, text);
+    return text;
+}
+
+void CListBox_MarginsEntry::DrawItemText(DRAWITEMSTRUCT& item, INT option)
+{
+    SetBkMode(item.hDC, TRANSPARENT);
+    const CDspInfo* info = GetAttachedObject();
+    if (!info) return;
+    const std::u16string text = RowText(info->GetOption(option));
+    RECT rect = item.rcItem;
+    rect.left = GetSystemMetrics(SM_CXSMICON) + 1;
+    DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &rect, DT_SINGLELINE | DT_VCENTER);
 }
 
 } // namespace Zqpf

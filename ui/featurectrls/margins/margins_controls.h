@@ -11,6 +11,10 @@
 //
 // The paper-size box of a set hides the papers of the other sets that are in use, and choosing
 // another paper for a set resets the set's four margins to their defaults.
+//
+// The list of the sets names each set by its paper (the paper's base display name), an unused
+// set by the name of "NotDefined", and the entry of all other papers by its own text; it is
+// drawn again whole whenever it takes the model's value, since a set's paper changes its row.
 
 #include "ui/controls/combos/CComboBox.h"
 #include "ui/controls/edits/CEditBox_Value.h"
@@ -167,6 +171,19 @@ private:
     IDataMgr* m_data;
 };
 
+class CListBox_MarginsEntry : public CListBox
+{
+public:
+    using CListBox::CListBox;
+    ~CListBox_MarginsEntry() override;
+
+    LRESULT SyncFromFeature(CMsgInfo& message) override;
+    void DrawItemText(DRAWITEMSTRUCT& item, INT option) override;
+
+    // The text of the row of `option` (a set's paper-size feature or "MarginsEntry_OtherSize").
+    std::u16string RowText(const std::string& option);
+};
+
 class CComboBox_MarginsPaperSize : public CComboBox
 {
 public:
@@ -178,13 +195,6 @@ public:
 
 private:
     std::unique_ptr<CCstHandler_PrintMarginsPaperSize> m_handler;
-};
-
-// The list of the margin entries.
-class CListBox_MarginsEntry : public CListBox
-{
-public:
-    using CListBox::CListBox;
 };
 
 } // namespace Zqpf

@@ -46,6 +46,11 @@ const std::string kMarginsLayout = R"(
         *Resource: RESDLL.Layouts.130
         *Feature: MarginsEntry1_PaperSize
     }
+    *ListBox: LST_D071_MarginsEntryList
+    {
+        *Resource: RESDLL.Layouts.160
+        *Feature: MarginsEntryList
+    }
 }
 )";
 
@@ -210,6 +215,101 @@ TEST_F(CMarginsControlsTest, AnotherPaperForASetResetsItsMarginsAndUsedPapersAre
         if (info.GetOptionState(i) != 8) offered.push_back(info.GetOption(i));
     EXPECT_EQ(offered, (std::vector<std::string>{"NotDefined", "A4"}));
     EXPECT_EQ(SendMessageW(Item(130), CB_GETCOUNT, 0, 0), 2);
+}
+
+// The list of the sets names each row by what the set holds: a set's paper by its base display
+// name, an unused set by the name of "NotDefined", the entry of the other papers by its text. A
+// row is drawn as the text in the row past the state-icon column.
+TEST_F(CMarginsControlsTest, TheSetListNamesEachSetByItsPaper)
+{
+    std::vector<std::string> entries;
+    for (int set = 1; set <= 6; ++set) entries.push_back("MarginsEntry" + std::to_string(set) + "_PaperSize");
+    entries.push_back("MarginsEntry_OtherSize");
+    t.Feature("MarginsEntryList", entries);
+    t.options["MarginsEntryList"] = "MarginsEntry1_PaperSize";
+    t.Feature("MarginsEntry_OtherSize", {"NotDefined"});
+    t.optionNames[{"MarginsEntry_OtherSize", "NotDefined"}] = u"Not used";
+    t.optionAttributes[{"PaperSize", "A4", "DisplayNameBase"}] = {"A4 (210 x 297 mm)"};
+    t.optionAttributes[{"PaperSize", "A5", "DisplayNameBase"}] = {"A5 (148 x 210 mm)"};
+    t.options["MarginsEntry3_PaperSize"] = "A5";
+    model.Rules(kMarginsLayout);
+    auto* list = Open<CListBox_MarginsEntry>("LST_D071_MarginsEntryList");
+    ASSERT_EQ(SendMessageW(Item(160), LB_GETCOUNT, 0, 0), 7);
+
+    const HDC screen = GetDC(Item(160));
+    const HDC drawn = CreateCompatibleDC(screen);
+    const HDC expected = CreateCompatibleDC(screen);
+    const HBITMAP drawnBits = CreateCompatibleBitmap(screen, 160, 16);
+    const HBITMAP expectedBits = CreateCompatibleBitmap(screen, 160, 16);
+    ReleaseDC(Item(160), screen);
+    const HGDIOBJ drawnBefore = SelectObject(drawn, drawnBits);
+    const HGDIOBJ expectedBefore = SelectObject(expected, expectedBits);
+    const RECT row{0, 0, 160, 16};
+    const auto clear = [&row](HDC dc) {
+        const HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+        FillRect(dc, &row, white);
+        DeleteObject(white);
+    };
+    struct CCase
+    {
+        UINT row;
+        std::u16string text;
+    };
+    const CCase cases[] = {
+        {0, u"A4 (210 x 297 mm)"}, {1, u"Not used"}, {2, u"A5 (148 x 210 mm)"}, {6, u"Other papers"}};
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(list->RowText(list->GetAttachedObject()->GetOption(INT(c.row))), c.text);
+        clear(drawn);
+        clear(expected);
+        DRAWITEMSTRUCT item{};
+        item.CtlType = ODT_LISTBOX;
+        item.CtlID = 160;
+        item.itemID = c.row;
+        item.itemAction = ODA_DRAWENTIRE;
+        item.hwndItem = Item(160);
+        item.hDC = drawn;
+        item.rcItem = row;
+        CMsgInfo draw(WM_DRAWITEM, 160, reinterpret_cast<LPARAM>(&item), dialog);
+        ASSERT_EQ(list->OnDrawItem(draw), 1);
+        RECT text = row;
+        text.left = GetSystemMetrics(SM_CXSMICON) + 1;
+        SetBkMode(expected, TRANSPARENT);
+        DrawTextW(expected, c.text.c_str(), static_cast<int>(c.text.size()), &text,
+                  DT_SINGLELINE | DT_VCENTER);
+        int differing = 0, inked = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 160; ++x) {
+                const COLORREF pixel = GetPixel(drawn, x, y);
+                if (pixel != GetPixel(expected, x, y)) ++differing;
+                if (pixel != RGB(255, 255, 255)) {
+                    ++inked;
+                    EXPECT_GT(x, GetSystemMetrics(SM_CXSMICON)) << "nothing in the icon column";
+                }
+            }
+        EXPECT_GT(inked, 0);
+        EXPECT_EQ(differing, 0) << "the row's text where the row's text goes";
+    }
+    SelectObject(drawn, drawnBefore);
+    SelectObject(expected, expectedBefore);
+    DeleteObject(drawnBits);
+    DeleteObject(expectedBits);
+    DeleteDC(drawn);
+    DeleteDC(expected);
+
+    // Taking the model's value draws the whole list again: a set's paper changes its row.
+    ValidateRect(Item(160), nullptr);
+    RECT update{};
+    ASSERT_FALSE(GetUpdateRect(Item(160), &update, FALSE));
+    CMsgInfo refresh(kMsgSettingsChanged, 0, 0, dialog);
+    list->SyncFromFeature(refresh);
+    RECT client{};
+    GetClientRect(Item(160), &client);
+    ASSERT_TRUE(GetUpdateRect(Item(160), &update, FALSE));
+    EXPECT_EQ(update.left, client.left);
+    EXPECT_EQ(update.top, client.top);
+    EXPECT_EQ(update.right, client.right);
+    EXPECT_EQ(update.bottom, client.bottom);
 }
 
 } // namespace

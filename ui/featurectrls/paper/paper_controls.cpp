@@ -6,6 +6,7 @@
 #include "ui/controls/base/CMsgInfo.h"
 #include "ui/controls/display/setting_rules.h"
 
+#include "framework/constraints/CCstMessage_Limits.h"
 #include "framework/foundation/strings.h"
 #include "framework/model/cstif/CWhyCstInfo.h"
 #include "framework/model/manager/IDataMgr.h"
@@ -18,6 +19,7 @@
 #include "platform/window.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace Zqpf {
@@ -237,6 +239,19 @@ bool CEditBox_MailBoxNumber::IsInvalidValue(const std::u16string& text)
     shorter.erase(0, std::min(shorter.find_first_not_of(u'0'), shorter.size()));
     SetEditText(shorter.empty() ? u"0" : shorter);
     return true;
+}
+
+// --- mailbox password -----------------------------------------------------------------------
+
+CEditBox_MailboxPassword::~CEditBox_MailboxPassword() = default;
+
+void CEditBox_MailboxPassword::ShowInputError()
+{
+    if (!m_data) return;
+    std::string minimum;
+    if (FAILED(m_data->GetOptionString("MinDigitPasscode", minimum))) minimum.clear();
+    const INT digits = static_cast<INT>(std::strtol(minimum.c_str(), nullptr, 10));
+    (void)CCstMessage_55(*m_data, MessageLibraries(), m_dialog).ShowMessage(GetFeatureName(), digits);
 }
 
 } // namespace Zqpf

@@ -17,6 +17,7 @@
 #include "ui/featurectrls/poster/CCstHandler_Poster.h"
 
 #include "ui/controls/combos/CComboBox.h"
+#include "ui/controls/edits/CEditBox.h"
 #include "ui/controls/edits/CEditBox_Value.h"
 #include "ui/controls/info/CDspInfo.h"
 #include "ui/controls/statics/CStaticText.h"
@@ -85,6 +86,18 @@ public:
 
     void SetEditText(const std::u16string& text) override;
     bool IsInvalidValue(const std::u16string& text) override;
+};
+
+// The mailbox password of the job-type dialog: a refused text is reported as a password shorter
+// than the printer's fewest pass-code digits ("MinDigitPasscode"; a text that is no number counts
+// as 0), with the box's setting named (message 55).
+class CEditBox_MailboxPassword : public CEditBoxSBCS
+{
+public:
+    using CEditBoxSBCS::CEditBoxSBCS;
+    ~CEditBox_MailboxPassword() override;
+
+    void ShowInputError() override;
 };
 
 // The display name without its bracketed remark: cut before the first "(" and without the

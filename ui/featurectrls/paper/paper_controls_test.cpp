@@ -58,6 +58,11 @@ const std::string kPaperLayout = R"(
         *Resource: RESDLL.Layouts.101
         *Feature: MailboxNumber
     }
+    *EditBox: EDT_D005_MailboxPassword
+    {
+        *Resource: RESDLL.Layouts.105
+        *Feature: MailboxPassword
+    }
     *StaticText: TXT_T013_PaperSizeZoomInfo
     {
         *Resource: RESDLL.Layouts.111
@@ -192,6 +197,53 @@ TEST_F(CPaperControlsTest, TheMailboxNumberShowsNoZeroAndRefusesWhatIsOutOfRange
     Retype(101, u"");
     EXPECT_EQ(t.options["MailboxNumber"], "0");
     EXPECT_EQ(TextOf(101), u"");
+}
+
+// A refused mailbox password is told as one shorter than the printer's fewest pass-code digits,
+// naming the box's setting; the text committed before comes back.
+TEST_F(CPaperControlsTest, ARefusedMailboxPasswordTellsTheFewestDigits)
+{
+    Text("MailboxPassword", 12);
+    t.featureNames["MailboxPassword"] = u"Mailbox password";
+    t.featureAttributes[{"MailboxPassword", "*MinMaxSb:"}] = {"20,7E"};
+    t.options["MailboxPassword"] = "1234";
+    model.Rules(kPaperLayout);
+    std::vector<PlvMessageBoxRecord> shown;
+    PlvSetMessageBoxHook([&](const PlvMessageBoxRecord& record) {
+        shown.push_back(record);
+        return PlvMessageBoxAnswer{IDOK, false};
+    });
+    struct CCase
+    {
+        const char* minimum;
+        const char16_t* typed;
+        const char16_t* text; // of the message; none for a text taken
+    };
+    const CCase cases[] = {
+        {"6", u"98765", nullptr},
+        {"6", u"98\u00e9", u"Mailbox password needs at least 6 digits."},
+        {"none", u"\u00e9", u"Mailbox password needs at least 0 digits."},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(WStringToUtf8(c.typed));
+        t.options["MinDigitPasscode"] = c.minimum;
+        const std::string before = t.options["MailboxPassword"];
+        shown.clear();
+        Open<CEditBox_MailboxPassword>("EDT_D005_MailboxPassword");
+        Retype(105, c.typed);
+        if (!c.text) {
+            EXPECT_EQ(Utf8ToWString(t.options["MailboxPassword"]), c.typed);
+            EXPECT_TRUE(shown.empty());
+        } else {
+            EXPECT_EQ(t.options["MailboxPassword"], before);
+            EXPECT_EQ(TextOf(105), Utf8ToWString(before));
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].caption, u"Pass Code");
+            EXPECT_EQ(shown[0].text, c.text);
+            EXPECT_EQ(shown[0].type & 0xF0, UINT(MB_ICONWARNING));
+        }
+        CloseControls();
+    }
 }
 
 std::vector<std::string>& AskedDisplays()

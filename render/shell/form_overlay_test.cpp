@@ -1,0 +1,236 @@
+#include "render/shell/form_overlay.h"
+
+#include "render/engine/XLPDEV.h"
+#include "render/engine/flow/XLFlow.h"
+#include "render/engine/stream/XLPageSetup.h"
+#include "render/engine/stream/XLStream.h"
+#include "render/shell/COemPDEVUni.h"
+#include "render/shell/oem_hooks.h"
+
+#include "render/testhelpers/interpreter.h"
+#include "render/testhelpers/job_runner.h"
+#include "render/testhelpers/pclxl_decoder.h"
+#include "render/testhelpers/table_settings.h"
+
+#include "framework/ddm/testhelpers/ddm_models.h"
+#include "framework/foundation/strings.h"
+
+#include "platform/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace plvformoverlaytest {
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+constexpr BYTE kOpRectangle = 0xA0;
+constexpr WORD kAttrBoundingBox = 0x42;
+constexpr int kRenderDpi = 75;
+
+// A mark 150 dots wide at `left` (600 dpi), from 600 to 900 dots down.
+void Mark(XLPDEV* pdev, SHORT left)
+{
+    EXPECT_EQ(XLPutBox(pdev, left, 600, static_cast<SHORT>(left + 150), 900), 0);
+    EXPECT_EQ(XLPutAttrId(pdev, kAttrBoundingBox), 0);
+    EXPECT_EQ(XLPutByte(pdev, kOpRectangle), 0);
+}
+
+// The left edges (600 dpi, to the nearest 600 dots) of the marks on a rendered page, from the
+// columns that hold ink in the band of the marks.
+std::vector<int> MarksOf(const plvrendertest::CRenderedPage& page)
+{
+    std::vector<int> lefts;
+    const unsigned row = static_cast<unsigned>(750.0 * kRenderDpi / 600);
+    bool inMark = false;
+    for (unsigned x = 0; x < page.width; ++x) {
+        const unsigned char* p = page.image.At(x, row);
+        const bool ink = p[0] < 128 && p[1] < 128 && p[2] < 128;
+        if (ink && !inMark)
+            lefts.push_back(static_cast<int>(std::lround(x * 600.0 / kRenderDpi / 600) * 600));
+        inMark = ink;
+    }
+    return lefts;
+}
+
+class XLFormOverlayTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_sample.Build());
+        std::filesystem::remove_all(m_folder);
+        m_windowsFolder = PlvWindowsPath(m_folder.string());
+    }
+    void Set(const char* feature, const std::string& option)
+    {
+        ASSERT_EQ(m_sample.Manager().SetOptionString(feature, option), S_OK) << feature << " " << option;
+    }
+
+    // A job of pages with a mark each at `lefts[i]`; the job's bytes, its end's answer in *ended.
+    Bytes Print(const std::string& name, const std::vector<SHORT>& lefts, bool* ended)
+    {
+        plvrendertest::CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
+        XLPDEV* pdev = dc.Context();
+        EXPECT_NE(pdev, nullptr);
+        if (!pdev) return {};
+        plvrendertest::CSpoolJob job(m_sample.Printer(), name);
+        EXPECT_TRUE(OEMStartDoc(dc.Surface(), u"Forms", job.Id()));
+        for (SHORT left : lefts) {
+            EXPECT_TRUE(OEMStartPage(dc.Surface()));
+            EXPECT_EQ(XLEnsurePageStarted(pdev), 0);
+            Mark(pdev, left);
+            EXPECT_TRUE(OEMSendPage(dc.Surface()));
+        }
+        *ended = OEMEndDoc(dc.Surface(), 0) != FALSE;
+        m_request = *XLLastFormOverlayRequest(pdev);
+        dc.Disable();
+        m_path = job.Path();
+        return job.Finish();
+    }
+
+    // Prints a registration job whose first page is the form "Letterhead" (a mark at 3000 dots).
+    void RegisterForm()
+    {
+        Set("JobType", "Form");
+        Set("FormFolderPath", Zqpf::WStringToUtf8(m_windowsFolder));
+        Set("FormName", "Letterhead");
+        bool ended = false;
+        const Bytes spooled = Print("form-register.prn", {3000, 600}, &ended);
+        EXPECT_TRUE(ended);
+        EXPECT_TRUE(spooled.empty()) << "the form goes into its file, not to the printer";
+        Set("JobType", "NormalPrint");
+    }
+
+    plvtest::CSampleDdm m_sample;
+    const std::filesystem::path m_folder =
+        std::filesystem::path(plvrendertest::TestOutputPath("forms")) / "Forms";
+    std::u16string m_windowsFolder;
+    std::string m_path;
+    XLFormOverlayRequest m_request{};
+};
+
+// A registration job writes the drawing of its first page into the form folder under the
+// name the settings give, with the stream header line: no job header, session, page framing
+// or trailer. Printed as the overlay of a later job, the form is defined once as the stream
+// "MACRO" and drawn on every page under the page's own marks.
+TEST_F(XLFormOverlayTest, ARegisteredFormIsDrawnOnEveryPage)
+{
+    ASSERT_NO_FATAL_FAILURE(RegisterForm());
+    const std::filesystem::path formFile = m_folder / "Letterhead.frm";
+    ASSERT_TRUE(std::filesystem::exists(formFile));
+    const Bytes form = plvrendertest::ReadFileBytes(formFile.string());
+    const std::string text(form.begin(), form.end());
+    EXPECT_EQ(text.rfind(") HP-PCL XL;", 0), 0u);
+    EXPECT_EQ(text.find("@PJL"), std::string::npos);
+    // Framed as a job is, for the decoder.
+    const std::string framed = "@PJL ENTER LANGUAGE=PCLXL\n" + text + "\x1B%-12345X";
+    const plvrendertest::CXLDecoded decoded = plvrendertest::DecodeJob(Bytes(framed.begin(), framed.end()));
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    const Bytes formOps = plvrendertest::Operators(decoded);
+    for (BYTE op : {kXLOpBeginSession, kXLOpEndSession, kXLOpBeginPage, kXLOpEndPage, kXLOpOpenDataSource})
+        EXPECT_EQ(std::count(formOps.begin(), formOps.end(), op), 0) << int(op);
+    EXPECT_EQ(std::count(formOps.begin(), formOps.end(), kOpRectangle), 1) << "the first page only";
+
+    Set("FormOverlay", "On");
+    Set("FormOverlayName", "Letterhead");
+    Set("FormFolderPath", Zqpf::WStringToUtf8(m_windowsFolder));
+    for (const char* color : {"Auto", "Gray"}) {
+        SCOPED_TRACE(color);
+        Set("OutputColor", color);
+        bool ended = false;
+        const Bytes job = Print(std::string("form-overlay-") + color + ".prn", {600, 1200, 1800}, &ended);
+        EXPECT_TRUE(ended);
+        const plvrendertest::CXLDecoded overlaid = plvrendertest::DecodeJob(job);
+        ASSERT_TRUE(overlaid.ok) << overlaid.error;
+        const Bytes ops = plvrendertest::Operators(overlaid);
+        EXPECT_EQ(std::count(ops.begin(), ops.end(), kXLOpBeginStream), 1);
+        EXPECT_EQ(std::count(ops.begin(), ops.end(), kXLOpExecStream), 3);
+        const plvrendertest::CRendering rendering = plvrendertest::RenderJob(m_path, kRenderDpi);
+        ASSERT_TRUE(rendering.ok) << rendering.output;
+        ASSERT_EQ(rendering.pages.size(), 3u);
+        const int own[] = {600, 1200, 1800};
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(MarksOf(rendering.pages[i]), (std::vector<int>{own[i], 3000})) << "page " << i;
+    }
+}
+
+// The names of forms come from the settings: only a bare file name in the form folder is
+// taken. Any other name captures nothing, anywhere, and the job's end says so.
+TEST_F(XLFormOverlayTest, AFormNameThatLeavesTheFolderCapturesNothing)
+{
+    Set("JobType", "Form");
+    Set("FormFolderPath", Zqpf::WStringToUtf8(m_windowsFolder));
+    for (const char* name : {"..\\Escaped", "../Escaped", "sub\\Escaped", "C:Escaped", ".."}) {
+        SCOPED_TRACE(name);
+        Set("FormName", name);
+        bool ended = true;
+        (void)Print("form-refused.prn", {3000}, &ended);
+        EXPECT_FALSE(ended);
+        EXPECT_FALSE(std::filesystem::exists(m_folder)) << "no folder is made for a refused name";
+        EXPECT_FALSE(std::filesystem::exists(m_folder.parent_path() / "Escaped.frm"));
+    }
+}
+
+TEST(XLFormNameTest, OnlyBareFileNamesAreFormNames)
+{
+    struct Row
+    {
+        const char16_t* name;
+        bool plain;
+    } rows[] = {
+        {u"Invoice", true},   {u"..Invoice", true}, {u"a.b", true},         {u"", false},
+        {u".", false},        {u"..", false},       {u"a\\b", false},       {u"a/b", false},
+        {u"a\u00A5b", false}, {u"C:a", false},      {u"\\\\srv\\x", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(Zqpf::WStringToUtf8(row.name));
+        EXPECT_EQ(XLIsPlainFormName(row.name), row.plain);
+    }
+    EXPECT_FALSE(XLIsPlainFormName(nullptr));
+}
+
+// The form-overlay request names the sheet paper, or the logical paper when the sheet paper is
+// of code 267; a booklet asks for two pages a sheet.
+TEST(XLFormOverlayRequestTest, ARequestNamesThePaperOfTheSheet)
+{
+    plvrendertest::CTableSettings model;
+    model.numbers = {{438, 3}};
+    COemPDEVUni plugin;
+    plugin.m_pDeviceModel = &model;
+    for (WORD code : {9, 267}) {
+        for (DWORD booklet : {0u, 1u}) {
+            SCOPED_TRACE(std::to_string(code) + (booklet ? " booklet" : ""));
+            XLPDEV pdev{};
+            pdev.leadingMagic = pdev.trailingMagic = kXLPDEVMagic;
+            pdev.pluginPdev = &plugin;
+            pdev.sessionPaper.sheet.code = code;
+            pdev.sessionPaper.logical.code = 9;
+            pdev.sessionPaper.sheetLandscape = 1;
+            pdev.sessionPaper.mediaSource = 258;
+            pdev.docSettings.pagesPerSheet = 4;
+            pdev.docSettings.booklet = booklet;
+            pdev.docSettings.stapleEdge = 2;
+            pdev.docSettings.punchEdge = 3;
+            ASSERT_EQ(XLSelectFormOverlay(&pdev), 0);
+            const XLFormOverlayRequest& r = *XLLastFormOverlayRequest(&pdev);
+            EXPECT_EQ(r.paper, code == 267 ? &pdev.sessionPaper.logical : &pdev.sessionPaper.sheet);
+            EXPECT_EQ(r.orientation, 1);
+            EXPECT_EQ(r.mediaSource, 258);
+            EXPECT_EQ(r.formSelector, 3);
+            EXPECT_EQ(r.pagesPerSheet, booklet ? 2 : 4);
+            ASSERT_NE(r.finishingEdges, nullptr);
+            EXPECT_EQ(r.finishingEdges[0], 2);
+            EXPECT_EQ(r.finishingEdges[1], 3);
+        }
+    }
+}
+
+} // namespace
+} // namespace plvformoverlaytest
