@@ -10,9 +10,12 @@
 #include "ui/controls/info/CDspInfo.h"
 #include "ui/controls/sheet/CSystemUIInfo.h"
 #include "ui/controls/tree/CDspTreeTab.h"
+#include "ui/dialogs/dialog_controls.h"
 #include "ui/docevent/docprop/CDocPropFile.h"
+#include "ui/favorites/favorite_controls.h"
 #include "ui/featurectrls/feature_controls.h"
 #include "ui/sheets/sheets.h"
+#include "ui/specialpages/sp_dialog_controls.h"
 
 #include "framework/constraints/CCstHandler.h"
 #include "framework/description/CDeviceDescription_PlugIn.h"
@@ -301,6 +304,9 @@ bool ShowDialog(const std::string& name, const std::string& png, CShowDialogResu
     Zqpf::RegisterDocPropFileSweeper();
     Zqpf::RegisterFeatureControls();
     Zqpf::RegisterSheets();
+    Zqpf::RegisterDialogControls();
+    Zqpf::RegisterSpecialPageDialogControls();
+    Zqpf::RegisterFavoriteControls();
     CBoundModel bound;
     if (!bound.Bind(error)) return false;
     INT kind = 0;

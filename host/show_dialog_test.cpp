@@ -76,7 +76,7 @@ bool HasLine(const CShowDialogResult& result, const std::string& start)
 TEST(ShowDialogTest, EveryTabPageAndDialogOfTheSampleLayoutShows)
 {
     const std::vector<std::string> names = LayoutDisplays();
-    ASSERT_EQ(names.size(), 9u) << "five tabs, three dialogs and the About page";
+    ASSERT_EQ(names.size(), 10u) << "six tabs, three dialogs and the About page";
     const std::filesystem::path folder = std::filesystem::path(plvtest::Root()) / "pictures";
     std::filesystem::create_directories(folder);
 

@@ -7,6 +7,8 @@
 #    one --features shows.
 #    The tab's opening gives the fields the user's decimal separator: "." here, "," for de-DE.
 #    With a stored secure print that has no user ID, the opened tab tells so.
+#    The Basic tab of the feature controls lists each control with its feature class and draws
+#    the finishing preview.
 # 2. A dialog without -o: its listing, no picture.
 # 3. A name the layout does not hold and a control's name: exit 1 with the reason, no picture.
 set -euo pipefail
@@ -40,6 +42,15 @@ echo "$listing"
 grep -A3 -x 'Message box "Setting Not Available":' <<<"$listing" | grep -q 'Enter a user ID.' ||
   fail "the missing user ID was not told: $listing"
 "$host" --set JobType=NormalPrint >/dev/null || fail "the job type not put back"
+
+listing=$("$host" --show-dialog TAB_T013_Basic -o basic13.png) || fail "the feature controls' Basic tab did not show"
+for control in "CMB_T013_PaperSize CComboBox_PaperSizeKVL" "CMB_T013_JobType CComboBox_JobType" \
+  "SPN_T013_Copies CSpinEditBox_Copies" "CMB_T013_ImageOrder CIconicComboBox_ImageOrder" \
+  "BMP_T013_FinishingBitmap CFinishingBitmap"; do
+  grep -q "^  $control " <<<"$listing" || fail "not listed: $control: $listing"
+done
+pngcheck -q basic13.png >/dev/null || fail "the Basic tab's picture is no valid PNG"
+rm -f basic13.png
 
 listing=$("$host" --show-dialog DLG_D001_SecurePrint) || fail "the Secure Print dialog did not show"
 grep -q '^  EDT_D001_SecurePrintPasscode CEditBox -> SecurePrintPasscode = (hidden) | text (hidden)' <<<"$listing" ||

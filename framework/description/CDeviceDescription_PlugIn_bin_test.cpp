@@ -427,6 +427,7 @@ const std::vector<std::string> kFeatures = {
     "Defaults",
     "OK",
     "Cancel",
+    "FinishingPreview",
     "PaperGroupTitle",
     "InstalledOptionsTitle",
     "AboutModelName",

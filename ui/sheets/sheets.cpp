@@ -1,6 +1,7 @@
 #include "ui/sheets/sheets.h"
 
 #include "ui/featurectrls/displays/CDlgPosterBooklet.h"
+#include "ui/sheets/controls/sheet_controls.h"
 #include "ui/sheets/status/CButton_PrinterStatus.h"
 #include "ui/sheets/tabs/CDspAdvanced.h"
 #include "ui/sheets/tabs/CTabBasic.h"
@@ -67,6 +68,7 @@ void RegisterSheets()
 {
     SetDisplayMaker(&CreateSheetDisplay);
     RegisterPrinterStatusButtons();
+    RegisterSheetControls();
 }
 
 } // namespace Zqpf

@@ -3,9 +3,9 @@
 #include "ui/controls/base/html_help.h"
 #include "ui/controls/commands/CUICmd_Default.h"
 #include "ui/controls/commands/CUICommand.h"
-#include "ui/controls/factory/CCtrCreator.h"
 #include "ui/controls/display/CDspTab.h"
 #include "ui/controls/display/display_support.h"
+#include "ui/controls/factory/CCtrCreator.h"
 #include "ui/controls/sheet/CSystemUIInfo.h"
 
 #include "framework/foundation/strings.h"
@@ -61,7 +61,8 @@ LRESULT CButton::OnCommand(CMsgInfo& message)
         return 0;
     }
     std::list<std::string> action;
-    if (!m_data || FAILED(m_data->GetFeatureAttributeString(GetFeatureName(), "*Action:", action)) || action.empty())
+    if (!m_data || FAILED(m_data->GetFeatureAttributeString(GetFeatureName(), "*Action:", action)) ||
+        action.empty())
         return 1;
     const std::string first = action.front();
     action.pop_front();
@@ -138,12 +139,14 @@ void CButton::OpenActionDialog(const std::string& dialogName)
 
 void CButton::ExecuteDefault()
 {
-    CUICmd_Default(m_data, m_owner ? m_owner->sheetKind : CSystemUIInfo::kDocumentSheet, m_displayName).Execute();
+    CUICmd_Default(m_data, m_owner ? m_owner->sheetKind : CSystemUIInfo::kDocumentSheet, m_displayName)
+        .Execute();
 }
 
 void CButton::ExecuteDefaultFuncID1646()
 {
-    CUICmd_Default_FuncID1646(m_data, m_owner ? m_owner->sheetKind : CSystemUIInfo::kDocumentSheet, m_displayName)
+    CUICmd_Default_FuncID1646(m_data, m_owner ? m_owner->sheetKind : CSystemUIInfo::kDocumentSheet,
+                              m_displayName)
         .Execute();
 }
 
@@ -181,8 +184,8 @@ void CButton::Subclass()
     if (m_subclassed || !button) return;
     m_subclassed = button;
     SetWindowLongPtrW(button, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    m_previousProc =
-        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ButtonProc)));
+    m_previousProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ButtonProc)));
 }
 
 LRESULT CButton::ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -221,12 +224,13 @@ LRESULT CButton::WindowProc(CMsgInfo& message)
         }
     }
     if (!m_previousProc) return 0;
-    return CallWindowProcW(m_previousProc, GetSubclassWindow(), message.message, message.wParam, message.lParam);
+    return CallWindowProcW(m_previousProc, GetSubclassWindow(), message.message, message.wParam,
+                           message.lParam);
 }
 
 CButtonSummary::CButtonSummary(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
-                               const std::string& displayName, const std::string& anchor)
-    : CButton(owner, data, dialog, name, displayName), m_anchor(anchor)
+                               const std::string& displayName, const std::string& anchor, INT value)
+    : CButton(owner, data, dialog, name, displayName), m_anchor(anchor), m_value(value)
 {
 }
 
@@ -237,8 +241,10 @@ LRESULT CButtonSummary::RefreshBeforeFocus(CMsgInfo& message)
     std::u16string libraries;
     if (m_data && GetControlWindow() && m_data->GetDefaultResourceDLL("Layout", libraries)) {
         if (const HMODULE module = m_data->FindResourceModule(libraries, kSummaryIcon, RT_GROUP_ICON)) {
-            const HANDLE icon = LoadImageW(module, MAKEINTRESOURCEW(kSummaryIcon), IMAGE_ICON, 0, 0, LR_SHARED);
-            if (icon) SendMessageW(GetControlWindow(), BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
+            const HANDLE icon =
+                LoadImageW(module, MAKEINTRESOURCEW(kSummaryIcon), IMAGE_ICON, 0, 0, LR_SHARED);
+            if (icon)
+                SendMessageW(GetControlWindow(), BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
         }
     }
     return SyncFromFeature(message);
@@ -252,6 +258,12 @@ void CButtonSummary::OpenMenu(const std::string& menu)
     if (m_data && m_dialog && m_data->GetResource(m_anchor, "Resource", libraries, id))
         anchor = GetDlgItem(m_dialog, static_cast<int>(id));
     ShowMenuBelow(m_owner, m_data, m_dialog, menu, 1, anchor ? anchor : GetControlWindow());
+}
+
+std::u16string CButton_DOT::GetDisplayText()
+{
+    SetTag(kOpensSomethingTag);
+    return CCtrlBase::GetDisplayText();
 }
 
 } // namespace Zqpf

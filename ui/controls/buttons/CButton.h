@@ -14,6 +14,10 @@
 // it. For that the button subclasses its window at its first update and restores it when it goes.
 //
 // CButtonSummary opens its menu below the summary box beside it, and shows the summary icon.
+//
+// CButton_DOT is the family of buttons that open their feature's tool or dialog (the job-type
+// set-up, the staple-or-punch set-up, the special-page editor, the fax tool): their caption
+// always carries the "opens something" mark.
 
 #include "ui/controls/base/CCtrlBase.h"
 
@@ -25,7 +29,8 @@ class CButton : public CCtrlBase
 {
 public:
     // `displayName`: the layout name of the tab or dialog that holds the button.
-    CButton(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name, const std::string& displayName);
+    CButton(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
+            const std::string& displayName);
     ~CButton() override;
 
     LRESULT RefreshBeforeFocus(CMsgInfo& message) override;
@@ -70,8 +75,9 @@ class CButtonSummary : public CButton
 {
 public:
     // `anchor`: the layout name of the summary box below which the menu opens.
+    // `value`: kept for the subclasses (0 for every button the factory makes).
     CButtonSummary(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
-                   const std::string& displayName, const std::string& anchor);
+                   const std::string& displayName, const std::string& anchor, INT value = 0);
     ~CButtonSummary() override;
 
     // Icon 3045 of the "Layout" library as the button's image, then the binding cycle.
@@ -80,9 +86,19 @@ public:
     void OpenMenu(const std::string& menu) override;
 
     const std::string& Anchor() const { return m_anchor; }
+    INT Value() const { return m_value; }
 
 private:
     std::string m_anchor;
+    INT m_value;
+};
+
+class CButton_DOT : public CButton
+{
+public:
+    using CButton::CButton;
+    // The caption with plug-in string 4 after it, whatever the action.
+    std::u16string GetDisplayText() override;
 };
 
 } // namespace Zqpf

@@ -5,6 +5,7 @@
 #include "ui/controls/edits/CEditBox.h"
 #include "ui/controls/edits/CEditBox_Summary.h"
 #include "ui/controls/edits/CEditBox_Value.h"
+#include "ui/controls/pictures/CBitmapCtrl_NupBooklet.h"
 #include "ui/controls/radios/CRadioButtons.h"
 #include "ui/controls/statics/CIconCtrl.h"
 #include "ui/controls/statics/CStaticText.h"
@@ -51,6 +52,12 @@ std::unique_ptr<CCtrlBase> MakeColorModeIcon(const CRequest& r)
     return std::make_unique<CClickIconCtrl>(r.owner, r.data, r.dialogWindow, r.controlName, 9, 9);
 }
 
+// A button that opens its feature's tool keeps the layout name of the display that holds it.
+std::unique_ptr<CCtrlBase> MakeToolButton(const CRequest& r)
+{
+    return std::make_unique<CButton_DOT>(r.owner, r.data, r.dialogWindow, r.controlName, r.displayName);
+}
+
 // A summary button refreshes the summary box of the tab that owns it.
 std::unique_ptr<CCtrlBase> MakeFinishingSummaryButton(const CRequest& r)
 {
@@ -77,6 +84,7 @@ constexpr CNamedControlRow kT001[] = {
     {"TXT_T001_InstallableOptionsInfo", &MakeText<CStaticText_Info>},
 };
 constexpr CNamedControlRow kT003[] = {
+    {"BTN_T003_JobTypeSetup", &MakeToolButton},
     {"BTN_T003_SelectFinishing", &MakeFinishingSummaryButton},
     {"EDT_T003_FinishingSummary", &Make<CEditBox_FinishingSummary>},
     {"EDT_T003_PaperSummary", &Make<CEditBox_PaperSummary>},
@@ -85,6 +93,7 @@ constexpr CNamedControlRow kT005[] = {
     {"EDT_T005_ImageShiftSummary", &Make<CEditBox_ImageShiftSummary>},
 };
 constexpr CNamedControlRow kT006[] = {
+    {"BMP_T006_BookletFinishingBitmap", &Make<CBitmapCtrl_NupBooklet>},
     {"BTN_T006_Watermark", &MakeWatermarkSummaryButton},
     {"EDT_T006_Watermark", &Make<CEditBox_WatermarkSummary>},
 };
@@ -92,6 +101,7 @@ constexpr CNamedControlRow kT013[] = {
     {"CLI_T013_COLORMODE", &MakeColorModeIcon},
 };
 constexpr CNamedControlRow kT016[] = {
+    {"BTN_T016_OpenStapleOrPunch", &MakeToolButton},
     {"CLI_T016_COLORMODE", &MakeColorModeIcon},
     {"CMB_T016_InputBin", &MakeTrays<true>},
 };
@@ -121,9 +131,15 @@ constexpr CNamedControlRow kD014[] = {
     {"RBN_D014_Units", &MakeUnits},
     {"TXT_D014_UnitTrimWidth", &MakeText<CStaticText_Units>},
 };
+constexpr CNamedControlRow kD016[] = {
+    {"BMP_D016_BookletFinishingBitmap", &Make<CBitmapCtrl_NupBooklet>},
+};
 constexpr CNamedControlRow kD024[] = {
     {"SPN_D024_LeftRightShift", kMillimetreTenths},
     {"SPN_D024_UpDownShift", kMillimetreTenths},
+};
+constexpr CNamedControlRow kD025[] = {
+    {"BMP_D025_BookletFinishingBitmap", &Make<CBitmapCtrl_NupBooklet>},
 };
 constexpr CNamedControlRow kD026[] = {
     {"RBN_D026_wmUnits", &MakeUnits},
@@ -222,7 +238,9 @@ const CNamedControlGroup kGroupD007{NamedGroupOfDialog(7), kD007};
 const CNamedControlGroup kGroupD008{NamedGroupOfDialog(8), kD008};
 const CNamedControlGroup kGroupD009{NamedGroupOfDialog(9), kD009};
 const CNamedControlGroup kGroupD014{NamedGroupOfDialog(14), kD014};
+const CNamedControlGroup kGroupD016{NamedGroupOfDialog(16), kD016};
 const CNamedControlGroup kGroupD024{NamedGroupOfDialog(24), kD024};
+const CNamedControlGroup kGroupD025{NamedGroupOfDialog(25), kD025};
 const CNamedControlGroup kGroupD026{NamedGroupOfDialog(26), kD026};
 const CNamedControlGroup kGroupD028{NamedGroupOfDialog(28), kD028};
 const CNamedControlGroup kGroupD034{NamedGroupOfDialog(34), kD034};
@@ -242,9 +260,9 @@ const CNamedControlGroup kGroupD078{NamedGroupOfDialog(78), kD078};
 
 constexpr const CNamedControlGroup* kGroups[] = {
     &kGroupT001, &kGroupT003, &kGroupT005, &kGroupT006, &kGroupT013, &kGroupT016, &kGroupC008, &kGroupD001,
-    &kGroupD007, &kGroupD008, &kGroupD009, &kGroupD014, &kGroupD024, &kGroupD026, &kGroupD028, &kGroupD034,
-    &kGroupD035, &kGroupD036, &kGroupD037, &kGroupD039, &kGroupD040, &kGroupD052, &kGroupD059, &kGroupD060,
-    &kGroupD061, &kGroupD066, &kGroupD071, &kGroupD074, &kGroupD078,
+    &kGroupD007, &kGroupD008, &kGroupD009, &kGroupD014, &kGroupD016, &kGroupD024, &kGroupD025, &kGroupD026,
+    &kGroupD028, &kGroupD034, &kGroupD035, &kGroupD036, &kGroupD037, &kGroupD039, &kGroupD040, &kGroupD052,
+    &kGroupD059, &kGroupD060, &kGroupD061, &kGroupD066, &kGroupD071, &kGroupD074, &kGroupD078,
 };
 
 } // namespace

@@ -49,8 +49,8 @@ class CIconicListBox : public CListBox
 {
 public:
     // Sizes in 96-DPI pixels: the icon's side, the row's height, the text's and the icon's left.
-    CIconicListBox(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name, DWORD defaultIconId,
-                   WORD iconSize, WORD itemHeight, WORD textLeft, WORD iconLeft);
+    CIconicListBox(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
+                   DWORD defaultIconId, WORD iconSize, WORD itemHeight, WORD textLeft, WORD iconLeft);
     ~CIconicListBox() override;
 
     void DrawItemIcon(DRAWITEMSTRUCT& item, INT option) override;
@@ -59,6 +59,12 @@ public:
 
     // The icon drawn for an option: its "*Icon:" (the second value), else the default.
     DWORD IconIdOf(INT option);
+
+    DWORD DefaultIconId() const { return m_defaultIconId; }
+    WORD IconSize() const { return m_iconSize; }
+    WORD ItemHeight() const { return m_itemHeight; }
+    WORD TextLeft() const { return m_textLeft; }
+    WORD IconLeft() const { return m_iconLeft; }
 
 private:
     DWORD m_defaultIconId;

@@ -71,6 +71,13 @@ public:
     CRadioButtons_withGroupBox(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name);
 };
 
+// The groups whose buttons each stand for one option of their feature.
+class CRadioButtons_Option : public CRadioButtons
+{
+public:
+    using CRadioButtons::CRadioButtons;
+};
+
 class CRadioButtons_Units : public CRadioButtons
 {
 public:

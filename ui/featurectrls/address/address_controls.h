@@ -110,8 +110,10 @@ bool IsWebAddress(const std::u16string& text);
 template <typename Handler> class CButton_AddressOk : public CButton
 {
 public:
-    CButton_AddressOk(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name)
-        : CButton(owner, data, dialog, name, std::string())
+    // `displayName`: the layout name of the dialog that holds the button.
+    CButton_AddressOk(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
+                      const std::string& displayName)
+        : CButton(owner, data, dialog, name, displayName)
     {
     }
     ~CButton_AddressOk() override { SetAttachedObject(nullptr); }

@@ -85,10 +85,10 @@ public:
 // is protected: the customised or the administrator's default "SamplePrint" or "SecurePrint" is
 // also the current one. Otherwise behind the plain dialog command. A dialog that cannot be made,
 // or a button without "*Action:", opens nothing.
-class CButton_JobType : public CButton
+class CButton_JobType : public CButton_DOT
 {
 public:
-    using CButton::CButton;
+    using CButton_DOT::CButton_DOT;
 
     void OpenActionDialog(const std::string& dialog) override;
 };

@@ -547,7 +547,8 @@ constexpr CNamedControlRow kBindingRows[] = {
     {"BMP_C008_CutMethodBitmap", &MakePB<CBitmapCtrl_CutMethod>},
     {"LST_C010_PerfectBindingSettingSummary", &MakePB<CListBox_PB_Summary>},
 };
-constexpr INT kBindingOrder = 1106;
+// At the place of the perfect-binding tab, whose pages follow it.
+constexpr INT kBindingOrder = NamedGroupOfTab(18);
 const CNamedControlGroup kBindingGroup{kBindingOrder, kBindingRows};
 
 } // namespace

@@ -150,10 +150,17 @@ public:
                                     const std::string& name);
 };
 
-class CBitmapCtrl_CutMethod : public CBitmapCtrl
+// The pictures of the perfect-binding settings.
+class CBitmapCtrl_PerfectBinding : public CBitmapCtrl
 {
 public:
     using CBitmapCtrl::CBitmapCtrl;
+};
+
+class CBitmapCtrl_CutMethod : public CBitmapCtrl_PerfectBinding
+{
+public:
+    using CBitmapCtrl_PerfectBinding::CBitmapCtrl_PerfectBinding;
     bool NeedsRedraw(bool stateChanged, bool valueChanged) override;
     // The picture of "BindingPosition" and "CutMethod" ("Auto" resolved by the papers).
     INT GetBitmapId() override;

@@ -24,7 +24,7 @@ HANDLE CButton_FaxExeTool::CSheetHelp::GetPrinterHandle()
 
 CButton_FaxExeTool::CButton_FaxExeTool(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
                                        const std::string& name, const std::string& displayName)
-    : CButton(owner, data, dialog, name, displayName), m_help(owner),
+    : CButton_DOT(owner, data, dialog, name, displayName), m_help(owner),
       m_fax(std::make_unique<CDFaxHandlerProxy>(&m_help, data))
 {
 }

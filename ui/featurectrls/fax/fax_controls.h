@@ -14,7 +14,7 @@
 
 namespace Zqpf {
 
-class CButton_FaxExeTool : public CButton
+class CButton_FaxExeTool : public CButton_DOT
 {
 public:
     CButton_FaxExeTool(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,

@@ -323,7 +323,8 @@ constexpr CNamedControlRow kFormRows[] = {
     {"EDT_T014_FormOverlayName", &MakeForm<CEditBox_FormOverlayName>},
     {"BTN_T014_RegisterForm", &MakeForm<CButton_OpenRegisterForm>},
 };
-constexpr INT kFormOrder = 1164;
+// At the place of the watermark and form tab, which opens the form dialogs.
+constexpr INT kFormOrder = NamedGroupOfTab(14);
 const CNamedControlGroup kFormGroup{kFormOrder, kFormRows};
 
 } // namespace

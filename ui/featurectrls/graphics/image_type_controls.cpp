@@ -40,13 +40,28 @@ void ClearProfiles(IDataMgr* data)
 
 INT ImageTypeModePart(const std::string& option)
 {
-    static const std::map<std::string, INT> kParts = {
-        {"Gray", 0},          {"Auto", 128},        {"Standard", 0},           {"Photo", 8},
-        {"Presentation", 16}, {"Web", 24},          {"CAD", 32},               {"POP", 40},
-        {"HighSpeed", 1},     {"HighResolution", 2}, {"HighQuality", 3},       {"HalfSpeed", 4},
-        {"General", 0},       {"Expert", 64},       {"Perceptual", 0},         {"Saturation", 8},
-        {"RelativeColorimetric", 16}, {"AbsoluteColorimetric", 24}, {"Recommended", 0}, {"ICMAdjustment", 256},
-        {"CMSAdjustment", 512}, {"ComplementaryColorConversion", 768}};
+    static const std::map<std::string, INT> kParts = {{"Gray", 0},
+                                                      {"Auto", 128},
+                                                      {"Standard", 0},
+                                                      {"Photo", 8},
+                                                      {"Presentation", 16},
+                                                      {"Web", 24},
+                                                      {"CAD", 32},
+                                                      {"POP", 40},
+                                                      {"HighSpeed", 1},
+                                                      {"HighResolution", 2},
+                                                      {"HighQuality", 3},
+                                                      {"HalfSpeed", 4},
+                                                      {"General", 0},
+                                                      {"Expert", 64},
+                                                      {"Perceptual", 0},
+                                                      {"Saturation", 8},
+                                                      {"RelativeColorimetric", 16},
+                                                      {"AbsoluteColorimetric", 24},
+                                                      {"Recommended", 0},
+                                                      {"ICMAdjustment", 256},
+                                                      {"CMSAdjustment", 512},
+                                                      {"ComplementaryColorConversion", 768}};
     const auto found = kParts.find(option);
     return found == kParts.end() ? 0 : found->second;
 }
@@ -76,13 +91,17 @@ std::map<INT, INT> MakeImageTypeBitmaps(bool postScript)
         INT ps[3];
         INT other[3];
     };
-    static constexpr CGroup kGroups[] = {
-        {0, {59029, 59030, 59031}, {59029, 59030, 59031}},   {128, {59026, 59027, 59028}, {59063, 59065, 59064}},
-        {136, {59032, 59033, 59034}, {59066, 59068, 59067}}, {144, {59035, 59036, 59037}, {59072, 59074, 59073}},
-        {152, {59038, 59039, 59040}, {59078, 59080, 59079}}, {160, {59041, 59042, 59043}, {59075, 59077, 59076}},
-        {168, {59044, 59045, 59046}, {59069, 59071, 59070}}, {192, {59038, 59039, 59040}, {59078, 59080, 59079}},
-        {200, {59047, 59048, 59049}, {59047, 59048, 59049}}, {208, {59032, 59033, 59034}, {59066, 59068, 59067}},
-        {216, {59050, 59051, 59052}, {59050, 59051, 59052}}};
+    static constexpr CGroup kGroups[] = {{0, {59029, 59030, 59031}, {59029, 59030, 59031}},
+                                         {128, {59026, 59027, 59028}, {59063, 59065, 59064}},
+                                         {136, {59032, 59033, 59034}, {59066, 59068, 59067}},
+                                         {144, {59035, 59036, 59037}, {59072, 59074, 59073}},
+                                         {152, {59038, 59039, 59040}, {59078, 59080, 59079}},
+                                         {160, {59041, 59042, 59043}, {59075, 59077, 59076}},
+                                         {168, {59044, 59045, 59046}, {59069, 59071, 59070}},
+                                         {192, {59038, 59039, 59040}, {59078, 59080, 59079}},
+                                         {200, {59047, 59048, 59049}, {59047, 59048, 59049}},
+                                         {208, {59032, 59033, 59034}, {59066, 59068, 59067}},
+                                         {216, {59050, 59051, 59052}, {59050, 59051, 59052}}};
     static constexpr int kClassOfQuality[5] = {0, 0, 1, 2, 2};
     std::map<INT, INT> bitmaps;
     for (const CGroup& group : kGroups)
@@ -96,7 +115,8 @@ std::map<INT, INT> MakeImageTypeBitmaps(bool postScript)
 
 CBitmapCtrl_ImageTypePreview::CBitmapCtrl_ImageTypePreview(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
                                                            const std::string& name)
-    : CBitmapCtrl(owner, data, dialog, name), m_bitmaps(MakeImageTypeBitmaps(Current(data, "PDLKind") == "PS"))
+    : CBitmapCtrl(owner, data, dialog, name),
+      m_bitmaps(MakeImageTypeBitmaps(Current(data, "PDLKind") == "PS"))
 {
 }
 
@@ -179,6 +199,18 @@ void CButton_DefaultProFile::ExecuteDefault()
 {
     ClearProfiles(m_data);
     CButton::ExecuteDefault();
+}
+
+CListBox_DualColorHue::CListBox_DualColorHue(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
+                                             const std::string& name)
+    : CIconicListBox(owner, data, dialog, name, 28242, 32, 34, 53, 12)
+{
+}
+
+CListBox_ImageType::CListBox_ImageType(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
+                                       const std::string& name)
+    : CIconicListBox(owner, data, dialog, name, 22142, 36, 38, 57, 18)
+{
 }
 
 } // namespace Zqpf

@@ -101,4 +101,17 @@ public:
     void ExecuteDefault() override;
 };
 
+// The iconic lists of the dual-colour hues and of the image types, with their drawing constants.
+class CListBox_DualColorHue : public CIconicListBox
+{
+public:
+    CListBox_DualColorHue(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name);
+};
+
+class CListBox_ImageType : public CIconicListBox
+{
+public:
+    CListBox_ImageType(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name);
+};
+
 } // namespace Zqpf

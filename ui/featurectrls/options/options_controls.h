@@ -85,10 +85,10 @@ public:
     LRESULT OnCommand(CMsgInfo& message) override;
 };
 
-class CRadioButtons_BiDirectionalCommunication : public CRadioButtons
+class CRadioButtons_BiDirectionalCommunication : public CRadioButtons_Option
 {
 public:
-    using CRadioButtons::CRadioButtons;
+    using CRadioButtons_Option::CRadioButtons_Option;
     // The "On" button read the printer before its option is selected; then the group's own
     // command; 1.
     LRESULT OnCommand(CMsgInfo& message) override;

@@ -395,7 +395,7 @@ LRESULT CListView_SP_Summary::OnDoubleClick(CMsgInfo&)
 
 CButton_SP_Edit::CButton_SP_Edit(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
                                  const std::string& displayName)
-    : CButton(owner, data, dialog, name, displayName)
+    : CButton_DOT(owner, data, dialog, name, displayName)
 {
 }
 
@@ -725,7 +725,8 @@ constexpr CNamedControlRow kSpecialPagesRows[] = {
     {"BMP_T010_AddExceptions", &MakeSP<CActionBitmap_Exceptions>},
     {"BMP_D045_AddExceptions", &MakeSP<CActionBitmap_Exceptions>},
 };
-constexpr INT kSpecialPagesOrder = 1130;
+// At the place of the special-pages tab; the special-pages dialog lists the same controls.
+constexpr INT kSpecialPagesOrder = NamedGroupOfTab(10);
 const CNamedControlGroup kSpecialPagesGroup{kSpecialPagesOrder, kSpecialPagesRows};
 
 } // namespace

@@ -74,7 +74,7 @@ private:
     bool m_selectionDirty = false;
 };
 
-class CButton_SP_Edit : public CButton
+class CButton_SP_Edit : public CButton_DOT
 {
 public:
     CButton_SP_Edit(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
@@ -123,6 +123,7 @@ public:
     // No caption of its own: the arrow is the button's face.
     void UpdateText() override;
 
+    INT Direction() const { return m_direction; }
     virtual bool CanMove();
     virtual bool Move();
     // Passes every message on; after WM_PAINT the arrow is drawn again.

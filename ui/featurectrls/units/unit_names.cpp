@@ -47,7 +47,8 @@ constexpr CNamedControlRow kUnitRows[] = {
     {"RBN_D046_Units", &Make<CRadioButtons_TabMarginShiftUnits>},
     {"TXT_D046_TabMarginShiftUnit", &MakeText<CStaticText_TabMarginShiftUnitsText>},
 };
-constexpr INT kUnitOrder = 1160;
+// At the place of the graphics tab, whose Defaults button comes first of the print-position ones.
+constexpr INT kUnitOrder = NamedGroupOfTab(5);
 const CNamedControlGroup kUnitGroup{kUnitOrder, kUnitRows};
 
 constexpr CNamedControlRow kCreepAndAddressRows[] = {
@@ -57,12 +58,13 @@ constexpr CNamedControlRow kCreepAndAddressRows[] = {
     {"SPN_D078_CreepMarginSize", &Make<CSpinEditBox_CreepMarginSize>},
     {"SPN_D061_CreepMarginSize", &Make<CSpinEditBox_CreepMarginSize>},
     {"EDT_D075_SpecifyURL", &Make<CEditBox_URL>},
-    {"BTN_D075_OK", &Make<CButton_URLOk>},
+    {"BTN_D075_OK", &MakeButton<CButton_URLOk>},
     {"EDT_D027_EMailAddress", &Make<CEditBox_EmailAddress>},
-    {"BTN_D027_OK", &Make<CButton_EmailAddressOk>},
+    {"BTN_D027_OK", &MakeButton<CButton_EmailAddressOk>},
     {"BTN_T012_FaxExeTool", &MakeButton<CButton_FaxExeTool>},
 };
-constexpr INT kCreepAndAddressOrder = 1135;
+// At the place of the fax tab, the first display of these rows.
+constexpr INT kCreepAndAddressOrder = NamedGroupOfTab(12);
 constexpr CNamedControlRow kOptionsRows[] = {
     {"LST_D032_InstallableOptionList", &Make<CListBox_OptionList>},
     {"ST_D032_ProductName", &MakeText<CStaticText_ProductName>},
@@ -72,7 +74,7 @@ constexpr CNamedControlRow kOptionsRows[] = {
     {"RBN_D038_BiDirectionalCommunication", &Make<CRadioButtons_BiDirectionalCommunication>},
     {"EDT_D038_ADCResult", &Make<CEdit_ADCResult>},
 };
-constexpr INT kOptionsOrder = 1163;
+constexpr INT kOptionsOrder = NamedGroupOfDialog(32);
 const CNamedControlGroup kOptionsGroup{kOptionsOrder, kOptionsRows};
 const CNamedControlGroup kCreepAndAddressGroup{kCreepAndAddressOrder, kCreepAndAddressRows};
 

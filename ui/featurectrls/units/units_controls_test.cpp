@@ -369,10 +369,10 @@ TEST_F(CUnitControlsTest, TheAddressBoxesHoldTheirOKButtonsHonest)
         t.options[feature] = "";
         if (std::string(feature) == "EMailAddress") {
             Open<CEditBox_EmailAddress>(box);
-            Open<CButton_EmailAddressOk>("BTN_D027_OK");
+            Open<CButton_EmailAddressOk>("BTN_D027_OK", std::string("DLG_D027_EMailJobConfirmation"));
         } else {
             Open<CEditBox_URL>(box);
-            Open<CButton_URLOk>("BTN_D075_OK");
+            Open<CButton_URLOk>("BTN_D075_OK", std::string("DLG_D075_EnterURL"));
         }
         EXPECT_FALSE(IsWindowEnabled(Item(IDOK))) << "an empty address in the model dims OK";
         SetFocus(Item(id));

@@ -234,7 +234,7 @@ constexpr CNamedControlRow kWatermarkRows[] = {
     {"LST_T014_Watermark", &MakeWM<CListBox_WaterMark>},
     {"BTN_T014_OpenQuenliaSettings", &MakeWM<CButton_OpenQuenliaSettings>},
 };
-constexpr INT kWatermarkOrder = 1103;
+constexpr INT kWatermarkOrder = NamedGroupOfTab(14);
 const CNamedControlGroup kWatermarkGroup{kWatermarkOrder, kWatermarkRows};
 
 } // namespace

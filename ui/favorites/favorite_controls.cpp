@@ -1,0 +1,210 @@
+#include "ui/favorites/favorite_controls.h"
+
+#include "ui/controls/factory/named_controls.h"
+#include "ui/favorites/CDspFavoriteInfo.h"
+
+#include "framework/model/manager/IDataMgr.h"
+
+namespace Zqpf {
+
+CComboBox_SelectFavoriteName::CComboBox_SelectFavoriteName(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
+                                                           const std::string& name)
+    : CComboBox(owner, data, dialog, name), m_command(data)
+{
+}
+
+CButton_DeleteSetting::CButton_DeleteSetting(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
+                                             const std::string& name, const std::string& displayName,
+                                             CFavoriteRegInfo* regInfo, CFavoriteUIInfo* uiInfo)
+    : CButton(owner, data, dialog, name, displayName), m_regInfo(regInfo), m_uiInfo(uiInfo)
+{
+}
+
+CButton_FavoriteUp::CButton_FavoriteUp(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
+                                       const std::string& name, const std::string& displayName,
+                                       void* controlContext)
+    : CButton(owner, data, dialog, name, displayName), m_context(controlContext)
+{
+}
+
+CButton_FavoriteDown::CButton_FavoriteDown(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
+                                           const std::string& name, const std::string& displayName,
+                                           void* controlContext)
+    : CButton(owner, data, dialog, name, displayName), m_context(controlContext)
+{
+}
+
+CButton_FavoriteDelete::CButton_FavoriteDelete(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
+                                               const std::string& name, const std::string& displayName,
+                                               void* controlContext)
+    : CButton(owner, data, dialog, name, displayName), m_context(controlContext)
+{
+}
+
+CButton_FavoriteFileRead::CButton_FavoriteFileRead(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
+                                                   const std::string& name, const std::string& displayName,
+                                                   void* controlContext)
+    : CButton(owner, data, dialog, name, displayName), m_context(controlContext)
+{
+}
+
+CButton_OpenFavoriteFileSave::CButton_OpenFavoriteFileSave(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
+                                                           const std::string& name,
+                                                           const std::string& displayName,
+                                                           void* controlContext)
+    : CButton(owner, data, dialog, name, displayName), m_context(controlContext)
+{
+}
+
+CEditComboBox_Favorite_PS::CEditComboBox_Favorite_PS(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
+                                                     const std::string& name, CFavoriteRegInfo* regInfo,
+                                                     CFavoriteUIInfo* uiInfo)
+    : CEditComboBox_Favorite(owner, data, dialog, name), m_regInfo(regInfo), m_uiInfo(uiInfo)
+{
+}
+
+CEditBox_CommentEdit::CEditBox_CommentEdit(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
+                                           const std::string& name, void* controlContext)
+    : CEditBoxMBCS(owner, data, dialog, name), m_context(controlContext)
+{
+}
+
+CEditBox_SettingName::CEditBox_SettingName(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
+                                           const std::string& name, void* controlContext)
+    : CEditBoxMBCS(owner, data, dialog, name), m_context(controlContext)
+{
+}
+
+CListBox_FavoriteList::CListBox_FavoriteList(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
+                                             const std::string& name, void* controlContext)
+    : CListBox(owner, data, dialog, name), m_context(controlContext)
+{
+}
+
+CTreeView_Favorite::CTreeView_Favorite(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
+                                       const std::string& name, void* controlContext)
+    : CTreeView(owner, data, dialog, name), m_context(controlContext)
+{
+}
+
+INT CEditComboBox_Favorite_PS::GetMaxLength()
+{
+    return m_uiInfo ? m_uiInfo->GetMaxLength() : 0;
+}
+
+INT CEditComboBox_Favorite_PS::GetMinLength()
+{
+    return m_uiInfo ? m_uiInfo->GetMinLength() : 0;
+}
+
+namespace {
+
+using CRequest = CNamedControlRequest;
+
+template <typename T> std::unique_ptr<CCtrlBase> Make(const CRequest& r)
+{
+    return std::make_unique<T>(r.owner, r.data, r.dialogWindow, r.controlName);
+}
+// A button keeps the layout name of the display that holds it.
+template <typename T> std::unique_ptr<CCtrlBase> MakeButton(const CRequest& r)
+{
+    return std::make_unique<T>(r.owner, r.data, r.dialogWindow, r.controlName, r.displayName);
+}
+// A text keeps the layout name of the display being built.
+template <typename T, INT Tag> std::unique_ptr<CCtrlBase> MakeText(const CRequest& r)
+{
+    return std::make_unique<T>(r.owner, r.data, r.dialogWindow, r.controlName, r.displayName, Tag);
+}
+template <typename T> std::unique_ptr<CCtrlBase> MakeWithDisplay(const CRequest& r)
+{
+    return std::make_unique<T>(r.owner, r.data, r.dialogWindow, r.controlName, r.displayName);
+}
+template <typename T> std::unique_ptr<CCtrlBase> MakeRadio(const CRequest& r)
+{
+    return std::make_unique<T>(r.owner, r.data, r.dialogWindow, r.controlName, 3);
+}
+template <typename T, WORD Digits, INT32 Scale, bool ConvertUnits>
+std::unique_ptr<CCtrlBase> MakeDecimal(const CRequest& r)
+{
+    return std::make_unique<T>(r.owner, r.data, r.dialogWindow, r.controlName, Digits, Scale, ConvertUnits);
+}
+
+// The controls of the favourites edit dialog keep the control context the dialog passes.
+template <typename T> std::unique_ptr<CCtrlBase> MakeKeeping(const CRequest& r)
+{
+    return std::make_unique<T>(r.owner, r.data, r.dialogWindow, r.controlName, r.controlContext);
+}
+template <typename T> std::unique_ptr<CCtrlBase> MakeKeepingButton(const CRequest& r)
+{
+    return std::make_unique<T>(r.owner, r.data, r.dialogWindow, r.controlName, r.displayName,
+                               r.controlContext);
+}
+// The save and load dialogs' controls keep the two objects of the dialog's favourites context.
+template <typename T> std::unique_ptr<CCtrlBase> MakeFavorite(const CRequest& r)
+{
+    auto* info = static_cast<CDspFavoriteInfo*>(r.controlContext);
+    return std::make_unique<T>(r.owner, r.data, r.dialogWindow, r.controlName, info->RegInfo(),
+                               info->UIInfo());
+}
+template <typename T> std::unique_ptr<CCtrlBase> MakeFavoriteButton(const CRequest& r)
+{
+    auto* info = static_cast<CDspFavoriteInfo*>(r.controlContext);
+    return std::make_unique<T>(r.owner, r.data, r.dialogWindow, r.controlName, r.displayName, info->RegInfo(),
+                               info->UIInfo());
+}
+// Made only for a dialog that passes its favourites context.
+bool HasControlContext(const CRequest& r)
+{
+    return r.controlContext != nullptr;
+}
+
+constexpr CNamedControlRow kT003[] = {
+    {"CMB_T003_SelectFavoriteName", &Make<CComboBox_SelectFavoriteName>},
+};
+constexpr CNamedControlRow kT013[] = {
+    {"CMB_T013_SelectFavoriteName", &Make<CComboBox_SelectFavoriteName>},
+    {"CMB_T013_SelectFavoriteName_Orsky", &Make<CComboBox_SelectFavoriteName_Orsky>},
+};
+constexpr CNamedControlRow kT016[] = {
+    {"CMB_T016_SelectFavoriteName_Orsky", &Make<CComboBox_SelectFavoriteName_Orsky>},
+};
+constexpr CNamedControlRow kD018[] = {
+    {"BTN_D018_DeleteSetting", &MakeFavoriteButton<CButton_DeleteSetting>},
+    {"BTN_D018_SaveSetting", &MakeButton<CButton_FavoriteOk_PS>},
+    {"CMB_D018_SaveSettingName", &MakeFavorite<CEditComboBox_Favorite_PS>},
+};
+constexpr CNamedControlRow kD019[] = {
+    {"BTN_D019_DeleteSetting", &MakeFavoriteButton<CButton_DeleteSetting>},
+    {"CMB_D019_LoadSettingName", &MakeFavorite<CComboBox_Favorite_PS>},
+};
+constexpr CNamedControlRow kD048[] = {
+    {"BTN_D048_FavoriteDelete", &MakeKeepingButton<CButton_FavoriteDelete>},
+    {"BTN_D048_FavoriteDown", &MakeKeepingButton<CButton_FavoriteDown>},
+    {"BTN_D048_FavoriteFileRead", &MakeKeepingButton<CButton_FavoriteFileRead>},
+    {"BTN_D048_FavoriteFileSave", &MakeKeepingButton<CButton_OpenFavoriteFileSave>},
+    {"BTN_D048_FavoriteUp", &MakeKeepingButton<CButton_FavoriteUp>},
+    {"EDT_D048_FavoriteCommentEdit", &MakeKeeping<CEditBox_CommentEdit>},
+    {"EDT_D048_FavoriteNameEdit", &MakeKeeping<CEditBox_SettingName>},
+    {"LST_D048_FavoriteList", &MakeKeeping<CListBox_FavoriteList>},
+    {"TV_D048_FavoriteTreeView", &MakeKeeping<CTreeView_Favorite>},
+};
+
+const CNamedControlGroup kGroupT003{NamedGroupOfTab(3), kT003};
+const CNamedControlGroup kGroupT013{NamedGroupOfTab(13), kT013};
+const CNamedControlGroup kGroupT016{NamedGroupOfTab(16), kT016};
+const CNamedControlGroup kGroupD018{NamedGroupOfDialog(18), kD018, &HasControlContext};
+const CNamedControlGroup kGroupD019{NamedGroupOfDialog(19), kD019, &HasControlContext};
+const CNamedControlGroup kGroupD048{NamedGroupOfDialog(48), kD048};
+
+constexpr const CNamedControlGroup* kGroups[] = {
+    &kGroupT003, &kGroupT013, &kGroupT016, &kGroupD018, &kGroupD019, &kGroupD048,
+};
+
+} // namespace
+
+void RegisterFavoriteControls()
+{
+    for (const CNamedControlGroup* group : kGroups) RegisterNamedControls(group);
+}
+
+} // namespace Zqpf

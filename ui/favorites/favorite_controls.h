@@ -1,0 +1,224 @@
+#pragma once
+// The control classes of the favourites: the name lists of the tabs, the save, load and edit
+// dialogs' controls, each on its base with what its construction sets and keeps; until the
+// dialogs are built out they behave as their bases do. RegisterFavoriteControls adds their rows:
+// the save and load dialogs' only when the dialog passes its favourites context.
+
+#include "ui/controls/buttons/CButton.h"
+#include "ui/controls/combos/CComboBox.h"
+#include "ui/controls/combos/CEditComboBox.h"
+#include "ui/controls/edits/CEditBox.h"
+#include "ui/controls/lists/CListBox.h"
+#include "ui/controls/lists/CTreeView.h"
+#include "ui/favorites/CUICmd_Favorite.h"
+
+#include "framework/constraints/CCstHandler_Override.h"
+
+#include <memory>
+#include <string>
+
+namespace Zqpf {
+
+class CFavoriteRegInfo;
+class CFavoriteUIInfo;
+
+class CComboBox_SelectFavoriteName : public CComboBox
+{
+public:
+    CComboBox_SelectFavoriteName(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name);
+    CUICmd_Favorite& Command() { return m_command; }
+
+protected:
+    std::string m_kind = "*Bitmap:";
+    std::u16string m_text;
+    CUICmd_Favorite m_command;
+};
+
+class CComboBox_SelectFavoriteName_Orsky : public CComboBox_SelectFavoriteName
+{
+public:
+    using CComboBox_SelectFavoriteName::CComboBox_SelectFavoriteName;
+};
+
+class CButton_DeleteSetting : public CButton
+{
+public:
+    CButton_DeleteSetting(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
+                          const std::string& displayName, CFavoriteRegInfo* regInfo, CFavoriteUIInfo* uiInfo);
+    // The favourites dialog's information; not owned.
+    CFavoriteRegInfo* RegInfo() const { return m_regInfo; }
+    CFavoriteUIInfo* UIInfo() const { return m_uiInfo; }
+    // The constraint override its initialisation fills; null until then.
+    CCstHandler_Override* ConstraintOverride() const { return m_override.get(); }
+
+protected:
+    CFavoriteRegInfo* m_regInfo;
+    CFavoriteUIInfo* m_uiInfo;
+    std::unique_ptr<CCstHandler_Override> m_override;
+};
+
+class CButton_FavoriteOk_PS : public CButton
+{
+public:
+    using CButton::CButton;
+};
+
+class CButton_FavoriteUp : public CButton
+{
+public:
+    CButton_FavoriteUp(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
+                       const std::string& displayName, void* controlContext);
+    // The display's control context; not owned.
+    void* ControlContext() const { return m_context; }
+    // The constraint override its initialisation fills; null until then.
+    CCstHandler_Override* ConstraintOverride() const { return m_override.get(); }
+
+protected:
+    void* m_context;
+    std::unique_ptr<CCstHandler_Override> m_override;
+};
+
+class CButton_FavoriteDown : public CButton
+{
+public:
+    CButton_FavoriteDown(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
+                         const std::string& displayName, void* controlContext);
+    // The display's control context; not owned.
+    void* ControlContext() const { return m_context; }
+    // The constraint override its initialisation fills; null until then.
+    CCstHandler_Override* ConstraintOverride() const { return m_override.get(); }
+
+protected:
+    void* m_context;
+    std::unique_ptr<CCstHandler_Override> m_override;
+};
+
+class CButton_FavoriteDelete : public CButton
+{
+public:
+    CButton_FavoriteDelete(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
+                           const std::string& displayName, void* controlContext);
+    // The display's control context; not owned.
+    void* ControlContext() const { return m_context; }
+    // The constraint override its initialisation fills; null until then.
+    CCstHandler_Override* ConstraintOverride() const { return m_override.get(); }
+
+protected:
+    void* m_context;
+    std::unique_ptr<CCstHandler_Override> m_override;
+};
+
+class CButton_FavoriteFileRead : public CButton
+{
+public:
+    CButton_FavoriteFileRead(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
+                             const std::string& displayName, void* controlContext);
+    // The display's control context; not owned.
+    void* ControlContext() const { return m_context; }
+    // The constraint override its initialisation fills; null until then.
+    CCstHandler_Override* ConstraintOverride() const { return m_override.get(); }
+
+protected:
+    void* m_context;
+    std::unique_ptr<CCstHandler_Override> m_override;
+};
+
+class CButton_OpenFavoriteFileSave : public CButton
+{
+public:
+    CButton_OpenFavoriteFileSave(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
+                                 const std::string& displayName, void* controlContext);
+    // The display's control context; not owned.
+    void* ControlContext() const { return m_context; }
+    // The constraint override its initialisation fills; null until then.
+    CCstHandler_Override* ConstraintOverride() const { return m_override.get(); }
+
+protected:
+    void* m_context;
+    std::unique_ptr<CCstHandler_Override> m_override;
+};
+
+class CEditComboBox_Favorite_PS : public CEditComboBox_Favorite
+{
+public:
+    CEditComboBox_Favorite_PS(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
+                              CFavoriteRegInfo* regInfo, CFavoriteUIInfo* uiInfo);
+    // The limits of the favourites UI information; 0 without one.
+    INT GetMaxLength() override;
+    INT GetMinLength() override;
+    // The favourites dialog's information; not owned.
+    CFavoriteRegInfo* RegInfo() const { return m_regInfo; }
+    CFavoriteUIInfo* UIInfo() const { return m_uiInfo; }
+
+protected:
+    CFavoriteRegInfo* m_regInfo;
+    CFavoriteUIInfo* m_uiInfo;
+    INT32 m_value = 0;
+};
+
+class CComboBox_Favorite_PS : public CEditComboBox_Favorite_PS
+{
+public:
+    using CEditComboBox_Favorite_PS::CEditComboBox_Favorite_PS;
+};
+
+class CEditBox_CommentEdit : public CEditBoxMBCS
+{
+public:
+    CEditBox_CommentEdit(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
+                         void* controlContext);
+    // The display's control context; not owned.
+    void* ControlContext() const { return m_context; }
+    // The constraint override its initialisation fills; null until then.
+    CCstHandler_Override* ConstraintOverride() const { return m_override.get(); }
+
+protected:
+    void* m_context;
+    std::unique_ptr<CCstHandler_Override> m_override;
+};
+
+class CEditBox_SettingName : public CEditBoxMBCS
+{
+public:
+    CEditBox_SettingName(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
+                         void* controlContext);
+    // The display's control context; not owned.
+    void* ControlContext() const { return m_context; }
+    // The constraint override its initialisation fills; null until then.
+    CCstHandler_Override* ConstraintOverride() const { return m_override.get(); }
+
+protected:
+    void* m_context;
+    std::unique_ptr<CCstHandler_Override> m_override;
+};
+
+class CListBox_FavoriteList : public CListBox
+{
+public:
+    CListBox_FavoriteList(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
+                          void* controlContext);
+    // The display's control context; not owned.
+    void* ControlContext() const { return m_context; }
+
+protected:
+    void* m_context;
+    void* m_pending = nullptr;
+};
+
+class CTreeView_Favorite : public CTreeView
+{
+public:
+    CTreeView_Favorite(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
+                       void* controlContext);
+    // The display's control context; not owned.
+    void* ControlContext() const { return m_context; }
+
+protected:
+    void* m_context;
+    std::u16string m_text;
+};
+
+// Adds the rows of these classes to the named-control table.
+void RegisterFavoriteControls();
+
+} // namespace Zqpf

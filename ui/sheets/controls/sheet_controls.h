@@ -1,0 +1,231 @@
+#pragma once
+// The control classes of the property sheets' tabs, the About box and the colour-profile page that the
+// named-control table makes, each on its base with what its construction sets; until their tabs
+// are built out they behave as their bases do. RegisterSheetControls adds their rows and the
+// named menu entries of the sheets.
+
+#include "ui/controls/buttons/CButton.h"
+#include "ui/controls/combos/CComboBox.h"
+#include "ui/controls/menus/CMenuEntry.h"
+#include "ui/controls/pictures/CBitmapCtrl.h"
+#include "ui/controls/radios/CRadioButtons.h"
+#include "ui/controls/statics/CStaticText.h"
+
+#include "framework/constraints/CCstHandler_Override.h"
+
+#include <memory>
+#include <string>
+
+namespace Zqpf {
+
+class CActionBitmap_BidiLink : public CActionBitmap
+{
+public:
+    CActionBitmap_BidiLink(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name);
+    ~CActionBitmap_BidiLink() override;
+    // The link's pending record: a text and a value, made when the link starts its timer.
+    struct CLinkRecord
+    {
+        std::u16string text;
+        INT32 value = 0;
+    };
+    const CLinkRecord* Record() const { return m_record.get(); }
+
+protected:
+    std::unique_ptr<CLinkRecord> m_record;
+};
+
+class CActionBitmap_Corporation : public CActionBitmap
+{
+public:
+    using CActionBitmap::CActionBitmap;
+};
+
+class CBitmapCtrl_CorporationLogo : public CBitmapCtrl
+{
+public:
+    CBitmapCtrl_CorporationLogo(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name);
+    // The About box's version comment, read at construction.
+    const std::u16string& Comment() const { return m_comment; }
+
+protected:
+    std::u16string m_comment;
+};
+
+class CBitmapCtrl_Favorites : public CBitmapCtrl
+{
+public:
+    using CBitmapCtrl::CBitmapCtrl;
+};
+
+class CBitmapCtrl_FinisherSummaryA : public CBitmapCtrl
+{
+public:
+    using CBitmapCtrl::CBitmapCtrl;
+
+protected:
+    void* m_pending = nullptr;
+};
+
+class CBitmapCtrl_FinisherSummaryB : public CBitmapCtrl
+{
+public:
+    using CBitmapCtrl::CBitmapCtrl;
+
+protected:
+    void* m_pending = nullptr;
+};
+
+class CBitmapCtrl_OutputColor : public CSelectOptionBitmap
+{
+public:
+    using CSelectOptionBitmap::CSelectOptionBitmap;
+};
+
+class CButton_BrowseProFile : public CButton
+{
+public:
+    using CButton::CButton;
+};
+
+class CButton_DefaultPaperOutput : public CButton
+{
+public:
+    using CButton::CButton;
+};
+
+class CButton_ExecuteWebSite : public CButton
+{
+public:
+    using CButton::CButton;
+};
+
+class CButton_OpenEditSetting : public CButton
+{
+public:
+    using CButton::CButton;
+};
+
+class CButton_OpenLoadSetting : public CButton
+{
+public:
+    using CButton::CButton;
+    // The constraint override its initialisation fills; null until then.
+    CCstHandler_Override* ConstraintOverride() const { return m_override.get(); }
+
+protected:
+    std::unique_ptr<CCstHandler_Override> m_override;
+};
+
+class CButton_OpenSaveSetting : public CButton
+{
+public:
+    using CButton::CButton;
+};
+
+class CButton_SelectPaper : public CButtonSummary
+{
+public:
+    using CButtonSummary::CButtonSummary;
+
+protected:
+    void* m_pending = nullptr;
+};
+
+class CComboBox_OutputColor : public CComboBox
+{
+public:
+    using CComboBox::CComboBox;
+};
+
+class CComboBox_OutputMethod : public CComboBox
+{
+public:
+    using CComboBox::CComboBox;
+};
+
+class CComboBox_ProFile : public CComboBox
+{
+public:
+    using CComboBox::CComboBox;
+    // The constraint override its initialisation fills; null until then.
+    CCstHandler_Override* ConstraintOverride() const { return m_override.get(); }
+
+protected:
+    std::unique_ptr<CCstHandler_Override> m_override;
+};
+
+class CRadioButtons_ProFileSettings : public CRadioButtons
+{
+public:
+    using CRadioButtons::CRadioButtons;
+    // The constraint override its initialisation fills; null until then.
+    CCstHandler_Override* ConstraintOverride() const { return m_override.get(); }
+
+protected:
+    std::unique_ptr<CCstHandler_Override> m_override;
+};
+
+class CStaticText_Favorites : public CStaticTextTitle
+{
+public:
+    using CStaticTextTitle::CStaticTextTitle;
+};
+
+class CStaticText_MixPageSize : public CStaticText
+{
+public:
+    using CStaticText::CStaticText;
+};
+
+class CStaticText_VersionInfo : public CStaticText
+{
+public:
+    CStaticText_VersionInfo(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
+                            const std::string& displayName);
+};
+
+class CMenuAction_MixedSizeSettings : public CMenuAction
+{
+public:
+    using CMenuAction::CMenuAction;
+};
+
+class CMenuAction_SeparatorsCovers : public CMenuAction
+{
+public:
+    using CMenuAction::CMenuAction;
+};
+
+class CMenuAction_TransparencySeparators : public CMenuAction
+{
+public:
+    using CMenuAction::CMenuAction;
+};
+
+class CMenuItems_InputBin : public CMenuItems
+{
+public:
+    CMenuItems_InputBin(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
+                        WORD firstId);
+    // The shortened names of the loaded papers that more than one tray shares, read at construction.
+    const std::u16string& SharedTrayPapers() const { return m_trays; }
+
+protected:
+    INT32 m_value = 1;
+    std::u16string m_trays;
+};
+
+class CMenuItems_PaperSize : public CMenuItems
+{
+public:
+    using CMenuItems::CMenuItems;
+
+protected:
+    WORD m_value = 0;
+};
+
+// Adds the rows of these classes to the named-control table and their menu entries.
+void RegisterSheetControls();
+
+} // namespace Zqpf
