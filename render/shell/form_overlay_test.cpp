@@ -301,7 +301,7 @@ TEST_F(XLFormOverlayTest, AFormOfTextAndColouredFiguresShowsUnderLaterPages)
     {
         const char* layout;
         size_t sheets;
-    } cases[] = {{"Standard", 2}, {"Poster", 8}};
+    } cases[] = {{"None", 2}, {"Poster", 8}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.layout);
         Set("PageLayout", c.layout);
@@ -323,7 +323,7 @@ TEST_F(XLFormOverlayTest, AFormOfTextAndColouredFiguresShowsUnderLaterPages)
             EXPECT_GT(check.formShown, 0u) << "sheet " << i;
         }
     }
-    Set("PageLayout", "Standard");
+    Set("PageLayout", "None");
 }
 
 // The names of forms come from the settings: only a bare file name in the form folder is
