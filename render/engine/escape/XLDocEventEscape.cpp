@@ -340,8 +340,10 @@ LONG XLEscGetHeaderFooter(XLPDEV* pdev, ULONG, const BYTE*, ULONG outputSize, BY
         const size_t units = WideLength(pdev->documentName, kXLDocumentNameChars);
         std::memcpy(output + kTextOffset, pdev->documentName, units * sizeof(WCHAR));
     }
-    if (s.optionalValues[3] != -1) std::memcpy(output + kPart4Offset, holder->part4, sizeof holder->part4);
-    if (s.optionalValues[4] != -1) std::memcpy(output + kPart5Offset, holder->part5, sizeof holder->part5);
+    // Parts 4 and 5 are the date and the time: their selectors are the fifth and the sixth (the
+    // fourth is the page number's, which is not a part).
+    if (s.optionalValues[4] != -1) std::memcpy(output + kPart4Offset, holder->part4, sizeof holder->part4);
+    if (s.optionalValues[5] != -1) std::memcpy(output + kPart5Offset, holder->part5, sizeof holder->part5);
     const WORD page = HeaderFooterPage(pdev);
     std::memcpy(output + kPageNumberOffset, &page, sizeof page);
     return 1;

@@ -174,6 +174,49 @@ TEST(WatermarkValuesTest, DerivesFontBorderAndPositionFromTheSettings)
     EXPECT_EQ(GetWatermarkPositionCode(nullptr), 0);
 }
 
+// The offsets in tenths of a millimetre become device pixels in proportion to the drawable area
+// over the paper's imageable area: an area of one pixel to each tenth of a millimetre of the
+// imageable width and height moves by the offsets' own numbers, of two by twice as much; on a
+// landscape page the width and height change places. Right is positive, so is up.
+TEST(WatermarkValuesTest, ConvertsTheOffsetsByTheImageableArea)
+{
+    plvtest::CDirectDocEvent direct;
+    ASSERT_TRUE(direct.Start());
+    CDeviceModelMgr& model = direct.object->Model();
+    std::vector<BYTE> bytes = direct.object->DevmodeCopy();
+    auto* devmode = reinterpret_cast<DEVMODEW*>(bytes.data());
+    const char* paper = nullptr;
+    ASSERT_EQ(model.GetOptionFromDevmode(devmode, DWORD(bytes.size()), "PaperSize", &paper), S_OK);
+    ASSERT_NE(paper, nullptr);
+    DWORD type = 0, size = 0;
+    PBYTE data = nullptr;
+    ASSERT_EQ(model.GetOptionAttribute("PaperSize", paper, "ImageableArea", &type, &data, &size), S_OK);
+    ASSERT_GE(size, 16u);
+    INT32 edges[4] = {};
+    std::memcpy(edges, data, sizeof edges);
+    // Tenths of a millimetre across and down the imageable area.
+    const float across = std::fabs(float(edges[2] - edges[0])) / 100,
+                down = std::fabs(float(edges[3] - edges[1])) / 100;
+    ASSERT_GT(across, 1000);
+    ASSERT_GT(down, 1000);
+    ASSERT_EQ(model.SetOptionInt("wmHorizontal", 150), S_OK);
+    ASSERT_EQ(model.SetOptionInt("wmVertical", -40), S_OK);
+    const CStampContext context{&model, devmode, 0};
+    for (const float scale : {1.0f, 2.0f}) {
+        FLOAT offsets[2] = {0, 0};
+        ASSERT_TRUE(ConvertWatermarkOffset(context, across * scale, down * scale, offsets)) << scale;
+        EXPECT_NEAR(offsets[0], 150 * scale, 0.01) << scale;
+        EXPECT_NEAR(offsets[1], -40 * scale, 0.01) << scale;
+    }
+    ASSERT_EQ(model.SetOptionsInDevmodeEx(devmode, DWORD(bytes.size()), "Orientation", "Landscape"), S_OK);
+    FLOAT offsets[2] = {0, 0};
+    ASSERT_TRUE(ConvertWatermarkOffset(context, down, across, offsets));
+    EXPECT_NEAR(offsets[0], 150, 0.01);
+    EXPECT_NEAR(offsets[1], -40, 0.01);
+    // Without a DEVMODE to read the paper from there is no offset.
+    EXPECT_FALSE(ConvertWatermarkOffset(CStampContext{&model, nullptr, 0}, across, down, offsets));
+}
+
 // --- BMP files --------------------------------------------------------------------------------
 
 void Put16(std::vector<BYTE>& b, size_t at, UINT32 v)

@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -104,8 +105,11 @@ bool ConvertWatermarkOffset(const CStampContext& context, FLOAT width, FLOAT hei
         return false;
     INT32 area[4] = {}; // left, bottom, right, top
     std::memcpy(area, data, sizeof area);
-    float horizontalExtent = static_cast<float>(area[2]) - 2.0f * static_cast<float>(area[0]);
-    float verticalExtent = static_cast<float>(area[3]) - 2.0f * static_cast<float>(area[1]);
+    // The drawable area stands for the imageable area's own width and height, so that an offset
+    // moves the mark by its length on the paper. The model's paper records hold the upper edge
+    // before the lower one: the height is the distance between the two, whichever comes first.
+    float horizontalExtent = std::fabs(static_cast<float>(area[2]) - static_cast<float>(area[0]));
+    float verticalExtent = std::fabs(static_cast<float>(area[3]) - static_cast<float>(area[1]));
     std::string orientation;
     if (!DevmodeOption(context, "Orientation", orientation)) return false;
     if (orientation == "Landscape") std::swap(horizontalExtent, verticalExtent);
