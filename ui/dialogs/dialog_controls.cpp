@@ -2,6 +2,7 @@
 
 #include "ui/controls/factory/named_controls.h"
 #include "ui/controls/watermarks/CWaterMarkList.h"
+#include "ui/graphics/gdi/MiniGdi.h"
 #include "ui/featurectrls/previews/CBitmapCtrl_MixBitmap_KVL.h"
 
 #include "framework/model/forms/CForm.h"
@@ -69,6 +70,14 @@ CStaticText_FormSizeInfo::CStaticText_FormSizeInfo(CSystemUIInfo* owner, IDataMg
       m_forms(CForm::GetInstance(data ? data->GetDeviceModelMgr() : nullptr))
 {
 }
+
+CButton_OpenStampFont::CButton_OpenStampFont(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
+                                             const std::string& name, const std::string& displayName)
+    : CButton(owner, data, dialog, name, displayName), m_screen(std::make_unique<GDIInfo>())
+{
+}
+
+CButton_OpenStampFont::~CButton_OpenStampFont() = default;
 
 namespace {
 
@@ -192,6 +201,7 @@ constexpr CNamedControlRow kD026[] = {
     {"BTN_D026_Defaults", &MakeButton<CButton_DefaultWatermark>},
     {"BTN_D026_wmOpenSelectBitmap", &MakeButton<CButton_OpenSelectBitmap>},
     {"BTN_D026_wmOpenStampColor", &MakeButton<CButton_OpenStampColor>},
+    {"BTN_D026_wmOpenStampFont", &MakeButton<CButton_OpenStampFont>},
     {"EDT_D026_wmName", &Make<CEditBox_WmName>},
     {"EDT_D026_wmText", &Make<CEditBox_WmName>},
     {"RBN_D026_wmPosition", &MakeRadio<CRadioButtons_WmPosition>},

@@ -28,6 +28,7 @@ namespace Zqpf {
 
 class CForm;
 class CWaterMarkList;
+class GDIInfo;
 
 class CBitmapCtrl_CustomFormPreview : public CBitmapCtrl
 {
@@ -137,6 +138,19 @@ class CButton_OpenStampColor : public CButton
 {
 public:
     using CButton::CButton;
+};
+
+class CButton_OpenStampFont : public CButton
+{
+public:
+    CButton_OpenStampFont(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
+                          const std::string& displayName);
+    ~CButton_OpenStampFont() override;
+    // The screen's logical pixels per inch, read when the button was made; owned.
+    const GDIInfo* ScreenInfo() const { return m_screen.get(); }
+
+protected:
+    std::unique_ptr<GDIInfo> m_screen;
 };
 
 class CButton_SaveCustomForm : public CButton

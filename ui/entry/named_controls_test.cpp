@@ -21,6 +21,7 @@
 #include "ui/controls/watermarks/CWaterMarkList.h"
 #include "ui/dialogs/dialog_controls.h"
 #include "ui/featurectrls/watermark/watermark_menus.h"
+#include "ui/graphics/gdi/MiniGdi.h"
 #include "ui/favorites/CDspFavoriteInfo.h"
 #include "ui/favorites/favorite_controls.h"
 #include "ui/featurectrls/address/address_controls.h"
@@ -446,6 +447,7 @@ std::vector<CRow> TableRows()
         {"BTN_D026_Defaults", typeid(CButton_DefaultWatermark), button},
         {"BTN_D026_wmOpenSelectBitmap", typeid(CButton_OpenSelectBitmap), button},
         {"BTN_D026_wmOpenStampColor", typeid(CButton_OpenStampColor), button},
+        {"BTN_D026_wmOpenStampFont", typeid(CButton_OpenStampFont), button},
         {"EDT_D026_wmName", typeid(CEditBox_WmName), none},
         {"EDT_D026_wmText", typeid(CEditBox_WmName), none},
         {"RBN_D026_wmPosition", typeid(CRadioButtons_WmPosition), tag(3)},
@@ -786,6 +788,7 @@ TEST(NamedControlClassTree, EveryClassStandsOnItsBase)
         {"CButton_OpenBookletFinishing", "CButton", std::is_base_of_v<CButton, CButton_OpenBookletFinishing>},
         {"CButton_OpenSelectBitmap", "CButton", std::is_base_of_v<CButton, CButton_OpenSelectBitmap>},
         {"CButton_OpenStampColor", "CButton", std::is_base_of_v<CButton, CButton_OpenStampColor>},
+        {"CButton_OpenStampFont", "CButton", std::is_base_of_v<CButton, CButton_OpenStampFont>},
         {"CButton_SaveCustomForm", "CButton", std::is_base_of_v<CButton, CButton_SaveCustomForm>},
         {"CButton_TransparencySeparators_Default", "CButton",
          std::is_base_of_v<CButton, CButton_TransparencySeparators_Default>},
@@ -999,7 +1002,8 @@ TEST(NamedControlClassTree, EveryClassStandsOnItsBase)
 TEST_F(CNamedControlTableTest, ControlsDeleteWhatTheyOwnAndLeaveWhatTheyKeep)
 {
     Layout({"BTN_T014_NewWatermark", "BTN_T014_OpenQuenliaSettings", "BTN_D018_DeleteSetting",
-            "BTN_D052_SaveCustomForm", "BTN_T012_FaxExeTool", "LST_T017_ImageType", "LST_T017_DualColorHue"});
+            "BTN_D052_SaveCustomForm", "BTN_T012_FaxExeTool", "LST_T017_ImageType", "LST_T017_DualColorHue",
+            "BTN_D026_wmOpenStampFont"});
     CWaterMarkList* const watermarks = CWaterMarkList::GetInstance(&model.data);
     {
         const std::unique_ptr<CCtrlBase> made = Make("BTN_T014_NewWatermark", nullptr);
@@ -1031,6 +1035,15 @@ TEST_F(CNamedControlTableTest, ControlsDeleteWhatTheyOwnAndLeaveWhatTheyKeep)
         EXPECT_EQ(dynamic_cast<CButton_SaveCustomForm&>(*made).FormManager(), CForm::GetInstance(nullptr));
     }
     EXPECT_NE(CForm::GetInstance(nullptr), nullptr);
+    {
+        // Its own probe of the screen, made with it.
+        const std::unique_ptr<CCtrlBase> made = Make("BTN_D026_wmOpenStampFont", nullptr);
+        ASSERT_EQ(TypeOf(made), std::type_index(typeid(CButton_OpenStampFont)));
+        const GDIInfo* screen = dynamic_cast<CButton_OpenStampFont&>(*made).ScreenInfo();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->LogPixelsX(), GDIInfo().LogPixelsX());
+        EXPECT_GT(screen->LogPixelsY(), 0);
+    }
 }
 
 TEST_F(CNamedControlTableTest, TheIconicListsHoldTheirDrawingConstantsBeforeTheirCreateStep)
