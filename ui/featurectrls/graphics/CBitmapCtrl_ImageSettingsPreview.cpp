@@ -8,6 +8,7 @@
 #include "platform/resources.h"
 #include "platform/window.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
