@@ -336,7 +336,7 @@ TEST_F(XLFormOverlayTest, AFormNameThatLeavesTheFolderCapturesNothing)
         SCOPED_TRACE(name);
         Set("FormName", name);
         bool ended = true;
-        (void)Print("form-refused.prn", {3000}, &ended);
+        (void)Print("form-refused.prn", std::vector<SHORT>{3000}, &ended);
         EXPECT_FALSE(ended);
         EXPECT_FALSE(std::filesystem::exists(m_folder)) << "no folder is made for a refused name";
         EXPECT_FALSE(std::filesystem::exists(m_folder.parent_path() / "Escaped.frm"));
