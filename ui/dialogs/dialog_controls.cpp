@@ -1,6 +1,7 @@
 #include "ui/dialogs/dialog_controls.h"
 
 #include "ui/controls/factory/named_controls.h"
+#include "ui/controls/factory/named_makers.h"
 #include "ui/controls/watermarks/CWaterMarkList.h"
 #include "ui/graphics/gdi/MiniGdi.h"
 #include "ui/featurectrls/previews/CBitmapCtrl_MixBitmap_KVL.h"
@@ -83,33 +84,7 @@ namespace {
 
 using CRequest = CNamedControlRequest;
 
-template <typename T> std::unique_ptr<CCtrlBase> Make(const CRequest& r)
-{
-    return std::make_unique<T>(r.owner, r.data, r.dialogWindow, r.controlName);
-}
-// A button keeps the layout name of the display that holds it.
-template <typename T> std::unique_ptr<CCtrlBase> MakeButton(const CRequest& r)
-{
-    return std::make_unique<T>(r.owner, r.data, r.dialogWindow, r.controlName, r.displayName);
-}
-// A text keeps the layout name of the display being built.
-template <typename T, INT Tag> std::unique_ptr<CCtrlBase> MakeText(const CRequest& r)
-{
-    return std::make_unique<T>(r.owner, r.data, r.dialogWindow, r.controlName, r.displayName, Tag);
-}
-template <typename T> std::unique_ptr<CCtrlBase> MakeWithDisplay(const CRequest& r)
-{
-    return std::make_unique<T>(r.owner, r.data, r.dialogWindow, r.controlName, r.displayName);
-}
-template <typename T> std::unique_ptr<CCtrlBase> MakeRadio(const CRequest& r)
-{
-    return std::make_unique<T>(r.owner, r.data, r.dialogWindow, r.controlName, 3);
-}
-template <typename T, WORD Digits, INT32 Scale, bool ConvertUnits>
-std::unique_ptr<CCtrlBase> MakeDecimal(const CRequest& r)
-{
-    return std::make_unique<T>(r.owner, r.data, r.dialogWindow, r.controlName, Digits, Scale, ConvertUnits);
-}
+using namespace NamedMakers;
 
 bool IsOption(IDataMgr* data, const char* feature, const char* option)
 {

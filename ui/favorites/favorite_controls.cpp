@@ -1,6 +1,7 @@
 #include "ui/favorites/favorite_controls.h"
 
 #include "ui/controls/factory/named_controls.h"
+#include "ui/controls/factory/named_makers.h"
 #include "ui/favorites/CDspFavoriteInfo.h"
 
 #include "framework/model/manager/IDataMgr.h"
@@ -101,33 +102,7 @@ namespace {
 
 using CRequest = CNamedControlRequest;
 
-template <typename T> std::unique_ptr<CCtrlBase> Make(const CRequest& r)
-{
-    return std::make_unique<T>(r.owner, r.data, r.dialogWindow, r.controlName);
-}
-// A button keeps the layout name of the display that holds it.
-template <typename T> std::unique_ptr<CCtrlBase> MakeButton(const CRequest& r)
-{
-    return std::make_unique<T>(r.owner, r.data, r.dialogWindow, r.controlName, r.displayName);
-}
-// A text keeps the layout name of the display being built.
-template <typename T, INT Tag> std::unique_ptr<CCtrlBase> MakeText(const CRequest& r)
-{
-    return std::make_unique<T>(r.owner, r.data, r.dialogWindow, r.controlName, r.displayName, Tag);
-}
-template <typename T> std::unique_ptr<CCtrlBase> MakeWithDisplay(const CRequest& r)
-{
-    return std::make_unique<T>(r.owner, r.data, r.dialogWindow, r.controlName, r.displayName);
-}
-template <typename T> std::unique_ptr<CCtrlBase> MakeRadio(const CRequest& r)
-{
-    return std::make_unique<T>(r.owner, r.data, r.dialogWindow, r.controlName, 3);
-}
-template <typename T, WORD Digits, INT32 Scale, bool ConvertUnits>
-std::unique_ptr<CCtrlBase> MakeDecimal(const CRequest& r)
-{
-    return std::make_unique<T>(r.owner, r.data, r.dialogWindow, r.controlName, Digits, Scale, ConvertUnits);
-}
+using namespace NamedMakers;
 
 // The controls of the favourites edit dialog keep the control context the dialog passes.
 template <typename T> std::unique_ptr<CCtrlBase> MakeKeeping(const CRequest& r)

@@ -1,6 +1,7 @@
 #include "ui/specialpages/sp_dialog_controls.h"
 
 #include "ui/controls/factory/named_controls.h"
+#include "ui/controls/factory/named_makers.h"
 
 #include "framework/model/manager/IDataMgr.h"
 
@@ -17,33 +18,7 @@ namespace {
 
 using CRequest = CNamedControlRequest;
 
-template <typename T> std::unique_ptr<CCtrlBase> Make(const CRequest& r)
-{
-    return std::make_unique<T>(r.owner, r.data, r.dialogWindow, r.controlName);
-}
-// A button keeps the layout name of the display that holds it.
-template <typename T> std::unique_ptr<CCtrlBase> MakeButton(const CRequest& r)
-{
-    return std::make_unique<T>(r.owner, r.data, r.dialogWindow, r.controlName, r.displayName);
-}
-// A text keeps the layout name of the display being built.
-template <typename T, INT Tag> std::unique_ptr<CCtrlBase> MakeText(const CRequest& r)
-{
-    return std::make_unique<T>(r.owner, r.data, r.dialogWindow, r.controlName, r.displayName, Tag);
-}
-template <typename T> std::unique_ptr<CCtrlBase> MakeWithDisplay(const CRequest& r)
-{
-    return std::make_unique<T>(r.owner, r.data, r.dialogWindow, r.controlName, r.displayName);
-}
-template <typename T> std::unique_ptr<CCtrlBase> MakeRadio(const CRequest& r)
-{
-    return std::make_unique<T>(r.owner, r.data, r.dialogWindow, r.controlName, 3);
-}
-template <typename T, WORD Digits, INT32 Scale, bool ConvertUnits>
-std::unique_ptr<CCtrlBase> MakeDecimal(const CRequest& r)
-{
-    return std::make_unique<T>(r.owner, r.data, r.dialogWindow, r.controlName, Digits, Scale, ConvertUnits);
-}
+using namespace NamedMakers;
 
 // The covers' and exceptions' paper buttons refresh the summaries of their own dialogs; the
 // inserts' button that of the display that builds it.
