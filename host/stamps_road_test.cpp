@@ -257,14 +257,7 @@ protected:
     // year/month/day.
     static void FixClockAndUser()
     {
-        std::tm when{};
-        when.tm_year = 125;
-        when.tm_mon = 1;
-        when.tm_mday = 3;
-        when.tm_hour = 14;
-        when.tm_min = 5;
-        when.tm_isdst = -1;
-        PlvSetSetting("WallClock", std::to_string(static_cast<long long>(std::mktime(&when))));
+        plvtest::FixWallClock(2025, 2, 3, 14, 5);
         PlvSetSetting("UserName", "Margaret");
         PlvSetSetting("Locale_IDATE", "2");
     }

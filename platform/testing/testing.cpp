@@ -1,10 +1,13 @@
 #include "platform/testing/testing.h"
 
+#include "platform/settings.h"
+
 #include "platform/window.h"
 
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -102,6 +105,19 @@ void RegisterPlainClass(const char16_t* name)
     wc.lpfnWndProc = &DefWindowProcW;
     wc.lpszClassName = name;
     RegisterClassExW(&wc);
+}
+
+void FixWallClock(int year, int month, int day, int hour, int minute, int second)
+{
+    std::tm when{};
+    when.tm_year = year - 1900;
+    when.tm_mon = month - 1;
+    when.tm_mday = day;
+    when.tm_hour = hour;
+    when.tm_min = minute;
+    when.tm_sec = second;
+    when.tm_isdst = -1;
+    PlvSetSetting("WallClock", std::to_string(static_cast<long long>(std::mktime(&when))));
 }
 
 } // namespace plvtest

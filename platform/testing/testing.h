@@ -35,4 +35,7 @@ std::string RunCommand(const std::string& command, int* status);
 // their own (a window needs a registered class, and every test starts without its own classes).
 void RegisterPlainClass(const char16_t* name);
 
+// Stops the platform's clock ("WallClock") at this local time: month 1 to 12, the year in full.
+void FixWallClock(int year, int month, int day, int hour, int minute, int second = 0);
+
 } // namespace plvtest

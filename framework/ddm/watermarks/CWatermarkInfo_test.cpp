@@ -7,6 +7,7 @@
 #include "platform/crt_time.h"
 #include "platform/errors.h"
 #include "platform/settings.h"
+#include "platform/testing/testing.h"
 
 #include <gtest/gtest.h>
 
@@ -73,15 +74,7 @@ TEST_F(WatermarkInfoTest, ABorderOutsideItsTableFailsTheLoad)
 // save writes that text into "wmText".
 TEST_F(WatermarkInfoTest, ATimeStampTakesItsTextFromTheClock)
 {
-    std::tm when{};
-    when.tm_year = 125;
-    when.tm_mon = 1;
-    when.tm_mday = 3;
-    when.tm_hour = 14;
-    when.tm_min = 5;
-    when.tm_sec = 9;
-    when.tm_isdst = -1;
-    PlvSetSetting("WallClock", std::to_string(static_cast<long long>(std::mktime(&when))));
+    plvtest::FixWallClock(2025, 2, 3, 14, 5, 9);
     ASSERT_EQ(m_data.SetOptionString("wmType", "TimeStamp"), S_OK);
     struct CRow
     {

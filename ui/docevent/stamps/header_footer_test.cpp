@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/registry.h"
 #include "platform/settings.h"
+#include "platform/testing/testing.h"
 
 #include <gtest/gtest.h>
 
@@ -116,14 +117,7 @@ class HeaderFooterTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::tm when{};
-        when.tm_year = 125;
-        when.tm_mon = 1;
-        when.tm_mday = 3;
-        when.tm_hour = 14;
-        when.tm_min = 5;
-        when.tm_isdst = -1;
-        PlvSetSetting("WallClock", std::to_string(static_cast<long long>(std::mktime(&when))));
+        plvtest::FixWallClock(2025, 2, 3, 14, 5);
         PlvSetSetting("UserName", "carol");
         PlvSetSetting("ComputerName", "DESK7");
     }
