@@ -1,10 +1,11 @@
 // The set data of a direct-fax job, over arbitrary bytes, as the document-event side hands it to
-// the renderer: taken only when every record its count names lies within it and both texts end
-// inside their fields; then every record loads, with the texts behind it, and the one past the
-// count does not.
+// the renderer: taken only when every record its count names lies within it and every text, the
+// head's two and each record's three, ends inside its field; then every record loads, with the
+// texts behind it, and reads as its destination's texts, and the one past the count does not.
 
 #include "render/engine/XLPDEV.h"
 #include "render/shell/fax_sets.h"
+#include "render/shell/generated_page.h"
 
 #include "fuzz/fuzz_support.h"
 
@@ -35,10 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int taken = XLReceiveFaxSets(&pdev, block.empty() ? nullptr : block.data(), DWORD(block.size()), options);
     WORD count = 0;
     if (block.size() >= kXLSetCountOffset + 2) std::memcpy(&count, block.data() + kXLSetCountOffset, 2);
-    const bool holds = block.size() >= kXLSetHeadSize &&
-                       block.size() >= kXLSetHeadSize + std::size_t(kXLSetRecordSize) * count &&
-                       Terminated(block.data() + kXLSetFirstTextOffset, kXLSetFirstTextSize) &&
-                       Terminated(block.data() + kXLSetSecondTextOffset, kXLSetSecondTextSize);
+    bool holds = block.size() >= kXLSetHeadSize &&
+                 block.size() >= kXLSetHeadSize + std::size_t(kXLSetRecordSize) * count &&
+                 Terminated(block.data() + kXLSetFirstTextOffset, kXLSetFirstTextSize) &&
+                 Terminated(block.data() + kXLSetSecondTextOffset, kXLSetSecondTextSize);
+    for (DWORD i = 0; holds && i < count; ++i)
+        for (int t = 0; t < 3; ++t)
+            holds = holds && Terminated(block.data() + kXLSetHeadSize + kXLSetRecordSize * i +
+                                            kXLSetRecordTextOffsets[t],
+                                        kXLSetRecordTextSizes[t]);
     plvfuzz::Check((taken == 0) == holds);
     plvfuzz::Check(pdev.escapeReplayCount == (holds ? 1u : 0u));
     if (holds) {
@@ -50,6 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                        kXLSetRecordSize) == 0);
             plvfuzz::Check(Terminated(buffer.data() + kXLSetRecordSize, kXLSetFirstTextSize));
             plvfuzz::Check(Terminated(buffer.data() + kXLSetRecordSize + kXLSetFirstTextSize, kXLSetSecondTextSize));
+            const XLSetDestination destination = XLReadSetDestination(buffer.data());
+            for (int t = 0; t < 3; ++t)
+                plvfuzz::Check(destination.texts[t].size() * 2 < kXLSetRecordTextSizes[t]);
+            plvfuzz::Check(destination.texts[4].size() * 2 < kXLSetSecondTextSize);
         }
         plvfuzz::Check(XLLoadSetSettings(&pdev, count, buffer.data()) == -1);
     }

@@ -14,10 +14,10 @@ namespace {
 
 constexpr const WCHAR* kMainDescription = u"AURC4530.dxd";
 // The kinds of the model's files that belong to the driver: the description, its includes and
-// configuration, its libraries, the device data pair, and the core drivers' own descriptions
-// (GPD, PPD).
+// configuration, its libraries, the device data pair, the core drivers' own descriptions (GPD,
+// PPD), the help file and the page-stream drawings the device data names.
 constexpr std::u16string_view kDriverFileKinds[] = {u".dxd", u".dxh", u".cfg", u".dll", u".ddd",
-                                                    u".cdd", u".gpd", u".ppd", u".chm"};
+                                                    u".cdd", u".gpd", u".ppd", u".chm", u".pxl"};
 
 std::u16string WindowsPathIn(const std::string& folder, std::u16string_view name)
 {

@@ -23,14 +23,14 @@ namespace {
 constexpr const char16_t* kInstalled = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
 
 // The sample model's driver files: the main description first, then the included files, the
-// driver's configuration file, the help file and the core drivers' descriptions in the order of their
-// upper-cased names; the staged model adds its compiled layout and string libraries and its
+// driver's configuration file, the help file, the fax page's drawing and the core drivers'
+// descriptions in the order of their upper-cased names; the staged model adds its compiled layout and string libraries and its
 // device data pair.
 const std::vector<std::u16string> kDescriptionFiles = {
     u"AURC4530.dxd", u"AURC4530.cfg", u"AURC4530.CHM", u"AURC4530.GPD", u"AURC4530.PPD",
-    u"AURCST.dxh",   u"AURDEV.dxh",   u"AURFIN.dxh",   u"AURFOLD.dxh",  u"AURIMAGE.dxh",
-    u"AURJOB.dxh",   u"AURMEDIA.dxh", u"AURPAPER.dxh", u"AURPJL.dxh",   u"AURUI.dxh",
-    u"AURUIVAR.dxh"};
+    u"AURCST.dxh",   u"AURDEV.dxh",   u"AURFAXPG.PXL", u"AURFIN.dxh",   u"AURFOLD.dxh",
+    u"AURIMAGE.dxh", u"AURJOB.dxh",   u"AURMEDIA.dxh", u"AURPAPER.dxh", u"AURPJL.dxh",
+    u"AURUI.dxh",    u"AURUIVAR.dxh"};
 
 std::vector<std::u16string> StagedFiles()
 {

@@ -9,6 +9,7 @@
 #include "render/engine/params/param_table.h"
 #include "render/engine/stream/XLPageSetup.h"
 #include "render/engine/stream/XLStream.h"
+#include "render/shell/generated_page.h"
 #include "render/shell/job_layer.h"
 #include "render/shell/page_store.h"
 #include "render/shell/session_paper.h"
@@ -44,16 +45,26 @@ bool TextEndsInField(const BYTE* text, DWORD size)
     return false;
 }
 
-// The set data holds together: its head, every record its count names, and both texts ending
-// inside their fields.
+static_assert(kXLSetRecordTextOffsets[2] + kXLSetRecordTextSizes[2] == kXLSetRecordSize);
+
+// The set data holds together: its head, every record its count names, and every text of the
+// head and of those records ending inside its field.
 bool SetDataHolds(const BYTE* data, DWORD length)
 {
     if (!data || length < kXLSetHeadSize) return false;
+    const WORD count = SetCountOf(data);
     const unsigned long long needed =
-        kXLSetHeadSize + static_cast<unsigned long long>(kXLSetRecordSize) * SetCountOf(data);
+        kXLSetHeadSize + static_cast<unsigned long long>(kXLSetRecordSize) * count;
     if (length < needed) return false;
-    return TextEndsInField(data + kXLSetFirstTextOffset, kXLSetFirstTextSize) &&
-           TextEndsInField(data + kXLSetSecondTextOffset, kXLSetSecondTextSize);
+    if (!TextEndsInField(data + kXLSetFirstTextOffset, kXLSetFirstTextSize) ||
+        !TextEndsInField(data + kXLSetSecondTextOffset, kXLSetSecondTextSize))
+        return false;
+    for (DWORD i = 0; i < count; ++i) {
+        const BYTE* record = data + kXLSetHeadSize + kXLSetRecordSize * i;
+        for (int t = 0; t < 3; ++t)
+            if (!TextEndsInField(record + kXLSetRecordTextOffsets[t], kXLSetRecordTextSizes[t])) return false;
+    }
+    return true;
 }
 
 bool Session(const XLPDEV* pdev)
@@ -264,8 +275,16 @@ int XLEmitGeneratedPage(XLPDEV* pdev, const BYTE* buffer)
     if (result == 0) result |= XLWriteDeviceAttrSR(pdev, 0, 0);
     pdev->jobFlags |= kXLJobLogicalPage;
     if (result == 0) result |= XLWriteTraceComment(pdev, u"StartPage", kXLTraceElapsed);
-    // 5. The page's place on its sheet.
+    // 4. The document's title, for a page that carries it.
+    if (result == 0 && sets.pageContentKind == 2) result |= XLEmitFileNameStamp(pdev);
+    // 5. The page's place on its sheet: the model's own drawing of the page is made at 600 dpi,
+    //    the cover sheet's texts, measured in the job's device pixels, at the job's resolution.
     if (result == 0) result |= XLSetLogicalPageTransform(pdev);
+    if (result == 0 && sets.pageContentKind == 1) result |= XLEmitDriverFileData(pdev);
+    l.resolutionX = savedLayout.resolutionX;
+    l.resolutionY = savedLayout.resolutionY;
+    if (result == 0) result |= XLSetLogicalPageTransform(pdev);
+    if (result == 0) result |= XLEmitHeaderFooter(pdev, buffer);
     // 6. The page's end.
     if (result == 0) result |= XLWriteTraceComment(pdev, u"EndPage of Logical", kXLTraceElapsed);
     pdev->jobFlags &= ~(kXLJobLogicalPage | kXLJobResetContinued);

@@ -12,9 +12,19 @@
 //   16    2         the number of set records (unsigned)
 //   18    82        first text: UTF-16, zero-terminated within its field (41 characters)
 //   100   1342      second text: UTF-16, zero-terminated within its field (671 characters)
-//   1442 + 742 i    set record i, read by the header and footer writer of the generated page
+//   1442 + 742 i    set record i: the destination of set i (below)
 // The set buffer handed to the generated page holds the record, the first text and the second
 // text, in this order.
+//
+// A set record (742 bytes, little-endian), the destination the generated page names:
+//   0     2         flag: 1 keeps the destination's fax number off the page
+//   2     2         prefix selector: 2 puts the prefix of parameter 5141 before the number, 1
+//                   that of parameter 5143 (when parameter 1809 asks for a prefix)
+//   4     82        destination text 1: the fax number
+//   86    82        text 2: the recipient
+//   168   574       text 3: the recipient's company and department
+// Each text is UTF-16, zero-terminated within its field. The head's two texts are the subject
+// and the message of every set's page (its destination texts 4 and 5).
 //
 // Every function answers 0 on success and -1 on failure; a set's steps are combined by OR, and
 // a failed set does not stop the following ones.
@@ -32,6 +42,11 @@ inline constexpr DWORD kXLSetFirstTextSize = 82;
 inline constexpr DWORD kXLSetSecondTextOffset = 100;
 inline constexpr DWORD kXLSetSecondTextSize = 1342;
 inline constexpr DWORD kXLSetBufferSize = kXLSetRecordSize + kXLSetFirstTextSize + kXLSetSecondTextSize;
+inline constexpr DWORD kXLSetFlagOffset = 0;
+inline constexpr DWORD kXLSetPrefixOffset = 2;
+// The three destination texts of a set record: their offsets and sizes in bytes.
+inline constexpr DWORD kXLSetRecordTextOffsets[3] = {4, 86, 168};
+inline constexpr DWORD kXLSetRecordTextSizes[3] = {82, 82, 574};
 
 // How the sets of a job are written, as the document-event side sends it with the set data.
 struct XLFaxSetOptions
@@ -47,9 +62,9 @@ struct XLFaxSetOptions
 };
 
 // Takes the sets of the job: `data` (`length` bytes, copied; null with length 0 for sets
-// without settings) and the options. Set data whose record count runs past its length, or whose
-// texts do not end inside their fields, is refused whole (nothing is kept) and answers -1. The
-// job's pages are then kept for the sets at its end.
+// without settings) and the options. Set data whose record count runs past its length, or any
+// of whose texts (the head's and every record's) does not end inside its field, is refused
+// whole (nothing is kept) and answers -1. The job's pages are then kept for the sets at its end.
 int XLReceiveFaxSets(XLPDEV* pdev, const void* data, DWORD length, const XLFaxSetOptions& options);
 // Drops the job's sets (with the job's resources).
 void XLFreeFaxSets(XLPDEV* pdev);

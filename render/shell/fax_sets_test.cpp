@@ -53,18 +53,153 @@ Bytes SetData(WORD count, WORD records)
     return b;
 }
 
-// What one spooler job holds: its sessions and its pages as the interpreter shows them (the
-// page each one's mark names, -1 for a page without one).
+void PutText(Bytes& b, size_t at, const std::u16string& text)
+{
+    std::memcpy(b.data() + at, text.data(), text.size() * 2);
+}
+
+// One destination of a set: its fax number, recipient and company, its flag and prefix.
+struct CDestination
+{
+    std::u16string number, recipient, company;
+    WORD flag = 0;
+    WORD prefix = 0;
+};
+
+// Set data whose head carries `subject` and `message` and whose records are `destinations`.
+Bytes SetData(const std::u16string& subject, const std::u16string& message,
+              const std::vector<CDestination>& destinations)
+{
+    Bytes b = SetData(static_cast<WORD>(destinations.size()), static_cast<WORD>(destinations.size()));
+    std::fill(b.begin() + kXLSetFirstTextOffset, b.begin() + kXLSetFirstTextOffset + kXLSetFirstTextSize, 0);
+    PutText(b, kXLSetFirstTextOffset, subject);
+    PutText(b, kXLSetSecondTextOffset, message);
+    for (size_t i = 0; i < destinations.size(); ++i) {
+        const size_t at = kXLSetHeadSize + kXLSetRecordSize * i;
+        const CDestination& d = destinations[i];
+        std::memcpy(b.data() + at + kXLSetFlagOffset, &d.flag, 2);
+        std::memcpy(b.data() + at + kXLSetPrefixOffset, &d.prefix, 2);
+        PutText(b, at + kXLSetRecordTextOffsets[0], d.number);
+        PutText(b, at + kXLSetRecordTextOffsets[1], d.recipient);
+        PutText(b, at + kXLSetRecordTextOffsets[2], d.company);
+    }
+    return b;
+}
+
+// A text the device places on the generated page: where (device pixels) and what (ANSI bytes).
+struct CPlacedText
+{
+    float x = 0, y = 0;
+    std::string text;
+};
+
+// The device's own records of a generated page: the document's title and the cover sheet's
+// texts, cut out of the job, so that what remains is the page stream alone.
+struct CDeviceRecords
+{
+    bool title = false;
+    std::string titleText;
+    bool texts = false;
+    std::vector<CPlacedText> placed;
+    // The file-name record came before the texts.
+    bool titleFirst = false;
+};
+
+WORD BigEndian16(const std::string& b, size_t at)
+{
+    return static_cast<WORD>((BYTE(b.at(at)) << 8) | BYTE(b.at(at + 1)));
+}
+
+float BigEndianFloat(const std::string& b, size_t at)
+{
+    const DWORD bits = (DWORD(BYTE(b.at(at))) << 24) | (DWORD(BYTE(b.at(at + 1))) << 16) |
+                       (DWORD(BYTE(b.at(at + 2))) << 8) | DWORD(BYTE(b.at(at + 3)));
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+// Cuts the generated page's records out of `job`: the file-name record of `title` (when given)
+// and the positioned-text record, read item by item. A record that is there but does not read
+// as its format says fails the test.
+CDeviceRecords CutDeviceRecords(std::string* job, const std::string& title = {})
+{
+    CDeviceRecords found;
+    size_t titleAt = std::string::npos;
+    if (!title.empty()) {
+        std::string head = "Eg";
+        head += static_cast<char>(title.size() >> 8);
+        head += static_cast<char>(title.size() & 0xFF);
+        titleAt = job->find(head + title);
+        if (titleAt != std::string::npos) {
+            const size_t matrix = titleAt + 4 + title.size();
+            const float identity[6] = {1, 0, 0, 1, 0, 0};
+            bool ok = true;
+            for (int i = 0; i < 6; ++i) ok = ok && BigEndianFloat(*job, matrix + 4 * i) == identity[i];
+            EXPECT_TRUE(ok) << "the title's matrix is the identity";
+            EXPECT_EQ(job->at(matrix + 24), '\0');
+            found.title = true;
+            found.titleText = title;
+            job->erase(titleAt, title.size() + 29);
+        }
+    }
+    const std::string head("ARAK\x02"
+                           "AL\x01\x00\x00\x00\x0D"
+                           "AM\x02\x04\x00\x00\x00",
+                           19);
+    const size_t at = job->find(head);
+    if (at == std::string::npos) return found;
+    found.texts = true;
+    found.titleFirst = titleAt != std::string::npos && titleAt < at;
+    size_t p = at + head.size();
+    while (p + 1 < job->size() && job->at(p) == 'D') {
+        const char item = job->at(p + 1);
+        if (item == 'A') {
+            p += 4;
+        } else if (item == 'b') {
+            p += 2 + 24;
+        } else if (item == 'd') {
+            CPlacedText t;
+            t.x = BigEndianFloat(*job, p + 2);
+            t.y = BigEndianFloat(*job, p + 6);
+            EXPECT_EQ(job->at(p + 10), '\x02');
+            const WORD chars = BigEndian16(*job, p + 11);
+            const size_t bytesAt = p + 13 + 4 * chars;
+            const WORD bytes = BigEndian16(*job, bytesAt);
+            t.text = job->substr(bytesAt + 2, bytes);
+            found.placed.push_back(t);
+            p = bytesAt + 2 + bytes;
+        } else {
+            break;
+        }
+    }
+    job->erase(at, p - at);
+    return found;
+}
+
+// The placed texts' words in order.
+std::vector<std::string> PlacedWords(const CDeviceRecords& records)
+{
+    std::vector<std::string> words;
+    for (const CPlacedText& t : records.placed) words.push_back(t.text);
+    return words;
+}
+
+// What one spooler job holds, with its generated page's records cut out first: the interpreter
+// reads the page stream, not the device's own records.
 struct CJobShown
 {
     long sessions = -1;
     std::vector<int> pages;
+    std::vector<plvrendertest::CRenderedPage> rendered;
+    CDeviceRecords records;
     bool ok = false;
 };
 
-CJobShown Show(const std::string& job, const std::string& name)
+CJobShown Show(std::string job, const std::string& name, const std::string& title = {})
 {
     CJobShown shown;
+    shown.records = CutDeviceRecords(&job, title);
     const plvrendertest::CXLDecoded decoded = plvrendertest::DecodeJob(Bytes(job.begin(), job.end()));
     EXPECT_TRUE(decoded.ok) << name << ": " << decoded.error;
     const Bytes ops = plvrendertest::Operators(decoded);
@@ -74,10 +209,14 @@ CJobShown Show(const std::string& job, const std::string& name)
     const plvrendertest::CRendering rendering = plvrendertest::RenderJob(path, kRenderDpi);
     EXPECT_TRUE(rendering.ok) << name << ": " << rendering.output;
     shown.ok = rendering.ok;
+    // A page's mark names it; the generated page (-1) carries none.
     for (const plvrendertest::CRenderedPage& page : rendering.pages) {
         const double dots = page.left * 600.0 / kRenderDpi;
-        shown.pages.push_back(page.blank ? -1 : static_cast<int>(std::lround(dots / kMarkStep)) - 1);
+        const double width = (page.right - page.left + 1) * 600.0 / kRenderDpi;
+        const bool mark = !page.blank && width < 2 * 150;
+        shown.pages.push_back(mark ? static_cast<int>(std::lround(dots / kMarkStep)) - 1 : -1);
     }
+    shown.rendered = rendering.pages;
     return shown;
 }
 
@@ -120,6 +259,11 @@ protected:
         return std::string(bytes.begin(), bytes.end());
     }
 
+    void Set(const char* feature, const std::string& value)
+    {
+        ASSERT_EQ(m_sample.Manager().SetOptionString(feature, value), S_OK) << feature << " " << value;
+    }
+
     static XLFaxSetOptions Options(WORD sets, bool settings)
     {
         static const XLPaperRecord a4{9, 2100, 2970, 2000, 2870, 50, 50, {}, 50, 50, 50, 50, 0};
@@ -153,6 +297,136 @@ TEST_F(XLFaxSetsTest, EverySetIsAJobWithItsGeneratedPageAndTheStoredPages)
         EXPECT_EQ(shown.sessions, 1);
         EXPECT_EQ(shown.pages, (std::vector<int>{-1, 0, 1}));
         EXPECT_NE(jobs[i].find("@PJL EOJ"), std::string::npos);
+    }
+}
+
+// Each set's generated page carries the cover sheet of its own destination: the number with its
+// dialling prefix, the recipient and company, and the subject and message every set shares, with
+// the sender's texts from the job's settings; a destination whose flag keeps its number off the
+// page shows neither the number nor its label. Cut out of the page, the device's record leaves
+// a page stream the interpreter renders whole.
+TEST_F(XLFaxSetsTest, EachGeneratedPageNamesItsOwnDestination)
+{
+    Set("FaxSenderCode", "AS1");
+    Set("FaxSenderName", "Ada Sender");
+    Set("FaxSenderPhone", "+44 20 7946 0000");
+    Set("FaxUrgency", "Urgent");
+    Set("FaxDialPrefix", "On");
+    Set("FaxPrefixOutsideLine", "9,");
+    Set("FaxPrefixInternational", "00");
+    const Bytes data = SetData(u"Quarterly figures", u"Please find the figures attached.\r\nRegards",
+                               {{u"0123 456", u"Bob Recipient", u"Acme Ltd\r\nSales", 0, 2},
+                                {u"0987 654", u"Carol", u"", 0, 1},
+                                {u"555", u"Dan", u"", 1, 2}});
+    const std::string own = Print("fax-covers.prn", 2, data, Options(3, true));
+    EXPECT_TRUE(m_ended);
+    std::vector<std::string> jobs{own};
+    const std::vector<std::string> further = plvrendertest::QueuedSpoolFiles(m_sample.Printer(), m_job);
+    jobs.insert(jobs.end(), further.begin(), further.end());
+    ASSERT_EQ(jobs.size(), 3u);
+    using Words = std::vector<std::string>;
+    const Words head = {"FAX", "AS1", "To:"};
+    const Words tail = {"From:",
+                        "Ada Sender",
+                        "Phone:",
+                        "+44 20 7946 0000",
+                        "Fax:",
+                        "Subject:",
+                        "Quarterly figures",
+                        "Message:",
+                        "Please find the figures attached.",
+                        "Regards"};
+    const Words own0 = {"Bob Recipient", "URGENT", "Acme Ltd", "Sales", "Fax:", "9,0123 456"};
+    const Words own1 = {"Carol", "URGENT", "Fax:", "000987 654"};
+    const Words own2 = {"Dan", "URGENT"};
+    const Words* owns[] = {&own0, &own1, &own2};
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        SCOPED_TRACE("set " + std::to_string(i));
+        const CJobShown shown = Show(jobs[i], "fax-covers-" + std::to_string(i) + ".prn");
+        ASSERT_TRUE(shown.records.texts);
+        EXPECT_FALSE(shown.records.title) << "no title on a page of content kind 0";
+        Words expected = head;
+        expected.insert(expected.end(), owns[i]->begin(), owns[i]->end());
+        expected.insert(expected.end(), tail.begin(), tail.end());
+        EXPECT_EQ(PlacedWords(shown.records), expected);
+        // "To:" stands on its baseline 35 mm from the left and 68 mm down, in the job's 600 dpi.
+        ASSERT_GE(shown.records.placed.size(), 3u);
+        EXPECT_NEAR(shown.records.placed[2].x, 350 * 600 / 254.0, 0.01);
+        EXPECT_NEAR(shown.records.placed[2].y, 680 * 600 / 254.0, 0.01);
+        EXPECT_EQ(shown.pages, (std::vector<int>{-1, 0, 1}));
+        EXPECT_TRUE(!shown.rendered.empty() && shown.rendered[0].blank)
+            << "the cover sheet is the device's drawing";
+    }
+}
+
+// One cover for every destination: each set's page names the job's list of destinations
+// instead of its own, without the destination's marks, company and number.
+TEST_F(XLFaxSetsTest, OneCoverForAllNamesTheListOfDestinations)
+{
+    Set("FaxOneCoverForAll", "On");
+    Set("FaxDestinationList", "Sales team (3)");
+    Set("FaxUrgency", "Urgent");
+    Set("FaxCoverLayout", "Simple");
+    const Bytes data = SetData(u"Figures", u"", {{u"1", u"Bob", u"Acme", 0, 0}, {u"2", u"Carol", u"", 0, 0}});
+    const std::string own = Print("fax-all.prn", 1, data, Options(2, true));
+    EXPECT_TRUE(m_ended);
+    const CJobShown shown = Show(own, "fax-all.prn");
+    // The simple layout's labels.
+    EXPECT_EQ(PlacedWords(shown.records),
+              (std::vector<std::string>{"FACSIMILE", "Recipient:", "Sales team (3)", "Sender:",
+                                        "Phone number:", "Fax number:", "Re:", "Figures", "Note:"}));
+    EXPECT_EQ(shown.pages, (std::vector<int>{-1, 0}));
+}
+
+// The generated page's paper and what it carries by the page's content kind: the paper the sets
+// were given, or the device data's (paper 9, A4) when they ask for it or the page carries the
+// document's title; content kind 2 puts the title's record before the cover texts, kind 1 draws
+// the model's own frame of the cover sheet (the driver file the device data names).
+TEST_F(XLFaxSetsTest, TheGeneratedPagesPaperAndContentFollowItsKind)
+{
+    Set("FaxDocumentPath", "C:\\Reports\\Quarterly figures.docx");
+    Set("FaxSenderName", "Ada Sender");
+    static const XLPaperRecord a5{11, 1480, 2100, 1396, 2016, 42, 42, {}, 42, 42, 42, 42, 0};
+    struct Row
+    {
+        const char* name;
+        DWORD kind;
+        DWORD useDevicePaper;
+        bool a4;
+        bool title;
+        bool drawing;
+    } rows[] = {
+        {"the given paper", 0, 0, false, false, false},
+        {"the device's paper when asked", 0, 1, true, false, false},
+        {"the title on the device's paper", 2, 0, true, true, false},
+        {"the model's drawing", 1, 1, true, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        XLFaxSetOptions options = Options(1, true);
+        options.paper = &a5;
+        options.mediaCode = 16; // A5
+        options.pageContentKind = row.kind;
+        options.useDevicePaper = row.useDevicePaper;
+        const std::string own =
+            Print("fax-kind.prn", 1, SetData(u"S", u"", {{u"1", u"Bob", u"", 0, 0}}), options);
+        EXPECT_TRUE(m_ended);
+        const CJobShown shown = Show(own, "fax-kind.prn", "Quarterly figures");
+        EXPECT_EQ(shown.records.title, row.title);
+        EXPECT_TRUE(shown.records.texts);
+        if (row.title) EXPECT_TRUE(shown.records.titleFirst);
+        ASSERT_EQ(shown.pages, (std::vector<int>{-1, 0}));
+        const plvrendertest::CRenderedPage& page = shown.rendered[0];
+        // A4 is 620 x 877 pixels at 75 dpi, A5 437 x 620.
+        EXPECT_NEAR(page.width, row.a4 ? 620 : 437, 2);
+        EXPECT_NEAR(page.height, row.a4 ? 877 : 620, 2);
+        EXPECT_EQ(page.blank, !row.drawing);
+        if (row.drawing) {
+            // The frame reaches from the band under the title to the message box's foot, 150 x
+            // 216.6 mm.
+            EXPECT_NEAR((page.right - page.left + 1) * 25.4 / kRenderDpi, 150.0, 1.0);
+            EXPECT_NEAR((page.bottom - page.top + 1) * 25.4 / kRenderDpi, 216.6, 1.0);
+        }
     }
 }
 

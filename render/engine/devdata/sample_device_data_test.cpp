@@ -56,7 +56,7 @@ TEST_F(SampleDeviceDataTest, HeaderAndFixedFields)
     CXLBufferPtr<WCHAR> number(XLDddGetEntry(&m_data->keys, kXLDddFieldTexts, 1));
     CXLBufferPtr<WCHAR> library(XLDddGetEntry(&m_data->keys, kXLDddFieldLibraries, 0));
     ASSERT_TRUE(name && number && library);
-    EXPECT_EQ(std::u16string(name.get()), u"PLV Aurora C4530 PCL XL");
+    EXPECT_EQ(std::u16string(name.get()), u"AURFAXPG.PXL");
     EXPECT_EQ(std::u16string(number.get()), u"4530"); // a reference into AURSTR.DLL
     EXPECT_EQ(std::u16string(library.get()), u"AURSTR.DLL");
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -83,7 +84,8 @@ TEST(XLCoverSheetTest, Composition)
 }
 
 // The positioned-text record's bytes, with the advance widths of the sample's Helvetica (the
-// font of fixed field 27's first record): two entries of one font give one font item.
+// font of fixed field 27's first record) and the labels of the sample's string library: every
+// entry is of one font, so one font item leads; a size item comes only where the size changes.
 TEST(XLCoverSheetTest, PositionedTextRecord)
 {
     plvtest::CSampleDdm sample;
@@ -103,36 +105,64 @@ TEST(XLCoverSheetTest, PositionedTextRecord)
                                     0x00, 0x0D, 0x41, 0x4D, 0x02, 0x04, 0x00, 0x00, 0x00};
     ASSERT_GE(record.size(), head.size());
     EXPECT_EQ(std::vector<BYTE>(record.begin(), record.begin() + 19), head);
+    // The record item by item: the items' tags, and each text with its place, its size (the
+    // last size item's) and its advances.
+    struct CText
+    {
+        float x, y, size;
+        std::string text;
+        std::vector<float> advances;
+    };
+    std::vector<std::string> tags;
+    std::vector<CText> texts;
     CBigEndian r{record, 19};
-    EXPECT_EQ(r.Tag(), "DA");
-    EXPECT_EQ(r.U16(), 2 | 2);
-    EXPECT_EQ(r.Tag(), "Db");
-    EXPECT_NEAR(r.Float(), 600 * 100 / 720.0, 1e-3);
-    r.Float();
-    r.Float();
-    EXPECT_NEAR(r.Float(), -600 * 100 / 720.0, 1e-3);
-    r.Float();
-    r.Float();
-    EXPECT_EQ(r.Tag(), "Dd");
-    EXPECT_NEAR(r.Float(), 1362 * 600 / 254.0, 1e-2); // 1397 less 35 for two bytes
-    EXPECT_NEAR(r.Float(), 518 * 600 / 254.0, 1e-2);
-    EXPECT_EQ(record.at(r.at++), 0x02);
-    ASSERT_EQ(r.U16(), 2);
-    EXPECT_NEAR(r.Float(), 55.583, 1e-3); // 'A': 667 x 10 points at 600 dpi
-    EXPECT_NEAR(r.Float(), 55.583, 1e-3); // 'B'
-    ASSERT_EQ(r.U16(), 2);
-    EXPECT_EQ(record.at(r.at), 'A');
-    EXPECT_EQ(record.at(r.at + 1), 'B');
-    r.at += 2;
-    EXPECT_EQ(r.Tag(), "Db"); // a new size, no new font
-    r.at += 24;
-    EXPECT_EQ(r.Tag(), "Dd");
-    r.at += 9;
-    ASSERT_EQ(r.U16(), 2);
-    EXPECT_NEAR(r.Float(), 87.240, 1e-2); // 'H': 722 at 14.5 points
-    EXPECT_NEAR(r.Float(), 26.825, 1e-2); // 'i': 222
-    ASSERT_EQ(r.U16(), 2);
-    EXPECT_EQ(r.at + 2, record.size());
+    float current = 0;
+    while (r.at < record.size()) {
+        const std::string tag = r.Tag();
+        tags.push_back(tag);
+        if (tag == "DA") {
+            EXPECT_EQ(r.U16(), 2 | 2); // the font's key OR 2
+        } else if (tag == "Db") {
+            current = r.Float();
+            for (int i = 0; i < 5; ++i) r.Float();
+        } else if (tag == "Dd") {
+            CText t{r.Float(), r.Float(), current, {}, {}};
+            EXPECT_EQ(record.at(r.at++), 0x02);
+            for (WORD n = r.U16(); n > 0; --n) t.advances.push_back(r.Float());
+            const WORD bytes = r.U16();
+            t.text.assign(record.begin() + static_cast<long>(r.at),
+                          record.begin() + static_cast<long>(r.at + bytes));
+            r.at += bytes;
+            texts.push_back(t);
+        } else {
+            ADD_FAILURE() << "unknown item " << tag;
+            break;
+        }
+    }
+    EXPECT_EQ(r.at, record.size());
+    EXPECT_EQ(std::count(tags.begin(), tags.end(), "DA"), 1);
+    EXPECT_EQ(tags.front(), "DA");
+    std::vector<std::string> words;
+    for (const CText& t : texts) words.push_back(t.text);
+    EXPECT_EQ(words, (std::vector<std::string>{"FAX", "AB", "To:", "Hi",
+                                               "Fax:", "From:", "Phone:", "Fax:", "Subject:", "Message:"}));
+    ASSERT_EQ(texts.size(), 10u);
+    // "FAX" and the sender code share the 10-point size: one size item for both, the
+    // right-aligned code 35 tenths of a millimetre left of 1397 for its two bytes.
+    EXPECT_EQ(tags[1], "Db");
+    EXPECT_EQ(tags[2], "Dd");
+    EXPECT_EQ(tags[3], "Dd");
+    EXPECT_NEAR(texts[1].size, 600 * 100 / 720.0, 1e-3);
+    EXPECT_NEAR(texts[1].x, 1362 * 600 / 254.0, 1e-2);
+    EXPECT_NEAR(texts[1].y, 518 * 600 / 254.0, 1e-2);
+    ASSERT_EQ(texts[1].advances.size(), 2u);
+    EXPECT_NEAR(texts[1].advances[0], 55.583, 1e-3); // 'A': 667 x 10 points at 600 dpi
+    EXPECT_NEAR(texts[1].advances[1], 55.583, 1e-3); // 'B'
+    // The recipient at 14.5 points.
+    EXPECT_NEAR(texts[3].size, 600 * 145 / 720.0, 1e-3);
+    ASSERT_EQ(texts[3].advances.size(), 2u);
+    EXPECT_NEAR(texts[3].advances[0], 87.240, 1e-2); // 'H': 722 at 14.5 points
+    EXPECT_NEAR(texts[3].advances[1], 26.825, 1e-2); // 'i': 222
 
     // A context without device data cannot measure: the record fails whole.
     XLPDEV bare{};
