@@ -126,19 +126,28 @@ bool EnsureDefaultDevmode(const std::u16string& printerName, IPrintOemUI2* ui, p
 
 CDriverInProcess::~CDriverInProcess()
 {
+    Stop();
+}
+
+void CDriverInProcess::Stop()
+{
     if (m_started) {
         (void)PlvSetDocumentEventEntry(m_driver.c_str(), nullptr);
         (void)PlvSetDeviceCapabilitiesEntry(m_driver.c_str(), nullptr);
         IPrintOemUI2*& current = m_core == ECoreDriver::PostScript ? g_postScriptUi : g_unidrvUi;
         if (current == m_ui.Get()) current = nullptr;
     }
+    m_started = false;
     m_ui.Reset();
     if (m_helper) m_helper->Release();
+    m_helper = nullptr;
     m_plugIn.reset();
 }
 
 bool CDriverInProcess::Start(const std::u16string& printerName, ECoreDriver core)
 {
+    // Started again: what the earlier start held goes first.
+    Stop();
     m_core = core;
     std::string error;
     plvcore::CCoreSettings* settings = nullptr;

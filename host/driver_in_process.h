@@ -45,6 +45,9 @@ public:
     const std::u16string& DriverName() const { return m_driver; }
 
 private:
+    // Takes the entries away from the platform and releases what a start holds.
+    void Stop();
+
     ECoreDriver m_core = ECoreDriver::Unidrv;
     std::u16string m_driver;
     bool m_started = false;

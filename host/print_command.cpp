@@ -1,25 +1,32 @@
 #include "host/print_command.h"
 
 #include "framework/ddm/CDeviceModelMgrDdm.h"
+#include "framework/description/CDXDSingleton.h"
+#include "framework/foundation/CPrinterInfo.h"
+#include "framework/foundation/strings.h"
 #include "framework/model/devmodels/CDeviceModel_PlugIn.h"
 #include "framework/model/features/CFeature_PlugIn.h"
 #include "framework/settings/CFeatureOnDevmode.h"
 #include "framework/settings/CPrinterDriverSettings.h"
-#include "framework/foundation/strings.h"
+#include "framework/settings/core_driver_kind.h"
+#include "framework/settings/private_part.h"
 #include "render/engine/XLPDEV.h"
 #include "render/engine/devdata/XLDddNodes.h"
-#include "render/engine/paper/XLPaperGeometry.h"
-#include "render/shell/COemPDEVUni.h"
 #include "render/engine/escape/XLEscape.h"
+#include "render/engine/paper/XLPaperGeometry.h"
 #include "render/engine/params/param_engine.h"
+#include "render/shell/COemPDEVUni.h"
 
 #include "host/despool_command.h"
 #include "host/driver_in_process.h"
 #include "host/emf_drawing.h"
 #include "host/emf_player.h"
-#include "host/image_page.h"
 #include "host/error_text.h"
+#include "host/image_page.h"
+#include "host/postscript_core.h"
 #include "host/print_core.h"
+#include "host/printcore/CPrintCoreHelperPS.h"
+#include "host/printcore/paper_fields.h"
 #include "host/render_plugin.h"
 #include "host/sample_printer.h"
 #include "host/sample_settings.h"
@@ -30,9 +37,10 @@
 
 #include "platform/ddi.h"
 #include "platform/errors.h"
-#include "platform/printer_dc.h"
-#include "platform/paths.h"
 #include "platform/jpeg_codec.h"
+#include "platform/paths.h"
+#include "platform/printer_data_lock.h"
+#include "platform/printer_dc.h"
 #include "platform/spooler.h"
 #include "platform/sync.h"
 
@@ -388,49 +396,65 @@ std::filesystem::path PartialPath(const std::filesystem::path& target)
 // True when `feature` is the paper, whose setting is the public DEVMODE's paper size ("*DdmMap:"
 // 8): the job's DEVMODE carries it to the renderer. (The tray and the orientation are kept by the
 // core's own settings, which the job's DEVMODE does not carry here.)
-bool IsDevmodePaper(CSampleSettings& sample, const std::string& feature)
+bool IsDevmodePaper(Zqpf::CDeviceModelMgr& manager, const std::string& feature)
 {
     std::list<std::string> values;
-    if (sample.Manager().GetFeatureAttributeString(feature, "*DdmMap:", values) != S_OK || values.empty()) return false;
+    if (manager.GetFeatureAttributeString(feature, "*DdmMap:", values) != S_OK || values.empty())
+        return false;
     UINT32 id = 0;
     return Zqpf::ParseUInt(values.front().c_str(), &id) && id == 8;
+}
+
+// The stores of the user's document settings: the document properties and the document values
+// beside the DEVMODE, which the printing preferences keep in the user's key of the printer.
+bool IsUserDocumentStore(int store)
+{
+    return store == 2 || store == Zqpf::CPrinterDriverSettings::kNonDevStore;
 }
 
 // The values of --set for this job only: each set through the settings model on the job's
 // DEVMODE, as an application's printing preferences set them for one document; nothing is
 // saved. A feature that is not the model's, a value it does not take, or a value that lives
 // outside the DEVMODE is refused (with what the model has, what the feature takes, or where the
-// value lives), and then none is set.
-bool SetForTheJob(CSampleSettings& sample, const std::vector<CAssignment>& sets)
+// value lives), and then none is set. With `documentSettings`, a value of the user's document
+// settings is not refused: it is checked and handed back there, for the caller to keep.
+bool SetForTheJob(Zqpf::CDeviceModelMgr& manager, const std::vector<CAssignment>& sets,
+                  std::vector<CAssignment>* documentSettings = nullptr)
 {
     if (sets.empty()) return true;
     auto* plugIn = dynamic_cast<Zqpf::CDeviceModel_PlugIn*>(
-        sample.Manager().GetModelContainer()->GetModel(Zqpf::CDeviceModelContainer::kPlugInModel));
+        manager.GetModelContainer()->GetModel(Zqpf::CDeviceModelContainer::kPlugInModel));
     Zqpf::CPrinterDriverSettings* settings = plugIn ? plugIn->GetSettings() : nullptr;
     if (!settings) {
         std::fprintf(stderr, "plvhost: the sample printer's settings model has no settings to set\n");
         return false;
     }
+    std::vector<CAssignment> inDevmode;
+    std::vector<CAssignment> kept;
     for (const CAssignment& set : sets) {
         Zqpf::CFeatureOnDevmode* item = nullptr;
         const int store = StoreOf(*settings, set.feature, &item);
         if (store < 0) {
             std::string names;
-            for (const auto& [keyword, kept] : settings->GetStore(0)->GetItems())
+            for (const auto& [keyword, entry] : settings->GetStore(0)->GetItems())
                 names += (names.empty() ? "" : ", ") + keyword;
             std::fprintf(stderr, "plvhost: %s is no feature of the sample printer's DEVMODE; it has %s\n",
                          set.feature.c_str(), names.c_str());
             return false;
         }
         // The paper lives in the public part of the DEVMODE, which the job's DEVMODE carries too.
-        if (store == Zqpf::CPrinterDriverSettings::kTempStore && IsDevmodePaper(sample, set.feature)) continue;
+        if (store == Zqpf::CPrinterDriverSettings::kTempStore && IsDevmodePaper(manager, set.feature)) {
+            inDevmode.push_back(set);
+            continue;
+        }
         // A feature the core driver keeps (two-sided printing, the input bin, the orientation)
         // has its value in the core's part of the DEVMODE, though the plug-in's own settings
         // hold it only while they are open.
-        const auto* mapped = dynamic_cast<const Zqpf::CFeature_PlugIn*>(sample.Manager().FindFeature(set.feature.c_str()));
+        const auto* mapped =
+            dynamic_cast<const Zqpf::CFeature_PlugIn*>(manager.FindFeature(set.feature.c_str()));
         if (store == Zqpf::CPrinterDriverSettings::kTempStore && mapped && mapped->IsMapped()) {
             std::vector<std::string> options;
-            if (sample.Manager().GetOptionNames(set.feature, options, 0) == S_OK &&
+            if (manager.GetOptionNames(set.feature, options, 0) == S_OK &&
                 std::find(options.begin(), options.end(), set.value) == options.end()) {
                 std::string names;
                 for (const std::string& option : options) names += (names.empty() ? "" : ", ") + option;
@@ -438,9 +462,11 @@ bool SetForTheJob(CSampleSettings& sample, const std::vector<CAssignment>& sets)
                              set.value.c_str(), names.c_str());
                 return false;
             }
+            inDevmode.push_back(set);
             continue;
         }
-        if (store != 0) {
+        const bool documentSetting = documentSettings && IsUserDocumentStore(store);
+        if (store != 0 && !documentSetting) {
             std::fprintf(stderr,
                          "plvhost: %s is not in the DEVMODE: it lives in %s (--set without --print keeps it "
                          "there)\n",
@@ -455,14 +481,303 @@ bool SetForTheJob(CSampleSettings& sample, const std::vector<CAssignment>& sets)
                          item->IsEncrypted() ? "(hidden)" : set.value.c_str(), limit.c_str());
             return false;
         }
+        (documentSetting ? kept : inDevmode).push_back(set);
     }
-    for (const CAssignment& set : sets)
-        if (FAILED(sample.Manager().SetOptionString(set.feature, set.value))) {
+    for (const CAssignment& set : inDevmode)
+        if (FAILED(manager.SetOptionString(set.feature, set.value))) {
             std::fprintf(stderr, "plvhost: the settings model does not take %s=%s\n", set.feature.c_str(),
                          set.value.c_str());
             return false;
         }
+    if (documentSettings) *documentSettings = std::move(kept);
     return true;
+}
+
+// The PostScript test printer's settings model over the job's DEVMODE, as the PostScript core
+// binds it: the printer's DEVMODE (the public part, the PostScript core's part, the plug-in's
+// part), the core's helper over the sample PPD, and the user's printing preferences of the
+// printer.
+class CPostScriptJob
+{
+public:
+    CPostScriptJob() = default;
+    CPostScriptJob(const CPostScriptJob&) = delete;
+    CPostScriptJob& operator=(const CPostScriptJob&) = delete;
+    ~CPostScriptJob()
+    {
+        m_manager.reset();
+        if (m_printer) ClosePrinter(m_printer);
+    }
+
+    // False with the reason in *error.
+    bool Open(const std::u16string& printer, std::string* error)
+    {
+        if (!OpenPrinterW(printer.c_str(), &m_printer, nullptr)) {
+            m_printer = nullptr;
+            *error = "the PostScript test printer cannot be opened: " + ErrorText(GetLastError());
+            return false;
+        }
+        Zqpf::CPrinterInfo info(m_printer, 2);
+        const DEVMODEW* dm = info.Update() && info.GetInfo2() ? info.GetInfo2()->pDevMode : nullptr;
+        if (!dm) {
+            *error = "the PostScript test printer has no DEVMODE";
+            return false;
+        }
+        const auto* bytes = reinterpret_cast<const BYTE*>(dm);
+        m_devmode.assign(bytes, bytes + dm->dmSize + dm->dmDriverExtra);
+        m_ps.reset(plvcore::CPrintCoreHelperPS::Open(InstalledDriverFile(u"AURC4530.PPD").host, error));
+        if (!m_ps) return false;
+        m_ps->Settings().BindCurrentDevmode(Devmode(), Size());
+        Zqpf::SetCoreDriverKind(Zqpf::kCoreDriverPostScript);
+        BYTE* part = Zqpf::GetPluginPrivatePart(Devmode(), Size(), Zqpf::kCoreDriverPostScript);
+        if (!part) {
+            *error = "the PostScript test printer's DEVMODE has no part of the plug-in";
+            return false;
+        }
+        m_manager = std::make_unique<Zqpf::CDeviceModelMgr>();
+        try {
+            m_manager->SetPlugInDescription(Zqpf::CDXDSingleton::GetInstance()->Get(m_printer));
+        } catch (const std::exception& e) {
+            *error = e.what();
+            return false;
+        }
+        m_manager->SetCoreHelperPS(m_ps.get());
+        m_manager->SetPublicData(Devmode());
+        m_manager->SetPlugInParameter(part);
+        m_manager->SetContext(m_printer);
+        if (m_manager->Initialize(1, 0, 0) != S_OK || !Settings()) {
+            *error = "the settings model of the PostScript test printer cannot be built";
+            return false;
+        }
+        // The job prints with the user's printing preferences of the printer, as a DEVMODE the
+        // preferences sheet confirmed: the document values are then the user's.
+        (void)Settings()->SetValue(nullptr, 0, "PrinterPreference", "True");
+        m_manager->TransferSettings(m_printer, kPrintingPreferences, false, false);
+        return true;
+    }
+
+    Zqpf::CDeviceModelMgr& Manager() { return *m_manager; }
+    DEVMODEW* Devmode() { return reinterpret_cast<DEVMODEW*>(m_devmode.data()); }
+    DWORD Size() const { return static_cast<DWORD>(m_devmode.size()); }
+
+    // "Portrait" or "Landscape": the PostScript core keeps the orientation in the public part.
+    bool SetOrientation(const std::string& value)
+    {
+        if (value != "Portrait" && value != "Landscape") {
+            std::fprintf(stderr,
+                         "plvhost: Orientation does not take the value %s: it takes Portrait, Landscape\n",
+                         value.c_str());
+            return false;
+        }
+        Devmode()->dmOrientation = value == "Landscape" ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+        Devmode()->dmFields |= DM_ORIENTATION;
+        return true;
+    }
+
+    // The public paper fields of the core's paper (its code, form name and size in tenths of a
+    // millimetre), as the PostScript core keeps them beside its "PageSize": the document events
+    // measure the sheet by them. A custom page size keeps what the helper wrote.
+    bool WritePaperFields()
+    {
+        LPCSTR option = nullptr;
+        DWORD type = 0, size = 0;
+        PBYTE data = nullptr;
+        LONG dimension[2] = {};
+        if (m_ps->GetOption(Devmode(), Size(), "PageSize", &option) != S_OK || !option) return false;
+        if (std::string_view(option) == "CustomPageSize") return true;
+        if (m_ps->GetOptionAttribute("PageSize", option, "PaperDimension", &type, &data, &size) != S_OK ||
+            type != kADT_SIZE || size < sizeof dimension || !data)
+            return false;
+        std::memcpy(dimension, data, sizeof dimension);
+        const plvcore::CStandardPaper* standard = plvcore::FindStandardPaper(option);
+        const auto tenths = [](LONG micrometres) { return static_cast<INT32>((micrometres + 50) / 100); };
+        plvcore::WritePublicPaper(Devmode(), Size(), standard ? standard->code : DMPAPER_USER,
+                                  tenths(dimension[0]), tenths(dimension[1]),
+                                  standard ? standard->formName : Zqpf::Utf8ToWString(option));
+        return true;
+    }
+
+    // The core lays the pages out by its own pages per sheet, which follows "MultipleUp" as the
+    // plug-in maps it onto the PostScript core: the option's "*DdmMap:" number.
+    bool FollowPagesPerSheet()
+    {
+        std::string option;
+        std::list<std::string> number;
+        if (m_manager->GetOptionString("MultipleUp", option) != S_OK ||
+            m_manager->GetOptionAttributeString("MultipleUp", option, "*DdmMap:", number) != S_OK ||
+            number.empty())
+            return true;
+        const PRINT_FEATURE_OPTION pair{"%PagePerSheet", number.front().c_str()};
+        DWORD written = 0, result = 0;
+        if (m_ps->SetOptions(Devmode(), Size(), TRUE, &pair, 1, &written, &result) != S_OK || written != 1) {
+            std::fprintf(stderr, "plvhost: the PostScript core puts no %s pages on a sheet (MultipleUp=%s)\n",
+                         number.front().c_str(), option.c_str());
+            return false;
+        }
+        return true;
+    }
+
+    // Keeps the user's document settings for the printer, as its printing preferences keep them
+    // (the user's key of the printer), so that the document events of the job and of later jobs
+    // read them. False, said on standard
+    // error, when one is not taken; then none is kept.
+    bool Keep(const std::vector<CAssignment>& sets)
+    {
+        if (sets.empty()) return true;
+        Zqpf::CPrinterDriverSettings* settings = Settings();
+        const CPlvPrinterDataLock lock(m_printer);
+        // Read again under the lock, so that what another run kept meanwhile is kept too.
+        settings->LoadSettings(m_printer, kPrintingPreferences);
+        for (const CAssignment& set : sets)
+            if (FAILED(settings->SetValue(nullptr, 0, set.feature.c_str(), set.value.c_str()))) {
+                std::fprintf(stderr, "plvhost: %s does not take the value %s\n", set.feature.c_str(),
+                             set.value.c_str());
+                return false;
+            }
+        settings->SaveSettings(m_printer, kPrintingPreferences);
+        for (const CAssignment& set : sets) {
+            Zqpf::CFeatureOnDevmode* item = nullptr;
+            const int store = StoreOf(*settings, set.feature, &item);
+            std::printf("%s=%s kept for the PostScript test printer in %s\n", set.feature.c_str(),
+                        item && item->IsEncrypted() ? "(hidden)" : set.value.c_str(), WhereOf(store));
+        }
+        return true;
+    }
+
+private:
+    // The transfer through which the user's printing preferences load and save.
+    static constexpr INT kPrintingPreferences = 2;
+
+    Zqpf::CPrinterDriverSettings* Settings()
+    {
+        auto* plugIn = dynamic_cast<Zqpf::CDeviceModel_PlugIn*>(
+            m_manager->GetModelContainer()->GetModel(Zqpf::CDeviceModelContainer::kPlugInModel));
+        return plugIn ? plugIn->GetSettings() : nullptr;
+    }
+
+    HANDLE m_printer = nullptr;
+    plvcore::CReleasePtr<plvcore::CPrintCoreHelperPS> m_ps;
+    std::vector<BYTE> m_devmode;
+    std::unique_ptr<Zqpf::CDeviceModelMgr> m_manager;
+};
+
+// --print ... --core PS: the document's pages on the PostScript test printer, whose DCs the
+// host's stand-in for the PostScript core's rendering side serves (postscript_core.h), with the
+// UI plug-in bound with the PostScript core's helper. The pages' content is the core's own: each
+// page is framed and set up, and carries the watermark texts the document events hand the core.
+int PrintOnPostScriptCore(const std::vector<std::string>& files, std::vector<CAssignment> sets,
+                          const std::string& output, const std::filesystem::path& target)
+{
+    std::u16string printer;
+    if (const DWORD installed = InstallPostScriptSamplePrinter(&printer); installed != ERROR_SUCCESS) {
+        std::fprintf(stderr, "plvhost: the PostScript test printer cannot be installed: %s\n",
+                     ErrorText(installed).c_str());
+        return 1;
+    }
+    // The UI plug-in's document events for the printer's DCs, and the printer's DEVMODE as the
+    // PostScript core builds it when the printer has none.
+    CDriverInProcess driver;
+    if (!driver.Start(printer, ECoreDriver::PostScript)) return 1;
+    CPostScriptJob job;
+    std::string error;
+    if (!job.Open(printer, &error)) {
+        std::fprintf(stderr, "plvhost: %s\n", error.c_str());
+        return 1;
+    }
+    // The orientation is the public part's on this core.
+    for (auto it = sets.begin(); it != sets.end();) {
+        if (it->feature != "Orientation") {
+            ++it;
+            continue;
+        }
+        if (!job.SetOrientation(it->value)) return 1;
+        it = sets.erase(it);
+    }
+    std::vector<CAssignment> documentSettings;
+    if (!SetForTheJob(job.Manager(), sets, &documentSettings) || !job.FollowPagesPerSheet() ||
+        !job.Keep(documentSettings))
+        return 1;
+    if (!job.WritePaperFields()) {
+        std::fprintf(stderr, "plvhost: the PostScript core cannot measure the job's paper\n");
+        return 1;
+    }
+
+    plvcore::CReleasePtr<plvcore::CPrintCoreHelperPS> helper(
+        plvcore::CPrintCoreHelperPS::Open(InstalledDriverFile(u"AURC4530.PPD").host, &error));
+    if (!helper) {
+        std::fprintf(stderr, "plvhost: %s\n", error.c_str());
+        return 1;
+    }
+    CPostScriptCore core(helper.get());
+    const std::u16string& driverName = driver.DriverName();
+    if (!PlvSetPrintCore(driverName.c_str(), &core)) {
+        std::fprintf(stderr, "plvhost: the platform takes no print core of the PostScript test printer\n");
+        return 1;
+    }
+    const HDC dc = CreateDCW(u"WINSPOOL", printer.c_str(), nullptr, job.Devmode());
+    auto finish = [&] {
+        if (dc) DeleteDC(dc);
+        PlvSetPrintCore(driverName.c_str(), nullptr);
+    };
+    if (!dc) {
+        std::fprintf(stderr, "plvhost: the PostScript core takes no device context of the printer: %s\n",
+                     ErrorText(GetLastError()).c_str());
+        finish();
+        return 1;
+    }
+    const bool toFile = !output.empty();
+    const std::filesystem::path partial = toFile ? PartialPath(target) : std::filesystem::path();
+    const std::u16string windowsPath = toFile ? PlvWindowsPath(partial.string()) : std::u16string();
+    const std::u16string documentName =
+        Zqpf::Utf8ToWString(std::filesystem::path(files.front()).filename().string());
+    const DOCINFOW info{sizeof(DOCINFOW), documentName.c_str(), toFile ? windowsPath.c_str() : nullptr,
+                        nullptr, 0};
+    const int jobId = StartDocW(dc, &info);
+    if (jobId <= 0) {
+        std::fprintf(stderr, "plvhost: the job could not be started: %s\n",
+                     ErrorText(GetLastError()).c_str());
+        finish();
+        return 1;
+    }
+    // Each page is only framed: its content is the core's own.
+    bool ok = true;
+    for (size_t i = 0; ok && i < files.size(); ++i) ok = StartPage(dc) > 0 && EndPage(dc) > 0;
+    const bool ended = ok ? EndDoc(dc) > 0 : (AbortDoc(dc), false);
+    DWORD bytes = 0;
+    if (ended) {
+        DWORD needed = 0;
+        GetJobW(PlvPrinterDcHandle(dc), static_cast<DWORD>(jobId), 2, nullptr, 0, &needed);
+        std::vector<BYTE> record(needed);
+        if (needed &&
+            GetJobW(PlvPrinterDcHandle(dc), static_cast<DWORD>(jobId), 2, record.data(), needed, &needed))
+            bytes = reinterpret_cast<const JOB_INFO_2W*>(record.data())->Size;
+    }
+    finish();
+    if (!ended) {
+        std::error_code ignored;
+        if (toFile) std::filesystem::remove(partial, ignored);
+        std::fprintf(stderr, "plvhost: the job could not be written\n");
+        return 1;
+    }
+    if (toFile) {
+        std::error_code code;
+        if (!bytes) bytes = static_cast<DWORD>(std::filesystem::file_size(partial, code));
+        std::filesystem::rename(partial, target, code);
+        if (code) {
+            std::fprintf(stderr, "plvhost: %s cannot be written: %s\n", output.c_str(),
+                         code.message().c_str());
+            std::filesystem::remove(partial, code);
+            return 1;
+        }
+    }
+    std::printf("Job %d: %zu page%s, %lu bytes of PostScript from the PostScript core\n", jobId, files.size(),
+                files.size() == 1 ? "" : "s", static_cast<unsigned long>(bytes));
+    if (toFile)
+        std::printf("Printed %zu page%s into %s\n", files.size(), files.size() == 1 ? "" : "s",
+                    output.c_str());
+    else
+        std::printf("Printed %zu page%s to the printer's port\n", files.size(), files.size() == 1 ? "" : "s");
+    return 0;
 }
 
 } // namespace
@@ -476,9 +791,20 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
     std::vector<CEscapeCall> escapes;
     std::vector<CAssignment> sets;
     bool spool = false;
+    bool postScript = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
         if (arguments[i] == "--spool") {
             spool = true;
+            continue;
+        }
+        if (arguments[i] == "--core") {
+            const std::string core = i + 1 < arguments.size() ? arguments[++i] : "";
+            if (core != "PS") {
+                std::fprintf(stderr, "plvhost: --core takes PS (the PostScript core), not \"%s\"\n",
+                             core.c_str());
+                return 2;
+            }
+            postScript = true;
             continue;
         }
         if (arguments[i] == "--truetype") {
@@ -519,6 +845,13 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
     }
     if (files.empty()) {
         std::fprintf(stderr, "plvhost: --print needs FILE.emf\n");
+        return 2;
+    }
+    if (postScript && (spool || trueType || !escapes.empty())) {
+        std::fprintf(stderr, "plvhost: --core PS takes no %s: the PostScript core's pages are its own\n",
+                     spool      ? "--spool"
+                     : trueType ? "--truetype"
+                                : "--escape");
         return 2;
     }
     // Every file is read and checked before the job starts.
@@ -565,6 +898,7 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
         std::fprintf(stderr, "plvhost: %s is a folder: -o names the job's file\n", output.c_str());
         return 1;
     }
+    if (postScript) return PrintOnPostScriptCore(files, sets, output, target);
 
     CSampleSettings sample;
     std::string error;
@@ -572,7 +906,7 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
         if (!error.empty()) std::fprintf(stderr, "plvhost: %s\n", error.c_str());
         return 1;
     }
-    if (!SetForTheJob(sample, sets)) return 1;
+    if (!SetForTheJob(sample.Manager(), sets)) return 1;
     if (trueType) sample.Devmode()->dmTTOption = trueType;
     // The renderer freezes the TrueType option (parameter 17) with the job's other captured
     // values at the document start; the application's DEVMODE value is what it freezes.

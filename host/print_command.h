@@ -37,16 +37,27 @@
 // "CommandLine" naming splwow64.exe, PLV_COMMANDLINE) it writes the job-information file, or,
 // where it may not (a shared printer of another machine with "EMFDespoolingSetting" 1, or a
 // file of that name already there), makes a capture job that the despooler renders first.
+//
+// --core PS prints the document on the PostScript test printer (InstallPostScriptSamplePrinter)
+// instead: the UI plug-in bound with the PostScript core's helper gets the DC's document events
+// of the PostScript kind, and the host's stand-in for the PostScript core's rendering side
+// (postscript_core.h) serves the DC, writing a PostScript job of the document's pages, empty but
+// for the watermark texts the document events hand it. The job's DEVMODE is the printer's
+// default with the values of --set for the DEVMODE (the orientation in its public part); a
+// --set of a document setting the printing preferences keep (the watermark, the image rotation,
+// the booklet settings...) is kept for the printer as its printing preferences, as the
+// preferences sheet keeps it. It takes no --spool, --truetype or --escape.
 
 #include <string>
 #include <vector>
 
 namespace plvhost {
 
-// `output` empty: to the printer's port. 0 when JOB (or the queue) holds the whole job; 1 when a file is not a metafile, the printer or its renderer
-// context cannot be made, a --set is refused, or the job cannot be written (reported on standard
-// error; JOB is then left as it was); 2 for an escape it does not know, a bad --truetype or a
-// --set without Feature=Value.
+// `output` empty: to the printer's port. 0 when JOB (or the queue) holds the whole job; 1 when a
+// file is not a metafile, the printer or its renderer context cannot be made, a --set is refused,
+// or the job cannot be written (reported on standard error; JOB is then left as it was); 2 for an
+// escape it does not know, a bad --truetype, a --set without Feature=Value, a --core other than
+// PS, or --core PS with an option it does not take.
 int RunPrintCommand(const std::vector<std::string>& arguments, const std::string& output);
 
 } // namespace plvhost

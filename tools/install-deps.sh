@@ -26,7 +26,8 @@ packages=(
   python3
   # The pictures that printed sample pages are compared with are drawn from their SVG sources.
   librsvg2-bin
-  # The page-printing benchmark measures the main job against Ghostscript's PCL XL writers.
+  # The page-printing benchmark measures the main job against Ghostscript's PCL XL writers; the
+  # PostScript core's jobs are rendered with Ghostscript in the tests.
   ghostscript
   # Windows are rendered to PNG with libpng; the tests check the files with pngcheck and decode
   # them with Netpbm's pngtopam.

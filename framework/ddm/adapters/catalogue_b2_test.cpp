@@ -252,8 +252,15 @@ TEST(CatalogueB2SampleTest, ThePostScriptOutputPaper)
     DEVMODEW* dm = model.Devmode();
     const DWORD size = model.Size();
     INT value = 0;
-    // Booklet fitting cannot be read on this printer: a write fails, a read still answers.
-    EXPECT_EQ(adapter.SetIntValue(dm, size, 262, 8), E_FAIL);
+    // Booklet fitting is off by default: a write names the new paper and fits the page to it;
+    // with booklet fitting on it names the booklet's sheet.
+    EXPECT_EQ(adapter.SetIntValue(dm, size, 262, 8), S_OK);
+    EXPECT_EQ(model.Option("OutputPaperSize"), "A3");
+    EXPECT_EQ(model.Option("FitToNewPage"), "On");
+    model.Set("BookletFitToNewPage", "On");
+    EXPECT_EQ(adapter.SetIntValue(dm, size, 262, 12), S_OK);
+    EXPECT_EQ(model.Option("BookletOutputPaperSize"), "B4");
+    model.Set("BookletFitToNewPage", "Off");
     model.Set("FitToNewPage", "Off");
     EXPECT_EQ(adapter.GetIntValue(dm, size, 262, &value), S_OK);
     EXPECT_EQ(value, 267);

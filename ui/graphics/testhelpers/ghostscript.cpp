@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,9 +55,39 @@ CPsRendering RenderPostScript(const std::string& document, int dpi)
         Run("gs -q -dSAFER -dNOPAUSE -dBATCH -dFirstPage=1 -dLastPage=1 -sDEVICE=png16m -r" +
                 std::to_string(dpi) + " -sOutputFile='" + png.string() + "' '" + input.string() + "' 2>&1",
             &status);
-    result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-                result.output.find("Error") == std::string::npos &&
+    result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && result.output.empty() &&
                 plvrendertest::ReadPng(png.string(), &result.image);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return result;
+}
+
+CPsJobRendering RenderPostScriptJob(const std::string& job, int dpi)
+{
+    CPsJobRendering result;
+    const std::filesystem::path folder = FreshFolder();
+    const std::filesystem::path input = folder / "job.ps";
+    {
+        std::ofstream out(input, std::ios::binary);
+        out << job;
+    }
+    int status = 0;
+    const std::string errors = (folder / "errors.txt").string();
+    result.output =
+        Run("gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=png16m -r" + std::to_string(dpi) + " -sOutputFile='" +
+                (folder / "page-%04d.png").string() + "' '" + input.string() + "' 2>'" + errors + "'",
+            &status);
+    std::ifstream written(errors, std::ios::binary);
+    result.output.append(std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>());
+    result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && result.output.empty();
+    for (int page = 1; result.ok; ++page) {
+        char name[32];
+        (void)std::snprintf(name, sizeof name, "page-%04d.png", page);
+        if (!std::filesystem::exists(folder / name)) break;
+        plvrendertest::CRgbImage image;
+        result.ok = plvrendertest::ReadPng((folder / name).string(), &image);
+        result.pages.push_back(std::move(image));
+    }
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     return result;

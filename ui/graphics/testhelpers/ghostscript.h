@@ -13,7 +13,7 @@ namespace plvgraphicstest {
 
 struct CPsRendering
 {
-    bool ok = false;    // gs ran, exited 0 and said nothing on its error stream
+    bool ok = false;    // gs ran, exited 0 and wrote nothing on its output or error stream
     std::string output; // what gs printed
     plvrendertest::CRgbImage image;
 };
@@ -23,6 +23,15 @@ struct CPsRendering
 CPsRendering RenderPostScriptPage(const std::string& body, int width, int height, int dpi);
 // Renders a whole PostScript document as it is, at `dpi`, first page only.
 CPsRendering RenderPostScript(const std::string& document, int dpi);
+
+struct CPsJobRendering
+{
+    bool ok = false;    // gs ran, exited 0 and wrote nothing on its output or error stream
+    std::string output; // what gs wrote on them
+    std::vector<plvrendertest::CRgbImage> pages;
+};
+// Renders every page of a PostScript job at `dpi`.
+CPsJobRendering RenderPostScriptJob(const std::string& job, int dpi);
 
 // A PCL XL job (PJL, stream header, session at 600 units an inch) around whole pages.
 std::vector<unsigned char> PclXlSession(const std::vector<unsigned char>& pages);
