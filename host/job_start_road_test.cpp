@@ -211,9 +211,10 @@ TEST_F(JobStartRoadTest, TheJobIsWrittenAsItsStartDecided)
             ASSERT_GT(EndDoc(dc), 0);
         }
         EXPECT_TRUE(DeleteDC(dc));
-        if (c.faxFile != 0)
+        if (c.faxFile != 0) {
             EXPECT_EQ(std::filesystem::exists(PlvMapPath(faxFile)), c.faxFile == 2)
                 << "taken and deleted by a fax job";
+        }
         if (!c.started) {
             EXPECT_FALSE(std::filesystem::exists(file)) << "a refused job writes nothing";
             continue;

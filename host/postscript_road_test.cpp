@@ -203,7 +203,9 @@ TEST_F(PostScriptRoadTest, AForegroundMarkLiesOverTheContentAndABackgroundOneUnd
         ASSERT_NE(call, std::string::npos);
         EXPECT_EQ(call > job.find("% page content"), foreground);
         EXPECT_LT(call, job.find("showpage"));
-        if (!foreground) EXPECT_LT(call, job.find("%%EndPageSetup"));
+        if (!foreground) {
+            EXPECT_LT(call, job.find("%%EndPageSetup"));
+        }
 
         const plvgraphicstest::CPsJobRendering rendering = Render(job, kPsRoadStub);
         ASSERT_EQ(rendering.pages.size(), 1u);

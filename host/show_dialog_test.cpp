@@ -99,7 +99,9 @@ TEST(ShowDialogTest, EveryTabPageAndDialogOfTheSampleLayoutShows)
             if (listed.value == "(hidden)" || listed.value == "(no value)") continue;
             ASSERT_EQ(current.Manager().GetOptionString(feature, option), S_OK);
             EXPECT_EQ(listed.value, option.empty() ? "\"\"" : option);
-            if (!listed.selected.empty()) EXPECT_EQ(listed.selected, option);
+            if (!listed.selected.empty()) {
+                EXPECT_EQ(listed.selected, option);
+            }
         }
     }
 }

@@ -171,9 +171,10 @@ protected:
         for (const auto& [feature, value] : values)
             EXPECT_EQ(settings.SetValue(nullptr, 0, feature.c_str(), value.c_str()), S_OK)
                 << feature << "=" << value;
-        if (font)
+        if (font) {
             EXPECT_EQ(settings.SetValueBytes("wmLogfont", reinterpret_cast<const BYTE*>(font), sizeof *font),
                       S_OK);
+        }
         EXPECT_TRUE(settings.SaveSettings(admin, 1));
         ClosePrinter(admin);
     }

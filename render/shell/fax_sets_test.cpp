@@ -414,7 +414,9 @@ TEST_F(XLFaxSetsTest, TheGeneratedPagesPaperAndContentFollowItsKind)
         const CJobShown shown = Show(own, "fax-kind.prn", "Quarterly figures");
         EXPECT_EQ(shown.records.title, row.title);
         EXPECT_TRUE(shown.records.texts);
-        if (row.title) EXPECT_TRUE(shown.records.titleFirst);
+        if (row.title) {
+            EXPECT_TRUE(shown.records.titleFirst);
+        }
         ASSERT_EQ(shown.pages, (std::vector<int>{-1, 0}));
         const plvrendertest::CRenderedPage& page = shown.rendered[0];
         // A4 is 620 x 877 pixels at 75 dpi, A5 437 x 620.

@@ -103,7 +103,10 @@ void Write(SURFOBJ* surface, const char* file, const WCHAR* family, const std::u
                                reinterpret_cast<const WCHAR*>(text.c_str()), SO_HORIZONTAL, 0, box, 0);
     EXPECT_NE(str, nullptr);
     BRUSHOBJ* brush = PlvBrushCreateSolid(color);
-    if (str) EXPECT_TRUE(OEMTextOut(surface, str, font, nullptr, nullptr, nullptr, brush, nullptr, nullptr, kCopyPen));
+    if (str) {
+        EXPECT_TRUE(
+            OEMTextOut(surface, str, font, nullptr, nullptr, nullptr, brush, nullptr, nullptr, kCopyPen));
+    }
     PlvBrushDelete(brush);
     PlvStrDelete(str);
     PlvFontDelete(font);

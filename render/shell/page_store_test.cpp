@@ -83,8 +83,10 @@ protected:
             EXPECT_TRUE(OEMStartPage(dc.Surface()));
             EXPECT_EQ(XLEnsurePageStarted(pdev), 0);
             const SHORT left = static_cast<SHORT>(kMarkStep * (page + 1));
-            if (static_cast<size_t>(page) < colors.size())
-                EXPECT_EQ(XLSelectSolidColor(pdev, colors[static_cast<size_t>(page)], kXLTargetBrush, false), 1);
+            if (static_cast<size_t>(page) < colors.size()) {
+                EXPECT_EQ(XLSelectSolidColor(pdev, colors[static_cast<size_t>(page)], kXLTargetBrush, false),
+                          1);
+            }
             EXPECT_EQ(XLPutBox(pdev, left, 600, static_cast<SHORT>(left + 150), 900), 0);
             EXPECT_EQ(XLPutAttrId(pdev, kAttrBoundingBox), 0);
             EXPECT_EQ(XLPutByte(pdev, kOpRectangle), 0);

@@ -254,7 +254,8 @@ TEST_F(CSheetsTest, TheStatusProgramIsAskedForOnlyWhileTheMNDeviceTalks)
             t.options["IsIEProtectedProcess"] = c.protectedProcess;
             CADCInfomationControl::SetRunHookForTest(
                 c.configurationLibrary
-                    ? [](const std::string&, const std::string&, std::string*) { return INT32{0}; }
+                    ? CADCInfomationControl::RunHook(
+                          [](const std::string&, const std::string&, std::string*) { return INT32{0}; })
                     : nullptr);
             plvtest::CControlHost host;
             std::unique_ptr<CDspBase> made = CreateDisplay(&info, &model.data, true, name);

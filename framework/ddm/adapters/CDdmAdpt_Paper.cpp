@@ -167,7 +167,8 @@ HRESULT CDdmAdpt_OutputPaperSize_PS::SetIntValue(DEVMODEW* devmode, DWORD size, 
         (void)WriteOption(devmode, size, "FitToNewPage", "On");
         return WriteOption(devmode, size, feature, option);
     }
-    return hr;
+    // A number no paper has is refused: nothing was written, whatever the last lookup answered.
+    return FAILED(hr) ? hr : E_FAIL;
 }
 
 bool CDdmAdpt_OutputPaperSize_PS::GetValueList(WORD, std::list<INT32>& values)

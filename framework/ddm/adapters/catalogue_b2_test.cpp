@@ -257,6 +257,12 @@ TEST(CatalogueB2SampleTest, ThePostScriptOutputPaper)
     EXPECT_EQ(adapter.SetIntValue(dm, size, 262, 8), S_OK);
     EXPECT_EQ(model.Option("OutputPaperSize"), "A3");
     EXPECT_EQ(model.Option("FitToNewPage"), "On");
+    // A number no output paper has is refused and changes nothing, though every paper that was
+    // looked at had a number.
+    model.Set("FitToNewPage", "Off");
+    EXPECT_EQ(adapter.SetIntValue(dm, size, 262, 200), E_FAIL);
+    EXPECT_EQ(model.Option("OutputPaperSize"), "A3");
+    EXPECT_EQ(model.Option("FitToNewPage"), "Off");
     model.Set("BookletFitToNewPage", "On");
     EXPECT_EQ(adapter.SetIntValue(dm, size, 262, 12), S_OK);
     EXPECT_EQ(model.Option("BookletOutputPaperSize"), "B4");

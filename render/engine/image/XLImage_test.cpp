@@ -1006,7 +1006,9 @@ TEST_F(XLImageTest, AlphaBlendSetUp)
                   pdev->alphaPatternSelected = 0;
                   EXPECT_EQ(XLSetupAlphaBlend(s, &blend, &rop4), row.answer);
                   EXPECT_EQ(rop4, row.rop4);
-                  if (row.answer) EXPECT_EQ(pdev->graphicsState.rop3, row.rop3);
+                  if (row.answer) {
+                      EXPECT_EQ(pdev->graphicsState.rop3, row.rop3);
+                  }
                   const bool dither = row.answer && row.rop4 == 0xCACA;
                   EXPECT_EQ(pdev->alphaPatternSelected, dither ? 1u : 0u);
                   if (dither) {
@@ -1015,7 +1017,9 @@ TEST_F(XLImageTest, AlphaBlendSetUp)
                       EXPECT_EQ(pdev->graphicsState.paintTransfer, 0);
                       EXPECT_EQ(pdev->graphicsState.sourceTransfer, 0);
                   }
-                  if (known) EXPECT_EQ(XLGetParam(pdev, 348, info.type), before);
+                  if (known) {
+                      EXPECT_EQ(XLGetParam(pdev, 348, info.type), before);
+                  }
               }
               pdev->alphaPatternSelected = 0;
               BLENDOBJ blend{{AC_SRC_OVER, 0, 128, 0}};

@@ -576,7 +576,9 @@ TEST_F(PlvRendPDEVTest, MetafileSpoolingInTheApplicationHost)
             ASSERT_NO_FATAL_FAILURE(install(row.model));
             installed = row.model;
         }
-        if (row.rawOnly) ASSERT_NO_FATAL_FAILURE(setRawOnly(true));
+        if (row.rawOnly) {
+            ASSERT_NO_FATAL_FAILURE(setRawOnly(true));
+        }
         ASSERT_NO_FATAL_FAILURE(MakeDevmode());
         // The application's choices go into the job's DEVMODE, the watermark into the document
         // settings file that the DEVMODE names, as the document properties keep it.
@@ -618,7 +620,9 @@ TEST_F(PlvRendPDEVTest, MetafileSpoolingInTheApplicationHost)
         EXPECT_EQ(marking, row.marking);
         ASSERT_EQ(m_plugin->DisablePDEV(&m_device), S_OK);
         PlvClearSetting("CommandLine");
-        if (row.rawOnly) ASSERT_NO_FATAL_FAILURE(setRawOnly(false));
+        if (row.rawOnly) {
+            ASSERT_NO_FATAL_FAILURE(setRawOnly(false));
+        }
     }
     // The sample's files as they were.
     plvtest::WriteHostFile(dxd, sampleDxd);

@@ -285,7 +285,9 @@ TEST_F(CFactoryTest, EveryKindGetsItsClassAndTag)
         SCOPED_TRACE(c.name);
         const std::unique_ptr<CCtrlBase> made = Make(c.name);
         ASSERT_EQ(TypeOf(made), c.made) << (made ? typeid(*made).name() : "nothing");
-        if (made) EXPECT_EQ(made->GetTag(), c.tag);
+        if (made) {
+            EXPECT_EQ(made->GetTag(), c.tag);
+        }
     }
     auto number = Make("EDT_Number");
     EXPECT_EQ(dynamic_cast<CEditBox_Value&>(*number).GetScale(), 1);
@@ -598,7 +600,9 @@ TEST_F(CFactoryTest, MenuEntriesByNameThenByKind)
         ASSERT_TRUE(RegisterMenuEntryClass("CMenu_SPSelectPaper", c.registered ? &MakeEntry<CSelectPaperMenu> : nullptr));
         const std::unique_ptr<CMenuEntry> entry = Entry(c.kind, c.name);
         EXPECT_EQ(TypeOf(entry), c.made);
-        if (entry) EXPECT_EQ(entry->GetFirstCommandId(), 7);
+        if (entry) {
+            EXPECT_EQ(entry->GetFirstCommandId(), 7);
+        }
     }
     RegisterMenuEntryClass("CMenuItems_PaperSize", nullptr);
     RegisterMenuEntryClass("CMenu_SPSelectPaper", nullptr);

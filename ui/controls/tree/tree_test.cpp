@@ -421,7 +421,9 @@ TEST_F(CTreeTabTest, BuildsOneItemPerNodeWithItsOptionTypeAndExtension)
         EXPECT_EQ(std::u16string(item.pName), expected[i].name);
         EXPECT_EQ(item.Level, expected[i].level);
         EXPECT_EQ(item.Flags & ~OPTIF_CHANGED, expected[i].flags);
-        if (expected[i].type != TVOT_PUSHBUTTON) EXPECT_EQ(item.Sel, expected[i].sel);
+        if (expected[i].type != TVOT_PUSHBUTTON) {
+            EXPECT_EQ(item.Sel, expected[i].sel);
+        }
         if (expected[i].type < 0) {
             EXPECT_EQ(item.pOptType, nullptr);
         } else {

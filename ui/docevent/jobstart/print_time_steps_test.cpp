@@ -381,9 +381,10 @@ TEST_F(PrintTimeStepsTest, ASecurePrintPassCodeShorterThanTheMinimumAsksOrRefuse
         EXPECT_EQ(JobType(), row.jobTypeAfter);
         EXPECT_EQ(Object().JobTypeFixed(), row.enforced);
         EXPECT_NE(GetLastError(), DWORD(ERROR_PRINT_CANCELLED)) << "the checks do not set it";
-        if (!m_shown.empty())
+        if (!m_shown.empty()) {
             EXPECT_EQ(m_shown[0].type & 0xFF,
                       row.shown[0] == 78 ? UINT(MB_OKCANCEL | MB_ICONINFORMATION) : UINT(MB_ICONWARNING));
+        }
     }
 }
 

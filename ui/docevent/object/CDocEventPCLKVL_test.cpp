@@ -136,9 +136,15 @@ TEST_F(DocEventPclKvlTest, SendsTheItemsOfTheUnidrvKindForEachDocument)
         EXPECT_EQ(ids, (std::vector<INT32>{kRenderDataJobInfo, kRenderDataFeatures, kRenderDataHeaderFooter,
                                            kRenderDataEscapeStatus, kRenderDataJobOwner}));
         for (const auto& [id, data] : items) {
-            if (id == kRenderDataHeaderFooter) EXPECT_EQ(data.size(), 768u);
-            if (id == kRenderDataEscapeStatus) EXPECT_EQ(data, CBytes(12, 0x5A)) << "given back as it came";
-            if (id == kRenderDataJobOwner) EXPECT_EQ(data, owner) << "this document's data alone";
+            if (id == kRenderDataHeaderFooter) {
+                EXPECT_EQ(data.size(), 768u);
+            }
+            if (id == kRenderDataEscapeStatus) {
+                EXPECT_EQ(data, CBytes(12, 0x5A)) << "given back as it came";
+            }
+            if (id == kRenderDataJobOwner) {
+                EXPECT_EQ(data, owner) << "this document's data alone";
+            }
         }
         EXPECT_EQ(Count(KVLESC_GET_NQDDATA), 1u) << "a size of 0 asks no more";
         EXPECT_EQ(Count(KVLESC_GET_JOBOWNERINFO), 2u);
@@ -236,7 +242,9 @@ TEST_F(DocEventPclKvlTest, TheThirtyTwoBitHostRefusesAStampedJob)
             EXPECT_EQ(shown[0].caption, u"Printing");
             EXPECT_EQ(shown[0].text, u"The printer cannot print this job as it is set.");
         }
-        if (job > 0) EXPECT_GT(EndDoc(dc), 0);
+        if (job > 0) {
+            EXPECT_GT(EndDoc(dc), 0);
+        }
         EXPECT_TRUE(DeleteDC(dc));
     }
     PlvSetMessageBoxHook(nullptr);

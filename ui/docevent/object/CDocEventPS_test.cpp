@@ -65,7 +65,9 @@ protected:
     }
     void TearDown() override
     {
-        if (m_dc) EXPECT_TRUE(DeleteDC(m_dc));
+        if (m_dc) {
+            EXPECT_TRUE(DeleteDC(m_dc));
+        }
     }
 
     plvtest::CDocEventPrinter m_printer;
@@ -107,7 +109,9 @@ TEST_F(CDocEventPSTest, TextsGoInChunksOfAtMost65535Bytes)
             joined += chunks[i].text;
         }
         EXPECT_EQ(joined, text) << row.length;
-        if (row.length) EXPECT_EQ(chunks.back().text.back(), 'z');
+        if (row.length) {
+            EXPECT_EQ(chunks.back().text.back(), 'z');
+        }
     }
 }
 

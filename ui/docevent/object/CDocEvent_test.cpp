@@ -411,7 +411,9 @@ TEST_F(CDocEventTest, AsksBeforeAFormRegistrationThroughASharedConnection)
         const std::vector<int> codes = m_printer.core.Codes(dc);
         const bool disabled = std::find(codes.begin(), codes.end(), Zqpf::KVLESC_DISABLEFORMFILE) != codes.end();
         EXPECT_EQ(disabled, row.prints);
-        if (job > 0) EXPECT_GT(EndDoc(dc), 0);
+        if (job > 0) {
+            EXPECT_GT(EndDoc(dc), 0);
+        }
         EXPECT_TRUE(DeleteDC(dc));
         PlvSetMessageBoxHook(nullptr);
         m_printer.core.onStartDoc = nullptr;

@@ -75,8 +75,10 @@ TEST(CDocEventCoreKindsTest, FindsThePartWhereTheCoresSizeWordPutsIt)
         }
         EXPECT_EQ(copied, row.devmode.size());
         EXPECT_EQ(object->PrivatePart() != nullptr, row.found);
-        if (row.found)
-            EXPECT_EQ(object->PrivatePart() - object->DevmodeCopy().data(), ptrdiff_t(sizeof(DEVMODEW) + row.offset));
+        if (row.found) {
+            EXPECT_EQ(object->PrivatePart() - object->DevmodeCopy().data(),
+                      ptrdiff_t(sizeof(DEVMODEW) + row.offset));
+        }
     }
 }
 

@@ -506,7 +506,9 @@ TEST(ImageSettingsPaletteTest, ReadsOnlyDibsThatHoldWhatTheySay)
         SCOPED_TRACE(c.name);
         CPaletteDib dib;
         EXPECT_EQ(ReadPaletteDib(c.bytes, dib), c.kind);
-        if (c.kind == CPaletteDibKind::kAdjustable) EXPECT_EQ(dib.pixels.size(), 8u + (c.bytes.size() - 1064 - 8));
+        if (c.kind == CPaletteDibKind::kAdjustable) {
+            EXPECT_EQ(dib.pixels.size(), 8u + (c.bytes.size() - 1064 - 8));
+        }
     }
 }
 

@@ -148,7 +148,9 @@ TEST_F(CHeaderFooterTest, TheNamedControlTableMakesTheDialogsClasses)
         ASSERT_NE(made, nullptr) << c.name;
         const CCtrlBase& control = *made;
         EXPECT_EQ(typeid(control), c.type) << c.name;
-        if (c.type == typeid(CRadioButtons_HFPosition)) EXPECT_EQ(made->GetTag(), 3);
+        if (c.type == typeid(CRadioButtons_HFPosition)) {
+            EXPECT_EQ(made->GetTag(), 3);
+        }
     }
     EXPECT_EQ(CreateNamedControl(creator, "cmb_D056_HFFont", hf, "DLG_D056", nullptr), nullptr)
         << "names are compared case-sensitively";

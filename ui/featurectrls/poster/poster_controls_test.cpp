@@ -85,7 +85,9 @@ TEST_F(CPosterControlsTest, APaperPickedThroughThePosterHandlerIsCheckedAgainstT
         const std::vector<std::u16string> shown = plvtest::Captions(before);
         ASSERT_EQ(shown.size(), c.boxes.size());
         for (size_t i = 0; i < shown.size(); ++i)
-            if (c.boxes[i] != u"Not Allowed") EXPECT_EQ(shown[i], c.boxes[i]);
+            if (c.boxes[i] != u"Not Allowed") {
+                EXPECT_EQ(shown[i], c.boxes[i]);
+            }
         CloseControls();
     }
 }

@@ -261,7 +261,9 @@ TEST_F(CWatermarkTabTest, ADoubleClickPressesEditOnlyWhileItIsEnabled)
         EXPECT_EQ(list->OnCommand(record), 1);
         const bool posted = PeekMessageW(&message, dialog, WM_COMMAND, WM_COMMAND, PM_REMOVE) != FALSE;
         EXPECT_EQ(posted, enabled);
-        if (posted) EXPECT_EQ(LOWORD(message.wParam), kWatermarkEditId);
+        if (posted) {
+            EXPECT_EQ(LOWORD(message.wParam), kWatermarkEditId);
+        }
     }
 }
 
@@ -530,7 +532,9 @@ TEST_F(CWatermarkMenuTest, NewAndEditOpenTheEditorAndNewOnlyWhileTheListHasRoom)
         const size_t boxes = PlvMessageBoxRecords().size();
         PickFromSummary(c.pick);
         EXPECT_EQ(OpenedDialogs().size(), c.opened ? 1u : 0u);
-        if (c.opened) EXPECT_EQ(OpenedDialogs().front(), "DLG_D026_EditWatermark");
+        if (c.opened) {
+            EXPECT_EQ(OpenedDialogs().front(), "DLG_D026_EditWatermark");
+        }
         EXPECT_EQ(t.options["IsNewWatermark"], c.isNew);
         EXPECT_EQ(plvtest::Captions(boxes), c.captions);
     }
