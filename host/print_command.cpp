@@ -38,6 +38,7 @@
 #include "platform/ddi.h"
 #include "platform/errors.h"
 #include "platform/jpeg_codec.h"
+#include "platform/machine_lock.h"
 #include "platform/paths.h"
 #include "platform/printer_data_lock.h"
 #include "platform/printer_dc.h"
@@ -672,6 +673,15 @@ int PrintOnPostScriptCore(const std::vector<std::string>& files, std::vector<CAs
     if (const DWORD installed = InstallPostScriptSamplePrinter(&printer); installed != ERROR_SUCCESS) {
         std::fprintf(stderr, "plvhost: the PostScript test printer cannot be installed: %s\n",
                      ErrorText(installed).c_str());
+        return 1;
+    }
+    // The printer's jobs take turns from the reading of its printing preferences to the job's
+    // end: a run that keeps document settings for its job would otherwise change them under the
+    // job of a run beside it, which would print with the other's watermark.
+    const CPlvMachineLock turn("plvhost-postscript-test-printer");
+    if (!turn.Held()) {
+        std::fprintf(stderr, "plvhost: the PostScript test printer's jobs cannot take turns: %s\n",
+                     ErrorText(turn.Error()).c_str());
         return 1;
     }
     // The UI plug-in's document events for the printer's DCs, and the printer's DEVMODE as the
