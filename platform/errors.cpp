@@ -60,6 +60,7 @@ constexpr CMessage kMessages[] = {
     {ERROR_NOT_OWNER, u"Attempt to release mutex not owned by caller."},
     {ERROR_MR_MID_NOT_FOUND,
      u"The system cannot find message text for message number 0x%1 in the message file for %2."},
+    {ERROR_CAN_NOT_COMPLETE, u"Cannot complete this function."},
     {ERROR_INVALID_FLAGS, u"Invalid flags."},
     {ERROR_BADDB, u"The configuration registry database is corrupt."},
     {ERROR_BADKEY, u"The configuration registry key is invalid."},
