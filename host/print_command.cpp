@@ -394,6 +394,40 @@ std::filesystem::path PartialPath(const std::filesystem::path& target)
     return target.string() + tail;
 }
 
+// Hands the job's file to the user: the partial file written beside `target` becomes `target`
+// when the job was written whole, and goes otherwise, so that a file named on the command line
+// is never left cut. False, said on standard error, when the job was not written or the file
+// cannot take its name. `bytes` is the file's size when the spooler did not count the job.
+bool DeliverJobFile(bool written, bool toFile, const std::filesystem::path& partial,
+                    const std::filesystem::path& target, const std::string& output, DWORD* bytes)
+{
+    if (!written) {
+        std::error_code ignored;
+        if (toFile) std::filesystem::remove(partial, ignored);
+        std::fprintf(stderr, "plvhost: the job could not be written\n");
+        return false;
+    }
+    if (!toFile) return true;
+    std::error_code code;
+    if (!*bytes) *bytes = static_cast<DWORD>(std::filesystem::file_size(partial, code));
+    std::filesystem::rename(partial, target, code);
+    if (code) {
+        std::fprintf(stderr, "plvhost: %s cannot be written: %s\n", output.c_str(), code.message().c_str());
+        std::filesystem::remove(partial, code);
+        return false;
+    }
+    return true;
+}
+
+// Where the job's pages went.
+void ReportPrinted(size_t pages, bool toFile, const std::string& output)
+{
+    if (toFile)
+        std::printf("Printed %zu page%s into %s\n", pages, pages == 1 ? "" : "s", output.c_str());
+    else
+        std::printf("Printed %zu page%s to the printer's port\n", pages, pages == 1 ? "" : "s");
+}
+
 // True when `feature` is the paper, whose setting is the public DEVMODE's paper size ("*DdmMap:"
 // 8): the job's DEVMODE carries it to the renderer. (The tray and the orientation are kept by the
 // core's own settings, which the job's DEVMODE does not carry here.)
@@ -763,30 +797,10 @@ int PrintOnPostScriptCore(const std::vector<std::string>& files, std::vector<CAs
             bytes = reinterpret_cast<const JOB_INFO_2W*>(record.data())->Size;
     }
     finish();
-    if (!ended) {
-        std::error_code ignored;
-        if (toFile) std::filesystem::remove(partial, ignored);
-        std::fprintf(stderr, "plvhost: the job could not be written\n");
-        return 1;
-    }
-    if (toFile) {
-        std::error_code code;
-        if (!bytes) bytes = static_cast<DWORD>(std::filesystem::file_size(partial, code));
-        std::filesystem::rename(partial, target, code);
-        if (code) {
-            std::fprintf(stderr, "plvhost: %s cannot be written: %s\n", output.c_str(),
-                         code.message().c_str());
-            std::filesystem::remove(partial, code);
-            return 1;
-        }
-    }
+    if (!DeliverJobFile(ended, toFile, partial, target, output, &bytes)) return 1;
     std::printf("Job %d: %zu page%s, %lu bytes of PostScript from the PostScript core\n", jobId, files.size(),
                 files.size() == 1 ? "" : "s", static_cast<unsigned long>(bytes));
-    if (toFile)
-        std::printf("Printed %zu page%s into %s\n", files.size(), files.size() == 1 ? "" : "s",
-                    output.c_str());
-    else
-        std::printf("Printed %zu page%s to the printer's port\n", files.size(), files.size() == 1 ? "" : "s");
+    ReportPrinted(files.size(), toFile, output);
     return 0;
 }
 
@@ -1045,28 +1059,10 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
         despooled = RunDespooler(trueType);
         if (despooled != 0) std::fprintf(stderr, "plvhost: the despooler did not render the job\n");
     }
-    if (!ended || despooled != 0) {
-        std::error_code ignored;
-        if (toFile) std::filesystem::remove(partial, ignored);
-        std::fprintf(stderr, "plvhost: the job could not be written\n");
-        return 1;
-    }
-    if (toFile) {
-        std::error_code code;
-        if (!bytes) bytes = static_cast<DWORD>(std::filesystem::file_size(partial, code));
-        std::filesystem::rename(partial, target, code);
-        if (code) {
-            std::fprintf(stderr, "plvhost: %s cannot be written: %s\n", output.c_str(), code.message().c_str());
-            std::filesystem::remove(partial, code);
-            return 1;
-        }
-    }
+    if (!DeliverJobFile(ended && despooled == 0, toFile, partial, target, output, &bytes)) return 1;
     std::printf("Job %d: %zu page%s, %lu bytes\n", jobId, pages.size(), pages.size() == 1 ? "" : "s",
                 static_cast<unsigned long>(bytes));
-    if (toFile)
-        std::printf("Printed %zu page%s into %s\n", pages.size(), pages.size() == 1 ? "" : "s", output.c_str());
-    else
-        std::printf("Printed %zu page%s to the printer's port\n", pages.size(), pages.size() == 1 ? "" : "s");
+    ReportPrinted(pages.size(), toFile, output);
     return 0;
 }
 
