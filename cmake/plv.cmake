@@ -38,6 +38,11 @@
 #       Compiles resource scripts and stores them in the program or shared library <target>
 #       itself (its ELF section ".plvrsrc"), where FindResourceW and GetFileVersionInfoW on
 #       that module find them.
+#   plv_find_test_interpreter()
+#       Sets PLV_GPCL6 (a cache entry the command line may set) to the independent page-stream
+#       interpreter that renders every job the tests write: $ENV{PLV_GPCL6}, else the test tools
+#       beside the checkout (../shared/tools/gpcl6), else those beside the checkout this one was
+#       cloned from, else gpcl6 on the PATH. Without one the tests that render fail and say so.
 
 set(PLV_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
@@ -375,4 +380,37 @@ function(plv_embed_resources target)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_OBJCOPY} --add-section .plvrsrc=${image} $<TARGET_FILE:${target}>
     VERBATIM)
+endfunction()
+
+function(plv_find_test_interpreter)
+  if(PLV_GPCL6)
+    return()
+  endif()
+  set(candidates "$ENV{PLV_GPCL6}" "${PROJECT_SOURCE_DIR}/../shared/tools/gpcl6")
+  # A clone made elsewhere (a fresh clone in a temporary folder) still finds the tools beside
+  # the local checkout it was cloned from.
+  find_package(Git QUIET)
+  if(GIT_EXECUTABLE)
+    execute_process(COMMAND "${GIT_EXECUTABLE}" -C "${PROJECT_SOURCE_DIR}" config --get remote.origin.url
+                    OUTPUT_VARIABLE origin OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE failed)
+    string(REGEX REPLACE "^file://" "" origin "${origin}")
+    if(NOT failed AND IS_ABSOLUTE "${origin}" AND IS_DIRECTORY "${origin}")
+      list(APPEND candidates "${origin}/../shared/tools/gpcl6")
+    endif()
+  endif()
+  set(found "")
+  foreach(candidate IN LISTS candidates)
+    if(candidate AND EXISTS "${candidate}" AND NOT IS_DIRECTORY "${candidate}")
+      get_filename_component(found "${candidate}" REALPATH)
+      break()
+    endif()
+  endforeach()
+  if(NOT found)
+    find_program(found gpcl6)
+  endif()
+  if(NOT found)
+    set(found "${PROJECT_SOURCE_DIR}/../shared/tools/gpcl6")
+    message(WARNING "No page-stream interpreter gpcl6 was found (PLV_GPCL6): the tests that render jobs will fail")
+  endif()
+  set(PLV_GPCL6 "${found}" CACHE FILEPATH "The page-stream interpreter the tests render jobs with")
 endfunction()
