@@ -94,9 +94,11 @@ TEST(WorkerThreadTest, StatesAndTheirEdges)
                 EXPECT_TRUE(thread->is_canceled());
             }
         }
-        // A started body may have ended already (state 1) once it saw the cancel.
-        if (!c.ran || thread->get_state() != WorkerThread::kFinished) {
-            EXPECT_EQ(thread->get_state(), c.state);
+        // A started body may have ended already (state 1) once it saw the cancel; the state is
+        // read once, as the body may end between two readings.
+        const int state = thread->get_state();
+        if (!c.ran || state != WorkerThread::kFinished) {
+            EXPECT_EQ(state, c.state);
         }
         thread->join();
         if (c.ran) {
