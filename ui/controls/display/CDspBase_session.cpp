@@ -106,12 +106,6 @@ std::vector<BYTE> PrinterDefaultDevmode(HANDLE printer)
     return std::vector<BYTE>(first, first + size);
 }
 
-std::unique_ptr<CPreConfigInfo> PreConfig(HANDLE printer)
-{
-    if (const auto make = GetSessionSeams().makePreConfig) return make(printer);
-    return std::make_unique<CPreConfigInfo>(printer, nullptr);
-}
-
 } // namespace
 
 bool CDspBase::PrepareSession(bool once, HWND window)
@@ -282,7 +276,7 @@ bool CDspBase::IsJobTypeWithoutUserId()
         customize.IsDefaultSelected("JobType", "SamplePrint") ||
         customize.IsDefaultSelected("JobType", "SecurePrint"))
         return false;
-    const std::unique_ptr<CPreConfigInfo> preConfig = PreConfig(m_data->GetContext());
+    const std::unique_ptr<CPreConfigInfo> preConfig = MakePreConfig(m_data->GetContext());
     if (preConfig && (preConfig->IsDefaultOptionSelected("JobType", "SamplePrint", m_data) ||
                       preConfig->IsEnforcedOptionSelected("JobType", "SamplePrint", m_data) ||
                       preConfig->IsDefaultOptionSelected("JobType", "SecurePrint", m_data) ||
@@ -302,7 +296,7 @@ void CDspBase::CheckSecurePrintPasscode()
     if (!IsSettingEqual(m_data, "JobType", "SecurePrint") || !Read(m_data, "SecurePrintPasscode", passcode))
         return;
     if (passcode.size() >= static_cast<size_t>(GetMinPasscodeDigits(m_data))) return;
-    const std::unique_ptr<CPreConfigInfo> preConfig = PreConfig(m_data->GetContext());
+    const std::unique_ptr<CPreConfigInfo> preConfig = MakePreConfig(m_data->GetContext());
     std::string enforced;
     if (preConfig && preConfig->GetEnforcedOption("JobType", enforced)) return;
     (void)m_data->SetOptionString("JobType", "NormalPrint");

@@ -8,15 +8,12 @@
 
 #include "ui/controls/commands/CUICommand.h"
 #include "ui/controls/display/CDspTab.h"
-#include "ui/controls/display/session_seams.h"
 #include "ui/controls/display/setting_rules.h"
 #include "ui/controls/sheet/CSystemUIInfo.h"
 
 #include "framework/constraints/CCstMessage_Conflict.h"
 #include "framework/constraints/CCstMessage_Limits.h"
-#include "framework/description/CPreConfigInfo.h"
 #include "framework/foundation/strings.h"
-#include "framework/model/manager/CCustomizeInfo.h"
 #include "framework/model/manager/IDataMgr.h"
 
 #include "platform/errors.h"
@@ -69,18 +66,8 @@ void OpenRequiredSettingDialog(IDataMgr* data, CSystemUIInfo* owner, HWND window
     if (!dialog) return;
     dialog->SetContextObject(window);
     if (HasLayoutEntry(data, controlName)) dialog->SetInitialFocusItem(controlName);
-    bool jobTypeCommand = false;
-    if (IsSecureOrSampleDialog(dialogName) && TextOf(data, "PDLKind") == "KVL") {
-        const HANDLE printer = data->GetContext();
-        const auto make = GetSessionSeams().makePreConfig;
-        const std::unique_ptr<CPreConfigInfo> preConfig =
-            make ? make(printer) : std::make_unique<CPreConfigInfo>(printer, nullptr);
-        const CCustomizeInfo customize(data->GetDeviceModelMgr());
-        jobTypeCommand = customize.IsDefaultSelected("JobType", "SamplePrint") ||
-                         customize.IsDefaultSelected("JobType", "SecurePrint") ||
-                         (preConfig && (preConfig->IsDefaultOptionSelected("JobType", "SamplePrint", data) ||
-                                        preConfig->IsDefaultOptionSelected("JobType", "SecurePrint", data)));
-    }
+    const bool jobTypeCommand = IsSecureOrSampleDialog(dialogName) && TextOf(data, "PDLKind") == "KVL" &&
+                                IsSampleOrSecureDefaultJobType(data);
     if (jobTypeCommand)
         (void)CUICmd_OpenDlg_JobType(dialog, data, dialogName).Execute();
     else

@@ -31,4 +31,10 @@ CSessionSeams& EditSessionSeams()
     return g_seams;
 }
 
+std::unique_ptr<CPreConfigInfo> MakePreConfig(HANDLE printer)
+{
+    if (const auto make = GetSessionSeams().makePreConfig) return make(printer);
+    return std::make_unique<CPreConfigInfo>(printer, nullptr);
+}
+
 } // namespace Zqpf

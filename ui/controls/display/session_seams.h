@@ -50,4 +50,7 @@ const CSessionSeams& GetSessionSeams();
 // The parts for a library to fill in its own field.
 CSessionSeams& EditSessionSeams();
 
+// The pre-configuration of `printer`: the registered reader's, else the printer's own file.
+std::unique_ptr<CPreConfigInfo> MakePreConfig(HANDLE printer);
+
 } // namespace Zqpf

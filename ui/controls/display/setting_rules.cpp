@@ -1,8 +1,14 @@
 #include "ui/controls/display/setting_rules.h"
 
+#include "ui/controls/display/session_seams.h"
+
+#include "framework/description/CPreConfigInfo.h"
+#include "framework/model/manager/CCustomizeInfo.h"
 #include "framework/model/manager/IDataMgr.h"
 
 #include "platform/errors.h"
+
+#include <memory>
 
 namespace Zqpf {
 
@@ -53,6 +59,17 @@ bool IsBookletSubsetOverLimit(IDataMgr* data)
     if (!data || FAILED(data->GetOptionInt("SheetsPerSubsets", sheets))) sheets = 0;
     return IsSettingEqual(data, "PageLayout", "Booklet") && IsSettingEqual(data, "Divide", "CustomSubsets") &&
            IsSettingEqual(data, "BookletFinishing", "FoldAndStaple") && sheets > GetMaxBookletNumber(data);
+}
+
+bool IsSampleOrSecureDefaultJobType(IDataMgr* data)
+{
+    if (!data) return false;
+    const std::unique_ptr<CPreConfigInfo> preConfig = MakePreConfig(data->GetContext());
+    const CCustomizeInfo customize(data->GetDeviceModelMgr());
+    return customize.IsDefaultSelected("JobType", "SamplePrint") ||
+           customize.IsDefaultSelected("JobType", "SecurePrint") ||
+           (preConfig && (preConfig->IsDefaultOptionSelected("JobType", "SamplePrint", data) ||
+                          preConfig->IsDefaultOptionSelected("JobType", "SecurePrint", data)));
 }
 
 } // namespace Zqpf

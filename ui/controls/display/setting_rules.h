@@ -27,4 +27,9 @@ int GetMaxBookletNumber(IDataMgr* data);
 // is "FoldAndStaple" and "SheetsPerSubsets" (0 when unreadable) is above GetMaxBookletNumber.
 bool IsBookletSubsetOverLimit(IDataMgr* data);
 
+// True when the customization or the administrator's pre-configuration (MakePreConfig) makes
+// "SamplePrint" or "SecurePrint" the default of "JobType": such a job-type dialog opens with
+// its job-type command. The pre-configuration is read once per call.
+bool IsSampleOrSecureDefaultJobType(IDataMgr* data);
+
 } // namespace Zqpf

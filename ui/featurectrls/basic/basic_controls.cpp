@@ -6,14 +6,11 @@
 #include "ui/controls/commands/CUICommand.h"
 #include "ui/controls/display/CDspTab.h"
 #include "ui/controls/display/display_support.h"
-#include "ui/controls/display/session_seams.h"
 #include "ui/controls/display/setting_rules.h"
 #include "ui/controls/info/CDspInfo.h"
 
 #include "framework/constraints/CCstMessage_Conflict.h"
 #include "framework/constraints/CCstMessage_Fixed.h"
-#include "framework/description/CPreConfigInfo.h"
-#include "framework/model/manager/CCustomizeInfo.h"
 #include "framework/model/manager/IDataMgr.h"
 
 #include "platform/controls/commctrl.h"
@@ -189,17 +186,7 @@ void CButton_JobType::OpenActionDialog(const std::string& dialogName)
     dialog->SetContextObject(m_dialog);
     std::list<std::string> action;
     if (FAILED(m_data->GetFeatureAttributeString(GetFeatureName(), "*Action:", action))) return;
-    const HANDLE printer = m_data->GetContext();
-    const auto make = GetSessionSeams().makePreConfig;
-    const std::unique_ptr<CPreConfigInfo> preConfig =
-        make ? make(printer) : std::make_unique<CPreConfigInfo>(printer, nullptr);
-    const CCustomizeInfo customize(m_data->GetDeviceModelMgr());
-    const bool guarded =
-        customize.IsDefaultSelected("JobType", "SamplePrint") ||
-        customize.IsDefaultSelected("JobType", "SecurePrint") ||
-        (preConfig && (preConfig->IsDefaultOptionSelected("JobType", "SamplePrint", m_data) ||
-                       preConfig->IsDefaultOptionSelected("JobType", "SecurePrint", m_data)));
-    if (guarded) {
+    if (IsSampleOrSecureDefaultJobType(m_data)) {
         const std::string target = action.size() > 1 ? *std::next(action.begin()) : dialogName;
         (void)CUICmd_OpenDlg_JobType(dialog, m_data, target).Execute();
     } else {
