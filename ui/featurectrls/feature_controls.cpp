@@ -22,6 +22,7 @@
 
 #include "ui/controls/display/session_seams.h"
 #include "ui/controls/factory/named_controls.h"
+#include "ui/controls/factory/named_makers.h"
 
 #include <memory>
 
@@ -47,47 +48,13 @@ private:
     CMargins m_margins;
 };
 
-template <typename T> std::unique_ptr<CCtrlBase> Make(const CNamedControlRequest& request)
-{
-    return std::make_unique<T>(request.owner, request.data, request.dialogWindow, request.controlName);
-}
-// A button keeps the layout name of the display that holds it.
-template <typename T> std::unique_ptr<CCtrlBase> MakeButton(const CNamedControlRequest& request)
-{
-    return std::make_unique<T>(request.owner, request.data, request.dialogWindow, request.controlName,
-                               request.displayName);
-}
-// A text keeps the layout name of the display being built.
-template <typename T, INT Tag> std::unique_ptr<CCtrlBase> MakeText(const CNamedControlRequest& request)
-{
-    return std::make_unique<T>(request.owner, request.data, request.dialogWindow, request.controlName,
-                               request.displayName, Tag);
-}
-
-// A button takes the layout name of the display that holds it.
-std::unique_ptr<CCtrlBase> MakeJobTypeButton(const CNamedControlRequest& request)
-{
-    return std::make_unique<CButton_JobType>(request.owner, request.data, request.dialogWindow,
-                                             request.controlName, request.displayName);
-}
+using namespace NamedMakers;
 
 // The booklet icon's picture stands 8 pixels in from the control's corner.
 std::unique_ptr<CCtrlBase> MakeBookletIcon(const CNamedControlRequest& request)
 {
     return std::make_unique<CClickIconCtrl_Booklet>(request.owner, request.data, request.dialogWindow,
                                                     request.controlName, 8, 8);
-}
-
-std::unique_ptr<CCtrlBase> MakeCenterMarginInfo(const CNamedControlRequest& request)
-{
-    return std::make_unique<CStaticText_CenterMarginInfo>(request.owner, request.data, request.dialogWindow,
-                                                          request.controlName, request.displayName, 0);
-}
-
-std::unique_ptr<CCtrlBase> MakeZoomInfo(const CNamedControlRequest& request)
-{
-    return std::make_unique<CStaticText_ZoomInfo_AdvancePaperSelection>(
-        request.owner, request.data, request.dialogWindow, request.controlName, request.displayName, 0);
 }
 
 // The rows of the feature controls, in the group of each tab, tab page or dialog that lists them.
@@ -110,7 +77,7 @@ constexpr CNamedControlRow kT011[] = {
 };
 constexpr CNamedControlRow kT013[] = {
     {"BMP_T013_FinishingBitmap", &Make<CFinishingBitmap>},
-    {"BTN_T013_JobTypeSetup", &MakeJobTypeButton},
+    {"BTN_T013_JobTypeSetup", &MakeButton<CButton_JobType>},
     {"CHK_T013_ApplicationZoom", &Make<CCheckBox_ApplicationZoom>},
     {"CLI_T013_BOOKLET", &MakeBookletIcon},
     {"CMB_T013_Booklet", &Make<CComboBox_Booklet>},
@@ -121,13 +88,13 @@ constexpr CNamedControlRow kT013[] = {
     {"EDT_T013_SpecifyZoomValue", &Make<CEditBox_ApplicationZoom>},
     {"SPN_T013_Copies", &Make<CSpinEditBox_Copies>},
     {"SPN_T013_Copies_Orsky", &Make<CSpinEditBox_Copies_Orsky>},
-    {"TXT_T013_PaperSizeZoomInfo", &MakeZoomInfo},
+    {"TXT_T013_PaperSizeZoomInfo", &MakeText<CStaticText_ZoomInfo_AdvancePaperSelection, 0>},
 };
 constexpr CNamedControlRow kT016[] = {
     {"BMP_T016_FinishingBitmap", &Make<CFinishingBitmap>},
     {"CLI_T016_BOOKLET", &MakeBookletIcon},
     {"TXT_T016_OutputBin", &MakeText<CStaticText_OutputBin, 0>},
-    {"TXT_T016_PaperSizeZoomInfo", &MakeZoomInfo},
+    {"TXT_T016_PaperSizeZoomInfo", &MakeText<CStaticText_ZoomInfo_AdvancePaperSelection, 0>},
 };
 constexpr CNamedControlRow kT017[] = {
     {"BMP_T017_Contrast", &Make<CBitmapCtrl_Lightness>},
@@ -151,7 +118,7 @@ constexpr CNamedControlRow kD005[] = {
 };
 constexpr CNamedControlRow kD007[] = {
     {"CMB_D007_PaperSize", &Make<CComboBox_PaperSize>},
-    {"TXT_D007_ZoomInfo", &MakeZoomInfo},
+    {"TXT_D007_ZoomInfo", &MakeText<CStaticText_ZoomInfo_AdvancePaperSelection, 0>},
 };
 constexpr CNamedControlRow kD022[] = {
     {"CMB_D022_CMYKColorCorrection", &Make<CComboBox_RGBColorCorrection>},
@@ -174,15 +141,15 @@ constexpr CNamedControlRow kD049[] = {
 };
 constexpr CNamedControlRow kD060[] = {
     {"BMP_D060_FinishingBitmap", &Make<CFinishingBitmap>},
-    {"TXT_D060_PaperSizeZoomInfo", &MakeZoomInfo},
+    {"TXT_D060_PaperSizeZoomInfo", &MakeText<CStaticText_ZoomInfo_AdvancePaperSelection, 0>},
 };
 constexpr CNamedControlRow kD061[] = {
     {"BMP_D061_FinishingBitmap", &Make<CFinishingBitmap>},
     {"CMB_D061_PosterMode", &Make<CIconicComboBox_PosterMode>},
     {"RBN_D061_PageLayout", &Make<CRadioButtons_PageLayoutKVL>},
     {"SPN_D061_SheetsPerSubsets", &Make<CSpinEditBox_SheetsPerSubsets>},
-    {"TXT_D061_CenterMarginInfo", &MakeCenterMarginInfo},
-    {"TXT_D061_PaperSizeZoomInfo", &MakeZoomInfo},
+    {"TXT_D061_CenterMarginInfo", &MakeText<CStaticText_CenterMarginInfo, 0>},
+    {"TXT_D061_PaperSizeZoomInfo", &MakeText<CStaticText_ZoomInfo_AdvancePaperSelection, 0>},
 };
 constexpr CNamedControlRow kD071[] = {
     {"CMB_D071_MarginsPaperSize", &Make<CComboBox_MarginsPaperSize>},

@@ -44,13 +44,6 @@ std::unique_ptr<CCtrlBase> MakeSPSelectPaperD037(const CRequest& r)
                                                    "EDT_D037_ExceptionPaperSummary");
 }
 
-template <typename T>
-std::unique_ptr<CMenuEntry> MakeEntry(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
-                                      const std::string& name, WORD firstId)
-{
-    return std::make_unique<T>(owner, data, dialog, name, firstId);
-}
-
 constexpr CNamedControlRow kD035[] = {
     {"BTN_D035_BackCoverSelectPaper", &MakeSPSelectPaperD035Back},
     {"BTN_D035_CoverSelectPaper", &MakeSPSelectPaperD035Cover},

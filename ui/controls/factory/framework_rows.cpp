@@ -5,6 +5,7 @@
 #include "ui/controls/edits/CEditBox.h"
 #include "ui/controls/edits/CEditBox_Summary.h"
 #include "ui/controls/edits/CEditBox_Value.h"
+#include "ui/controls/factory/named_makers.h"
 #include "ui/controls/pictures/CBitmapCtrl_NupBooklet.h"
 #include "ui/controls/radios/CRadioButtons.h"
 #include "ui/controls/statics/CIconCtrl.h"
@@ -16,23 +17,7 @@ namespace Zqpf {
 
 namespace {
 
-using CRequest = CNamedControlRequest;
-
-template <typename T> std::unique_ptr<CCtrlBase> Make(const CRequest& r)
-{
-    return std::make_unique<T>(r.owner, r.data, r.dialogWindow, r.controlName);
-}
-
-// Texts keep the layout name of the display being built, with tag 0.
-template <typename T> std::unique_ptr<CCtrlBase> MakeText(const CRequest& r)
-{
-    return std::make_unique<T>(r.owner, r.data, r.dialogWindow, r.controlName, r.displayName, 0);
-}
-
-std::unique_ptr<CCtrlBase> MakeUnits(const CRequest& r)
-{
-    return std::make_unique<CRadioButtons_Units>(r.owner, r.data, r.dialogWindow, r.controlName, 3);
-}
+using namespace NamedMakers;
 
 template <bool ShowAuto> std::unique_ptr<CCtrlBase> MakeTrays(const CRequest& r)
 {
@@ -40,22 +25,9 @@ template <bool ShowAuto> std::unique_ptr<CCtrlBase> MakeTrays(const CRequest& r)
                                                             ShowAuto);
 }
 
-template <WORD Digits, INT32 Scale, bool ConvertUnits>
-std::unique_ptr<CCtrlBase> MakeDecimal(const CRequest& r)
-{
-    return std::make_unique<CSpinEditBox_Decimal>(r.owner, r.data, r.dialogWindow, r.controlName, Digits,
-                                                  Scale, ConvertUnits);
-}
-
 std::unique_ptr<CCtrlBase> MakeColorModeIcon(const CRequest& r)
 {
     return std::make_unique<CClickIconCtrl>(r.owner, r.data, r.dialogWindow, r.controlName, 9, 9);
-}
-
-// A button that opens its feature's tool keeps the layout name of the display that holds it.
-std::unique_ptr<CCtrlBase> MakeToolButton(const CRequest& r)
-{
-    return std::make_unique<CButton_DOT>(r.owner, r.data, r.dialogWindow, r.controlName, r.displayName);
 }
 
 // A summary button refreshes the summary box of the tab that owns it.
@@ -71,20 +43,20 @@ std::unique_ptr<CCtrlBase> MakeWatermarkSummaryButton(const CRequest& r)
                                             "TAB_T006_LayoutWatermark", "EDT_T006_Watermark");
 }
 
-constexpr auto kMillimetreTenths = &MakeDecimal<1, 10, true>;
-constexpr auto kWholeTenths = &MakeDecimal<0, 10, true>;
-constexpr auto kHundredthsOfLength = &MakeDecimal<2, 100, true>;
-constexpr auto kHundredths = &MakeDecimal<2, 100, false>;
+constexpr auto kMillimetreTenths = &MakeDecimal<CSpinEditBox_Decimal, 1, 10, true>;
+constexpr auto kWholeTenths = &MakeDecimal<CSpinEditBox_Decimal, 0, 10, true>;
+constexpr auto kHundredthsOfLength = &MakeDecimal<CSpinEditBox_Decimal, 2, 100, true>;
+constexpr auto kHundredths = &MakeDecimal<CSpinEditBox_Decimal, 2, 100, false>;
 
 // --- tabs -----------------------------------------------------------------------------------------
 
 constexpr CNamedControlRow kT001[] = {
-    {"TXT_T001_AccountingInfo", &MakeText<CStaticText_Info>},
-    {"TXT_T001_BiDiSetupInfo", &MakeText<CStaticText_Info>},
-    {"TXT_T001_InstallableOptionsInfo", &MakeText<CStaticText_Info>},
+    {"TXT_T001_AccountingInfo", &MakeText<CStaticText_Info, 0>},
+    {"TXT_T001_BiDiSetupInfo", &MakeText<CStaticText_Info, 0>},
+    {"TXT_T001_InstallableOptionsInfo", &MakeText<CStaticText_Info, 0>},
 };
 constexpr CNamedControlRow kT003[] = {
-    {"BTN_T003_JobTypeSetup", &MakeToolButton},
+    {"BTN_T003_JobTypeSetup", &MakeButton<CButton_DOT>},
     {"BTN_T003_SelectFinishing", &MakeFinishingSummaryButton},
     {"EDT_T003_FinishingSummary", &Make<CEditBox_FinishingSummary>},
     {"EDT_T003_PaperSummary", &Make<CEditBox_PaperSummary>},
@@ -101,12 +73,12 @@ constexpr CNamedControlRow kT013[] = {
     {"CLI_T013_COLORMODE", &MakeColorModeIcon},
 };
 constexpr CNamedControlRow kT016[] = {
-    {"BTN_T016_OpenStapleOrPunch", &MakeToolButton},
+    {"BTN_T016_OpenStapleOrPunch", &MakeButton<CButton_DOT>},
     {"CLI_T016_COLORMODE", &MakeColorModeIcon},
     {"CMB_T016_InputBin", &MakeTrays<true>},
 };
 constexpr CNamedControlRow kC008[] = {
-    {"RBN_C008_Units", &MakeUnits},
+    {"RBN_C008_Units", &MakeRadio<CRadioButtons_Units>},
 };
 
 // --- dialogs --------------------------------------------------------------------------------------
@@ -128,8 +100,8 @@ constexpr CNamedControlRow kD009[] = {
     {"EDT_D009_PaperSummary", &Make<CEditBox_PaperSummary>},
 };
 constexpr CNamedControlRow kD014[] = {
-    {"RBN_D014_Units", &MakeUnits},
-    {"TXT_D014_UnitTrimWidth", &MakeText<CStaticText_Units>},
+    {"RBN_D014_Units", &MakeRadio<CRadioButtons_Units>},
+    {"TXT_D014_UnitTrimWidth", &MakeText<CStaticText_Units, 0>},
 };
 constexpr CNamedControlRow kD016[] = {
     {"BMP_D016_BookletFinishingBitmap", &Make<CBitmapCtrl_NupBooklet>},
@@ -142,23 +114,23 @@ constexpr CNamedControlRow kD025[] = {
     {"BMP_D025_BookletFinishingBitmap", &Make<CBitmapCtrl_NupBooklet>},
 };
 constexpr CNamedControlRow kD026[] = {
-    {"RBN_D026_wmUnits", &MakeUnits},
+    {"RBN_D026_wmUnits", &MakeRadio<CRadioButtons_Units>},
     {"SPN_D026_wmHorizontal", kWholeTenths},
     {"SPN_D026_wmVertical", kWholeTenths},
 };
 constexpr CNamedControlRow kD028[] = {
-    {"RBN_D028_Units", &MakeUnits},
+    {"RBN_D028_Units", &MakeRadio<CRadioButtons_Units>},
     {"SPN_D028_MarginShiftSide1", kWholeTenths},
     {"SPN_D028_MarginShiftSide2", kWholeTenths},
-    {"TXT_D028_MarginShiftSide1_Units", &MakeText<CStaticText_Units>},
-    {"TXT_D028_MarginShiftSide2_Units", &MakeText<CStaticText_Units>},
+    {"TXT_D028_MarginShiftSide1_Units", &MakeText<CStaticText_Units, 0>},
+    {"TXT_D028_MarginShiftSide2_Units", &MakeText<CStaticText_Units, 0>},
 };
 constexpr CNamedControlRow kD034[] = {
-    {"RBN_D034_CustomPageUnits", &MakeUnits},
+    {"RBN_D034_CustomPageUnits", &MakeRadio<CRadioButtons_Units>},
     {"SPN_D034_CustomPageLength", kMillimetreTenths},
     {"SPN_D034_CustomPageWidth", kMillimetreTenths},
-    {"TXT_D034_UNITCUSTOMPAGELENGTH", &MakeText<CStaticText_Units>},
-    {"TXT_D034_UNITCUSTOMPAGEWIDTH", &MakeText<CStaticText_Units>},
+    {"TXT_D034_UNITCUSTOMPAGELENGTH", &MakeText<CStaticText_Units, 0>},
+    {"TXT_D034_UNITCUSTOMPAGEWIDTH", &MakeText<CStaticText_Units, 0>},
 };
 constexpr CNamedControlRow kD035[] = {
     {"EDT_D035_BackCoverPaperSummary", &Make<CEditBox_SPPaperSummary>},
@@ -178,45 +150,45 @@ constexpr CNamedControlRow kD039[] = {
     {"EDT_D039_SPPaperSummary2nd", &Make<CEditBox_SPPaperSummary>},
 };
 constexpr CNamedControlRow kD040[] = {
-    {"RBN_D040_CustomPageUnits", &MakeUnits},
-    {"RBN_D040_CustomPageUnits2nd", &MakeUnits},
+    {"RBN_D040_CustomPageUnits", &MakeRadio<CRadioButtons_Units>},
+    {"RBN_D040_CustomPageUnits2nd", &MakeRadio<CRadioButtons_Units>},
     {"SPN_D040_CustomPageLength", kMillimetreTenths},
     {"SPN_D040_CustomPageLength2nd", kMillimetreTenths},
     {"SPN_D040_CustomPageWidth", kMillimetreTenths},
     {"SPN_D040_CustomPageWidth2nd", kMillimetreTenths},
-    {"TXT_D040_CustomPageLength_Unit", &MakeText<CStaticText_Units>},
-    {"TXT_D040_CustomPageLength_Unit2nd", &MakeText<CStaticText_Units>},
-    {"TXT_D040_CustomPageWidth_Unit", &MakeText<CStaticText_Units>},
-    {"TXT_D040_CustomPageWidth_Unit2nd", &MakeText<CStaticText_Units>},
+    {"TXT_D040_CustomPageLength_Unit", &MakeText<CStaticText_Units, 0>},
+    {"TXT_D040_CustomPageLength_Unit2nd", &MakeText<CStaticText_Units, 0>},
+    {"TXT_D040_CustomPageWidth_Unit", &MakeText<CStaticText_Units, 0>},
+    {"TXT_D040_CustomPageWidth_Unit2nd", &MakeText<CStaticText_Units, 0>},
 };
 constexpr CNamedControlRow kD052[] = {
-    {"RBN_D052_CustomFormUnits", &MakeUnits},
-    {"TXT_D052_UNITCUSTOMFORMLENGTH", &MakeText<CStaticText_Units>},
-    {"TXT_D052_UNITCUSTOMFORMWIDTH", &MakeText<CStaticText_Units>},
+    {"RBN_D052_CustomFormUnits", &MakeRadio<CRadioButtons_Units>},
+    {"TXT_D052_UNITCUSTOMFORMLENGTH", &MakeText<CStaticText_Units, 0>},
+    {"TXT_D052_UNITCUSTOMFORMWIDTH", &MakeText<CStaticText_Units, 0>},
 };
 constexpr CNamedControlRow kD059[] = {
-    {"RBN_D059_Units", &MakeUnits},
-    {"TXT_D059_UnitTrimWidth", &MakeText<CStaticText_Units>},
+    {"RBN_D059_Units", &MakeRadio<CRadioButtons_Units>},
+    {"TXT_D059_UnitTrimWidth", &MakeText<CStaticText_Units, 0>},
 };
 constexpr CNamedControlRow kD060[] = {
     {"CMB_D060_OHPPaperTray", &MakeTrays<false>},
 };
 constexpr CNamedControlRow kD061[] = {
-    {"RBN_D061_Units", &MakeUnits},
+    {"RBN_D061_Units", &MakeRadio<CRadioButtons_Units>},
     {"SPN_D061_CenterMarginWidth", kWholeTenths},
     {"SPN_D061_CreepSize", kHundredthsOfLength},
-    {"TXT_D061_CenterMarginsUnit", &MakeText<CStaticText_Units>},
-    {"TXT_D061_UnitTrimWidth", &MakeText<CStaticText_Units>},
+    {"TXT_D061_CenterMarginsUnit", &MakeText<CStaticText_Units, 0>},
+    {"TXT_D061_UnitTrimWidth", &MakeText<CStaticText_Units, 0>},
 };
 constexpr CNamedControlRow kD066[] = {
     {"CMB_D066_InputBin", &MakeTrays<true>},
 };
 constexpr CNamedControlRow kD071[] = {
-    {"RBN_D071_Units", &MakeUnits},
-    {"TXT_D071_UnitMargins_Bottom", &MakeText<CStaticText_Units>},
-    {"TXT_D071_UnitMargins_Left", &MakeText<CStaticText_Units>},
-    {"TXT_D071_UnitMargins_Right", &MakeText<CStaticText_Units>},
-    {"TXT_D071_UnitMargins_Top", &MakeText<CStaticText_Units>},
+    {"RBN_D071_Units", &MakeRadio<CRadioButtons_Units>},
+    {"TXT_D071_UnitMargins_Bottom", &MakeText<CStaticText_Units, 0>},
+    {"TXT_D071_UnitMargins_Left", &MakeText<CStaticText_Units, 0>},
+    {"TXT_D071_UnitMargins_Right", &MakeText<CStaticText_Units, 0>},
+    {"TXT_D071_UnitMargins_Top", &MakeText<CStaticText_Units, 0>},
 };
 constexpr CNamedControlRow kD074[] = {
     {"SPN_D074_ScaleHorizontal", kHundredths},

@@ -4,17 +4,13 @@
 #include "ui/featurectrls/headerfooter/header_footer_controls.h"
 
 #include "ui/controls/factory/named_controls.h"
-
-#include <memory>
+#include "ui/controls/factory/named_makers.h"
 
 namespace Zqpf {
 
 namespace {
 
-template <typename T> std::unique_ptr<CCtrlBase> Make(const CNamedControlRequest& request)
-{
-    return std::make_unique<T>(request.owner, request.data, request.dialogWindow, request.controlName);
-}
+using namespace NamedMakers;
 
 constexpr CNamedControlRow kFontSetupRows[] = {
     {"CMB_D054_FontSetupNotAppFontSize", &Make<CEditComboBox_FontSize>},

@@ -7,45 +7,29 @@
 #include "ui/featurectrls/units/units_controls.h"
 
 #include "ui/controls/factory/named_controls.h"
-
-#include <memory>
+#include "ui/controls/factory/named_makers.h"
 
 namespace Zqpf {
 
 namespace {
 
-template <typename T> std::unique_ptr<CCtrlBase> Make(const CNamedControlRequest& request)
-{
-    return std::make_unique<T>(request.owner, request.data, request.dialogWindow, request.controlName);
-}
-
-// Texts and buttons take the layout name of the display that holds them.
-template <typename T> std::unique_ptr<CCtrlBase> MakeText(const CNamedControlRequest& request)
-{
-    return std::make_unique<T>(request.owner, request.data, request.dialogWindow, request.controlName,
-                               request.displayName, 0);
-}
-template <typename T> std::unique_ptr<CCtrlBase> MakeButton(const CNamedControlRequest& request)
-{
-    return std::make_unique<T>(request.owner, request.data, request.dialogWindow, request.controlName,
-                               request.displayName);
-}
+using namespace NamedMakers;
 
 constexpr CNamedControlRow kUnitRows[] = {
     {"RBN_D024_Units", &Make<CRadioButtons_PrintPositionUnits>},
-    {"TXT_D024_UpDownShift", &MakeText<CStaticText_PrintPositionUnits>},
-    {"TXT_D024_LeftRightShift", &MakeText<CStaticText_PrintPositionUnits>},
+    {"TXT_D024_UpDownShift", &MakeText<CStaticText_PrintPositionUnits, 0>},
+    {"TXT_D024_LeftRightShift", &MakeText<CStaticText_PrintPositionUnits, 0>},
     {"RBN_D025_Units", &Make<CRadioButtons_BookletFinishingUnits>},
-    {"TXT_D025_CenterMarginsUnit", &MakeText<CStaticText_BookletFinishingUnits>},
+    {"TXT_D025_CenterMarginsUnit", &MakeText<CStaticText_BookletFinishingUnits, 0>},
     {"RBN_D016_Units", &Make<CRadioButtons_BookletCreationUnits>},
-    {"TXT_D016_CenterMarginsUnit", &MakeText<CStaticText_BookletCreationUnits>},
+    {"TXT_D016_CenterMarginsUnit", &MakeText<CStaticText_BookletCreationUnits, 0>},
     {"BTN_T005_Defaults", &MakeButton<CButton_PrintPosition_Default>},
     {"BTN_D024_Defaults", &MakeButton<CButton_PrintPosition_Default>},
     {"BTN_C006_Defaults", &MakeButton<CButton_PrintPosition_Default>},
     {"CMB_D046_TabMarginShift", &Make<CComboBox_TabMarginShift>},
     {"SPN_D046_TabMarginShiftValue", &Make<CSpinEditBox_TabMarginShiftValue>},
     {"RBN_D046_Units", &Make<CRadioButtons_TabMarginShiftUnits>},
-    {"TXT_D046_TabMarginShiftUnit", &MakeText<CStaticText_TabMarginShiftUnitsText>},
+    {"TXT_D046_TabMarginShiftUnit", &MakeText<CStaticText_TabMarginShiftUnitsText, 0>},
 };
 // At the place of the graphics tab, whose Defaults button comes first of the print-position ones.
 constexpr INT kUnitOrder = NamedGroupOfTab(5);
@@ -67,7 +51,7 @@ constexpr CNamedControlRow kCreepAndAddressRows[] = {
 constexpr INT kCreepAndAddressOrder = NamedGroupOfTab(12);
 constexpr CNamedControlRow kOptionsRows[] = {
     {"LST_D032_InstallableOptionList", &Make<CListBox_OptionList>},
-    {"ST_D032_ProductName", &MakeText<CStaticText_ProductName>},
+    {"ST_D032_ProductName", &MakeText<CStaticText_ProductName, 0>},
     {"CMB_D032_SettingsToChange", &Make<CComboBox_SettingsToChange>},
     {"BTN_D032_OptionsDefault", &MakeButton<CButton_DefaultOptions>},
     {"BTN_D038_GetPrinterInfomation", &MakeButton<CButton_GetprinterInfomation>},

@@ -1,6 +1,7 @@
 #include "ui/featurectrls/watermark/watermark_menus.h"
 
 #include "ui/controls/factory/named_controls.h"
+#include "ui/controls/factory/named_makers.h"
 #include "ui/controls/info/CDspInfo.h"
 #include "ui/controls/watermarks/CWaterMarkList.h"
 
@@ -16,18 +17,13 @@ namespace Zqpf {
 
 namespace {
 
+using namespace NamedMakers;
+
 std::u16string CurrentName(IDataMgr* data)
 {
     std::u16string name;
     if (!data || FAILED(data->GetOptionW("wmName", name))) name.clear();
     return name;
-}
-
-template <typename T>
-std::unique_ptr<CMenuEntry> MakeEntry(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
-                                      const std::string& name, WORD firstId)
-{
-    return std::make_unique<T>(owner, data, dialog, name, firstId);
 }
 
 } // namespace

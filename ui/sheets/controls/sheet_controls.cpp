@@ -30,12 +30,6 @@ CBitmapCtrl_CorporationLogo::CBitmapCtrl_CorporationLogo(CSystemUIInfo* owner, I
     GetAboutCommentText(data, m_comment);
 }
 
-CStaticText_VersionInfo::CStaticText_VersionInfo(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
-                                                 const std::string& name, const std::string& displayName)
-    : CStaticText(owner, data, dialog, name, displayName, 0)
-{
-}
-
 CMenuItems_InputBin::CMenuItems_InputBin(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
                                          const std::string& name, WORD firstId)
     : CMenuItems(owner, data, dialog, name, firstId)
@@ -54,13 +48,6 @@ std::unique_ptr<CCtrlBase> MakeSelectPaper(const CRequest& r)
 {
     return std::make_unique<CButton_SelectPaper>(r.owner, r.data, r.dialogWindow, r.controlName,
                                                  "TAB_T003_PaperOutput", "EDT_T003_PaperSummary", 0);
-}
-
-template <typename T>
-std::unique_ptr<CMenuEntry> MakeEntry(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
-                                      const std::string& name, WORD firstId)
-{
-    return std::make_unique<T>(owner, data, dialog, name, firstId);
 }
 
 constexpr CNamedControlRow kT003[] = {
@@ -95,11 +82,11 @@ constexpr CNamedControlRow kD010[] = {
 constexpr CNamedControlRow kD029[] = {
     {"BMP_D029_CORPORATELOGO", &Make<CBitmapCtrl_CorporationLogo>},
     {"BTN_D029_ExecuteWebSite", &MakeButton<CButton_ExecuteWebSite>},
-    {"TXT_D029_AboutModelName", &MakeWithDisplay<CStaticText_VersionInfo>},
-    {"TXT_D029_CommentInfo", &MakeWithDisplay<CStaticText_VersionInfo>},
-    {"TXT_D029_CopyRightInfo", &MakeWithDisplay<CStaticText_VersionInfo>},
-    {"TXT_D029_LogEnabler", &MakeWithDisplay<CStaticText_VersionInfo>},
-    {"TXT_D029_VersionInfo", &MakeWithDisplay<CStaticText_VersionInfo>},
+    {"TXT_D029_AboutModelName", &MakeText<CStaticText_VersionInfo, 0>},
+    {"TXT_D029_CommentInfo", &MakeText<CStaticText_VersionInfo, 0>},
+    {"TXT_D029_CopyRightInfo", &MakeText<CStaticText_VersionInfo, 0>},
+    {"TXT_D029_LogEnabler", &MakeText<CStaticText_VersionInfo, 0>},
+    {"TXT_D029_VersionInfo", &MakeText<CStaticText_VersionInfo, 0>},
 };
 
 const CNamedControlGroup kGroupT003{NamedGroupOfTab(3), kT003};

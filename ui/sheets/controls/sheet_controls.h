@@ -181,8 +181,7 @@ public:
 class CStaticText_VersionInfo : public CStaticText
 {
 public:
-    CStaticText_VersionInfo(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
-                            const std::string& displayName);
+    using CStaticText::CStaticText;
 };
 
 class CMenuAction_MixedSizeSettings : public CMenuAction
