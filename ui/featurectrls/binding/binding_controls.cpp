@@ -2,6 +2,7 @@
 
 #include "ui/controls/base/CToolTip.h"
 #include "ui/controls/factory/named_controls.h"
+#include "ui/controls/factory/named_makers.h"
 #include "ui/controls/info/CDspInfo.h"
 #include "ui/controls/lists/option_rows.h"
 
@@ -510,10 +511,7 @@ COLORREF CListBox_PB_Summary::SetItemTextColor(DRAWITEMSTRUCT& item)
 
 namespace {
 
-template <typename T> std::unique_ptr<CCtrlBase> MakePB(const CNamedControlRequest& request)
-{
-    return std::make_unique<T>(request.owner, request.data, request.dialogWindow, request.controlName);
-}
+using namespace NamedMakers;
 
 std::unique_ptr<CCtrlBase> MakeShift(const CNamedControlRequest& request)
 {
@@ -522,13 +520,13 @@ std::unique_ptr<CCtrlBase> MakeShift(const CNamedControlRequest& request)
 }
 
 constexpr CNamedControlRow kBindingRows[] = {
-    {"CHK_T018_EnablePerfectBinding", &MakePB<CCheckBox_PerfectBinding>},
-    {"CMB_C008_BodyPaperSize", &MakePB<CComboBox_PerfectBindingPaperSize>},
-    {"CMB_C008_FinishingSize", &MakePB<CComboBox_PerfectBindingPaperSize>},
-    {"CMB_C009_CoverPaperSize", &MakePB<CComboBox_PerfectBindingPaperSize>},
-    {"CMB_C008_CutMethod", &MakePB<CComboBox_CutMethod>},
-    {"SPN_C008_FinishingSizeLength", &MakePB<CSpinEditBox_FinishingSizeLength>},
-    {"SPN_C008_FinishingSizeWidth", &MakePB<CSpinEditBox_FinishingSizeWidth>},
+    {"CHK_T018_EnablePerfectBinding", &Make<CCheckBox_PerfectBinding>},
+    {"CMB_C008_BodyPaperSize", &Make<CComboBox_PerfectBindingPaperSize>},
+    {"CMB_C008_FinishingSize", &Make<CComboBox_PerfectBindingPaperSize>},
+    {"CMB_C009_CoverPaperSize", &Make<CComboBox_PerfectBindingPaperSize>},
+    {"CMB_C008_CutMethod", &Make<CComboBox_CutMethod>},
+    {"SPN_C008_FinishingSizeLength", &Make<CSpinEditBox_FinishingSizeLength>},
+    {"SPN_C008_FinishingSizeWidth", &Make<CSpinEditBox_FinishingSizeWidth>},
     {"SPN_C011_FinishingSizeShift_HeadTail", &MakeShift},
     {"SPN_C011_FinishingSizeShift_Fore", &MakeShift},
     {"SPN_C011_FinishingSizeShift_HeadTail_TopBind", &MakeShift},
@@ -544,8 +542,8 @@ constexpr CNamedControlRow kBindingRows[] = {
     {"SPN_C014_TrimPositionShift_HeadTail_TopBind", &MakeShift},
     {"SPN_C015_CoverPositionShift_Vertical", &MakeShift},
     {"SPN_C015_CoverPositionShift_Horizontal", &MakeShift},
-    {"BMP_C008_CutMethodBitmap", &MakePB<CBitmapCtrl_CutMethod>},
-    {"LST_C010_PerfectBindingSettingSummary", &MakePB<CListBox_PB_Summary>},
+    {"BMP_C008_CutMethodBitmap", &Make<CBitmapCtrl_CutMethod>},
+    {"LST_C010_PerfectBindingSettingSummary", &Make<CListBox_PB_Summary>},
 };
 // At the place of the perfect-binding tab, whose pages follow it.
 constexpr INT kBindingOrder = NamedGroupOfTab(18);
