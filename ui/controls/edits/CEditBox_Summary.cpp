@@ -1,10 +1,12 @@
 #include "ui/controls/edits/CEditBox_Summary.h"
 
+#include "ui/controls/edits/decimal_text.h"
 #include "ui/controls/factory/CCtrCreator.h"
 #include "ui/controls/info/CDspInfo.h"
 
 #include "framework/foundation/strings.h"
 #include "framework/model/manager/IDataMgr.h"
+#include "framework/model/paper/tray_paper_text.h"
 
 #include "platform/errors.h"
 
@@ -118,9 +120,8 @@ LRESULT CEditBox_ImageShiftSummary::SyncFromFeature(CMsgInfo&)
     OnBindingChanged();
     std::u16string text;
     if (m_data) {
-        std::list<std::string> units;
-        const bool inches = SUCCEEDED(m_data->GetFeatureAttributeString("Units", "DefaultOption", units)) &&
-                            !units.empty() && units.front() == "Inches";
+        bool inches = false;
+        (void)ReadInchUnits(m_data, inches);
         const auto displayName = [this](const std::string& feature) {
             std::u16string name;
             if (!m_data->GetFeatureDisplayNameW(feature, name)) name.clear();
@@ -150,14 +151,13 @@ LRESULT CEditBox_ImageShiftSummary::SyncFromFeature(CMsgInfo&)
 
 std::u16string CEditBox_ImageShiftSummary::FormatLength(INT value, bool inches) const
 {
-    INT64 magnitude = value < 0 ? -static_cast<INT64>(value) : value;
-    if (inches) magnitude = (magnitude * 1000 / 254 + 5) / 10;
-    const int digits = m_fractionDigits + (inches ? 1 : 0);
-    INT64 scale = 1;
-    for (int i = 0; i < digits; ++i) scale *= 10;
-    std::string fraction = std::to_string(magnitude % scale);
-    fraction.insert(0, static_cast<size_t>(digits) > fraction.size() ? digits - fraction.size() : 0, '0');
-    return Utf8ToWString((value < 0 ? "-" : "") + std::to_string(magnitude / scale) + "." + fraction);
+    const WORD digits = m_fractionDigits + (inches ? 1 : 0);
+    const INT64 shown = LengthToShown(value, inches ? kUnitInch : kUnitMillimetre);
+    std::u16string out =
+        FormatDecimalString(static_cast<INT32>(shown), PowerOfTen(digits), digits, u".", false);
+    // A shift that rounds to 0 inches keeps the sign of its direction.
+    if (value < 0 && shown == 0) out.insert(0, u"-");
+    return out;
 }
 
 } // namespace Zqpf
