@@ -1,6 +1,7 @@
 #include "ui/controls/combos/CComboBox_InputBinAndPaperInfo.h"
 
 #include "ui/controls/info/CDspInfo.h"
+#include "ui/controls/lists/option_rows.h"
 
 #include "framework/foundation/strings.h"
 #include "framework/model/cstif/CCstOptionsInfo.h"
@@ -14,7 +15,6 @@
 #include "platform/dialogs/dialog.h"
 #include "platform/errors.h"
 #include "platform/gdi.h"
-#include "platform/resources.h"
 #include "platform/window.h"
 
 #include <algorithm>
@@ -416,12 +416,8 @@ void CComboBox_InputBinAndPaperInfo::DrawItemDecoration(DRAWITEMSTRUCT& item)
     CDspInfo* info = GetAttachedObject();
     if (!info || !m_data) return;
     const WORD id = GetFeedDirectionIcon(info->GetOption(OptionAtRow(item.itemID)));
-    std::u16string libraries;
-    if (!id || !m_data->GetDefaultResourceDLL("Layout", libraries)) return;
-    const HMODULE module = m_data->FindResourceModule(libraries, id, RT_GROUP_ICON);
     // Shared: the control never destroys it.
-    const auto icon =
-        module ? static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_ICON, 0, 0, LR_SHARED)) : nullptr;
+    const HICON icon = id ? LoadLayoutIcon(m_data, id) : nullptr;
     if (!icon) return;
     const int x = IsOn("pfsst_UseComboBoxExtension") ? GetSystemMetrics(SM_CXSMICON) + m_widths[kName] + 4
                                                      : DialogUnitsX(71);

@@ -17,14 +17,18 @@ COLORREF SetRowTextColor(HDC dc, UINT itemState)
     return GetTextColor(dc);
 }
 
-HICON LoadMarkedIcon(IDataMgr* data, int width, int height)
+HICON LoadLayoutIcon(IDataMgr* data, WORD id, int width, int height)
 {
     std::u16string libraries;
     if (!data || !data->GetDefaultResourceDLL("Layout", libraries)) return nullptr;
-    const HMODULE module = data->FindResourceModule(libraries, kMarkedOptionIcon, RT_GROUP_ICON);
+    const HMODULE module = data->FindResourceModule(libraries, id, RT_GROUP_ICON);
     if (!module) return nullptr;
-    return static_cast<HICON>(
-        LoadImageW(module, MAKEINTRESOURCEW(kMarkedOptionIcon), IMAGE_ICON, width, height, LR_SHARED));
+    return static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_ICON, width, height, LR_SHARED));
+}
+
+HICON LoadMarkedIcon(IDataMgr* data, int width, int height)
+{
+    return LoadLayoutIcon(data, kMarkedOptionIcon, width, height);
 }
 
 HICON LoadScaledSystemIcon(LPCWSTR id, int width, int height)

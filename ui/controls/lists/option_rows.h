@@ -20,6 +20,10 @@ inline constexpr WORD kMarkedOptionIcon = 28709;
 // unchanged. Answers the colour it replaced.
 COLORREF SetRowTextColor(HDC dc, UINT itemState);
 
+// Icon `id` from the "Layout" library at `width` × `height` (0: its own size; shared, never
+// destroyed); null when the library or the icon cannot be found.
+HICON LoadLayoutIcon(IDataMgr* data, WORD id, int width = 0, int height = 0);
+
 // The marked icon from the "Layout" library at `width` × `height` (shared, never destroyed); null
 // when the library or the icon cannot be found.
 HICON LoadMarkedIcon(IDataMgr* data, int width, int height);

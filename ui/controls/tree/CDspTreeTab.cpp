@@ -5,6 +5,7 @@
 #include "ui/controls/commands/CUICommand.h"
 #include "ui/controls/display/CDspTab.h"
 #include "ui/controls/display/display_support.h"
+#include "ui/controls/lists/option_rows.h"
 #include "ui/controls/menus/CMenuEntry.h"
 #include "ui/controls/sheet/CSystemUIInfo.h"
 
@@ -218,15 +219,6 @@ bool CDspTreeTab::ReadAction(const std::string& feature, const std::string* opti
     const HRESULT read = option ? m_data->GetOptionAttributeString(feature, *option, "*Action:", action)
                                 : m_data->GetFeatureAttributeString(feature, "*Action:", action);
     return SUCCEEDED(read) && !action.empty();
-}
-
-HANDLE CDspTreeTab::LoadLayoutIcon(WORD id)
-{
-    std::u16string libraries;
-    if (!m_data || !m_data->GetDefaultResourceDLL("Layout", libraries)) return nullptr;
-    const HMODULE module = m_data->FindResourceModule(libraries, id, RT_GROUP_ICON);
-    if (!module) return nullptr;
-    return LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_ICON, 0, 0, LR_SHARED);
 }
 
 INT_PTR CDspTreeTab::Create()
@@ -689,8 +681,8 @@ bool CDspTreeTab::UpdateExtState(OPTITEM& item)
 void CDspTreeTab::SetWarningIcon(OPTPARAM& param)
 {
     param.Flags |= OPTPF_ICONID_AS_HICON;
-    param.IconID =
-        reinterpret_cast<ULONG_PTR>(LoadLayoutIcon(IsVistaOrLater() ? kTreeWarningIcon : kTreeWarningIconXP));
+    param.IconID = reinterpret_cast<ULONG_PTR>(
+        LoadLayoutIcon(m_data, IsVistaOrLater() ? kTreeWarningIcon : kTreeWarningIconXP));
 }
 
 bool CDspTreeTab::UpdateOptionStates(OPTITEM& item)
@@ -723,7 +715,7 @@ bool CDspTreeTab::UpdateOptionStates(OPTITEM& item)
                     break;
                 case kOptionMarked:
                     param.Flags |= OPTPF_ICONID_AS_HICON;
-                    param.IconID = reinterpret_cast<ULONG_PTR>(LoadLayoutIcon(kTreeMarkedIcon));
+                    param.IconID = reinterpret_cast<ULONG_PTR>(LoadLayoutIcon(m_data, kMarkedOptionIcon));
                     break;
                 case kOptionNotAllowed:
                     param.IconID = kTreeNotAllowedIcon;

@@ -54,7 +54,6 @@ inline constexpr INT kLayoutTreeSubNode = 31;
 inline constexpr LONG kTreeHeadingIcon = 64077;
 inline constexpr ULONG_PTR kTreeOptionIcon = 64072;
 inline constexpr ULONG_PTR kTreeNotAllowedIcon = 64002;
-inline constexpr WORD kTreeMarkedIcon = 28709;
 inline constexpr WORD kTreeWarningIcon = 7018;
 inline constexpr WORD kTreeWarningIconXP = 7019;
 inline constexpr ULONG_PTR kTreeSeparatorString = 64710;
@@ -204,7 +203,6 @@ private:
     std::u16string LayoutText(const std::string& entry);
     std::string HelpTopic();
     bool ReadAction(const std::string& feature, const std::string* option, std::list<std::string>& action);
-    HANDLE LoadLayoutIcon(WORD id);
 
     std::vector<OPTITEM> m_items;
     std::vector<std::unique_ptr<CTreeItemParts>> m_parts;
