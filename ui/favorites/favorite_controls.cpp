@@ -21,38 +21,9 @@ CButton_DeleteSetting::CButton_DeleteSetting(CSystemUIInfo* owner, IDataMgr* dat
 {
 }
 
-CButton_FavoriteUp::CButton_FavoriteUp(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
-                                       const std::string& name, const std::string& displayName,
-                                       void* controlContext)
-    : CButton(owner, data, dialog, name, displayName), m_context(controlContext)
-{
-}
-
-CButton_FavoriteDown::CButton_FavoriteDown(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
+CButton_FavoriteEdit::CButton_FavoriteEdit(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
                                            const std::string& name, const std::string& displayName,
                                            void* controlContext)
-    : CButton(owner, data, dialog, name, displayName), m_context(controlContext)
-{
-}
-
-CButton_FavoriteDelete::CButton_FavoriteDelete(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
-                                               const std::string& name, const std::string& displayName,
-                                               void* controlContext)
-    : CButton(owner, data, dialog, name, displayName), m_context(controlContext)
-{
-}
-
-CButton_FavoriteFileRead::CButton_FavoriteFileRead(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
-                                                   const std::string& name, const std::string& displayName,
-                                                   void* controlContext)
-    : CButton(owner, data, dialog, name, displayName), m_context(controlContext)
-{
-}
-
-CButton_OpenFavoriteFileSave::CButton_OpenFavoriteFileSave(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
-                                                           const std::string& name,
-                                                           const std::string& displayName,
-                                                           void* controlContext)
     : CButton(owner, data, dialog, name, displayName), m_context(controlContext)
 {
 }
@@ -64,14 +35,8 @@ CEditComboBox_Favorite_PS::CEditComboBox_Favorite_PS(CSystemUIInfo* owner, IData
 {
 }
 
-CEditBox_CommentEdit::CEditBox_CommentEdit(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
-                                           const std::string& name, void* controlContext)
-    : CEditBoxMBCS(owner, data, dialog, name), m_context(controlContext)
-{
-}
-
-CEditBox_SettingName::CEditBox_SettingName(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
-                                           const std::string& name, void* controlContext)
+CEditBox_FavoriteEdit::CEditBox_FavoriteEdit(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
+                                             const std::string& name, void* controlContext)
     : CEditBoxMBCS(owner, data, dialog, name), m_context(controlContext)
 {
 }

@@ -63,25 +63,11 @@ public:
     using CButton::CButton;
 };
 
-class CButton_FavoriteUp : public CButton
+// The buttons of the favourites edit dialog: each keeps the control context the dialog passes.
+class CButton_FavoriteEdit : public CButton
 {
 public:
-    CButton_FavoriteUp(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
-                       const std::string& displayName, void* controlContext);
-    // The display's control context; not owned.
-    void* ControlContext() const { return m_context; }
-    // The constraint override its initialisation fills; null until then.
-    CCstHandler_Override* ConstraintOverride() const { return m_override.get(); }
-
-protected:
-    void* m_context;
-    std::unique_ptr<CCstHandler_Override> m_override;
-};
-
-class CButton_FavoriteDown : public CButton
-{
-public:
-    CButton_FavoriteDown(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
+    CButton_FavoriteEdit(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
                          const std::string& displayName, void* controlContext);
     // The display's control context; not owned.
     void* ControlContext() const { return m_context; }
@@ -93,49 +79,34 @@ protected:
     std::unique_ptr<CCstHandler_Override> m_override;
 };
 
-class CButton_FavoriteDelete : public CButton
+class CButton_FavoriteUp : public CButton_FavoriteEdit
 {
 public:
-    CButton_FavoriteDelete(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
-                           const std::string& displayName, void* controlContext);
-    // The display's control context; not owned.
-    void* ControlContext() const { return m_context; }
-    // The constraint override its initialisation fills; null until then.
-    CCstHandler_Override* ConstraintOverride() const { return m_override.get(); }
-
-protected:
-    void* m_context;
-    std::unique_ptr<CCstHandler_Override> m_override;
+    using CButton_FavoriteEdit::CButton_FavoriteEdit;
 };
 
-class CButton_FavoriteFileRead : public CButton
+class CButton_FavoriteDown : public CButton_FavoriteEdit
 {
 public:
-    CButton_FavoriteFileRead(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
-                             const std::string& displayName, void* controlContext);
-    // The display's control context; not owned.
-    void* ControlContext() const { return m_context; }
-    // The constraint override its initialisation fills; null until then.
-    CCstHandler_Override* ConstraintOverride() const { return m_override.get(); }
-
-protected:
-    void* m_context;
-    std::unique_ptr<CCstHandler_Override> m_override;
+    using CButton_FavoriteEdit::CButton_FavoriteEdit;
 };
 
-class CButton_OpenFavoriteFileSave : public CButton
+class CButton_FavoriteDelete : public CButton_FavoriteEdit
 {
 public:
-    CButton_OpenFavoriteFileSave(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
-                                 const std::string& displayName, void* controlContext);
-    // The display's control context; not owned.
-    void* ControlContext() const { return m_context; }
-    // The constraint override its initialisation fills; null until then.
-    CCstHandler_Override* ConstraintOverride() const { return m_override.get(); }
+    using CButton_FavoriteEdit::CButton_FavoriteEdit;
+};
 
-protected:
-    void* m_context;
-    std::unique_ptr<CCstHandler_Override> m_override;
+class CButton_FavoriteFileRead : public CButton_FavoriteEdit
+{
+public:
+    using CButton_FavoriteEdit::CButton_FavoriteEdit;
+};
+
+class CButton_OpenFavoriteFileSave : public CButton_FavoriteEdit
+{
+public:
+    using CButton_FavoriteEdit::CButton_FavoriteEdit;
 };
 
 class CEditComboBox_Favorite_PS : public CEditComboBox_Favorite
@@ -162,11 +133,12 @@ public:
     using CEditComboBox_Favorite_PS::CEditComboBox_Favorite_PS;
 };
 
-class CEditBox_CommentEdit : public CEditBoxMBCS
+// The edit boxes of the favourites edit dialog: each keeps the control context the dialog passes.
+class CEditBox_FavoriteEdit : public CEditBoxMBCS
 {
 public:
-    CEditBox_CommentEdit(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
-                         void* controlContext);
+    CEditBox_FavoriteEdit(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
+                          void* controlContext);
     // The display's control context; not owned.
     void* ControlContext() const { return m_context; }
     // The constraint override its initialisation fills; null until then.
@@ -177,19 +149,16 @@ protected:
     std::unique_ptr<CCstHandler_Override> m_override;
 };
 
-class CEditBox_SettingName : public CEditBoxMBCS
+class CEditBox_CommentEdit : public CEditBox_FavoriteEdit
 {
 public:
-    CEditBox_SettingName(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
-                         void* controlContext);
-    // The display's control context; not owned.
-    void* ControlContext() const { return m_context; }
-    // The constraint override its initialisation fills; null until then.
-    CCstHandler_Override* ConstraintOverride() const { return m_override.get(); }
+    using CEditBox_FavoriteEdit::CEditBox_FavoriteEdit;
+};
 
-protected:
-    void* m_context;
-    std::unique_ptr<CCstHandler_Override> m_override;
+class CEditBox_SettingName : public CEditBox_FavoriteEdit
+{
+public:
+    using CEditBox_FavoriteEdit::CEditBox_FavoriteEdit;
 };
 
 class CListBox_FavoriteList : public CListBox
