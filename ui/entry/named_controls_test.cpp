@@ -17,6 +17,7 @@
 #include "ui/controls/sheet/CSystemUIInfo.h"
 #include "ui/controls/statics/CIconCtrl.h"
 #include "ui/controls/statics/CStaticText.h"
+#include "ui/controls/testhelpers/named_row_checks.h"
 #include "ui/controls/testhelpers/table_settings.h"
 #include "ui/controls/watermarks/CWaterMarkList.h"
 #include "ui/dialogs/dialog_controls.h"
@@ -70,9 +71,9 @@
 namespace Zqpf {
 namespace {
 
-constexpr const char* kDisplay = "DLG_Rows";
+constexpr const char* kDisplay = plvtest::kRowsDisplay;
 
-using CCheck = std::function<void(CCtrlBase&, void* context)>;
+using CCheck = plvtest::CRowCheck;
 
 class CNamedControlTableTest : public ::testing::Test
 {
@@ -122,54 +123,22 @@ template <typename T> std::type_index TypeOf(const std::unique_ptr<T>& made)
 }
 
 // --- what a row's construction passes --------------------------------------------------------------
-const CCheck none = [](CCtrlBase&, void*) {};
-CCheck tag(INT expected)
-{
-    return [expected](CCtrlBase& made, void*) { EXPECT_EQ(made.GetTag(), expected); };
-}
+using plvtest::all;
+using plvtest::decimal;
+using plvtest::none;
+using plvtest::offsets;
+using plvtest::tag;
+using plvtest::text;
+using plvtest::trays;
 const CCheck button = [](CCtrlBase& made, void*) {
     EXPECT_EQ(made.GetTag(), 0);
     EXPECT_EQ(dynamic_cast<CButton&>(made).GetDisplayName(), kDisplay) << "the display that holds it";
 };
-CCheck text(INT expected)
-{
-    return [expected](CCtrlBase& made, void*) {
-        EXPECT_EQ(made.GetTag(), expected);
-        EXPECT_EQ(dynamic_cast<CStaticText&>(made).DisplayName(), kDisplay) << "the display being built";
-    };
-}
-CCheck decimal(WORD digits, INT32 scale, bool convert)
-{
-    return [=](CCtrlBase& made, void*) {
-        auto& box = dynamic_cast<CSpinEditBox_Decimal&>(made);
-        EXPECT_EQ(box.FractionDigits(), digits);
-        EXPECT_EQ(box.GetScale(), scale);
-        EXPECT_EQ(box.ConvertsUnits(), convert);
-    };
-}
-CCheck trays(bool showAuto)
-{
-    return [=](CCtrlBase& made, void*) {
-        EXPECT_EQ(dynamic_cast<CComboBox_InputBinAndPaperInfo&>(made).ShowsAuto(), showAuto);
-    };
-}
-CCheck offsets(INT x, INT y)
-{
-    return [=](CCtrlBase& made, void*) {
-        const POINT offset = dynamic_cast<CClickIconCtrl&>(made).IconOffset();
-        EXPECT_EQ(offset.x, x);
-        EXPECT_EQ(offset.y, y);
-    };
-}
+// The table's summary buttons also start at value 0.
 CCheck summary(const std::string& owner, const std::string& box)
 {
-    return [=](CCtrlBase& made, void*) {
-        auto& summaryButton = dynamic_cast<CButtonSummary&>(made);
-        EXPECT_EQ(summaryButton.GetDisplayName(), owner);
-        EXPECT_EQ(summaryButton.Anchor(), box);
-        EXPECT_EQ(summaryButton.Value(), 0);
-        EXPECT_EQ(made.GetTag(), 0);
-    };
+    return all({plvtest::summary(owner, box),
+                [](CCtrlBase& made, void*) { EXPECT_EQ(dynamic_cast<CButtonSummary&>(made).Value(), 0); }});
 }
 CCheck direction(INT expected)
 {
@@ -191,14 +160,6 @@ template <typename T> CCheck favorite()
         EXPECT_EQ(control.UIInfo(), info->UIInfo());
     };
 }
-CCheck all(std::initializer_list<CCheck> checks)
-{
-    std::vector<CCheck> list(checks);
-    return [list](CCtrlBase& made, void* context) {
-        for (const CCheck& check : list) check(made, context);
-    };
-}
-
 struct CRow
 {
     const char* name;

@@ -47,26 +47,7 @@ public:
     INT GetTransferKind() override { return transferKind; }
 };
 
-struct CSessionModel
-{
-    CSessionTable table;
-    std::unique_ptr<CDeviceDescription_PlugIn_bin> description;
-    std::unique_ptr<CCstHandler> handler;
-    std::unique_ptr<CLayoutHandler> layout;
-    plvtest::CControlsDataMgr data;
-
-    void Rules(const std::string& text)
-    {
-        description = plvtest::DescriptionFromText(text, u"C:\\m\\session.dxd");
-        handler = CCstHandler::CreateInstance(description.get(), &table);
-        layout = std::make_unique<CLayoutHandler>();
-        layout->Initialize(description.get(), &table);
-        data.SetDeviceModelMgr(&table);
-        data.SetCstHandler(handler.get());
-        data.SetLayoutHandler(layout.get());
-        handler->RefreshFeatureConstraints();
-    }
-};
+using CSessionModel = plvtest::CControlsModelOver<CSessionTable>;
 
 class CSessionDisplay final : public CDspBase
 {
@@ -191,7 +172,7 @@ protected:
         if (c.arrange) c.arrange(m, info);
         std::string rules;
         for (size_t i = 0; i < c.rules.size(); ++i) rules += RuleSet("R" + std::to_string(i), {c.rules[i]});
-        m.Rules(rules);
+        m.Rules(rules, u"C:\\m\\session.dxd");
         plvtest::CControlHost host;
         CSessionDisplay display(&info, &m.data, "TAB_T", true);
         ASSERT_TRUE(display.PrepareSession(true, host.window));

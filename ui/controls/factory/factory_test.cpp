@@ -19,6 +19,7 @@
 #include "ui/controls/statics/CSliderCtrl.h"
 #include "ui/controls/statics/CStaticText.h"
 #include "ui/controls/testhelpers/fields_dialog.h"
+#include "ui/controls/testhelpers/named_row_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -365,68 +366,32 @@ TEST_F(CFactoryTest, TheNamedTableGoesByExactNamesInGroupOrder)
 // Every row of the framework's own classes, with what its constructor was given.
 TEST_F(CFactoryTest, TheFrameworksOwnClassesStandInTheTableFromTheStart)
 {
+    using plvtest::decimal;
+    using plvtest::none;
+    using plvtest::offsets;
+    using plvtest::summary;
+    using plvtest::tag;
+    using plvtest::text;
+    using plvtest::trays;
+    using CRowCheck = plvtest::CRowCheck;
     struct CRow
     {
         const char* name;
         std::type_index type;
-        std::function<void(CCtrlBase&)> check;
+        CRowCheck check;
     };
-    const auto tag = [](INT expected) {
-        return [expected](CCtrlBase& made) { EXPECT_EQ(made.GetTag(), expected); };
-    };
-    const auto text = [](CCtrlBase& made) {
-        EXPECT_EQ(made.GetTag(), 0);
-        EXPECT_EQ(dynamic_cast<CStaticText&>(made).DisplayName(), "DLG_Rows") << "the display being built";
-    };
-    const auto decimal = [](WORD digits, bool convert) {
-        return [digits, convert](CCtrlBase& made) {
-            auto& box = dynamic_cast<CSpinEditBox_Decimal&>(made);
-            EXPECT_EQ(box.FractionDigits(), digits);
-            EXPECT_EQ(box.ConvertsUnits(), convert);
-        };
-    };
-    const auto scale = [](INT32 expected) {
-        return [expected](CCtrlBase& made) {
-            EXPECT_EQ(dynamic_cast<CEditBox_Value&>(made).GetScale(), expected);
-        };
-    };
-    const auto both = [](std::function<void(CCtrlBase&)> a, std::function<void(CCtrlBase&)> b) {
-        return [a, b](CCtrlBase& made) {
-            a(made);
-            b(made);
-        };
-    };
-    const auto trays = [](bool showAuto) {
-        return [showAuto](CCtrlBase& made) {
-            EXPECT_EQ(dynamic_cast<CComboBox_InputBinAndPaperInfo&>(made).ShowsAuto(), showAuto);
-        };
-    };
-    const auto summary = [](const char* tab, const char* box) {
-        return [tab, box](CCtrlBase& made) {
-            auto& button = dynamic_cast<CButtonSummary&>(made);
-            EXPECT_EQ(button.GetDisplayName(), tab);
-            EXPECT_EQ(button.Anchor(), box);
-            EXPECT_EQ(button.GetTag(), 0);
-        };
-    };
-    const auto offsets = [](CCtrlBase& made) {
-        const POINT offset = dynamic_cast<CClickIconCtrl&>(made).IconOffset();
-        EXPECT_EQ(offset.x, 9);
-        EXPECT_EQ(offset.y, 9);
-    };
-    const auto none = [](CCtrlBase&) {};
-    const auto units = both(tag(3), none);
-    const auto tenths = both(decimal(1, true), scale(10));
-    const auto wholeTenths = both(decimal(0, true), scale(10));
+    const CRowCheck units = tag(3);
+    const CRowCheck tenths = decimal(1, 10, true);
+    const CRowCheck wholeTenths = decimal(0, 10, true);
     const std::type_index decimalType = typeid(CSpinEditBox_Decimal);
     const std::type_index unitsType = typeid(CRadioButtons_Units);
     const std::type_index unitTextType = typeid(CStaticText_Units);
     const std::type_index traysType = typeid(CComboBox_InputBinAndPaperInfo);
     const std::type_index spSummaryType = typeid(CEditBox_SPPaperSummary);
     const CRow rows[] = {
-        {"TXT_T001_AccountingInfo", typeid(CStaticText_Info), text},
-        {"TXT_T001_BiDiSetupInfo", typeid(CStaticText_Info), text},
-        {"TXT_T001_InstallableOptionsInfo", typeid(CStaticText_Info), text},
+        {"TXT_T001_AccountingInfo", typeid(CStaticText_Info), text(0)},
+        {"TXT_T001_BiDiSetupInfo", typeid(CStaticText_Info), text(0)},
+        {"TXT_T001_InstallableOptionsInfo", typeid(CStaticText_Info), text(0)},
         {"BTN_T003_SelectFinishing", typeid(CButtonSummary),
          summary("TAB_T003_PaperOutput", "EDT_T003_FinishingSummary")},
         {"EDT_T003_FinishingSummary", typeid(CEditBox_FinishingSummary), none},
@@ -435,8 +400,8 @@ TEST_F(CFactoryTest, TheFrameworksOwnClassesStandInTheTableFromTheStart)
         {"BTN_T006_Watermark", typeid(CButtonSummary),
          summary("TAB_T006_LayoutWatermark", "EDT_T006_Watermark")},
         {"EDT_T006_Watermark", typeid(CEditBox_WatermarkSummary), none},
-        {"CLI_T013_COLORMODE", typeid(CClickIconCtrl), offsets},
-        {"CLI_T016_COLORMODE", typeid(CClickIconCtrl), offsets},
+        {"CLI_T013_COLORMODE", typeid(CClickIconCtrl), offsets(9, 9)},
+        {"CLI_T016_COLORMODE", typeid(CClickIconCtrl), offsets(9, 9)},
         {"CMB_T016_InputBin", traysType, trays(true)},
         {"RBN_C008_Units", unitsType, units},
         {"EDT_D001_AccountID", typeid(CEditBoxSBCS), none},
@@ -448,7 +413,7 @@ TEST_F(CFactoryTest, TheFrameworksOwnClassesStandInTheTableFromTheStart)
         {"CMB_D009_OHPPaperTray", traysType, trays(false)},
         {"EDT_D009_PaperSummary", typeid(CEditBox_PaperSummary), none},
         {"RBN_D014_Units", unitsType, units},
-        {"TXT_D014_UnitTrimWidth", unitTextType, text},
+        {"TXT_D014_UnitTrimWidth", unitTextType, text(0)},
         {"SPN_D024_LeftRightShift", decimalType, tenths},
         {"SPN_D024_UpDownShift", decimalType, tenths},
         {"RBN_D026_wmUnits", unitsType, units},
@@ -457,13 +422,13 @@ TEST_F(CFactoryTest, TheFrameworksOwnClassesStandInTheTableFromTheStart)
         {"RBN_D028_Units", unitsType, units},
         {"SPN_D028_MarginShiftSide1", decimalType, wholeTenths},
         {"SPN_D028_MarginShiftSide2", decimalType, wholeTenths},
-        {"TXT_D028_MarginShiftSide1_Units", unitTextType, text},
-        {"TXT_D028_MarginShiftSide2_Units", unitTextType, text},
+        {"TXT_D028_MarginShiftSide1_Units", unitTextType, text(0)},
+        {"TXT_D028_MarginShiftSide2_Units", unitTextType, text(0)},
         {"RBN_D034_CustomPageUnits", unitsType, units},
         {"SPN_D034_CustomPageLength", decimalType, tenths},
         {"SPN_D034_CustomPageWidth", decimalType, tenths},
-        {"TXT_D034_UNITCUSTOMPAGELENGTH", unitTextType, text},
-        {"TXT_D034_UNITCUSTOMPAGEWIDTH", unitTextType, text},
+        {"TXT_D034_UNITCUSTOMPAGELENGTH", unitTextType, text(0)},
+        {"TXT_D034_UNITCUSTOMPAGEWIDTH", unitTextType, text(0)},
         {"EDT_D035_BackCoverPaperSummary", spSummaryType, none},
         {"EDT_D035_CoverPaperSummary", spSummaryType, none},
         {"EDT_D035_JobSettingReferenceSummary", spSummaryType, none},
@@ -479,30 +444,30 @@ TEST_F(CFactoryTest, TheFrameworksOwnClassesStandInTheTableFromTheStart)
         {"SPN_D040_CustomPageLength2nd", decimalType, tenths},
         {"SPN_D040_CustomPageWidth", decimalType, tenths},
         {"SPN_D040_CustomPageWidth2nd", decimalType, tenths},
-        {"TXT_D040_CustomPageLength_Unit", unitTextType, text},
-        {"TXT_D040_CustomPageLength_Unit2nd", unitTextType, text},
-        {"TXT_D040_CustomPageWidth_Unit", unitTextType, text},
-        {"TXT_D040_CustomPageWidth_Unit2nd", unitTextType, text},
+        {"TXT_D040_CustomPageLength_Unit", unitTextType, text(0)},
+        {"TXT_D040_CustomPageLength_Unit2nd", unitTextType, text(0)},
+        {"TXT_D040_CustomPageWidth_Unit", unitTextType, text(0)},
+        {"TXT_D040_CustomPageWidth_Unit2nd", unitTextType, text(0)},
         {"RBN_D052_CustomFormUnits", unitsType, units},
-        {"TXT_D052_UNITCUSTOMFORMLENGTH", unitTextType, text},
-        {"TXT_D052_UNITCUSTOMFORMWIDTH", unitTextType, text},
+        {"TXT_D052_UNITCUSTOMFORMLENGTH", unitTextType, text(0)},
+        {"TXT_D052_UNITCUSTOMFORMWIDTH", unitTextType, text(0)},
         {"RBN_D059_Units", unitsType, units},
-        {"TXT_D059_UnitTrimWidth", unitTextType, text},
+        {"TXT_D059_UnitTrimWidth", unitTextType, text(0)},
         {"CMB_D060_OHPPaperTray", traysType, trays(false)},
         {"RBN_D061_Units", unitsType, units},
         {"SPN_D061_CenterMarginWidth", decimalType, wholeTenths},
-        {"SPN_D061_CreepSize", decimalType, both(decimal(2, true), scale(100))},
-        {"TXT_D061_CenterMarginsUnit", unitTextType, text},
-        {"TXT_D061_UnitTrimWidth", unitTextType, text},
+        {"SPN_D061_CreepSize", decimalType, decimal(2, 100, true)},
+        {"TXT_D061_CenterMarginsUnit", unitTextType, text(0)},
+        {"TXT_D061_UnitTrimWidth", unitTextType, text(0)},
         {"CMB_D066_InputBin", traysType, trays(true)},
         {"RBN_D071_Units", unitsType, units},
-        {"TXT_D071_UnitMargins_Bottom", unitTextType, text},
-        {"TXT_D071_UnitMargins_Left", unitTextType, text},
-        {"TXT_D071_UnitMargins_Right", unitTextType, text},
-        {"TXT_D071_UnitMargins_Top", unitTextType, text},
-        {"SPN_D074_ScaleHorizontal", decimalType, both(decimal(2, false), scale(100))},
-        {"SPN_D074_ScaleVertical", decimalType, both(decimal(2, false), scale(100))},
-        {"SPN_D078_CreepSize", decimalType, both(decimal(2, true), scale(100))},
+        {"TXT_D071_UnitMargins_Bottom", unitTextType, text(0)},
+        {"TXT_D071_UnitMargins_Left", unitTextType, text(0)},
+        {"TXT_D071_UnitMargins_Right", unitTextType, text(0)},
+        {"TXT_D071_UnitMargins_Top", unitTextType, text(0)},
+        {"SPN_D074_ScaleHorizontal", decimalType, decimal(2, 100, false)},
+        {"SPN_D074_ScaleVertical", decimalType, decimal(2, 100, false)},
+        {"SPN_D078_CreepSize", decimalType, decimal(2, 100, true)},
     };
     // Each name an entry of a dialog, with a kind whose generic class is another.
     std::string layout = "*Dialog: DLG_Rows\n{\n";
@@ -515,7 +480,7 @@ TEST_F(CFactoryTest, TheFrameworksOwnClassesStandInTheTableFromTheStart)
         const std::unique_ptr<CCtrlBase> made = Make(row.name, nullptr, "DLG_Rows");
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(TypeOf(made), row.type);
-        row.check(*made);
+        row.check(*made, nullptr);
     }
     EXPECT_EQ(TypeOf(Make("txt_T001_AccountingInfo", nullptr, "DLG_Rows")), std::type_index(typeid(CListBox)))
         << "another case misses the table";

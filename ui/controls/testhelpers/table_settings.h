@@ -182,20 +182,21 @@ public:
     }
 };
 
-class CControlsModel
+// The settings model over a table: CControlsTable, or a test's own table derived from it.
+template <typename Table> class CControlsModelOver
 {
 public:
-    CControlsTable table;
+    Table table;
     std::unique_ptr<Zqpf::CDeviceDescription_PlugIn_bin> description;
     std::unique_ptr<Zqpf::CCstHandler> handler;
     std::unique_ptr<Zqpf::CLayoutHandler> layout;
     CControlsDataMgr data;
 
-    // The rules and the layout of a description text take effect with Rules, after the tables
-    // are filled.
-    void Rules(const std::string& text)
+    // The rules and the layout of a description text, read as the file `path`, take effect with
+    // Rules, after the tables are filled.
+    void Rules(const std::string& text, const std::u16string& path = u"C:\\m\\controls.dxd")
     {
-        description = DescriptionFromText(text, u"C:\\m\\controls.dxd");
+        description = DescriptionFromText(text, path);
         Use(description.get());
     }
     // The same over one description per text for the whole process, which the manager also
@@ -222,5 +223,7 @@ public:
     // The rules evaluated again over the current settings.
     void Refresh() { handler->RefreshFeatureConstraints(); }
 };
+
+using CControlsModel = CControlsModelOver<CControlsTable>;
 
 } // namespace plvtest

@@ -281,20 +281,10 @@ protected:
         WhileOpen() = nullptr;
     }
     // The rules and layout of `extra` and the tree layout take effect.
-    void Rules(const std::string& extra = "")
-    {
-        description = plvtest::DescriptionFromText(kTreeLayout + extra, u"C:\\m\\tree.dxd");
-        handler = CCstHandler::CreateInstance(description.get(), &t);
-        layout = std::make_unique<CLayoutHandler>();
-        layout->Initialize(description.get(), &t);
-        data.SetDeviceModelMgr(&t);
-        data.SetCstHandler(handler.get());
-        data.SetLayoutHandler(layout.get());
-        handler->RefreshFeatureConstraints();
-    }
+    void Rules(const std::string& extra = "") { model.Rules(kTreeLayout + extra, u"C:\\m\\tree.dxd"); }
     CTestTreeTab& Tab(bool permission = true)
     {
-        if (!description) Rules();
+        if (!model.description) Rules();
         tab = std::make_unique<CTestTreeTab>(&info, &data, "TAB_Tree", permission);
         tab->LoadTabName();
         return *tab;
@@ -364,11 +354,9 @@ protected:
         Current() = nullptr;
     }
 
-    CTreeTable t;
-    plvtest::CControlsDataMgr data;
-    std::unique_ptr<CDeviceDescription_PlugIn_bin> description;
-    std::unique_ptr<CCstHandler> handler;
-    std::unique_ptr<CLayoutHandler> layout;
+    plvtest::CControlsModelOver<CTreeTable> model;
+    CTreeTable& t = model.table;
+    plvtest::CControlsDataMgr& data = model.data;
     CSystemUIInfo info{nullptr, nullptr, nullptr, CSystemUIInfo::kDocumentSheet};
     std::unique_ptr<CTestTreeTab> tab;
 };
@@ -716,8 +704,8 @@ TEST_F(CTreeTabTest, ItemStatesFollowTheRulesAndThePermission)
     EXPECT_TRUE(Item("Finisher").Flags & OPTIF_EXT_HIDE);
     // The rules let go: the states clear.
     Rules();
-    handler->RefreshFeatureConstraints();
-    tab->SetCstHandler(handler.get());
+    model.handler->RefreshFeatureConstraints();
+    tab->SetCstHandler(model.handler.get());
     tab->RefreshItems();
     for (const char* feature : {"Toner", "Punch", "Duplex", "Finisher"})
         EXPECT_EQ(Item(feature).Flags & (OPTIF_DISABLED | OPTIF_HIDE | OPTIF_EXT_DISABLED | OPTIF_EXT_HIDE),
