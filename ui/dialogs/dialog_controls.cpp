@@ -1,5 +1,6 @@
 #include "ui/dialogs/dialog_controls.h"
 
+#include "ui/controls/display/setting_rules.h"
 #include "ui/controls/factory/named_controls.h"
 #include "ui/controls/factory/named_makers.h"
 #include "ui/controls/watermarks/CWaterMarkList.h"
@@ -8,8 +9,6 @@
 
 #include "framework/model/forms/CForm.h"
 #include "framework/model/manager/IDataMgr.h"
-
-#include "platform/errors.h"
 
 namespace Zqpf {
 
@@ -86,20 +85,14 @@ using CRequest = CNamedControlRequest;
 
 using namespace NamedMakers;
 
-bool IsOption(IDataMgr* data, const char* feature, const char* option)
-{
-    std::string value;
-    return data && SUCCEEDED(data->GetOptionString(feature, value)) && value == option;
-}
-
 // The mixed-size picture's class is chosen once, when it is made: the second pattern's picture,
 // else the one of the KVL printers, else the plain one. A later change of the two settings
 // leaves a picture already made as it is.
 std::unique_ptr<CCtrlBase> MakeMixBitmap(const CRequest& r)
 {
-    if (IsOption(r.data, "pfsst_MixSizeSettingPattern", "Second"))
+    if (IsSettingEqual(r.data, "pfsst_MixSizeSettingPattern", "Second"))
         return Make<CBitmapCtrl_MixBitmap_Second>(r);
-    if (IsOption(r.data, "PDLKind", "KVL")) return Make<CBitmapCtrl_MixBitmap_KVL>(r);
+    if (IsSettingEqual(r.data, "PDLKind", "KVL")) return Make<CBitmapCtrl_MixBitmap_KVL>(r);
     return Make<CBitmapCtrl_MixBitmap>(r);
 }
 

@@ -78,6 +78,17 @@ bool ParseBound(const std::list<std::string>& values, INT32& out)
     return !values.empty() && StrToInt(values.front().c_str(), &out);
 }
 
+// The item's option type of kind `type` over the parameters `parts` holds, kept in `parts`.
+OPTTYPE* FinishOptType(CTreeItemParts& parts, BYTE type, WORD count)
+{
+    parts.type = std::make_unique<OPTTYPE>();
+    parts.type->cbSize = sizeof(OPTTYPE);
+    parts.type->Type = type;
+    parts.type->Count = count;
+    parts.type->pOptParam = parts.params.data();
+    return parts.type.get();
+}
+
 } // namespace
 
 // --- the subclasses ---
@@ -456,12 +467,7 @@ OPTTYPE* CDspTreeTab::CreateListOptType(const std::string& feature, CTreeItemPar
         parts.params[i].cbSize = sizeof(OPTPARAM);
         parts.params[i].pData = parts.optionNames[i].c_str();
     }
-    parts.type = std::make_unique<OPTTYPE>();
-    parts.type->cbSize = sizeof(OPTTYPE);
-    parts.type->Type = TVOT_COMBOBOX;
-    parts.type->Count = static_cast<WORD>(options.size());
-    parts.type->pOptParam = parts.params.data();
-    return parts.type.get();
+    return FinishOptType(parts, TVOT_COMBOBOX, static_cast<WORD>(options.size()));
 }
 
 OPTTYPE* CDspTreeTab::CreateRangeOptType(const std::string& feature, CTreeItemParts& parts)
@@ -480,12 +486,7 @@ OPTTYPE* CDspTreeTab::CreateRangeOptType(const std::string& feature, CTreeItemPa
     for (OPTPARAM& param : parts.params) param.cbSize = sizeof(OPTPARAM);
     parts.params[1].IconID = static_cast<ULONG_PTR>(static_cast<LONG_PTR>(minimum));
     parts.params[1].lParam = maximum;
-    parts.type = std::make_unique<OPTTYPE>();
-    parts.type->cbSize = sizeof(OPTTYPE);
-    parts.type->Type = TVOT_UDARROW;
-    parts.type->Count = 2;
-    parts.type->pOptParam = parts.params.data();
-    return parts.type.get();
+    return FinishOptType(parts, TVOT_UDARROW, 2);
 }
 
 OPTTYPE* CDspTreeTab::CreatePushOptType(const std::string&, CTreeItemParts& parts)
@@ -494,12 +495,7 @@ OPTTYPE* CDspTreeTab::CreatePushOptType(const std::string&, CTreeItemParts& part
     parts.params[0].cbSize = sizeof(OPTPARAM);
     parts.params[0].Style = PUSHBUTTON_TYPE_CALLBACK;
     parts.params[0].pData = CallbackAsData();
-    parts.type = std::make_unique<OPTTYPE>();
-    parts.type->cbSize = sizeof(OPTTYPE);
-    parts.type->Type = TVOT_PUSHBUTTON;
-    parts.type->Count = 1;
-    parts.type->pOptParam = parts.params.data();
-    return parts.type.get();
+    return FinishOptType(parts, TVOT_PUSHBUTTON, 1);
 }
 
 EXTCHKBOX* CDspTreeTab::CreateExtChkBox(CTreeItemParts& parts)
@@ -896,6 +892,13 @@ void CDspTreeTab::SetupContextMenu(HWND treeView)
     m_treeView.SetHelpPath(path);
     m_treeView.SetContextMenu(std::move(menu));
     m_treeView.SubclassWindow(treeView);
+}
+
+std::unique_ptr<CTreeTabWindow> CDspTreeTab::CreateTabSubClass(HWND page)
+{
+    auto subclass = std::make_unique<CTreeTabWindow>();
+    subclass->SubclassWindow(page);
+    return subclass;
 }
 
 LONG CDspTreeTab::OnSetActive(CPSUICBPARAM& param)

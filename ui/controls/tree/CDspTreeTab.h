@@ -190,8 +190,8 @@ public:
     // The item's Sel read again from the model; true when it changed.
     virtual bool SyncSelection(OPTITEM& item);
     virtual void SetTabSubClass(std::unique_ptr<CTreeTabWindow> subclass);
-    // The concrete tab's subclass of the page window `page`.
-    virtual std::unique_ptr<CTreeTabWindow> CreateTabSubClass(HWND page) = 0;
+    // The subclass of the page window `page`: a plain one unless the concrete tab makes its own.
+    virtual std::unique_ptr<CTreeTabWindow> CreateTabSubClass(HWND page);
 
     ICstHandler* GetCstHandler() const { return m_handler; }
     const std::u16string& GetTabTitle() const { return m_tabTitle; }

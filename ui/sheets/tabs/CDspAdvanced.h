@@ -13,18 +13,12 @@ class CDspAdvanced : public CDspTreeTab
 {
 public:
     using CDspTreeTab::CDspTreeTab;
-
-    void LoadTabName() override;
-    std::unique_ptr<CTreeTabWindow> CreateTabSubClass(HWND page) override;
 };
 
 class CDspAdvancedConfiguration : public CDspTreeTab
 {
 public:
     using CDspTreeTab::CDspTreeTab;
-
-    void LoadTabName() override;
-    std::unique_ptr<CTreeTabWindow> CreateTabSubClass(HWND page) override;
 };
 
 } // namespace Zqpf
