@@ -1,6 +1,6 @@
 #include "ui/featurectrls/graphics/image_type_controls.h"
 
-#include "ui/controls/base/CToolTip.h"
+#include "ui/controls/base/bind_through.h"
 #include "ui/controls/display/setting_rules.h"
 #include "ui/controls/info/CDspInfo.h"
 
@@ -155,17 +155,8 @@ CListBox_GraphicsMode::~CListBox_GraphicsMode()
 
 bool CListBox_GraphicsMode::InitControl(CToolTip* toolTip)
 {
-    if (m_info) return true;
-    if (m_data) m_handler = std::make_unique<CCstHandler_GraphicsMode>(m_data->GetCstHandler(), m_data);
-    std::string feature;
-    if (!m_data || !m_data->GetFeature(GetName(), feature)) feature.clear();
-    m_info = CDspInfo::Create(m_data, feature, m_handler.get());
-    if (toolTip && GetControlWindow()) toolTip->AddTool(GetControlWindow());
-    if (!IsFeatureAvailable()) {
-        ApplyDisplayState(kDisplayHidden, nullptr);
-        return false;
-    }
-    return true;
+    if (m_info && m_handler) return true;
+    return BindThroughHandler(*this, m_data, m_handler, CListBox::InitControl(toolTip));
 }
 
 void CComboBox_RGBColorCorrection::UpdateDisplayStateDefault()

@@ -2,6 +2,7 @@
 
 #include "ui/controls/base/CMsgInfo.h"
 #include "ui/controls/base/CToolTip.h"
+#include "ui/controls/base/bind_through.h"
 #include "ui/controls/display/setting_rules.h"
 
 #include "framework/constraints/CCstMessage_Fixed.h"
@@ -372,12 +373,7 @@ CComboBox_MarginsPaperSize::~CComboBox_MarginsPaperSize()
 bool CComboBox_MarginsPaperSize::InitControl(CToolTip* toolTip)
 {
     if (GetAttachedObject()) return true;
-    if (!CComboBox::InitControl(toolTip)) return false;
-    m_handler = std::make_unique<CCstHandler_PrintMarginsPaperSize>(m_data->GetCstHandler(), m_data);
-    std::string feature;
-    if (!m_data->GetFeature(GetName(), feature)) feature.clear();
-    SetAttachedObject(CDspInfo::Create(m_data, feature, m_handler.get()));
-    return true;
+    return BindThroughHandler(*this, m_data, m_handler, CComboBox::InitControl(toolTip));
 }
 
 LRESULT CComboBox_MarginsPaperSize::OnSelChange(CMsgInfo& message)
