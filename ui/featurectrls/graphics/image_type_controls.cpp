@@ -162,15 +162,7 @@ bool CListBox_GraphicsMode::InitControl(CToolTip* toolTip)
 void CComboBox_RGBColorCorrection::UpdateDisplayStateDefault()
 {
     const INT state = GetDisplayState();
-    if (!IsSettingEqual(m_data, "GraphicsMode", "General")) {
-        ApplyDisplayState(state, nullptr);
-        return;
-    }
-    for (const HWND window : {GetControlWindow(), GetTitleWindow()}) {
-        if (!window) continue;
-        ShowWindow(window, SW_SHOW);
-        EnableWindow(window, FALSE);
-    }
+    ApplyDisplayState(IsSettingEqual(m_data, "GraphicsMode", "General") ? kDisplayDisabled : state, nullptr);
 }
 
 LRESULT CComboBox_RGBColorCorrection::SyncFromFeature(CMsgInfo& message)

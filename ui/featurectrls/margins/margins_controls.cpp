@@ -427,13 +427,8 @@ std::u16string CListBox_MarginsEntry::RowText(const std::string& option)
 
 void CListBox_MarginsEntry::DrawItemText(DRAWITEMSTRUCT& item, INT option)
 {
-    SetBkMode(item.hDC, TRANSPARENT);
-    const CDspInfo* info = GetAttachedObject();
-    if (!info) return;
-    const std::u16string text = RowText(info->GetOption(option));
-    RECT rect = item.rcItem;
-    rect.left = GetSystemMetrics(SM_CXSMICON) + 1;
-    DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &rect, DT_SINGLELINE | DT_VCENTER);
+    // Rows are drawn only while the list is bound (CListBox::OnDrawItem).
+    if (const CDspInfo* info = GetAttachedObject()) DrawRowText(item, RowText(info->GetOption(option)));
 }
 
 } // namespace Zqpf

@@ -176,9 +176,9 @@ class CComboBox_TabMarginShift : public CComboBox
 {
 public:
     using CComboBox::CComboBox;
-    // The selection through the rules; once it stands (or the current preset was picked again)
-    // the preset's value is written. Then the settings-changed notice; 1.
-    LRESULT OnSelChange(CMsgInfo& message) override;
+    // Instead of the option's action, once a selection stands (or the current preset was picked
+    // again): the preset's value written; 0.
+    LRESULT ExecuteAction(INT optionIndex) override;
 };
 
 class CSpinEditBox_TabMarginShiftValue : public CSpinEditBox_Decimal
