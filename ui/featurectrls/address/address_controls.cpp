@@ -3,7 +3,7 @@
 #include "framework/model/manager/IDataMgr.h"
 
 #include "platform/errors.h"
-
+#include "platform/utf.h"
 #include "platform/window.h"
 
 #include <algorithm>
@@ -16,13 +16,7 @@ constexpr INT kDimmed = 9;
 
 bool StartsWithNoCase(std::u16string_view text, std::u16string_view start)
 {
-    if (text.size() < start.size()) return false;
-    for (size_t i = 0; i < start.size(); ++i) {
-        char16_t c = text[i];
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-        if (c != start[i]) return false;
-    }
-    return true;
+    return text.size() >= start.size() && PlvEqualsNoCase(text.substr(0, start.size()), start);
 }
 
 } // namespace

@@ -17,16 +17,9 @@ constexpr INT kActionHide = 10;
 constexpr INT kColourPart = 128;
 constexpr INT kExpertPart = 192;
 
-std::string Current(IDataMgr* data, const char* feature)
-{
-    std::string option;
-    if (!data || FAILED(data->GetOptionString(feature, option))) option.clear();
-    return option;
-}
-
 INT Part(IDataMgr* data, const char* feature)
 {
-    return ImageTypeModePart(Current(data, feature));
+    return ImageTypeModePart(GetSettingOption(data, feature));
 }
 
 void ClearProfiles(IDataMgr* data)
@@ -116,7 +109,7 @@ std::map<INT, INT> MakeImageTypeBitmaps(bool postScript)
 CBitmapCtrl_ImageTypePreview::CBitmapCtrl_ImageTypePreview(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
                                                            const std::string& name)
     : CBitmapCtrl(owner, data, dialog, name),
-      m_bitmaps(MakeImageTypeBitmaps(Current(data, "PDLKind") == "PS"))
+      m_bitmaps(MakeImageTypeBitmaps(GetSettingOption(data, "PDLKind") == "PS"))
 {
 }
 
@@ -124,7 +117,7 @@ CBitmapCtrl_ImageTypePreview::~CBitmapCtrl_ImageTypePreview() = default;
 
 INT CBitmapCtrl_ImageTypePreview::GetBitmapId()
 {
-    const INT code = ImageTypeCode(m_data, Current(m_data, "PDLKind"));
+    const INT code = ImageTypeCode(m_data, GetSettingOption(m_data, "PDLKind"));
     const auto found = m_bitmaps.find(code);
     return found == m_bitmaps.end() ? 0 : found->second;
 }

@@ -41,13 +41,6 @@ constexpr const char* kRight = "SPN_D071_MarginsEntry_Right";
 constexpr const char* kTop = "SPN_D071_MarginsEntry_Top";
 constexpr const char* kBottom = "SPN_D071_MarginsEntry_Bottom";
 
-std::string Read(IDataMgr* data, const std::string& feature)
-{
-    std::string value;
-    if (!data || FAILED(data->GetOptionString(feature, value))) value.clear();
-    return value;
-}
-
 } // namespace
 
 // --- the turned names -------------------------------------------------------------------------
@@ -134,7 +127,7 @@ INT64 CSpinEditBox_PrintMargins::GetPairSum()
 
 std::unique_ptr<CPaperInfo> CSpinEditBox_PrintMargins::GetEntryPaperInfo()
 {
-    const std::string paper = Read(m_data, Read(m_data, "MarginsEntryList"));
+    const std::string paper = GetSettingOption(m_data, GetSettingOption(m_data, "MarginsEntryList"));
     if (paper.empty() || paper == kNotDefined) return nullptr;
     return CPaperInfo::Create(m_data->GetDeviceModelMgr(), paper);
 }
@@ -161,9 +154,9 @@ INT64 CSpinEditBox_PrintMargins::GetPaperExtent(const std::string& paper)
 
 bool CSpinEditBox_PrintMargins::IsPairTooLarge()
 {
-    const std::string entry = Read(m_data, "MarginsEntryList");
+    const std::string entry = GetSettingOption(m_data, "MarginsEntryList");
     if (entry == kOtherSizes) return false;
-    const std::string paper = Read(m_data, entry);
+    const std::string paper = GetSettingOption(m_data, entry);
     if (paper == kNotDefined) return false;
     return GetPairSum() >= GetPaperExtent(paper);
 }
@@ -317,7 +310,7 @@ const char* CSpinEditBox_MarginBottom::OppositeEntry(bool turned)
 
 bool CCstHandler_PrintMarginsPaperSize::IsDifferent(const std::string& feature, const std::string& value)
 {
-    return Read(m_data, feature) != value;
+    return GetSettingOption(m_data, feature) != value;
 }
 
 bool CCstHandler_PrintMarginsPaperSize::GetOptionConstraints(PVOID reserved1, INT reserved2,
@@ -327,7 +320,7 @@ bool CCstHandler_PrintMarginsPaperSize::GetOptionConstraints(PVOID reserved1, IN
     if (!options) return true;
     for (int set = 1; set <= 6; ++set) {
         const std::string other = "MarginsEntry" + std::to_string(set) + "_PaperSize";
-        const std::string value = Read(m_data, other);
+        const std::string value = GetSettingOption(m_data, other);
         if ((feature && other == feature) || value == kNotDefined) continue;
         options->Add(value, kHidden, "");
     }

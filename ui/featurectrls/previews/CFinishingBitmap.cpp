@@ -105,13 +105,6 @@ bool CFinishingBitmapTT::Is(const char* feature, const char* option)
     return IsSettingEqual(m_data, feature, option);
 }
 
-std::string CFinishingBitmapTT::Current(const std::string& feature)
-{
-    std::string option;
-    if (!m_data || FAILED(m_data->GetOptionString(feature, option))) option.clear();
-    return option;
-}
-
 bool CFinishingBitmapTT::AppendText(CText& text, const std::u16string& part)
 {
     text.Append(RemoveMnemonic(m_owner ? m_owner->GetOptionDisplayName(part) : part));
@@ -137,7 +130,7 @@ bool CFinishingBitmapTT::AppendFeatureLine(CText& text, const std::string& featu
 
 bool CFinishingBitmapTT::AppendCurrentFeatureLine(CText& text, const std::string& feature)
 {
-    return StartLine(text) && AppendFeatureLine(text, feature, Current(feature));
+    return StartLine(text) && AppendFeatureLine(text, feature, GetSettingOption(m_data, feature));
 }
 
 bool CFinishingBitmapTT::StartLine(CText& text)

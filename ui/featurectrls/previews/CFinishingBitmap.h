@@ -68,7 +68,6 @@ private:
     bool AppendCurrentFeatureLine(CText& text, const std::string& feature);
     bool StartLine(CText& text);
     bool Is(const char* feature, const char* option);
-    std::string Current(const std::string& feature);
 
     CToolTip* m_toolTip;
     IDataMgr* m_data;
