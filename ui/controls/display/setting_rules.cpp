@@ -36,6 +36,13 @@ bool IsSettingEqual(IDataMgr* data, const std::string& feature, const std::strin
     return data && SUCCEEDED(data->GetOptionString(feature, value)) && value == option;
 }
 
+std::string GetSettingOption(IDataMgr* data, const std::string& feature)
+{
+    std::string option;
+    if (!data || FAILED(data->GetOptionString(feature, option))) option.clear();
+    return option;
+}
+
 int GetMinPasscodeDigits(IDataMgr* data)
 {
     std::string value;

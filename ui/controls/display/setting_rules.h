@@ -13,6 +13,8 @@ class IDataMgr;
 
 // True when `feature` reads and its option is exactly `option`; false otherwise.
 bool IsSettingEqual(IDataMgr* data, const std::string& feature, const std::string& option);
+// The option of `feature`; empty when it cannot be read.
+std::string GetSettingOption(IDataMgr* data, const std::string& feature);
 
 // The fewest characters a passcode or billing password must have: "MinDigitPasscode" read as
 // text, "1" to "12" give 1 to 12; "0", any other value and an unreadable setting give 0.

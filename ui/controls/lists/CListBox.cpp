@@ -133,8 +133,12 @@ void CListBox::DrawItemIcon(DRAWITEMSTRUCT& item, INT option)
 
 void CListBox::DrawItemText(DRAWITEMSTRUCT& item, INT option)
 {
+    DrawRowText(item, GetOptionDisplayName(GetAttachedObject()->GetOptionDisplayName(option)));
+}
+
+void CListBox::DrawRowText(DRAWITEMSTRUCT& item, const std::u16string& text)
+{
     SetBkMode(item.hDC, TRANSPARENT);
-    const std::u16string text = GetOptionDisplayName(GetAttachedObject()->GetOptionDisplayName(option));
     RECT rect = item.rcItem;
     rect.left = GetSystemMetrics(SM_CXSMICON) + 1;
     DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &rect, DT_SINGLELINE | DT_VCENTER);

@@ -39,6 +39,8 @@ public:
 
 protected:
     INT OptionAtRow(UINT row);
+    // `text` in the row, transparent, after the state icon's room.
+    void DrawRowText(DRAWITEMSTRUCT& item, const std::u16string& text);
 
 private:
     HICON m_warningIcon = nullptr;

@@ -4,6 +4,7 @@
 #include "ui/controls/display/display_support.h"
 #include "ui/controls/edits/CEditBox.h"
 #include "ui/controls/testhelpers/fields_dialog.h"
+#include "ui/controls/testhelpers/menu_showing.h"
 
 #include "platform/htmlhelp.h"
 #include "platform/menu.h"
@@ -16,7 +17,9 @@
 namespace Zqpf {
 namespace {
 
+using plvtest::IdOf;
 using plvtest::RuleSet;
+using plvtest::Shown;
 
 // A button that opens a menu of the staple options and an action between separators, a field
 // with a help topic, and the context menu with its own separators.
@@ -93,31 +96,6 @@ std::unique_ptr<CDspBase> RecordingMenuMaker(CSystemUIInfo*, IDataMgr*, bool, co
     ++g_menuDialogs;
     g_menuDialogName = name;
     return nullptr;
-}
-
-// How a showing reads: each item's text, "-" for a separator, "[x]" checked, "(grayed)".
-std::vector<std::u16string> Shown(const PlvMenuShowing& showing)
-{
-    std::vector<std::u16string> out;
-    for (const PlvMenuItemShown& item : showing.items) {
-        if (item.separator) {
-            out.push_back(u"-");
-            continue;
-        }
-        std::u16string text = item.text;
-        while (!text.empty() && text.back() == u' ') text.pop_back();
-        if (item.checked) text += u" [x]";
-        if (item.grayed) text += u" (grayed)";
-        out.push_back(text);
-    }
-    return out;
-}
-
-UINT IdOf(const PlvMenuShowing& showing, std::u16string_view text)
-{
-    for (const PlvMenuItemShown& item : showing.items)
-        if (item.text.substr(0, text.size()) == text) return item.id;
-    return 0;
 }
 
 class CMenuTest : public plvtest::CFieldsDialogTest

@@ -214,6 +214,15 @@ inline std::vector<std::u16string> Captions(size_t from)
     return out;
 }
 
+// The texts of the message boxes shown since `from` boxes.
+inline std::vector<std::u16string> MessagesSince(size_t from)
+{
+    std::vector<std::u16string> out;
+    const std::vector<PlvMessageBoxRecord> records = PlvMessageBoxRecords();
+    for (size_t i = from; i < records.size(); ++i) out.push_back(records[i].text);
+    return out;
+}
+
 class CFieldsDialogTest : public ::testing::Test
 {
 protected:

@@ -1,12 +1,9 @@
 #include "ui/featurectrls/address/address_controls.h"
 
-#include "ui/controls/base/CToolTip.h"
-#include "ui/controls/info/CDspInfo.h"
-
 #include "framework/model/manager/IDataMgr.h"
 
 #include "platform/errors.h"
-
+#include "platform/utf.h"
 #include "platform/window.h"
 
 #include <algorithm>
@@ -19,23 +16,15 @@ constexpr INT kDimmed = 9;
 
 bool StartsWithNoCase(std::u16string_view text, std::u16string_view start)
 {
-    if (text.size() < start.size()) return false;
-    for (size_t i = 0; i < start.size(); ++i) {
-        char16_t c = text[i];
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-        if (c != start[i]) return false;
-    }
-    return true;
+    return text.size() >= start.size() && PlvEqualsNoCase(text.substr(0, start.size()), start);
 }
 
 } // namespace
 
-INT CCstHandler_AddressOk::GetFeatureConstraintLevel(const char* feature)
+INT CCstHandler_AddressOk::Rule()
 {
-    const INT wrapped = CCstHandler_Override::GetFeatureConstraintLevel(feature);
     std::u16string text;
-    if (!m_data || FAILED(m_data->GetOptionW(m_feature, text)) || text.empty()) return kDimmed;
-    return wrapped;
+    return !m_data || FAILED(m_data->GetOptionW(m_feature, text)) || text.empty() ? kDimmed : 0;
 }
 
 LRESULT CEditBox_Address::OnTextUpdate(CMsgInfo& message)
@@ -83,23 +72,5 @@ bool CEditBox_URL::IsAcceptableText(const std::u16string& text)
     if (!CEditBox_Address::IsAcceptableText(text)) return false;
     return text.empty() || IsWebAddress(text);
 }
-
-template <typename Handler> bool CButton_AddressOk<Handler>::InitControl(CToolTip* toolTip)
-{
-    if (GetAttachedObject() && m_handler) return true;
-    std::string feature;
-    if (!m_data || !m_data->GetFeature(m_name, feature)) feature.clear();
-    m_handler = std::make_unique<Handler>(m_data ? m_data->GetCstHandler() : nullptr, m_data);
-    SetAttachedObject(CDspInfo::Create(m_data, feature, m_handler.get()));
-    if (toolTip && GetControlWindow()) toolTip->AddTool(GetControlWindow());
-    if (!IsFeatureAvailable()) {
-        ApplyDisplayState(kDisplayHidden, nullptr);
-        return false;
-    }
-    return true;
-}
-
-template class CButton_AddressOk<CCstHandler_EmailAddressOk>;
-template class CButton_AddressOk<CCstHandler_URLOk>;
 
 } // namespace Zqpf

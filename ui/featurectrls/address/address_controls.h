@@ -15,10 +15,10 @@
 // In the e-mail box, F1 first moves the focus to the dialog's item 3604 and the address is not
 // checked while the focus goes to that item.
 
+#include "ui/controls/base/bind_through.h"
 #include "ui/controls/buttons/CButton.h"
 #include "ui/controls/edits/CEditBox.h"
-
-#include "framework/constraints/CCstHandler_Override.h"
+#include "ui/featurectrls/units/units_controls.h"
 
 #include <memory>
 #include <string>
@@ -29,17 +29,16 @@ inline constexpr int kEmailHelpTarget = 3604;
 
 // The wrapped handler's feature action, dimmed (9) while the wide text of `feature` is empty or
 // cannot be read.
-class CCstHandler_AddressOk : public CCstHandler_Override
+class CCstHandler_AddressOk : public CCstHandler_UnitRule
 {
 public:
     CCstHandler_AddressOk(ICstHandler* handler, IDataMgr* data, std::string feature)
-        : CCstHandler_Override(handler), m_data(data), m_feature(std::move(feature))
+        : CCstHandler_UnitRule(handler, data), m_feature(std::move(feature))
     {
     }
-    INT GetFeatureConstraintLevel(const char* feature) override;
+    INT Rule() override;
 
 private:
-    IDataMgr* m_data;
     std::string m_feature;
 };
 
@@ -117,9 +116,13 @@ public:
     {
     }
     ~CButton_AddressOk() override { SetAttachedObject(nullptr); }
-    // Bound through the handler; registered with the tool tip; hidden (false) when its feature
-    // is not available.
-    bool InitControl(CToolTip* toolTip) override;
+    // The button's binding (registered with the tool tip; hidden, false, when its feature is not
+    // available), then the feature bound anew through a new handler.
+    bool InitControl(CToolTip* toolTip) override
+    {
+        if (GetAttachedObject() && m_handler) return true;
+        return BindThroughHandler(*this, m_data, m_handler, CButton::InitControl(toolTip));
+    }
 
 private:
     std::unique_ptr<Handler> m_handler;

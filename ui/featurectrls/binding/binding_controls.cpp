@@ -1,6 +1,7 @@
 #include "ui/featurectrls/binding/binding_controls.h"
 
 #include "ui/controls/base/CToolTip.h"
+#include "ui/controls/display/setting_rules.h"
 #include "ui/controls/factory/named_controls.h"
 #include "ui/controls/factory/named_makers.h"
 #include "ui/controls/info/CDspInfo.h"
@@ -34,13 +35,6 @@ constexpr INT kActionSilentChange = 1;
 constexpr INT kActionDimOut = 9;
 constexpr UINT kStrMillimetres = 13093;
 constexpr UINT kStrInches = 13094;
-
-std::string Current(IDataMgr* data, const std::string& feature)
-{
-    std::string value;
-    if (!data || FAILED(data->GetOptionString(feature, value))) value.clear();
-    return value;
-}
 
 std::u16string Libraries(IDataMgr* data)
 {
@@ -151,7 +145,7 @@ CCstHandler_CutMethod::~CCstHandler_CutMethod() = default;
 
 bool CCstHandler_CutMethod::IsCutMethodChange(const std::string& feature, const std::string& option) const
 {
-    return feature == "CutMethod" && option != Current(m_data, "CutMethod");
+    return feature == "CutMethod" && option != GetSettingOption(m_data, "CutMethod");
 }
 
 bool CCstHandler_CutMethod::CheckOption(PVOID reserved1, INT reserved2, const char* feature,
@@ -217,7 +211,7 @@ bool CComboBox_CutMethod::InitControl(CToolTip* toolTip)
 
 int CSpinEditBox_PerfectBinding::GetUnitKind()
 {
-    return Current(m_data, "PerfectBindingUnits") == "Inches" ? 1 : 0;
+    return GetSettingOption(m_data, "PerfectBindingUnits") == "Inches" ? 1 : 0;
 }
 
 CSpinEditBox_FinishingSize::CSpinEditBox_FinishingSize(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
@@ -229,14 +223,14 @@ CSpinEditBox_FinishingSize::CSpinEditBox_FinishingSize(CSystemUIInfo* owner, IDa
 void CSpinEditBox_FinishingSize::SwitchToSpecifiedSize()
 {
     if (!m_data) return;
-    if (Current(m_data, "FinishingSize") != "SpecifySize")
+    if (GetSettingOption(m_data, "FinishingSize") != "SpecifySize")
         m_data->SetOptionString("FinishingSize", "SpecifySize");
     m_data->SetOptionString("CenterPaperSize", "FinishingSize");
 }
 
 LRESULT CSpinEditBox_FinishingSize::SyncFromFeature(CMsgInfo& message)
 {
-    const std::string size = Current(m_data, "FinishingSize");
+    const std::string size = GetSettingOption(m_data, "FinishingSize");
     std::list<std::string> values;
     if (m_data && !size.empty() &&
         SUCCEEDED(m_data->GetOptionAttributeString("FinishingSize", size, "PaperDimension", values)) &&
@@ -304,9 +298,9 @@ INT CBitmapCtrl_CutMethod::GetCutBitmapId(INT binding, INT cut)
 
 INT CBitmapCtrl_CutMethod::GetBitmapId()
 {
-    const std::string binding = Current(m_data, "BindingPosition");
+    const std::string binding = GetSettingOption(m_data, "BindingPosition");
     const INT bindingIndex = binding == "TopBind" ? 1 : binding == "RightBind" ? 2 : 0;
-    std::string cut = Current(m_data, "CutMethod");
+    std::string cut = GetSettingOption(m_data, "CutMethod");
     if (cut == "Auto" && m_data) {
         IDeviceModelMgr* model = m_data->GetDeviceModelMgr();
         INT bodyShort = 0, bodyLong = 0, finishingShort = 0, finishingLong = 0;
@@ -417,7 +411,7 @@ std::u16string CListBox_PB_Summary::GetLine(INT option)
     if (IsLengthFeature(row)) {
         INT tenths = 0;
         if (!ParseInteger(current, tenths)) tenths = 0;
-        value = FormatPerfectBindingLength(m_data, tenths, Current(m_data, "PerfectBindingUnits"));
+        value = FormatPerfectBindingLength(m_data, tenths, GetSettingOption(m_data, "PerfectBindingUnits"));
     } else {
         m_data->GetOptionDisplayNameW(row, current, value);
         value = RemoveMnemonic(value);
@@ -487,7 +481,7 @@ void CListBox_PB_Summary::DrawItemIcon(DRAWITEMSTRUCT& item, INT option)
     CDspInfo* info = GetAttachedObject();
     if (!info || !m_data) return;
     const std::string row = info->GetOption(option);
-    if (!IsOptionHidden(m_data, row, Current(m_data, row))) return;
+    if (!IsOptionHidden(m_data, row, GetSettingOption(m_data, row))) return;
     const int width = GetSystemMetrics(SM_CXSMICON);
     const int height = GetSystemMetrics(SM_CYSMICON);
     if (!m_markedIcon) m_markedIcon = LoadMarkedIcon(m_data, width, height);

@@ -1,5 +1,6 @@
 #include "ui/featurectrls/creep/creep_controls.h"
 
+#include "ui/controls/edits/decimal_text.h"
 #include "ui/controls/info/CDspInfo.h"
 
 #include "framework/model/manager/IDataMgr.h"
@@ -69,17 +70,12 @@ LRESULT CComboBox_CreepPaperType::OnSelChange(CMsgInfo& message)
 
 INT32 PushFromZero(INT32 limit, INT32 scale, int digits)
 {
-    // The digits of the scale (the integer part of its log10); a scale below 1 counts as 1 and
-    // a negative count of digits as none.
-    int n = 0;
-    for (INT64 s = std::max<INT32>(scale, 1); s >= 10; s /= 10) ++n;
-    const int d = std::max(digits, 0);
+    // A scale below 1 has no digits, and a negative count of digits counts as none.
+    const int n = DigitsOfScale(scale), d = std::max(digits, 0);
     if (limit == 0 || d >= n) return limit;
-    INT64 half = 5;
-    for (int i = 0; i < n - d - 1; ++i) half *= 10;
-    const INT64 pushed = limit > 0 ? INT64{limit} + half : INT64{limit} - half;
-    return static_cast<INT32>(
-        std::clamp<INT64>(pushed, std::numeric_limits<INT32>::min(), std::numeric_limits<INT32>::max()));
+    const INT64 half = 5 * INT64{PowerOfTen(n - d - 1)};
+    return ClampToRange(limit > 0 ? INT64{limit} + half : INT64{limit} - half,
+                        std::numeric_limits<INT32>::min(), std::numeric_limits<INT32>::max());
 }
 
 CSpinEditBox_CreepMarginSize::CSpinEditBox_CreepMarginSize(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,

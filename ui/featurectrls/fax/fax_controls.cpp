@@ -4,13 +4,6 @@
 
 namespace Zqpf {
 
-namespace {
-
-// The plug-in string appended to the captions of buttons that open something.
-constexpr INT kOpeningCaptionTag = 4;
-
-} // namespace
-
 bool CButton_FaxExeTool::CSheetHelp::GetHelpFile(std::u16string& path)
 {
     path.clear();
@@ -39,12 +32,6 @@ LRESULT CButton_FaxExeTool::OnCommand(CMsgInfo& message)
         if (!key.empty()) m_fax->CallPhonebook(m_dialog, key);
     }
     return CButton::OnCommand(message);
-}
-
-std::u16string CButton_FaxExeTool::GetDisplayText()
-{
-    SetTag(kOpeningCaptionTag);
-    return CCtrlBase::GetDisplayText();
 }
 
 } // namespace Zqpf

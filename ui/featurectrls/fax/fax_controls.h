@@ -22,8 +22,6 @@ public:
     ~CButton_FaxExeTool() override;
 
     LRESULT OnCommand(CMsgInfo& message) override;
-    // The caption with the ending of buttons that open something.
-    std::u16string GetDisplayText() override;
 
 private:
     // The proxy's view of the sheet.

@@ -39,12 +39,6 @@ void ReadLimit(IDataMgr* data, const std::string& feature, const char* attribute
         std::clamp<INT64>(value, std::numeric_limits<INT32>::min(), std::numeric_limits<INT32>::max()));
 }
 
-bool WithinLengths(const CDspInfo& info, const std::u16string& text)
-{
-    const INT64 length = static_cast<INT64>(text.size());
-    return length >= info.GetMinLength() && length <= info.GetMaxLength();
-}
-
 void LimitEdit(HWND box, const CDspInfo* info)
 {
     if (box && info)
@@ -63,49 +57,68 @@ void ShowRange(IDataMgr* data, const std::u16string& libraries, HWND dialog,
 
 } // namespace
 
-// What both fields do with a size they refuse: put the stored size back and show the range, on
-// leaving the field (unless the move reports nothing) and before the page is left.
-struct CFontSizeRefusal
+// --- both fields ---------------------------------------------------------------------------------
+
+CEditComboBox_PointSize::~CEditComboBox_PointSize() = default;
+
+void CEditComboBox_PointSize::OnBindingChanged()
 {
-    template <typename Box> static void PutStoredTextBack(Box& box)
-    {
-        CDspInfo* info = box.GetAttachedObject();
-        if (!info) return;
-        info->ReloadValue();
-        box.SetEditText(box.GetOptionDisplayName(info->GetText()));
-    }
-    template <typename Box> static void ShowRangeError(Box& box)
-    {
-        ShowRange(box.m_data, box.MessageLibraries(), box.m_dialog, box.GetFeatureDisplayName(), box.Minimum(),
-                  box.Maximum());
-    }
-    template <typename Box> static LRESULT OnLeftRefused(Box& box, CMsgInfo& message)
-    {
-        if (box.ShouldReportError(&message)) {
-            ShowRangeError(box);
-            PutStoredTextBack(box);
-            if (box.GetControlWindow()) SetFocus(box.GetControlWindow());
-        }
+    UpdateText();
+    LimitEdit(GetControlWindow(), GetAttachedObject());
+    ReadLimit(m_data, GetFeatureName(), "*MinValue:", m_minimum);
+    ReadLimit(m_data, GetFeatureName(), "*MaxValue:", m_maximum);
+}
+
+void CEditComboBox_PointSize::PutStoredTextBack()
+{
+    CDspInfo* info = GetAttachedObject();
+    if (!info) return;
+    info->ReloadValue();
+    SetEditText(GetOptionDisplayName(info->GetText()));
+}
+
+void CEditComboBox_PointSize::ShowRangeError()
+{
+    ShowRange(m_data, MessageLibraries(), m_dialog, GetFeatureDisplayName(), Minimum(), Maximum());
+}
+
+LRESULT CEditComboBox_PointSize::OnEditKillFocus(CMsgInfo& message)
+{
+    CDspInfo* info = GetAttachedObject();
+    if (!info) return 1;
+    const std::u16string typed = GetEditText();
+    if (IsValidSize(typed)) {
+        const std::u16string text = NormalisedSize(typed);
+        info->SetText(text);
+        SetEditText(text);
+        if (info->ApplyValue()) PostSettingsChanged(message);
         return 1;
     }
-    template <typename Box> static bool Validate(Box& box)
-    {
-        if (box.GetDisplayState() != kDisplayNormal) return true;
-        if (box.IsValidSize(box.GetEditText())) return true;
-        box.m_editFlags |= Box::kEditReporting;
-        PutStoredTextBack(box);
-        ShowRangeError(box);
-        if (box.GetControlWindow()) SetFocus(box.GetControlWindow());
-        box.m_editFlags &= static_cast<BYTE>(~Box::kEditReporting);
-        return false;
+    if (ShouldReportError(&message)) {
+        ShowRangeError();
+        PutStoredTextBack();
+        if (GetControlWindow()) SetFocus(GetControlWindow());
     }
-};
+    return 1;
+}
+
+bool CEditComboBox_PointSize::Validate()
+{
+    if (GetDisplayState() != kDisplayNormal) return true;
+    if (IsValidSize(GetEditText())) return true;
+    m_editFlags |= kEditReporting;
+    PutStoredTextBack();
+    ShowRangeError();
+    if (GetControlWindow()) SetFocus(GetControlWindow());
+    m_editFlags &= static_cast<BYTE>(~kEditReporting);
+    return false;
+}
 
 // --- half points --------------------------------------------------------------------------------
 
 CEditComboBox_FontSize::CEditComboBox_FontSize(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
                                                const std::string& name)
-    : CEditComboBox(owner, data, dialog, name)
+    : CEditComboBox_PointSize(owner, data, dialog, name)
 {
 }
 
@@ -113,10 +126,7 @@ CEditComboBox_FontSize::~CEditComboBox_FontSize() = default;
 
 void CEditComboBox_FontSize::OnBindingChanged()
 {
-    UpdateText();
-    LimitEdit(GetControlWindow(), GetAttachedObject());
-    ReadLimit(m_data, GetFeatureName(), "*MinValue:", m_minimum);
-    ReadLimit(m_data, GetFeatureName(), "*MaxValue:", m_maximum);
+    CEditComboBox_PointSize::OnBindingChanged();
     std::u16string separator;
     if (m_data && SUCCEEDED(m_data->GetOptionW("DecimalComma", separator))) m_separator = separator;
 }
@@ -145,86 +155,48 @@ bool CEditComboBox_FontSize::IsValidSize(const std::u16string& text)
     if (!info) return false;
     for (char16_t c : text)
         if (!IsDigit(c) && m_separator.find(c) == std::u16string::npos) return false;
-    if (!WithinLengths(*info, text)) return false;
+    if (!IsAcceptableEditText(text)) return false;
     INT32 tenths = 0;
     if (!ParseDecimalString(text, tenths, 10, 1, m_separator, true)) return false;
     // In 64 bits: a limit near the 32-bit edge times 10 must not wrap.
     return static_cast<INT64>(m_minimum) * 10 <= tenths && tenths <= static_cast<INT64>(m_maximum) * 10;
 }
 
-LRESULT CEditComboBox_FontSize::OnEditKillFocus(CMsgInfo& message)
+std::u16string CEditComboBox_FontSize::NormalisedSize(const std::u16string& typed)
 {
-    CDspInfo* info = GetAttachedObject();
-    if (!info) return 1;
-    const std::u16string typed = GetEditText();
-    if (IsValidSize(typed)) {
-        INT32 tenths = 0;
-        ParseDecimalString(typed, tenths, 10, 1, m_separator, true);
-        // Down to the half point at or below the size (only digits were typed: not negative).
-        const INT32 digit = tenths % 10;
-        if (digit >= 1 && digit <= 4)
-            tenths -= digit;
-        else if (digit >= 6)
-            tenths -= digit - 5;
-        const std::u16string text = FormatDecimalString(tenths, 10, 1, m_separator, true);
-        info->SetText(text);
-        SetEditText(text);
-        if (info->ApplyValue()) PostSettingsChanged(message);
-        return 1;
-    }
-    return CFontSizeRefusal::OnLeftRefused(*this, message);
-}
-
-bool CEditComboBox_FontSize::Validate()
-{
-    return CFontSizeRefusal::Validate(*this);
+    INT32 tenths = 0;
+    ParseDecimalString(typed, tenths, 10, 1, m_separator, true);
+    // Only digits were typed: not negative.
+    const INT32 digit = tenths % 10;
+    if (digit >= 1 && digit <= 4)
+        tenths -= digit;
+    else if (digit >= 6)
+        tenths -= digit - 5;
+    return FormatDecimalString(tenths, 10, 1, m_separator, true);
 }
 
 // --- whole points -------------------------------------------------------------------------------
 
 CEditComboBox_HFFontSize::CEditComboBox_HFFontSize(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
                                                    const std::string& name)
-    : CEditComboBox(owner, data, dialog, name)
+    : CEditComboBox_PointSize(owner, data, dialog, name)
 {
 }
 
 CEditComboBox_HFFontSize::~CEditComboBox_HFFontSize() = default;
 
-void CEditComboBox_HFFontSize::OnBindingChanged()
-{
-    UpdateText();
-    LimitEdit(GetControlWindow(), GetAttachedObject());
-    ReadLimit(m_data, GetFeatureName(), "*MinValue:", m_minimum);
-    ReadLimit(m_data, GetFeatureName(), "*MaxValue:", m_maximum);
-}
-
 bool CEditComboBox_HFFontSize::IsValidSize(const std::u16string& text)
 {
     CDspInfo* info = GetAttachedObject();
-    if (!info || !std::all_of(text.begin(), text.end(), IsDigit) || !WithinLengths(*info, text)) return false;
+    if (!info || !std::all_of(text.begin(), text.end(), IsDigit) || !IsAcceptableEditText(text)) return false;
     // Held at 2^62 rather than wrapped: a long run of digits stays above every 32-bit maximum.
     const INT64 value = ReadWholeNumber(text);
     return m_minimum <= value && value <= m_maximum;
 }
 
-LRESULT CEditComboBox_HFFontSize::OnEditKillFocus(CMsgInfo& message)
+std::u16string CEditComboBox_HFFontSize::NormalisedSize(const std::u16string& typed)
 {
-    CDspInfo* info = GetAttachedObject();
-    if (!info) return 1;
-    const std::u16string typed = GetEditText();
-    if (IsValidSize(typed)) {
-        const std::u16string text = Utf8ToWString(std::to_string(ReadWholeNumber(typed)));
-        info->SetText(text);
-        SetEditText(text);
-        if (info->ApplyValue()) PostSettingsChanged(message);
-        return 1;
-    }
-    return CFontSizeRefusal::OnLeftRefused(*this, message);
-}
-
-bool CEditComboBox_HFFontSize::Validate()
-{
-    return CFontSizeRefusal::Validate(*this);
+    return Utf8ToWString(std::to_string(ReadWholeNumber(typed)));
 }
 
 } // namespace Zqpf

@@ -20,57 +20,73 @@
 
 namespace Zqpf {
 
-struct CFontSizeRefusal;
+// What both fields share: the range read at each binding, a typed size written normalised when
+// it is valid, and a refused one put back with the range message, on leaving the field (unless
+// the move reports nothing) and before the page is left.
+class CEditComboBox_PointSize : public CEditComboBox
+{
+public:
+    using CEditComboBox::CEditComboBox;
+    ~CEditComboBox_PointSize() override;
 
-class CEditComboBox_FontSize : public CEditComboBox
+    // Before a page is left or the dialog closed: a normal field passes only a valid size.
+    bool Validate() override;
+    // The label, the edit's limit, then the range.
+    void OnBindingChanged() override;
+    LRESULT OnEditKillFocus(CMsgInfo& message) override;
+
+    virtual bool IsValidSize(const std::u16string& text) = 0;
+    INT32 Minimum() const { return m_minimum; }
+    INT32 Maximum() const { return m_maximum; }
+
+protected:
+    // The text a valid typed size is written as.
+    virtual std::u16string NormalisedSize(const std::u16string& typed) = 0;
+
+    INT32 m_minimum = 0;
+    INT32 m_maximum = 0;
+
+private:
+    void PutStoredTextBack();
+    void ShowRangeError();
+};
+
+class CEditComboBox_FontSize : public CEditComboBox_PointSize
 {
 public:
     CEditComboBox_FontSize(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name);
     ~CEditComboBox_FontSize() override;
 
-    // Before a page is left or the dialog closed: a normal field passes only a valid size.
-    bool Validate() override;
-    // The label, the edit's limit, the range, then the separator.
+    // The shared binding, then the separator.
     void OnBindingChanged() override;
     // Every "." of a display text as the separator (10.5 shows as 10,5 under a comma).
     std::u16string GetOptionDisplayName(const std::u16string& text) override;
-    LRESULT OnEditKillFocus(CMsgInfo& message) override;
 
     // Only digits and the separator, within the length limits, a decimal of one digit and within
     // the range (tenths).
-    bool IsValidSize(const std::u16string& text);
+    bool IsValidSize(const std::u16string& text) override;
     const std::u16string& Separator() const { return m_separator; }
-    INT32 Minimum() const { return m_minimum; }
-    INT32 Maximum() const { return m_maximum; }
+
+protected:
+    // Down to the half point at or below the size.
+    std::u16string NormalisedSize(const std::u16string& typed) override;
 
 private:
-    friend struct CFontSizeRefusal;
-
     std::u16string m_separator;
-    INT32 m_minimum = 0;
-    INT32 m_maximum = 0;
 };
 
-class CEditComboBox_HFFontSize : public CEditComboBox
+class CEditComboBox_HFFontSize : public CEditComboBox_PointSize
 {
 public:
     CEditComboBox_HFFontSize(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name);
     ~CEditComboBox_HFFontSize() override;
 
-    bool Validate() override;
-    void OnBindingChanged() override;
-    LRESULT OnEditKillFocus(CMsgInfo& message) override;
-
     // Only digits, within the length limits and the range.
-    bool IsValidSize(const std::u16string& text);
-    INT32 Minimum() const { return m_minimum; }
-    INT32 Maximum() const { return m_maximum; }
+    bool IsValidSize(const std::u16string& text) override;
 
-private:
-    friend struct CFontSizeRefusal;
-
-    INT32 m_minimum = 0;
-    INT32 m_maximum = 0;
+protected:
+    // The whole number without leading zeros.
+    std::u16string NormalisedSize(const std::u16string& typed) override;
 };
 
 } // namespace Zqpf

@@ -39,23 +39,6 @@ protected:
         t.featureNames[feature] = label;
         t.options[feature] = "12";
     }
-    std::vector<std::u16string> Rows(int box)
-    {
-        std::vector<std::u16string> rows;
-        for (LRESULT i = 0; i < SendMessageW(HF(box), CB_GETCOUNT, 0, 0); ++i) {
-            WCHAR text[64] = {};
-            SendMessageW(HF(box), CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-            rows.emplace_back(text);
-        }
-        return rows;
-    }
-    std::vector<std::u16string> MessagesSince(size_t from)
-    {
-        std::vector<std::u16string> texts;
-        const std::vector<PlvMessageBoxRecord> records = PlvMessageBoxRecords();
-        for (size_t i = from; i < records.size(); ++i) texts.push_back(records[i].text);
-        return texts;
-    }
 };
 
 struct CSizeCase
@@ -74,7 +57,7 @@ TEST_F(CFontSizeTest, HalfPointSizesTakeTheSeparatorAndAreCutToTheHalfPointBelow
     EXPECT_EQ(box->Separator(), u",");
     EXPECT_EQ(box->Minimum(), 6);
     EXPECT_EQ(box->Maximum(), 72);
-    EXPECT_EQ(Rows(320), (std::vector<std::u16string>{u"8", u"10,5", u"12"}))
+    EXPECT_EQ(ComboRows(320), (std::vector<std::u16string>{u"8", u"10,5", u"12"}))
         << "list sizes show the separator";
     const std::u16string range = u"Enter a value from 6 to 72 for Font Size.";
     const CSizeCase cases[] = {
@@ -99,7 +82,7 @@ TEST_F(CFontSizeTest, HalfPointSizesTakeTheSeparatorAndAreCutToTheHalfPointBelow
         TypeAndLeave(320, c.typed, HF(IDOK));
         EXPECT_EQ(t.options["FontSetupNotAppFontSize"], c.stored);
         EXPECT_EQ(HFText(320), c.shown);
-        const std::vector<std::u16string> shown = MessagesSince(before);
+        const std::vector<std::u16string> shown = plvtest::MessagesSince(before);
         if (c.message) {
             EXPECT_EQ(shown, std::vector<std::u16string>{c.message});
             EXPECT_EQ(GetFocus(), box->EditWindow()) << "the focus stays to mend the size";
@@ -110,7 +93,7 @@ TEST_F(CFontSizeTest, HalfPointSizesTakeTheSeparatorAndAreCutToTheHalfPointBelow
     // Towards Cancel a refused size is not reported, and nothing is written.
     const size_t before = PlvMessageBoxRecords().size();
     TypeAndLeave(320, u"99", HF(IDCANCEL));
-    EXPECT_TRUE(MessagesSince(before).empty());
+    EXPECT_TRUE(plvtest::MessagesSince(before).empty());
     EXPECT_EQ(t.options["FontSetupNotAppFontSize"], "12");
     EXPECT_EQ(GetFocus(), HF(IDCANCEL));
 }
@@ -145,7 +128,7 @@ TEST_F(CFontSizeTest, HeaderFooterSizesAreWholePoints)
         PlvPumpMessages();
         EXPECT_EQ(t.options["HFFontSize"], c.stored);
         EXPECT_EQ(HFText(303), c.shown);
-        EXPECT_EQ(MessagesSince(before),
+        EXPECT_EQ(plvtest::MessagesSince(before),
                   c.message ? std::vector<std::u16string>{c.message} : std::vector<std::u16string>{});
     }
 
@@ -154,7 +137,7 @@ TEST_F(CFontSizeTest, HeaderFooterSizesAreWholePoints)
     SetWindowTextW(HF(303), u"99");
     size_t before = PlvMessageBoxRecords().size();
     EXPECT_FALSE(box->Validate());
-    EXPECT_EQ(MessagesSince(before), std::vector<std::u16string>{range});
+    EXPECT_EQ(plvtest::MessagesSince(before), std::vector<std::u16string>{range});
     EXPECT_EQ(HFText(303), u"12");
     EXPECT_EQ(box->EditFlags(), 0) << "the reporting mark lasts only while the message shows";
     SetWindowTextW(HF(303), u"20");
@@ -165,7 +148,7 @@ TEST_F(CFontSizeTest, HeaderFooterSizesAreWholePoints)
     SetWindowTextW(HF(303), u"99");
     before = PlvMessageBoxRecords().size();
     EXPECT_TRUE(box->Validate());
-    EXPECT_TRUE(MessagesSince(before).empty());
+    EXPECT_TRUE(plvtest::MessagesSince(before).empty());
 }
 
 TEST_F(CFontSizeTest, LimitsNearThe32BitEdgeDoNotWrapTheRange)

@@ -1,6 +1,6 @@
 #include "ui/featurectrls/graphics/image_type_controls.h"
 
-#include "ui/controls/base/CToolTip.h"
+#include "ui/controls/base/bind_through.h"
 #include "ui/controls/display/setting_rules.h"
 #include "ui/controls/info/CDspInfo.h"
 
@@ -17,16 +17,9 @@ constexpr INT kActionHide = 10;
 constexpr INT kColourPart = 128;
 constexpr INT kExpertPart = 192;
 
-std::string Current(IDataMgr* data, const char* feature)
-{
-    std::string option;
-    if (!data || FAILED(data->GetOptionString(feature, option))) option.clear();
-    return option;
-}
-
 INT Part(IDataMgr* data, const char* feature)
 {
-    return ImageTypeModePart(Current(data, feature));
+    return ImageTypeModePart(GetSettingOption(data, feature));
 }
 
 void ClearProfiles(IDataMgr* data)
@@ -116,7 +109,7 @@ std::map<INT, INT> MakeImageTypeBitmaps(bool postScript)
 CBitmapCtrl_ImageTypePreview::CBitmapCtrl_ImageTypePreview(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
                                                            const std::string& name)
     : CBitmapCtrl(owner, data, dialog, name),
-      m_bitmaps(MakeImageTypeBitmaps(Current(data, "PDLKind") == "PS"))
+      m_bitmaps(MakeImageTypeBitmaps(GetSettingOption(data, "PDLKind") == "PS"))
 {
 }
 
@@ -124,7 +117,7 @@ CBitmapCtrl_ImageTypePreview::~CBitmapCtrl_ImageTypePreview() = default;
 
 INT CBitmapCtrl_ImageTypePreview::GetBitmapId()
 {
-    const INT code = ImageTypeCode(m_data, Current(m_data, "PDLKind"));
+    const INT code = ImageTypeCode(m_data, GetSettingOption(m_data, "PDLKind"));
     const auto found = m_bitmaps.find(code);
     return found == m_bitmaps.end() ? 0 : found->second;
 }
@@ -155,31 +148,14 @@ CListBox_GraphicsMode::~CListBox_GraphicsMode()
 
 bool CListBox_GraphicsMode::InitControl(CToolTip* toolTip)
 {
-    if (m_info) return true;
-    if (m_data) m_handler = std::make_unique<CCstHandler_GraphicsMode>(m_data->GetCstHandler(), m_data);
-    std::string feature;
-    if (!m_data || !m_data->GetFeature(GetName(), feature)) feature.clear();
-    m_info = CDspInfo::Create(m_data, feature, m_handler.get());
-    if (toolTip && GetControlWindow()) toolTip->AddTool(GetControlWindow());
-    if (!IsFeatureAvailable()) {
-        ApplyDisplayState(kDisplayHidden, nullptr);
-        return false;
-    }
-    return true;
+    if (m_info && m_handler) return true;
+    return BindThroughHandler(*this, m_data, m_handler, CListBox::InitControl(toolTip));
 }
 
 void CComboBox_RGBColorCorrection::UpdateDisplayStateDefault()
 {
     const INT state = GetDisplayState();
-    if (!IsSettingEqual(m_data, "GraphicsMode", "General")) {
-        ApplyDisplayState(state, nullptr);
-        return;
-    }
-    for (const HWND window : {GetControlWindow(), GetTitleWindow()}) {
-        if (!window) continue;
-        ShowWindow(window, SW_SHOW);
-        EnableWindow(window, FALSE);
-    }
+    ApplyDisplayState(IsSettingEqual(m_data, "GraphicsMode", "General") ? kDisplayDisabled : state, nullptr);
 }
 
 LRESULT CComboBox_RGBColorCorrection::SyncFromFeature(CMsgInfo& message)

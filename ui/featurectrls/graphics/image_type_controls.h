@@ -67,7 +67,7 @@ public:
     using CListBox::CListBox;
     ~CListBox_GraphicsMode() override;
 
-    // The base steps over a display information bound through CCstHandler_GraphicsMode.
+    // The list's binding, then the feature bound anew through a CCstHandler_GraphicsMode.
     bool InitControl(CToolTip* toolTip) override;
 
 private:

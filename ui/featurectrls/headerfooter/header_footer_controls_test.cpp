@@ -114,16 +114,6 @@ protected:
                   {"LeftTop", "Top", "RightTop", "LeftBottom", "Bottom", "RightBottom"});
         t.options["HF" + item + "Position"] = position;
     }
-    std::vector<std::u16string> ComboRows(int box)
-    {
-        std::vector<std::u16string> rows;
-        for (LRESULT i = 0; i < SendMessageW(HF(box), CB_GETCOUNT, 0, 0); ++i) {
-            WCHAR text[64] = {};
-            SendMessageW(HF(box), CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-            rows.emplace_back(text);
-        }
-        return rows;
-    }
 };
 
 TEST_F(CHeaderFooterTest, TheNamedControlTableMakesTheDialogsClasses)

@@ -169,6 +169,17 @@ protected:
         return raw;
     }
     HWND HF(int id) { return GetDlgItem(hf, id); }
+    // The rows of a combo box's list.
+    std::vector<std::u16string> ComboRows(int box)
+    {
+        std::vector<std::u16string> rows;
+        for (LRESULT i = 0; i < SendMessageW(HF(box), CB_GETCOUNT, 0, 0); ++i) {
+            WCHAR text[64] = {};
+            SendMessageW(HF(box), CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            rows.emplace_back(text);
+        }
+        return rows;
+    }
     std::u16string HFText(int id)
     {
         WCHAR text[256] = {};

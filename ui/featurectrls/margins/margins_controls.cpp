@@ -2,6 +2,7 @@
 
 #include "ui/controls/base/CMsgInfo.h"
 #include "ui/controls/base/CToolTip.h"
+#include "ui/controls/base/bind_through.h"
 #include "ui/controls/display/setting_rules.h"
 
 #include "framework/constraints/CCstMessage_Fixed.h"
@@ -39,13 +40,6 @@ constexpr const char* kLeft = "SPN_D071_MarginsEntry_Left";
 constexpr const char* kRight = "SPN_D071_MarginsEntry_Right";
 constexpr const char* kTop = "SPN_D071_MarginsEntry_Top";
 constexpr const char* kBottom = "SPN_D071_MarginsEntry_Bottom";
-
-std::string Read(IDataMgr* data, const std::string& feature)
-{
-    std::string value;
-    if (!data || FAILED(data->GetOptionString(feature, value))) value.clear();
-    return value;
-}
 
 } // namespace
 
@@ -133,7 +127,7 @@ INT64 CSpinEditBox_PrintMargins::GetPairSum()
 
 std::unique_ptr<CPaperInfo> CSpinEditBox_PrintMargins::GetEntryPaperInfo()
 {
-    const std::string paper = Read(m_data, Read(m_data, "MarginsEntryList"));
+    const std::string paper = GetSettingOption(m_data, GetSettingOption(m_data, "MarginsEntryList"));
     if (paper.empty() || paper == kNotDefined) return nullptr;
     return CPaperInfo::Create(m_data->GetDeviceModelMgr(), paper);
 }
@@ -160,9 +154,9 @@ INT64 CSpinEditBox_PrintMargins::GetPaperExtent(const std::string& paper)
 
 bool CSpinEditBox_PrintMargins::IsPairTooLarge()
 {
-    const std::string entry = Read(m_data, "MarginsEntryList");
+    const std::string entry = GetSettingOption(m_data, "MarginsEntryList");
     if (entry == kOtherSizes) return false;
-    const std::string paper = Read(m_data, entry);
+    const std::string paper = GetSettingOption(m_data, entry);
     if (paper == kNotDefined) return false;
     return GetPairSum() >= GetPaperExtent(paper);
 }
@@ -316,7 +310,7 @@ const char* CSpinEditBox_MarginBottom::OppositeEntry(bool turned)
 
 bool CCstHandler_PrintMarginsPaperSize::IsDifferent(const std::string& feature, const std::string& value)
 {
-    return Read(m_data, feature) != value;
+    return GetSettingOption(m_data, feature) != value;
 }
 
 bool CCstHandler_PrintMarginsPaperSize::GetOptionConstraints(PVOID reserved1, INT reserved2,
@@ -326,7 +320,7 @@ bool CCstHandler_PrintMarginsPaperSize::GetOptionConstraints(PVOID reserved1, IN
     if (!options) return true;
     for (int set = 1; set <= 6; ++set) {
         const std::string other = "MarginsEntry" + std::to_string(set) + "_PaperSize";
-        const std::string value = Read(m_data, other);
+        const std::string value = GetSettingOption(m_data, other);
         if ((feature && other == feature) || value == kNotDefined) continue;
         options->Add(value, kHidden, "");
     }
@@ -372,12 +366,7 @@ CComboBox_MarginsPaperSize::~CComboBox_MarginsPaperSize()
 bool CComboBox_MarginsPaperSize::InitControl(CToolTip* toolTip)
 {
     if (GetAttachedObject()) return true;
-    if (!CComboBox::InitControl(toolTip)) return false;
-    m_handler = std::make_unique<CCstHandler_PrintMarginsPaperSize>(m_data->GetCstHandler(), m_data);
-    std::string feature;
-    if (!m_data->GetFeature(GetName(), feature)) feature.clear();
-    SetAttachedObject(CDspInfo::Create(m_data, feature, m_handler.get()));
-    return true;
+    return BindThroughHandler(*this, m_data, m_handler, CComboBox::InitControl(toolTip));
 }
 
 LRESULT CComboBox_MarginsPaperSize::OnSelChange(CMsgInfo& message)
@@ -431,13 +420,8 @@ std::u16string CListBox_MarginsEntry::RowText(const std::string& option)
 
 void CListBox_MarginsEntry::DrawItemText(DRAWITEMSTRUCT& item, INT option)
 {
-    SetBkMode(item.hDC, TRANSPARENT);
-    const CDspInfo* info = GetAttachedObject();
-    if (!info) return;
-    const std::u16string text = RowText(info->GetOption(option));
-    RECT rect = item.rcItem;
-    rect.left = GetSystemMetrics(SM_CXSMICON) + 1;
-    DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &rect, DT_SINGLELINE | DT_VCENTER);
+    // Rows are drawn only while the list is bound (CListBox::OnDrawItem).
+    if (const CDspInfo* info = GetAttachedObject()) DrawRowText(item, RowText(info->GetOption(option)));
 }
 
 } // namespace Zqpf

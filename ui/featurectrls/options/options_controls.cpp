@@ -35,19 +35,6 @@ void ReadPrinter(HWND dialog, IDataMgr* data)
 
 // --- the option list ---
 
-void CListBox_OptionList::UpdateDisplayStateDefault()
-{
-    const INT state = GetDisplayState();
-    const bool available = IsFeatureAvailable();
-    const bool shown = available && state != kDisplayHidden;
-    const bool enabled = available && state != kDisplayDisabled && state != kDisplayHidden;
-    for (const HWND window : {GetControlWindow(), GetTitleWindow()}) {
-        if (!window) continue;
-        ShowWindow(window, shown ? SW_SHOW : SW_HIDE);
-        EnableWindow(window, enabled ? TRUE : FALSE);
-    }
-}
-
 LRESULT CListBox_OptionList::OnCommand(CMsgInfo& message)
 {
     if (HIWORD(message.wParam) == LBN_DBLCLK) return ToggleOption(message);

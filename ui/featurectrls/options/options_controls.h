@@ -34,9 +34,6 @@ class CListBox_OptionList : public CListBox
 public:
     using CListBox::CListBox;
 
-    // The list and its title shown and enabled by the feature's state (7 shown and disabled,
-    // 8 hidden and disabled); both hidden and disabled without the feature.
-    void UpdateDisplayStateDefault() override;
     LRESULT OnCommand(CMsgInfo& message) override;
     // The list's own update; then the vertical scroll bar shown exactly when the items exceed
     // the whole rows the list shows.

@@ -61,13 +61,6 @@ std::string PaperLetters(const std::string& size)
     return {};
 }
 
-std::string Current(IDataMgr* data, const char* feature)
-{
-    std::string option;
-    if (!data || FAILED(data->GetOptionString(feature, option))) option.clear();
-    return option;
-}
-
 char OrientationLetter(IDataMgr* data, const char* feature)
 {
     return IsSettingEqual(data, feature, "Portrait") ? 'p' : 'l';
@@ -122,11 +115,11 @@ CMixPreviewCodes BuildMixPreviewCodes(IDataMgr* data, WORD zFoldSide)
         codes.smallSheet = IsCurrentPaperSizeIn(data, "@CM_PaperSize_Small") ? side + orientation + "u"
                                                                               : side + "b" + orientation;
         std::string paired;
-        GetPairedPaperSize(Current(data, "PaperSize"), paired);
+        GetPairedPaperSize(GetSettingOption(data, "PaperSize"), paired);
         codes.pairedSheet = side + PaperLetters(paired) + orientation + OrientationLetter(data, "MixPageOrientation") +
                             RotationMark(data, "MixPageOrientation");
-        codes.currentSheet =
-            side + PaperLetters(Current(data, "PaperSize")) + orientation + RotationMark(data, "Orientation");
+        codes.currentSheet = side + PaperLetters(GetSettingOption(data, "PaperSize")) + orientation +
+                             RotationMark(data, "Orientation");
     }
     if (big) codes.unfolded = side + orientation;
     return codes;

@@ -21,7 +21,6 @@ namespace Zqpf {
 
 namespace {
 
-constexpr COLORREF kMagenta = RGB(255, 0, 255);
 constexpr UINT kStringBetween = 26300;  // between a name and its value
 constexpr UINT kStringLineBreak = 26301; // between two lines
 constexpr UINT kStringSwitchedOn = 26302;
@@ -106,13 +105,6 @@ bool CFinishingBitmapTT::Is(const char* feature, const char* option)
     return IsSettingEqual(m_data, feature, option);
 }
 
-std::string CFinishingBitmapTT::Current(const std::string& feature)
-{
-    std::string option;
-    if (!m_data || FAILED(m_data->GetOptionString(feature, option))) option.clear();
-    return option;
-}
-
 bool CFinishingBitmapTT::AppendText(CText& text, const std::u16string& part)
 {
     text.Append(RemoveMnemonic(m_owner ? m_owner->GetOptionDisplayName(part) : part));
@@ -138,7 +130,7 @@ bool CFinishingBitmapTT::AppendFeatureLine(CText& text, const std::string& featu
 
 bool CFinishingBitmapTT::AppendCurrentFeatureLine(CText& text, const std::string& feature)
 {
-    return StartLine(text) && AppendFeatureLine(text, feature, Current(feature));
+    return StartLine(text) && AppendFeatureLine(text, feature, GetSettingOption(m_data, feature));
 }
 
 bool CFinishingBitmapTT::StartLine(CText& text)
@@ -283,11 +275,14 @@ void CFinishingBitmap::BuildLayers()
 
 bool CFinishingBitmap::PrepareBackground(HDC dc, int cx, int cy)
 {
-    const HBRUSH magenta = CreateSolidBrush(kMagenta);
-    if (!magenta) return false;
+    // The layers are drawn through their masks over the tiled pattern, so their magenta shows
+    // it; black stays where the pattern cannot be had.
+    const HBITMAP pattern = LoadPattern();
+    const HBRUSH brush = pattern ? CreatePatternBrush(pattern) : nullptr;
     const RECT all{0, 0, cx, cy};
-    FillRect(dc, &all, magenta);
-    DeleteObject(magenta);
+    FillRect(dc, &all, brush ? brush : static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    if (brush) DeleteObject(brush);
+    if (pattern) DeleteObject(pattern);
     return true;
 }
 
@@ -303,60 +298,6 @@ HBITMAP CFinishingBitmap::LoadPattern()
     const HMODULE module =
         m_data->FindResourceModule(libraries, static_cast<WORD>(kFinishingPatternBitmapId), RT_BITMAP);
     return module ? LoadBitmapImage(module, kFinishingPatternBitmapId) : nullptr;
-}
-
-void CFinishingBitmap::Blit(HDC target, HDC source, int width, int height)
-{
-    // The destination has the picture's own size: the picture is composed at the client size.
-    const int destWidth = width;
-    const int destHeight = height;
-    const HDC result = CreateCompatibleDC(target);
-    const HBITMAP resultBitmap = result ? CreateCompatibleBitmap(target, destWidth, destHeight) : nullptr;
-    const HDC maskDC = CreateCompatibleDC(target);
-    const HBITMAP mask = CreateBitmap(width, height, 1, 1, nullptr);
-    if (!result || !resultBitmap || !maskDC || !mask) {
-        if (mask) DeleteObject(mask);
-        if (maskDC) DeleteDC(maskDC);
-        if (resultBitmap) DeleteObject(resultBitmap);
-        if (result) DeleteDC(result);
-        return;
-    }
-    const HGDIOBJ resultPrevious = SelectObject(result, resultBitmap);
-    const HGDIOBJ maskPrevious = SelectObject(maskDC, mask);
-
-    // The tiled pattern over the whole destination.
-    if (const HBITMAP pattern = LoadPattern()) {
-        if (const HBRUSH brush = CreatePatternBrush(pattern)) {
-            const RECT all{0, 0, destWidth, destHeight};
-            FillRect(result, &all, brush);
-            DeleteObject(brush);
-        }
-        DeleteObject(pattern);
-    }
-    // The mask: white where the picture is magenta.
-    const COLORREF sourceBack = SetBkColor(source, kMagenta);
-    BitBlt(maskDC, 0, 0, width, height, source, 0, 0, SRCCOPY);
-    // The picture's magenta made black, so that it adds nothing below.
-    SetBkColor(source, RGB(0, 0, 0));
-    const COLORREF sourceText = SetTextColor(source, RGB(255, 255, 255));
-    BitBlt(source, 0, 0, width, height, maskDC, 0, 0, SRCAND);
-    SetBkColor(source, sourceBack);
-    SetTextColor(source, sourceText);
-    // The pattern kept where the mask is white, the picture added where it is black.
-    const COLORREF resultBack = SetBkColor(result, RGB(255, 255, 255));
-    const COLORREF resultText = SetTextColor(result, RGB(0, 0, 0));
-    StretchBlt(result, 0, 0, destWidth, destHeight, maskDC, 0, 0, width, height, SRCAND);
-    StretchBlt(result, 0, 0, destWidth, destHeight, source, 0, 0, width, height, SRCPAINT);
-    SetBkColor(result, resultBack);
-    SetTextColor(result, resultText);
-    BitBlt(target, 0, 0, destWidth, destHeight, result, 0, 0, SRCCOPY);
-
-    SelectObject(maskDC, maskPrevious);
-    DeleteObject(mask);
-    DeleteDC(maskDC);
-    SelectObject(result, resultPrevious);
-    DeleteObject(resultBitmap);
-    DeleteDC(result);
 }
 
 // --- the output bin -------------------------------------------------------------------------

@@ -6,8 +6,9 @@
 // collected (finishing_layers.h); the settings are collected on each synchronisation, and the
 // window is invalidated only when one of them changed.
 //
-// Magenta is transparent in every layer; where no layer covers the picture, the layout library's
-// pattern (bitmap 24257) shows.
+// The layers lie over the layout library's pattern (bitmap 24257), tiled; magenta is transparent
+// in every layer, so the pattern shows where no layer covers the picture (black where the pattern
+// cannot be loaded).
 //
 // CFinishingBitmapTT owns the six icon tool tips and their texts: one summary of the settings
 // behind each icon, each at most 255 UTF-16 units (a longer text is cut at a character boundary).
@@ -67,7 +68,6 @@ private:
     bool AppendCurrentFeatureLine(CText& text, const std::string& feature);
     bool StartLine(CText& text);
     bool Is(const char* feature, const char* option);
-    std::string Current(const std::string& feature);
 
     CToolTip* m_toolTip;
     IDataMgr* m_data;
@@ -89,12 +89,9 @@ public:
     void MoveTo(const RECT& rect) override;
     void BeforeRefresh() override;
     void BuildLayers() override;
-    // Magenta over the whole picture; false when the brush cannot be made.
+    // The pattern tiled over the whole picture, black when it cannot be loaded; true.
     bool PrepareBackground(HDC dc, int cx, int cy) override;
     bool IsImageMixed() override;
-    // The picture over the tiled pattern, its magenta left out; nothing reaches the target when
-    // the mask cannot be made.
-    void Blit(HDC target, HDC source, int width, int height) override;
 
     const FinishingPreviewState* State() const { return m_state.get(); }
     CFinishingBitmapTT* Tips() const { return m_tips.get(); }

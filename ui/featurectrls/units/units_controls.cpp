@@ -5,13 +5,9 @@
 #include "ui/controls/info/CDspInfo.h"
 #include "ui/controls/sheet/CSystemUIInfo.h"
 
-#include "framework/constraints/CCstMessageCreator.h"
 #include "framework/model/manager/IDataMgr.h"
 
 #include "platform/errors.h"
-
-#include "platform/controls/controls.h"
-#include "platform/dialogs/dialog.h"
 
 namespace Zqpf {
 
@@ -85,21 +81,13 @@ std::string TabMarginPresetUnit(const std::string& preset)
     return {};
 }
 
-LRESULT CComboBox_TabMarginShift::OnSelChange(CMsgInfo& message)
+LRESULT CComboBox_TabMarginShift::ExecuteAction(INT optionIndex)
 {
-    CDspInfo* info = GetAttachedObject();
-    if (!info || !m_data || !m_dialog) return 1;
-    const LRESULT row = SendDlgItemMessageW(m_dialog, GetControlId(), CB_GETCURSEL, 0, 0);
-    if (row < 0) return 1;
-    const INT option = info->VisibleToIndex(static_cast<INT>(row));
-    const INT previous = info->GetSelectedIndex();
-    CCstMessageCreator messages(*m_data, MessageLibraries(), m_dialog);
-    const bool applied = info->SelectIndex(&messages, static_cast<INT>(row));
+    const CDspInfo* info = GetAttachedObject();
     INT value = 0;
-    if ((applied || option == previous) && TabMarginPresetValue(info->GetOption(option), value))
+    if (info && m_data && TabMarginPresetValue(info->GetOption(optionIndex), value))
         m_data->SetOptionInt("TabMarginShiftValue", value);
-    PostSettingsChanged(message);
-    return 1;
+    return 0;
 }
 
 CSpinEditBox_TabMarginShiftValue::CSpinEditBox_TabMarginShiftValue(CSystemUIInfo* owner, IDataMgr* data,

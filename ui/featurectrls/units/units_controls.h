@@ -18,16 +18,14 @@
 // and its unit: "LetterTemplate" 127 in inches, "A4Template" 127 in millimetres, "NoShift" 0 in
 // the unit as it is; "Custom" leaves both to the user.
 
+#include "ui/controls/base/bind_through.h"
 #include "ui/controls/buttons/CButton.h"
 #include "ui/controls/combos/CComboBox.h"
 #include "ui/controls/edits/CEditBox_Value.h"
 #include "ui/controls/radios/CRadioButtons.h"
 #include "ui/controls/statics/CStaticText.h"
 
-#include "ui/controls/info/CDspInfo.h"
-
 #include "framework/constraints/CCstHandler_Override.h"
-#include "framework/model/manager/IDataMgr.h"
 
 #include <memory>
 #include <string>
@@ -92,19 +90,6 @@ public:
     using CCstHandler_UnitRule::CCstHandler_UnitRule;
     INT Rule() override;
 };
-
-// The control's feature bound anew through a new `Handler` kept in `handler`, replacing the
-// display information of the base binding (whose answer is `bound`).
-template <typename Handler, typename Control>
-bool BindThroughHandler(Control& control, IDataMgr* data, std::unique_ptr<Handler>& handler, bool bound)
-{
-    if (!bound || !data) return bound;
-    std::string feature;
-    if (!data->GetFeature(control.GetName(), feature)) return bound;
-    handler = std::make_unique<Handler>(data->GetCstHandler(), data);
-    control.SetAttachedObject(CDspInfo::Create(data, feature, handler.get()));
-    return true;
-}
 
 // A unit radio group bound through `Handler`.
 template <typename Handler> class CRadioButtons_RuledUnits : public CRadioButtons_Units
@@ -191,9 +176,9 @@ class CComboBox_TabMarginShift : public CComboBox
 {
 public:
     using CComboBox::CComboBox;
-    // The selection through the rules; once it stands (or the current preset was picked again)
-    // the preset's value is written. Then the settings-changed notice; 1.
-    LRESULT OnSelChange(CMsgInfo& message) override;
+    // Instead of the option's action, once a selection stands (or the current preset was picked
+    // again): the preset's value written; 0.
+    LRESULT ExecuteAction(INT optionIndex) override;
 };
 
 class CSpinEditBox_TabMarginShiftValue : public CSpinEditBox_Decimal

@@ -7,6 +7,7 @@
 #include "ui/controls/display/display_support.h"
 #include "ui/controls/info/CDspInfo.h"
 #include "ui/controls/testhelpers/fields_dialog.h"
+#include "ui/controls/testhelpers/menu_showing.h"
 #include "ui/controls/watermarks/CWaterMarkList.h"
 #include "ui/featurectrls/watermark/watermark_menus.h"
 
@@ -379,23 +380,7 @@ const std::string kWatermarkMenuLayout = R"(
 constexpr int kSummaryId = 810;
 constexpr int kSummaryButtonId = 811;
 
-// How a showing reads: each item's text, "-" for a separator, "[x]" checked, "(grayed)".
-std::vector<std::u16string> Shown(const PlvMenuShowing& showing)
-{
-    std::vector<std::u16string> out;
-    for (const PlvMenuItemShown& item : showing.items) {
-        if (item.separator) {
-            out.push_back(u"-");
-            continue;
-        }
-        std::u16string text = item.text;
-        while (!text.empty() && text.back() == u' ') text.pop_back();
-        if (item.checked) text += u" [x]";
-        if (item.grayed) text += u" (grayed)";
-        out.push_back(text);
-    }
-    return out;
-}
+using plvtest::Shown;
 
 class CWatermarkMenuTest : public CWatermarkTabTest
 {
