@@ -71,7 +71,7 @@ bool CDocEventPS::WritePageWatermark()
     if (!GetImageableArea(area)) return false;
     auto* devmode = reinterpret_cast<DEVMODEW*>(m_devmode.data());
     CWMPageContext context;
-    context.generator = std::make_unique<CWMJobGenerator<CDeviceModelMgr>>();
+    context.generator = std::make_unique<CWMJobGenerator>();
     context.cellCount = CWMPageContext::GetCellCount(&m_model);
     context.resolution = devmode->dmPrintQuality;
     context.model = &m_model;

@@ -2,9 +2,11 @@
 // context.
 #include "ui/graphics/gdi/MiniGdi.h"
 
+#include "framework/foundation/CPrinterInfo.h"
 #include "framework/model/manager/IDeviceModelMgr.h"
 
 #include "platform/errors.h"
+#include "platform/printer_dc.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,6 +20,17 @@ GDIInfo::GDIInfo()
     m_x = GetDeviceCaps(screen, LOGPIXELSX);
     m_y = GetDeviceCaps(screen, LOGPIXELSY);
     (void)ReleaseDC(nullptr, screen);
+}
+
+CDcPtr CreatePrinterMemoryDC(HANDLE printer)
+{
+    CPrinterInfo info(printer, 2);
+    if (!info.Update() || !info.GetInfo2()) return nullptr;
+    const CDcPtr printerDc(
+        CreateDCW(u"WINSPOOL", info.GetInfo2()->pPrinterName, nullptr, info.GetInfo2()->pDevMode));
+    if (!printerDc) return nullptr;
+    // A memory DC keeps nothing of the DC it was made from.
+    return CDcPtr(CreateCompatibleDC(printerDc.get()));
 }
 
 std::unique_ptr<IXDriver> CPrintDC::CreateXDriver()

@@ -27,6 +27,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace Zqpf {
@@ -47,6 +48,21 @@ private:
     INT32 m_x = 0;
     INT32 m_y = 0;
 };
+
+struct CDcDeleter
+{
+    void operator()(HDC dc) const
+    {
+        if (dc) (void)DeleteDC(dc);
+    }
+};
+// A DC deleted with its owner.
+using CDcPtr = std::unique_ptr<std::remove_pointer_t<HDC>, CDcDeleter>;
+
+// A memory DC compatible with a DC of `printer` made with the printer's own DEVMODE (level-2
+// information); null when the information or either DC cannot be had. The printer's DC only
+// lends the memory DC its kind and is deleted at once: no document starts on it.
+CDcPtr CreatePrinterMemoryDC(HANDLE printer);
 
 // A DC that the layer draws on (the HDC, the model and the DEVMODE are borrowed).
 class CDC
