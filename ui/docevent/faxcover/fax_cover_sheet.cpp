@@ -115,17 +115,11 @@ bool DrawFaxText(CFaxDrawContext& context, RECT& rect, const LOGFONTW& font, con
                         graphics.Scale(FLOAT(double(graphics.ResolutionX()) / refX),
                                        FLOAT(double(graphics.ResolutionY()) / refY));
     if (context.observer) context.observer(rect, font, text, format);
-    const HFONT created = CreateFontIndirectW(&font);
-    const HGDIOBJ old = created ? SelectObject(context.dc, created) : nullptr;
-    (void)SetBkMode(context.dc, TRANSPARENT);
-    (void)BeginPath(context.dc);
-    const int drawn = DrawTextW(context.dc, text.c_str(), -1, &rect, format);
-    (void)EndPath(context.dc);
+    // The path draws on the graphics context's DC, which is `context.dc`.
     CPath path;
-    const bool captured = path.AddCurrentPath();
-    (void)AbortPath(context.dc);
-    if (old) (void)SelectObject(context.dc, old);
-    if (created) (void)DeleteObject(created);
+    int drawn = 0;
+    const bool captured =
+        path.AddDrawn([&](HDC dc) { drawn = DrawTextW(dc, text.c_str(), -1, &rect, format); }, &font);
     if (height) *height = drawn;
     bool filled = false;
     if (!path.Points().empty()) filled = graphics.FillPath(CSolidBrush(RGB(0, 0, 0)), path);

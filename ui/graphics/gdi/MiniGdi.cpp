@@ -100,13 +100,13 @@ bool CPath::AddCurrentPath()
     return true;
 }
 
-bool CPath::AddText(const std::u16string& text, const CFont& font, INT32 x, INT32 y)
+bool CPath::AddDrawn(const std::function<void(HDC)>& draw, const LOGFONTW* font)
 {
-    const HFONT created = CreateFontIndirectW(&font.Logical());
+    const HFONT created = font ? CreateFontIndirectW(font) : nullptr;
     const HGDIOBJ old = created ? SelectObject(m_dc, created) : nullptr;
     (void)SetBkMode(m_dc, TRANSPARENT);
     (void)BeginPath(m_dc);
-    (void)TextOutW(m_dc, x, y, text.c_str(), static_cast<int>(text.size()));
+    draw(m_dc);
     (void)EndPath(m_dc);
     const bool added = AddCurrentPath();
     (void)AbortPath(m_dc);
@@ -115,26 +115,20 @@ bool CPath::AddText(const std::u16string& text, const CFont& font, INT32 x, INT3
     return added;
 }
 
+bool CPath::AddText(const std::u16string& text, const CFont& font, INT32 x, INT32 y)
+{
+    return AddDrawn([&](HDC dc) { (void)TextOutW(dc, x, y, text.c_str(), static_cast<int>(text.size())); },
+                    &font.Logical());
+}
+
 bool CPath::AddEllipse(const RECT& rect)
 {
-    (void)SetBkMode(m_dc, TRANSPARENT);
-    (void)BeginPath(m_dc);
-    (void)Ellipse(m_dc, rect.left, rect.top, rect.right, rect.bottom);
-    (void)EndPath(m_dc);
-    const bool added = AddCurrentPath();
-    (void)AbortPath(m_dc);
-    return added;
+    return AddDrawn([&](HDC dc) { (void)Ellipse(dc, rect.left, rect.top, rect.right, rect.bottom); });
 }
 
 bool CPath::AddRectangle(const RECT& rect)
 {
-    (void)SetBkMode(m_dc, TRANSPARENT);
-    (void)BeginPath(m_dc);
-    (void)Rectangle(m_dc, rect.left, rect.top, rect.right, rect.bottom);
-    (void)EndPath(m_dc);
-    const bool added = AddCurrentPath();
-    (void)AbortPath(m_dc);
-    return added;
+    return AddDrawn([&](HDC dc) { (void)Rectangle(dc, rect.left, rect.top, rect.right, rect.bottom); });
 }
 
 void CPath::Reverse()

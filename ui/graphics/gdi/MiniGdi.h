@@ -23,6 +23,7 @@
 #include "platform/types.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -202,6 +203,10 @@ class CPath : public CGDIObject
 {
 public:
     CPath();
+    // What `draw` draws on the DC between BeginPath and EndPath, with a transparent background
+    // and `font` (when given) selected for the time of the drawing; false when it leaves no
+    // point.
+    bool AddDrawn(const std::function<void(HDC)>& draw, const LOGFONTW* font = nullptr);
     // The text's glyph outlines with its top-left at (x, y), in the font.
     bool AddText(const std::u16string& text, const CFont& font, INT32 x, INT32 y);
     bool AddEllipse(const RECT& rect);
