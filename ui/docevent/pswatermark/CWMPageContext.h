@@ -45,6 +45,10 @@ struct CWMSize
     INT32 height = 0;
 };
 
+// The first four numbers of the paper's "ImageableArea" (top, bottom, right, left as the model
+// hands them over) as left, bottom, right, top; false without a model or with fewer than four.
+bool ReadImageableArea(IDeviceModelMgr* model, const std::string& paper, CWMArea& area);
+
 class CWMJobGenerator
 {
 public:
