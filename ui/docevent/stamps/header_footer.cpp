@@ -10,6 +10,7 @@
 #include "framework/model/devcaps/device_caps.h"
 #include "framework/model/manager/IDeviceModelMgr.h"
 #include "framework/model/outside/document_helpers.h"
+#include "framework/model/paper/CPaperInfo.h"
 
 #include "platform/codepage.h"
 #include "platform/errors.h"
@@ -175,8 +176,7 @@ std::unique_ptr<HeaderFooterContext> CreateHeaderFooterContext(IDeviceModelMgr* 
 
 bool HeaderFooterContext::IsOption(const char* feature, const char* value) const
 {
-    std::string option;
-    return model && model->GetOptionString(feature, option) == S_OK && option == value;
+    return model && IsOptionSelected(model, feature, value);
 }
 
 bool HeaderFooterContext::GetKeywordCode(const char* feature, SHORT* code) const

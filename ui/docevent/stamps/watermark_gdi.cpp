@@ -32,12 +32,6 @@ constexpr std::array<std::pair<std::string_view, WORD>, 9> kPositionCodes = {{
 
 } // namespace
 
-BYTE LightenByte(BYTE value, int density)
-{
-    const int c = value;
-    return static_cast<BYTE>(c + (255 - c) * (100 - density) / 100);
-}
-
 void LightenPixels(BYTE* pixels, size_t count, WORD density)
 {
     if (!pixels) return;

@@ -244,6 +244,10 @@ inline constexpr INT64 kMaxBitmapPixels = INT64(64) << 20;
 // (from the file header's offset) inside the file. False, `info` unchanged, when one fails.
 bool ReadBitmapFileInfo(std::span<const BYTE> file, CBitmapFileInfo* info);
 
+// One colour byte lightened by `density` percent: c + (255 - c) x (100 - density) / 100, so 100
+// keeps it and 0 gives 255.
+BYTE LightenByte(BYTE value, int density);
+
 // A picture loaded from a BMP file as 24-bit rows: a 40-byte header, 4 zero bytes, then the rows,
 // bottom-up, each padded to 4 bytes.
 class CBitmap : public CGDIObject
@@ -255,7 +259,7 @@ public:
     // the headers fail or the picture does not load. A picture whose pixels cannot be read
     // answers true and stays not loaded.
     bool Load();
-    // Every channel c becomes c + (255 - c) x (100 - density) / 100; false without pixels.
+    // Every channel lightened by `density` (LightenByte); false without pixels.
     bool Lighten(WORD density);
     // Each pixel grey (0.3, 0.6 and 0.1 of its stored bytes); false without pixels.
     bool ToGrey();
