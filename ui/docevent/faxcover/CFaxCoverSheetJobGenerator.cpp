@@ -5,16 +5,15 @@
 #include "ui/docevent/faxcover/fax_cover_sheet.h"
 #include "ui/graphics/gdi/MiniGdi.h"
 
-#include "framework/foundation/CPrinterInfo.h"
-#include "framework/model/manager/CDeviceModelMgr.h"
 #include "framework/model/manager/IDataMgr.h"
 #include "framework/model/manager/IDeviceModelMgr.h"
 
-#include "platform/printer_dc.h"
+#include "platform/errors.h"
 
 #include <charconv>
 #include <cmath>
 #include <list>
+#include <memory>
 #include <new>
 
 namespace Zqpf {
@@ -42,15 +41,6 @@ LONG ToReference(INT32 micrometres, INT32 dpi)
 {
     return static_cast<LONG>(std::trunc(double(micrometres) * dpi / 1000 / 25.4 + 0.5));
 }
-
-struct CDcDeleter
-{
-    void operator()(HDC dc) const
-    {
-        if (dc) (void)DeleteDC(dc);
-    }
-};
-using CDcPtr = std::unique_ptr<std::remove_pointer_t<HDC>, CDcDeleter>;
 
 } // namespace
 
@@ -96,15 +86,7 @@ bool GenerateFaxCoverSheet(CByteBuffer** out, IDataMgr* data, HANDLE printer, co
     INT32 width = 0, height = 0, left = 0, top = 0, right = 0, bottom = 0;
     if (!GetPaperDimensionInfo(model, fields, &width, &height, &left, &top, &right, &bottom)) return false;
 
-    CPrinterInfo info(printer, 2);
-    if (!info.Update() || !info.GetInfo2()) return false;
-    CDcPtr memory;
-    {
-        const CDcPtr printerDc(
-            CreateDCW(u"WINSPOOL", info.GetInfo2()->pPrinterName, nullptr, info.GetInfo2()->pDevMode));
-        if (!printerDc) return false;
-        memory.reset(CreateCompatibleDC(printerDc.get()));
-    }
+    CDcPtr memory = CreatePrinterMemoryDC(printer);
     if (!memory) return false;
 
     const auto* jobDevmode = reinterpret_cast<const DEVMODEW*>(devmode.data());
@@ -145,14 +127,5 @@ bool GenerateFaxCoverSheet(CByteBuffer** out, IDataMgr* data, HANDLE printer, co
         return false;
     }
 }
-
-template <typename TModel>
-CFaxCoverSheetJobGenerator<TModel>::CFaxCoverSheetJobGenerator() : m_screen(std::make_unique<GDIInfo>())
-{
-}
-
-template <typename TModel> CFaxCoverSheetJobGenerator<TModel>::~CFaxCoverSheetJobGenerator() = default;
-
-template class CFaxCoverSheetJobGenerator<CDeviceModelMgr>;
 
 } // namespace Zqpf

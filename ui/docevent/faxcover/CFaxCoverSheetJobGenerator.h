@@ -14,13 +14,11 @@
 
 #include "platform/types.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace Zqpf {
 
-class GDIInfo;
 class IDataMgr;
 class IDeviceModelMgr;
 struct CFaxCoverFields;
@@ -37,23 +35,5 @@ bool GetPaperDimensionInfo(IDeviceModelMgr* model, const CFaxCoverFields& cover,
 // *out null, when no page is made (see above).
 bool GenerateFaxCoverSheet(CByteBuffer** out, IDataMgr* data, HANDLE printer, const CFaxAddressBlock& cover,
                            const std::vector<BYTE>& devmode);
-
-template <typename TModel> class CFaxCoverSheetJobGenerator
-{
-public:
-    CFaxCoverSheetJobGenerator();
-    CFaxCoverSheetJobGenerator(const CFaxCoverSheetJobGenerator&) = delete;
-    CFaxCoverSheetJobGenerator& operator=(const CFaxCoverSheetJobGenerator&) = delete;
-    virtual ~CFaxCoverSheetJobGenerator();
-
-    bool Generate(CByteBuffer** out, IDataMgr* data, HANDLE printer, const CFaxAddressBlock& cover,
-                  const std::vector<BYTE>& devmode)
-    {
-        return GenerateFaxCoverSheet(out, data, printer, cover, devmode);
-    }
-
-private:
-    std::unique_ptr<GDIInfo> m_screen;
-};
 
 } // namespace Zqpf

@@ -6,6 +6,7 @@
 #include "framework/model/manager/IDataMgr.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace Zqpf {
@@ -36,6 +37,12 @@ std::u16string TextAt(const CFaxAddressBlock& block, size_t* index)
         text.push_back(c);
     }
     return text;
+}
+
+// Where the block's head holds the record's text pointer `i`.
+constexpr size_t TextOffset(size_t i)
+{
+    return offsetof(FaxAddressRecord, texts) + i * sizeof(const WCHAR*);
 }
 
 std::u16string TextField(const CFaxAddressBlock& block, size_t offset)
@@ -81,12 +88,12 @@ bool ReadFaxCoverFields(const CFaxAddressBlock& block, CFaxCoverFields* fields)
 {
     if (!fields || !block.data || block.size < sizeof(FaxAddressRecord)) return false;
     CFaxCoverFields f;
-    std::memcpy(&f.wanted, block.data.get(), 4);
-    f.paper = block.data[4];
-    f.recipientForm = block.data[5];
-    f.senderWanted = block.data[6];
+    std::memcpy(&f.wanted, block.data.get() + offsetof(FaxAddressRecord, filled), 4);
+    f.paper = block.data[offsetof(FaxAddressRecord, fields)];
+    f.recipientForm = block.data[offsetof(FaxAddressRecord, fields) + 1];
+    f.senderWanted = block.data[offsetof(FaxAddressRecord, fields) + 2];
     size_t index = 0;
-    if (PointerAt(block, 8, &index)) {
+    if (PointerAt(block, offsetof(FaxAddressRecord, destinations), &index)) {
         for (;;) {
             const size_t before = index;
             std::u16string name = TextAt(block, &index);
@@ -94,13 +101,13 @@ bool ReadFaxCoverFields(const CFaxAddressBlock& block, CFaxCoverFields* fields)
             f.names.push_back(std::move(name));
         }
     }
-    f.recipientText = TextField(block, 16);
-    f.comment = TextField(block, 24);
-    f.sender1 = TextField(block, 32);
-    f.sender2 = TextField(block, 40);
-    f.after22551 = TextField(block, 48);
-    f.after22550 = TextField(block, 56);
-    f.sender3 = TextField(block, 64);
+    f.recipientText = TextField(block, TextOffset(0));
+    f.comment = TextField(block, TextOffset(1));
+    f.sender1 = TextField(block, TextOffset(2));
+    f.sender2 = TextField(block, TextOffset(3));
+    f.after22551 = TextField(block, TextOffset(4));
+    f.after22550 = TextField(block, TextOffset(5));
+    f.sender3 = TextField(block, TextOffset(6));
     *fields = std::move(f);
     return true;
 }
@@ -115,17 +122,11 @@ bool DrawFaxText(CFaxDrawContext& context, RECT& rect, const LOGFONTW& font, con
                         graphics.Scale(FLOAT(double(graphics.ResolutionX()) / refX),
                                        FLOAT(double(graphics.ResolutionY()) / refY));
     if (context.observer) context.observer(rect, font, text, format);
-    const HFONT created = CreateFontIndirectW(&font);
-    const HGDIOBJ old = created ? SelectObject(context.dc, created) : nullptr;
-    (void)SetBkMode(context.dc, TRANSPARENT);
-    (void)BeginPath(context.dc);
-    const int drawn = DrawTextW(context.dc, text.c_str(), -1, &rect, format);
-    (void)EndPath(context.dc);
+    // The path draws on the graphics context's DC, which is `context.dc`.
     CPath path;
-    const bool captured = path.AddCurrentPath();
-    (void)AbortPath(context.dc);
-    if (old) (void)SelectObject(context.dc, old);
-    if (created) (void)DeleteObject(created);
+    int drawn = 0;
+    const bool captured =
+        path.AddDrawn([&](HDC dc) { drawn = DrawTextW(dc, text.c_str(), -1, &rect, format); }, &font);
     if (height) *height = drawn;
     bool filled = false;
     if (!path.Points().empty()) filled = graphics.FillPath(CSolidBrush(RGB(0, 0, 0)), path);

@@ -5,13 +5,11 @@
 #include "ui/graphics/gdi/MiniGdi.h"
 #include "ui/graphics/testhelpers/ghostscript.h"
 
-#include "framework/model/testing/CDeviceModelMgrStub.h"
+#include "framework/model/testing/CTableModelMgr.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <list>
-#include <map>
 
 namespace Zqpf {
 namespace {
@@ -135,14 +133,10 @@ public:
     }
 };
 
-class CPclModel : public CDeviceModelMgrStub
+class CPclModel : public plvtest::CTableModelMgr
 {
 public:
-    HRESULT GetOptionString(const std::string& keyword, std::string& option) override
-    {
-        option = keyword == "PDLKind" ? "PCL" : "";
-        return keyword == "PDLKind" ? S_OK : E_FAIL;
-    }
+    CPclModel() { options["PDLKind"] = "PCL"; }
 };
 
 struct CDrawn
@@ -250,23 +244,9 @@ TEST(DrawFaxCoverSheetTest, SkipsEmptyBlocks)
     EXPECT_FALSE(ReadFaxCoverFields(shortBlock, &fields));
 }
 
-class CPaperModel : public CPclModel
-{
-public:
-    HRESULT GetOptionAttributeString(const std::string& keyword, const std::string& option,
-                                     const std::string& attribute, std::list<std::string>& values) override
-    {
-        const auto it = texts.find({keyword, option, attribute});
-        if (it == texts.end()) return E_FAIL;
-        values.insert(values.end(), it->second.begin(), it->second.end());
-        return S_OK;
-    }
-    std::map<std::tuple<std::string, std::string, std::string>, std::vector<std::string>> texts;
-};
-
 TEST(GetPaperDimensionInfoTest, ReadsTheCoverPaperOrRefusesItWhole)
 {
-    CPaperModel model;
+    CPclModel model;
     model.texts[{"PaperSize", "Letter", "PaperDimension"}] = {"215900", "279400"};
     model.texts[{"PaperSize", "Letter", "ImageableArea"}] = {"4233", "275167", "211667", "4233"};
     model.texts[{"PaperSize", "A4", "PaperDimension"}] = {"210000"};
@@ -293,14 +273,10 @@ TEST(GetPaperDimensionInfoTest, ReadsTheCoverPaperOrRefusesItWhole)
 namespace Zqpf {
 namespace {
 
-class CPostScriptModel : public CDeviceModelMgrStub
+class CPostScriptModel : public plvtest::CTableModelMgr
 {
 public:
-    HRESULT GetOptionString(const std::string& keyword, std::string& option) override
-    {
-        option = keyword == "PDLKind" ? "PS" : "";
-        return keyword == "PDLKind" ? S_OK : E_FAIL;
-    }
+    CPostScriptModel() { options["PDLKind"] = "PS"; }
 };
 
 TEST(DrawFaxCoverSheetTest, APostScriptCoverPageShowsItsBlocksInGhostscript)
@@ -360,14 +336,14 @@ private:
 
 TEST(GenerateFaxCoverSheetTest, MakesNoPageItCannotFrameOrSize)
 {
-    CPaperModel model;
+    CPclModel model;
     model.texts[{"PaperSize", "A4", "PaperDimension"}] = {"210000", "297000"};
     model.texts[{"PaperSize", "A4", "ImageableArea"}] = {"4233", "292767", "205767", "4233"};
     CModelData data(&model);
     CModelData noModel(nullptr);
     CPostScriptModel postScript;
     CModelData unsized(&postScript);
-    class CKvlModel : public CPaperModel
+    class CKvlModel : public CPclModel
     {
     public:
         HRESULT GetOptionString(const std::string& keyword, std::string& option) override

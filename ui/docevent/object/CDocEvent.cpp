@@ -320,8 +320,7 @@ INT CDocEvent::AddFaxCoverSheetItem(CRenderSendData& data)
     CByteBuffer* page = nullptr;
     try {
         CPrintTimeContext context(&m_model, m_description);
-        CFaxCoverSheetJobGenerator<CDeviceModelMgr> generator;
-        if (!generator.Generate(&page, &context.DataManager(), m_printer, m_faxCover, m_devmode) || !page)
+        if (!GenerateFaxCoverSheet(&page, &context.DataManager(), m_printer, m_faxCover, m_devmode) || !page)
             return DOCUMENTEVENT_FAILURE;
         // The whole buffer block: its two words, its room and the spare bytes behind it.
         (void)data.AddItem(kRenderDataFaxCover, page->capacity + 12, page);

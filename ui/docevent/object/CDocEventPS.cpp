@@ -11,9 +11,7 @@
 #include "platform/gdi.h"
 #include "platform/printer_dc.h"
 
-#include <cstdlib>
 #include <cstring>
-#include <list>
 #include <new>
 #include <string>
 
@@ -50,18 +48,7 @@ bool CDocEventPS::GetImageableArea(CWMArea& area)
     const char* paper = nullptr;
     if (m_model.GetOptionFromDevmode(devmode, DWORD(m_devmode.size()), "PaperSize", &paper) != S_OK || !paper)
         return false;
-    std::list<std::string> values;
-    if (m_model.GetOptionAttributeString("PaperSize", paper, "ImageableArea", values) != S_OK ||
-        values.size() < 4)
-        return false;
-    // Handed over as top, bottom, right, left.
-    auto it = values.begin();
-    const INT32 top = std::atoi((it++)->c_str());
-    const INT32 bottom = std::atoi((it++)->c_str());
-    const INT32 right = std::atoi((it++)->c_str());
-    const INT32 left = std::atoi(it->c_str());
-    area = CWMArea{left, bottom, right, top};
-    return true;
+    return ReadImageableArea(&m_model, paper, area);
 }
 
 bool CDocEventPS::WritePageWatermark()
@@ -71,7 +58,7 @@ bool CDocEventPS::WritePageWatermark()
     if (!GetImageableArea(area)) return false;
     auto* devmode = reinterpret_cast<DEVMODEW*>(m_devmode.data());
     CWMPageContext context;
-    context.generator = std::make_unique<CWMJobGenerator<CDeviceModelMgr>>();
+    context.generator = std::make_unique<CWMJobGenerator>();
     context.cellCount = CWMPageContext::GetCellCount(&m_model);
     context.resolution = devmode->dmPrintQuality;
     context.model = &m_model;

@@ -5,15 +5,13 @@
 #include "ui/graphics/watermark/CWatermarkPainter.h"
 
 #include "framework/ddm/watermarks/CWatermarkInfo.h"
-#include "framework/foundation/CPrinterInfo.h"
 #include "framework/model/manager/CDeviceModelMgr.h"
 #include "framework/model/manager/IDeviceModelMgr.h"
 
-#include "platform/printer_dc.h"
+#include "platform/errors.h"
 
 #include <algorithm>
 #include <exception>
-#include <type_traits>
 
 namespace Zqpf {
 
@@ -25,39 +23,24 @@ LONG ToScreen(INT32 micrometres, INT32 dpi)
     return LONG(double(inches) + 0.5);
 }
 
-struct CDcDeleter
-{
-    void operator()(HDC dc) const
-    {
-        if (dc) (void)DeleteDC(dc);
-    }
-};
-using CDcPtr = std::unique_ptr<std::remove_pointer_t<HDC>, CDcDeleter>;
-
 } // namespace
 
-template <typename TModel> CWMJobGenerator<TModel>::CWMJobGenerator() : m_screen(std::make_unique<GDIInfo>()) {}
+CWMJobGenerator::CWMJobGenerator() : m_screen(std::make_unique<GDIInfo>()) {}
 
-template <typename TModel> CWMJobGenerator<TModel>::~CWMJobGenerator() = default;
+CWMJobGenerator::~CWMJobGenerator() = default;
 
-template <typename TModel>
-std::string CWMJobGenerator<TModel>::GenerateBody(IDeviceModelMgr* model, const CWMSize& paper, const CWMArea& area,
-                                                  HANDLE printer, DEVMODEW* devmode)
+std::string CWMJobGenerator::GenerateBody(IDeviceModelMgr* model, const CWMSize& paper, const CWMArea& area,
+                                          HANDLE printer, DEVMODEW* devmode)
 {
     std::string body;
-    if (!dynamic_cast<TModel*>(model) || !printer || !m_screen) return body;
+    if (!dynamic_cast<CDeviceModelMgr*>(model) || !printer || !m_screen) return body;
     const INT32 x = m_screen->LogPixelsX(), y = m_screen->LogPixelsY();
     const SIZE paperPixels{ToScreen(paper.width, x), ToScreen(paper.height, y)};
     // Left, bottom, right, top: the painter's height is then top - bottom.
     const RECT areaPixels{ToScreen(area.left, x), ToScreen(area.bottom, y), ToScreen(area.right, x),
                           ToScreen(area.top, y)};
 
-    CPrinterInfo info(printer, 2);
-    if (!info.Update() || !info.GetInfo2()) return body;
-    // The printer's context only lends the memory context its metrics; no document starts.
-    CDcPtr printerDc(CreateDCW(u"WINSPOOL", info.GetInfo2()->pPrinterName, nullptr, info.GetInfo2()->pDevMode));
-    if (!printerDc) return body;
-    CDcPtr memory(CreateCompatibleDC(printerDc.get()));
+    CDcPtr memory = CreatePrinterMemoryDC(printer);
     if (!memory) return body;
     try {
         CXSpooler sink;
@@ -90,7 +73,5 @@ std::string CWMJobGenerator<TModel>::GenerateBody(IDeviceModelMgr* model, const 
     }
     return body;
 }
-
-template class CWMJobGenerator<CDeviceModelMgr>;
 
 } // namespace Zqpf

@@ -41,7 +41,7 @@ TEST(CWMJobGeneratorTest, BackgroundMarkLiesInTheMiddleOfTheSheet)
     ASSERT_EQ(model.SetOptionString("WatermarkOptions", "Background"), S_OK);
 
     CWMPageContext context;
-    context.generator = std::make_unique<CWMJobGenerator<CDeviceModelMgr>>();
+    context.generator = std::make_unique<CWMJobGenerator>();
     context.cellCount = CWMPageContext::GetCellCount(&model);
     context.resolution = 600;
     context.model = &model;

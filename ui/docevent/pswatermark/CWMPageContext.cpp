@@ -1,6 +1,8 @@
 // The placement of a PostScript page's watermark and the three texts around it.
 #include "ui/docevent/pswatermark/CWMPageContext.h"
 
+#include "ui/docevent/object/devmode_option.h"
+
 #include "framework/ddm/watermarks/CWatermarkInfo.h"
 #include "framework/model/manager/IDeviceModelMgr.h"
 #include "framework/model/outside/document_helpers.h"
@@ -36,8 +38,13 @@ constexpr const char* kProcedure = "DrawWatermark";
     return line;
 }
 
-// The first four numbers of the paper's "ImageableArea" (top, bottom, right, left as the
-// model hands them over) as left, bottom, right, top; false with fewer than four.
+CWMArea Exchanged(const CWMArea& area)
+{
+    return CWMArea{area.bottom, area.left, area.top, area.right};
+}
+
+} // namespace
+
 bool ReadImageableArea(IDeviceModelMgr* model, const std::string& paper, CWMArea& area)
 {
     std::list<std::string> values;
@@ -53,23 +60,9 @@ bool ReadImageableArea(IDeviceModelMgr* model, const std::string& paper, CWMArea
     return true;
 }
 
-CWMArea Exchanged(const CWMArea& area)
-{
-    return CWMArea{area.bottom, area.left, area.top, area.right};
-}
-
-} // namespace
-
 bool CWMPageContext::DevmodeOption(const char* feature, std::string& value) const
 {
-    if (!model || !devmode) return false;
-    const char* text = nullptr;
-    if (model->GetOptionFromDevmode(devmode, DWORD(devmode->dmSize) + devmode->dmDriverExtra, feature, &text) !=
-            S_OK ||
-        !text)
-        return false;
-    value = text;
-    return true;
+    return ReadDevmodeOption(model, devmode, feature, value);
 }
 
 bool CWMPageContext::ReadOption(const char* feature, std::string& value) const

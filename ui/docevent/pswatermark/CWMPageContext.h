@@ -27,7 +27,6 @@
 
 namespace Zqpf {
 
-class CDeviceModelMgr;
 class GDIInfo;
 class IDeviceModelMgr;
 
@@ -46,7 +45,11 @@ struct CWMSize
     INT32 height = 0;
 };
 
-template <typename TModel> class CWMJobGenerator
+// The first four numbers of the paper's "ImageableArea" (top, bottom, right, left as the model
+// hands them over) as left, bottom, right, top; false without a model or with fewer than four.
+bool ReadImageableArea(IDeviceModelMgr* model, const std::string& paper, CWMArea& area);
+
+class CWMJobGenerator
 {
 public:
     // Reads the screen's resolution, the unit the painter draws in.
@@ -56,7 +59,7 @@ public:
     virtual ~CWMJobGenerator();
 
     // The PostScript of the current mark for a sheet of `paper` micrometres with the imageable
-    // area `area`; empty when the model is not a TModel, there is no printer, the printer's
+    // area `area`; empty when the model is not a CDeviceModelMgr, there is no printer, the printer's
     // information or a device context cannot be had, or the record does not load.
     std::string GenerateBody(IDeviceModelMgr* model, const CWMSize& paper, const CWMArea& area, HANDLE printer,
                              DEVMODEW* devmode);
@@ -65,12 +68,10 @@ private:
     std::unique_ptr<GDIInfo> m_screen;
 };
 
-extern template class CWMJobGenerator<CDeviceModelMgr>;
-
 class CWMPageContext
 {
 public:
-    std::unique_ptr<CWMJobGenerator<CDeviceModelMgr>> generator;
+    std::unique_ptr<CWMJobGenerator> generator;
     WORD cellCount = 1;
     INT32 resolution = 0;
     IDeviceModelMgr* model = nullptr;

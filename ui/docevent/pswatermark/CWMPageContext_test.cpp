@@ -2,14 +2,13 @@
 
 #include "ui/graphics/testhelpers/ghostscript.h"
 
-#include "framework/model/testing/CDeviceModelMgrStub.h"
+#include "framework/model/testing/CTableModelMgr.h"
 
 #include "platform/gdi.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <list>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,30 +16,12 @@
 namespace Zqpf {
 namespace {
 
-// A model answering from tables: current options, the job DEVMODE's options and attributes.
-class CTableModel : public CDeviceModelMgrStub
+// A model answering from tables: current options and attributes, and the job DEVMODE's options.
+class CTableModel : public plvtest::CTableModelMgr
 {
 public:
-    std::map<std::string, std::string> options;
     std::map<std::string, std::string> devmodeOptions;
-    std::map<std::string, std::list<std::string>> attributes; // "feature/option/attribute"
 
-    HRESULT GetOptionString(const std::string& keyword, std::string& option) override
-    {
-        const auto it = options.find(keyword);
-        if (it == options.end()) {
-            option.clear();
-            return E_FAIL;
-        }
-        option = it->second;
-        return S_OK;
-    }
-    HRESULT GetOptionInt(const std::string& keyword, INT& value) override
-    {
-        const auto it = options.find(keyword);
-        value = it == options.end() ? 0 : std::stoi(it->second);
-        return it == options.end() ? E_FAIL : S_OK;
-    }
     HRESULT GetOptionW(const std::string& keyword, std::u16string& option) override
     {
         const auto it = options.find(keyword);
@@ -68,14 +49,6 @@ public:
         *option = it->second.c_str();
         return S_OK;
     }
-    HRESULT GetOptionAttributeString(const std::string& keyword, const std::string& option,
-                                     const std::string& attribute, std::list<std::string>& values) override
-    {
-        const auto it = attributes.find(keyword + "/" + option + "/" + attribute);
-        if (it == attributes.end()) return E_FAIL;
-        values = it->second;
-        return S_OK;
-    }
 };
 
 // A4 portrait at 600 dpi, margins of 4233 micrometres, a text mark placed once.
@@ -98,10 +71,10 @@ struct CPage
                          {"MirroringImage", "False"}, {"BookletLayout", "Off"},
                          {"FitToNewPage", "Off"},  {"WatermarkFirstPageOnly", "Off"}};
         model.devmodeOptions = {{"PaperSize", "A4"}, {"OutputPaperSize", "A4"}};
-        model.attributes["PaperSize/A4/ImageableArea"] = {"292767", "4233", "205767", "4233"};
-        model.attributes["PaperSize/A3/ImageableArea"] = {"415767", "4233", "292767", "4233"};
-        model.attributes["OutputPaperSize/A3/PaperDimension"] = {"297000", "420000"};
-        model.attributes["PaperSize/Letter/ImageableArea"] = {"275167", "4233", "211667", "4233"};
+        model.texts[{"PaperSize", "A4", "ImageableArea"}] = {"292767", "4233", "205767", "4233"};
+        model.texts[{"PaperSize", "A3", "ImageableArea"}] = {"415767", "4233", "292767", "4233"};
+        model.texts[{"OutputPaperSize", "A3", "PaperDimension"}] = {"297000", "420000"};
+        model.texts[{"PaperSize", "Letter", "ImageableArea"}] = {"275167", "4233", "211667", "4233"};
         context.model = &model;
         context.devmode = &devmode;
         context.resolution = 600;
@@ -302,9 +275,9 @@ TEST(CWMPageContextTest, ScaledOutputOfA4OnA3)
     page.model.devmodeOptions["OutputPaperSize"] = "A3";
     page.model.options["OutputPaperSize"] = "A3";
     // The fit zoom reads the papers' printable sizes; the table answers the attributes it asks.
-    page.model.attributes["PaperSize/A4/PaperDimension"] = {"210000", "297000"};
-    page.model.attributes["PaperSize/A3/PaperDimension"] = {"297000", "420000"};
-    page.model.attributes["OutputPaperSize/A3/ImageableArea"] = {"415767", "4233", "292767", "4233"};
+    page.model.texts[{"PaperSize", "A4", "PaperDimension"}] = {"210000", "297000"};
+    page.model.texts[{"PaperSize", "A3", "PaperDimension"}] = {"297000", "420000"};
+    page.model.texts[{"OutputPaperSize", "A3", "ImageableArea"}] = {"415767", "4233", "292767", "4233"};
     const double zoom = page.context.GetOutputZoom();
     if (!(zoom > 0)) {
         // The model cannot measure the papers: no scaling, the ordinary set-ups.

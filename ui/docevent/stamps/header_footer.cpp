@@ -10,6 +10,7 @@
 #include "framework/model/devcaps/device_caps.h"
 #include "framework/model/manager/IDeviceModelMgr.h"
 #include "framework/model/outside/document_helpers.h"
+#include "framework/model/paper/CPaperInfo.h"
 
 #include "platform/codepage.h"
 #include "platform/errors.h"
@@ -175,8 +176,7 @@ std::unique_ptr<HeaderFooterContext> CreateHeaderFooterContext(IDeviceModelMgr* 
 
 bool HeaderFooterContext::IsOption(const char* feature, const char* value) const
 {
-    std::string option;
-    return model && model->GetOptionString(feature, option) == S_OK && option == value;
+    return model && IsOptionSelected(model, feature, value);
 }
 
 bool HeaderFooterContext::GetKeywordCode(const char* feature, SHORT* code) const
@@ -251,23 +251,8 @@ size_t HeaderFooterContext::CopyStampText(std::u16string_view text, WCHAR* field
         (void)TruncateString(kept, static_cast<int>(limit), false);
     } else {
         // What the ANSI code page expresses, in at most `limit` bytes, whole characters only.
-        const int bytes = WideCharToMultiByte(CP_ACP, 0, kept.c_str(), static_cast<int>(kept.size()), nullptr,
-                                              0, nullptr, nullptr);
-        std::string ansi(static_cast<size_t>(std::max(bytes, 0)), '\0');
-        if (bytes > 0)
-            WideCharToMultiByte(CP_ACP, 0, kept.c_str(), static_cast<int>(kept.size()), ansi.data(), bytes,
-                                nullptr, nullptr);
-        std::u16string back;
-        if (!ansi.empty()) {
-            const int units =
-                MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
-            back.resize(static_cast<size_t>(std::max(units, 0)));
-            if (units > 0)
-                MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), back.data(),
-                                    units);
-        }
-        (void)TruncateToByteLength(back, CP_ACP, static_cast<unsigned>(limit));
-        kept = back;
+        kept = AnsiToWString(WStringToAnsi(kept));
+        (void)TruncateToByteLength(kept, CP_ACP, static_cast<unsigned>(limit));
         if (kept.size() > limit) kept.resize(limit);
     }
     std::copy(kept.begin(), kept.end(), field);
@@ -292,10 +277,17 @@ bool GetStampUserName(WCHAR* buffer, DWORD* size)
 {
     if (!buffer || !size || *size == 0) return false;
     const DWORD capacity = std::min<DWORD>(*size, DWORD(kStampTextChars));
-    DWORD length = capacity;
-    bool ok = GetUserNameW(buffer, &length) != FALSE;
-    if (ok && std::u16string_view(buffer) == u"SYSTEM") ok = false;
-    if (!ok) {
+    // A name that does not fit with its terminator is refused, not cut; the system account
+    // ("SYSTEM", case-sensitively) prints for the machine's logon user.
+    std::u16string user;
+    bool ok = GetCurrentUserName(user) && user.size() < capacity && user != u"SYSTEM";
+    if (ok) {
+        std::copy(user.begin(), user.end(), buffer);
+        buffer[user.size()] = 0;
+    } else {
+        // The logon name is read here rather than by GetWinlogonDefaultUserName: a stamp takes
+        // only string values, of up to 1024 bytes and no more than the buffer holds, and counts
+        // an empty value as read.
         buffer[0] = 0;
         HKEY key = nullptr;
         if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon", 0,
@@ -317,7 +309,7 @@ bool GetStampUserName(WCHAR* buffer, DWORD* size)
         }
     }
     std::u16string_view name(buffer);
-    if (name.find_first_not_of(u" \u3000") == std::u16string_view::npos) {
+    if (IsBlankString(name)) {
         const std::u16string_view unknown = u"UnknownUser";
         const size_t units = std::min<size_t>(unknown.size(), capacity - 1);
         std::copy_n(unknown.begin(), units, buffer);

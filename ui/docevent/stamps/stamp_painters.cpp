@@ -3,6 +3,7 @@
 #include "ui/docevent/object/private_escapes.h"
 #include "ui/docevent/stamps/watermark_gdi.h"
 
+#include "platform/byte_reader.h"
 #include "platform/fileapi.h"
 #include "platform/gdi_paths.h"
 #include "platform/gdi_regions.h"
@@ -64,17 +65,6 @@ BYTE Grey(BYTE red, BYTE green, BYTE blue)
     return static_cast<BYTE>(((red + blue) * 85 + green * 86) / 256);
 }
 
-UINT16 Get16(const BYTE* p)
-{
-    return static_cast<UINT16>(p[0] | (p[1] << 8));
-}
-
-UINT32 Get32(const BYTE* p)
-{
-    return static_cast<UINT32>(p[0]) | (static_cast<UINT32>(p[1]) << 8) | (static_cast<UINT32>(p[2]) << 16) |
-           (static_cast<UINT32>(p[3]) << 24);
-}
-
 // Lightens and greys the pixels of a picture without colour table, row by row in its own
 // format: 24 bits (three bytes a pixel), 32 bits (the first three of four) or 16 bits (five
 // bits a colour).
@@ -84,10 +74,12 @@ void TreatPixels(BYTE* pixels, size_t stride, size_t rows, LONG width, WORD bitC
     const bool lighten = density != 100;
     for (size_t row = 0; row < rows; ++row) {
         BYTE* line = pixels + row * stride;
+        // Every read stays in the row, which holds its `width` pixels.
+        CByteReader reader({line, stride});
         for (LONG x = 0; x < width; ++x) {
             if (bitCount == 16) {
                 BYTE* p = line + size_t(x) * 2;
-                const UINT16 value = Get16(p);
+                const UINT16 value = reader.U16At(size_t(x) * 2);
                 int b = value & 0x1F, g = (value >> 5) & 0x1F, r = (value >> 10) & 0x1F;
                 if (lighten) {
                     const int keep = std::clamp<int>(density, 0, 100);
@@ -443,18 +435,20 @@ HGLOBAL ReadBitmapBytes(const BYTE* bytes, size_t size, INT32 grey, WORD density
 {
     constexpr size_t kFileHeader = 14;
     if (!bytes || size < kFileHeader + 12 || bytes[0] != 'B' || bytes[1] != 'M') return nullptr;
-    const UINT32 offBits = Get32(bytes + 10);
-    const UINT32 headerSize = Get32(bytes + kFileHeader);
+    // The fields read here lie in the file header and a core header, the first 26 bytes.
+    CByteReader reader({bytes, size});
+    const UINT32 offBits = reader.U32At(10);
+    const UINT32 headerSize = reader.U32At(kFileHeader);
     BITMAPINFOHEADER header{};
     header.biSize = sizeof(BITMAPINFOHEADER);
     size_t at = kFileHeader;
     bool core = false;
     if (headerSize == 12) {
         core = true;
-        header.biWidth = Get16(bytes + at + 4);
-        header.biHeight = Get16(bytes + at + 6);
-        header.biPlanes = Get16(bytes + at + 8);
-        header.biBitCount = Get16(bytes + at + 10);
+        header.biWidth = reader.U16At(at + 4);
+        header.biHeight = reader.U16At(at + 6);
+        header.biPlanes = reader.U16At(at + 8);
+        header.biBitCount = reader.U16At(at + 10);
         at += 12;
     } else if (headerSize == 40) {
         if (size < kFileHeader + 40) return nullptr;

@@ -1,5 +1,7 @@
 #include "ui/docevent/stamps/watermark_gdi.h"
 
+#include "ui/docevent/object/devmode_option.h"
+
 #include "framework/ddm/watermarks/CWatermarkInfo.h"
 #include "framework/model/manager/IDeviceModelMgr.h"
 
@@ -28,31 +30,7 @@ constexpr std::array<std::pair<std::string_view, WORD>, 9> kPositionCodes = {{
     {"RightBottom", 0x0303},
 }};
 
-DWORD DevmodeSize(const DEVMODEW* devmode)
-{
-    return devmode ? DWORD(devmode->dmSize) + devmode->dmDriverExtra : 0;
-}
-
-// The option of `keyword` in the job's DEVMODE; false when it cannot be read.
-bool DevmodeOption(const CStampContext& context, const char* keyword, std::string& option)
-{
-    if (!context.model || !context.devmode) return false;
-    const char* text = nullptr;
-    if (context.model->GetOptionFromDevmode(context.devmode, DevmodeSize(context.devmode), keyword, &text) !=
-            S_OK ||
-        !text)
-        return false;
-    option = text;
-    return true;
-}
-
 } // namespace
-
-BYTE LightenByte(BYTE value, int density)
-{
-    const int c = value;
-    return static_cast<BYTE>(c + (255 - c) * (100 - density) / 100);
-}
 
 void LightenPixels(BYTE* pixels, size_t count, WORD density)
 {
@@ -96,7 +74,7 @@ bool MakeWatermarkFont(IDeviceModelMgr* model, WORD resolution, const LOGFONTW& 
 bool ConvertWatermarkOffset(const CStampContext& context, FLOAT width, FLOAT height, FLOAT offsets[2])
 {
     std::string paper;
-    if (!DevmodeOption(context, "PaperSize", paper) || paper.empty()) return false;
+    if (!ReadDevmodeOption(context.model, context.devmode, "PaperSize", paper) || paper.empty()) return false;
     DWORD type = 0, size = 0;
     PBYTE data = nullptr;
     if (context.model->GetOptionAttribute("PaperSize", paper.c_str(), "ImageableArea", &type, &data, &size) !=
@@ -111,7 +89,7 @@ bool ConvertWatermarkOffset(const CStampContext& context, FLOAT width, FLOAT hei
     float horizontalExtent = std::fabs(static_cast<float>(area[2]) - static_cast<float>(area[0]));
     float verticalExtent = std::fabs(static_cast<float>(area[3]) - static_cast<float>(area[1]));
     std::string orientation;
-    if (!DevmodeOption(context, "Orientation", orientation)) return false;
+    if (!ReadDevmodeOption(context.model, context.devmode, "Orientation", orientation)) return false;
     if (orientation == "Landscape") std::swap(horizontalExtent, verticalExtent);
     // An extent of nothing gives no proportion to move by.
     if (!(horizontalExtent > 0) || !(verticalExtent > 0)) return false;
@@ -165,7 +143,8 @@ bool DrawPageBitmapWatermark(const CWMDrawContext& context, const CStampContext&
         return false;
     const bool transparent = options == "Transparency";
     std::string colorMode;
-    if (!DevmodeOption(painter, "ColorMode", colorMode) || colorMode.empty()) return false;
+    if (!ReadDevmodeOption(painter.model, painter.devmode, "ColorMode", colorMode) || colorMode.empty())
+        return false;
     const bool mono = colorMode == "Mono";
     return DrawBitmapStamp(painter, context.dc, info, resolution, static_cast<SHORT>(position), file,
                            transparent ? 1 : 0, scale, areaFlag, mono ? 1 : 0,

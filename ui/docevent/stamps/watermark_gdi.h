@@ -10,6 +10,7 @@
 // drawn unturned) and the position (code 0); an empty bitmap path draws nothing and succeeds.
 
 #include "ui/docevent/stamps/stamp_painters.h"
+#include "ui/graphics/gdi/MiniGdi.h"
 
 #include "platform/devmode.h"
 #include "platform/gdi.h"
@@ -48,9 +49,8 @@ bool MakeWatermarkFont(IDeviceModelMgr* model, WORD resolution, const LOGFONTW& 
 // (width, height) pixels, in proportion to the paper's imageable extent; false (offsets not
 // written) when a setting cannot be read or the extent is not above 0.
 bool ConvertWatermarkOffset(const CStampContext& context, FLOAT width, FLOAT height, FLOAT offsets[2]);
-// Each of `count` 4-byte pixels has its first three bytes lightened by `density` percent.
+// Each of `count` 4-byte pixels has its first three bytes lightened by `density` percent
+// (LightenByte of the graphics layer).
 void LightenPixels(BYTE* pixels, size_t count, WORD density);
-// One colour byte lightened by `density` percent (100 keeps it, 0 gives 255).
-BYTE LightenByte(BYTE value, int density);
 
 } // namespace Zqpf

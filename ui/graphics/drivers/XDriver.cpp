@@ -116,23 +116,17 @@ bool CXDriverDisp::Draw(const XDeviceInfo& device, const XPath& path, const XBru
 {
     HDC dc = device.dc;
     if (!BeginPath(dc)) return false;
-    for (size_t i = 0; i < path.size(); ++i) {
-        const XPathPoint& p = path[i];
-        const BYTE kind = p.type & ~kXPointClose;
-        BYTE last = p.type;
+    ForEachPathStep(path, [&](BYTE kind, const XPathPoint* p, bool close) {
         if (kind == kXPointMoveTo) {
-            (void)MoveToEx(dc, p.x, p.y, nullptr);
+            (void)MoveToEx(dc, p[0].x, p[0].y, nullptr);
         } else if (kind == kXPointLineTo) {
-            (void)LineTo(dc, p.x, p.y);
-        } else if (kind == kXPointBezierTo && i + 2 < path.size()) {
-            const POINT curve[3] = {
-                {path[i].x, path[i].y}, {path[i + 1].x, path[i + 1].y}, {path[i + 2].x, path[i + 2].y}};
+            (void)LineTo(dc, p[0].x, p[0].y);
+        } else if (kind == kXPointBezierTo) {
+            const POINT curve[3] = {{p[0].x, p[0].y}, {p[1].x, p[1].y}, {p[2].x, p[2].y}};
             (void)PolyBezierTo(dc, curve, 3);
-            i += 2;
-            last = path[i].type;
         }
-        if (last & kXPointClose) (void)CloseFigure(dc);
-    }
+        if (close) (void)CloseFigure(dc);
+    });
     (void)EndPath(dc);
     HPEN newPen = nullptr;
     HBRUSH newBrush = nullptr;

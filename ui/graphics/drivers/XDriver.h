@@ -42,6 +42,24 @@ struct XPathPoint
 };
 using XPath = std::vector<XPathPoint>;
 
+// Walks `path` as GDI's point types draw it, calling step(kind, points, close) once for each
+// step: kXPointMoveTo or kXPointLineTo with one point, kXPointBezierTo with the curve's three
+// points, and 0 (nothing to draw) for a point of any other type and for a curve point with fewer
+// than two points behind it. `close` is the close bit of the step's last point.
+template <typename F> void ForEachPathStep(const XPath& path, F&& step)
+{
+    for (size_t i = 0; i < path.size(); ++i) {
+        const BYTE kind = path[i].type & ~kXPointClose;
+        if (kind == kXPointBezierTo && i + 2 < path.size()) {
+            step(kXPointBezierTo, &path[i], (path[i + 2].type & kXPointClose) != 0);
+            i += 2;
+        } else {
+            const bool drawn = kind == kXPointMoveTo || kind == kXPointLineTo;
+            step(drawn ? kind : BYTE(0), &path[i], (path[i].type & kXPointClose) != 0);
+        }
+    }
+}
+
 inline constexpr INT32 kXBrushSolid = 0;
 inline constexpr INT32 kXBrushHatch = 1;
 

@@ -60,26 +60,21 @@ bool CXDriverPCL::StrokeAndFillPath(const XDeviceInfo&, const XPath* path, const
         out.insert(out.end(), {0xC0, 0x00, 0xF8, 0x04, 0x63});
     }
     out.push_back(0x85);
-    for (size_t i = 0; i < path->size(); ++i) {
-        const XPathPoint& p = (*path)[i];
-        const BYTE kind = p.type & ~kXPointClose;
-        BYTE last = p.type;
+    ForEachPathStep(*path, [&](BYTE kind, const XPathPoint* p, bool close) {
         if (kind == kXPointMoveTo) {
-            PutPoint(out, p, 0x4C);
+            PutPoint(out, p[0], 0x4C);
             out.push_back(0x6B);
         } else if (kind == kXPointLineTo) {
-            PutPoint(out, p, 0x45);
+            PutPoint(out, p[0], 0x45);
             out.push_back(0x9B);
-        } else if (kind == kXPointBezierTo && i + 2 < path->size()) {
-            PutPoint(out, p, 0x51);
-            PutPoint(out, (*path)[i + 1], 0x52);
-            PutPoint(out, (*path)[i + 2], 0x45);
+        } else if (kind == kXPointBezierTo) {
+            PutPoint(out, p[0], 0x51);
+            PutPoint(out, p[1], 0x52);
+            PutPoint(out, p[2], 0x45);
             out.push_back(0x93);
-            i += 2;
-            last = (*path)[i].type;
         }
-        if (last & kXPointClose) out.push_back(0x84);
-    }
+        if (close) out.push_back(0x84);
+    });
     out.push_back(0x86);
     (void)Write(out.data(), static_cast<UINT32>(out.size()));
     return true;

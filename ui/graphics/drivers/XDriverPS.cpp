@@ -49,24 +49,18 @@ std::string CXDriverPS::PathText(const XPath& path)
 {
     std::string text = "newpath\r\n";
     size_t handled = 0;
-    for (size_t i = 0; i < path.size(); ++i) {
-        const XPathPoint& p = path[i];
-        const BYTE kind = p.type & ~kXPointClose;
-        BYTE last = p.type;
-        if (kind == kXPointLineTo) {
-            text += Format("%d %d %s ", p.x, p.y, "lineto");
-        } else if (kind == kXPointBezierTo && i + 2 < path.size()) {
-            const XPathPoint& b = path[i + 1];
-            const XPathPoint& c = path[i + 2];
-            text += Format("%d %d %d %d %d %d %s ", p.x, p.y, b.x, b.y, c.x, c.y, "curveto");
-            i += 2;
-            last = c.type;
-        } else if (kind == kXPointMoveTo) {
-            text += Format("%d %d %s ", p.x, p.y, "moveto");
-        }
-        if (last & kXPointClose) text += "closepath\r\n";
+    // Every step counts towards the line break, one that draws nothing too.
+    ForEachPathStep(path, [&](BYTE kind, const XPathPoint* p, bool close) {
+        if (kind == kXPointLineTo)
+            text += Format("%d %d %s ", p[0].x, p[0].y, "lineto");
+        else if (kind == kXPointBezierTo)
+            text +=
+                Format("%d %d %d %d %d %d %s ", p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, "curveto");
+        else if (kind == kXPointMoveTo)
+            text += Format("%d %d %s ", p[0].x, p[0].y, "moveto");
+        if (close) text += "closepath\r\n";
         if (++handled % 12 == 0) text += "\r\n";
-    }
+    });
     return text;
 }
 

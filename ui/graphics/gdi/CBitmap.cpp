@@ -1,6 +1,7 @@
 // Pictures from BMP files: the checked headers, the 24-bit pixel block and its changes.
 #include "ui/graphics/gdi/MiniGdi.h"
 
+#include "platform/byte_reader.h"
 #include "platform/fileapi.h"
 #include "platform/window.h"
 
@@ -18,17 +19,6 @@ constexpr INT32 kDefaultPelsPerMeter = 3780;
 constexpr UINT kImageBitmap = 0;
 // The largest BMP file read.
 constexpr UINT64 kMaxBitmapFileBytes = UINT64(256) << 20;
-
-UINT32 Le32(std::span<const BYTE> bytes, size_t at)
-{
-    return UINT32(bytes[at]) | UINT32(bytes[at + 1]) << 8 | UINT32(bytes[at + 2]) << 16 |
-           UINT32(bytes[at + 3]) << 24;
-}
-
-UINT16 Le16(std::span<const BYTE> bytes, size_t at)
-{
-    return static_cast<UINT16>(bytes[at] | bytes[at + 1] << 8);
-}
 
 bool ReadWholeFile(const std::u16string& name, std::vector<BYTE>& bytes)
 {
@@ -51,22 +41,30 @@ bool ReadWholeFile(const std::u16string& name, std::vector<BYTE>& bytes)
 
 } // namespace
 
+BYTE LightenByte(BYTE value, int density)
+{
+    const int c = value;
+    return static_cast<BYTE>(c + (255 - c) * (100 - density) / 100);
+}
+
 bool ReadBitmapFileInfo(std::span<const BYTE> file, CBitmapFileInfo* info)
 {
     if (!info || file.size() < kFileHeaderBytes + kInfoHeaderBytes || file[0] != 'B' || file[1] != 'M')
         return false;
-    const UINT64 pixelOffset = Le32(file, 10);
-    const UINT64 headerSize = Le32(file, kFileHeaderBytes);
+    // Every field read lies in the two headers' first 54 bytes.
+    CByteReader header(file);
+    const UINT64 pixelOffset = header.U32At(10);
+    const UINT64 headerSize = header.U32At(kFileHeaderBytes);
     if (headerSize != 40 && headerSize != 108 && headerSize != 124) return false;
     if (headerSize > file.size() - kFileHeaderBytes) return false;
-    const auto width = static_cast<INT32>(Le32(file, 18));
-    const auto height = static_cast<INT32>(Le32(file, 22));
-    const UINT16 planes = Le16(file, 26);
-    const UINT16 bits = Le16(file, 28);
-    const UINT32 compression = Le32(file, 30);
-    const auto pelsX = static_cast<INT32>(Le32(file, 38));
-    const auto pelsY = static_cast<INT32>(Le32(file, 42));
-    const UINT32 used = Le32(file, 46);
+    const auto width = static_cast<INT32>(header.U32At(18));
+    const auto height = static_cast<INT32>(header.U32At(22));
+    const UINT16 planes = header.U16At(26);
+    const UINT16 bits = header.U16At(28);
+    const UINT32 compression = header.U32At(30);
+    const auto pelsX = static_cast<INT32>(header.U32At(38));
+    const auto pelsY = static_cast<INT32>(header.U32At(42));
+    const UINT32 used = header.U32At(46);
     if (width <= 0 || width > kMaxBitmapSide || height == 0 || height < -kMaxBitmapSide ||
         height > kMaxBitmapSide)
         return false;
@@ -175,10 +173,7 @@ bool CBitmap::Lighten(WORD density)
     const size_t stride = RowBytes();
     for (INT32 y = 0; y < m_height; ++y) {
         BYTE* row = m_bits + size_t(y) * stride;
-        for (size_t i = 0; i < size_t(m_width) * 3; ++i) {
-            const int c = row[i];
-            row[i] = static_cast<BYTE>(c + (255 - c) * (100 - int(density)) / 100);
-        }
+        for (size_t i = 0; i < size_t(m_width) * 3; ++i) row[i] = LightenByte(row[i], density);
     }
     return true;
 }

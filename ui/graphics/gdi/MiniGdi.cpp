@@ -2,9 +2,11 @@
 // context.
 #include "ui/graphics/gdi/MiniGdi.h"
 
+#include "framework/foundation/CPrinterInfo.h"
 #include "framework/model/manager/IDeviceModelMgr.h"
 
 #include "platform/errors.h"
+#include "platform/printer_dc.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,6 +20,17 @@ GDIInfo::GDIInfo()
     m_x = GetDeviceCaps(screen, LOGPIXELSX);
     m_y = GetDeviceCaps(screen, LOGPIXELSY);
     (void)ReleaseDC(nullptr, screen);
+}
+
+CDcPtr CreatePrinterMemoryDC(HANDLE printer)
+{
+    CPrinterInfo info(printer, 2);
+    if (!info.Update() || !info.GetInfo2()) return nullptr;
+    const CDcPtr printerDc(
+        CreateDCW(u"WINSPOOL", info.GetInfo2()->pPrinterName, nullptr, info.GetInfo2()->pDevMode));
+    if (!printerDc) return nullptr;
+    // A memory DC keeps nothing of the DC it was made from.
+    return CDcPtr(CreateCompatibleDC(printerDc.get()));
 }
 
 std::unique_ptr<IXDriver> CPrintDC::CreateXDriver()
@@ -87,13 +100,13 @@ bool CPath::AddCurrentPath()
     return true;
 }
 
-bool CPath::AddText(const std::u16string& text, const CFont& font, INT32 x, INT32 y)
+bool CPath::AddDrawn(const std::function<void(HDC)>& draw, const LOGFONTW* font)
 {
-    const HFONT created = CreateFontIndirectW(&font.Logical());
+    const HFONT created = font ? CreateFontIndirectW(font) : nullptr;
     const HGDIOBJ old = created ? SelectObject(m_dc, created) : nullptr;
     (void)SetBkMode(m_dc, TRANSPARENT);
     (void)BeginPath(m_dc);
-    (void)TextOutW(m_dc, x, y, text.c_str(), static_cast<int>(text.size()));
+    draw(m_dc);
     (void)EndPath(m_dc);
     const bool added = AddCurrentPath();
     (void)AbortPath(m_dc);
@@ -102,26 +115,20 @@ bool CPath::AddText(const std::u16string& text, const CFont& font, INT32 x, INT3
     return added;
 }
 
+bool CPath::AddText(const std::u16string& text, const CFont& font, INT32 x, INT32 y)
+{
+    return AddDrawn([&](HDC dc) { (void)TextOutW(dc, x, y, text.c_str(), static_cast<int>(text.size())); },
+                    &font.Logical());
+}
+
 bool CPath::AddEllipse(const RECT& rect)
 {
-    (void)SetBkMode(m_dc, TRANSPARENT);
-    (void)BeginPath(m_dc);
-    (void)Ellipse(m_dc, rect.left, rect.top, rect.right, rect.bottom);
-    (void)EndPath(m_dc);
-    const bool added = AddCurrentPath();
-    (void)AbortPath(m_dc);
-    return added;
+    return AddDrawn([&](HDC dc) { (void)Ellipse(dc, rect.left, rect.top, rect.right, rect.bottom); });
 }
 
 bool CPath::AddRectangle(const RECT& rect)
 {
-    (void)SetBkMode(m_dc, TRANSPARENT);
-    (void)BeginPath(m_dc);
-    (void)Rectangle(m_dc, rect.left, rect.top, rect.right, rect.bottom);
-    (void)EndPath(m_dc);
-    const bool added = AddCurrentPath();
-    (void)AbortPath(m_dc);
-    return added;
+    return AddDrawn([&](HDC dc) { (void)Rectangle(dc, rect.left, rect.top, rect.right, rect.bottom); });
 }
 
 void CPath::Reverse()

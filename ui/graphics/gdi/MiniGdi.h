@@ -23,10 +23,12 @@
 #include "platform/types.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace Zqpf {
@@ -47,6 +49,21 @@ private:
     INT32 m_x = 0;
     INT32 m_y = 0;
 };
+
+struct CDcDeleter
+{
+    void operator()(HDC dc) const
+    {
+        if (dc) (void)DeleteDC(dc);
+    }
+};
+// A DC deleted with its owner.
+using CDcPtr = std::unique_ptr<std::remove_pointer_t<HDC>, CDcDeleter>;
+
+// A memory DC compatible with a DC of `printer` made with the printer's own DEVMODE (level-2
+// information); null when the information or either DC cannot be had. The printer's DC only
+// lends the memory DC its kind and is deleted at once: no document starts on it.
+CDcPtr CreatePrinterMemoryDC(HANDLE printer);
 
 // A DC that the layer draws on (the HDC, the model and the DEVMODE are borrowed).
 class CDC
@@ -186,6 +203,10 @@ class CPath : public CGDIObject
 {
 public:
     CPath();
+    // What `draw` draws on the DC between BeginPath and EndPath, with a transparent background
+    // and `font` (when given) selected for the time of the drawing; false when it leaves no
+    // point.
+    bool AddDrawn(const std::function<void(HDC)>& draw, const LOGFONTW* font = nullptr);
     // The text's glyph outlines with its top-left at (x, y), in the font.
     bool AddText(const std::u16string& text, const CFont& font, INT32 x, INT32 y);
     bool AddEllipse(const RECT& rect);
@@ -223,6 +244,10 @@ inline constexpr INT64 kMaxBitmapPixels = INT64(64) << 20;
 // (from the file header's offset) inside the file. False, `info` unchanged, when one fails.
 bool ReadBitmapFileInfo(std::span<const BYTE> file, CBitmapFileInfo* info);
 
+// One colour byte lightened by `density` percent: c + (255 - c) x (100 - density) / 100, so 100
+// keeps it and 0 gives 255.
+BYTE LightenByte(BYTE value, int density);
+
 // A picture loaded from a BMP file as 24-bit rows: a 40-byte header, 4 zero bytes, then the rows,
 // bottom-up, each padded to 4 bytes.
 class CBitmap : public CGDIObject
@@ -234,7 +259,7 @@ public:
     // the headers fail or the picture does not load. A picture whose pixels cannot be read
     // answers true and stays not loaded.
     bool Load();
-    // Every channel c becomes c + (255 - c) x (100 - density) / 100; false without pixels.
+    // Every channel lightened by `density` (LightenByte); false without pixels.
     bool Lighten(WORD density);
     // Each pixel grey (0.3, 0.6 and 0.1 of its stored bytes); false without pixels.
     bool ToGrey();

@@ -1,6 +1,6 @@
 #include "ui/graphics/gdi/MiniGdi.h"
 
-#include "framework/model/testing/CDeviceModelMgrStub.h"
+#include "framework/model/testing/CTableModelMgr.h"
 
 #include "platform/gdi.h"
 #include "platform/gdi_paths.h"
@@ -17,19 +17,10 @@ namespace Zqpf {
 namespace {
 
 // A model whose "PDLKind" is a given option.
-class CPdlModel : public CDeviceModelMgrStub
+class CPdlModel : public plvtest::CTableModelMgr
 {
 public:
-    explicit CPdlModel(std::string pdl) : m_pdl(std::move(pdl)) {}
-    HRESULT GetOptionString(const std::string& keyword, std::string& option) override
-    {
-        if (keyword != "PDLKind") return CDeviceModelMgrStub::GetOptionString(keyword, option);
-        option = m_pdl;
-        return S_OK;
-    }
-
-private:
-    std::string m_pdl;
+    explicit CPdlModel(std::string pdl) { options["PDLKind"] = std::move(pdl); }
 };
 
 struct CMemoryDc

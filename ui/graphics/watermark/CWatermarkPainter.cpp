@@ -63,9 +63,9 @@ double CWatermarkPainter::RingWidth() const
 COLORREF CWatermarkPainter::MarkColor() const
 {
     const int density = m_record.density;
-    const auto lighten = [&](int c) { return static_cast<BYTE>(c + (255 - c) * (100 - density) / 100); };
-    BYTE r = lighten(GetRValue(m_record.color)), g = lighten(GetGValue(m_record.color)),
-         b = lighten(GetBValue(m_record.color));
+    BYTE r = LightenByte(GetRValue(m_record.color), density),
+         g = LightenByte(GetGValue(m_record.color), density),
+         b = LightenByte(GetBValue(m_record.color), density);
     if (!m_inColor) r = g = b = static_cast<BYTE>(Trunc(0.3 * r + 0.6 * g + 0.1 * b));
     return RGB(r, g, b);
 }

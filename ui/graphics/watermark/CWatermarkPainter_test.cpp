@@ -3,7 +3,7 @@
 #include "ui/graphics/gdi/MiniGdi.h"
 #include "ui/graphics/testhelpers/ghostscript.h"
 
-#include "framework/model/testing/CDeviceModelMgrStub.h"
+#include "framework/model/testing/CTableModelMgr.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +16,10 @@
 namespace Zqpf {
 namespace {
 
-class CPostScriptModel : public CDeviceModelMgrStub
+class CPostScriptModel : public plvtest::CTableModelMgr
 {
 public:
-    HRESULT GetOptionString(const std::string& keyword, std::string& option) override
-    {
-        if (keyword != "PDLKind") return CDeviceModelMgrStub::GetOptionString(keyword, option);
-        option = "PS";
-        return S_OK;
-    }
+    CPostScriptModel() { options["PDLKind"] = "PS"; }
 };
 
 // A painter on a PostScript page of 72 device dots an inch: painter pixels (96 an inch) of the
