@@ -3,6 +3,7 @@
 #include "framework/ddm/CDeviceModelMgrDdm.h"
 #include "framework/description/CDXDSingleton.h"
 #include "framework/foundation/CPrinterInfo.h"
+#include "framework/foundation/CSpoolJobInfo.h"
 #include "framework/foundation/strings.h"
 #include "framework/model/devmodels/CDeviceModel_PlugIn.h"
 #include "framework/model/features/CFeature_PlugIn.h"
@@ -789,12 +790,8 @@ int PrintOnPostScriptCore(const std::vector<std::string>& files, std::vector<CAs
     const bool ended = ok ? EndDoc(dc) > 0 : (AbortDoc(dc), false);
     DWORD bytes = 0;
     if (ended) {
-        DWORD needed = 0;
-        GetJobW(PlvPrinterDcHandle(dc), static_cast<DWORD>(jobId), 2, nullptr, 0, &needed);
-        std::vector<BYTE> record(needed);
-        if (needed &&
-            GetJobW(PlvPrinterDcHandle(dc), static_cast<DWORD>(jobId), 2, record.data(), needed, &needed))
-            bytes = reinterpret_cast<const JOB_INFO_2W*>(record.data())->Size;
+        Zqpf::CSpoolJobInfo record(PlvPrinterDcHandle(dc), static_cast<DWORD>(jobId), 2);
+        if (record.Update()) bytes = record.GetInfo2()->Size;
     }
     finish();
     if (!DeliverJobFile(ended, toFile, partial, target, output, &bytes)) return 1;
@@ -1038,11 +1035,8 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
     DWORD bytes = 0;
     // Spooled to the port, the job's bytes are those the application spooled.
     if (ended && (!spool || !toFile)) {
-        DWORD needed = 0;
-        GetJobW(PlvPrinterDcHandle(dc), static_cast<DWORD>(jobId), 2, nullptr, 0, &needed);
-        std::vector<BYTE> job(needed);
-        if (needed && GetJobW(PlvPrinterDcHandle(dc), static_cast<DWORD>(jobId), 2, job.data(), needed, &needed))
-            bytes = reinterpret_cast<const JOB_INFO_2W*>(job.data())->Size;
+        Zqpf::CSpoolJobInfo record(PlvPrinterDcHandle(dc), static_cast<DWORD>(jobId), 2);
+        if (record.Update()) bytes = record.GetInfo2()->Size;
     }
     if (!escapes.empty()) {
         const std::vector<UINT64> after = OverriddenValues(context);
