@@ -511,14 +511,11 @@ public:
     using CPostScriptCore::CPostScriptCore;
     int Escape(HDC dc, int escape, int inSize, const void* in, int outSize, void* out) override
     {
-        if (escape == plvhost::kPostScriptChunkEscape && in && inSize == int(plvhost::kPostScriptChunkSize)) {
-            INT32 continuation = 0;
-            WORD point = 0, page = 0;
-            std::memcpy(&continuation, in, 4);
-            std::memcpy(&point, static_cast<const BYTE*>(in) + 8, 2);
-            std::memcpy(&page, static_cast<const BYTE*>(in) + 10, 2);
-            if (continuation == 0) texts.push_back({point, page});
-        }
+        plvhost::CPostScriptChunk chunk;
+        if (escape == plvhost::kPostScriptChunkEscape && in && inSize > 0 &&
+            plvhost::ParsePostScriptChunk({static_cast<const BYTE*>(in), size_t(inSize)}, &chunk) &&
+            chunk.continuation == 0)
+            texts.push_back({chunk.point, chunk.page});
         return CPostScriptCore::Escape(dc, escape, inSize, in, outSize, out);
     }
     std::vector<std::pair<WORD, WORD>> texts; // injection point, page
