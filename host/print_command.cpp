@@ -5,7 +5,6 @@
 #include "framework/foundation/CPrinterInfo.h"
 #include "framework/foundation/CSpoolJobInfo.h"
 #include "framework/foundation/strings.h"
-#include "framework/model/devmodels/CDeviceModel_PlugIn.h"
 #include "framework/model/features/CFeature_PlugIn.h"
 #include "framework/settings/CFeatureOnDevmode.h"
 #include "framework/settings/CPrinterDriverSettings.h"
@@ -458,9 +457,7 @@ bool SetForTheJob(Zqpf::CDeviceModelMgr& manager, const std::vector<CAssignment>
                   std::vector<CAssignment>* documentSettings = nullptr)
 {
     if (sets.empty()) return true;
-    auto* plugIn = dynamic_cast<Zqpf::CDeviceModel_PlugIn*>(
-        manager.GetModelContainer()->GetModel(Zqpf::CDeviceModelContainer::kPlugInModel));
-    Zqpf::CPrinterDriverSettings* settings = plugIn ? plugIn->GetSettings() : nullptr;
+    Zqpf::CPrinterDriverSettings* settings = PlugInSettings(manager);
     if (!settings) {
         std::fprintf(stderr, "plvhost: the sample printer's settings model has no settings to set\n");
         return false;
@@ -684,12 +681,7 @@ private:
     // The transfer through which the user's printing preferences load and save.
     static constexpr INT kPrintingPreferences = 2;
 
-    Zqpf::CPrinterDriverSettings* Settings()
-    {
-        auto* plugIn = dynamic_cast<Zqpf::CDeviceModel_PlugIn*>(
-            m_manager->GetModelContainer()->GetModel(Zqpf::CDeviceModelContainer::kPlugInModel));
-        return plugIn ? plugIn->GetSettings() : nullptr;
-    }
+    Zqpf::CPrinterDriverSettings* Settings() { return PlugInSettings(*m_manager); }
 
     HANDLE m_printer = nullptr;
     plvcore::CReleasePtr<plvcore::CPrintCoreHelperPS> m_ps;
