@@ -13,8 +13,6 @@
 #include "framework/model/layout/CLayoutHandler.h"
 #include "framework/model/cstif/CWhyCstInfo.h"
 #include "framework/model/cstif/cst_levels.h"
-#include "framework/model/devmodels/CDeviceModel_PlugIn.h"
-#include "framework/model/devmodels/CDeviceModelContainer.h"
 #include "framework/settings/CFeatureOnDevmode.h"
 #include "framework/settings/CPrinterDriverSettings.h"
 
@@ -182,9 +180,7 @@ std::string RefusalReason(Zqpf::CDeviceModelMgr& manager, const std::string& fea
     if (preConfig.GetEnforcedOption(feature, enforced) && enforced != option)
         return feature + " is fixed by the administrator to " + enforced +
                " (the driver's configuration file enforces it)";
-    auto* plugIn = dynamic_cast<Zqpf::CDeviceModel_PlugIn*>(
-        manager.GetModelContainer()->GetModel(Zqpf::CDeviceModelContainer::kPlugInModel));
-    Zqpf::CPrinterDriverSettings* settings = plugIn ? plugIn->GetSettings() : nullptr;
+    Zqpf::CPrinterDriverSettings* settings = PlugInSettings(manager);
     for (int i = 0; settings && i < Zqpf::CPrinterDriverSettings::kStoreCount; ++i) {
         Zqpf::CFeatureOnDevmode* item = nullptr;
         if (!settings->GetStore(i)->FindItem(feature.c_str(), &item)) continue;

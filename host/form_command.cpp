@@ -3,6 +3,7 @@
 #include "host/error_text.h"
 #include "host/sample_settings.h"
 
+#include "framework/foundation/CSpoolJobInfo.h"
 #include "framework/foundation/strings.h"
 #include "framework/jobheader/CUICmd_RegisterForm.h"
 #include "framework/jobheader/CZqFormFile.h"
@@ -12,13 +13,11 @@
 
 #include "platform/errors.h"
 #include "platform/paths.h"
-#include "platform/spooler.h"
 
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <vector>
 
 namespace plvhost {
 
@@ -112,11 +111,8 @@ int RunRegisterFormCommand(const std::string& given)
         return 1;
     }
     DWORD size = 0;
-    DWORD needed = 0;
-    GetJobW(sample.Printer(), command.GetJobId(), 2, nullptr, 0, &needed);
-    std::vector<BYTE> buffer(needed);
-    if (needed && GetJobW(sample.Printer(), command.GetJobId(), 2, buffer.data(), needed, &needed))
-        size = reinterpret_cast<const JOB_INFO_2W*>(buffer.data())->Size;
+    Zqpf::CSpoolJobInfo record(sample.Printer(), command.GetJobId(), 2);
+    if (record.Update()) size = record.GetInfo2()->Size;
     char spool[64];
     std::snprintf(spool, sizeof spool, "C:\\Windows\\System32\\spool\\PRINTERS\\%05u.SPL",
                   static_cast<unsigned>(command.GetJobId()));

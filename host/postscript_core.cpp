@@ -15,9 +15,6 @@ namespace plvhost {
 
 namespace {
 
-constexpr DWORD kChunkVersion = 0x00010000;
-constexpr INT32 kQueryDevmode = 4;
-constexpr INT32 kQuerySettings = 5;
 // The settings list of the job: the pages' language.
 constexpr char kSettingsList[] = "PDLKind\0PS\0";
 constexpr int kLeastResolution = 72;
@@ -120,7 +117,9 @@ bool ParsePostScriptChunk(std::span<const BYTE> bytes, CPostScriptChunk* chunk)
     const DWORD version = r.U32At(4);
     const WORD point = r.U16At(8);
     const WORD page = r.U16At(10);
-    if (r.Failed() || version != kChunkVersion || (continuation != 0 && continuation != 1)) return false;
+    if (r.Failed() || version != DWORD(Zqpf::kPostScriptChunkVersion) ||
+        (continuation != 0 && continuation != 1))
+        return false;
     if (point != kInjectDocumentSetup && point != kInjectPageSetup && point != kInjectBeforeShowpage)
         return false;
     const auto* text = reinterpret_cast<const char*>(bytes.data() + 12);
@@ -418,9 +417,9 @@ int CPostScriptCore::AnswerQuery(const CDc& d, const void* in, int inSize, int o
     INT32 query = 0;
     std::memcpy(&query, in, sizeof query);
     std::span<const BYTE> answer;
-    if (query == kQueryDevmode)
+    if (query == Zqpf::kQueryDevmodePostScript)
         answer = d.devmode;
-    else if (query == kQuerySettings)
+    else if (query == Zqpf::kQuerySettingsList)
         answer = std::span<const BYTE>(reinterpret_cast<const BYTE*>(kSettingsList), sizeof kSettingsList);
     else
         return -1;

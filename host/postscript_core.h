@@ -55,6 +55,8 @@
 // cannot be written. The helper is borrowed and must outlive the core; the core is called on its
 // DCs' threads and keeps each DC's state under one lock.
 
+#include "ui/docevent/object/private_escapes.h"
+
 #include "platform/gdi/print_core.h"
 #include "platform/printcore.h"
 
@@ -68,13 +70,14 @@
 
 namespace plvhost {
 
-inline constexpr int kPostScriptChunkEscape = 0x564B426F; // 'VKBo'
-inline constexpr int kPostScriptQueryEscape = 0x564B426D; // 'VKBm'
-inline constexpr size_t kPostScriptChunkSize = 65548;
-inline constexpr size_t kPostScriptChunkText = 65535;
-inline constexpr WORD kInjectDocumentSetup = 17;
-inline constexpr WORD kInjectPageSetup = 102;
-inline constexpr WORD kInjectBeforeShowpage = 105;
+// The format is the document events' own (private_escapes.h).
+inline constexpr int kPostScriptChunkEscape = Zqpf::PESC_SEND_CHUNK;
+inline constexpr int kPostScriptQueryEscape = Zqpf::PESC_QUERY_JOB;
+using Zqpf::kInjectBeforeShowpage;
+using Zqpf::kInjectDocumentSetup;
+using Zqpf::kInjectPageSetup;
+using Zqpf::kPostScriptChunkSize;
+using Zqpf::kPostScriptChunkText;
 
 // One chunk of the escape; `text` points into the bytes it was read from.
 struct CPostScriptChunk

@@ -12,6 +12,7 @@
 #include "host/printcore/CPrintCoreHelperPS.h"
 #include "host/printcore/devmode_buffer.h"
 #include "host/printcore/paper_fields.h"
+#include "host/road_pages_test.h"
 #include "host/sample_printer.h"
 
 #include "ui/graphics/testhelpers/ghostscript.h"
@@ -42,38 +43,6 @@
 #include <vector>
 
 namespace {
-
-void PsRoadPut32(std::string& bytes, size_t at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
-}
-
-// A metafile of one empty A4 page: the PostScript core draws the page's content itself, so the
-// road takes nothing from it but the page.
-std::string PsRoadEmptyPage()
-{
-    std::string end(20, '\0');
-    PsRoadPut32(end, 0, 14); // EMR_EOF
-    PsRoadPut32(end, 4, 20);
-    PsRoadPut32(end, 16, 20);
-    std::string header(88, '\0');
-    PsRoadPut32(header, 0, 1);
-    PsRoadPut32(header, 4, 88);
-    PsRoadPut32(header, 16, 2100);
-    PsRoadPut32(header, 20, 2970);
-    PsRoadPut32(header, 32, 21000);
-    PsRoadPut32(header, 36, 29700);
-    PsRoadPut32(header, 40, 0x464D4520);
-    PsRoadPut32(header, 44, 0x10000);
-    PsRoadPut32(header, 48, 88 + 20);
-    PsRoadPut32(header, 52, 2);
-    header[56] = 1;
-    PsRoadPut32(header, 72, 2100);
-    PsRoadPut32(header, 76, 2970);
-    PsRoadPut32(header, 80, 210);
-    PsRoadPut32(header, 84, 297);
-    return header + end;
-}
 
 using CPsSettings = std::map<std::string, std::string>;
 
@@ -146,7 +115,9 @@ protected:
     void SetUp() override
     {
         m_page = plvtest::Root() + "/ps-page.emf";
-        plvtest::WriteHostFile(m_page, PsRoadEmptyPage());
+        // The PostScript core draws the page's content itself: the road takes nothing from the
+        // metafile but the page.
+        plvtest::WriteHostFile(m_page, plvhosttest::EmptyPage());
     }
 
     // Prints `pages` pages with `settings` (Orientation among them for the job) on the PostScript
@@ -511,14 +482,11 @@ public:
     using CPostScriptCore::CPostScriptCore;
     int Escape(HDC dc, int escape, int inSize, const void* in, int outSize, void* out) override
     {
-        if (escape == plvhost::kPostScriptChunkEscape && in && inSize == int(plvhost::kPostScriptChunkSize)) {
-            INT32 continuation = 0;
-            WORD point = 0, page = 0;
-            std::memcpy(&continuation, in, 4);
-            std::memcpy(&point, static_cast<const BYTE*>(in) + 8, 2);
-            std::memcpy(&page, static_cast<const BYTE*>(in) + 10, 2);
-            if (continuation == 0) texts.push_back({point, page});
-        }
+        plvhost::CPostScriptChunk chunk;
+        if (escape == plvhost::kPostScriptChunkEscape && in && inSize > 0 &&
+            plvhost::ParsePostScriptChunk({static_cast<const BYTE*>(in), size_t(inSize)}, &chunk) &&
+            chunk.continuation == 0)
+            texts.push_back({chunk.point, chunk.page});
         return CPostScriptCore::Escape(dc, escape, inSize, in, outSize, out);
     }
     std::vector<std::pair<WORD, WORD>> texts; // injection point, page

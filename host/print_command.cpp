@@ -3,8 +3,8 @@
 #include "framework/ddm/CDeviceModelMgrDdm.h"
 #include "framework/description/CDXDSingleton.h"
 #include "framework/foundation/CPrinterInfo.h"
+#include "framework/foundation/CSpoolJobInfo.h"
 #include "framework/foundation/strings.h"
-#include "framework/model/devmodels/CDeviceModel_PlugIn.h"
 #include "framework/model/features/CFeature_PlugIn.h"
 #include "framework/settings/CFeatureOnDevmode.h"
 #include "framework/settings/CPrinterDriverSettings.h"
@@ -457,9 +457,7 @@ bool SetForTheJob(Zqpf::CDeviceModelMgr& manager, const std::vector<CAssignment>
                   std::vector<CAssignment>* documentSettings = nullptr)
 {
     if (sets.empty()) return true;
-    auto* plugIn = dynamic_cast<Zqpf::CDeviceModel_PlugIn*>(
-        manager.GetModelContainer()->GetModel(Zqpf::CDeviceModelContainer::kPlugInModel));
-    Zqpf::CPrinterDriverSettings* settings = plugIn ? plugIn->GetSettings() : nullptr;
+    Zqpf::CPrinterDriverSettings* settings = PlugInSettings(manager);
     if (!settings) {
         std::fprintf(stderr, "plvhost: the sample printer's settings model has no settings to set\n");
         return false;
@@ -683,12 +681,7 @@ private:
     // The transfer through which the user's printing preferences load and save.
     static constexpr INT kPrintingPreferences = 2;
 
-    Zqpf::CPrinterDriverSettings* Settings()
-    {
-        auto* plugIn = dynamic_cast<Zqpf::CDeviceModel_PlugIn*>(
-            m_manager->GetModelContainer()->GetModel(Zqpf::CDeviceModelContainer::kPlugInModel));
-        return plugIn ? plugIn->GetSettings() : nullptr;
-    }
+    Zqpf::CPrinterDriverSettings* Settings() { return PlugInSettings(*m_manager); }
 
     HANDLE m_printer = nullptr;
     plvcore::CReleasePtr<plvcore::CPrintCoreHelperPS> m_ps;
@@ -789,12 +782,8 @@ int PrintOnPostScriptCore(const std::vector<std::string>& files, std::vector<CAs
     const bool ended = ok ? EndDoc(dc) > 0 : (AbortDoc(dc), false);
     DWORD bytes = 0;
     if (ended) {
-        DWORD needed = 0;
-        GetJobW(PlvPrinterDcHandle(dc), static_cast<DWORD>(jobId), 2, nullptr, 0, &needed);
-        std::vector<BYTE> record(needed);
-        if (needed &&
-            GetJobW(PlvPrinterDcHandle(dc), static_cast<DWORD>(jobId), 2, record.data(), needed, &needed))
-            bytes = reinterpret_cast<const JOB_INFO_2W*>(record.data())->Size;
+        Zqpf::CSpoolJobInfo record(PlvPrinterDcHandle(dc), static_cast<DWORD>(jobId), 2);
+        if (record.Update()) bytes = record.GetInfo2()->Size;
     }
     finish();
     if (!DeliverJobFile(ended, toFile, partial, target, output, &bytes)) return 1;
@@ -1038,11 +1027,8 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
     DWORD bytes = 0;
     // Spooled to the port, the job's bytes are those the application spooled.
     if (ended && (!spool || !toFile)) {
-        DWORD needed = 0;
-        GetJobW(PlvPrinterDcHandle(dc), static_cast<DWORD>(jobId), 2, nullptr, 0, &needed);
-        std::vector<BYTE> job(needed);
-        if (needed && GetJobW(PlvPrinterDcHandle(dc), static_cast<DWORD>(jobId), 2, job.data(), needed, &needed))
-            bytes = reinterpret_cast<const JOB_INFO_2W*>(job.data())->Size;
+        Zqpf::CSpoolJobInfo record(PlvPrinterDcHandle(dc), static_cast<DWORD>(jobId), 2);
+        if (record.Update()) bytes = record.GetInfo2()->Size;
     }
     if (!escapes.empty()) {
         const std::vector<UINT64> after = OverriddenValues(context);

@@ -4,6 +4,8 @@
 // data: the job's PJL header then carries the client id that the component gave the job only
 // with the document monitor on, the job renders as the page it should show, and no
 // job-information file is left behind.
+#include "host/road_pages_test.h"
+
 #include "framework/foundation/system_probes.h"
 #include "framework/foundation/testhelpers/outside_libraries.h"
 #include "render/testhelpers/interpreter.h"
@@ -21,59 +23,12 @@
 #include <sys/wait.h>
 
 #include <array>
-#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
-
-void Put32(std::string& bytes, size_t at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
-}
-
-std::string Record(uint32_t type, const std::vector<uint32_t>& values)
-{
-    std::string record(8 + 4 * values.size(), '\0');
-    Put32(record, 0, type);
-    Put32(record, 4, static_cast<uint32_t>(record.size()));
-    for (size_t i = 0; i < values.size(); ++i) Put32(record, 8 + 4 * i, values[i]);
-    return record;
-}
-
-// A metafile of one A4 page that fills a black square of 2 x 2 cm, 2 cm from the top left
-// corner, in hundredths of a millimetre (MM_HIMETRIC, y upwards turned down by a negative
-// extent is avoided: MM_ANISOTROPIC with a window of 21000 x 29700 over the page's viewport).
-std::string SquarePage()
-{
-    std::string body;
-    body += Record(17, {8});                        // EMR_SETMAPMODE MM_ANISOTROPIC
-    body += Record(9, {21000, 29700});              // EMR_SETWINDOWEXTEX
-    body += Record(11, {2100, 2970});               // EMR_SETVIEWPORTEXTEX (0.1 mm pixels below)
-    body += Record(37, {0x80000004});               // EMR_SELECTOBJECT BLACK_BRUSH
-    body += Record(37, {0x80000008});               // EMR_SELECTOBJECT NULL_PEN
-    body += Record(43, {2000, 2000, 4000, 4000});   // EMR_RECTANGLE
-    const std::string end = Record(14, {0, 0, 20}); // EMR_EOF
-    std::string header(88, '\0');
-    Put32(header, 0, 1);
-    Put32(header, 4, 88);
-    Put32(header, 16, 2100); // bounds in the reference device's pixels
-    Put32(header, 20, 2970);
-    Put32(header, 32, 21000); // frame in hundredths of a millimetre
-    Put32(header, 36, 29700);
-    Put32(header, 40, 0x464D4520);
-    Put32(header, 44, 0x10000);
-    Put32(header, 48, static_cast<uint32_t>(88 + body.size() + end.size()));
-    Put32(header, 52, 8);
-    header[56] = 1;          // one handle
-    Put32(header, 72, 2100); // the reference device: 2100 x 2970 pixels on 210 x 297 mm
-    Put32(header, 76, 2970);
-    Put32(header, 80, 210);
-    Put32(header, 84, 297);
-    return header + body + end;
-}
 
 // Runs the main job with `arguments` in the test's machine root; its standard output and
 // error, and its exit status in *status.
@@ -91,7 +46,7 @@ protected:
         // The job-monitor component, where the driver looks for it.
         ASSERT_NO_FATAL_FAILURE(plvtest::InstallJobMonitor());
         m_page = plvtest::Root() + "/square.emf";
-        plvtest::WriteHostFile(m_page, SquarePage());
+        plvtest::WriteHostFile(m_page, plvhosttest::SquarePage());
         std::u16string temp;
         ASSERT_TRUE(Zqpf::ExpandEnvironmentFolder(temp));
         m_temp = PlvMapPath(temp);

@@ -69,6 +69,13 @@ void StampPartHeader(BYTE* part, const Zqpf::CDeviceDescription_PlugIn* descript
 
 } // namespace
 
+Zqpf::CPrinterDriverSettings* PlugInSettings(Zqpf::CDeviceModelMgr& manager)
+{
+    auto* plugIn = dynamic_cast<Zqpf::CDeviceModel_PlugIn*>(
+        manager.GetModelContainer()->GetModel(Zqpf::CDeviceModelContainer::kPlugInModel));
+    return plugIn ? plugIn->GetSettings() : nullptr;
+}
+
 CSampleSettings::~CSampleSettings()
 {
     m_manager.reset();
@@ -119,9 +126,7 @@ bool CSampleSettings::Open(bool administer, std::string* error, std::unique_ptr<
     }
     if (fresh) {
         // A new private part starts from the description's defaults, as a new DEVMODE does.
-        auto* plugIn = dynamic_cast<Zqpf::CDeviceModel_PlugIn*>(
-            m_manager->GetModelContainer()->GetModel(Zqpf::CDeviceModelContainer::kPlugInModel));
-        Zqpf::CPrinterDriverSettings* settings = plugIn ? plugIn->GetSettings() : nullptr;
+        Zqpf::CPrinterDriverSettings* settings = PlugInSettings(*m_manager);
         if (settings) {
             // The part is as long as its header and values, as the plug-in and the settings
             // store write it: the plug-in takes over the values only of a part of its own length.

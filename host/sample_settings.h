@@ -20,7 +20,14 @@
 #include <string>
 #include <vector>
 
+namespace Zqpf {
+class CPrinterDriverSettings;
+} // namespace Zqpf
+
 namespace plvhost {
+
+// The settings of `manager`'s plug-in model, or null when it has none.
+Zqpf::CPrinterDriverSettings* PlugInSettings(Zqpf::CDeviceModelMgr& manager);
 
 class CSampleSettings
 {

@@ -1,6 +1,7 @@
 #include "platform/crt_time.h"
 
 #include "platform/locale.h"
+#include "platform/utf.h"
 
 #include <array>
 #include <atomic>
@@ -109,18 +110,6 @@ const CCrtLocale& Current()
     return index < 0 ? kClassic : kCrtLocales[index];
 }
 
-bool SameName(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char16_t x = a[i], y = b[i];
-        if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x + 32);
-        if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y + 32);
-        if (x != y) return false;
-    }
-    return true;
-}
-
 void Number(std::u16string& out, int value, int digits)
 {
     char buffer[16];
@@ -182,17 +171,13 @@ std::u16string ZoneName(const std::tm& t)
 {
     const char* zone = t.tm_zone;
     std::tm copy = t;
+    std::tm local{};
     if (!zone || !*zone) {
         const std::time_t when = std::mktime(&copy);
-        std::tm local{};
         if (when != static_cast<std::time_t>(-1) && localtime_r(&when, &local)) zone = local.tm_zone;
-        std::u16string name;
-        for (const char* p = zone; p && *p; ++p)
-            name += static_cast<char16_t>(static_cast<unsigned char>(*p));
-        return name;
     }
     std::u16string name;
-    for (const char* p = zone; *p; ++p) name += static_cast<char16_t>(static_cast<unsigned char>(*p));
+    for (const char* p = zone; p && *p; ++p) name += static_cast<char16_t>(static_cast<unsigned char>(*p));
     return name;
 }
 
@@ -208,7 +193,8 @@ const WCHAR* _wsetlocale(int, const WCHAR* locale)
     }
     const LCID wanted = name.empty() ? GetUserDefaultLCID() : 0;
     for (size_t i = 0; i < std::size(kCrtLocales); ++i) {
-        if ((wanted && kCrtLocales[i].lcid == wanted) || (!wanted && SameName(name, kCrtLocales[i].name))) {
+        if ((wanted && kCrtLocales[i].lcid == wanted) ||
+            (!wanted && PlvEqualsNoCase(name, kCrtLocales[i].name))) {
             g_locale = static_cast<int>(i);
             return kCrtLocales[i].name;
         }

@@ -2,6 +2,7 @@
 
 #include "framework/jobheader/CPjlFinishingCodes.h"
 #include "framework/jobheader/option_tables.h"
+#include "framework/model/paper/margin_shift.h"
 
 #include "platform/errors.h"
 
@@ -67,11 +68,8 @@ struct RotationRow
 constexpr RotationRow kImageRotations[] = {
     {"Portrait", "Portrait"}, {"Portrait", "All"}, {"Landscape", "Landscape"}, {"Landscape", "All"}};
 
-constexpr OptionWord kBindMargins[] = {
-    {"NoShift", "OFF"},          {"Portrait_Left", "LEFT"},     {"Landscape_Top", "LEFT"},
-    {"Portrait_Right", "RIGHT"}, {"Landscape_Bottom", "RIGHT"}, {"Landscape_Right", "TOP"},
-    {"Portrait_Top", "TOP"},     {"Landscape_Left", "BOTTOM"},  {"Portrait_Bottom", "BOTTOM"},
-};
+// The sheet's edges (margin_shift.h) as BINDMARGIN names them.
+constexpr std::string_view kBindMargins[] = {"OFF", "LEFT", "RIGHT", "BOTTOM", "TOP"};
 constexpr std::string_view kNoMarginLayouts[] = {"Poster", "Booklet"};
 
 } // namespace
@@ -360,8 +358,8 @@ void CPjlCommand_JOBINFOBLOCK::AppendBindMargin(std::string& text)
 {
     std::string position;
     if (!ReadSetting("MarginShiftPosition", position)) return;
-    std::string_view value = kUnknown;
-    FindOptionWord(kBindMargins, position, value);
+    const int edge = MarginShiftSheetEdge(position);
+    std::string_view value = edge != 0 || position == "NoShift" ? kBindMargins[edge] : kUnknown;
     std::string layout;
     if (ReadSetting("PageLayout", layout) && IsOneOf(kNoMarginLayouts, layout)) value = "OFF";
     if (value != kUnknown) AppendJobInfoLine(text, "BINDMARGIN", value);

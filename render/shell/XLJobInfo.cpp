@@ -5,6 +5,8 @@
 #include "render/engine/params/param_engine.h"
 #include "render/shell/page_layout.h"
 
+#include "framework/model/paper/margin_shift.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -661,6 +663,6 @@ void XLJobInfoCollect(XLPDEV* pdev)
     set(kXLJIMixedSizeType, s.mixSizeCode);
     // The edge the sheet shows the margin at (on the front), as the job header names it: the
     // layout's edge is the page's, which a landscape page turns onto another edge of the sheet.
-    set(kXLJIBindMargin, XLBindingMarginSheetEdge(l.offsetMode, pdev->inputPaper.rotated != 0));
+    set(kXLJIBindMargin, Zqpf::SheetEdgeOfPageEdge(l.offsetMode, pdev->inputPaper.rotated != 0));
     set(kXLJICud, s.emphasisMode ? 1 : 0);
 }

@@ -30,14 +30,6 @@ bool IsSeparator(WCHAR c)
     return c == u'\\' || c == u'/' || c == u'\u00A5';
 }
 
-// A text parameter of the settings, empty when it cannot be read.
-std::u16string TextParam(XLPDEV* pdev, WORD id)
-{
-    const UINT_PTR value = XLGetEffectiveParam(pdev, id, kXLTypeText, 8);
-    if (value == kXLParamUnavailable || value == 0) return {};
-    return std::u16string(reinterpret_cast<const WCHAR*>(value));
-}
-
 // True when a step of `path` between separators is "..".
 bool HasParentStep(const std::u16string& path)
 {
@@ -117,11 +109,11 @@ std::u16string XLMakeFormFilePath(const WCHAR* name, XLPDEV* pdev)
 std::u16string XLFormFilePathFor(XLPDEV* pdev, WORD nameParam)
 {
     if (!pdev) return {};
-    const std::u16string name = TextParam(pdev, nameParam);
+    const std::u16string name = XLGetEffectiveText(pdev, nameParam);
     // The name is a setting any program may write: it names a file in the form folder and
     // nothing else.
     if (!XLIsPlainFormName(name.c_str())) return {};
-    std::u16string folder = TextParam(pdev, 1829);
+    std::u16string folder = XLGetEffectiveText(pdev, 1829);
     if (folder.size() > kXLFormFolderChars) return {};
     if (!folder.empty() && !IsSeparator(folder.back()))
         folder += u'\\';
@@ -201,7 +193,7 @@ int XLExecFormOverlay(XLPDEV* pdev)
 int XLPrepareFormOverlay(XLPDEV* pdev)
 {
     if (!pdev) return -1;
-    (void)TextParam(pdev, 340);
+    (void)XLGetEffectiveText(pdev, 340);
     return 0;
 }
 

@@ -5,7 +5,6 @@
 #include "render/engine/devdata/device_data.h"
 #include "render/engine/files/files.h"
 #include "render/engine/global_memory.h"
-#include "render/engine/params/param_table.h"
 #include "render/engine/stream/XLCoverSheet.h"
 #include "render/shell/fax_sets.h"
 #include "render/shell/marking_run.h"
@@ -36,14 +35,6 @@ std::u16string FieldText(const BYTE* field, DWORD size)
         text.push_back(c);
     }
     return text;
-}
-
-// A text parameter of the job's settings; empty when it has none.
-std::u16string TextParam(XLPDEV* pdev, WORD id)
-{
-    const UINT_PTR value = XLGetEffectiveParam(pdev, id, kXLTypeText, 8);
-    if (value == kXLParamUnavailable || value == 0) return {};
-    return reinterpret_cast<const WCHAR*>(value);
 }
 
 } // namespace
@@ -143,7 +134,8 @@ int XLEmitHeaderFooter(XLPDEV* pdev, const BYTE* setBuffer)
     destination.prefixSelector = set.prefixSelector;
     for (int i = 0; i < 5; ++i) destination.texts[i] = set.texts[i].c_str();
 
-    const std::u16string outside = TextParam(pdev, 5141), international = TextParam(pdev, 5143);
+    const std::u16string outside = XLGetEffectiveText(pdev, 5141);
+    const std::u16string international = XLGetEffectiveText(pdev, 5143);
     const XLCoverPrefixes prefixes{outside.c_str(), international.c_str()};
 
     const int bound = XLMeasureCoverSheetText(&destination, &cover, &prefixes);

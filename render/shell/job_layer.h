@@ -37,10 +37,6 @@ DWORD XLGetProtocolVersion(XLPDEV* pdev, const XLSessionState* session, const BY
 // (what was read before it stays filled).
 int XLReadJobSettings(XLJobSettings* settings, XLPDEV* pdev, DWORD protocolVersion, COemPDEVUni* device,
                       const DEVMODEW* devmode);
-// The layout's binding edge (1 left, 2 right, 3 bottom, 4 top of the page; 0 none) for an option
-// of "MarginShiftPosition": the sheet edge the job header's BINDMARGIN line names for it, on
-// the page's axes (turned for a `landscape` page). 0 for "NoShift" and any other option.
-LONG XLMarginShiftOffsetMode(const std::string& position, bool landscape);
 // Fills the layout settings from the parameters and the job settings; 0 or -1 as above. The
 // binding edge comes from parameter 267, or, when that gives none, from "MarginShiftPosition".
 int XLReadLayoutSettings(XLLayoutSettings* layout, XLPDEV* pdev, const XLJobSettings* settings, COemPDEVUni* device,

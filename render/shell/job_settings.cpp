@@ -21,6 +21,7 @@
 
 #include "framework/model/devcaps/device_caps.h"
 #include "framework/model/manager/CDeviceModelMgr.h"
+#include "framework/model/paper/margin_shift.h"
 
 #include "platform/version.h"
 
@@ -346,25 +347,6 @@ int XLReadJobSettings(XLJobSettings* settings, XLPDEV* pdev, DWORD protocolVersi
     return 0;
 }
 
-LONG XLMarginShiftOffsetMode(const std::string& position, bool landscape)
-{
-    // The sheet's edge as the job header's BINDMARGIN line names it.
-    enum { kNone, kLeft, kRight, kTop, kBottom } edge = kNone;
-    if (position == "Portrait_Left" || position == "Landscape_Top") edge = kLeft;
-    else if (position == "Portrait_Right" || position == "Landscape_Bottom") edge = kRight;
-    else if (position == "Landscape_Right" || position == "Portrait_Top") edge = kTop;
-    else if (position == "Landscape_Left" || position == "Portrait_Bottom") edge = kBottom;
-    // The layout's edges (1 left, 2 right, 3 bottom, 4 top) are the page's: a landscape page's
-    // top lies along the sheet's left edge and its left along the sheet's bottom.
-    switch (edge) {
-    case kLeft: return landscape ? 4 : 1;
-    case kRight: return landscape ? 3 : 2;
-    case kTop: return landscape ? 2 : 4;
-    case kBottom: return landscape ? 1 : 3;
-    default: return 0;
-    }
-}
-
 int XLReadLayoutSettings(XLLayoutSettings* layout, XLPDEV* pdev, const XLJobSettings* settings, COemPDEVUni* device,
                          const DEVMODEW*)
 {
@@ -390,8 +372,10 @@ int XLReadLayoutSettings(XLLayoutSettings* layout, XLPDEV* pdev, const XLJobSett
     // Without a device code (where the settings interface serves one, it is read through the
     // edge the preferences chose), that choice itself: named as the job header names it, on the
     // sheet as it is fed, and turned onto the page's own axes for a landscape page.
-    if (l.offsetMode == 0) l.offsetMode = XLMarginShiftOffsetMode(Option(device, "MarginShiftPosition"),
-                                                                   Param(pdev, 7, kXLTypeShort) == 2);
+    if (l.offsetMode == 0)
+        l.offsetMode =
+            Zqpf::PageEdgeOfSheetEdge(Zqpf::MarginShiftSheetEdge(Option(device, "MarginShiftPosition")),
+                                      Param(pdev, 7, kXLTypeShort) == 2);
     if (posterOrBooklet || (Capability(device, "*CapSupport_CONST_BOXPRINT:") && s.jobKind == 3)) l.offsetMode = 0;
     l.offsetValue1 = l.offsetMode ? static_cast<WORD>(Param(pdev, 268, kXLTypeUShort)) : 0;
     l.offsetValue2 = l.offsetMode ? static_cast<WORD>(Param(pdev, 269, kXLTypeUShort)) : 0;

@@ -5,6 +5,8 @@
 #include "render/engine/paper/XLPaperGeometry.h"
 #include "render/engine/params/param_engine.h"
 
+#include "framework/model/paper/margin_shift.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -176,7 +178,7 @@ struct Box
 // and right for a long-edge turn, top and bottom for a short-edge one).
 LONG MarginEdge(const XLLayoutState& l)
 {
-    LONG edge = XLBindingMarginSheetEdge(l.offsetMode, l.landscape != 0);
+    LONG edge = Zqpf::SheetEdgeOfPageEdge(l.offsetMode, l.landscape != 0);
     if (edge < 1 || edge > 4) return edge;
     if (l.side != 1) return edge;
     if ((edge == 1 || edge == 2) && l.duplexDirection == 2) edge = 3 - edge;
@@ -398,12 +400,6 @@ int XLIsPageRotated(XLPDEV* pdev)
     XLLayoutState layout{};
     if (XLGetLayoutState(pdev, &layout) != 0) return pdev->inputPaper.rotated ? 1 : 0;
     return XLIsLayoutPageTurned(&layout) ? 1 : 0;
-}
-
-LONG XLBindingMarginSheetEdge(LONG offsetMode, bool landscape)
-{
-    static constexpr LONG kFedEdge[] = {0, 3, 4, 2, 1};
-    return landscape && offsetMode >= 1 && offsetMode <= 4 ? kFedEdge[offsetMode] : offsetMode;
 }
 
 int XLIsLayoutPageTurned(const XLLayoutState* layout)

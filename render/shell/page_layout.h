@@ -109,11 +109,6 @@ float XLGetLayoutOffsetF(const XLLayoutState* layout, LONG length, int axis);
 // answer is the other one (a landscape page upright, a portrait page turned), except for the
 // stamp and header passes of a booklet of several pages a half, which draw on the whole sheet.
 int XLIsPageRotated(XLPDEV* pdev);
-// The edge of the sheet as it is fed that takes the binding margin of the page edge `offsetMode`
-// (1 left, 2 right, 3 bottom, 4 top; the same numbers on the sheet): a landscape page lies a
-// quarter turned with its top along the sheet's left edge, so its left edge is the sheet's
-// bottom one. Any other value is answered as it is.
-LONG XLBindingMarginSheetEdge(LONG offsetMode, bool landscape);
 int XLIsLayoutPageTurned(const XLLayoutState* layout);
 // The page matrix of the current cell shifted by (x, y) device pixels on the page's own axes
 // (converted through the layout's tenths of a millimetre, as the layout keeps its offsets); a

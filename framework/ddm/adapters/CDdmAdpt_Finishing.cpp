@@ -1,6 +1,7 @@
 #include "framework/ddm/adapters/CDdmAdpt_Finishing.h"
 
 #include "framework/foundation/strings.h"
+#include "framework/model/paper/margin_shift.h"
 
 #include "platform/errors.h"
 
@@ -239,27 +240,14 @@ namespace {
 
 constexpr const char* kShiftFeature = "MarginShiftPosition";
 
-// Edges are numbered as the renderer numbers them: 1 left, 2 right, 3 bottom, 4 top; 0 none.
+// Edges are numbered as the renderer numbers them (margin_shift.h): 1 left, 2 right, 3 bottom,
+// 4 top; 0 none.
 constexpr const char* kEdgeNames[] = {"", "Left", "Right", "Bottom", "Top"};
 // The document's edge of each device code 0 to 8.
 constexpr INT kCodeEdges[] = {0, 1, 2, 1, 4, 3, 3, 2, 4};
-// A landscape page lies a quarter turned with its top along the sheet's left edge: the sheet's
-// edge of each page edge, and the page's edge of each sheet edge.
-constexpr INT kSheetEdgeOfPage[] = {0, 3, 4, 2, 1};
-constexpr INT kPageEdgeOfSheet[] = {0, 4, 3, 1, 2};
 // The document edge of the settings interface (setting 325: 1 bottom, 2 top, 3 left, 4 right)
 // of each edge.
 constexpr INT kInterfaceEdges[] = {0, 3, 4, 1, 2};
-
-// The sheet's edge an option of "MarginShiftPosition" names; 0 for "NoShift" and any other.
-INT SheetEdgeOfOption(const std::string& option)
-{
-    for (INT edge = 1; edge <= 4; ++edge) {
-        if (option == std::string("Portrait_") + kEdgeNames[edge]) return edge;
-        if (option == std::string("Landscape_") + kEdgeNames[edge]) return kSheetEdgeOfPage[edge];
-    }
-    return 0;
-}
 
 } // namespace
 
@@ -286,7 +274,7 @@ HRESULT CDdmAdpt_BindingCode::SetIntValue(DEVMODEW* devmode, DWORD size, WORD id
     if (pageEdge != 0) {
         option = std::string("Landscape_") + kEdgeNames[pageEdge];
         if (!landscape || !HasFeatureOption(kShiftFeature, option))
-            option = std::string("Portrait_") + kEdgeNames[landscape ? kSheetEdgeOfPage[pageEdge] : pageEdge];
+            option = std::string("Portrait_") + kEdgeNames[SheetEdgeOfPageEdge(pageEdge, landscape)];
     }
     if (!HasFeatureOption(kShiftFeature, option)) return m_stored->SetIntValue(devmode, size, id, value);
     const HRESULT hr = WriteOption(devmode, size, kShiftFeature, option);
@@ -304,13 +292,13 @@ HRESULT CDdmAdpt_BindingCode::GetIntValue(DEVMODEW* devmode, DWORD size, WORD id
     *value = code;
     std::string option;
     if (code != 0 || ReadOption(devmode, size, kShiftFeature, option) != S_OK) return S_OK;
-    const INT sheetEdge = SheetEdgeOfOption(option);
+    const INT sheetEdge = MarginShiftSheetEdge(option);
     if (sheetEdge == 0) return S_OK;
     INT orientation = 1, pages = 1;
     if (ReadSetting(devmode, size, kOrientation, &orientation) != S_OK) orientation = 1;
     if (ReadSetting(devmode, size, kPagesPerSheet, &pages) != S_OK) pages = 1;
     const bool landscape = orientation == 2;
-    const INT pageEdge = landscape ? kPageEdgeOfSheet[sheetEdge] : sheetEdge;
+    const LONG pageEdge = PageEdgeOfSheetEdge(sheetEdge, landscape);
     // Pages per sheet of neither class give the code of those that keep the sheet: the edge,
     // which is all the code tells the layout, is the same.
     const int column = (landscape ? 2 : 0) + (TurnsSheet(pages) ? 1 : 0);

@@ -1,6 +1,7 @@
 #include "framework/model/paper/CPaperInfo.h"
 
 #include "framework/model/manager/IDeviceModelMgr.h"
+#include "framework/model/paper/margin_shift.h"
 #include "framework/model/paper/paper_units.h"
 
 #include "platform/errors.h"
@@ -181,19 +182,16 @@ bool GetOutputPrintableSize(IDeviceModelMgr* manager, const std::string& keyword
         INT shift = 0;
         (void)manager->GetOptionInt("MarginShiftSide1", shift);
         const INT32 s = Clamp(INT64(shift) * 100);
-        if (position == "Landscape_Left" || position == "Portrait_Bottom") {
-            if (info->GetBottomMargin() < s)
-                length = Clamp(INT64(info->GetLength()) - info->GetTopMargin() - s);
-        } else if (position == "Landscape_Right" || position == "Portrait_Top") {
-            if (info->GetTopMargin() < s)
-                length = Clamp(INT64(info->GetLength()) - info->GetBottomMargin() - s);
-        } else if (position == "Portrait_Left" || position == "Landscape_Top") {
-            if (info->GetLeftMargin() < s)
-                width = Clamp(INT64(info->GetWidth()) - info->GetRightMargin() - s);
-        } else if (position == "Portrait_Right" || position == "Landscape_Bottom") {
-            if (info->GetRightMargin() < s)
-                width = Clamp(INT64(info->GetWidth()) - info->GetLeftMargin() - s);
-        }
+        // The margin's edge of the sheet: 1 left, 2 right, 3 bottom, 4 top.
+        const int edge = MarginShiftSheetEdge(position);
+        if (edge == 3 && info->GetBottomMargin() < s)
+            length = Clamp(INT64(info->GetLength()) - info->GetTopMargin() - s);
+        else if (edge == 4 && info->GetTopMargin() < s)
+            length = Clamp(INT64(info->GetLength()) - info->GetBottomMargin() - s);
+        else if (edge == 1 && info->GetLeftMargin() < s)
+            width = Clamp(INT64(info->GetWidth()) - info->GetRightMargin() - s);
+        else if (edge == 2 && info->GetRightMargin() < s)
+            width = Clamp(INT64(info->GetWidth()) - info->GetLeftMargin() - s);
     }
 
     WORD columns = 0, rows = 0;

@@ -1,12 +1,14 @@
 // A stand-in for the fax library that a description names with "*DFaxDLL:". The full variant
 // has every entry; the other lacks "StartDocFaxEx". PlvTestFax... set the answers and tell what
-// the library was given.
+// the library was given. The cover page's variant (PLV_FAX_COVER_PAGE) fills its extended
+// start's record as a fax library that asks for a cover page does, for the print roads' fax job.
 
 #include "framework/model/outside/CDFaxHandlerProxy.h"
 #include "platform/module.h"
 #include "platform/types.h"
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,30 @@ void Reply(BYTE* buffer)
     else
         std::memcpy(buffer, g_reply.c_str(), g_reply.size() + 1);
 }
+
+#ifdef PLV_FAX_COVER_PAGE
+// A cover record of A4 paper, a list of three recipients, the sender block and a comment.
+void FillCoverRecord(Record* record)
+{
+    record->fields[0] = 0; // A4
+    record->fields[1] = 1; // a list of names
+    record->fields[2] = 1; // the sender block
+    static constexpr char16_t kNames[] = u"Ann Archer\0Bob Baker\0Cy Cole\0";
+    WCHAR* names = new WCHAR[std::size(kNames)];
+    std::memcpy(names, kNames, sizeof kNames);
+    record->destinations = names;
+    // In the order of the record's texts: recipient text, comment, sender lines 1 and 2, the two
+    // labelled texts, sender line 3.
+    const char16_t* const texts[7] = {u"",
+                                      u"Please call back before noon.",
+                                      u"Dee Dorsey",
+                                      u"Aurora Office Works",
+                                      u"+1 555 0101",
+                                      u"+1 555 0102",
+                                      u"12 Harbour Street"};
+    for (int i = 0; i < 7; ++i) record->texts[i] = Copy(texts[i]);
+}
+#endif
 
 } // namespace
 
@@ -113,6 +139,9 @@ PLV_EXPORT int StartDocFaxEx(void*, HWND, BYTE* buffer, UINT options, HANDLE pri
     Reply(buffer);
     if (g_startAnswer != 1) return g_startAnswer; // the record is only filled for a job that proceeds
     record->filled = 1;
+#ifdef PLV_FAX_COVER_PAGE
+    FillCoverRecord(record);
+#else
     record->fields[0] = 7;
     record->fields[1] = 8;
     record->fields[2] = 9;
@@ -133,6 +162,7 @@ PLV_EXPORT int StartDocFaxEx(void*, HWND, BYTE* buffer, UINT options, HANDLE pri
         long_[40000] = 0;
         record->texts[2] = long_;
     }
+#endif
     return g_startAnswer;
 }
 #endif

@@ -44,3 +44,10 @@ UINT_PTR XLGetEffectiveParam(XLPDEV* pdev, WORD id, WORD type, DWORD size)
     std::memcpy(&number, value, length < 8 ? length : 8);
     return static_cast<UINT_PTR>(number);
 }
+
+std::u16string XLGetEffectiveText(XLPDEV* pdev, WORD id)
+{
+    const UINT_PTR value = XLGetEffectiveParam(pdev, id, kXLTypeText, 8);
+    if (value == kXLParamUnavailable || value == 0) return {};
+    return reinterpret_cast<const WCHAR*>(value);
+}

@@ -10,6 +10,8 @@
 
 #include "platform/types.h"
 
+#include <string>
+
 struct XLPDEV;
 
 struct XLDeviceData
@@ -33,3 +35,5 @@ inline constexpr UINT_PTR kXLParamUnavailable = 0xFFFFFFFF;
 // with its special and dependency rules: the number zero-extended, or the text's pointer;
 // kXLParamUnavailable when it cannot be read (for an identifier the tables do not know, too).
 UINT_PTR XLGetEffectiveParam(XLPDEV* pdev, WORD id, WORD type, DWORD size);
+// Text parameter `id` read so (type 6, size 8) and copied; empty when it cannot be read.
+std::u16string XLGetEffectiveText(XLPDEV* pdev, WORD id);

@@ -93,7 +93,7 @@ void CDocEventPS::SendPostScriptChunks(WORD point, std::string_view text, WORD p
     const auto send = [&](INT32 continuation, std::string_view part) {
         BYTE* chunk = m_chunk.get();
         std::memset(chunk, 0, kChunkSize);
-        const INT32 version = 0x00010000;
+        const INT32 version = kPostScriptChunkVersion;
         std::memcpy(chunk, &continuation, 4);
         std::memcpy(chunk + 4, &version, 4);
         std::memcpy(chunk + 8, &point, 2);

@@ -16,6 +16,7 @@
 // job defines the procedure it calls.
 
 #include "ui/docevent/object/CDocEvent.h"
+#include "ui/docevent/object/private_escapes.h"
 
 #include <memory>
 #include <string_view>
@@ -27,11 +28,11 @@ struct CWMArea;
 class CDocEventPS : public CDocEvent
 {
 public:
-    static constexpr size_t kChunkSize = 65548;
-    static constexpr size_t kChunkText = 65535;
-    static constexpr WORD kDocumentSetup = 17;
-    static constexpr WORD kPageSetup = 102;
-    static constexpr WORD kBeforeShowpage = 105;
+    static constexpr size_t kChunkSize = kPostScriptChunkSize;
+    static constexpr size_t kChunkText = kPostScriptChunkText;
+    static constexpr WORD kDocumentSetup = kInjectDocumentSetup;
+    static constexpr WORD kPageSetup = kInjectPageSetup;
+    static constexpr WORD kBeforeShowpage = kInjectBeforeShowpage;
 
     explicit CDocEventPS(HANDLE printer);
     ~CDocEventPS() override;

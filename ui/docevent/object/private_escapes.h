@@ -14,6 +14,8 @@
 
 #include "platform/types.h"
 
+#include <cstddef>
+
 namespace Zqpf {
 
 inline constexpr INT PESC_SEND_DATA = 0x564B426A;    // 'VKBj'
@@ -30,6 +32,15 @@ inline constexpr INT kQueryDevmodeUnidrv = 3; // the DEVMODE image of the Unidrv
 inline constexpr INT kQueryDevmodePostScript = 4;
 inline constexpr INT kQuerySettingsList = 5; // the settings list of the render data
 inline constexpr INT kQueryJobStarted = 6;   // 8 bytes: int32 1 once the renderer's StartDoc ran
+
+// PESC_SEND_CHUNK (CDocEventPS.h): the chunk's size, the most text bytes it carries, its
+// version, and the PostScript core's injection points.
+inline constexpr size_t kPostScriptChunkSize = 65548;
+inline constexpr size_t kPostScriptChunkText = 65535;
+inline constexpr INT32 kPostScriptChunkVersion = 0x00010000;
+inline constexpr WORD kInjectDocumentSetup = 17;
+inline constexpr WORD kInjectPageSetup = 102;
+inline constexpr WORD kInjectBeforeShowpage = 105;
 
 // The renderer's numbered escapes: the page's stamps (which are due, the stamp and header
 // passes, where the next copy lies), the header and footer record, the escape status, the
