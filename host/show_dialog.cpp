@@ -67,6 +67,15 @@ bool IsSecret(CDataMgr& facade, const std::string& feature)
            security.front() == "Encrypt";
 }
 
+// A feature's value as a listing shows it: a secret's is never shown.
+std::string ShownValue(CDataMgr& facade, const std::string& feature)
+{
+    std::string value;
+    if (FAILED(facade.GetOptionString(feature, value))) return "(no value)";
+    if (IsSecret(facade, feature)) return kHidden;
+    return value.empty() ? "\"\"" : value;
+}
+
 std::string StateName(INT state)
 {
     switch (state) {
@@ -113,14 +122,7 @@ std::vector<std::string> ListControls(CDspBasic& display, CDataMgr& facade)
         std::string line = control->GetName() + " " + ClassNameOf(typeid(made));
         const std::string feature = control->GetFeatureName();
         const bool secret = !feature.empty() && IsSecret(facade, feature);
-        if (!feature.empty()) {
-            std::string value;
-            line += " -> " + feature + " = " +
-                    (FAILED(facade.GetOptionString(feature, value)) ? "(no value)"
-                     : secret                                       ? kHidden
-                     : value.empty()                                ? "\"\""
-                                                                    : value);
-        }
+        if (!feature.empty()) line += " -> " + feature + " = " + ShownValue(facade, feature);
         line += " | text " + (secret ? std::string(kHidden) : WindowText(control->GetControlWindow()));
         line += " | " + StateName(control->GetDisplayState());
         lines.push_back(line);
@@ -136,12 +138,7 @@ std::vector<std::string> ListControls(CDspBasic& display, CDataMgr& facade)
 std::vector<std::string> ListTreeItems(Zqpf::CDspTreeTab& tab, CDataMgr& facade)
 {
     std::vector<std::string> lines;
-    const auto option = [&facade](const std::string& feature) {
-        std::string value;
-        return FAILED(facade.GetOptionString(feature, value)) ? std::string("(no value)")
-               : value.empty()                                ? std::string("\"\"")
-                                                              : value;
-    };
+    const auto option = [&facade](const std::string& feature) { return ShownValue(facade, feature); };
     for (const OPTITEM& item : tab.GetOptItems()) {
         const Zqpf::CTreeNodeRecord* node = Zqpf::CDspTreeTab::NodeOf(item);
         std::string line(2u * item.Level, ' ');
@@ -151,6 +148,8 @@ std::vector<std::string> ListTreeItems(Zqpf::CDspTreeTab& tab, CDataMgr& facade)
             const bool push = type && type->Type == TVOT_PUSHBUTTON;
             line += " -> " + node->feature + " = " + (push ? std::string("(no value)") : option(node->feature));
             if (push) line += " | button";
+            else if (IsSecret(facade, node->feature))
+                line += std::string(" | shows ") + kHidden;
             else if (type && type->Type == TVOT_COMBOBOX && item.Sel >= 0 && item.Sel < type->Count)
                 line += " | shows \"" + Zqpf::WStringToUtf8(type->pOptParam[item.Sel].pData) + "\"";
         }

@@ -56,6 +56,13 @@ listing=$("$host" --show-dialog DLG_D001_SecurePrint) || fail "the Secure Print 
 grep -q '^  EDT_D001_SecurePrintPasscode CEditBox -> SecurePrintPasscode = (hidden) | text (hidden)' <<<"$listing" ||
   fail "the passcode is not hidden: $listing"
 
+# A secret stays hidden wherever a display shows it: in the Advanced tab's tree too.
+"$host" --set SecurePrintPasscode=271828 >/dev/null || fail "the passcode not set"
+listing=$("$host" --show-dialog TAB_T007_Advanced) || fail "the Advanced tab did not show"
+grep -q -- '-> SecurePrintPasscode = (hidden) | shows (hidden) |' <<<"$listing" ||
+  fail "the tree's passcode is not hidden: $listing"
+if grep -q 271828 <<<"$listing"; then fail "the tree shows the passcode: $listing"; fi
+
 for name in TAB_T001_Nothing CMB_T001_PaperSize; do
   status=0
   err=$("$host" --show-dialog "$name" -o wrong.png 2>&1 >/dev/null) || status=$?
