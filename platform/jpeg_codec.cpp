@@ -172,7 +172,7 @@ bool PlvJpegDecode(const BYTE* data, size_t length, size_t maxPixels, PlvJpegIma
         for (DWORD x = 0; x < made.width; ++x) {
             const BYTE* p = line.data() + x * components;
             if (cmyk) {
-                // Adobe's files store the inks inverted, which the library passes on as read.
+                // Four-ink JPEG files store their inks inverted, which the library passes on as read.
                 for (int c = 0; c < 3; ++c) out[x * 3 + c] = static_cast<BYTE>(p[c] * p[3] / 255);
             } else {
                 std::memcpy(out + x * 3, p, 3);

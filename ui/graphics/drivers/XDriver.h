@@ -197,7 +197,8 @@ public:
                    DWORD rop) override;
 };
 
-// Adobe's ASCII85 of `bytes` with the end-of-data marker "~>".
+// The ASCII85 text of `bytes` (four bytes as five characters, "z" for four zeros) with the
+// end-of-data marker "~>".
 std::string Ascii85(const BYTE* bytes, size_t count);
 
 } // namespace Zqpf
