@@ -5,9 +5,9 @@
 #include "render/engine/paper/XLPaperGeometry.h"
 #include "render/engine/stream/XLStream.h"
 #include "render/engine/trace/trace_log.h"
-#include "render/shell/job_layer.h"
-#include "render/shell/oem_hooks.h"
-#include "render/shell/page_layout.h"
+#include "render/shell/job/stream/job_layer.h"
+#include "render/shell/hooks/oem_hooks.h"
+#include "render/shell/job/pages/page_layout.h"
 #include "render/engine/devdata/device_data.h"
 
 #include "render/testhelpers/interpreter.h"

@@ -1,8 +1,8 @@
 #include "render/engine/text/XLFontQueries.h"
 
 #include "render/engine/XLPDEV.h"
-#include "render/shell/COemPDEVUni.h"
-#include "render/shell/draw_hooks.h"
+#include "render/shell/plugin/COemPDEVUni.h"
+#include "render/shell/hooks/draw_hooks.h"
 #include "render/testhelpers/font_records.h"
 #include "render/testhelpers/job_runner.h"
 
