@@ -6,6 +6,7 @@
 #include "render/engine/flow/XLFlow.h"
 #include "render/engine/image/XLImage.h"
 #include "render/engine/stream/XLPageSetup.h"
+#include "render/shell/hooks/draw_hooks.h"
 #include "render/shell/hooks/oem_hooks.h"
 
 #include "render/testhelpers/interpreter.h"

@@ -5,6 +5,7 @@
 #include "render/engine/stream/XLPageSetup.h"
 #include "render/engine/stream/XLStream.h"
 #include "render/shell/plugin/COemPDEVUni.h"
+#include "render/shell/hooks/draw_hooks.h"
 #include "render/shell/hooks/oem_hooks.h"
 
 #include "render/testhelpers/interpreter.h"

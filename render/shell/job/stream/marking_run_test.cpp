@@ -1,6 +1,8 @@
 #include "render/shell/job/stream/marking_run.h"
 
 #include "render/engine/flow/XLFlow.h"
+#include "render/shell/hooks/draw_hooks.h"
+#include "render/shell/hooks/oem_hooks.h"
 #include "render/shell/plugin/DocumentInfo.h"
 #include "render/testhelpers/interpreter.h"
 #include "render/testhelpers/job_runner.h"
