@@ -290,6 +290,25 @@ TEST_F(XLFlowTest, DevmodeDumpsInTheTrace)
     EXPECT_GE(count(std::string(69, '-')), 8u); // each dump between its two dash lines
 }
 
+// Only an output colour that the administrator's configuration enforces fixes the colour of the
+// renderer's contexts; a colour the configuration only presets stays the user's to change.
+TEST_F(XLFlowTest, OnlyAnEnforcedOutputColorIsPreConfigured)
+{
+    const std::string config = PlvMapPath(plvrendertest::SampleDriverFile(u".cfg"));
+    const struct
+    {
+        const char* line;
+        DWORD preconfigured;
+    } rows[] = {{"", 0}, {"OutputColor.default=Gray\r\n", 0}, {"OutputColor.enforced=Gray\r\n", 1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line);
+        plvtest::WriteHostFile(config, std::string("[PLV_Aurora_C4530_MFP]\r\n") + row.line);
+        CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
+        ASSERT_NE(dc.Context(), nullptr);
+        EXPECT_EQ(dc.Context()->outputColorPreconfigured, row.preconfigured);
+    }
+}
+
 // A drawing call with no document open answers -1 and every later StartPage FALSE.
 TEST_F(XLFlowTest, DrawingWithoutADocumentRefusesLaterPages)
 {

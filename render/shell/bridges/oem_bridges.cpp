@@ -26,6 +26,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <list>
 #include <string>
 #include <vector>
@@ -444,15 +445,17 @@ int OemGetMarginsPaperInfo(COemPDEVUni* pdev, XLMarginsRecord* margins)
 int OemIsOutputColorPreConfigured(HANDLE printer)
 {
     if (!printer) return 0;
+    // Only an option the administrator enforces fixes the colour; a preset default is the
+    // user's to change.
     const Zqpf::CPreConfigInfo preConfig(printer, nullptr);
     std::string option;
-    return preConfig.GetEnforcedOption("OutputColor", option) || preConfig.GetDefaultOption("OutputColor", option)
-               ? 1
-               : 0;
+    return preConfig.GetEnforcedOption("OutputColor", option) ? 1 : 0;
 }
 
 int OemGetMailboxNumber(COemPDEVUni* pdev, WCHAR* buffer)
 {
+    // The number the user typed: the job monitor shows the job as going to that mailbox (the
+    // feature's display text is only its label).
     std::string value;
     if (!buffer || !CurrentOption(pdev, "MailboxNumber", value)) return 0;
     return CopyOut(Zqpf::Utf8ToWString(value), 512, buffer);
@@ -460,12 +463,16 @@ int OemGetMailboxNumber(COemPDEVUni* pdev, WCHAR* buffer)
 
 // --- the job header -------------------------------------------------------------------------
 
-void PrepareHeaderSettings(Zqpf::IDeviceModelMgr* model, Zqpf::CJobInfo* record)
+void PrepareHeaderSettings(Zqpf::IDeviceModelMgr* model, Zqpf::CJobInfo* record, const std::function<void()>& resolve)
 {
     if (!model) return;
     std::string kind;
     if (model->GetOptionString("PDLKind", kind) != S_OK || kind == "PS") return;
-    if (record) (void)Zqpf::ApplySystemMailbox(model, record->GetItemString(Zqpf::CJobInfo::DefaultOutputMethod));
+    // A mailbox taken from the request changes the output: the job's settings are resolved
+    // again over it.
+    if (record && Zqpf::ApplySystemMailbox(model, record->GetItemString(Zqpf::CJobInfo::DefaultOutputMethod)) &&
+        resolve)
+        resolve();
     std::string method;
     if (model->GetOptionString("OutputMethod", method) == S_OK && method.find("MailBin") != std::string::npos)
         (void)model->SetOptionString("OffsetStacking", "None");
@@ -495,7 +502,7 @@ int OemMakeJclHeader(COemPDEVUni* pdev, BYTE** bytes, DWORD* length, int which, 
         if (pdev->m_pXLPDEV && pdev->m_pXLPDEV->documentName[0])
             (void)info->SetItemW(Zqpf::CJobInfo::DocumentName, pdev->m_pXLPDEV->documentName);
     }
-    PrepareHeaderSettings(model, info);
+    PrepareHeaderSettings(model, info, [model] { (void)model->PrepareRenderSettings(); });
     std::string text;
     // The ticket of the special pages, when the model asks for one, opens the header; the
     // trailer never carries it.

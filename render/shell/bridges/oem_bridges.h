@@ -9,6 +9,7 @@
 
 #include "platform/types.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,8 +69,10 @@ int OemMakeJclHeader(COemPDEVUni* pdev, BYTE** bytes, DWORD* length, int which, 
                      Zqpf::CJobInfo* record = nullptr, bool received = false);
 // The header's settings: nothing for a PostScript model (or without "PDLKind"); else the output
 // that the record asks for (item 25) is taken when the system chooses the mailbox, and a mailbox
-// output drops the offset stacking ("OffsetStacking" "None").
-void PrepareHeaderSettings(Zqpf::IDeviceModelMgr* model, Zqpf::CJobInfo* record);
+// output drops the offset stacking ("OffsetStacking" "None"). A mailbox taken from the record
+// changes the job's output: `resolve` then resolves the model's job settings again.
+void PrepareHeaderSettings(Zqpf::IDeviceModelMgr* model, Zqpf::CJobInfo* record,
+                           const std::function<void()>& resolve = {});
 
 // The job type text (item 17) of the job-information record into `buffer` (256 bytes) with its
 // terminator; 1, or 0 (the buffer untouched) without a record or when the text does not fit.
@@ -80,6 +83,7 @@ int OemGetJobTypeText(char* buffer, const Zqpf::CJobInfo* record);
 // an item that is no text or does not fit its place is left out (its place zero). 0 without a
 // record, else 1.
 inline constexpr size_t kOemJobInfoStringsSize = 2112;
+inline constexpr size_t kOemJobInfoUserName = 1076;
 int OemGetJobInfoStrings(const Zqpf::CJobInfo* record, BYTE* out);
 
 // The record of a font table whose UTF-16 name (from byte 128 of each 192-byte record) equals

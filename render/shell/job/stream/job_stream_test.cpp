@@ -1579,7 +1579,8 @@ TEST_F(XLJobStreamTest, Bridges)
 
 // The header's settings: a mailbox that a job asks for by name is taken when the system picks
 // the mailbox, and a mailbox output goes without offset stacking; a PostScript model, and one
-// whose printer language cannot be read, keeps every setting.
+// whose printer language cannot be read, keeps every setting. A mailbox taken has the job's
+// settings resolved again.
 TEST(XLJobHeaderTest, PrepareHeaderSettings)
 {
     struct Row
@@ -1588,12 +1589,13 @@ TEST(XLJobHeaderTest, PrepareHeaderSettings)
         const char* pdlKind; // null: the model cannot say
         const char* output;  // "OutputMethod" before
         std::vector<std::string> writes;
+        int resolved; // how often the job's settings are resolved again
     } rows[] = {
-        {"a PostScript model", "PS", "MailBin1", {}},
-        {"no printer language", nullptr, "MailBin1", {}},
+        {"a PostScript model", "PS", "MailBin1", {}, 0},
+        {"no printer language", nullptr, "MailBin1", {}, 0},
         {"a mailbox asked for by name", "PCL", "MailBin1",
-         {"OutputMethod=MailBin3", "OutputBin=MainBin3", "OffsetStacking=None"}},
-        {"a tray: the name is not taken", "PCL", "Tray", {}},
+         {"OutputMethod=MailBin3", "OutputBin=MainBin3", "OffsetStacking=None"}, 1},
+        {"a tray: the name is not taken", "PCL", "Tray", {}, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -1605,8 +1607,10 @@ TEST(XLJobHeaderTest, PrepareHeaderSettings)
         model.options["OffsetStacking"] = "Each";
         Zqpf::CJobInfo record;
         ASSERT_TRUE(record.SetItemString(Zqpf::CJobInfo::DefaultOutputMethod, "MailBin3"));
-        PrepareHeaderSettings(&model, &record);
+        int resolved = 0;
+        PrepareHeaderSettings(&model, &record, [&] { ++resolved; });
         EXPECT_EQ(model.writes, row.writes);
+        EXPECT_EQ(resolved, row.resolved);
     }
     PrepareHeaderSettings(nullptr, nullptr);
 }

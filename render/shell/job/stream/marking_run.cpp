@@ -5,6 +5,7 @@
 #include "render/engine/params/param_engine.h"
 #include "render/engine/stream/XLStream.h"
 #include "render/engine/text_conversions.h"
+#include "render/shell/bridges/oem_bridges.h"
 #include "render/shell/plugin/COemPDEVUni.h"
 #include "render/shell/job/stream/fax_sets.h"
 #include "render/shell/plugin/DocumentInfo.h"
@@ -239,6 +240,11 @@ BYTE* XLMarkingOpenJobMonitor(XLPDEV* pdev, int index, HANDLE* client)
     XLJobDescriptionInput input{};
     input.printer = pdev->jobPrinter ? pdev->jobPrinter : pdev->printer;
     input.documentName = pdev->documentName;
+    // The user the job information names, where the settings name none of their own.
+    std::vector<BYTE> strings(kOemJobInfoStringsSize, 0);
+    const DocumentInfoUni* document = pdev->pluginPdev ? pdev->pluginPdev->GetDocumentInfo() : nullptr;
+    if (document && OemGetJobInfoStrings(&document->m_jobInfo, strings.data()))
+        input.userName = reinterpret_cast<const WCHAR*>(strings.data() + kOemJobInfoUserName);
     HANDLE made = XLBuildJobDescription(&input, pdev, reinterpret_cast<char*>(record));
     if (!made) {
         XLFreeBuffer(record);
