@@ -36,6 +36,7 @@ print() {
   rm -f sheet*.png
   rendered=$("$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r40 -o "sheet%d.png" job.prn 2>/dev/null)
   if grep -qi 'error' <<<"$rendered"; then fail "the interpreter reports: $rendered"; fi
+  python3 "$here/testdata/pclxl_stream.py" job.prn || fail "$pages pages: the stream's pages are not whole"
 }
 
 # check <pages>: the sheets of the last print against expected.txt, one line a sheet.

@@ -367,15 +367,31 @@ int XLWritePageHeader(XLPDEV* pdev, BYTE colorKind, LONG mediaSource, LONG media
     if (XLComment(pdev, face) != 0) return -1;
     // Every sheet side the job sends has its line in the job information; a failed entry costs
     // the line, not the page.
+    if (XLBeginPage(pdev, mediaSource, mediaSize, width, height) != 0) return -1;
     (void)XLJobInfoAddPageEntry(pdev, mediaSize < 0 ? 1 : 0, mediaSource, colorKind);
-    return XLBeginPage(pdev, mediaSource, mediaSize, width, height);
+    // A two-colour job tells the device its second ink on every page: 'E', 'J', 2 and the ink's
+    // bit, with 0x40 for saturated colours.
+    const XLJobSettings& s = pdev->docSettings;
+    if (s.dualColorPrint && s.dualColor >= 1 && s.dualColor <= 6) {
+        // The settings number the inks red, blue, green, cyan, magenta, yellow.
+        static constexpr BYTE kInkBits[] = {0x01, 0x04, 0x02, 0x08, 0x10, 0x20};
+        const BYTE comment[4] = {'E', 'J', 0x02,
+                                 static_cast<BYTE>(kInkBits[s.dualColor - 1] | (s.dualColorSaturation ? 0x40 : 0))};
+        if (XLCommentBytes(pdev, comment, sizeof comment) != 0) return -1;
+    }
+    return 0;
 }
 
 int XLWritePageEnd(XLPDEV* pdev)
 {
     if (!pdev || !pdev->stream) return -1;
+    // A page whose header is kept for its replay opened a graphics state of its own behind
+    // the header (XLWritePageStart): it is closed before the page ends, whether the page end is
+    // kept as a record or written as it stands.
+    const bool pushed = Storing(pdev, kXLRecordHeader) && !pdev->docSettings.formJob;
+    if (pushed && XLPutByte(pdev, kOpPopGS) != 0) return -1;
     if (!Storing(pdev, kXLRecordPageEnd)) return XLPutByte(pdev, kXLOpEndPage);
-    if (XLPutByte(pdev, kOpPopGS) != 0) return -1;
+    if (!pushed && XLPutByte(pdev, kOpPopGS) != 0) return -1;
     return XLStreamStoreRecord(pdev->stream, kXLRecordTypePageEnd, 0, nullptr);
 }
 
