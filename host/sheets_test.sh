@@ -216,3 +216,12 @@ print 2
 printf -- '-\n1:any\n0:any\n-\n1:any\n0:any\n' >expected.txt; check 2 >result.txt || fail "end sheets, reverse: $(cat result.txt)"
 [ "$(sequence)" = "ZQCC=00 ZQSN=00 ZQSN=00 ZQCC=00 ZQSN=00" ] || fail "end sheets, reverse: the comments run $(sequence)"
 echo "copies: the end sheet behind each copy, in front of it in reverse order"
+
+# Two-sided collated copies of an odd number of sides: every copy starts on a sheet of its own,
+# the back of each copy's last sheet left blank, and the trailer counts the sheets the stream has.
+set_options Copies=3 InterposerEndSheet=Off PageOrder=Normal
+print 3 Duplex=DuplexLongEdge
+printf -- '0:any\n1:any\n2:any\n-\n0:any\n1:any\n2:any\n-\n0:any\n1:any\n2:any\n-\n' >expected.txt
+check 3 >result.txt || fail "3 two-sided copies of 3 pages: $(cat result.txt)"
+grep -aq "ZQJOBINFO ESTIMATEDSHEETS=6$" job.prn || fail "3 two-sided copies of 3 pages: $(grep -a ESTIMATEDSHEETS job.prn)"
+echo "copies: 3 two-sided copies of 3 pages, each on 2 sheets of its own"

@@ -278,7 +278,7 @@ int XLDrvEndDoc(XLPDEV* pdev)
     }
     // A two-sided job that ends on a front alone: the printer is sent its empty back where the
     // sheets must pair up (pages in reverse, the driver's collated copies).
-    if (XLMustSendPaperType(pdev, 1) && XLSkipDuplexBackface(pdev, 1) != 0) result = -1;
+    if (XLEndLastDuplexSheet(pdev) != 0) result = -1;
     ++pdev->documentsDone;
     if (pdev->pagesWritten == 0 || !Has(pdev, kXLJobSession)) {
         if (pdev->stream && pdev->stream->mode != kXLStreamClosed) (void)XLStreamClose(pdev->stream);

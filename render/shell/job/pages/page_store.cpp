@@ -1,6 +1,7 @@
 #include "render/shell/job/pages/page_store.h"
 
 #include "render/shell/job/stream/XLJobInfo.h"
+#include "render/shell/job/stream/job_layer.h"
 #include "render/shell/job/draw/draw_layer.h"
 #include "render/shell/job/pages/form_overlay.h"
 #include "render/shell/job/pages/sheets.h"
@@ -532,8 +533,11 @@ int XLEmitDriverCopies(XLPDEV* pdev)
     return result;
 }
 
-int XLWriteNewSection(XLPDEV* pdev, WORD, int)
+int XLWriteNewSection(XLPDEV* pdev, WORD mediaSource, int kind)
 {
     if (!pdev) return -1;
-    return pdev->docSettings.newSectionCommand ? XLComment(pdev, "ZQSN=00") : 0;
+    if (pdev->docSettings.newSectionCommand) return XLComment(pdev, "ZQSN=00");
+    // Without the device's command a section that must start on a sheet of its own gets the
+    // empty side that ends the sheet before it.
+    return XLMustSendPaperType(pdev, kind) ? XLEmitBlankSheet(pdev, mediaSource) : 0;
 }

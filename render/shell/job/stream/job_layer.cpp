@@ -452,6 +452,18 @@ int XLSkipDuplexBackface(XLPDEV* pdev, int force)
     return result;
 }
 
+int XLEndLastDuplexSheet(XLPDEV* pdev)
+{
+    if (!pdev) return -1;
+    const XLJobSettings& s = pdev->docSettings;
+    // The copies follow each other in the stored pages' own sides: without the empty back the
+    // next copy's first page would be printed on the back of this copy's last sheet.
+    const bool copiesFollow =
+        s.duplexMode == 2 && s.driverCollate && s.copies > 1 && s.replayAtJobEnd && !s.booklet && !s.poster;
+    if (!copiesFollow && !XLMustSendPaperType(pdev, 1)) return 0;
+    return XLSkipDuplexBackface(pdev, 1);
+}
+
 int XLInsertInterposerSheets(XLPDEV* pdev)
 {
     if (!pdev) return -1;

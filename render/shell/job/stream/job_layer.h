@@ -108,6 +108,10 @@ int XLMustSendPaperType(XLPDEV* pdev, int kind);
 // After the front of a two-sided sheet: its back is left empty (with `force`, or with reverse
 // order, as a blank side the printer is sent). 0 when the sheet has no front alone.
 int XLSkipDuplexBackface(XLPDEV* pdev, int force);
+// At the job's end, after its last page: a two-sided job that ends on a front alone gets its
+// empty back as a blank side where the printer must be sent it, and wherever the driver writes
+// the stored pages again as collated copies, so that each copy starts on a sheet of its own.
+int XLEndLastDuplexSheet(XLPDEV* pdev);
 // Before the sheet the settings name (1 the job's first): an empty sheet side from the
 // interposer's insert tray, each number once.
 int XLInsertInterposerSheets(XLPDEV* pdev);
