@@ -128,6 +128,40 @@ done <<'TABLE'
 10 2 2 0 1 1
 13 2 2 0 2 0
 TABLE
+# A booklet as a reader holds it, folded with page 1 in front: bound on the left edge, page 1
+# lies on the right half of the outer sheet's front and page 2 on the left half of its back;
+# bound on the right, the other way round. Pages t00 to t03 carry a second marker near their top
+# edge (the colour of page N + 16) that shows which way each page stands on the sheet.
+python3 -c '
+import numbered_pages as n
+for i in range(4):
+    n.metafile("t%02d.emf" % i, [(n.colour(i), 930, 1365), (n.colour(i + 16), 930, 200)])'
+# reader: for each side, its pages from the reader's left to right, the sheet turned so that
+# they stand upright.
+reader() {
+  python3 - sheet*.png <<'PY'
+import sys, numbered_pages
+for sheet in numbered_pages.markers(sorted(sys.argv[1:]), 20):
+    placed = []
+    for page in range(4):
+        if page not in sheet or page + 16 not in sheet:
+            continue
+        (x, y, _), (tx, ty, _) = sheet[page], sheet[page + 16]
+        up = (tx - x, ty - y)
+        placed.append((x * -up[1] + y * up[0], page))
+    print(' '.join(str(page) for _, page in sorted(placed)) or '-')
+PY
+}
+while read -r edge front back; do
+  set_options PageLayout=Booklet Divide=NoSubsets BindEdge=$edge PageOrder=Normal
+  prefix=t print 4
+  [ "$(reader | paste -sd/)" = "${front//,/ }/${back//,/ }" ] ||
+    fail "a booklet bound $edge: the reader sees $(reader | paste -sd/), not ${front//,/ }/${back//,/ }"
+  echo "booklet: bound $edge, page 1 in front"
+done <<'TABLE'
+LeftTop 3,0 1,2
+RightBottom 0,3 2,1
+TABLE
 exit 0
 fi
 

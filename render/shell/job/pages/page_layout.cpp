@@ -293,6 +293,18 @@ int ComputeCell(const XLLayoutState& l, DWORD index, CellGeometry* out)
         const WORD column = x;
         x = y;
         y = static_cast<WORD>(columns - 1 - column);
+    } else if (!l.landscape && rotated && cells > 1) {
+        // Portrait pages turned into the cells across the sheet (2, 8 or 32 a sheet) are read
+        // with the sheet turned as they are, their tops up: the walk runs in the reading order
+        // on that sheet, whose columns are the fed sheet's rows from the bottom and whose rows
+        // its columns. Two pages read left to right ("right, then down") or right to left.
+        const WORD readColumns = rows, readRows = columns;
+        const bool first = l.nupOrder == 1 || l.nupOrder == 3 || l.nupOrder == 4;
+        const int code = cells == 2 ? (first ? 0 : 2) : XLCellWalkCode(cells, l.nupOrder, false);
+        WORD column = 0, row = 0;
+        if (XLCellPosition(code, index, readColumns, readRows, &column, &row) != 0) return -1;
+        x = row;
+        y = static_cast<WORD>(rows - 1 - column);
     }
     const float cw = box.Width() / columns, ch = box.Height() / rows;
     Box cell{box.left + x * cw, box.top + y * ch, 0, 0};
