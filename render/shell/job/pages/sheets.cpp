@@ -339,11 +339,12 @@ int XLComputeBookletCellMatrix(XLPDEV* pdev, XLMatrix* matrix, const XLBookletCe
     XLLayoutState layout{};
     if (XLGetLayoutState(pdev, &layout) != 0) return -1;
     // Two cells across the sheet, the left one at the bottom of the sheet as it is fed: the
-    // page's top lies along the sheet's left edge.
+    // page's top lies along the sheet's left edge: the halves are read left to right on the
+    // sheet turned to read them, as two pages a sheet in an order that starts on the left.
     layout.cells = 2;
     layout.columns = 1;
     layout.rows = 2;
-    layout.nupOrder = 0;
+    layout.nupOrder = 1;
     layout.nupRotated = 1;
     layout.zoomPercent = 0;
     layout.offsetMode = 0;
