@@ -11,7 +11,7 @@
 #include "framework/foundation/strings.h"
 #include "render/engine/XLPDEV.h"
 #include "render/engine/params/param_engine.h"
-#include "render/shell/COemPDEVUni.h"
+#include "render/shell/plugin/COemPDEVUni.h"
 
 #include "models/sample_model.h"
 

@@ -3,8 +3,8 @@
 #include "host/emf_player.h"
 #include "host/graphics_engine.h"
 
-#include "render/shell/draw_hooks.h"
-#include "render/shell/oem_hooks.h"
+#include "render/shell/hooks/draw_hooks.h"
+#include "render/shell/hooks/oem_hooks.h"
 #include "render/testhelpers/interpreter.h"
 #include "render/testhelpers/job_runner.h"
 

@@ -15,7 +15,7 @@
 #include "render/engine/escape/XLEscape.h"
 #include "render/engine/paper/XLPaperGeometry.h"
 #include "render/engine/params/param_engine.h"
-#include "render/shell/COemPDEVUni.h"
+#include "render/shell/plugin/COemPDEVUni.h"
 
 #include "host/despool_command.h"
 #include "host/driver_in_process.h"

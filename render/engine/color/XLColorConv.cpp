@@ -8,8 +8,8 @@
 #include "render/engine/params/param_engine.h"
 #include "render/engine/printer/XLPrinterInfo.h"
 #include "render/engine/text_conversions.h"
-#include "render/shell/image_blit.h"
-#include "render/shell/job_layer.h"
+#include "render/shell/job/image/image_blit.h"
+#include "render/shell/job/stream/job_layer.h"
 
 #include "framework/foundation/outside_library.h"
 

@@ -4,9 +4,9 @@
 #include "render/engine/draw/XLOperators.h"
 #include "render/engine/flow/XLFlow.h"
 #include "render/engine/stream/XLPageSetup.h"
-#include "render/shell/draw_hooks.h"
-#include "render/shell/draw_layer.h"
-#include "render/shell/oem_hooks.h"
+#include "render/shell/hooks/draw_hooks.h"
+#include "render/shell/job/draw/draw_layer.h"
+#include "render/shell/hooks/oem_hooks.h"
 
 #include "render/testhelpers/interpreter.h"
 #include "render/testhelpers/job_runner.h"

@@ -9,10 +9,10 @@
 #include "render/engine/image/XLDirectJpeg.h"
 #include "render/engine/paper/XLPaperGeometry.h"
 #include "render/engine/params/param_engine.h"
-#include "render/shell/draw_layer.h"
-#include "render/shell/job_layer.h"
-#include "render/shell/oem_bridges.h"
-#include "render/shell/page_layout.h"
+#include "render/shell/job/draw/draw_layer.h"
+#include "render/shell/job/stream/job_layer.h"
+#include "render/shell/bridges/oem_bridges.h"
+#include "render/shell/job/pages/page_layout.h"
 
 #include <openssl/crypto.h>
 

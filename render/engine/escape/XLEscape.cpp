@@ -9,7 +9,7 @@
 #include "render/engine/stream/XLPageSetup.h"
 #include "render/engine/trace/trace_log.h"
 #include "render/engine/text_conversions.h"
-#include "render/shell/oem_bridges.h"
+#include "render/shell/bridges/oem_bridges.h"
 
 #include "platform/errors.h"
 

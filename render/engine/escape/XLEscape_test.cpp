@@ -5,9 +5,9 @@
 #include "render/engine/devdata/device_data.h"
 #include "render/engine/flow/XLFlow.h"
 #include "render/engine/params/param_engine.h"
-#include "render/shell/oem_bridges.h"
+#include "render/shell/bridges/oem_bridges.h"
 #include "render/engine/trace/trace_log.h"
-#include "render/shell/oem_hooks.h"
+#include "render/shell/hooks/oem_hooks.h"
 
 #include "render/testhelpers/interpreter.h"
 #include "render/testhelpers/job_runner.h"

@@ -2,7 +2,7 @@
 
 #include "render/engine/XLPDEV.h"
 #include "render/engine/params/param_engine.h"
-#include "render/shell/oem_bridges.h"
+#include "render/shell/bridges/oem_bridges.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>

@@ -1,7 +1,7 @@
 #include "render/engine/files/XLTempFile.h"
 
 #include "render/engine/files/files.h"
-#include "render/shell/temp_file_registry.h"
+#include "render/shell/job/stream/temp_file_registry.h"
 
 #include "platform/fileapi.h"
 #include "platform/handles.h"

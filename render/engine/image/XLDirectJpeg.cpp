@@ -8,8 +8,8 @@
 #include "render/engine/image/XLImage.h"
 #include "render/engine/image/XLImageBlocks.h"
 #include "render/engine/stream/XLStream.h"
-#include "render/shell/job_layer.h"
-#include "render/shell/page_layout.h"
+#include "render/shell/job/stream/job_layer.h"
+#include "render/shell/job/pages/page_layout.h"
 
 #include <cstring>
 

@@ -8,8 +8,8 @@
 #include "render/engine/probes/locks.h"
 #include "render/engine/probes/resource_module.h"
 #include "render/engine/text_conversions.h"
-#include "render/shell/COemPDEVUni.h"
-#include "render/shell/oem_bridges.h"
+#include "render/shell/plugin/COemPDEVUni.h"
+#include "render/shell/bridges/oem_bridges.h"
 
 #include "framework/model/manager/CDeviceModelMgr.h"
 

@@ -15,7 +15,7 @@
 
 #include "framework/foundation/job_monitor.h"
 #include "framework/model/manager/CDeviceModelMgr.h"
-#include "render/shell/COemPDEVUni.h"
+#include "render/shell/plugin/COemPDEVUni.h"
 
 #include "platform/paths.h"
 #include "platform/registry.h"

@@ -4,7 +4,7 @@
 #include "render/engine/probes/device_probes.h"
 #include "render/engine/probes/host_probes.h"
 #include "render/engine/probes/resource_module.h"
-#include "render/shell/COemPDEVUni.h"
+#include "render/shell/plugin/COemPDEVUni.h"
 #include "render/testhelpers/test_printers.h"
 
 #include "framework/foundation/outside_library.h"

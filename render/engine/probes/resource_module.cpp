@@ -3,7 +3,7 @@
 #include "framework/foundation/module_static.h"
 #include "framework/foundation/outside_library.h"
 #include "render/engine/probes/locks.h"
-#include "render/shell/oem_bridges.h"
+#include "render/shell/bridges/oem_bridges.h"
 
 #include "platform/module.h"
 #include "platform/resources.h"
