@@ -1318,6 +1318,60 @@ TEST_F(SpoolerPortTest, AFilePortGetsTheJobWholeAndTheJobLeavesTheQueue)
     EXPECT_FALSE(std::filesystem::exists(PlvMapPath(u"C:\\no such folder"), ec));
 }
 
+// A job holds what its user printed: its file is the user's alone whatever the umask lets
+// others have, and a path where someone else put another way in (a pipe, a file or link of
+// another user) gets nothing; the job stays with its error.
+TEST_F(SpoolerPortTest, AFilePortsJobIsTheUsersAlone)
+{
+    ASSERT_TRUE(PlvCreateHostFolders(PlvMapPath(u"C:\\out")));
+    const std::u16string port = u"C:\\out\\mine.prn";
+    const std::string file = PlvMapPath(port);
+    AddLocalPort(port);
+    UsePort(port);
+    const mode_t mask = ::umask(022);
+    PrintDocument(m_admin.get(), "secret passcode");
+    ::umask(mask);
+    struct stat st{};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(plvtest::ReadHostFile(file), "secret passcode");
+    struct Row
+    {
+        const char* name;
+        std::function<void(const std::string&)> plant;
+    };
+    const std::string elsewhere = PlvMapPath(u"C:\\out\\theirs.txt");
+    plvtest::WriteHostFile(elsewhere, "theirs");
+    std::vector<Row> rows = {{"a pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0); }}};
+    if (::geteuid() == 0) {
+        rows.push_back({"a file of another user", [](const std::string& path) {
+                            plvtest::WriteHostFile(path, "theirs");
+                            ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+                        }});
+        rows.push_back({"a link of another user", [&](const std::string& path) {
+                            ASSERT_EQ(::symlink(elsewhere.c_str(), path.c_str()), 0);
+                            ASSERT_EQ(::lchown(path.c_str(), 65534, 65534), 0);
+                        }});
+    }
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::u16string planted = u"C:\\out\\planted" + std::u16string(1, char16_t(u'0' + n++)) + u".prn";
+        const std::string path = PlvMapPath(planted);
+        row.plant(path);
+        AddLocalPort(planted);
+        UsePort(planted);
+        const DWORD job = PrintDocument(m_admin.get(), "secret passcode");
+        EXPECT_EQ(Job(job).Status & (JOB_STATUS_PRINTED | JOB_STATUS_ERROR), JOB_STATUS_ERROR);
+        EXPECT_EQ(ReadSpool(job), "secret passcode");
+        struct stat now{};
+        ASSERT_EQ(::lstat(path.c_str(), &now), 0);
+        if (S_ISREG(now.st_mode)) EXPECT_EQ(plvtest::ReadHostFile(path), "theirs");
+    }
+    EXPECT_EQ(plvtest::ReadHostFile(elsewhere), "theirs");
+    UsePort(port);
+}
+
 TEST_F(SpoolerPortTest, TheDocumentsOutputFileTakesTheJobAndFileAloneKeepsItQueued)
 {
     ASSERT_TRUE(PlvCreateHostFolders(PlvMapPath(u"C:\\out")));
