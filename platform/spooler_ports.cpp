@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -121,14 +122,33 @@ DWORD DeliverToFile(std::u16string_view windowsPath, int in)
     const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     std::string tmp = folder + "." + base + ".plvjob.XXXXXX";
-    CFd out(::mkostemp(tmp.data(), O_CLOEXEC));
+    // The copy is written as a file without a name where the file system makes one, and named
+    // only once whole, so that a delivery killed on the way leaves nothing beside the target.
+    CFd out(::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    const bool unnamed = out.get() >= 0;
+    if (!unnamed) out.reset(::mkostemp(tmp.data(), O_CLOEXEC));
     if (out.get() < 0) return LastError();
     DWORD err = CopyInto(in, out.get());
     if (err == ERROR_SUCCESS && ::fdatasync(out.get()) != 0)
         err = LastError();
+    if (err == ERROR_SUCCESS && unnamed) {
+        const std::string self = "/proc/self/fd/" + std::to_string(out.get());
+        std::random_device random;
+        for (int attempt = 0;; ++attempt) {
+            tmp = folder + "." + base + ".plvjob.XXXXXX";
+            for (size_t i = tmp.size() - 6; i < tmp.size(); ++i)
+                tmp[i] = "0123456789abcdefghijklmnopqrstuvwxyz"[random() % 36];
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, tmp.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
+            if (errno != EEXIST || attempt == 100) {
+                err = LastError();
+                tmp.clear();
+                break;
+            }
+        }
+    }
     if (out.Close() != 0 && err == ERROR_SUCCESS) err = LastError();
     if (err == ERROR_SUCCESS && ::rename(tmp.c_str(), target.c_str()) != 0) err = LastError();
-    if (err != ERROR_SUCCESS) ::unlink(tmp.c_str());
+    if (err != ERROR_SUCCESS && !tmp.empty()) ::unlink(tmp.c_str());
     return err;
 }
 

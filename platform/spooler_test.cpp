@@ -1,4 +1,5 @@
 #include "platform/spooler.h"
+#include "platform/spooler_claim.h"
 
 #include "platform/devmode.h"
 #include "platform/errors.h"
@@ -742,6 +743,75 @@ TEST_F(SpoolerTest, AMetafileJobWaitsForItsPrintProcessor)
     EXPECT_EQ(plvtest::ReadHostFile(target), "bytes");
     ASSERT_TRUE(SetJobW(use.get(), job, 0, nullptr, JOB_CONTROL_DELETE));
     EXPECT_FALSE(PlvReadSpooledJob(use.get(), job, &read));
+}
+
+// A job that a process left unfinished when it died is failed, never printed later unasked: a
+// job it was spooling when it died, and a metafile job whose print processor died while it
+// rendered it, which is not rendered a second time. A claimed job that is rendered whole leaves
+// the queue.
+TEST_F(SpoolerTest, JobsLeftByADeadProcessAreFailed)
+{
+    const auto jobOf = [&](const char* datatype) {
+        const std::string command = "PLV_ROOT='" + plvtest::Root() + "' '" +
+                                    plvtest::BuiltProgram("platform/dying_spooler") + "' '" +
+                                    PlvUtf16ToUtf8(kPrinter) + "' '" + datatype + "'";
+        FILE* out = popen(command.c_str(), "r");
+        EXPECT_NE(out, nullptr);
+        unsigned long id = 0;
+        if (out) {
+            EXPECT_EQ(std::fscanf(out, "%lu", &id), 1);
+            EXPECT_EQ(pclose(out), 0);
+        }
+        return static_cast<DWORD>(id);
+    };
+    CPrinter use;
+    OpenUse(&use);
+    const auto status = [&](DWORD job) {
+        DWORD needed = 0;
+        if (!GetJobW(use.get(), job, 1, nullptr, 0, &needed) && GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+            return DWORD(~0u);
+        std::vector<BYTE> info(needed);
+        EXPECT_TRUE(GetJobW(use.get(), job, 1, info.data(), needed, &needed));
+        return At<JOB_INFO_1W>(info).Status;
+    };
+    constexpr DWORD kState = JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING | JOB_STATUS_ERROR | JOB_STATUS_PRINTED;
+    for (const char* datatype : {"RAW", "NT EMF 1.008"}) {
+        SCOPED_TRACE(datatype);
+        const DWORD left = jobOf(datatype);
+        ASSERT_NE(left, 0u);
+        EXPECT_EQ(status(left) & kState, DWORD(JOB_STATUS_ERROR));
+        std::vector<BYTE> read;
+        EXPECT_EQ(PlvClaimSpooledJob(use.get(), left, &read), nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_BUSY);
+    }
+    // A metafile job spooled whole, claimed by a print processor that dies while it renders.
+    std::u16string name = u"Drawn", datatype = u"NT EMF 1.008";
+    DOC_INFO_1W info{name.data(), nullptr, datatype.data()};
+    const auto spool = [&] {
+        const DWORD job = StartDocPrinterW(use.get(), 1, reinterpret_cast<LPBYTE>(&info));
+        EXPECT_NE(job, 0u) << GetLastError();
+        EXPECT_TRUE(Write(use.get(), "records"));
+        EXPECT_EQ(status(job) & kState, DWORD(JOB_STATUS_SPOOLING)) << "its spooler is alive";
+        EXPECT_TRUE(EndDocPrinter(use.get()));
+        return job;
+    };
+    const DWORD rendered = spool();
+    std::vector<BYTE> read;
+    HANDLE claim = PlvClaimSpooledJob(use.get(), rendered, &read);
+    ASSERT_NE(claim, nullptr) << GetLastError();
+    EXPECT_EQ(std::string(read.begin(), read.end()), "records");
+    EXPECT_EQ(status(rendered) & kState, DWORD(JOB_STATUS_PRINTING)) << "its print processor is alive";
+    EXPECT_EQ(PlvClaimSpooledJob(use.get(), rendered, &read), nullptr) << "claimed once";
+    EXPECT_EQ(GetLastError(), ERROR_BUSY);
+    ASSERT_TRUE(CloseHandle(claim)); // what its process's death does
+    EXPECT_EQ(status(rendered) & kState, DWORD(JOB_STATUS_ERROR));
+    EXPECT_EQ(PlvClaimSpooledJob(use.get(), rendered, &read), nullptr) << "never rendered twice";
+    const DWORD whole = spool();
+    claim = PlvClaimSpooledJob(use.get(), whole, &read);
+    ASSERT_NE(claim, nullptr) << GetLastError();
+    EXPECT_TRUE(PlvEndClaimedJob(use.get(), whole, claim));
+    EXPECT_EQ(status(whole), DWORD(~0u)) << "gone";
+    EXPECT_EQ(ReadSpool(whole), "<missing>");
 }
 
 TEST_F(SpoolerTest, TheQueueOrdersPausesAndCancelsJobs)
