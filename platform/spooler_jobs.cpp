@@ -324,6 +324,24 @@ bool MayChangeJob(const CPrinterHandle& h, const CJobRecord& j)
     return (h.access & PRINTER_ACCESS_ADMINISTER) || PlvEqualsNoCase(j.user, PlvCurrentUserName());
 }
 
+// The printer's jobs and among them the job `jobId`, which the handle's user may change:
+// ERROR_INVALID_PARAMETER for no such job of the printer, ERROR_ACCESS_DENIED for another's.
+DWORD FindChangeableJob(CDbConnection& c, const CPrinterHandle& h, DWORD jobId, std::vector<CJobRecord>* jobs,
+                        const CJobRecord** job)
+{
+    CRegStore store(c);
+    CPrinterRecord printer;
+    DWORD e = HandlePrinter(store, h, &printer);
+    if (e != ERROR_SUCCESS) return e;
+    e = LoadJobs(store, printer.key, jobs);
+    if (e != ERROR_SUCCESS) return e;
+    *job = nullptr;
+    for (const CJobRecord& j : *jobs)
+        if (j.id == jobId) *job = &j;
+    if (!*job) return ERROR_INVALID_PARAMETER;
+    return MayChangeJob(h, **job) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
 DWORD MoveJob(CDbConnection& c, std::vector<CJobRecord> jobs, DWORD jobId, DWORD position)
 {
     size_t from = 0;
@@ -601,18 +619,10 @@ HANDLE PlvClaimSpooledJob(HANDLE hPrinter, DWORD jobId, std::vector<BYTE>* data)
             return nullptr;
         }
         const DWORD err = PlvDbTransact(EDbMode::Write, [&](CDbConnection& c) -> DWORD {
-            CRegStore store(c);
-            CPrinterRecord printer;
-            DWORD e = HandlePrinter(store, *lp.h, &printer);
-            if (e != ERROR_SUCCESS) return e;
             std::vector<CJobRecord> jobs;
-            e = LoadJobs(store, printer.key, &jobs);
-            if (e != ERROR_SUCCESS) return e;
             const CJobRecord* job = nullptr;
-            for (const CJobRecord& j : jobs)
-                if (j.id == jobId) job = &j;
-            if (!job) return ERROR_INVALID_PARAMETER;
-            if (!MayChangeJob(*lp.h, *job)) return ERROR_ACCESS_DENIED;
+            const DWORD e = FindChangeableJob(c, *lp.h, jobId, &jobs, &job);
+            if (e != ERROR_SUCCESS) return e;
             if (job->status & (JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING | JOB_STATUS_DELETING | JOB_STATUS_ERROR))
                 return ERROR_BUSY;
             CDbStatement up = c.Statement("UPDATE spl_jobs SET status = status | ?2 WHERE id = ?1");
@@ -754,18 +764,10 @@ BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Comma
         }
         bool deleted = false;
         const DWORD err = PlvDbTransact(EDbMode::Write, [&](CDbConnection& c) -> DWORD {
-            CRegStore store(c);
-            CPrinterRecord printer;
-            DWORD e = HandlePrinter(store, *lp.h, &printer);
-            if (e != ERROR_SUCCESS) return e;
             std::vector<CJobRecord> jobs;
-            e = LoadJobs(store, printer.key, &jobs);
-            if (e != ERROR_SUCCESS) return e;
             const CJobRecord* job = nullptr;
-            for (const auto& j : jobs)
-                if (j.id == JobId) job = &j;
-            if (!job) return ERROR_INVALID_PARAMETER;
-            if (!MayChangeJob(*lp.h, *job)) return ERROR_ACCESS_DENIED;
+            DWORD e = FindChangeableJob(c, *lp.h, JobId, &jobs, &job);
+            if (e != ERROR_SUCCESS) return e;
             DWORD status = job->status;
             if (Level == 1) {
                 CDbStatement up =
