@@ -14,8 +14,10 @@
 #include "render/shell/job/pages/page_store.h"
 
 #include "platform/handles.h"
+#include "platform/owner_file.h"
 #include "platform/resources.h"
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -68,6 +70,23 @@ bool FormFileSize(const std::u16string& path, DWORD* size)
     return ok;
 }
 
+// True for a device's name, alone or before an extension, trailing blanks and dots aside: the
+// system opens the device for it in every folder.
+bool IsDeviceName(const std::u16string& name)
+{
+    std::u16string stem = name.substr(0, name.find(u'.'));
+    while (!stem.empty() && (stem.back() == u' ' || stem.back() == u'.')) stem.pop_back();
+    std::string upper;
+    for (const WCHAR c : stem) {
+        if (c > 0x7F) return false;
+        upper += static_cast<char>(c >= u'a' && c <= u'z' ? c - u'a' + u'A' : c);
+    }
+    for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
+        if (upper == device) return true;
+    return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) && upper[3] >= '1' &&
+           upper[3] <= '9';
+}
+
 } // namespace
 
 bool XLIsPlainFormName(const WCHAR* name)
@@ -75,9 +94,10 @@ bool XLIsPlainFormName(const WCHAR* name)
     if (!name || !name[0]) return false;
     const std::u16string text(name);
     if (text == u"." || text == u"..") return false;
+    if (text.find_first_not_of(u" \t") == std::u16string::npos) return false;
     for (WCHAR c : text)
         if (IsSeparator(c) || c == u':') return false;
-    return true;
+    return !IsDeviceName(text);
 }
 
 std::u16string XLMakeFormFilePath(const WCHAR* name, XLPDEV* pdev)
@@ -225,9 +245,10 @@ const XLFormOverlayRequest* XLLastFormOverlayRequest(const XLPDEV* pdev)
     return pdev ? &pdev->formOverlayRequest : nullptr;
 }
 
-int XLOpenFormCapture(XLPDEV* pdev)
+int XLOpenFormCapture(XLPDEV* pdev, XLFormCapture* capture)
 {
-    if (!pdev || !pdev->stream) return -1;
+    if (!pdev || !pdev->stream || !capture) return -1;
+    *capture = XLFormCapture{};
     const std::u16string path = XLFormFilePathFor(pdev, 338);
     if (path.empty()) return -1;
     const size_t slash = path.find_last_of(u"\\/\u00A5");
@@ -236,7 +257,22 @@ int XLOpenFormCapture(XLPDEV* pdev)
         if (XLCreateDirectoryPath(XLGetResourceModule(), folder.c_str()) != 0) return -1;
     }
     pdev->stream->failureMessageId = kXLFormWriteFailText;
-    return XLStreamOpenFile(pdev->stream, path.c_str());
+    std::u16string partial;
+    const HANDLE file = PlvCreateReplacementW(path.c_str(), &partial);
+    if (file == INVALID_HANDLE_VALUE) return -1;
+    if (XLStreamOpenHandle(pdev->stream, file) != 0) {
+        (void)PlvPutReplacementW(partial.c_str(), path.c_str(), FALSE);
+        return -1;
+    }
+    capture->form = path;
+    capture->partial = partial;
+    return 0;
+}
+
+int XLCloseFormCapture(const XLFormCapture& capture, bool whole)
+{
+    if (capture.partial.empty()) return -1;
+    return PlvPutReplacementW(capture.partial.c_str(), capture.form.c_str(), whole) ? 0 : -1;
 }
 
 int XLFinishSpooledJob(XLPDEV* pdev)
@@ -245,7 +281,8 @@ int XLFinishSpooledJob(XLPDEV* pdev)
     int result = XLPageStoreEndPage(pdev);
     // With the form file disabled by the document events the form goes to the printer.
     const bool toFile = !pdev->docSettings.formFileDisabled;
-    if (toFile && XLOpenFormCapture(pdev) != 0) {
+    XLFormCapture capture;
+    if (toFile && XLOpenFormCapture(pdev, &capture) != 0) {
         // Nothing is captured: the form's drawing alone would make no job for the printer.
         return -1;
     }
@@ -256,6 +293,10 @@ int XLFinishSpooledJob(XLPDEV* pdev)
                                pdev->docSettings.colorMode);
     }
     result |= XLWriteJobEnd(pdev);
-    if (toFile && XLStreamEndFileOutput(pdev->stream) != 0) result = -1;
+    if (toFile) {
+        if (XLStreamEndFileOutput(pdev->stream) != 0) result = -1;
+        // A form cut short is never left where a later job would run it.
+        if (XLCloseFormCapture(capture, result == 0) != 0) result = -1;
+    }
     return result;
 }

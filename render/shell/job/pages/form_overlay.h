@@ -30,7 +30,9 @@ inline constexpr UINT kXLFormExtensionString = 26103;
 // The message shown when the form file cannot be written.
 inline constexpr UINT kXLFormWriteFailText = 4122;
 
-// True for a bare file name: not empty, no "\", "/", U+00A5 or ":", not "." or "..".
+// True for a bare file name: not blank, no "\", "/", U+00A5 or ":", not "." or "..", and not a
+// device's name (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, in any case, alone or before an
+// extension), which would send the form to the device rather than to a file.
 bool XLIsPlainFormName(const WCHAR* name);
 
 // `name` completed to the form file's path: a network path ("\\" first) or a path with a drive
@@ -75,11 +77,23 @@ int XLLoadFormOverlay(XLPDEV* pdev, const XLFormOverlayRequest* request);
 // The request of the last XLLoadFormOverlay of the context (for the tests).
 const XLFormOverlayRequest* XLLastFormOverlayRequest(const XLPDEV* pdev);
 
-// At the end of a form-registration job: opens the form file that parameters 1829 and 338 name
-// (its folder made when missing) and switches the stream to file output. 0; -1 when the name
-// is not usable, the folder cannot be made or the file cannot be created (nothing is
-// captured then).
-int XLOpenFormCapture(XLPDEV* pdev);
+// The form file of a capture and the file it is written in until it is whole.
+struct XLFormCapture
+{
+    std::u16string form;
+    std::u16string partial;
+};
+// At the end of a form-registration job: makes the form file that parameters 1829 and 338 name
+// (its folder made when missing) and switches the stream to file output. The form is written
+// in a new file of a name of its own beside the form's (PlvCreateReplacementW), so that a job
+// that runs the form never meets a part of it and nothing planted at the form's name (a link,
+// a file or folder of another user) is written. 0 with `capture` filled; -1 when the name is
+// not usable, the folder cannot be made or the file cannot be made there (nothing is captured
+// then).
+int XLOpenFormCapture(XLPDEV* pdev, XLFormCapture* capture);
+// Ends a capture: the form takes its place when it was written whole (`whole`), else the new
+// file goes. 0, or -1 when the form did not take its place.
+int XLCloseFormCapture(const XLFormCapture& capture, bool whole);
 // The end of a form-registration job whose pages were stored: the first stored page, with the
 // stream header line and the job end, into the form file (or to the printer when the form file
 // was disabled); the stream then goes back to the printer. -1 without a session or when a step

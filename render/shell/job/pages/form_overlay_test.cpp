@@ -24,9 +24,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -347,6 +350,62 @@ TEST_F(XLFormOverlayTest, AFormNameThatLeavesTheFolderCapturesNothing)
     }
 }
 
+// The form folder is shared: what stands at the form's name and is not the user's own (a link
+// of another user to a file of the user's, another user's own form, a folder of another user
+// linked in as the form folder) is neither written nor followed, and the capture fails. The
+// form is written under a name of its own until it is whole, so nothing of it is left at the
+// form's name when it is not, and a form of the user's own is replaced whole.
+TEST_F(XLFormOverlayTest, ACaptureWritesOnlyTheUsersOwnFormWhole)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "files of another user are made as the superuser";
+    Set("JobType", "Form");
+    Set("FormFolderPath", Zqpf::WStringToUtf8(m_windowsFolder));
+    std::filesystem::create_directories(m_folder);
+    const std::filesystem::path mine = m_folder.parent_path() / "mine.txt";
+    std::ofstream(mine) << "the user's own";
+    const auto Text = [](const std::filesystem::path& path) {
+        const Bytes bytes = plvrendertest::ReadFileBytes(path.string());
+        return std::string(bytes.begin(), bytes.end());
+    };
+    const auto capture = [&](const char* name) {
+        Set("FormName", name);
+        bool ended = true;
+        (void)Print("form-capture.prn", std::vector<SHORT>{3000}, &ended);
+        return ended;
+    };
+    // A link of another user to the user's file.
+    std::filesystem::create_symlink(mine, m_folder / "Linked.frm");
+    ASSERT_EQ(::lchown((m_folder / "Linked.frm").c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(capture("Linked"));
+    EXPECT_EQ(Text(mine), "the user's own");
+    EXPECT_TRUE(std::filesystem::is_symlink(m_folder / "Linked.frm"));
+    // Another user's own form.
+    std::ofstream(m_folder / "Theirs.frm") << "theirs";
+    ASSERT_EQ(::chown((m_folder / "Theirs.frm").c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(capture("Theirs"));
+    EXPECT_EQ(Text(m_folder / "Theirs.frm"), "theirs");
+    // The user's own form is replaced whole, readable by the user alone.
+    std::ofstream(m_folder / "Own.frm") << "an older form";
+    EXPECT_TRUE(capture("Own"));
+    EXPECT_EQ(Text(m_folder / "Own.frm").rfind(") HP-PCL XL;", 0), 0u);
+    EXPECT_EQ(std::filesystem::status(m_folder / "Own.frm").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    // Nothing but the forms is left in the folder.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Linked.frm", "Own.frm", "Theirs.frm"}));
+    // A form folder that is another user's link to a folder elsewhere.
+    const std::filesystem::path elsewhere = m_folder.parent_path() / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    const std::filesystem::path linkedFolder = m_folder.parent_path() / "LinkedForms";
+    std::filesystem::create_directory_symlink(elsewhere, linkedFolder);
+    ASSERT_EQ(::lchown(linkedFolder.c_str(), 65534, 65534), 0);
+    Set("FormFolderPath", Zqpf::WStringToUtf8(PlvWindowsPath(linkedFolder.string())));
+    EXPECT_FALSE(capture("Letterhead"));
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+}
+
 TEST(XLFormNameTest, OnlyBareFileNamesAreFormNames)
 {
     struct Row
@@ -357,6 +416,10 @@ TEST(XLFormNameTest, OnlyBareFileNamesAreFormNames)
         {u"Invoice", true},   {u"..Invoice", true}, {u"a.b", true},         {u"", false},
         {u".", false},        {u"..", false},       {u"a\\b", false},       {u"a/b", false},
         {u"a\u00A5b", false}, {u"C:a", false},      {u"\\\\srv\\x", false},
+        // Blank names and the names of devices, alone or before an extension, in any case.
+        {u" ", false},        {u" \t ", false},     {u"CON", false},        {u"nul", false},
+        {u"Com1", false},     {u"LPT9.frm", false}, {u"aux .txt", false},   {u"PRN", false},
+        {u"COM0", true},      {u"COM10", true},     {u"CONSOLE", true},     {u"NULL", true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(Zqpf::WStringToUtf8(row.name));

@@ -2,7 +2,10 @@
 
 #include "render/engine/XLPDEV.h"
 #include "render/engine/draw/XLBrush.h"
+#include "render/engine/files/XLTempFile.h"
 #include "render/engine/flow/XLFlow.h"
+#include "render/engine/global_memory.h"
+#include "render/engine/params/device_keys.h"
 #include "render/engine/params/param_engine.h"
 #include "render/engine/stream/XLPageSetup.h"
 #include "render/engine/stream/XLStream.h"
@@ -21,6 +24,7 @@
 
 #include "platform/fileapi.h"
 #include "platform/paths.h"
+#include "platform/registry.h"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +230,53 @@ TEST_F(XLPageStoreJobTest, AbortDropsTheStoredPages)
     EXPECT_FALSE(decoded.ok);
     const std::vector<BYTE> ops = plvrendertest::Operators(decoded);
     EXPECT_EQ(std::count(ops.begin(), ops.end(), kXLOpBeginPage), 0);
+}
+
+// A job that died while it stored pages left its store's file and the file's entry in the
+// machine's temp-file registry (its process closed the file and never deleted it). The next
+// document start removes both; the file of a job that still works in its store loses only its
+// entry, and that job deletes the file itself.
+TEST_F(XLPageStoreJobTest, ADocumentStartRemovesWhatDeadJobsLeft)
+{
+    // A first job sets the driver's registry path of the process.
+    std::u16string registry;
+    Print("before.prn", 1, [&](XLPDEV* pdev) {
+        WCHAR* root = nullptr;
+        ASSERT_EQ(XLGetUserRegistryRoot(pdev, &root), 0);
+        registry = root;
+        XLFreeBuffer(root);
+    });
+    if (!registry.empty() && registry.back() == u'\\') registry.pop_back();
+    const auto recorded = [&](const XLTempFile& file) {
+        std::u16string key = registry + u"\\TempFile\\";
+        for (const WCHAR* p = file.name; *p; ++p) key += *p == u'\\' ? u'/' : *p;
+        HKEY handle = nullptr;
+        if (RegOpenKeyW(HKEY_LOCAL_MACHINE, key.c_str(), &handle) != ERROR_SUCCESS) return false;
+        RegCloseKey(handle);
+        return true;
+    };
+    XLTempFile dead{}, alive{};
+    for (XLTempFile* file : {&dead, &alive}) {
+        ASSERT_EQ(XLTempFileReset(file, false, nullptr), 0);
+        ASSERT_EQ(XLTempFileCreate(file), 0);
+        ASSERT_EQ(XLTempFileWrite(file, "stored page", 11), 11);
+        ASSERT_TRUE(recorded(*file));
+    }
+    // The process of the first died: the system closed its file.
+    ASSERT_TRUE(CloseHandle(dead.file));
+    dead.file = INVALID_HANDLE_VALUE;
+    const std::string deadPath = PlvMapPath(dead.name), alivePath = PlvMapPath(alive.name);
+    Print("after.prn", 1);
+    EXPECT_FALSE(std::filesystem::exists(deadPath));
+    EXPECT_FALSE(recorded(dead));
+    EXPECT_TRUE(std::filesystem::exists(alivePath));
+    EXPECT_FALSE(recorded(alive));
+    EXPECT_EQ(XLTempFileSeek(&alive, 0), 0);
+    char back[11] = {};
+    EXPECT_EQ(XLTempFileRead(&alive, back, 11), 11);
+    EXPECT_EQ(std::string(back, 11), "stored page");
+    EXPECT_EQ(XLTempFileDelete(&alive), 0);
+    EXPECT_TRUE(RendererTempFiles().empty());
 }
 
 // The store's states: a page begins only in an active store with a mask of the recording bits, a

@@ -112,6 +112,8 @@ int XLResetPageStore(XLPDEV* pdev)
 {
     if (!pdev || !pdev->stream) return -1;
     if (XLStreamInit(pdev->stream) != 0) return -1;
+    // Every document start removes what jobs that died left in the temp-file registry.
+    if (XLTempFileReset(&pdev->stream->pageStore, true, pdev->stream->resourceModule) != 0) return -1;
     return XLStreamBindPrinter(pdev->stream, pdev->jobPrinter);
 }
 

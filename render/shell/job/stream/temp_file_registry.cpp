@@ -6,6 +6,7 @@
 
 #include "platform/errors.h"
 #include "platform/fileapi.h"
+#include "platform/file_hold.h"
 #include "platform/registry.h"
 #include "platform/reset.h"
 #include "platform/sync.h"
@@ -152,10 +153,11 @@ int XLCleanupStaleTempFiles()
         bool forget = true;
         if (XLIsRendererTempFileName(path.c_str())) {
             // Opened without following a link: a link or a file of a second name in its place
-            // is refused and left alone.
+            // is refused and left alone; so is the file of a job that still works in it (held:
+            // its entry goes, and that job deletes the file itself).
             const HANDLE file =
                 CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | PLV_FILE_FLAG_HOLD, nullptr);
             if (file != INVALID_HANDLE_VALUE) {
                 CloseHandle(file);
                 forget = DeleteFileW(path.c_str()) != FALSE;
