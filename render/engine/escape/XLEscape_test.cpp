@@ -407,9 +407,11 @@ TEST_F(XLEscapeTest, CopyLimitAndPageColourOfAModelOfItsOwn)
     EXPECT_EQ(Esc(dc, kXLPescSetPageColorMode, Bytes{0x00, 0x12}), -3);
     EXPECT_EQ(Esc(dc, kXLPescSetPageColorMode, {}), -1);
     ASSERT_EQ(XLApplyParamOverrides(&session, pdev, &pdev->escapeState), 0);
-    // The session start reads the captured parameters again after applying.
+    // The session start reads the captured parameters again after applying. The session takes
+    // the job's own colour mode (automatic here), not the page's: each page gets its colour
+    // from the request page by page.
     XLInitParamOverrides(pdev, true);
-    EXPECT_EQ(XLGetParam(pdev, 270, kXLTypeByte), 1u);
+    EXPECT_EQ(XLGetParam(pdev, 270, kXLTypeByte), 0u);
     EXPECT_EQ(XLGetParam(pdev, 16, kXLTypeShort), 1u);
     pdev->stateFlags |= kXLStateDocumentStarted;
     EXPECT_EQ(Esc(dc, kXLPescSetPageColorMode, Bytes{0x02, 0x12}), -6); // 4610 after StartDoc

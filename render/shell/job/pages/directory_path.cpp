@@ -1,5 +1,7 @@
 #include "render/shell/job/pages/directory_path.h"
 
+#include "render/engine/probes/resource_module.h"
+
 #include "platform/errors.h"
 #include "platform/fileapi.h"
 #include "platform/message_box.h"
@@ -13,14 +15,6 @@ namespace {
 bool IsSeparator(WCHAR c)
 {
     return c == u'\\' || c == u'/' || c == u'\u00A5';
-}
-
-std::u16string LoadText(HMODULE module, UINT id)
-{
-    if (!module) return {};
-    WCHAR text[257] = {};
-    const int n = LoadStringW(module, id, text, 257);
-    return n > 0 ? std::u16string(text, static_cast<size_t>(n)) : std::u16string();
 }
 
 // The index where a path's own folders begin: past the server and share of a network path, past
@@ -47,8 +41,8 @@ int XLCreateOneDirectory(HMODULE resourceModule, const WCHAR* path)
 {
     if (!path) return -1;
     if (CreateDirectoryW(path, nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) return 0;
-    const std::u16string text = LoadText(resourceModule, kXLFolderFailText);
-    const std::u16string caption = LoadText(resourceModule, kXLFolderFailCaption);
+    const std::u16string text = XLLoadResourceText(resourceModule, kXLFolderFailText);
+    const std::u16string caption = XLLoadResourceText(resourceModule, kXLFolderFailCaption);
     const int answer =
         MessageBoxW(GetActiveWindow(), text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
     return answer == 0 ? -2 : -1;

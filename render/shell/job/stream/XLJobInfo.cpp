@@ -491,14 +491,14 @@ int XLJobInfoCreateFor(XLPDEV* pdev)
     return XLJobInfoCreate(&pdev->jobInfo) == 0 ? 0 : -1;
 }
 
-void XLJobInfoSetPageSize(XLJobInfoPage* entry, LONG widthTenths, LONG heightTenths, int custom)
+void XLJobInfoSetPageSize(XLJobInfo* info, LONG widthTenths, LONG heightTenths, int custom)
 {
-    if (!entry) return;
     const LONG a = widthTenths < heightTenths ? widthTenths : heightTenths;
     const LONG b = widthTenths < heightTenths ? heightTenths : widthTenths;
-    std::snprintf(entry->size, sizeof entry->size, custom ? "*%ld.%ldX%ld.%ld" : "%ld.%ldX%ld.%ld",
-                  static_cast<long>(a / 10), static_cast<long>(a % 10), static_cast<long>(b / 10),
-                  static_cast<long>(b % 10));
+    char size[kXLJobInfoPaperChars + 1] = {};
+    std::snprintf(size, sizeof size, custom ? "*%ld.%ldX%ld.%ld" : "%ld.%ldX%ld.%ld", static_cast<long>(a / 10),
+                  static_cast<long>(a % 10), static_cast<long>(b / 10), static_cast<long>(b % 10));
+    XLJobInfoSetPaperName(info, size);
 }
 
 DWORD XLJobInfoInputTray(LONG source)
@@ -529,7 +529,7 @@ int XLJobInfoAddPageEntry(XLPDEV* pdev, int custom, LONG mediaSource, BYTE color
     XLJobInfoPage* page = CurrentPage(info);
     if (!page) return -1;
     const XLPaperGeometry& paper = pdev->outputPaper;
-    XLJobInfoSetPageSize(page, XLUnitsToTenths(paper.width), XLUnitsToTenths(paper.height), custom);
+    XLJobInfoSetPageSize(info, XLUnitsToTenths(paper.width), XLUnitsToTenths(paper.height), custom);
     const LONG mode = pdev->docSettings.colorMode;
     if (colorKind == 0) page->mode = kXLPageModeEmpty;
     else if (mode == 2) page->mode = kXLPageModeColor;
@@ -567,8 +567,8 @@ int XLJobInfoAddDataBlockPage(XLPDEV* pdev, LONG paperCode)
     page->inputTray = 0;
     page->duplex = 0;
     std::memset(page->size, 0, sizeof page->size);
-    if (paperCode == 2) std::memcpy(page->size, "210.0X297.0", 11);
-    else if (paperCode == 0) std::memcpy(page->size, "215.9X279.4", 11);
+    if (paperCode == 2) XLJobInfoSetPaperName(info, "210.0X297.0");
+    else if (paperCode == 0) XLJobInfoSetPaperName(info, "215.9X279.4");
     auto& f = info->flags;
     f[kXLJIPageInfo] = f[kXLJIPageSize] = f[kXLJIPageMode] = f[kXLJIPageColors] = f[kXLJIPageInTray] =
         f[kXLJIPageDuplex] = 1;

@@ -186,7 +186,9 @@ DWORD XLJobInfoFormatComment(XLJobInfo* info, char* buffer, DWORD size, BOOL* mo
 // 0 when the keyword yields nothing.
 DWORD XLJobInfoFormatKeyword(const XLJobInfo* info, char* buffer, DWORD keyword, DWORD page);
 
-// The rules of the values (exposed for the page header and the tests).
-void XLJobInfoSetPageSize(XLJobInfoPage* entry, LONG widthTenths, LONG heightTenths, int custom);
+// The rules of the values (exposed for the page header and the tests). The size text of the
+// current page entry, the smaller length first ("%d.%dX%d.%d" in millimetres, "*" before it for
+// a custom size), stored as its paper name (XLJobInfoSetPaperName).
+void XLJobInfoSetPageSize(XLJobInfo* info, LONG widthTenths, LONG heightTenths, int custom);
 // The PCL XL media source as the job log numbers its trays.
 DWORD XLJobInfoInputTray(LONG mediaSource);

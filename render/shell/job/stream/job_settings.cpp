@@ -26,7 +26,6 @@
 #include "platform/version.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <string>
 
@@ -65,24 +64,6 @@ bool Capability(COemPDEVUni* device, const char* keyword)
 {
     char buffer[32] = {};
     return OemGetDeviceKeyword(device, keyword, sizeof buffer, buffer) && std::strcmp(buffer, "True") == 0;
-}
-
-bool ReadInteger(COemPDEVUni* device, const char* feature, const char* key, LONG* value)
-{
-    char buffer[64] = {};
-    if (!OemGetOptionKeyword(device, feature, key, sizeof buffer, buffer)) return false;
-    const char* end = buffer + std::strlen(buffer);
-    LONG number = 0;
-    const auto [stop, error] = std::from_chars(buffer, end, number);
-    if (error != std::errc() || stop != end) return false;
-    *value = number;
-    return true;
-}
-
-// The integer range of a feature's "*MinValue:" and "*MaxValue:"; false unless both read.
-bool Range(COemPDEVUni* device, const char* feature, LONG* low, LONG* high)
-{
-    return ReadInteger(device, feature, "*MinValue:", low) && ReadInteger(device, feature, "*MaxValue:", high);
 }
 
 bool IsLargeMixedSize(const std::string& size)
@@ -471,12 +452,13 @@ int XLReadLayoutSettings(XLLayoutSettings* layout, XLPDEV* pdev, const XLJobSett
         size = static_cast<LONG>(Param(pdev, 481, kXLTypeUShort));
         rangeFeature = "CreepSize";
     }
-    if (LONG low = 0, high = 0; Range(device, rangeFeature, &low, &high)) size = std::clamp(size, low, std::max(low, high));
+    if (LONG low = 0, high = 0; XLGetOptionMinMax(device, rangeFeature, &low, &high))
+        size = std::clamp(size, low, std::max(low, high));
     l.creepSize = static_cast<WORD>(size);
     // 10. The creep margin must lie in its range.
     if (!l.option1292) return 0;
     l.creepMargin = static_cast<WORD>(Param(pdev, 482, kXLTypeUShort));
-    if (LONG low = 0, high = 0; Range(device, "CreepMarginSize", &low, &high) &&
+    if (LONG low = 0, high = 0; XLGetOptionMinMax(device, "CreepMarginSize", &low, &high) &&
                                 (l.creepMargin < low || l.creepMargin > high))
         return -1;
     return 0;
