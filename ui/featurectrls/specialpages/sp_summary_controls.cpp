@@ -36,13 +36,6 @@ constexpr UINT kDeleteText = 4058;
 constexpr UINT kDeleteAllCaption = 4059;
 constexpr UINT kDeleteAllText = 4060;
 
-// The list views alive over the sheet's list: the last one to go empties it.
-int& LivingViews()
-{
-    static int count = 0;
-    return count;
-}
-
 // Stores the list packed in "SpecialPagesSummary" as the result of operation `code`.
 void StoreList(IDataMgr* data, INT code)
 {
@@ -130,7 +123,7 @@ CListView_SP_Summary::CListView_SP_Summary(CSystemUIInfo* owner, IDataMgr* data,
     : CListView(owner, data, dialog, name)
 {
     SetTag(3);
-    ++LivingViews();
+    AttachSPView(0);
     const HWND list = GetControlWindow();
     if (!list) return;
     SetWindowLongPtrW(list, GWL_STYLE, GetWindowLongPtrW(list, GWL_STYLE) | LVS_REPORT);
@@ -158,7 +151,7 @@ CListView_SP_Summary::~CListView_SP_Summary()
         SetWindowLongPtrW(list, GWLP_USERDATA, 0);
     }
     // The tab and the dialog show one list: it is emptied only when neither shows it any more.
-    if (--LivingViews() == 0) SheetSpecialPages()->Reset();
+    DetachSPView(0);
 }
 
 void CListView_SP_Summary::SetRowTexts(int row, const CSPElement& element, bool insert)
