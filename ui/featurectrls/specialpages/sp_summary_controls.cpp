@@ -2,7 +2,7 @@
 
 #include "ui/controls/commands/CUICommand.h"
 #include "ui/controls/display/CDspTab.h"
-#include "ui/controls/display/display_support.h"
+#include "ui/controls/commands/open_dialog.h"
 #include "ui/controls/factory/named_controls.h"
 #include "ui/controls/info/CDspInfo.h"
 #include "ui/controls/splist/CSP_ListViewDisplayInfo.h"
@@ -106,13 +106,7 @@ std::string SpecialPageDialogFor(INT kind)
 LRESULT OpenSpecialPageDialog(CSystemUIInfo* owner, IDataMgr* data, HWND dialogWindow,
                               const std::string& dialog, bool permission)
 {
-    if (dialog.empty() || !data) return 0;
-    std::unique_ptr<CDspBase> made = CreateDisplay(owner, data, permission, dialog);
-    auto* shown = dynamic_cast<CDspDlg*>(made.get());
-    if (!shown) return 0;
-    shown->SetContextObject(dialogWindow);
-    CUICmd_OpenDlg command(shown, data);
-    return command.Execute();
+    return static_cast<LRESULT>(OpenDialogByName(owner, data, permission, dialog, dialogWindow));
 }
 
 // ---------------------------------------------------------------------------------------------
