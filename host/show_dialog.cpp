@@ -10,12 +10,7 @@
 #include "ui/controls/info/CDspInfo.h"
 #include "ui/controls/sheet/CSystemUIInfo.h"
 #include "ui/controls/tree/CDspTreeTab.h"
-#include "ui/dialogs/dialog_controls.h"
-#include "ui/docevent/docprop/CDocPropFile.h"
-#include "ui/favorites/favorite_controls.h"
-#include "ui/featurectrls/feature_controls.h"
-#include "ui/sheets/sheets.h"
-#include "ui/specialpages/sp_dialog_controls.h"
+#include "ui/entry/sheet_parts.h"
 
 #include "framework/constraints/CCstHandler.h"
 #include "framework/description/CDeviceDescription_PlugIn.h"
@@ -299,13 +294,8 @@ struct CShowing
 bool ShowDialog(const std::string& name, const std::string& png, CShowDialogResult* result,
                 std::string* error)
 {
-    // The sheet's opening runs the parts of the libraries above the controls, as in the plug-in.
-    Zqpf::RegisterDocPropFileSweeper();
-    Zqpf::RegisterFeatureControls();
-    Zqpf::RegisterSheets();
-    Zqpf::RegisterDialogControls();
-    Zqpf::RegisterSpecialPageDialogControls();
-    Zqpf::RegisterFavoriteControls();
+    // The parts of the libraries above the controls, registered as the plug-in registers them.
+    Zqpf::RegisterSheetParts();
     CBoundModel bound;
     if (!bound.Bind(error)) return false;
     INT kind = 0;

@@ -7,7 +7,7 @@
 #include "ui/controls/base/CToolTip.h"
 #include "ui/controls/commands/CUICommand.h"
 #include "ui/controls/display/CDspTab.h"
-#include "ui/controls/display/display_support.h"
+#include "ui/controls/commands/open_dialog.h"
 #include "ui/controls/menus/CMenuEntry.h"
 
 #include "framework/foundation/strings.h"
@@ -242,7 +242,10 @@ LRESULT CCtrlBase::OnListKeyDown(CMsgInfo&)
 LRESULT CCtrlBase::ShowContextMenu(CMsgInfo& message)
 {
     const std::string topic = GetHelpTopic();
+    INT kind = 0;
     if (topic.empty() || !m_data) return 0;
+    // A layout without the context menu shows none.
+    if (!FindLayoutKind(m_data, "MN_ContextMenu", kind) || kind != kLayoutMenu) return 0;
     // Screen coordinates, negative left of and above the primary screen.
     const POINT point{static_cast<SHORT>(LOWORD(message.lParam)), static_cast<SHORT>(HIWORD(message.lParam))};
     CContextMenu shown(m_owner, m_data, m_dialog, "MN_ContextMenu", 1, topic);
@@ -517,11 +520,11 @@ LRESULT CCtrlBase::ExecuteAction(INT optionIndex)
 
 LRESULT CCtrlBase::OpenDialog(const std::string& dialogName)
 {
-    std::unique_ptr<CDspBase> made = CreateDisplay(m_owner, m_data, HasPermission(), dialogName);
-    auto* dialog = dynamic_cast<CDspDlg*>(made.get());
-    if (!dialog) return 0;
-    dialog->SetContextObject(m_dialog);
-    return static_cast<LRESULT>(MakeOpenDialogCommand(dialog, m_data, dialogName, m_dialog)->Execute());
+    IDataMgr* const data = m_data;
+    const HWND owner = m_dialog;
+    return static_cast<LRESULT>(OpenDialogByName(
+        m_owner, m_data, HasPermission(), dialogName, m_dialog,
+        [&](CDspDlg& dialog) { return MakeOpenDialogCommand(&dialog, data, dialogName, owner); }));
 }
 
 void CCtrlBase::SetBoldFont()

@@ -71,6 +71,13 @@ const std::string kMenusLayout = R"(
     }
     *MenuSeparator: MS_Trail
 }
+*% The dialogs the actions name.
+*Dialog: DLG_Staples
+{
+}
+*Tab: TAB_Other
+{
+}
 *Menu: MN_ContextMenu
 {
     *MenuSeparator: MC_Lead
@@ -196,6 +203,20 @@ TEST_F(CMenuTest, HiddenOptionsLeaveTheMenuAndPicksCountVisiblePositions)
     ClickMenuButton();
     EXPECT_EQ(g_menuDialogs, 2);
     EXPECT_EQ(t.options["Staple"], "Right");
+}
+
+TEST_F(CMenuTest, AnItemWhoseActionNamesADialogTheLayoutLacksOpensNothing)
+{
+    model.Rules(kMenusLayout);
+    t.featureAttributes[{"OpenThing", "*Action:"}] = {"OpenDialog", "DLG_Nowhere"};
+    t.optionAttributes[{"Staple", "Left", "*Action:"}] = {"OpenDialog", "DLG_Nowhere"};
+    Open<CButton>("BTN_Menu", std::string("DLG_Fields"));
+    for (const char16_t* item : {u"OpenThing", u"Staple Left"}) {
+        SCOPED_TRACE(WStringToUtf8(item));
+        ClickMenuButton(item);
+        EXPECT_EQ(g_menuDialogs, 0) << "the sheets' factory is not even asked";
+    }
+    EXPECT_EQ(t.options["Staple"], "Left") << "the option itself is taken";
 }
 
 TEST_F(CMenuTest, WithoutPermissionOnlyTheCheckedItemStaysEnabled)

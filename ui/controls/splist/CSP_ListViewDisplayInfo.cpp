@@ -667,14 +667,53 @@ void CSP_ListViewDisplayInfo::LinkBothCoverSelection()
         last->SetSelectState(CSPElement::kSelected);
 }
 
+namespace {
+
+// The lists by key, with the views that show each; one lock guards both.
+struct CSPDisplayInfoMap
+{
+    std::mutex lock;
+    std::map<INT, std::unique_ptr<CSP_ListViewDisplayInfo>> lists;
+    std::map<INT, size_t> views;
+
+    CSP_ListViewDisplayInfo* Find(INT key)
+    {
+        std::unique_ptr<CSP_ListViewDisplayInfo>& list = lists[key];
+        if (!list) list = std::make_unique<CSP_ListViewDisplayInfo>();
+        return list.get();
+    }
+};
+
+CSPDisplayInfoMap& DisplayInfoMap()
+{
+    static CSPDisplayInfoMap map;
+    return map;
+}
+
+} // namespace
+
 CSP_ListViewDisplayInfo* GetSPDisplayInfo(INT key)
 {
-    static std::mutex lock;
-    static std::map<INT, std::unique_ptr<CSP_ListViewDisplayInfo>> lists;
-    const std::lock_guard<std::mutex> hold(lock);
-    std::unique_ptr<CSP_ListViewDisplayInfo>& list = lists[key];
-    if (!list) list = std::make_unique<CSP_ListViewDisplayInfo>();
-    return list.get();
+    CSPDisplayInfoMap& map = DisplayInfoMap();
+    const std::lock_guard<std::mutex> hold(map.lock);
+    return map.Find(key);
+}
+
+CSP_ListViewDisplayInfo* AttachSPView(INT key)
+{
+    CSPDisplayInfoMap& map = DisplayInfoMap();
+    const std::lock_guard<std::mutex> hold(map.lock);
+    ++map.views[key];
+    return map.Find(key);
+}
+
+void DetachSPView(INT key)
+{
+    CSPDisplayInfoMap& map = DisplayInfoMap();
+    const std::lock_guard<std::mutex> hold(map.lock);
+    size_t& views = map.views[key];
+    if (views == 0) return;
+    if (--views == 0) map.Find(key)->Reset();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -281,6 +281,11 @@ protected:
 
 // The list of `key`, made on first request; it lives until the process ends.
 CSP_ListViewDisplayInfo* GetSPDisplayInfo(INT key);
+// A view that shows the list of `key` comes and goes: the list is emptied (Reset) when the last
+// of its views goes. Counted under the lock of the lists, so views on several UI threads never
+// empty a list that another view still shows. Attach answers the list.
+CSP_ListViewDisplayInfo* AttachSPView(INT key);
+void DetachSPView(INT key);
 
 // The special-page rules. Their passes come with the special pages; until then they decide
 // nothing.

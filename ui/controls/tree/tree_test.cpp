@@ -1,5 +1,6 @@
 #include "ui/controls/tree/CDspTreeTab.h"
 
+#include "ui/controls/commands/open_dialog.h"
 #include "ui/controls/display/CDspTab.h"
 #include "ui/controls/display/display_support.h"
 #include "ui/controls/sheet/CSystemUIInfo.h"
@@ -200,10 +201,12 @@ public:
     }
 };
 
+// Like the sheets' factory, it answers a name that the layout does not hold with a dialog too.
 std::unique_ptr<CDspBase> AnsweringMaker(CSystemUIInfo* owner, IDataMgr* data, bool permission,
                                          const std::string& name)
 {
-    if (data && data->GetLayoutTypeID(name) == 2)
+    INT kind = 0;
+    if (data && (!FindLayoutKind(data, name, kind) || kind == 2))
         return std::make_unique<CAnsweringDlg>(owner, data, name, permission);
     return CreateGenericDisplay(owner, data, permission, name);
 }
@@ -552,6 +555,22 @@ TEST_F(CTreeTabTest, AnOptionsDialogOpensOnlyWhenTheRulesTakeTheOption)
     Callback(CPSUICB_REASON_SEL_CHANGED, &staple);
     EXPECT_EQ(t.options["Staple"], "Right");
     EXPECT_TRUE(OpenedDialogs().empty()) << "an option without an action opens nothing";
+}
+
+TEST_F(CTreeTabTest, AnActionNamingADialogTheLayoutLacksOpensNothing)
+{
+    // A push button, an extension push button and an option whose "*Action:" dangles.
+    t.featureAttributes[{"OpenThing", "*Action:"}] = {"OpenDialog", "DLG_Nowhere"};
+    t.featureAttributes[{"FinisherSettings", "*Action:"}] = {"OpenDialog", "DLG_Nowhere"};
+    t.optionAttributes[{"Staple", "Both", "*Action:"}] = {"OpenDialog", "DLG_Nowhere"};
+    Tab();
+    EXPECT_EQ(Callback(CPSUICB_REASON_PUSHBUTTON, &Item("OpenThing")), CPSUICB_ACTION_NONE);
+    EXPECT_EQ(Callback(CPSUICB_REASON_EXTPUSH, &Item("Finisher")), CPSUICB_ACTION_NONE);
+    OPTITEM& staple = Item("Staple");
+    staple.Sel = 3;
+    Callback(CPSUICB_REASON_SEL_CHANGED, &staple);
+    EXPECT_EQ(t.options["Staple"], "Both") << "the option itself is taken";
+    EXPECT_TRUE(OpenedDialogs().empty());
 }
 
 TEST_F(CTreeTabTest, PushButtonsMarkTheSheetAfterOKAndDefaultsReportOnlyAChange)

@@ -74,6 +74,9 @@ const std::string kPaperLayout = R"(
         *Feature: PaperSize
     }
 }
+*Dialog: DLG_D034_SpecifyPaperSize
+{
+}
 )";
 
 class CPaperControlsTest : public plvtest::CFieldsDialogTest

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Zqpf {
@@ -655,6 +656,31 @@ TEST_F(CSPSummaryTest, TheTabAndTheDialogShowOneListThatOutlivesTheDialog)
     CloseControls();
     EXPECT_FALSE(SP()->HasElements());
     EXPECT_EQ(SP()->GetLastOperation(), 0);
+}
+
+TEST_F(CSPSummaryTest, ViewsOnTwoThreadsNeverEmptyTheListUnderALivingView)
+{
+    plvtest::CSPBytes bytes;
+    bytes.Insert(2);
+    Load(bytes);
+    OpenAll();
+    Sync();
+    const UINT64 revision = SP()->GetRevision();
+    // Two more sheets' threads open and close their views over the same list meanwhile: the
+    // tab's view lives throughout, so the list is never emptied.
+    const auto churn = [] {
+        for (int i = 0; i < 20000; ++i) {
+            const CListView_SP_Summary view(nullptr, nullptr, nullptr, "LST_Elsewhere");
+        }
+    };
+    std::thread first(churn);
+    std::thread second(churn);
+    first.join();
+    second.join();
+    EXPECT_EQ(SP()->GetRevision(), revision);
+    EXPECT_EQ(SP()->GetElementCount(), 1u);
+    CloseControls();
+    EXPECT_FALSE(SP()->HasElements()) << "the last view still empties it";
 }
 
 TEST_F(CSPSummaryTest, PicturesOfInsertsAndExceptionsTakeClicksWhileThereIsRoom)
