@@ -3,8 +3,8 @@
 #include "ui/controls/base/html_help.h"
 #include "ui/controls/commands/CUICmd_Default.h"
 #include "ui/controls/commands/CUICommand.h"
+#include "ui/controls/display/CDspCreator.h"
 #include "ui/controls/display/CDspTab.h"
-#include "ui/controls/display/display_support.h"
 #include "ui/controls/factory/CCtrCreator.h"
 #include "ui/controls/sheet/CSystemUIInfo.h"
 
@@ -124,8 +124,9 @@ void CButton::OpenMenu(const std::string& menu)
 
 void CButton::OpenActionDialog(const std::string& dialogName)
 {
-    std::unique_ptr<CDspBase> made = CreateDisplay(m_owner, m_data, HasPermission(), dialogName);
-    auto* dialog = dynamic_cast<CDspDlg*>(made.get());
+    const std::unique_ptr<CDspDlg> made =
+        CDspCreator().CreateDialog(m_owner, m_data, HasPermission(), dialogName);
+    CDspDlg* dialog = made.get();
     if (!dialog) return;
     dialog->SetContextObject(m_dialog);
     std::list<std::string> action;

@@ -7,6 +7,7 @@
 #include "ui/controls/display/display_support.h"
 
 #include "ui/controls/commands/CUICommand.h"
+#include "ui/controls/display/CDspCreator.h"
 #include "ui/controls/display/CDspTab.h"
 #include "ui/controls/display/setting_rules.h"
 #include "ui/controls/sheet/CSystemUIInfo.h"
@@ -61,8 +62,8 @@ void OpenRequiredSettingDialog(IDataMgr* data, CSystemUIInfo* owner, HWND window
     const bool permission = !owner || owner->canChange;
     // A layout without that dialog has nothing to open.
     if (!HasLayoutEntry(data, dialogName)) return;
-    std::unique_ptr<CDspBase> made = CreateDisplay(owner, data, permission, dialogName);
-    auto* dialog = dynamic_cast<CDspDlg*>(made.get());
+    const std::unique_ptr<CDspDlg> made = CDspCreator().CreateDialog(owner, data, permission, dialogName);
+    CDspDlg* dialog = made.get();
     if (!dialog) return;
     dialog->SetContextObject(window);
     if (HasLayoutEntry(data, controlName)) dialog->SetInitialFocusItem(controlName);

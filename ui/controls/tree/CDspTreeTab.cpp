@@ -3,8 +3,8 @@
 #include "ui/controls/base/html_help.h"
 #include "ui/controls/base/module_instance.h"
 #include "ui/controls/commands/CUICommand.h"
+#include "ui/controls/display/CDspCreator.h"
 #include "ui/controls/display/CDspTab.h"
-#include "ui/controls/display/display_support.h"
 #include "ui/controls/lists/option_rows.h"
 #include "ui/controls/menus/CMenuEntry.h"
 #include "ui/controls/sheet/CSystemUIInfo.h"
@@ -756,13 +756,13 @@ bool CDspTreeTab::RestoreDefaults()
 
 INT_PTR CDspTreeTab::OpenNodeDialog(const std::string& name, HWND parent)
 {
-    std::unique_ptr<CDspBase> display;
+    std::unique_ptr<CDspDlg> display;
     try {
-        display = CreateDisplay(m_owner, m_data, m_permission, name);
+        display = CDspCreator().CreateDialog(m_owner, m_data, m_permission, name);
     } catch (const std::exception&) {
         return 0;
     }
-    auto* dialog = dynamic_cast<CDspDlg*>(display.get());
+    CDspDlg* dialog = display.get();
     if (!dialog) return 0;
     dialog->SetContextObject(parent);
     std::unique_ptr<CUICmd_OpenDlg> command;

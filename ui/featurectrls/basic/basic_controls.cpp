@@ -4,8 +4,8 @@
 
 #include "ui/controls/base/CMsgInfo.h"
 #include "ui/controls/commands/CUICommand.h"
+#include "ui/controls/display/CDspCreator.h"
 #include "ui/controls/display/CDspTab.h"
-#include "ui/controls/display/display_support.h"
 #include "ui/controls/display/setting_rules.h"
 #include "ui/controls/info/CDspInfo.h"
 
@@ -180,8 +180,9 @@ LRESULT CSpinEditBox_Copies_Orsky::OnTextUpdate(CMsgInfo&)
 void CButton_JobType::OpenActionDialog(const std::string& dialogName)
 {
     if (!m_data) return;
-    std::unique_ptr<CDspBase> made = CreateDisplay(m_owner, m_data, HasPermission(), dialogName);
-    auto* dialog = dynamic_cast<CDspDlg*>(made.get());
+    const std::unique_ptr<CDspDlg> made =
+        CDspCreator().CreateDialog(m_owner, m_data, HasPermission(), dialogName);
+    CDspDlg* dialog = made.get();
     if (!dialog) return;
     dialog->SetContextObject(m_dialog);
     std::list<std::string> action;

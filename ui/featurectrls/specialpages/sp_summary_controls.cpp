@@ -1,8 +1,8 @@
 #include "ui/featurectrls/specialpages/sp_summary_controls.h"
 
 #include "ui/controls/commands/CUICommand.h"
+#include "ui/controls/display/CDspCreator.h"
 #include "ui/controls/display/CDspTab.h"
-#include "ui/controls/display/display_support.h"
 #include "ui/controls/factory/named_controls.h"
 #include "ui/controls/info/CDspInfo.h"
 #include "ui/controls/splist/CSP_ListViewDisplayInfo.h"
@@ -114,8 +114,8 @@ LRESULT OpenSpecialPageDialog(CSystemUIInfo* owner, IDataMgr* data, HWND dialogW
                               const std::string& dialog, bool permission)
 {
     if (dialog.empty() || !data) return 0;
-    std::unique_ptr<CDspBase> made = CreateDisplay(owner, data, permission, dialog);
-    auto* shown = dynamic_cast<CDspDlg*>(made.get());
+    const std::unique_ptr<CDspDlg> made = CDspCreator().CreateDialog(owner, data, permission, dialog);
+    CDspDlg* shown = made.get();
     if (!shown) return 0;
     shown->SetContextObject(dialogWindow);
     CUICmd_OpenDlg command(shown, data);
