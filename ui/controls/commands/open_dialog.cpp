@@ -1,7 +1,7 @@
 #include "ui/controls/commands/open_dialog.h"
 
+#include "ui/controls/display/CDspCreator.h"
 #include "ui/controls/display/CDspTab.h"
-#include "ui/controls/display/display_support.h"
 
 #include "framework/model/manager/IDataMgr.h"
 
@@ -27,8 +27,15 @@ INT64 OpenDialogByName(CSystemUIInfo* owner, IDataMgr* data, bool permission, co
 {
     INT kind = 0;
     if (!FindLayoutKind(data, name, kind)) return 0;
-    const std::unique_ptr<CDspBase> made = CreateDisplay(owner, data, permission, name);
-    auto* dialog = dynamic_cast<CDspDlg*>(made.get());
+    std::unique_ptr<CDspDlg> made;
+    try {
+        made = CDspCreator().CreateDialog(owner, data, permission, name);
+    } catch (const std::invalid_argument&) {
+        return 0; // a constructor read an attribute the item lacks
+    } catch (const std::runtime_error&) {
+        return 0;
+    }
+    CDspDlg* const dialog = made.get();
     if (!dialog) return 0;
     dialog->SetContextObject(parent);
     const std::unique_ptr<CUICmd_OpenDlg> run =

@@ -2,8 +2,8 @@
 
 #include "ui/controls/commands/open_dialog.h"
 #include "ui/controls/display/CDspTab.h"
-#include "ui/controls/display/display_support.h"
 #include "ui/controls/sheet/CSystemUIInfo.h"
+#include "ui/controls/testhelpers/dialog_stand_in.h"
 #include "ui/controls/testhelpers/table_settings.h"
 
 #include "framework/foundation/strings.h"
@@ -26,6 +26,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -201,14 +202,9 @@ public:
     }
 };
 
-// Like the sheets' factory, it answers a name that the layout does not hold with a dialog too.
-std::unique_ptr<CDspBase> AnsweringMaker(CSystemUIInfo* owner, IDataMgr* data, bool permission,
-                                         const std::string& name)
+std::unique_ptr<CDspDlg> AnsweringMaker(const CDisplayRequest& r)
 {
-    INT kind = 0;
-    if (data && (!FindLayoutKind(data, name, kind) || kind == 2))
-        return std::make_unique<CAnsweringDlg>(owner, data, name, permission);
-    return CreateGenericDisplay(owner, data, permission, name);
+    return std::make_unique<CAnsweringDlg>(r.owner, r.data, r.name, r.permission);
 }
 
 class CTestTreeTab : public CDspTreeTab
@@ -273,14 +269,14 @@ protected:
         OpenedDialogs().clear();
         DialogAnswer() = IDOK;
         WhileOpen() = nullptr;
-        SetDisplayMaker(&AnsweringMaker);
+        m_dialogs.emplace(std::vector<std::string>{"DLG_Thing", "DLG_Other"}, &AnsweringMaker);
     }
     void TearDown() override
     {
         PlvSetDialogHook({});
         PlvSetMenuHook({});
         PlvSetMessageBoxHook(nullptr);
-        SetDisplayMaker(nullptr);
+        m_dialogs.reset();
         WhileOpen() = nullptr;
     }
     // The rules and layout of `extra` and the tree layout take effect.
@@ -362,6 +358,7 @@ protected:
     plvtest::CControlsDataMgr& data = model.data;
     CSystemUIInfo info{nullptr, nullptr, nullptr, CSystemUIInfo::kDocumentSheet};
     std::unique_ptr<CTestTreeTab> tab;
+    std::optional<plvtest::CDialogStandIn> m_dialogs;
 };
 
 TEST_F(CTreeTabTest, BuildsOneItemPerNodeWithItsOptionTypeAndExtension)

@@ -1,8 +1,8 @@
 #include "ui/featurectrls/specialpages/sp_summary_controls.h"
 
 #include "ui/controls/display/CDspTab.h"
-#include "ui/controls/display/display_support.h"
 #include "ui/controls/splist/CSP_ListViewDisplayInfo.h"
+#include "ui/controls/testhelpers/dialog_stand_in.h"
 #include "ui/controls/testhelpers/fields_dialog.h"
 #include "ui/controls/testhelpers/sp_records.h"
 
@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -110,10 +111,9 @@ public:
     }
 };
 
-std::unique_ptr<CDspBase> MakeAnsweredDialog(CSystemUIInfo* owner, IDataMgr* data, bool permission,
-                                             const std::string& name)
+std::unique_ptr<CDspDlg> MakeAnsweredDialog(const CDisplayRequest& r)
 {
-    return std::make_unique<CAnsweredDialog>(owner, data, name, permission);
+    return std::make_unique<CAnsweredDialog>(r.owner, r.data, r.name, r.permission);
 }
 
 class CSPSummaryTest : public plvtest::CFieldsDialogTest
@@ -156,12 +156,14 @@ protected:
         Opened().clear();
         DialogAnswer() = IDOK;
         DialogChangesList() = false;
-        SetDisplayMaker(&MakeAnsweredDialog);
+        m_dialogs.emplace(
+            std::vector<std::string>{"DLG_D035_AddCovers", "DLG_D036_AddInserts", "DLG_D037_AddExceptions"},
+            &MakeAnsweredDialog);
         PlvSetMessageBoxHook(nullptr);
     }
     void TearDown() override
     {
-        SetDisplayMaker(nullptr);
+        m_dialogs.reset();
         CFieldsDialogTest::TearDown();
         GetSPDisplayInfo(0)->Reset();
     }
@@ -250,6 +252,7 @@ protected:
     CButton_SP_AddInserts* inserts = nullptr;
     CButton_SP_AddExceptions* exceptions = nullptr;
     CButton_SP_Help* help = nullptr;
+    std::optional<plvtest::CDialogStandIn> m_dialogs;
 };
 
 TEST_F(CSPSummaryTest, RowsFilledWholeAndInPlaceAfterAMove)
