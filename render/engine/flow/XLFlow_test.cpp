@@ -299,7 +299,7 @@ TEST_F(XLFlowTest, OnlyAnEnforcedOutputColorIsPreConfigured)
     {
         const char* line;
         DWORD preconfigured;
-    } rows[] = {{"", 0}, {"OutputColor.default=Gray\r\n", 0}, {"OutputColor.enforced=Gray\r\n", 1}};
+    } rows[] = {{"", 0}, {"ColorMode.default=Gray\r\n", 0}, {"ColorMode.enforced=Gray\r\n", 1}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.line);
         plvtest::WriteHostFile(config, std::string("[PLV_Aurora_C4530_MFP]\r\n") + row.line);

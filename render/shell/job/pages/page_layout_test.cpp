@@ -130,8 +130,9 @@ TEST(CellMatrix, TwoUpTurnsThePagesAndKeepsThemInsideTheirCells)
         ASSERT_EQ(XLComputeCellMatrix(0, &m, &l, cell, 0), 0);
         EXPECT_EQ(m.m11, 0.0f);
         EXPECT_EQ(m.m22, 0.0f);
-        // Every corner of the page lies inside the cell (top half for page 0).
-        const float top = box + cell * h / 2, bottom = top + h / 2;
+        // Every corner of the page lies inside the cell: read with the sheet turned, page 0 is
+        // on the left, the bottom half of the sheet as it is fed.
+        const float top = box + (1 - cell) * h / 2, bottom = top + h / 2;
         for (const auto& [px, py] : {std::pair{0.0f, 0.0f}, {w, 0.0f}, {0.0f, h}, {w, h}}) {
             const auto [x, y] = Apply(m, px, py);
             EXPECT_GE(x, box - 0.5f);
