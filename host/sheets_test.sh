@@ -71,8 +71,9 @@ PY
 
 if [ "$part" = booklet ]; then
 # The sides of a booklet of pages f to l, in the order they are written: "page:half" for each
-# page (the left half lies at the bottom of the sheet as it is fed, the page's top along the
-# sheet's left edge; the right half at the top), "-" for a side left blank.
+# page (the pair's first page lies at the top of the sheet as it is fed, its top along the
+# sheet's left edge, so that it is on the right of the sheet turned to read it; the second at
+# the bottom), "-" for a side left blank.
 #   imposition <pages> <kind> <sheets a subset> <cover> <binding 1|2> <reverse>
 imposition() {
   python3 - "$@" <<'PY'
@@ -101,7 +102,7 @@ if kind == 2:
 for f, l in ranges:
     for i in range(sides(f, l)):
         left, right = halves(f, l, i)
-        words = (['%d:bottom' % left] if left is not None else []) + (['%d:top' % right] if right is not None else [])
+        words = (['%d:top' % left] if left is not None else []) + (['%d:bottom' % right] if right is not None else [])
         if words or not swap:
             print(' '.join(words) or '-')
 PY

@@ -338,13 +338,13 @@ int XLComputeBookletCellMatrix(XLPDEV* pdev, XLMatrix* matrix, const XLBookletCe
     if (!pdev || !matrix || !cell || cell->half < 0 || cell->half > 1) return -1;
     XLLayoutState layout{};
     if (XLGetLayoutState(pdev, &layout) != 0) return -1;
-    // Two cells across the sheet, the left one at the bottom of the sheet as it is fed: the
-    // page's top lies along the sheet's left edge: the halves are read left to right on the
-    // sheet turned to read them, as two pages a sheet in an order that starts on the left.
+    // Two cells across the sheet, their pages' tops along the sheet's left edge: read with the
+    // sheet turned to stand them upright, the top of the sheet as it is fed is on the reader's
+    // right, so the halves walk right to left from there (as two pages a sheet in that order).
     layout.cells = 2;
     layout.columns = 1;
     layout.rows = 2;
-    layout.nupOrder = 1;
+    layout.nupOrder = 0;
     layout.nupRotated = 1;
     layout.zoomPercent = 0;
     layout.offsetMode = 0;
@@ -353,10 +353,10 @@ int XLComputeBookletCellMatrix(XLPDEV* pdev, XLMatrix* matrix, const XLBookletCe
     if (XLComputeCellMatrix(0, matrix, &layout, static_cast<DWORD>(cell->half), 0) != 0) return -1;
     // Creep: folded together, each inner sheet stands out past the one around it, so its pages
     // move towards the fold; the innermost sheet by the whole creep size, the outermost not at
-    // all. The fold runs across the middle of the sheet as it is fed: the left half, at the
-    // bottom, moves up, the right half down.
+    // all. The fold runs across the middle of the sheet as it is fed: the first half, at the
+    // top, moves down, the second half up.
     const float creep = XLBookletCreepShift(cell);
-    matrix->dy += cell->half == 0 ? -creep : creep;
+    matrix->dy += cell->half == 0 ? creep : -creep;
     return 0;
 }
 
