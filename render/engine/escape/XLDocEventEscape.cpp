@@ -59,9 +59,7 @@ bool LogicalPageOpen(const XLPDEV* pdev)
 // Copies a part whose first unit is not 0 into its slot, cut at the slot and always ended there.
 void CopyPart(WCHAR* slot, size_t units, const BYTE* source)
 {
-    WCHAR first = 0;
-    std::memcpy(&first, source, sizeof first);
-    if (!first) return;
+    if (LoadU16LE(source) == 0) return;
     std::memcpy(slot, source, units * sizeof(WCHAR));
     slot[units - 1] = 0;
 }
@@ -259,9 +257,7 @@ LONG XLEscHeaderMode(XLPDEV* pdev, ULONG inputSize, const BYTE* input, ULONG out
 LONG XLEscSetPaperOffset(XLPDEV* pdev, ULONG inputSize, const BYTE* input, ULONG, BYTE*)
 {
     if (!input || inputSize != 8) return 1;
-    LONG x = 0, y = 0;
-    std::memcpy(&x, input, 4);
-    std::memcpy(&y, input + 4, 4);
+    const LONG x = static_cast<LONG>(LoadU32LE(input)), y = static_cast<LONG>(LoadU32LE(input + 4));
     if (!LogicalPageOpen(pdev) && XLStartPage(pdev) != 0) return -1;
     if (XLFlushImages(pdev, 0) != 0) return -1;
     const XLDocSettings& s = pdev->docSettings;
@@ -297,11 +293,8 @@ LONG XLEscSetHeaderFooter(XLPDEV* pdev, ULONG inputSize, const BYTE* input, ULON
     CopyPart(holder->userName, std::size(holder->userName), input + kUserNameOffset);
     CopyPart(holder->userId, std::size(holder->userId), input + kUserIdOffset);
     CopyPart(holder->text, std::size(holder->text), input + kTextOffset);
-    WCHAR first = 0;
-    std::memcpy(&first, input + kPart4Offset, sizeof first);
-    if (first) std::memcpy(holder->part4, input + kPart4Offset, sizeof holder->part4);
-    std::memcpy(&first, input + kPart5Offset, sizeof first);
-    if (first) std::memcpy(holder->part5, input + kPart5Offset, sizeof holder->part5);
+    if (LoadU16LE(input + kPart4Offset) != 0) std::memcpy(holder->part4, input + kPart4Offset, sizeof holder->part4);
+    if (LoadU16LE(input + kPart5Offset) != 0) std::memcpy(holder->part5, input + kPart5Offset, sizeof holder->part5);
     if (const WCHAR* account = AccountUserId(pdev)) {
         const size_t units = std::min(WideLength(account, 260), std::size(holder->userId) - 1);
         std::memset(holder->userId, 0, sizeof holder->userId);
@@ -380,8 +373,7 @@ LONG XLEscSmallCode(XLPDEV* pdev, ULONG code, ULONG inputSize, const BYTE* input
     case kXLKvlSetPescStatus: {
         if (!input || inputSize != 12) return -1;
         const DWORD gate = LoadU32LE(input), control = LoadU32LE(input + 4);
-        WORD mode = 0;
-        std::memcpy(&mode, input + 8, sizeof mode);
+        const WORD mode = LoadU16LE(input + 8);
         if (!StatusAllowed(pdev, gate, control, mode)) return -1;
         e.gateOpen = gate;
         e.colorControl = control;
@@ -398,8 +390,7 @@ LONG XLEscSmallCode(XLPDEV* pdev, ULONG code, ULONG inputSize, const BYTE* input
         return 1;
     case kXLKvlGetNqdData: {
         if (!input || inputSize < 2) return -1;
-        WORD what = 0;
-        std::memcpy(&what, input, sizeof what);
+        const WORD what = LoadU16LE(input);
         if (what == 0) {
             if (!output || outputSize < 4) return -1;
             StoreU32LE(output, pdev->markingDataSize);
@@ -422,8 +413,7 @@ LONG XLEscSmallCode(XLPDEV* pdev, ULONG code, ULONG inputSize, const BYTE* input
     }
     case kXLKvlGetJobOwnerInfo: {
         if (!input || inputSize < 2) return -1;
-        WORD what = 0;
-        std::memcpy(&what, input, sizeof what);
+        const WORD what = LoadU16LE(input);
         if (what == 0) {
             if (!output || outputSize < 4) return -1;
             StoreU32LE(output, static_cast<DWORD>(kXLJobOwnerSize));

@@ -18,6 +18,7 @@
 #include "framework/model/outside/document_helpers.h"
 #include "framework/settings/private_part.h"
 
+#include "platform/byte_reader.h"
 #include "platform/printoem.h"
 #include "platform/spooler.h"
 #include "platform/sync.h"
@@ -58,13 +59,6 @@ public:
     CPDEVLockGuard(const CPDEVLockGuard&) = delete;
     CPDEVLockGuard& operator=(const CPDEVLockGuard&) = delete;
 };
-
-DWORD LoadDword(const BYTE* at)
-{
-    DWORD value = 0;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-}
 
 // The private-part size the printer's handler of the UI plug-in's kind reports.
 DWORD ReportedPartSize(HANDLE printer)
@@ -152,9 +146,9 @@ bool COemPDEVBase::IsSamePrivateDevmode(const BYTE* part)
     if (!part || m_privateDevmode.size() < kPartHeaderBytes) return false;
     const DWORD size = ReportedPartSize(m_hPrinter);
     auto carries = [&](const BYTE* p) {
-        return LoadDword(p + Zqpf::kPartSignatureAt) == Zqpf::kPrivatePartSignature &&
-               LoadDword(p + Zqpf::kPartVersionAt) == Zqpf::CurrentPartVersion() &&
-               LoadDword(p + Zqpf::kPartSizeAt) == size;
+        return LoadU32LE(p + Zqpf::kPartSignatureAt) == Zqpf::kPrivatePartSignature &&
+               LoadU32LE(p + Zqpf::kPartVersionAt) == Zqpf::CurrentPartVersion() &&
+               LoadU32LE(p + Zqpf::kPartSizeAt) == size;
     };
     return size <= m_privateDevmode.size() && carries(part) && carries(m_privateDevmode.data()) &&
            std::memcmp(part, m_privateDevmode.data(), size) == 0;
