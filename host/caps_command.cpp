@@ -98,6 +98,9 @@ std::string Describe(const CIndex& index, DWORD result, const std::vector<BYTE>&
             break;
         }
     }
+    // One page a sheet is what an application and the spooler are to lay: the driver lays the
+    // pages on a sheet itself, by the pages-per-sheet setting.
+    if (index.cap == DC_NUP) text += " (the driver itself lays 2 to 32 pages on a sheet, by MultipleUp: an application lays none)";
     return text;
 }
 

@@ -273,6 +273,18 @@ int RunCheckCommand(const std::string& feature, const std::string& option)
         }
     }
 
+    std::string current;
+    if (manager.GetOptionString(feature, current) != S_OK) current = "(none)";
+    // What --set refuses whatever the rules say (the administrator's fixed value, a value the
+    // setting does not hold) is answered first, as the refusal it is.
+    if (const std::string reason = IsEvent(feature, option) ? std::string() : RefusalReason(manager, feature, option);
+        !reason.empty()) {
+        std::printf("Check of %s=%s on the printer \"%s\" (now %s=%s):\n", feature.c_str(), option.c_str(),
+                    Zqpf::WStringToUtf8(plvmodels::kSampleModelName).c_str(), feature.c_str(), current.c_str());
+        std::printf("  refused, as --set refuses it: %s\n", reason.c_str());
+        return 1;
+    }
+
     Zqpf::CWhyCstInfo why;
     handler->CheckOptionAndReset(nullptr, 0, feature.c_str(), option.c_str(), &why);
     Zqpf::CWhyCstInfo switches;
@@ -280,8 +292,6 @@ int RunCheckCommand(const std::string& feature, const std::string& option)
     Zqpf::CFinalSolutionsInfo solutions;
     const bool allowed = handler->ChangeOption(nullptr, 0, feature.c_str(), option.c_str(), &solutions);
 
-    std::string current;
-    if (manager.GetOptionString(feature, current) != S_OK) current = "(none)";
     std::printf("Check of %s=%s on the printer \"%s\" (now %s=%s):\n", feature.c_str(), option.c_str(),
                 Zqpf::WStringToUtf8(plvmodels::kSampleModelName).c_str(), feature.c_str(), current.c_str());
     const auto text = std::find_if(std::begin(kActions), std::end(kActions),

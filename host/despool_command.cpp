@@ -1,5 +1,6 @@
 #include "host/despool_command.h"
 
+#include "host/driver_in_process.h"
 #include "host/emf_drawing.h"
 #include "host/error_text.h"
 #include "host/image_page.h"
@@ -195,6 +196,13 @@ int RunDespoolCommand(short trueType)
     }
     CRenderPlugIn renderer(InstalledDriverFile(u"AURC4530.GPD").host);
     if (!renderer.Load()) {
+        ClosePrinter(printer);
+        return 1;
+    }
+    // The spooler's DCs are printer DCs as any other: their document events reach the driver's UI
+    // plug-in, which draws on the rendered pages what the job's settings ask (its stamps).
+    CDriverInProcess driver;
+    if (!driver.Start(plvmodels::kSampleModelName, ECoreDriver::Unidrv)) {
         ClosePrinter(printer);
         return 1;
     }

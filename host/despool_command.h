@@ -4,8 +4,10 @@
 // spooler's order, the job of the highest priority first and, among equal priorities, the one
 // queued first (so a job set to priority 99 goes before the application's job queued before
 // it), each as the spooler's renderer does: a printer DC of the job's own DEVMODE served by the
-// rendering plug-in loaded by path, with no document events of the UI plug-in (they are the
-// application's); StartDocW with the job's name and output file, the renderer's StartDoc given
+// rendering plug-in loaded by path, whose document events reach the UI plug-in as every printer
+// DC's do (in the spooler's process the plug-in leaves the job's start to the application's
+// process and draws on the rendered pages what the job's settings ask: the watermark, the header
+// and the footer); StartDocW with the job's name and output file, the renderer's StartDoc given
 // the spooled job's id (so that it finds the job-information file the application left for that
 // job), the kept escapes replayed after it and the pages played in their order; EndDoc delivers
 // the rendered bytes to the output file or the printer's port. The metafile job then leaves

@@ -253,7 +253,7 @@ constexpr const char* kUsage = "usage: plvhost [description file]\n"
                                "       plvhost --setup-network A.B.C.D\n"
                                "       plvhost --setup-remove network|usb\n"
                                "       plvhost --setup-usb | --setup-plug-usb | --setup-unplug-usb\n"
-                               "       plvhost --print FILE.emf [FILE.emf ...] [--truetype MODE] [--spool] [-o JOB]\n"
+                               "       plvhost --print FILE.emf [FILE.emf ...] [--truetype MODE] [--spool] [-v] [-o JOB]\n"
                                "       plvhost --print FILE.emf [FILE.emf ...] --core PS [--set F=V]... [-o JOB]\n"
                                "       plvhost --despool\n"
                                "       plvhost --comm-find [ADDRESS] [COMM-OPTION]...\n"
@@ -263,6 +263,15 @@ constexpr const char* kUsage = "usage: plvhost [description file]\n"
                                "         COMM-OPTION: --comm-community TEXT | --comm-write-community TEXT\n"
                                "                      | --comm-timeout MS | --comm-retries N | --comm-v3 FILE\n"
                                "       plvhost -h | --help\n";
+// The line after a malformed command line's mistake.
+constexpr const char* kSeeHelp = "plvhost -h lists every command and its arguments\n";
+
+// A malformed command line: its one-line mistake and where the usage is, not the usage itself.
+int RefuseCommandLine(const std::string& mistake)
+{
+    std::fprintf(stderr, "plvhost: %s\n%s", mistake.c_str(), kSeeHelp);
+    return 2;
+}
 
 // The settings options: each --set takes Feature=Value, each --get a feature. The mistake, as
 // the user is told it, for anything else; empty when they are right.
@@ -415,7 +424,8 @@ const CCommand kCommands[] = {
     {"--params",
      [](int argc, char** argv) -> std::string {
          for (int i = 2; i < argc; ++i)
-             if (!ParameterId(argv[i])) return std::string("--params ") + argv[i] + ": a parameter is a number";
+             if (!ParameterId(argv[i])) return std::string("--params ") + argv[i] +
+                        ": a parameter is a number from 1 to 65535 (decimal, or hexadecimal after 0x)";
          return {};
      },
      [](int argc, char** argv) {
@@ -506,11 +516,8 @@ int main(int argc, char** argv)
     }
     for (const CCommand& command : kCommands) {
         if (first != command.option) continue;
-        if (const std::string mistake = command.mistake(argc, argv); !mistake.empty()) {
-            std::fprintf(stderr, "plvhost: %s\n", mistake.c_str());
-            std::fputs(kUsage, stderr);
-            return 2;
-        }
+        if (const std::string mistake = command.mistake(argc, argv); !mistake.empty())
+            return RefuseCommandLine(mistake);
         try {
             return command.run(argc, argv);
         } catch (const std::invalid_argument& e) {
@@ -527,11 +534,7 @@ int main(int argc, char** argv)
                                 : settingsOptions ? ParseSettingsOptions(argc, argv, &sets, &gets)
                                 : argc > 2        ? "one description file at most, not \"" + std::string(argv[2]) + "\" as well"
                                                   : std::string();
-    if (!mistake.empty()) {
-        std::fprintf(stderr, "plvhost: %s\n", mistake.c_str());
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
+    if (!mistake.empty()) return RefuseCommandLine(mistake);
     try {
         if (settingsOptions) return plvhost::RunSettingsCommand(sets, gets);
         return argc == 2 ? ListDescriptionFile(argv[1]) : ListSamplePrinter();

@@ -161,7 +161,7 @@ place p portrait
 "$host" --set MultipleUp=4Up --set ImageOrder=Regular_Horz >out.txt 2>err.txt || fail "4Up not set"
 "$host" --print p00.emf p01.emf p02.emf p03.emf p04.emf p05.emf -o job.prn >out.txt 2>err.txt ||
   { cat out.txt err.txt; fail "six pages not printed"; }
-grep -q '^Printed 6 pages into job.prn$' out.txt || fail "no closing line: $(cat out.txt)"
+grep -q '^Printed 6 pages into job.prn: 2 sheet sides, 2 sheets$' out.txt || fail "no closing line: $(cat out.txt)"
 grep -aq 'EndJob with left Nup' job.prn || fail "the job does not end its half-filled sheet"
 render six
 [ -f six2.png ] && [ ! -f six3.png ] || fail "6 pages at 4-up are not two sheets"
@@ -178,7 +178,7 @@ python3 -c 'import numbered_pages; numbered_pages.write(".", True); numbered_pag
 # sheet's left edge, so its top left corner shows at the sheet's bottom left and its top right
 # corner at the sheet's top left (the corners' markers 32 mm in from both edges of the page).
 "$host" --set MultipleUp=None >out.txt 2>err.txt || fail "one page a sheet not set"
-"$host" --print corners.emf --set Orientation=Landscape -o job.prn >out.txt 2>err.txt ||
+"$host" --print corners.emf --set Orientation=Landscape -v -o job.prn >out.txt 2>err.txt ||
   { cat out.txt err.txt; fail "the landscape page not printed"; }
 grep -q '^Printed 1 page into job.prn$' out.txt || fail "no closing line: $(cat out.txt)"
 grep -q '^GDIINFO: .*, 6817 x 4762 pixels,' out.txt || fail "the drawing is not given a landscape page: $(grep GDIINFO out.txt)"

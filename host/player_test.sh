@@ -20,7 +20,7 @@ fresh_user_root "$root"
 
 # The printable area's corner, from the first job's answers: hatches are laid from it.
 python3 "$writer" . 0 0
-"$host" --print shapes.emf -o probe.prn >out.txt 2>err.txt || { cat out.txt err.txt; fail "the probe was not printed"; }
+"$host" --print shapes.emf -v -o probe.prn >out.txt 2>err.txt || { cat out.txt err.txt; fail "the probe was not printed"; }
 read -r ox oy < <(sed -n 's/^GDIINFO: .*, offset \(-\?[0-9]*\), \(-\?[0-9]*\), paper .*/\1 \2/p' out.txt)
 [ -n "${ox:-}" ] && [ -n "${oy:-}" ] || fail "no printable offset in: $(cat out.txt)"
 python3 "$writer" . "$ox" "$oy"

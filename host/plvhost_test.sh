@@ -9,7 +9,10 @@
 #    text (a parse would write the cache file again, which changes its status time; it stays as
 #    the first run left it, bytes included).
 # 3. The user's watermarks: kept by one run and read by the next, listed after the predefined
-#    ones, loaded, refused under a predefined name, deleted one by one and all at once.
+#    ones, loaded, refused under a predefined name, deleted one by one and all at once. Loading
+#    a mark chooses it: --get wmName names it and the next run reads its text; --set wmName of a
+#    stored mark alone brings the mark's text. A name longer than a mark's record holds is
+#    refused when it is given.
 set -euo pipefail
 host=$1
 root=$2
@@ -62,6 +65,20 @@ grep -A2 '^Predefined watermarks (2):$' "$root/out.wms" | grep -q '^  DRAFT$' ||
 grep -A1 '^User watermarks (1 of at most 8):$' "$root/out.wms" | grep -q '^  Mine$' || fail "the user's mark is not listed"
 "$host" --watermark load DRAFT >"$root/out.wml" 2>&1 || fail "--watermark load failed"
 grep -q '^  wmVertical = 150$' "$root/out.wml" || fail "the predefined mark's values did not load"
+grep -q '^Chose the watermark "DRAFT": the next job prints it$' "$root/out.wml" || fail "the load does not say it chose"
+"$host" --get wmName --get wmText >"$root/out.wmg" 2>&1 || fail "--get after the load failed"
+grep -q '^wmName=DRAFT$' "$root/out.wmg" && grep -q '^wmText=DRAFT$' "$root/out.wmg" ||
+  fail "the loaded mark is not the chosen one"
+"$host" --set wmName=CONFIDENTIAL >"$root/out.wmc" 2>&1 || fail "--set wmName of a predefined mark failed"
+"$host" --get wmText >"$root/out.wmg" 2>&1 || fail "--get wmText failed"
+grep -q '^wmText=CONFIDENTIAL$' "$root/out.wmg" || fail "--set wmName did not bring the mark's text"
+# A name of 64 characters does not fit a mark's record: refused, and nothing is kept.
+long=$(printf 'L%.0s' $(seq 64))
+"$host" --watermark save "$long" >"$root/out.wml" 2>&1 && fail "a name of 64 characters was kept"
+grep -q 'at most 63 characters, not 64' "$root/out.wml" || fail "the long name's refusal gives no reason"
+"$host" --watermark save "$(printf 'M%.0s' $(seq 63))" >/dev/null 2>&1 || fail "a name of 63 characters was refused"
+"$host" --watermarks >"$root/out.wms" 2>&1 || fail "--watermarks failed"
+grep -A2 '^User watermarks (2 of at most 8):$' "$root/out.wms" | grep -q '^  Mine$' || fail "the user's marks are not listed"
 "$host" --watermark delete Mine >/dev/null 2>&1 || fail "--watermark delete failed"
 "$host" --watermark delete Mine >/dev/null 2>&1 && fail "a deleted mark was deleted again"
 "$host" --watermark save "One" >/dev/null 2>&1 && "$host" --watermark save "Two" >/dev/null 2>&1 || fail "saving failed"

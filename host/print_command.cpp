@@ -37,6 +37,7 @@
 
 #include "platform/ddi.h"
 #include "platform/errors.h"
+#include "platform/fileapi.h"
 #include "platform/jpeg_codec.h"
 #include "platform/machine_lock.h"
 #include "platform/paths.h"
@@ -450,13 +451,156 @@ bool DeliverJobFile(bool written, bool toFile, const std::filesystem::path& part
     return true;
 }
 
-// Where the job's pages went.
-void ReportPrinted(size_t pages, bool toFile, const std::string& output)
+// What a job is made of, as its trailer's job information counts it: the sheet sides it sends
+// (PAGEINFO lines), the blank ones among them (MODE[EMPTY]), the sheets (ESTIMATEDSHEETS) and the
+// copies the printer makes of it (JOBCOPIES). Not known for a job without that trailer.
+struct CJobCounts
 {
-    if (toFile)
-        std::printf("Printed %zu page%s into %s\n", pages, pages == 1 ? "" : "s", output.c_str());
+    bool known = false;
+    unsigned sides = 0;
+    unsigned blank = 0;
+    unsigned sheets = 0;
+    unsigned printerCopies = 1;
+};
+
+CJobCounts CountsOf(const std::vector<BYTE>& job)
+{
+    CJobCounts counts;
+    const std::string_view bytes(reinterpret_cast<const char*>(job.data()), job.size());
+    constexpr std::string_view kLine = "@PJL COMMENT ZQJOBINFO ";
+    size_t at = bytes.rfind("@PJL COMMENT ZQJOBINFO BEGIN");
+    if (at == std::string_view::npos) return counts;
+    const auto number = [](std::string_view text) {
+        unsigned value = 0;
+        (void)std::from_chars(text.data(), text.data() + text.size(), value);
+        return value;
+    };
+    while ((at = bytes.find(kLine, at)) != std::string_view::npos) {
+        at += kLine.size();
+        const size_t end = std::min(bytes.find('\n', at), bytes.size());
+        std::string_view item = bytes.substr(at, end - at);
+        if (!item.empty() && item.back() == '\r') item.remove_suffix(1);
+        if (item.rfind("PAGEINFO=", 0) == 0) {
+            ++counts.sides;
+            if (item.find("MODE[EMPTY]") != std::string_view::npos) ++counts.blank;
+        } else if (item.rfind("ESTIMATEDSHEETS=", 0) == 0) {
+            counts.sheets = number(item.substr(16));
+        } else if (item.rfind("JOBCOPIES=", 0) == 0) {
+            counts.printerCopies = std::max(1u, number(item.substr(10)));
+        } else if (item == "END") {
+            counts.known = true;
+            break;
+        }
+    }
+    return counts;
+}
+
+// A job of the printer's that waits in its queue, not delivered: the newest of the document's
+// page-stream jobs from `first` on. False when there is none.
+bool WaitingJob(HANDLE printer, const std::u16string& document, DWORD first, DWORD* id)
+{
+    DWORD needed = 0, count = 0;
+    std::vector<BYTE> buffer;
+    while (!EnumJobsW(printer, 0, 0xFFFF, 1, buffer.empty() ? nullptr : buffer.data(),
+                      static_cast<DWORD>(buffer.size()), &needed, &count)) {
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed <= buffer.size()) return false;
+        buffer.assign(needed, 0);
+    }
+    const auto* jobs = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
+    bool found = false;
+    for (DWORD i = 0; i < count; ++i) {
+        const std::u16string type = jobs[i].pDatatype ? jobs[i].pDatatype : u"";
+        if (jobs[i].JobId < first || type.rfind(u"NT EMF ", 0) == 0 || (jobs[i].Status & JOB_STATUS_PRINTED) ||
+            document != (jobs[i].pDocument ? jobs[i].pDocument : u""))
+            continue;
+        if (!found || jobs[i].JobId > *id) *id = jobs[i].JobId;
+        found = true;
+    }
+    return found;
+}
+
+// A job printed: what the command says of it.
+struct CPrinted
+{
+    size_t pages = 0;
+    // The copies the job's settings ask (the driver's or the printer's).
+    int copies = 1;
+    // -o FILE as given; empty: the printer's port.
+    std::string output;
+    HANDLE printer = nullptr;
+    std::u16string document;
+    DWORD jobId = 0;
+    // The form file a form-registration job wrote; empty for any other job.
+    std::string form;
+};
+
+// Says what was made and where it went: the pages, the copies, the sheet sides (and the blank
+// ones) and sheets the job's trailer counts, and the job's file, the printer's port with whether
+// the job was delivered or waits in the queue, or the form file a form job wrote.
+void ReportPrinted(const CPrinted& job)
+{
+    std::vector<BYTE> bytes;
+    DWORD waiting = 0;
+    const bool queued = job.output.empty() && job.printer && WaitingJob(job.printer, job.document, job.jobId, &waiting);
+    if (!job.output.empty()) {
+        std::ifstream in(job.output, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } else if (queued) {
+        (void)PlvReadSpooledJob(job.printer, waiting, &bytes);
+    }
+    const CJobCounts counts = CountsOf(bytes);
+    std::vector<std::string> made;
+    if (job.copies > 1)
+        made.push_back(std::to_string(job.copies) + " copies" + (counts.printerCopies > 1 ? " made by the printer" : ""));
+    if (counts.known && (counts.sides != job.pages || counts.blank || (counts.sheets && counts.sheets != counts.sides))) {
+        made.push_back(std::to_string(counts.sides) + " sheet side" + (counts.sides == 1 ? "" : "s") +
+                       (counts.blank ? " (" + std::to_string(counts.blank) + " of them blank)" : ""));
+        if (counts.sheets) made.push_back(std::to_string(counts.sheets) + " sheet" + (counts.sheets == 1 ? "" : "s"));
+    }
+    if (!job.form.empty()) made.push_back("its first page kept as the form file " + job.form + ", nothing sent to the printer");
+    std::string what;
+    for (const std::string& part : made) what += (what.empty() ? ": " : ", ") + part;
+    const char* plural = job.pages == 1 ? "" : "s";
+    if (!job.output.empty()) {
+        std::printf("Printed %zu page%s into %s%s\n", job.pages, plural, job.output.c_str(), what.c_str());
+        return;
+    }
+    std::string port;
+    if (job.printer) {
+        Zqpf::CPrinterInfo info(job.printer, 2);
+        if (info.Update() && info.GetInfo2() && info.GetInfo2()->pPortName)
+            port = " " + Zqpf::WStringToUtf8(info.GetInfo2()->pPortName);
+    }
+    if (queued)
+        std::printf("Printed %zu page%s for the printer's port%s%s; the job waits in the queue as job %lu: no device "
+                    "takes the port's jobs\n",
+                    job.pages, plural, port.c_str(), what.c_str(), static_cast<unsigned long>(waiting));
     else
-        std::printf("Printed %zu page%s to the printer's port\n", pages, pages == 1 ? "" : "s");
+        std::printf("Printed %zu page%s to the printer's port%s%s, delivered\n", job.pages, plural, port.c_str(),
+                    what.c_str());
+}
+
+// The copies the job's settings ask.
+int CopiesOf(Zqpf::CDeviceModelMgr& manager)
+{
+    INT copies = 1;
+    return manager.GetOptionInt("Copies", copies) == S_OK && copies > 1 ? copies : 1;
+}
+
+// The form file a form-registration job of `manager`'s settings writes, as the settings name
+// it (the folder as the user gave it); empty for any other job or a file that was not written.
+std::string CapturedForm(Zqpf::CDeviceModelMgr& manager)
+{
+    std::string type;
+    std::u16string folder, name;
+    if (manager.GetOptionString("JobType", type) != S_OK || type != "Form" ||
+        manager.GetOptionW("FormFolderPath", folder) != S_OK || manager.GetOptionW("FormName", name) != S_OK ||
+        name.empty())
+        return {};
+    if (!folder.empty() && folder.back() != u'\\') folder += u'\\';
+    const std::u16string path = folder + name + u".frm";
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return {};
+    return Zqpf::WStringToUtf8(path);
 }
 
 // True when `feature` is the paper, whose setting is the public DEVMODE's paper size ("*DdmMap:"
@@ -621,6 +765,7 @@ public:
     }
 
     Zqpf::CDeviceModelMgr& Manager() { return *m_manager; }
+    HANDLE Printer() const { return m_printer; }
     DEVMODEW* Devmode() { return reinterpret_cast<DEVMODEW*>(m_devmode.data()); }
     DWORD Size() const { return static_cast<DWORD>(m_devmode.size()); }
 
@@ -820,7 +965,8 @@ int PrintOnPostScriptCore(const std::vector<std::string>& files, std::vector<CAs
     if (!DeliverJobFile(ended, toFile, partial, target, output, &bytes)) return 1;
     std::printf("Job %d: %zu page%s, %lu bytes of PostScript from the PostScript core\n", jobId, files.size(),
                 files.size() == 1 ? "" : "s", static_cast<unsigned long>(bytes));
-    ReportPrinted(files.size(), toFile, output);
+    ReportPrinted(CPrinted{files.size(), CopiesOf(job.Manager()), output, job.Printer(), documentName,
+                           static_cast<DWORD>(jobId), {}});
     return 0;
 }
 
@@ -836,9 +982,14 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
     std::vector<CAssignment> sets;
     bool spool = false;
     bool postScript = false;
+    bool verbose = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
         if (arguments[i] == "--spool") {
             spool = true;
+            continue;
+        }
+        if (arguments[i] == "-v") {
+            verbose = true;
             continue;
         }
         if (arguments[i] == "--core") {
@@ -1006,9 +1157,12 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
     }
     const GDIINFO gdi = side.gdi;
     const DEVINFO dev = renderer.DeviceInfo(side);
-    PrintAnswers(gdi, dev);
-    PrintPaper("Input paper", context->inputPaper);
-    PrintPaper("Output paper", context->outputPaper);
+    // The renderer's answers and paper records are for a look into the job (-v).
+    if (verbose) {
+        PrintAnswers(gdi, dev);
+        PrintPaper("Input paper", context->inputPaper);
+        PrintPaper("Output paper", context->outputPaper);
+    }
 
     // The job's file is this run's own, beside the target, so that two jobs printed into one
     // file at once do not mix.
@@ -1079,7 +1233,8 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
     if (!DeliverJobFile(ended && despooled == 0, toFile, partial, target, output, &bytes)) return 1;
     std::printf("Job %d: %zu page%s, %lu bytes\n", jobId, pages.size(), pages.size() == 1 ? "" : "s",
                 static_cast<unsigned long>(bytes));
-    ReportPrinted(pages.size(), toFile, output);
+    ReportPrinted(CPrinted{pages.size(), CopiesOf(sample.Manager()), output, sample.Printer(), documentName,
+                           static_cast<DWORD>(jobId), CapturedForm(sample.Manager())});
     return 0;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // --print FILE.emf [FILE.emf ...] [--truetype substitute|download|bitmap] [--set Feature=Value ...]
-// [-o JOB]: prints one page per metafile with the sample printer's current settings (the user's
+// [-v] [-o JOB]: prints one page per metafile with the sample printer's current settings (the user's
 // printing preferences, with the values of --set for this job only: each checked to be a value of
 // the DEVMODE the feature takes, else refused with what the DEVMODE holds, what the feature takes
 // or where the value lives) as one document of a printer DC (platform/printer_dc.h) into JOB, or
@@ -22,7 +22,7 @@
 // renderer parameters whose values changed.
 //
 // The DC's document events reach the UI plug-in (driver_in_process.h) as the system hands them
-// to the driver: at StartDocW it announces the job to the renderer, and once the renderer holds
+// to the driver (the despooler's DCs too): at StartDocW it announces the job to the renderer, and once the renderer holds
 // the job it hands it the job's render data by escape (the job information it assembled, the
 // device options), which the job's header then carries.
 //

@@ -52,6 +52,9 @@ emf first.emf
 emf second.emf draw
 
 "$host" --print first.emf second.emf -o job.prn >out.txt 2>err.txt || { cat out.txt err.txt; fail "the job was not printed"; }
+# The renderer's answers and paper records are shown with -v only.
+if grep -q '^GDIINFO:\|^DEVINFO:\|^Input paper:\|^Output paper:' out.txt; then fail "records without -v: $(cat out.txt)"; fi
+"$host" --print first.emf -v second.emf -o job.prn >out.txt 2>err.txt || { cat out.txt err.txt; fail "the job was not printed with -v"; }
 grep -q '^GDIINFO: .*paper 4961 x 7016 pixels' out.txt || fail "no GDIINFO answer: $(cat out.txt)"
 grep -q '^Input paper: "A4"' out.txt || fail "no input paper record"
 grep -q '^Output paper: "A4"' out.txt || fail "no output paper record"
@@ -62,7 +65,10 @@ grep -qx "Job [0-9]*: 2 pages, $(stat -c %s job.prn) bytes" out.txt || fail "no 
 # Without -o the same document goes to the printer's port, where the sample printer keeps it queued.
 "$host" --print first.emf second.emf >port.txt 2>err.txt || { cat port.txt err.txt; fail "not printed to the port"; }
 grep -qx "Job [0-9]*: 2 pages, [1-9][0-9]* bytes" port.txt || fail "no job line: $(cat port.txt)"
-grep -qx "Printed 2 pages to the printer's port" port.txt || fail "no closing line: $(cat port.txt)"
+# It says the job waits there, under the id the queue lists it by, not that it was delivered.
+queued=$(sed -n 's/^Job \([0-9]*\): 2 pages, .*/\1/p' port.txt)
+grep -qx "Printed 2 pages for the printer's port FILE:; the job waits in the queue as job $queued: no device takes the port's jobs" port.txt ||
+  fail "no closing line: $(cat port.txt)"
 if "$host" --print first.emf -o >out.txt 2>err.txt; then fail "an -o without its file was taken"; fi
 rendered=$("$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r150 -o page%d.png job.prn 2>/dev/null)
 if grep -qi 'error' <<<"$rendered"; then fail "the interpreter reports: $rendered"; fi
@@ -173,7 +179,7 @@ echo "spooled side by side: each job once, whole"
 rm -f job.prn page*.png
 "$host" --set Copies=2 --set DeviceCollate=False >out.txt 2>err.txt || { cat out.txt err.txt; fail "not set"; }
 "$host" --print first.emf second.emf -o job.prn >out.txt 2>err.txt || { cat out.txt err.txt; fail "no copies printed"; }
-grep -q '^Printed 2 pages into job.prn$' out.txt || fail "no closing line: $(cat out.txt)"
+grep -q '^Printed 2 pages into job.prn: 2 copies' out.txt || fail "no closing line: $(cat out.txt)"
 rendered=$("$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r150 -o page%d.png job.prn 2>/dev/null)
 if grep -qi 'error' <<<"$rendered"; then fail "the interpreter reports: $rendered"; fi
 [ -f page4.png ] && [ ! -f page5.png ] || fail "not four pages: $(ls page*.png)"

@@ -7,6 +7,7 @@
 #include "host/sample_printer.h"
 #include "host/sample_settings.h"
 #include "host/suggest.h"
+#include "host/watermark_command.h"
 
 #include "framework/description/CDXDSingleton.h"
 #include "framework/description/CPreConfigInfo.h"
@@ -262,7 +263,7 @@ public:
             return false;
         }
         if (store == 0) {
-            m_devmodeSets.push_back({assignment, true});
+            m_devmodeSets.push_back({assignment, !assignment.quiet});
             return true;
         }
         const CPlvPrinterDataLock lock(m_printer.get());
@@ -279,7 +280,7 @@ public:
                          assignment.feature.c_str(), Where(store).c_str());
             return false;
         }
-        PrintKept(assignment, *item, store);
+        if (!assignment.quiet) PrintKept(assignment, *item, store);
         return true;
     }
 
@@ -490,9 +491,12 @@ bool CheckPjlValues(const std::vector<CAssignment>& sets, const std::function<bo
 
 } // namespace
 
-int RunSettingsCommand(const std::vector<CAssignment>& sets, const std::vector<std::string>& gets)
+int RunSettingsCommand(const std::vector<CAssignment>& given, const std::vector<std::string>& gets)
 {
     if (!EnsureSamplePrinter()) return 1;
+    // A watermark chosen by its name brings its settings, as choosing it in the list does.
+    std::vector<CAssignment> sets = given;
+    if (!WithChosenWatermarks(&sets)) return 1;
     CSession session;
     if (!session.Open()) return 1;
     int status = 0;

@@ -51,12 +51,16 @@ struct CAssignment
 {
     std::string feature;
     std::string value;
+    // Kept without a line of its own (a setting that another one of the list brings with it).
+    bool quiet = false;
 };
 
 // Runs the options on the sample printer, installed from the build's staged model when
 // missing. Returns 0 when every value was set and read; 1 when the printer cannot be installed
 // or opened, a --set is refused (then none is set), a value could not be kept, or a --get has
-// no value (each reported on stderr; the --get options still run).
+// no value (each reported on stderr; the --get options still run). A wmName that names a stored
+// watermark brings that mark's other settings, as choosing it in the watermark list does; the
+// settings given beside it still hold.
 int RunSettingsCommand(const std::vector<CAssignment>& sets, const std::vector<std::string>& gets);
 
 } // namespace plvhost

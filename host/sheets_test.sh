@@ -32,7 +32,7 @@ print() {
   "$host" --print "${args[@]}" -o job.prn >out.txt 2>err.txt || { cat out.txt err.txt; fail "$pages pages not printed"; }
   local plural=s
   [ "$pages" = 1 ] && plural=
-  grep -q "^Printed $pages page$plural into job.prn$" out.txt || fail "no closing line: $(cat out.txt)"
+  grep -q "^Printed $pages page$plural into job.prn\(: .*\)\?$" out.txt || fail "no closing line: $(cat out.txt)"
   rm -f sheet*.png
   rendered=$("$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r40 -o "sheet%d.png" job.prn 2>/dev/null)
   if grep -qi 'error' <<<"$rendered"; then fail "the interpreter reports: $rendered"; fi
@@ -239,7 +239,16 @@ printf -- '-\n0:any\n1:any\n-\n0:any\n1:any\n-\n0:any\n1:any\n' >expected.txt; c
 [ "$(sequence)" = "ZQCC=00 ZQSN=00 ZQSN=00 ZQCC=00 ZQSN=00 ZQSN=00 ZQCC=00 ZQSN=00" ] ||
   fail "3 copies with separators: the comments run $(sequence)"
 [ "$(from_tray2)" = 3 ] || fail "3 copies with separators: $(from_tray2) sheets from tray 2, not 3"
-echo "copies: 3 collated copies, each behind a separator sheet from tray 2"
+# The command says what was made; the trailer counts the printed sides without the blank
+# separators, and numbers the separators' tray.
+grep -q '^Printed 2 pages into job.prn: 3 copies, 9 sheet sides (3 of them blank), ' out.txt ||
+  fail "3 copies with separators: the command says $(grep '^Printed' out.txt)"
+trailer() { tr -d '\r' <job.prn | grep -a '^@PJL COMMENT ZQJOBINFO '; }
+trailer | grep -qx '@PJL COMMENT ZQJOBINFO PHYSICALPAGES=6' ||
+  fail "3 copies with separators: the trailer counts $(trailer | grep PHYSICALPAGES)"
+[ "$(trailer | grep -c 'PAGEINFO=.*MODE\[EMPTY\]:INTRAY\[6\]')" = 3 ] ||
+  fail "3 copies with separators: the separators' lines are $(trailer | grep PAGEINFO=)"
+echo "copies: 3 collated copies, each behind a separator sheet from tray 2, counted as they are"
 
 # The interposer's end sheet: behind each copy, or in front of it in reverse order.
 set_options Copies=2 InterposerSeparator=Off InterposerEndSheet=On InterposerEndSheetTray=Tray2

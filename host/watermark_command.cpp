@@ -1,15 +1,18 @@
 #include "host/watermark_command.h"
 
 #include "host/sample_settings.h"
+#include "host/settings_command.h"
 
 #include "framework/ddm/watermarks/CWaterMarkPreDef.h"
 #include "framework/ddm/watermarks/CWaterMarkUserDef.h"
 #include "framework/foundation/strings.h"
 #include "framework/model/manager/CDataMgr.h"
+#include "framework/settings/CPrinterDriverSettings.h"
 
 #include "platform/errors.h"
 #include "platform/gdi.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -69,7 +72,47 @@ void PrintSettings(Zqpf::CDataMgr& data)
     }
 }
 
+// The settings a mark sets besides its name, as its stores set them.
+constexpr const char* kMarkSettings[] = {"wmType",      "wmText",       "wmBitmap",   "wmTimeFormat",
+                                         "wmLogfont",   "wmColor",      "wmAngle",    "wmDensity",
+                                         "wmScale",     "wmPosition",   "wmHorizontal", "wmVertical",
+                                         "wmRepeatOnWholePage", "wmBorder"};
+
+// Loads the mark `name` (predefined first, else the user's) into the current settings; false
+// when no mark has that name. *predefined says which it was.
+bool LoadMark(CStores& stores, const std::u16string& name, bool* predefined = nullptr)
+{
+    const bool isPredefined = stores.predefined->Load(&stores.data, name) == S_OK;
+    if (predefined) *predefined = isPredefined;
+    return isPredefined || stores.user->Load(&stores.data, name) == S_OK;
+}
+
 } // namespace
+
+bool WithChosenWatermarks(std::vector<CAssignment>* sets)
+{
+    const auto chosen = std::find_if(sets->rbegin(), sets->rend(),
+                                     [](const CAssignment& set) { return set.feature == "wmName"; });
+    if (chosen == sets->rend() || chosen->value.empty()) return true;
+    CStores stores;
+    if (!stores.Open()) return false;
+    if (!LoadMark(stores, Zqpf::Utf8ToWString(chosen->value))) return true;
+    Zqpf::CPrinterDriverSettings* settings = PlugInSettings(stores.settings.Manager());
+    if (!settings) {
+        std::fprintf(stderr, "plvhost: the watermark \"%s\" cannot be read\n", chosen->value.c_str());
+        return false;
+    }
+    // The mark's settings come first: a setting given beside the name still holds.
+    std::vector<CAssignment> with;
+    for (const char* setting : kMarkSettings) {
+        const char* text = nullptr;
+        if (SUCCEEDED(settings->GetValue(nullptr, 0, setting, &text)) && text)
+            with.push_back(CAssignment{setting, text, true});
+    }
+    with.insert(with.end(), sets->begin(), sets->end());
+    *sets = std::move(with);
+    return true;
+}
 
 int RunWatermarksCommand()
 {
@@ -78,11 +121,14 @@ int RunWatermarksCommand()
     std::printf("Predefined watermarks (%u):\n", stores.predefined->GetCount());
     for (const std::u16string& name : stores.predefined->GetNameList())
         std::printf("  %s\n", Zqpf::WStringToUtf8(name).c_str());
-    std::vector<std::u16string> names;
-    if (stores.user->GetNameList(names) != S_OK) {
+    std::vector<std::u16string> names, skipped;
+    if (stores.user->GetNameList(names, &skipped) != S_OK) {
         std::fprintf(stderr, "plvhost: the user's watermarks cannot all be read\n");
         return 1;
     }
+    for (const std::u16string& record : skipped)
+        std::fprintf(stderr, "plvhost: a record of the user's watermarks holds no mark and is skipped: \"%s\"\n",
+                     Zqpf::WStringToUtf8(record).c_str());
     std::printf("User watermarks (%zu of at most %u):\n", names.size(),
                 stores.user->GetMaxCount(&stores.data));
     for (const std::u16string& name : names) std::printf("  %s\n", Zqpf::WStringToUtf8(name).c_str());
@@ -115,6 +161,11 @@ int RunWatermarkCommand(const std::string& action, const std::string& nameText)
             std::fprintf(stderr, "plvhost: \"%s\" is a predefined watermark's name\n", nameText.c_str());
             return 1;
         }
+        if (name.size() > Zqpf::CWaterMarkUserDef::kMaxNameLength) {
+            std::fprintf(stderr, "plvhost: a watermark's name holds at most %zu characters, not %zu\n",
+                         Zqpf::CWaterMarkUserDef::kMaxNameLength, name.size());
+            return 1;
+        }
         if (stores.user->Save(&stores.data, name) != S_OK) {
             std::fprintf(stderr, "plvhost: the user watermark \"%s\" cannot be kept (at most %u marks)\n",
                          nameText.c_str(), stores.user->GetMaxCount(&stores.data));
@@ -123,14 +174,17 @@ int RunWatermarkCommand(const std::string& action, const std::string& nameText)
         std::printf("Kept the current watermark as \"%s\"\n", nameText.c_str());
         return 0;
     }
-    // load
-    const bool predefined = stores.predefined->Load(&stores.data, name) == S_OK;
-    if (!predefined && stores.user->Load(&stores.data, name) != S_OK) {
+    // load: the mark is chosen, as choosing it in the watermark list and confirming the
+    // preferences would, and its settings kept.
+    bool predefined = false;
+    if (!LoadMark(stores, name, &predefined)) {
         std::fprintf(stderr, "plvhost: no watermark \"%s\"\n", nameText.c_str());
         return 1;
     }
     std::printf("%s watermark \"%s\":\n", predefined ? "Predefined" : "User", nameText.c_str());
     PrintSettings(stores.data);
+    if (RunSettingsCommand({CAssignment{"wmName", nameText}}, {}) != 0) return 1;
+    std::printf("Chose the watermark \"%s\": the next job prints it\n", nameText.c_str());
     return 0;
 }
 

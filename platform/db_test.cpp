@@ -230,6 +230,39 @@ TEST_F(DbTest, WritersTakeTheWriteLockAtTheStart)
 // the lock comes free or its attempts are used up (ERROR_BUSY, nothing done).
 TEST_F(DbTest, LockConflictsAreRetried)
 {
+    // The first attempt gives up at the held lock; when the second meets it, the other
+    // connection lets go of it: the transaction has it on its second attempt, however loaded
+    // the machine is.
+    struct CRelease
+    {
+        sqlite3* other;
+        int met = 0;
+    } release{Other()};
+    ASSERT_EQ(PlvDbTransact(EDbMode::Read,
+                            [&](CDbConnection& c) {
+                                sqlite3_busy_handler(
+                                    c.Handle(),
+                                    [](void* data, int) {
+                                        auto* r = static_cast<CRelease*>(data);
+                                        if (++r->met == 1) return 0; // this attempt gives up
+                                        sqlite3_exec(r->other, "COMMIT", nullptr, nullptr, nullptr);
+                                        return 1; // and this one tries the lock again
+                                    },
+                                    &release);
+                                return ERROR_SUCCESS;
+                            }),
+              ERROR_SUCCESS);
+    ASSERT_EQ(OtherExec("BEGIN IMMEDIATE"), SQLITE_OK);
+    int runs = 0;
+    const DWORD err = PlvDbTransact(EDbMode::Write, [&](CDbConnection& c) {
+        ++runs;
+        return Insert(c, 1);
+    });
+    EXPECT_EQ(err, ERROR_SUCCESS);
+    EXPECT_EQ(release.met, 2) << "the transaction was tried again after the lock was met";
+    EXPECT_EQ(runs, 1) << "the body ran before the lock was had";
+    EXPECT_TRUE(ValueOf(1).has_value());
+
     // Our connection waits 20 ms for a lock instead of seconds, so that each attempt gives up soon.
     ASSERT_EQ(PlvDbTransact(EDbMode::Read,
                             [](CDbConnection& c) {
@@ -237,21 +270,6 @@ TEST_F(DbTest, LockConflictsAreRetried)
                                 return ERROR_SUCCESS;
                             }),
               ERROR_SUCCESS);
-    ASSERT_EQ(OtherExec("BEGIN IMMEDIATE"), SQLITE_OK);
-    std::thread release([this] {
-        Sleep(300);
-        OtherExec("COMMIT");
-    });
-    int runs = 0;
-    const DWORD err = PlvDbTransact(EDbMode::Write, [&](CDbConnection& c) {
-        ++runs;
-        return Insert(c, 1);
-    });
-    release.join();
-    EXPECT_EQ(err, ERROR_SUCCESS);
-    EXPECT_EQ(runs, 1) << "the body ran before the lock was had";
-    EXPECT_TRUE(ValueOf(1).has_value());
-
     ASSERT_EQ(OtherExec("BEGIN IMMEDIATE"), SQLITE_OK);
     runs = 0;
     EXPECT_EQ(PlvDbTransact(EDbMode::Write,

@@ -581,9 +581,15 @@ BOOL DrawFocusRect(HDC dc, const RECT* rect);
 // A logical font is realized, at its first use, as one face of an installed family: the face
 // name as installed (compared without regard to case); else the face that the machine's
 // "SOFTWARE\Microsoft\Windows NT\CurrentVersion\FontSubstitutes" key names for it (a value
-// per face name); else "DejaVu Sans", as the system's font mapper substitutes a face that is not
-// installed. Within the family, a weight of 600 or more picks its bold face and lfItalic its
-// italic or oblique face where the family has one. Every machine root has the faces of Debian's
+// per face name); else, with the name compared without regard to case or blanks ("DejaVuSerif"
+// is "DejaVu Serif"), an installed family, a face's full name or its PostScript name (the name of
+// a bold or italic face that face itself, "DejaVuSerif-Bold" the bold face whatever the weight);
+// else the generic family
+// that lfPitchAndFamily gives (FF_ROMAN DejaVu Serif, FF_MODERN or FIXED_PITCH DejaVu Sans
+// Mono), else "DejaVu Sans", as the system's font mapper substitutes a face that is not
+// installed. Fontconfig makes the match, over the installed faces only and without the machine's
+// own set-up, so that a name maps alike everywhere. Within the family, a weight of 600 or more
+// picks its bold face and lfItalic its italic or oblique face where the family has one. Every machine root has the faces of Debian's
 // fonts-dejavu-core installed (its set-up writes them into the Fonts key, data: the file's
 // path on drive Z), and "MS Shell Dlg" and "MS Shell Dlg 2" substituted by "DejaVu Sans".
 //

@@ -161,15 +161,18 @@ TEST(MutexTest, OneThreadOwnsItAtATimeAndMayTakeItAgain)
 
     std::atomic<DWORD> otherResult{0xDEAD};
     std::atomic<bool> otherReleased{false};
+    std::atomic<bool> otherTried{false};
     std::thread other([&] {
         // Another thread of the process does not get it, and cannot release it.
         EXPECT_EQ(WaitForSingleObject(mutex.get(), 50), WAIT_TIMEOUT);
         EXPECT_FALSE(ReleaseMutex(mutex.get()));
         EXPECT_EQ(GetLastError(), ERROR_NOT_OWNER);
-        otherResult = WaitForSingleObject(mutex.get(), 10000);
+        otherTried = true;
+        otherResult = WaitForSingleObject(mutex.get(), static_cast<DWORD>(plvtest::kLongWait.count()));
         otherReleased = ReleaseMutex(mutex.get()) != FALSE;
     });
-    std::this_thread::sleep_for(150ms);
+    // The other thread has met the held mutex before the first release.
+    ASSERT_TRUE(plvtest::WaitUntil([&] { return otherTried.load(); }));
     EXPECT_TRUE(ReleaseMutex(mutex.get()));
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(otherResult.load(), 0xDEADu) << "one release of two takes keeps the mutex";
@@ -227,7 +230,7 @@ TEST(MutexTest, OwnershipCrossesProcesses)
         std::this_thread::sleep_for(200ms);
         EXPECT_EQ(holder.Finish(), 0);
     });
-    EXPECT_EQ(WaitForSingleObject(mine.get(), 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(mine.get(), static_cast<DWORD>(plvtest::kLongWait.count())), WAIT_OBJECT_0);
     finisher.join();
     EXPECT_TRUE(ReleaseMutex(mine.get()));
 
@@ -237,7 +240,7 @@ TEST(MutexTest, OwnershipCrossesProcesses)
     CHandle watched(OpenMutexW(SYNCHRONIZE, FALSE, u"plvtest.abandoned"));
     ASSERT_NE(watched.get(), nullptr);
     owner.Kill();
-    EXPECT_EQ(WaitForSingleObject(watched.get(), 5000), WAIT_ABANDONED);
+    EXPECT_EQ(WaitForSingleObject(watched.get(), static_cast<DWORD>(plvtest::kLongWait.count())), WAIT_ABANDONED);
     EXPECT_TRUE(ReleaseMutex(watched.get()));
     EXPECT_EQ(WaitForSingleObject(watched.get(), 0), WAIT_OBJECT_0);
     EXPECT_TRUE(ReleaseMutex(watched.get()));

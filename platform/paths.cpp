@@ -153,7 +153,15 @@ std::string PlvMapPath(std::u16string_view win)
         rest = win;
     }
     size_t floor = path.size();
+    const bool relative = path == ".";
     for (const auto& component : SplitComponents(rest)) {
+        // A relative path is the current folder's: a ".." beyond its own folders climbs from
+        // there, as it is kept.
+        if (relative && component == ".." && path.size() == floor) {
+            path += "/..";
+            floor = path.size();
+            continue;
+        }
         AppendComponent(path, floor, component);
         if (rootParts > 0 && component != "." && component != "..") {
             --rootParts;

@@ -9,8 +9,8 @@
 //   "Z:\work\a.txt"              -> /work/a.txt                       (Z is the host's own /)
 //   "/work/a.txt"                -> /work/a.txt                       (a host path as it is)
 //   "rel\a.txt"                  -> rel/a.txt                         (relative to the cwd)
-// "." and ".." are resolved as the system resolves them: ".." never climbs above the root of
-// its drive or share ("C:\Windows\..\..\etc" is "C:\etc", "\\srv\share\..\x" is
+// "." and ".." are resolved as the system resolves them: a relative path's ".." climbs from the
+// cwd ("..\m\a.dxd" -> ../m/a.dxd), and ".." never climbs above the root of its drive or share ("C:\Windows\..\..\etc" is "C:\etc", "\\srv\share\..\x" is
 // "\\srv\share\x"), so a Windows path on a drive other than Z always stays under the machine
 // root. (On drive Z, the host's own /, it climbs to / at most.)
 // Names compare without regard to ASCII case, as on Windows: each component that does not

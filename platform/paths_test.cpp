@@ -34,6 +34,10 @@ TEST(PlvPathsTest, MapsWindowsPathsUnderTheRoot)
         {"dot dot on drive z stops at the host's root", u"Z:\\tmp\\..\\..\\etc", "/etc"},
         {"dot dot in a host path stops at its root", u"/tmp/../../etc", "/etc"},
         {"relative", u"rel\\a.txt", "rel/a.txt"},
+        // A relative path is the cwd's: its ".." climbs from there, as the user typed it.
+        {"dot dot of a relative path climbs from the cwd", u"..\\main\\a.dxd", "../main/a.dxd"},
+        {"dot dot past a relative path's own folders", u"x/../../y/./../../z", "../../z"},
+        {"dot dot inside a relative path", u"x\\y\\..\\z", "x/z"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

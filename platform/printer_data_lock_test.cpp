@@ -156,7 +156,7 @@ TEST_F(CPlvPrinterDataLockTest, TheHoldingThreadTakesItAgainWhileOtherThreadsWai
     inner.reset();
     EXPECT_FALSE(taker.HeldWithin(50ms)) << "one release of two";
     outer.reset();
-    EXPECT_TRUE(taker.HeldWithin(10s));
+    EXPECT_TRUE(taker.HeldWithin(plvtest::kLongWait));
 }
 
 // The locks of two printers do not meet; a handle that is no printer's takes none.
@@ -166,7 +166,7 @@ TEST_F(CPlvPrinterDataLockTest, EachPrinterHasItsOwnLock)
     CPlvPrinterDataLock held(first.get());
     ASSERT_TRUE(held.IsHeld());
     CTaker taker(second.get());
-    EXPECT_TRUE(taker.HeldWithin(10s));
+    EXPECT_TRUE(taker.HeldWithin(plvtest::kLongWait));
 
     CPlvPrinterDataLock none(reinterpret_cast<HANDLE>(UINT_PTR(0x5678)));
     EXPECT_FALSE(none.IsHeld());
@@ -180,18 +180,18 @@ TEST_F(CPlvPrinterDataLockTest, ProcessesWaitForEachOtherAndADeadHolderFreesIt)
     CPrinter printer(kFirst);
     {
         CLockerProcess locker("Plv Lock One");
-        ASSERT_TRUE(locker.LockedWithin(10s));
+        ASSERT_TRUE(locker.LockedWithin(plvtest::kLongWait));
         CTaker taker(printer.get());
         EXPECT_FALSE(taker.HeldWithin(100ms)) << "the other process holds it";
         EXPECT_EQ(locker.Release(), 0);
-        EXPECT_TRUE(taker.HeldWithin(10s));
+        EXPECT_TRUE(taker.HeldWithin(plvtest::kLongWait));
     }
     {
         auto held = std::make_unique<CPlvPrinterDataLock>(printer.get());
         CLockerProcess locker("Plv Lock One");
         EXPECT_FALSE(locker.LockedWithin(100ms)) << "this process holds it";
         held.reset();
-        EXPECT_TRUE(locker.LockedWithin(10s));
+        EXPECT_TRUE(locker.LockedWithin(plvtest::kLongWait));
         EXPECT_EQ(locker.Release(), 0);
     }
 
@@ -210,7 +210,7 @@ TEST_F(CPlvPrinterDataLockTest, ProcessesWaitForEachOtherAndADeadHolderFreesIt)
         ::execl(program.c_str(), program.c_str(), "Plv Lock One", flag.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    const auto end = std::chrono::steady_clock::now() + 10s;
+    const auto end = std::chrono::steady_clock::now() + plvtest::kLongWait;
     while (plvtest::ReadHostFile(flag) != "locked" && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(2ms);
     ASSERT_EQ(plvtest::ReadHostFile(flag), "locked");
@@ -220,7 +220,7 @@ TEST_F(CPlvPrinterDataLockTest, ProcessesWaitForEachOtherAndADeadHolderFreesIt)
     ::close(input[0]);
     ::close(input[1]);
     CTaker taker(printer.get());
-    EXPECT_TRUE(taker.HeldWithin(10s));
+    EXPECT_TRUE(taker.HeldWithin(plvtest::kLongWait));
 }
 
 } // namespace

@@ -41,8 +41,8 @@ TEST(PlvProcessControlTest, AStartedProgramIsListedWaitedForAndGivesItsExitCode)
 
     // The snapshot lists it by its file name (once the host has made it that program), and its
     // handle tells its full path.
-    bool listed = false;
-    for (int attempt = 0; attempt < 400 && !listed; ++attempt) {
+    EXPECT_TRUE(plvtest::WaitUntil([&] {
+        bool listed = false;
         const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
         PROCESSENTRY32W entry{};
         entry.dwSize = sizeof entry;
@@ -50,15 +50,14 @@ TEST(PlvProcessControlTest, AStartedProgramIsListedWaitedForAndGivesItsExitCode)
             listed = listed ||
                      (entry.th32ProcessID == started.dwProcessId && std::u16string(entry.szExeFile) == u"nap.EXE");
         CloseHandle(snapshot);
-        if (!listed) usleep(5000);
-    }
-    EXPECT_TRUE(listed);
+        return listed;
+    }));
     WCHAR image[MAX_PATH];
     DWORD size = MAX_PATH;
     ASSERT_TRUE(QueryFullProcessImageNameW(started.hProcess, 0, image, &size)) << GetLastError();
     EXPECT_EQ(std::u16string(image, size), program);
 
-    EXPECT_EQ(WaitForSingleObject(started.hProcess, 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(started.hProcess, static_cast<DWORD>(plvtest::kLongWait.count())), WAIT_OBJECT_0);
     ASSERT_TRUE(GetExitCodeProcess(started.hProcess, &code));
     EXPECT_EQ(code, 0u);
     const std::vector<PlvProcessStart> starts = PlvStartedProcesses();
@@ -78,7 +77,7 @@ TEST(PlvProcessControlTest, AProcessOpenedByItsIdIsEndedWithItsCode)
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
     const HANDLE killer = OpenProcess(PROCESS_TERMINATE, FALSE, started.dwProcessId);
     ASSERT_TRUE(TerminateProcess(killer, 7));
-    EXPECT_EQ(WaitForSingleObject(started.hProcess, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(started.hProcess, static_cast<DWORD>(plvtest::kLongWait.count())), WAIT_OBJECT_0);
     DWORD code = 0;
     ASSERT_TRUE(GetExitCodeProcess(started.hProcess, &code));
     EXPECT_EQ(code, 7u);

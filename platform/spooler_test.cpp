@@ -1596,11 +1596,11 @@ TEST_F(SpoolerPortTest, AWaitingDeliveryHoldsNoTransaction)
     OpenUse(&printing);
     std::thread sender([&] { PrintDocument(printing.get(), JobBytes(24u << 20, 1)); });
     DWORD job = 0;
-    for (int i = 0; i < 1000 && job == 0; ++i) {
+    (void)plvtest::WaitUntil([&] {
         for (const auto& [id, status] : Jobs(m_admin.get()))
             if (status & JOB_STATUS_PRINTING) job = id;
-        if (job == 0) ::usleep(10000);
-    }
+        return job != 0;
+    });
     ASSERT_NE(job, 0u) << "the job never showed as printing";
     JOB_INFO_1W change{};
     change.Priority = 42;

@@ -4,6 +4,7 @@
 #include "platform/handles.h"
 #include "platform/module.h"
 #include "platform/sync.h"
+#include "platform/testing/testing.h"
 
 #include <gtest/gtest.h>
 
@@ -100,12 +101,21 @@ DWORD Spin(LPVOID parameter)
     return 3;
 }
 
-// Whether the spinner's count stays put over a short while.
+// Whether the spinner's count stays put over a short while. (A suspended thread stands however
+// long one looks; a while only gives a running one the chance to show that it runs.)
 bool Stands(const CSpinner& s)
 {
     const long before = s.turns.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return s.turns.load() == before;
+}
+
+// Whether the spinner counts on: its count moves, waited for as long as a loaded machine may
+// take to give it a turn.
+bool Moves(const CSpinner& s)
+{
+    const long before = s.turns.load();
+    return plvtest::WaitUntil([&] { return s.turns.load() != before; });
 }
 
 TEST(PlvThreadTest, SuspendedStartAndSuspensionCounts)
@@ -123,7 +133,7 @@ TEST(PlvThreadTest, SuspendedStartAndSuspensionCounts)
     EXPECT_EQ(ResumeThread(thread), 1u);
     while (s.turns.load() == 0) std::this_thread::yield();
     EXPECT_EQ(s.id.load(), id) << "the id handed out is the thread's own";
-    EXPECT_FALSE(Stands(s));
+    EXPECT_TRUE(Moves(s));
     // A running thread stops where it is, and runs on at count 0 only.
     EXPECT_EQ(SuspendThread(thread), 0u);
     EXPECT_EQ(SuspendThread(thread), 1u);
@@ -131,7 +141,7 @@ TEST(PlvThreadTest, SuspendedStartAndSuspensionCounts)
     EXPECT_EQ(ResumeThread(thread), 2u);
     EXPECT_TRUE(Stands(s));
     EXPECT_EQ(ResumeThread(thread), 1u);
-    EXPECT_FALSE(Stands(s));
+    EXPECT_TRUE(Moves(s));
     EXPECT_EQ(ResumeThread(thread), 0u) << "a count of 0 stays 0";
     s.stop = true;
     EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);

@@ -20,8 +20,8 @@ packages=(
   # Network namespaces and the adapter comparisons of the socket tests.
   iproute2 jq
   # Text is measured with FreeType on the DejaVu faces, every machine's installed fonts; the font
-  # tests compare a face's values with what ftdump prints.
-  libfreetype-dev fonts-dejavu-core fonts-urw-base35 freetype2-demos
+  # tests compare a face's values with what ftdump prints. Fontconfig matches face names.
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-urw-base35 freetype2-demos
   # The test scripts read rendered pages and write fixtures with the system's Python.
   python3
   # The pictures that printed sample pages are compared with are drawn from their SVG sources.

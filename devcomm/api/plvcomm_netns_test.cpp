@@ -8,12 +8,9 @@
 #include "devcomm/api/CPSWLibrary.h"
 #include "devcomm/session/testhelpers/snmp_agent.h"
 #include "devcomm/session/testhelpers/snmp_netns.h"
+#include "platform/testing/testing.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <sched.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <memory>
@@ -63,32 +60,29 @@ protected:
             ASSERT_TRUE(m_peers.back()->ready()) << "a relay did not start: " << command6;
         }
         // The link-local addresses are usable once their duplicate detection is over.
-        for (int wait = 0; ipv6 && wait < 100; ++wait) {
-            bool tentative = !plvtest::Output("ip -n " + m_net.client() + " -6 addr show tentative").empty();
-            for (size_t i = 0; i < oids.size(); ++i)
-                tentative = tentative ||
-                            !plvtest::Output("ip -n " + m_net.peer(static_cast<int>(i)) + " -6 addr show tentative")
-                                 .empty();
-            if (!tentative) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        if (ipv6)
+            ASSERT_TRUE(plvtest::WaitUntil([&] {
+                bool tentative = !plvtest::Output("ip -n " + m_net.client() + " -6 addr show tentative").empty();
+                for (size_t i = 0; i < oids.size(); ++i)
+                    tentative = tentative || !plvtest::Output("ip -n " + m_net.peer(static_cast<int>(i)) +
+                                                              " -6 addr show tentative")
+                                                  .empty();
+                return !tentative;
+            })) << "the link-local addresses stayed tentative";
         // The limited broadcast of a search without an address leaves by the bridge.
         ASSERT_TRUE(plvtest::Sh("ip -n " + m_net.client() + " route add default dev br0"));
         std::string missing;
         ASSERT_TRUE(m_psw.Load(plvtest::BuiltProgram("devcomm/plvcomm.so"), &missing)) << missing;
         ASSERT_EQ(m_psw.PSWInit(&m_session), 0);
-        // The searches run in the client namespace: this thread joins it, and a fresh
-        // namespace of its own when the test ends.
-        const int fd = open(("/var/run/netns/" + m_net.client()).c_str(), O_RDONLY | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(setns(fd, CLONE_NEWNET), 0);
-        close(fd);
+        // The searches run in the client namespace: this thread joins it, and goes back to its
+        // own when the test ends.
+        ASSERT_TRUE(m_visit.Join(m_net.client())) << "cannot join the client namespace";
     }
     void TearDown() override
     {
         if (m_session) m_psw.PSWUnInit(m_session);
-        // Away from the client namespace before it goes.
-        (void)unshare(CLONE_NEWNET);
+        // Back home before the client namespace goes.
+        EXPECT_TRUE(m_visit.Leave()) << "the test's thread cannot go back to its own network";
     }
 
     // The results handed out, "address model oid" each.
@@ -108,6 +102,7 @@ protected:
     std::vector<std::unique_ptr<plvtest::CPeerProgram>> m_peers;
     std::vector<std::unique_ptr<plvtest::CSnmpAgent>> m_agents;
     plvtest::CNamespaceBridge m_net;
+    plvtest::CNetworkVisit m_visit; // left before the namespaces go
 };
 
 TEST_F(PswDiscoveryTest, SupportedModelsFilteredAndHandedOutNewestFirst)

@@ -9,10 +9,10 @@
 #include "devcomm/api/CPSWLibrary.h"
 #include "devcomm/pmc_status.h"
 #include "devcomm/session/testhelpers/printer_agent.h"
+#include "devcomm/session/testhelpers/snmp_netns.h"
 
 #include <gtest/gtest.h>
 
-#include <sched.h>
 
 #include <cstring>
 #include <functional>
@@ -142,10 +142,11 @@ TEST(PswInterface, CallsAndAnswersWithoutPrinter)
     psw.PSWUnInit(nullptr);
 }
 
-// A process of its own network, where port 161 of a loopback address is free to take.
-bool OwnNetwork()
+// A network of the test's own, where port 161 of a loopback address is free to take: the
+// test's thread joins a fresh namespace, and goes back to its own when `visit` goes.
+bool OwnNetwork(plvtest::CNetworkVisit& visit)
 {
-    return unshare(CLONE_NEWNET) == 0 && plvtest::Sh("ip link set lo up");
+    return visit.JoinFresh() && plvtest::Sh("ip link set lo up");
 }
 
 // What snmpwalk prints for a column: the values in row order (texts without their quotes).
@@ -173,7 +174,7 @@ protected:
     void SetUp() override
     {
         if (!plvtest::Sh("command -v snmpd")) GTEST_SKIP() << "snmpd (Debian package snmpd) is not installed";
-        if (!OwnNetwork())
+        if (!OwnNetwork(m_network))
             GTEST_SKIP() << "cannot take port 161: the test needs a network namespace of its own (root)";
         m_agent.SetHost(kAgentHost);
         ASSERT_TRUE(m_agent.Start(kModelB, SampleTable(), "", 161)) << "the agent did not start on 161";
@@ -204,6 +205,7 @@ protected:
         return n;
     }
 
+    plvtest::CNetworkVisit m_network; // left after the agent went
     plvtest::CPrinterAgent m_agent;
     CPSWLibrary m_psw;
     PSWSession m_session = nullptr;

@@ -9,6 +9,7 @@
 #include "devcomm/session/SessionDispatcher.h"
 #include "devcomm/session/testhelpers/snmp_agent.h"
 #include "devcomm/transport/pmc_socket_api.h"
+#include "platform/testing/testing.h"
 
 #include <gtest/gtest.h>
 
@@ -274,7 +275,8 @@ TEST_F(RequestSessionTest, TimeOutsAndRetriesByTheDatagramsSent)
         });
         plvtest::CPduPtr pdu = plvtest::Request(NPmsPduType::kGet, 0, {kSysName});
         EXPECT_EQ(Send(pdu.get(), relay.port(), "public", NPmsVersion::kV2c, 150, row.retries), row.status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(60)); // the relay has seen all
+        // The relay has seen every datagram sent.
+        EXPECT_TRUE(plvtest::WaitUntil([&] { return relay.requests() >= row.datagrams; }));
         EXPECT_EQ(relay.requests(), row.datagrams);
         if (row.status != 0) {
             EXPECT_EQ(pdu->get_type(), NPmsPduType::kGet); // nothing was written into the request
@@ -285,7 +287,7 @@ TEST_F(RequestSessionTest, TimeOutsAndRetriesByTheDatagramsSent)
     plvtest::CPduPtr pdu = plvtest::Request(NPmsPduType::kGet, 0, {kSysName});
     EXPECT_EQ(Send(pdu.get(), relay.port(), "not-the-community", NPmsVersion::kV2c, 150, 1),
               NPmcStatus::kTimeout);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_TRUE(plvtest::WaitUntil([&] { return relay.requests() >= 2; }));
     EXPECT_EQ(relay.requests(), 2);
 }
 
@@ -583,7 +585,7 @@ TEST_F(RequestSessionTest, BroadcastCollectionOnTheLoopback)
     answers = nullptr;
     EXPECT_EQ(m_dispatcher->send_broad_cast_sync(pdu.get(), quiet.get(), &answers), NPmcStatus::kNothingSent);
     EXPECT_EQ(answers, nullptr);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_TRUE(plvtest::WaitUntil([&] { return silent.requests() >= 1; }));
     EXPECT_EQ(silent.requests(), 1);
 }
 

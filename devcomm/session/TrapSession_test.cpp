@@ -9,6 +9,7 @@
 #include "devcomm/snmp/IPmsSnmpTarget.h"
 #include "devcomm/snmp/pms_create.h"
 #include "devcomm/transport/address_text.h"
+#include "platform/testing/testing.h"
 
 #include <gtest/gtest.h>
 
@@ -134,7 +135,7 @@ public:
     std::vector<std::string> WaitFor(size_t n)
     {
         std::unique_lock guard(m_lock);
-        m_arrived.wait_for(guard, 5s, [&] { return m_traps.size() >= n; });
+        m_arrived.wait_for(guard, plvtest::kLongWait, [&] { return m_traps.size() >= n; });
         return m_traps;
     }
     std::vector<std::string> Now()
@@ -170,8 +171,8 @@ protected:
     {
         if (m_session) m_session->destroy();
         // Nothing of the session is left running.
-        for (int i = 0; i < 100 && Threads() != m_threads; ++i) std::this_thread::sleep_for(10ms);
-        EXPECT_EQ(Threads(), m_threads);
+        EXPECT_TRUE(plvtest::WaitUntil([&] { return Threads() == m_threads; }))
+            << Threads() << " threads, " << m_threads << " before";
     }
     static int Threads()
     {
@@ -278,8 +279,7 @@ TEST_F(TrapSessionTest, WithoutObserversEveryTrapIsTakenAndBadDatagramsAreSkippe
     for (int i = 0; i < 5; ++i) Send("1.3.6.1.4.1.53303.5", "10.1.2.3", "6 1 1");
     // Once the socket holds none of them, the loop has read them all; the last one read may
     // still be in hand while the observer attaches, so it may see that one, but no queue.
-    for (int i = 0; i < 500 && QueuedBytes() != 0; ++i) std::this_thread::sleep_for(10ms);
-    ASSERT_EQ(QueuedBytes(), 0);
+    ASSERT_TRUE(plvtest::WaitUntil([&] { return QueuedBytes() == 0; }));
     CRecorder late;
     ASSERT_EQ(m_session->attach(&late), 0);
     Send("1.3.6.1.4.1.53303.5", "10.1.2.3", "6 9 9");

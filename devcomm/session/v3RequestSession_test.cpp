@@ -14,6 +14,7 @@
 #include "devcomm/logging/testhelpers/CRecordingStream.h"
 #include "devcomm/session/testhelpers/snmpv3_agent.h"
 #include "devcomm/snmp/CPmcByteString.h"
+#include "platform/testing/testing.h"
 
 #include <gtest/gtest.h>
 
@@ -230,7 +231,7 @@ TEST_F(V3RequestSessionTest, TimeOutsAndRetriesByTheDatagramsSent)
         plvtest::CPduPtr pdu = plvtest::Request(NPmsPduType::kGet, 0, {kSysName});
         auto target = plvtest::V3Target(plvtest::kShaAes, "127.0.0.1", relay.port(), 150, row.retries);
         EXPECT_EQ(m_session->send_sync(pdu.get(), target.get()), row.status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        EXPECT_TRUE(plvtest::WaitUntil([&] { return relay.requests() >= row.datagrams; }));
         EXPECT_EQ(relay.requests(), row.datagrams);
         EXPECT_EQ(pdu->get_type(), NPmsPduType::kGet);
     }
@@ -371,7 +372,7 @@ TEST_F(V3RequestSessionTest, EngineDiscovery)
     ASSERT_NE(answers, nullptr);
     EXPECT_EQ(answers->count(), 0u);
     answers->destroy();
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_TRUE(plvtest::WaitUntil([&] { return silent.requests() >= 2; }));
     EXPECT_EQ(silent.requests(), 2); // the probe and its retry
     EXPECT_LT(took, std::chrono::seconds(3));
 }

@@ -21,9 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sched.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -47,7 +44,7 @@ namespace {
 class CTestNamespace
 {
 public:
-    CTestNamespace() : m_own(open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC))
+    CTestNamespace()
     {
         static int serial = 0;
         m_name = "plvt" + std::to_string(std::random_device{}() % 100000) + "x" + std::to_string(serial++);
@@ -55,28 +52,20 @@ public:
     }
     ~CTestNamespace()
     {
-        if (m_inside) (void)setns(m_own, CLONE_NEWNET);
-        if (m_own >= 0) close(m_own);
+        (void)m_visit.Leave();
         if (!m_made) return;
         plvtest::Sh("ip netns pids " + m_name + " | xargs -r kill");
         plvtest::Sh("ip netns del " + m_name);
     }
     bool Ip(const std::string& command) { return plvtest::Sh("ip -n " + m_name + " " + command); }
-    bool Enter()
-    {
-        const int fd = open(("/var/run/netns/" + m_name).c_str(), O_RDONLY | O_CLOEXEC);
-        m_inside = fd >= 0 && setns(fd, CLONE_NEWNET) == 0;
-        if (fd >= 0) close(fd);
-        return m_inside;
-    }
+    bool Enter() { return m_visit.Join(m_name); }
     const std::string& name() const { return m_name; }
     bool made() const { return m_made; }
 
 private:
-    int m_own;
+    plvtest::CNetworkVisit m_visit;
     std::string m_name;
     bool m_made = false;
-    bool m_inside = false;
 };
 
 // A veth pair `name` and `name`b, both up, with `address` ("a.b.c.d/len", or empty) on `name`.

@@ -63,10 +63,9 @@ protected:
         ASSERT_TRUE(ok) << "setting up the namespaces failed";
         peer = plvtest::BuiltProgram("devcomm/devcomm_net_peer");
         // The link-local addresses come up with the link.
-        for (int i = 0; i < 50 && Output("ip -n " + a + " -6 addr show dev va scope link").find("fe80") ==
-                                      std::string::npos;
-             ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(plvtest::WaitUntil([&] {
+            return Output("ip -n " + a + " -6 addr show dev va scope link").find("fe80") != std::string::npos;
+        })) << "no link-local address came up";
     }
     void TearDown() override
     {

@@ -471,6 +471,13 @@ bool IsSplwow64Process()
            (EqualsNoCaseAscii(name, u"splwow64") || EqualsNoCaseAscii(name, u"splwow64.exe"));
 }
 
+bool IsSpoolerProcess()
+{
+    std::u16string name;
+    return GetProcessExeName(name) &&
+           (EqualsNoCaseAscii(name, u"spoolsv") || EqualsNoCaseAscii(name, u"spoolsv.exe"));
+}
+
 bool GetWinlogonDefaultUserName(std::u16string& name)
 {
     constexpr DWORD kMaxBytes = 256;

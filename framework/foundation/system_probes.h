@@ -61,6 +61,9 @@ bool GetProcessExeName(std::u16string& name);
 
 // True when the host executable is "splwow64" or "splwow64.exe" (ASCII letters in any case).
 bool IsSplwow64Process();
+// True when the host executable is the spooler's, "spoolsv" or "spoolsv.exe" (ASCII letters in
+// any case): the process that renders the jobs spooled as metafiles.
+bool IsSpoolerProcess();
 
 // The machine's logon default user name ("DefaultUserName" of the Winlogon key); false when it
 // is missing, of size 0 or larger than 256 bytes (out unchanged).

@@ -1,6 +1,7 @@
 #include "framework/settings/CAttributeCache_Singleton.h"
 
 #include "framework/settings/testhelpers/descriptions.h"
+#include "platform/testing/testing.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ public:
         m_checks.push_back(std::async(std::launch::async, [] {
             (void)CAttributeCache_Singleton::GetInstance().Find(0, "*DataType:");
         }));
-        if (m_checks.back().wait_for(std::chrono::seconds(5)) != std::future_status::ready) ++heldWhileAsked;
+        if (m_checks.back().wait_for(plvtest::kLongWait) != std::future_status::ready) ++heldWhileAsked;
         return CDeviceDescription_PlugIn_bin::GetNthValue(parent, value, length, keyword, n);
     }
 

@@ -242,7 +242,7 @@ TEST_F(MonitorAppTest, OneMonitorRunsAtATime)
         execve(program.c_str(), arguments, environment.data());
         _exit(127);
     }
-    ASSERT_TRUE(m_printer.WaitForReceived(1, 10000)) << "the first monitor runs";
+    ASSERT_TRUE(m_printer.WaitForReceived(1, static_cast<DWORD>(plvtest::kLongWait.count()))) << "the first monitor runs";
     ASSERT_EQ(kill(first, SIGSTOP), 0);
     int status = 0;
     ASSERT_EQ(waitpid(first, &status, WUNTRACED), first);

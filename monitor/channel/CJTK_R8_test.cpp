@@ -10,6 +10,7 @@
 #include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform/sync.h"
+#include "platform/testing/testing.h"
 #include "platform/utf.h"
 #include "platform/window.h"
 #include "platform/windowing/messages.h"
@@ -472,12 +473,13 @@ protected:
             }
             ClosePrinter(h);
         });
-        for (int i = 0; i < 1000; ++i) {
+        DWORD printing = 0;
+        (void)plvtest::WaitUntil([&] {
             for (const auto& [id, status] : Jobs(printer))
-                if (status & JOB_STATUS_PRINTING) return id;
-            Sleep(10);
-        }
-        return 0;
+                if (status & JOB_STATUS_PRINTING) printing = id;
+            return printing != 0;
+        });
+        return printing;
     }
     static std::vector<std::pair<DWORD, DWORD>> Jobs(const char16_t* printer)
     {

@@ -8,6 +8,7 @@
 #include "monitor/testhelpers/monitor_fixture.h"
 
 #include "platform/ini.h"
+#include "platform/testing/testing.h"
 #include "platform/utf.h"
 
 #include <gtest/gtest.h>
@@ -77,9 +78,7 @@ protected:
                      "--port-file", portFile.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (plvtest::ReadHostFile(portFile).empty() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        (void)plvtest::WaitUntil([&] { return !plvtest::ReadHostFile(portFile).empty(); });
         ASSERT_EQ(plvtest::ReadHostFile(portFile), "9101\n");
     }
     // What the listener heard, once it has ended.
@@ -128,8 +127,9 @@ TEST_F(MonitorNamespaceTest, NoCommandGoesToEveryDeviceOfTheNetwork)
         monitortest::SetPrinterAddress(row.address);
         const std::string before = plvtest::ReadHostFile(m_log);
         EXPECT_EQ(RunMonitor(), 0);
-        // The listener writes down what it hears within 20 ms.
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // The listener writes down what it hears, in its own time.
+        (void)plvtest::WaitUntil(
+            [&] { return plvtest::ReadHostFile(m_log).size() >= before.size() + row.heard.size(); });
         EXPECT_EQ(plvtest::ReadHostFile(m_log).substr(before.size()), row.heard);
         EXPECT_EQ(Setting(Stm::kCommandSection, u"Result"), row.result);
         EXPECT_EQ(WinIni(Stm::kPrinterSection, u"Connect"), row.connect) << "the socket is made only to send";

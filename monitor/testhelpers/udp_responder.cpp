@@ -212,10 +212,9 @@ void CUdpResponder::Serve()
         }
         if (!known) continue;
         if (m_delay > 0) Sleep(m_delay);
-        if (!answer.decoy.empty()) {
-            SendTo(m_decoySocket, answer.decoy, from);
-            Sleep(100);
-        }
+        // The decoy goes first; the answer follows at once, as the monitor waits for it only so
+        // long.
+        if (!answer.decoy.empty()) SendTo(m_decoySocket, answer.decoy, from);
         for (const std::string& d : answer.datagrams) SendTo(m_socket, d, from);
     }
 }

@@ -70,9 +70,9 @@ struct CDc
     ~CDc() { ReleaseDC(nullptr, dc); }
 };
 
-HFONT Font(int height, const char16_t* face, int weight = FW_NORMAL)
+HFONT Font(int height, const char16_t* face, int weight = FW_NORMAL, BYTE pitchAndFamily = 0)
 {
-    return CreateFontW(height, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face);
+    return CreateFontW(height, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, pitchAndFamily, face);
 }
 
 std::u16string FaceOf(HDC dc)
@@ -187,6 +187,7 @@ TEST(PlvFontsTest, FacesThatAreNotInstalledAreSubstituted)
         int weight;
         const char16_t* face;
         LONG weightShown;
+        BYTE pitchAndFamily = 0;
     };
     const Row rows[] = {
         {u"MS Shell Dlg", FW_NORMAL, u"DejaVu Sans", 400},
@@ -195,10 +196,25 @@ TEST(PlvFontsTest, FacesThatAreNotInstalledAreSubstituted)
         {u"", FW_NORMAL, u"DejaVu Sans", 400},
         {u"dejavu serif", FW_SEMIBOLD, u"DejaVu Serif", 700},
         {u"DejaVu Sans Mono", FW_NORMAL, u"DejaVu Sans Mono", 400},
+        // Named without the family's blanks, as an office suite writes the faces of an imported
+        // document, in any case; a family's plain face by its PostScript name is the family.
+        {u"DejaVuSerif", FW_NORMAL, u"DejaVu Serif", 400, VARIABLE_PITCH},
+        {u"dejavusansmono", FW_BOLD, u"DejaVu Sans Mono", 700},
+        {u"DejaVuSans", FW_BOLD, u"DejaVu Sans", 700},
+        // A bold face by its full or PostScript name is that face, whatever the weight asks.
+        {u"DejaVu Serif Bold", FW_NORMAL, u"DejaVu Serif", 700},
+        {u"DejaVuSerif-Bold", FW_NORMAL, u"DejaVu Serif", 700},
+        {u"dejavuserif-bold", FW_NORMAL, u"DejaVu Serif", 700},
+        // A face that is not installed takes the generic family of its bits.
+        {u"Times New Roman", FW_NORMAL, u"DejaVu Serif", 400, VARIABLE_PITCH | FF_ROMAN},
+        {u"Courier New", FW_BOLD, u"DejaVu Sans Mono", 700, FIXED_PITCH | FF_MODERN},
+        {u"Lucida Console", FW_NORMAL, u"DejaVu Sans Mono", 400, FIXED_PITCH},
+        {u"Verdana", FW_NORMAL, u"DejaVu Sans", 400, VARIABLE_PITCH | FF_SWISS},
+        {u"", FW_NORMAL, u"DejaVu Serif", 400, FF_ROMAN},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.asked, row.asked + std::char_traits<char16_t>::length(row.asked)));
-        HFONT f = Font(-12, row.asked, row.weight);
+        HFONT f = Font(-12, row.asked, row.weight, row.pitchAndFamily);
         HGDIOBJ old = SelectObject(screen.dc, f);
         EXPECT_EQ(FaceOf(screen.dc), row.face);
         TEXTMETRICW tm{};

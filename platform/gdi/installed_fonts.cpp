@@ -8,7 +8,11 @@
 #include "platform/settings.h"
 #include "platform/utf.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
+#include <memory>
+#include <mutex>
 #include <string_view>
 
 namespace {
@@ -86,6 +90,107 @@ std::u16string SubstituteFor(std::u16string_view face)
     return text;
 }
 
+// Face names as the system's font mapper compares them: without regard to case or blanks.
+bool SameFaceName(std::u16string_view a, std::u16string_view b)
+{
+    std::u16string x, y;
+    for (const char16_t c : a)
+        if (c != u' ') x += c;
+    for (const char16_t c : b)
+        if (c != u' ') y += c;
+    return PlvEqualsNoCase(x, y);
+}
+
+// The generic families of the pitch-and-family bits, each preferring a DejaVu face, as every
+// machine root has those installed. The machine's own fontconfig set-up is not read, so that a
+// name maps alike on every machine and for every user.
+constexpr const char* kGenericFamilies = R"(<fontconfig>
+<alias><family>serif</family><prefer><family>DejaVu Serif</family></prefer></alias>
+<alias><family>sans-serif</family><prefer><family>DejaVu Sans</family></prefer></alias>
+<alias><family>monospace</family><prefer><family>DejaVu Sans Mono</family></prefer></alias>
+</fontconfig>)";
+
+// Fontconfig over the installed faces only: one configuration for each set of installed files,
+// made when the set changes. Fontconfig compares family names without regard to case or blanks
+// and knows each face's PostScript name.
+class CFaceMatcher
+{
+public:
+    // The installed face that fontconfig matches for `font`; `exact` when its PostScript name is
+    // the face name asked (then that face itself is meant), else the match of the family names
+    // and the generic family of the font's bits. Null when fontconfig has no answer.
+    static const CInstalledFace* Match(const std::vector<CInstalledFace>& faces, const LOGFONTW& font,
+                                       std::u16string_view asked, bool* exact)
+    {
+        static std::mutex lock;
+        static std::vector<std::string> files;
+        static std::unique_ptr<FcConfig, void (*)(FcConfig*)> config(nullptr, FcConfigDestroy);
+        std::vector<std::string> wanted;
+        for (const CInstalledFace& face : faces) wanted.push_back(PlvFontFileHostPath(face));
+        const std::lock_guard guard(lock);
+        if (!config || wanted != files) {
+            config.reset(FcConfigCreate());
+            if (!config) return nullptr;
+            (void)FcConfigParseAndLoadFromMemory(config.get(), reinterpret_cast<const FcChar8*>(kGenericFamilies),
+                                                 FcFalse);
+            for (const std::string& file : wanted)
+                (void)FcConfigAppFontAddFile(config.get(), reinterpret_cast<const FcChar8*>(file.c_str()));
+            files = wanted;
+        }
+        const std::string name = PlvUtf16ToUtf8(asked);
+        *exact = false;
+        if (!name.empty()) {
+            // A face asked by its PostScript name.
+            FcPattern* pattern = FcPatternCreate();
+            FcPatternAddString(pattern, FC_POSTSCRIPT_NAME, reinterpret_cast<const FcChar8*>(name.c_str()));
+            const CInstalledFace* face = Best(faces, files, config.get(), pattern, FC_POSTSCRIPT_NAME, name);
+            if (face) {
+                *exact = true;
+                return face;
+            }
+        }
+        FcPattern* pattern = FcPatternCreate();
+        if (!name.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+        const char* generic = nullptr;
+        switch (font.lfPitchAndFamily & 0xF0) {
+        case FF_ROMAN: generic = "serif"; break;
+        case FF_SWISS: generic = "sans-serif"; break;
+        case FF_MODERN: generic = "monospace"; break;
+        default: generic = (font.lfPitchAndFamily & 0x03) == FIXED_PITCH ? "monospace" : nullptr;
+        }
+        if (generic) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(generic));
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+        return Best(faces, files, config.get(), pattern, nullptr, name);
+    }
+
+private:
+    // Fontconfig's best face for `pattern` (which it takes), when it is an installed one and,
+    // with `element`, when that element of the face is `name` without regard to case or blanks.
+    static const CInstalledFace* Best(const std::vector<CInstalledFace>& faces, const std::vector<std::string>& files,
+                                      FcConfig* config, FcPattern* pattern, const char* element,
+                                      const std::string& name)
+    {
+        (void)FcConfigSubstitute(config, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = FcFontMatch(config, pattern, &result);
+        FcPatternDestroy(pattern);
+        if (!match) return nullptr;
+        const CInstalledFace* found = nullptr;
+        FcChar8* file = nullptr;
+        FcChar8* value = nullptr;
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+            (!element || (FcPatternGetString(match, element, 0, &value) == FcResultMatch &&
+                          SameFaceName(PlvUtf8ToUtf16(reinterpret_cast<const char*>(value)),
+                                       PlvUtf8ToUtf16(name))))) {
+            for (size_t i = 0; i < files.size() && !found; ++i)
+                if (files[i] == reinterpret_cast<const char*>(file)) found = &faces[i];
+        }
+        FcPatternDestroy(match);
+        return found;
+    }
+};
+
 } // namespace
 
 std::string PlvDejaVuFolder()
@@ -145,15 +250,33 @@ bool PlvChooseFontFace(const LOGFONTW& font, CFontChoice& choice)
                            [&](const CInstalledFace& f) { return PlvEqualsNoCase(f.family, family); });
     };
     std::u16string family(asked);
+    // A face named by its own full or PostScript name is that face, whatever the weight asks.
+    const CInstalledFace* named = nullptr;
     if (family.empty() || !installed(family)) {
         const std::u16string substitute = family.empty() ? std::u16string() : SubstituteFor(family);
-        family = !substitute.empty() && installed(substitute) ? substitute : std::u16string(kFallbackFamily);
+        if (!substitute.empty() && installed(substitute)) {
+            family = substitute;
+        } else {
+            // The installed names compared without regard to case and blanks: a face's full
+            // name, then fontconfig's match of a PostScript or a family name, and at last the
+            // generic family of the font's pitch and family bits (DejaVu Sans when they give
+            // none).
+            const auto full = std::find_if(faces.begin(), faces.end(), [&](const CInstalledFace& f) {
+                return !asked.empty() && SameFaceName(f.fullName, asked);
+            });
+            bool exact = full != faces.end();
+            const CInstalledFace* matched = exact ? &*full : CFaceMatcher::Match(faces, font, asked, &exact);
+            family = matched ? matched->family : std::u16string(kFallbackFamily);
+            // The name of a family's plain face names the family: the weight and slant choose.
+            if (matched && exact && matched->style != u"Regular") named = matched;
+        }
     }
     const bool wantBold = font.lfWeight >= FW_SEMIBOLD;
     const bool wantItalic = font.lfItalic != 0;
-    // The faces of the family, best match first; the fallback family's after them, should none
-    // of the family's files open.
+    // The faces of the family, best match first (the face named by its own name before all);
+    // the fallback family's after them, should none of the family's files open.
     std::vector<const CInstalledFace*> candidates;
+    if (named) candidates.push_back(named);
     for (const std::u16string_view name : {std::u16string_view(family), std::u16string_view(kFallbackFamily)}) {
         std::vector<const CInstalledFace*> ofFamily;
         for (const CInstalledFace& f : faces)

@@ -46,10 +46,8 @@ public:
     // The last error of its creation, once it has created the mutex ("" when it never did).
     std::string Created() const
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         std::string text;
-        while ((text = plvtest::ReadHostFile(m_flag)).empty() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        (void)plvtest::WaitUntil([&] { return !(text = plvtest::ReadHostFile(m_flag)).empty(); });
         return text;
     }
     // Ends its input: it releases the mutex and ends; its exit status.

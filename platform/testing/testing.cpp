@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace plvtest {
 
@@ -118,6 +119,16 @@ void FixWallClock(int year, int month, int day, int hour, int minute, int second
     when.tm_sec = second;
     when.tm_isdst = -1;
     PlvSetSetting("WallClock", std::to_string(static_cast<long long>(std::mktime(&when))));
+}
+
+bool WaitUntil(const std::function<bool()>& happened, std::chrono::milliseconds bound)
+{
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (!happened()) {
+        if (std::chrono::steady_clock::now() > end) return happened();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 } // namespace plvtest

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,5 +39,14 @@ void RegisterPlainClass(const char16_t* name);
 
 // Stops the platform's clock ("WallClock") at this local time: month 1 to 12, the year in full.
 void FixWallClock(int year, int month, int day, int hour, int minute, int second = 0);
+
+// How long a test waits at most for another thread or process to move: CI runs on loaded
+// machines, where a start or a turn can take seconds.
+inline constexpr std::chrono::milliseconds kLongWait = std::chrono::minutes(2);
+
+// Waits until `happened` answers true, asking again every millisecond or so, for at most
+// `bound`; answers whether it happened. The way a test waits for another thread or process to
+// move: for the event itself, never for a fixed time.
+bool WaitUntil(const std::function<bool()>& happened, std::chrono::milliseconds bound = kLongWait);
 
 } // namespace plvtest

@@ -338,14 +338,13 @@ public:
         m_sender = std::thread([job = m_job] { EndDocPrinter(job); });
         HANDLE watch = nullptr;
         if (!OpenPrinterW(m_name.c_str(), &watch, nullptr)) return;
-        for (int i = 0; i < 500 && !printing; ++i) {
+        printing = plvtest::WaitUntil([&] {
             DWORD size = 0, count = 0;
             EnumJobsW(watch, 0, 10, 1, nullptr, 0, &size, &count);
             std::vector<BYTE> buffer(size ? size : 1);
-            if (EnumJobsW(watch, 0, 10, 1, buffer.data(), size, &size, &count) && count == 1)
-                printing = (reinterpret_cast<JOB_INFO_1W*>(buffer.data())->Status & JOB_STATUS_PRINTING) != 0;
-            if (!printing) ::usleep(10000);
-        }
+            return EnumJobsW(watch, 0, 10, 1, buffer.data(), size, &size, &count) && count == 1 &&
+                   (reinterpret_cast<JOB_INFO_1W*>(buffer.data())->Status & JOB_STATUS_PRINTING) != 0;
+        });
         ClosePrinter(watch);
     }
     ~CPrintingJob() { Finish(); }

@@ -169,8 +169,7 @@ TEST_F(PrinterRemovalTest, OnlyTheProgramFoldersMonitorIsEnded)
     const std::vector<std::u16string> images = {Program(u"plvmon.EXE"), Join(other, u"plvmon.EXE"),
                                                 Join(other, u"oldplvmon.EXE")};
     // The installed monitor ends by itself (it has no window to show yet).
-    for (int i = 0; i < 1000 && !ProcessesOf(images[0]).empty(); ++i) ::usleep(5000);
-    ASSERT_TRUE(ProcessesOf(images[0]).empty());
+    ASSERT_TRUE(plvtest::WaitUntil([&] { return ProcessesOf(images[0]).empty(); }));
     for (const std::u16string& image : images) {
         std::filesystem::remove(PlvMapPath(image));
         std::filesystem::copy_file(sleep, PlvMapPath(image));
@@ -179,7 +178,7 @@ TEST_F(PrinterRemovalTest, OnlyTheProgramFoldersMonitorIsEnded)
         ASSERT_TRUE(CreateProcessW(image.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
                                    &started));
         CloseHandle(started.hProcess);
-        for (int i = 0; i < 200 && ProcessesOf(image).empty(); ++i) ::usleep(5000);
+        (void)plvtest::WaitUntil([&] { return !ProcessesOf(image).empty(); });
         ASSERT_EQ(ProcessesOf(image).size(), 1u);
     }
     EXPECT_EQ(m_driver.Uninstall(KindNetwork), ERROR_SUCCESS);

@@ -113,7 +113,7 @@ TEST_F(ScanDriverTest, RemovalWithKeepTakesTheProgramAndItsSettingsOnly)
     PROCESS_INFORMATION started{};
     ASSERT_TRUE(CreateProcessW(other.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started));
     CloseHandle(started.hProcess);
-    for (int i = 0; i < 200 && icons() < 2; ++i) ::usleep(10000);
+    (void)plvtest::WaitUntil([&] { return icons() >= 2; });
     ASSERT_EQ(icons(), 2u);
 
     ASSERT_EQ(m_scan->UninstallScan(KindNetwork, 1), ERROR_SUCCESS);

@@ -504,10 +504,8 @@ TEST_F(WizardTest, TheRuntimeCheckStartsWhatIsMissingFromThePackage)
         // Started from another folder: the current directory plays no part.
         ASSERT_EQ(::chdir(PlvMapPath(u"C:\\").c_str()), 0);
         CplvsetupApp(package).CheckRuntimeLibraries();
-        for (int i = 0; i < 200 && ProcessesOf(x86).size() != (c.x86Started ? 1u : 0u); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        for (int i = 0; i < 200 && ProcessesOf(x64).size() != (c.x64Started ? 1u : 0u); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        (void)plvtest::WaitUntil([&] { return ProcessesOf(x86).size() == (c.x86Started ? 1u : 0u); });
+        (void)plvtest::WaitUntil([&] { return ProcessesOf(x64).size() == (c.x64Started ? 1u : 0u); });
         EXPECT_EQ(ProcessesOf(x86).size(), c.x86Started ? 1u : 0u);
         EXPECT_EQ(ProcessesOf(x64).size(), c.x64Started ? 1u : 0u);
         CSetupTest::TearDown();

@@ -10,6 +10,7 @@
 #include "platform/resources.h"
 #include "platform/settings.h"
 #include "platform/sync.h"
+#include "platform/testing/testing.h"
 
 #include <gtest/gtest.h>
 
@@ -118,12 +119,8 @@ TEST_F(PlvUiModuleTest, StaysLoadedTwoSecondsLongerOnAnOlderSystem)
     const HMODULE module = m_module;
     m_module = nullptr;
     EXPECT_EQ(GetModuleHandleW(m_path.c_str()), module) << "the delayed release holds it";
-    bool gone = false;
-    for (int i = 0; i < 400 && !gone; ++i) {
-        Sleep(10);
-        gone = GetModuleHandleW(m_path.c_str()) == nullptr;
-    }
-    EXPECT_TRUE(gone) << "one release, freed after two seconds";
+    EXPECT_TRUE(plvtest::WaitUntil([&] { return GetModuleHandleW(m_path.c_str()) == nullptr; }))
+        << "one release, freed after two seconds";
 }
 
 } // namespace

@@ -7,6 +7,10 @@
 
 #include "devcomm/session/testhelpers/shell.h"
 
+#include <fcntl.h>
+#include <sched.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdio>
 #include <random>
@@ -96,6 +100,53 @@ public:
 private:
     std::FILE* m_pipe;
     bool m_ready = false;
+};
+
+// The calling thread's stay in another network namespace: a named one (`Join`) or a fresh one
+// of its own (`JoinFresh`). The thread goes back to the namespace it came from with `Leave` or
+// when the object goes, so that later tests of the program meet the machine's network again.
+class CNetworkVisit
+{
+public:
+    CNetworkVisit() = default;
+    CNetworkVisit(const CNetworkVisit&) = delete;
+    CNetworkVisit& operator=(const CNetworkVisit&) = delete;
+    ~CNetworkVisit() { Leave(); }
+
+    bool Join(const std::string& name)
+    {
+        if (!KeepOwn()) return false;
+        const int fd = open(("/var/run/netns/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+        const bool joined = fd >= 0 && setns(fd, CLONE_NEWNET) == 0;
+        if (fd >= 0) close(fd);
+        if (!joined) Leave();
+        return joined;
+    }
+    bool JoinFresh()
+    {
+        if (!KeepOwn()) return false;
+        if (unshare(CLONE_NEWNET) == 0) return true;
+        Leave();
+        return false;
+    }
+    // Back to the namespace the thread came from; false when it cannot go back.
+    bool Leave()
+    {
+        if (m_own < 0) return true;
+        const bool back = setns(m_own, CLONE_NEWNET) == 0;
+        close(m_own);
+        m_own = -1;
+        return back;
+    }
+
+private:
+    bool KeepOwn()
+    {
+        if (m_own < 0) m_own = open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+        return m_own >= 0;
+    }
+
+    int m_own = -1;
 };
 
 } // namespace plvtest

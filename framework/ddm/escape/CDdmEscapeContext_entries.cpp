@@ -233,6 +233,9 @@ INT32 CDdmEscapeContext::AccessWatermarkEntry(const std::string& name)
 INT32 CDdmEscapeContext::ApplyWatermarkEntry(const std::string& name)
 {
     if (m_predefinedWatermarks.count(name) || !m_model) return DDMESC_ERR_FAILED;
+    // A name the user's store cannot keep is refused now, not lost at the save.
+    const size_t length = AnsiToWString(name).size();
+    if (length == 0 || length > CWaterMarkUserDef::kMaxNameLength) return DDMESC_ERR_FAILED;
     WATERMARK_RECORD record{};
     CWatermarkInfo info(m_model.get());
     if (!info.GetWatermark(&record)) return DDMESC_ERR_FAILED;

@@ -231,6 +231,16 @@ TEST_F(CDdmEscapeContextTest, KeepsTheCurrentWatermarkThroughConfirmAndSave)
     EXPECT_EQ(text, u"users own") << "the user's mark was stored as it was";
 }
 
+// A user mark's name holds at most 63 characters: a longer one is refused when it is applied,
+// as the store would not keep it at the save.
+TEST_F(CDdmEscapeContextTest, AWatermarkNameLongerThanTheStoreKeepsIsRefusedAtOnce)
+{
+    Begin();
+    EXPECT_EQ(Send(Packet(3, 6, Zqpf::DDMESC_ENTRY_APPLY, plvtest::NameList({std::string(70, 'L')}, false))),
+              Zqpf::DDMESC_ERR_FAILED);
+    EXPECT_EQ(Send(Packet(3, 6, Zqpf::DDMESC_ENTRY_APPLY, plvtest::NameList({std::string(63, 'L')}, false))), 1);
+}
+
 // The printer's stored font substitution table is the session's at confirm, and a save for the
 // printer stores the session's whole table: the pairs it did not name stay.
 TEST_F(CDdmEscapeContextTest, KeepsTheStoredFontTable)

@@ -263,50 +263,68 @@ std::u16string CWaterMarkUserDef::MarkPath(const std::u16string& name) const
 
 HRESULT CWaterMarkUserDef::GetNameList(std::vector<std::u16string>& names)
 {
+    return GetNameList(names, nullptr);
+}
+
+HRESULT CWaterMarkUserDef::GetNameList(std::vector<std::u16string>& names, std::vector<std::u16string>* skipped)
+{
     names.clear();
+    if (skipped) skipped->clear();
     HKEY store = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, m_storePath.c_str(), 0, KEY_READ, &store) != ERROR_SUCCESS)
         return S_OK;
-    DWORD count = 0;
-    if (RegQueryInfoKeyW(store, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr,
+    DWORD count = 0, longest = 0;
+    if (RegQueryInfoKeyW(store, nullptr, nullptr, nullptr, &count, &longest, nullptr, nullptr, nullptr,
                          nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
         RegCloseKey(store);
         return E_FAIL;
     }
-    bool repair = false;
-    DWORD enumerated = 0;
-    for (int pass = 0; pass < 2; ++pass) {
-        names.assign(count, std::u16string());
-        std::vector<DWORD> uses(count, 0);
-        enumerated = 0;
-        for (DWORD i = 0; i < count; ++i) {
-            WCHAR child[256] = {};
-            DWORD length = 256;
-            if (RegEnumKeyExW(store, i, child, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-                break;
-            const std::u16string keyName(child, length);
-            const std::u16string keyPath = m_storePath + u"\\" + keyName;
-            DWORD order = 0;
-            if (repair) {
-                order = i;
-                (void)CCurrentUserRegAccess(keyPath).SetDword(kOrder, order);
-            } else {
-                if (!ReadDword(keyPath, kOrder, order)) order = 0;
-                if (order < count) ++uses[order];
-                if (order >= count || uses[order] > 1) {
-                    // The orders repeat or leave the range: the list is rebuilt in the order the
-                    // keys enumerate, and every "Order" rewritten.
-                    repair = true;
-                    break;
-                }
-            }
-            names[order] = HexToWString(keyName);
-            ++enumerated;
+    // The keys that hold a mark: a name of at most kMaxNameLength characters in its hexadecimal
+    // form. Any other key (another program's, or one a longer name made) is no mark's record: it
+    // is skipped, and named, while the others are read.
+    struct CMark
+    {
+        std::u16string name;
+        std::u16string keyPath;
+    };
+    std::vector<CMark> marks;
+    bool complete = true;
+    for (DWORD i = 0; i < count; ++i) {
+        std::u16string child(static_cast<size_t>(longest) + 1, u'\0');
+        DWORD length = longest + 1;
+        if (RegEnumKeyExW(store, i, child.data(), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+            complete = false;
+            break;
         }
-        if (!repair || pass == 1) break;
+        child.resize(length);
+        const std::u16string name = HexToWString(child);
+        std::u16string lower = child;
+        for (char16_t& c : lower)
+            if (c >= u'A' && c <= u'F') c = static_cast<char16_t>(c - u'A' + u'a');
+        if (name.empty() || name.size() > kMaxNameLength || WStringToHex(name) != lower) {
+            if (skipped) skipped->push_back(name.empty() ? child : name);
+            continue;
+        }
+        marks.push_back({name, m_storePath + u"\\" + child});
     }
     RegCloseKey(store);
-    return enumerated == count ? S_OK : E_FAIL;
+    // The list in "Order" order; when the orders repeat or leave the range, it is rebuilt in the
+    // order the keys enumerate, and every "Order" rewritten.
+    std::vector<const CMark*> ordered(marks.size(), nullptr);
+    bool repair = false;
+    for (const CMark& mark : marks) {
+        DWORD order = 0;
+        if (!ReadDword(mark.keyPath, kOrder, order) || order >= marks.size() || ordered[order]) {
+            repair = true;
+            break;
+        }
+        ordered[order] = &mark;
+    }
+    for (size_t i = 0; i < marks.size(); ++i) {
+        if (repair) (void)CCurrentUserRegAccess(marks[i].keyPath).SetDword(kOrder, static_cast<DWORD>(i));
+        names.push_back(repair ? marks[i].name : ordered[i]->name);
+    }
+    return complete ? S_OK : E_FAIL;
 }
 
 bool CWaterMarkUserDef::IsExist(const std::u16string& name)
@@ -332,9 +350,12 @@ UINT CWaterMarkUserDef::GetMaxCount(IDataMgr* dataMgr)
 HRESULT CWaterMarkUserDef::Save(IDataMgr* dataMgr, const std::u16string& name)
 {
     if (!dataMgr) return E_FAIL;
+    if (name.empty() || name.size() > kMaxNameLength) return E_INVALIDARG;
     const CCurrentUserRegAccess key(MarkPath(name));
-    if (!IsExist(name)) {
-        const UINT count = GetCount();
+    std::vector<std::u16string> names;
+    (void)GetNameList(names);
+    if (std::find(names.begin(), names.end(), name) == names.end()) {
+        const UINT count = static_cast<UINT>(names.size());
         if (count >= GetMaxCount(dataMgr)) return E_FAIL;
         if (!key.SetDword(kOrder, count)) return E_FAIL;
     }

@@ -10,11 +10,16 @@
 // REG_BINARY, "wmColor", "wmAngle", "wmDensity", "wmScale", "wmHorizontal", "wmVertical" as
 // REG_DWORD (CWatermarkInfo.h gives their meaning). Nothing else holds a mark's name.
 //
+// A mark's name holds 1 to kMaxNameLength characters: its key name, four digits a character,
+// must fit the 255 characters of a registry key's name. A key of the store that is no mark's
+// (its name too long, or no hexadecimal form of a name) is skipped by GetNameList, which names
+// it, while the other marks are read.
+//
 // GetNameList answers the names in "Order" order and, when the orders repeat or leave the
 // range, rewrites them in the order the keys enumerate. Save copies the current settings into
 // the mark (a new one goes to the end of the list; the store takes at most GetMaxCount marks:
 // the options of the feature "Watermark" less one, compared without sign, so a model without
-// that feature sets no limit); Load copies a stored mark into the current settings (a value the
+// that feature sets no limit; a name that is empty or too long is refused with E_INVALIDARG); Load copies a stored mark into the current settings (a value the
 // key does not hold leaves its setting as it is); Delete removes a mark and closes the gap in
 // the order; DeleteAll removes the store key with every mark.
 //
@@ -42,6 +47,8 @@ inline constexpr const WCHAR* kWaterMarkSubKey = u"WaterMark";
 class CWaterMarkUserDef
 {
 public:
+    static constexpr size_t kMaxNameLength = 63;
+
     static CWaterMarkUserDef* GetInstance(IDataMgr* dataMgr);
 
     explicit CWaterMarkUserDef(std::u16string storePath);
@@ -65,8 +72,10 @@ public:
     virtual UINT GetCount();
     virtual UINT GetMaxCount(IDataMgr* dataMgr);
     // S_OK with the names (empty when the store does not exist); E_FAIL when the keys could not
-    // all be enumerated.
+    // all be enumerated. With `skipped`, the keys that hold no mark, by the name they decode to
+    // (or their own when they decode to none).
     virtual HRESULT GetNameList(std::vector<std::u16string>& names);
+    HRESULT GetNameList(std::vector<std::u16string>& names, std::vector<std::u16string>* skipped);
     virtual HRESULT DeleteKey(const std::u16string& name);
 
     const std::u16string& GetStorePath() const { return m_storePath; }

@@ -198,7 +198,6 @@ TEST_F(WatermarkStoreTest, KeyNamesDecodeAndBrokenOrdersAreRepaired)
     };
     const Row rows[] = {
         {"in order", {{u"00410042", 1}, {u"0043", 0}}, {u"C", u"AB"}},
-        {"seven digits read back as the empty name", {{u"00410042", 0}, {u"0041004", 1}}, {u"AB", u""}},
         {"upper-case digits", {{u"004A", 0}}, {u"J"}},
         {"a repeated order", {{u"0041", 0}, {u"0042", 0}, {u"0043", 1}}, {}},
         {"an order out of range", {{u"0041", 0}, {u"0042", 3}, {u"0043", 1}}, {}},
@@ -231,6 +230,29 @@ TEST_F(WatermarkStoreTest, KeyNamesDecodeAndBrokenOrdersAreRepaired)
     }
 }
 
+// A key of the store that holds no mark (a name longer than a mark's, digits that are no name's
+// hexadecimal form) is skipped and named; the marks beside it are listed, loaded and saved.
+TEST_F(WatermarkStoreTest, ARecordThatHoldsNoMarkIsSkippedAndNamed)
+{
+    Build();
+    SaveNamed({u"A", u"B"});
+    const std::u16string tooLong(70, u'X');
+    ASSERT_TRUE(Mark(Zqpf::WStringToHex(tooLong)).SetDword(u"Order", 2));
+    ASSERT_TRUE(Mark(u"0041004").SetDword(u"Order", 3));
+    ASSERT_TRUE(Mark(u"zz").SetString(u"wmType", u"Text"));
+    std::vector<std::u16string> names, skipped;
+    ASSERT_EQ(m_store->GetNameList(names, &skipped), S_OK);
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"A", u"B"}));
+    std::sort(skipped.begin(), skipped.end());
+    EXPECT_EQ(skipped, (std::vector<std::u16string>{u"0041004", tooLong, u"zz"}));
+    EXPECT_EQ(Names(), names) << "the list without the skipped records";
+    EXPECT_EQ(m_store->Load(&m_data, u"B"), S_OK);
+    ASSERT_EQ(m_store->Save(&m_data, u"C"), S_OK);
+    EXPECT_EQ(Order(u"C"), 2u) << "a new mark goes behind the marks, whatever the skipped records hold";
+    EXPECT_EQ(Names(), (std::vector<std::u16string>{u"A", u"B", u"C"}));
+    ASSERT_EQ(m_store->Save(&m_data, std::u16string(63, u'Y')), S_OK) << "the longest name a mark holds";
+}
+
 TEST_F(WatermarkStoreTest, DeletingClosesTheGapAndTheStoreKeepsItsLimit)
 {
     Build();
@@ -252,8 +274,10 @@ TEST_F(WatermarkStoreTest, DeletingClosesTheGapAndTheStoreKeepsItsLimit)
     EXPECT_EQ(m_store->Save(&m_data, u"two"), S_OK) << "a stored mark can still be saved";
     EXPECT_EQ(Order(u"two"), 0u);
 
-    // A name whose key name passes the registry's limit is refused.
-    EXPECT_EQ(m_store->Save(&m_data, std::u16string(64, u'x')), E_FAIL);
+    // A name whose key name passes the registry's limit is refused, the empty name too.
+    EXPECT_EQ(m_store->Save(&m_data, std::u16string(64, u'x')), E_INVALIDARG);
+    EXPECT_FALSE(Mark(Zqpf::WStringToHex(std::u16string(64, u'x'))).IsKeyExist());
+    EXPECT_EQ(m_store->Save(&m_data, u""), E_INVALIDARG);
 
     // DeleteAll leaves no mark and no store key, also for a mark that holds a key of its own.
     ASSERT_TRUE(CCurrentUserRegAccess(StorePath() + u"\\" + Zqpf::WStringToHex(u"four") + u"\\deeper")

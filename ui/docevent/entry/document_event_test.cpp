@@ -122,7 +122,7 @@ TEST(DocumentEventEntryTest, RunsTheEventsOfTwoHandlesAtOnce)
         std::unique_lock<std::mutex> guard(lock);
         ++inside;
         arrived.notify_all();
-        if (!arrived.wait_for(guard, std::chrono::seconds(20), [&] { return inside >= 2; })) met = false;
+        if (!arrived.wait_for(guard, plvtest::kLongWait, [&] { return inside >= 2; })) met = false;
     };
     HDC a = printer.NewDc();
     HDC b = printer.NewDc();

@@ -162,6 +162,13 @@ INT CDocEvent::OnStartDocPre(ULONG, PVOID, ULONG, PVOID)
     m_rendererSettingsLoaded = false;
     m_queried = true;
     m_resetPending = false;
+    // The spooler renders a job that the application's process started: the job is not
+    // announced again (its render data come with it), and its job-start actions have run.
+    if (IsSpoolerHost()) {
+        m_jobState = kJobHeldHere;
+        RefreshDevmodeFromRenderer(0);
+        return BindModel();
+    }
     // A document-properties file whose sheet has gone goes before the next job.
     CDocPropFile(m_printer).DeleteStaleFiles();
     const INT32 announce[2] = {1, 0};
@@ -183,6 +190,11 @@ INT CDocEvent::OnStartDocPre(ULONG, PVOID, ULONG, PVOID)
 
 INT CDocEvent::OnStartDocPost(ULONG inSize, PVOID in, ULONG, PVOID)
 {
+    if (IsSpoolerHost()) {
+        if (in && inSize >= 4) m_jobId = LoadDword(static_cast<const BYTE*>(in));
+        m_started = true;
+        return DOCUMENTEVENT_SUCCESS;
+    }
     BYTE answer[8] = {};
     m_jobState = Query(kQueryAnnouncedJob, sizeof answer, answer) == 8 && LoadDword(answer) == 2 ? kJobRenderedLater
                                                                                                   : kJobHeldHere;
@@ -436,8 +448,15 @@ void CDocEvent::LoadRendererSettings()
 
 bool CDocEvent::IsSplwow64Host()
 {
-    if (m_hostState == kHostUnknown) m_hostState = IsSplwow64Process() ? kHostSplwow64 : kHostOrdinary;
+    if (m_hostState == kHostUnknown)
+        m_hostState = IsSplwow64Process() ? kHostSplwow64 : IsSpoolerProcess() ? kHostSpooler : kHostOrdinary;
     return m_hostState == kHostSplwow64;
+}
+
+bool CDocEvent::IsSpoolerHost()
+{
+    (void)IsSplwow64Host();
+    return m_hostState == kHostSpooler;
 }
 
 INT CDocEvent::CreatedJobType()

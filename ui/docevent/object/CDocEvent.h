@@ -12,6 +12,13 @@
 // capture job (capture_job.h). The kinds of core derive from it (CDocEventPCLKVL, CDocEventPS)
 // and answer where the plug-in's part lies in a DEVMODE of their core.
 //
+// In the spooler's process (IsSpoolerHost) the events are those of the DC that renders a job
+// spooled as a metafile: the application's process announced the job, ran its job-start actions
+// and handed the renderer its render data (which reach the renderer here with the spooled job).
+// There STARTDOCPRE and STARTDOCPOST only bind the model to the job's DEVMODE and start the
+// object's part of the pages, so that the page events draw what the job's settings ask on the
+// pages as they are rendered (the stamps of CDocEventPCLKVL).
+//
 // Outside input. Every DEVMODE the object takes (the application's at CREATEDCPRE, the
 // renderer's image of query 3 or 4) is copied only as far as its dmSize + dmDriverExtra lie
 // within the bytes it came with, and its private part is used only when its 16-bit offset lies
@@ -64,6 +71,7 @@ public:
     static constexpr BYTE kHostUnknown = 0;
     static constexpr BYTE kHostOrdinary = 1;
     static constexpr BYTE kHostSplwow64 = 2;
+    static constexpr BYTE kHostSpooler = 3;
 
     // For the printer handle (borrowed) and the core kind (1 PostScript, 3 Unidrv).
     CDocEvent(HANDLE printer, INT coreKind);
@@ -122,6 +130,8 @@ public:
     // Takes the renderer's settings into the model once a job.
     void LoadRendererSettings();
     bool IsSplwow64Host();
+    // True in the spooler's process, which renders the jobs spooled as metafiles.
+    bool IsSpoolerHost();
 
     // The job-information file (jobinfo_file.cpp).
     bool WriteJobInfoFile(UINT32 size, const BYTE* block);

@@ -510,9 +510,11 @@ DWORD XLJobInfoInputTray(LONG source)
     case 2: case 261: return 3;
     case 257: case 262: return 4;
     case 4: case 260: case 277: return 5;
-    case 273: case 274: case 275: case 283: return 6;
+    // The lower cassette (a model's second tray) and the first tray beyond the cassettes, as the
+    // device-specific codes of the same trays number them.
+    case 5: case 273: case 274: case 275: case 283: return 6;
     case 268: case 276: return 7;
-    case 264: return 8;
+    case 8: case 264: return 8;
     case 265: return 201;
     case 266: return 202;
     case 267: return 203;
@@ -531,7 +533,9 @@ int XLJobInfoAddPageEntry(XLPDEV* pdev, int custom, LONG mediaSource, BYTE color
     const XLPaperGeometry& paper = pdev->outputPaper;
     XLJobInfoSetPageSize(info, XLUnitsToTenths(paper.width), XLUnitsToTenths(paper.height), custom);
     const LONG mode = pdev->docSettings.colorMode;
-    if (colorKind == 0) page->mode = kXLPageModeEmpty;
+    // A blank sheet side (a separator, an empty back face) prints nothing: it is not a printed
+    // side of the job, whatever colour kind its header names.
+    if (colorKind == 0 || (pdev->jobFlags & kXLJobSheetHeader)) page->mode = kXLPageModeEmpty;
     else if (mode == 2) page->mode = kXLPageModeColor;
     else if (mode == 1) page->mode = kXLPageModeMonochrome;
     else if (mode != 0) page->mode = kXLPageModeUnknown;
