@@ -2,11 +2,14 @@
 #include "host/emf_drawing.h"
 #include "host/emf_player.h"
 #include "host/graphics_engine.h"
+#include "host/testhelpers/engine_core.h"
 
 #include "render/shell/hooks/draw_hooks.h"
 #include "render/shell/hooks/oem_hooks.h"
 #include "render/testhelpers/interpreter.h"
 #include "render/testhelpers/job_runner.h"
+#include "render/testhelpers/pclxl_decoder.h"
+#include "render/shell/plugin/COemUni3.h"
 
 #include "framework/ddm/testhelpers/ddm_models.h"
 #include "models/sample_model.h"
@@ -112,52 +115,7 @@ void StretchDIBits(CEmfWriter& w, LONG x, LONG y, LONG cx, LONG cy, LONG width, 
     w.Add(81, r.b);
 }
 
-// A print core of the sample printer's DCs that hands their drawing to the graphics engine over
-// the renderer's blit and path hooks, on the renderer context the test drives itself.
-class CEngineCore : public IPlvPrintCore
-{
-public:
-    CEngineCore(SURFOBJ* surface, const GDIINFO& gdi)
-    {
-        static const DRVFN kHooks[] = {
-            {INDEX_DrvBitBlt, reinterpret_cast<PFN>(&OEMBitBlt)},
-            {INDEX_DrvCopyBits, reinterpret_cast<PFN>(&OEMCopyBits)},
-            {INDEX_DrvStretchBlt, reinterpret_cast<PFN>(&OEMStretchBlt)},
-            {INDEX_DrvStretchBltROP, reinterpret_cast<PFN>(&OEMStretchBltROP)},
-            {INDEX_DrvAlphaBlend, reinterpret_cast<PFN>(&OEMAlphaBlend)},
-            {INDEX_DrvTransparentBlt, reinterpret_cast<PFN>(&OEMTransparentBlt)},
-            {INDEX_DrvStrokePath, reinterpret_cast<PFN>(&OEMStrokePath)},
-            {INDEX_DrvFillPath, reinterpret_cast<PFN>(&OEMFillPath)},
-            {INDEX_DrvStrokeAndFillPath, reinterpret_cast<PFN>(&OEMStrokeAndFillPath)},
-        };
-        m_device.table.c = static_cast<ULONG>(std::size(kHooks));
-        m_device.table.pdrvfn = const_cast<DRVFN*>(kHooks);
-        m_device.hooks = HOOK_BITBLT | HOOK_COPYBITS | HOOK_STRETCHBLT | HOOK_STRETCHBLTROP | HOOK_ALPHABLEND |
-                         HOOK_TRANSPARENTBLT | HOOK_STROKEPATH | HOOK_FILLPATH | HOOK_STROKEANDFILLPATH;
-        m_device.surface = surface;
-        m_device.gdi = gdi;
-    }
-    bool CreateDc(HDC, const CPlvPrinterDcInfo&, GDIINFO* gdi) override
-    {
-        *gdi = m_device.gdi;
-        return true;
-    }
-    bool ResetDc(HDC, const DEVMODEW*, GDIINFO*) override { return false; }
-    bool StartDoc(HDC, const CPlvDocument&) override { return true; }
-    bool StartPage(HDC) override { return true; }
-    bool EndPage(HDC) override { return true; }
-    bool EndDoc(HDC, bool) override { return true; }
-    int Escape(HDC, int, int, const void*, int, void*) override { return 0; }
-    bool Draw(HDC, const CPlvDrawing& drawing) override
-    {
-        return plvhost::DrawOnDevice(m_device, drawing, &m_counts) != FALSE;
-    }
-    void DeleteDc(HDC) override {}
-
-private:
-    plvhost::CDriverDevice m_device;
-    plvhost::CEngineCounts m_counts;
-};
+using plvhosttest::CEngineCore;
 
 class XLEmfBitmapsTest : public ::testing::Test
 {
@@ -178,7 +136,21 @@ protected:
         {
             // The page is played on a printer DC of the sample printer, whose drawing reaches
             // the renderer context above.
-            CEngineCore core(dc.Surface(), dc.Gdi());
+            // Text needs the plug-in's whole table: its font queries and text hook.
+            DRVENABLEDATA table{};
+            DWORD hooks = 0;
+            if (m_pluginHooks) {
+                Zqpf::COemUni3* plugin = new Zqpf::COemUni3;
+                DEVOBJ device{};
+                device.dwSize = sizeof device;
+                device.pdevOEM = dc.Plugin();
+                DWORD needed = 0;
+                EXPECT_EQ(plugin->EnableDriver(DDI_DRIVER_VERSION_NT5, sizeof table, &table), S_OK);
+                EXPECT_EQ(plugin->DriverDMS(&device, &hooks, sizeof hooks, &needed), S_OK);
+                plugin->Release();
+            }
+            CEngineCore core = m_pluginHooks ? CEngineCore(dc.Surface(), dc.Gdi(), table, hooks)
+                                             : CEngineCore(dc.Surface(), dc.Gdi());
             ASSERT_TRUE(PlvSetPrintCore(plvmodels::kSampleModelName, &core));
             const HDC printer = CreateDCW(u"WINSPOOL", plvmodels::kSampleModelName, nullptr, nullptr);
             EXPECT_NE(printer, nullptr);
@@ -191,14 +163,16 @@ protected:
                 DeleteDC(printer);
             }
             PlvSetPrintCore(plvmodels::kSampleModelName, nullptr);
-            EXPECT_EQ(playback.failed, 0u);
+            m_refused = playback.failed;
+            if (!m_refusalsExpected) EXPECT_EQ(playback.failed, 0u);
             m_notes = named.size();
         }
         EXPECT_TRUE(OEMSendPage(dc.Surface()));
         EXPECT_TRUE(OEMEndDoc(dc.Surface(), 0));
         dc.Disable();
         m_path = job.Path();
-        job.Finish();
+        // Whatever the records asked, the stream is one a printer reads whole.
+        EXPECT_EQ(plvrendertest::StreamFault(plvrendertest::DecodeJob(job.Finish())), "");
         m_rendering = plvrendertest::RenderJob(m_path, 150);
         ASSERT_TRUE(m_rendering.ok) << m_rendering.output;
         ASSERT_EQ(m_rendering.pages.size(), 1u);
@@ -215,6 +189,9 @@ protected:
     POINTL m_offset{};
     std::string m_path;
     size_t m_notes = 0;
+    bool m_pluginHooks = false;
+    bool m_refusalsExpected = false;
+    unsigned long m_refused = 0;
     plvrendertest::CRendering m_rendering;
 };
 
@@ -461,6 +438,61 @@ TEST_F(XLEmfBitmapsTest, ValuesAtTheEndsOfTheirRangeAreRefusedBeforeArithmetic)
     EXPECT_EQ(At(700, 700), (std::array<int, 3>{255, 255, 255}));
     const std::array<int, 3> grey = At(1400, 1400);
     for (const int c : grey) EXPECT_NEAR(c, 128, 3);
+}
+
+// A font of `height` logical units (negative: the character height) of the face Arial, as
+// EXTCREATEFONTINDIRECTW makes it at handle `handle`.
+std::vector<BYTE> FontRecord(DWORD handle, LONG height)
+{
+    CBody r;
+    r.U(handle).U(static_cast<DWORD>(height)).U(0).U(0).U(0).U(400);
+    r.Bytes({0, 0, 0, 1, 0, 0, 0, 0});
+    std::vector<BYTE> face(64, 0);
+    const char* name = "Arial";
+    for (size_t i = 0; name[i]; ++i) face[2 * i] = static_cast<BYTE>(name[i]);
+    return r.Bytes(face).b;
+}
+
+// EXTTEXTOUTW of `chars` (glyph indexes with ETO_GLYPH_INDEX in `options`) at (x, y), each
+// advancing 40 units.
+std::vector<BYTE> TextRecord(LONG x, LONG y, const std::vector<WORD>& chars, DWORD options)
+{
+    const DWORD count = static_cast<DWORD>(chars.size());
+    const DWORD offString = 76, offDx = offString + (2 * count + 3) / 4 * 4;
+    CBody r;
+    r.U(0).U(0).U(0xFFFFFFFF).U(0xFFFFFFFF).U(1).U(0x3F800000).U(0x3F800000);
+    r.U(static_cast<DWORD>(x)).U(static_cast<DWORD>(y)).U(count).U(offString).U(options);
+    r.U(0).U(0).U(0xFFFFFFFF).U(0xFFFFFFFF).U(offDx);
+    for (WORD c : chars) r.b.push_back(static_cast<BYTE>(c)), r.b.push_back(static_cast<BYTE>(c >> 8));
+    while (r.b.size() % 4) r.b.push_back(0);
+    for (DWORD i = 0; i < count; ++i) r.U(40);
+    return r.b;
+}
+
+// Text the printer could not take is refused whole, and leaves the stream whole: a run with a
+// glyph index the face does not hold (after a glyph it holds), and a run stretched by a window
+// extent of 2540 x INT_MAX. What follows them prints.
+TEST_F(XLEmfBitmapsTest, RefusedTextLeavesTheStreamWhole)
+{
+    m_pluginHooks = true;
+    m_refusalsExpected = true;
+    CEmfWriter w;
+    w.Add(82, FontRecord(1, -100));
+    w.Add(37, CBody().U(1).b);
+    w.Add(84, TextRecord(600, 600, {0x24, 0xFFFF, 0x25}, 0x10)); // ETO_GLYPH_INDEX
+    w.Add(33, {});                                               // SaveDC
+    w.Add(17, CBody().U(8).b);                                   // MM_ANISOTROPIC
+    w.Add(9, CBody().U(2540).U(0x7FFFFFFF).b);
+    w.Add(11, CBody().U(4960).U(7016).b);
+    w.Add(84, TextRecord(100, 100, {'T', 'a', 'l', 'l'}, 0));
+    w.Add(34, CBody().U(0xFFFFFFFF).b);                          // RestoreDC(-1)
+    w.Add(37, CBody().U(0x80000008).b);                          // NULL_PEN
+    w.Add(37, CBody().U(0x80000004).b);                          // BLACK_BRUSH
+    w.Add(43, CBody().U(2000).U(2000).U(2400).U(2400).b);
+    Play(w.Finish());
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(m_refused, 2u);
+    EXPECT_EQ(At(2200, 2200), (std::array<int, 3>{0, 0, 0}));
 }
 
 } // namespace emfbitmapstest

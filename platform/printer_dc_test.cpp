@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -312,6 +313,23 @@ protected:
 // A document of two pages: the driver's events and the core's steps in the system's order, the
 // job delivered into DOCINFOW's output file with what the core wrote, GetDeviceCaps from the
 // core's GDIINFO (and from the new one after ResetDCW).
+// The clip paths of as many nested saves as a metafile may hold (each save sharing the paths
+// before it) go away without a recursion as deep as the saves.
+TEST(PrintCoreClipPaths, ALongChainOfSharedPathsGoesAwayWhole)
+{
+    constexpr size_t kDepth = 300000;
+    CPlvClipPaths paths;
+    for (size_t i = 0; i < kDepth; ++i) paths.push_back(CPlvPath{});
+    CPlvClipPaths saved = paths;
+    paths.push_back(CPlvPath{});
+    EXPECT_EQ(saved.size(), kDepth);
+    EXPECT_EQ(paths.size(), kDepth + 1);
+    saved.clear();
+    EXPECT_EQ(std::distance(paths.begin(), paths.end()), static_cast<std::ptrdiff_t>(kDepth + 1));
+    paths.clear();
+    EXPECT_TRUE(paths.empty());
+}
+
 TEST_F(PrintCoreTest, RunsADocumentThroughTheCoreAndTheSpooler)
 {
     HDC dc = Open();

@@ -84,7 +84,14 @@ class CPlvClipPaths
     struct CNode
     {
         CPlvPath path;
-        std::shared_ptr<const CNode> older;
+        mutable std::shared_ptr<const CNode> older;
+        // A chain as long as the saves that made it goes node by node, not by recursion that
+        // a deep one would take beyond the stack.
+        ~CNode()
+        {
+            std::shared_ptr<const CNode> next = std::move(older);
+            while (next && next.use_count() == 1) next = std::move(next->older);
+        }
     };
 
 public:

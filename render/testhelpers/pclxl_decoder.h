@@ -48,3 +48,15 @@ std::vector<std::string> Comments(const CXLDecoded& decoded);
 std::vector<BYTE> ReadFileBytes(const std::string& path);
 
 } // namespace plvrendertest
+
+namespace plvrendertest {
+
+// What makes a decoded stream one a printer refuses, or empty when it reads whole: sessions,
+// data sources, pages and graphics states balanced and in their order; the downloads of fonts,
+// characters, images, patterns and streams whole, with nothing between their operators;
+// drawing only on a page; the values the writer cannot help knowing out of range (character
+// scale and shear, page scale, and the page origin through the saved states) within what the
+// printer takes.
+std::string StreamFault(const CXLDecoded& decoded);
+
+} // namespace plvrendertest

@@ -274,17 +274,35 @@ int XLDownloadGlyphs(XLPDEV* pdev, FONTOBJ* font, STROBJ*, ULONG count, GLYPHPOS
                      const XLTextRunInfo* run, const XLFontTables* tables, WORD* codes)
 {
     if (!pdev || !run || !codes || (count && !positions)) return -1;
+    XLFontNode* node = FindFont(Head(pdev), run->fontName);
+    if (!node) return -1;
+    // A glyph the face does not hold refuses the run before anything of it is written.
+    if (kind != kXLFontBitmap)
+        for (ULONG i = 0; i < count; ++i) {
+            const BYTE* data = nullptr;
+            DWORD length = 0;
+            bool composite = false;
+            if (XLLocateGlyph(tables, codes[i], &data, &length, &composite) != 0) return -1;
+        }
+    // A glyph that cannot be sent after all ends the download begun, so that the stream stays
+    // whole, and takes back the codes this run gave out, so that no later run counts on them.
+    const WORD given = node->glyphCount;
     bool begun = false;
+    auto refuse = [&] {
+        node->glyphCount = given;
+        if (begun) (void)XLPutByte(pdev, kOpEndChar);
+        return -1;
+    };
     for (ULONG i = 0; i < count; ++i) {
         WORD code = 0;
         bool known = false;
-        if (XLAssignCharCode(codes[i], &code, run->fontName, &known, Head(pdev)) != 0) return -1;
+        if (XLAssignCharCode(codes[i], &code, run->fontName, &known, Head(pdev)) != 0) return refuse();
         if (!known) {
-            if (!begun && BeginChar(pdev, run->fontName) != 0) return -1;
+            if (!begun && BeginChar(pdev, run->fontName) != 0) return refuse();
             begun = true;
             const int sent = kind == kXLFontBitmap ? XLDownloadBitmapGlyph(pdev, font, &positions[i], code, run)
                                                    : XLDownloadTrueTypeGlyph(pdev, codes[i], code, run, tables);
-            if (sent != 0) return -1;
+            if (sent != 0) return refuse();
         }
         codes[i] = code;
     }

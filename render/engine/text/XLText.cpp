@@ -591,6 +591,12 @@ int XLTextRun(XLPDEV* pdev, BRUSHOBJ* brush, ULONG count, GLYPHPOS* positions, F
     if (kind == kXLFontDevice) XLMapDeviceFontChars(pdev, font, count, &kind, chars.data(), deviceFont);
     if (kind != kXLFontDevice) deviceFont = 0xFFFF;
     if (XLPrepareFontInfo(pdev, font, str, &kind, deviceFont, &run, &tables, metrics) != 0) return 0;
+    // The printer takes character scales and shears of signed 16-bit size: a run stretched
+    // beyond (by a mapping of absurd extents) would cover no page, and is refused before
+    // anything of it is written.
+    constexpr float kCharFactorLimit = 32767.0f;
+    for (float factor : {run.scaleX, run.scaleY, run.shearX, run.shearY})
+        if (!(std::fabs(factor) <= kCharFactorLimit)) return 0;
     if (kind == kXLFontDevice) {
         for (ULONG i = 0; i < count; ++i) codes[i] = chars[i];
         return XLWriteText(pdev, font, str, count, positions, codes.data(), &run) == 0 ? 1 : 0;
