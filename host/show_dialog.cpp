@@ -227,6 +227,7 @@ struct CShowing
     std::string png;
     std::unique_ptr<CDspBase> display;
     CShowDialogResult* result = nullptr;
+    std::function<void(HWND)> look;
     std::string error;
     bool shown = false;
     bool looked = false;
@@ -292,6 +293,7 @@ struct CShowing
         if (SUCCEEDED(bound->facade.GetOptionW("DecimalComma", separator)))
             result->lines.push_back("Decimal separator of the fields: \"" + Zqpf::WStringToUtf8(separator) +
                                     "\"");
+        if (look) look(window);
         if (!png.empty() && error.empty()) WritePicture(window, png, &error);
         if (const HWND cancel = GetDlgItem(window, IDCANCEL); cancel && IsWindowEnabled(cancel))
             PlvUserClick(cancel);
@@ -303,7 +305,7 @@ struct CShowing
 } // namespace
 
 bool ShowDialog(const std::string& name, const std::string& png, CShowDialogResult* result,
-                std::string* error)
+                std::string* error, const std::function<void(HWND)>& look)
 {
     // The parts of the libraries above the controls, registered as the plug-in registers them.
     Zqpf::RegisterSheetParts();
@@ -336,6 +338,7 @@ bool ShowDialog(const std::string& name, const std::string& png, CShowDialogResu
     showing.kind = kind;
     showing.png = png;
     showing.result = result;
+    showing.look = look;
     CShowing::Current() = &showing;
     PlvSetDialogHook([&showing](HWND window, const PlvDialogRecord&) { showing.Look(window); });
 
@@ -361,6 +364,8 @@ bool ShowDialog(const std::string& name, const std::string& png, CShowDialogResu
         if (!dialog) {
             showing.error = name + ": its dialog cannot be made";
         } else {
+            // The settings as a tab's sheet prepares them before the dialog opens from it.
+            dialog->PrepareSession(true, nullptr);
             dialog->SetContextObject(nullptr);
             if (dialog->Open() == -1 && showing.error.empty())
                 showing.error = name + ": its dialog cannot be shown";

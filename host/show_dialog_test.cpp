@@ -5,15 +5,24 @@
 
 #include "host/sample_settings.h"
 
+#include "framework/foundation/strings.h"
 #include "framework/model/layout/CLayoutHandler.h"
 
+#include "platform/controls/commctrl.h"
+#include "platform/controls/controls.h"
+#include "platform/gdi.h"
+#include "platform/settings.h"
+#include "platform/spooler.h"
 #include "platform/sync.h"
 #include "platform/testing/testing.h"
+#include "platform/window.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -73,10 +82,108 @@ bool HasLine(const CShowDialogResult& result, const std::string& start)
     return false;
 }
 
+// Every window below `parent`, depth first.
+void ForEachChild(HWND parent, const std::function<void(HWND)>& visit)
+{
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        visit(child);
+        ForEachChild(child, visit);
+    }
+}
+
+HWND FindItem(HWND top, int id)
+{
+    HWND found = nullptr;
+    ForEachChild(top, [&](HWND child) {
+        if (!found && GetDlgCtrlID(child) == id && IsWindowVisible(child)) found = child;
+    });
+    return found;
+}
+
+// The texts of the shown labels, check boxes and radio buttons that do not fit their control,
+// measured in the control's font as it draws them.
+std::vector<std::string> CutTexts(HWND top)
+{
+    std::vector<std::string> cut;
+    ForEachChild(top, [&](HWND child) {
+        if (!IsWindowVisible(child)) return;
+        WCHAR name[32] = {};
+        GetClassNameW(child, name, 32);
+        const std::u16string cls = reinterpret_cast<const char16_t*>(name);
+        const auto style = static_cast<DWORD>(GetWindowLongPtrW(child, GWL_STYLE));
+        RECT room{};
+        GetClientRect(child, &room);
+        UINT format = DT_SINGLELINE;
+        if (cls == u"Static") {
+            const DWORD type = style & SS_TYPEMASK;
+            if (type != SS_LEFT && type != SS_CENTER && type != SS_RIGHT && type != SS_SIMPLE &&
+                type != SS_LEFTNOWORDWRAP)
+                return;
+            if (type != SS_SIMPLE && type != SS_LEFTNOWORDWRAP && !(style & SS_CENTERIMAGE)) format = DT_WORDBREAK;
+            if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
+        } else if (cls == u"Button") {
+            const DWORD type = style & BS_TYPEMASK;
+            if (type != BS_CHECKBOX && type != BS_AUTOCHECKBOX && type != BS_RADIOBUTTON && type != BS_AUTORADIOBUTTON &&
+                type != BS_3STATE && type != BS_AUTO3STATE)
+                return;
+            room.left += 13 + 4; // the mark and its gap
+        } else {
+            return;
+        }
+        WCHAR text[512] = {};
+        if (GetWindowTextW(child, text, 512) <= 0) return;
+        const HDC dc = GetDC(child);
+        const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0)));
+        RECT need{0, 0, room.right - room.left, 0};
+        DrawTextW(dc, text, -1, &need, format | DT_CALCRECT | DT_EXPANDTABS);
+        SelectObject(dc, old);
+        ReleaseDC(child, dc);
+        if (need.right > room.right - room.left || need.bottom > room.bottom - room.top)
+            cut.push_back(Zqpf::WStringToUtf8(reinterpret_cast<const char16_t*>(text)) + " needs " +
+                          std::to_string(need.right) + " x " + std::to_string(need.bottom) + ", has " +
+                          std::to_string(room.right - room.left) + " x " + std::to_string(room.bottom - room.top));
+    });
+    return cut;
+}
+
+// The rendered pixels of `window`, with a rectangle of a child window in them.
+struct CPicture
+{
+    PlvWindowPicture pixels;
+    RECT frame{};
+
+    explicit CPicture(HWND window)
+    {
+        EXPECT_TRUE(PlvRenderWindow(window, &pixels));
+        GetWindowRect(window, &frame);
+    }
+    RECT ClientOf(HWND child) const
+    {
+        RECT r{};
+        GetClientRect(child, &r);
+        MapWindowPoints(child, nullptr, reinterpret_cast<POINT*>(&r), 2);
+        OffsetRect(&r, -frame.left, -frame.top);
+        return r;
+    }
+    int Count(const RECT& r, const std::function<bool(DWORD)>& is) const
+    {
+        int n = 0;
+        for (int y = std::max<LONG>(0, r.top); y < std::min(static_cast<LONG>(pixels.height), r.bottom); ++y)
+            for (int x = std::max<LONG>(0, r.left); x < std::min(static_cast<LONG>(pixels.width), r.right); ++x)
+                n += is(pixels.At(x, y));
+        return n;
+    }
+};
+
+bool IsDark(DWORD p)
+{
+    return (p & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && ((p >> 16) & 0xFF) < 0x60;
+}
+
 TEST(ShowDialogTest, EveryTabPageAndDialogOfTheSampleLayoutShows)
 {
     const std::vector<std::string> names = LayoutDisplays();
-    ASSERT_EQ(names.size(), 10u) << "six tabs, three dialogs and the About page";
+    ASSERT_EQ(names.size(), 11u) << "six tabs, four dialogs and the About page";
     const std::filesystem::path folder = std::filesystem::path(plvtest::Root()) / "pictures";
     std::filesystem::create_directories(folder);
 
@@ -92,6 +199,9 @@ TEST(ShowDialogTest, EveryTabPageAndDialogOfTheSampleLayoutShows)
         EXPECT_FALSE(result.lines.empty()) << "every display of the sample has controls";
         EXPECT_EQ(std::system(("pngcheck -q '" + png + "' >/dev/null").c_str()), 0) << "a valid picture";
         EXPECT_FALSE(std::filesystem::exists(png + ".partial-" + std::to_string(GetCurrentProcessId())));
+        // Every option a list offers has its name.
+        for (const std::string& line : result.lines)
+            EXPECT_EQ(line.find("\"unknown\""), std::string::npos) << line;
         // What each list shows selected is the feature's current option, as --features shows it.
         for (const auto& [feature, listed] : Listed(result)) {
             SCOPED_TRACE(feature);
@@ -150,6 +260,190 @@ TEST(ShowDialogTest, TheAdvancedTabShowsItsTreeOfItems)
     };
     ASSERT_GE(result.lines.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(result.lines.begin(), result.lines.begin() + 8), expected);
+}
+
+TEST(ShowDialogTest, EveryTextOfTheSampleFitsItsControlAtEachScreenResolution)
+{
+    const std::vector<std::string> names = LayoutDisplays();
+    for (const char* dpi : {"96", "144"}) {
+        PlvSetSetting("ScreenDpi", dpi);
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name + " at " + dpi + " dpi");
+            CShowDialogResult result;
+            std::string error;
+            std::vector<std::string> cut{"(not looked at)"};
+            ASSERT_TRUE(ShowDialog(name, "", &result, &error, [&](HWND window) { cut = CutTexts(window); })) << error;
+            EXPECT_EQ(cut, std::vector<std::string>{});
+        }
+    }
+    PlvSetSetting("ScreenDpi", "96");
+}
+
+bool IsGroupBox(HWND window)
+{
+    WCHAR name[32] = {};
+    GetClassNameW(window, name, 32);
+    return std::u16string(reinterpret_cast<const char16_t*>(name)) == u"Button" &&
+           (GetWindowLongPtrW(window, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
+}
+
+TEST(ShowDialogTest, TheBasicTabsDrawTheirControlsAsClassicControls)
+{
+    struct CCase
+    {
+        const char* tab;
+        int copies;  // the copies field
+        int arrows;  // its up-down control
+    };
+    for (const CCase& c : {CCase{"TAB_T001_Basic", 1121, 1122}, CCase{"TAB_T013_Basic", 2106, 2111}}) {
+        SCOPED_TRACE(c.tab);
+        CShowDialogResult result;
+        std::string error;
+        ASSERT_TRUE(ShowDialog(c.tab, "", &result, &error, [&](HWND window) {
+            const CPicture picture(window);
+            const HWND page = GetParent(FindItem(window, c.copies));
+            ASSERT_NE(page, nullptr);
+            // No two controls overlap (a group box frames the controls inside it).
+            std::vector<std::pair<HWND, RECT>> placed;
+            ForEachChild(page, [&](HWND child) {
+                if (GetParent(child) != page || !IsWindowVisible(child) || IsGroupBox(child)) return;
+                RECT r{};
+                GetWindowRect(child, &r);
+                for (const auto& [other, at] : placed) {
+                    RECT both{};
+                    EXPECT_FALSE(IntersectRect(&both, &r, &at))
+                        << GetDlgCtrlID(child) << " overlaps " << GetDlgCtrlID(other);
+                }
+                placed.emplace_back(child, r);
+            });
+            // The copies field has its arrows beside it, inside the row, and drawn.
+            const HWND field = FindItem(window, c.copies), arrows = FindItem(window, c.arrows);
+            ASSERT_NE(arrows, nullptr) << "no up-down control";
+            EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(arrows, UDM_GETBUDDY, 0, 0)), field);
+            RECT f{}, a{};
+            GetWindowRect(field, &f);
+            GetWindowRect(arrows, &a);
+            EXPECT_EQ(a.top, f.top);
+            EXPECT_EQ(a.bottom, f.bottom);
+            EXPECT_LE(std::abs(a.left - f.right), 2) << "right beside the field";
+            EXPECT_GT(picture.Count(picture.ClientOf(arrows), IsDark), 6) << "the arrows";
+            // Every label, radio button and check box lies on the dialog's one face colour.
+            const DWORD face = GetSysColor(COLOR_3DFACE);
+            ForEachChild(page, [&](HWND child) {
+                WCHAR name[32] = {};
+                GetClassNameW(child, name, 32);
+                const std::u16string cls = reinterpret_cast<const char16_t*>(name);
+                if (!IsWindowVisible(child) || IsGroupBox(child) || (cls != u"Static" && cls != u"Button")) return;
+                if (cls == u"Button" && (GetWindowLongPtrW(child, GWL_STYLE) & BS_TYPEMASK) == BS_PUSHBUTTON) return;
+                if (GetDlgCtrlID(child) == 2100) return; // the finishing preview
+                const RECT r = picture.ClientOf(child);
+                EXPECT_EQ(picture.pixels.At(r.right - 1, r.bottom - 1), face) << GetDlgCtrlID(child);
+            });
+        })) << error;
+    }
+}
+
+TEST(ShowDialogTest, TheFinishingNoteShowsWhatTheInstalledFinisherDoes)
+{
+    CShowDialogResult result;
+    std::string error;
+    int ink = 0;
+    ASSERT_TRUE(ShowDialog("TAB_T002_Finishing", "", &result, &error, [&](HWND window) {
+        const HWND note = FindItem(window, 1230);
+        ASSERT_NE(note, nullptr);
+        const CPicture picture(window);
+        ink = picture.Count(picture.ClientOf(note), IsDark);
+    })) << error;
+    EXPECT_TRUE(HasLine(result, "TXT_T002_FinishingNote CStaticTextDescription -> StapleInMenu = Off | text \"Stapling "
+                                "and punching follow the installed finisher.\" | shown"));
+    EXPECT_GT(ink, 100) << "the note is drawn";
+}
+
+TEST(ShowDialogTest, TheSampleShowsItsJobTypeAndBothBasicTabsHaveTitlesOfTheirOwn)
+{
+    CShowDialogResult first, second;
+    std::string error;
+    ASSERT_TRUE(ShowDialog("TAB_T001_Basic", "", &first, &error)) << error;
+    ASSERT_TRUE(ShowDialog("TAB_T013_Basic", "", &second, &error)) << error;
+    EXPECT_EQ(first.heading, "Tab TAB_T001_Basic \"Basic\" of the printer \"PLV Aurora C4530 MFP\"");
+    EXPECT_EQ(second.heading, "Tab TAB_T013_Basic \"Quick Setup\" of the printer \"PLV Aurora C4530 MFP\"");
+    EXPECT_TRUE(HasLine(second, "CMB_T013_JobType CComboBox_JobType -> JobType = NormalPrint | text \"Normal Print\" | shown"));
+}
+
+// The user's own default DEVMODE of the sample printer with some values set, for the showings of
+// one test; the one before it is kept again at the end.
+class CUserSettings
+{
+public:
+    explicit CUserSettings(const std::vector<std::pair<std::string, std::string>>& values)
+    {
+        std::string error;
+        EXPECT_TRUE(m_sample.Open(false, &error)) << error;
+        m_before.assign(reinterpret_cast<const BYTE*>(m_sample.Devmode()),
+                        reinterpret_cast<const BYTE*>(m_sample.Devmode()) + m_sample.DevmodeSize());
+        for (const auto& [feature, option] : values)
+            EXPECT_EQ(m_sample.Manager().SetOptionString(feature, option), S_OK) << feature;
+        Keep(m_sample.Devmode());
+    }
+    ~CUserSettings() { Keep(reinterpret_cast<DEVMODEW*>(m_before.data())); }
+
+private:
+    void Keep(DEVMODEW* devmode)
+    {
+        PRINTER_INFO_9W info{devmode};
+        EXPECT_TRUE(SetPrinterW(m_sample.Printer(), 9, reinterpret_cast<LPBYTE>(&info), 0));
+    }
+
+    CSampleSettings m_sample;
+    std::vector<BYTE> m_before;
+};
+
+TEST(ShowDialogTest, TheFinishingPreviewShowsThePagesStaplesAndHolesSet)
+{
+    CUserSettings settings({{"StapleInMenu", "Staple2"}, {"MultipleUp", "2Up"}, {"PunchHoleInMenu", "2Hole"}});
+    CShowDialogResult result;
+    std::string error;
+    int staple = 0, holes = 0, pages = 0, numbers = 0;
+    ASSERT_TRUE(ShowDialog("TAB_T013_Basic", "", &result, &error, [&](HWND window) {
+        const HWND preview = FindItem(window, 2100);
+        ASSERT_NE(preview, nullptr);
+        const CPicture picture(window);
+        const RECT r = picture.ClientOf(preview);
+        // Two pages on a lying sheet, two staples along its top edge and two holes below them.
+        const auto part = [&](int left, int top, int right, int bottom) {
+            return RECT{r.left + left, r.top + top, r.left + right, r.top + bottom};
+        };
+        staple = picture.Count(part(105, 27, 175, 34), [](DWORD p) { return p == RGB(96, 96, 96); });
+        holes = picture.Count(part(120, 29, 160, 39), [](DWORD p) { return p == RGB(128, 128, 128); });
+        pages = picture.Count(part(96, 36, 182, 98), [](DWORD p) { return p == RGB(250, 250, 250); });
+        numbers = picture.Count(part(96, 36, 182, 98), [](DWORD p) { return p == RGB(0, 0, 0); });
+    })) << error;
+    EXPECT_TRUE(HasLine(result, "CMB_T013_ImageOrder CIconicComboBox_ImageOrder -> ImageOrder = Regular_Horz"));
+    EXPECT_GT(staple, 30) << "the staples";
+    EXPECT_GT(holes, 20) << "the holes";
+    EXPECT_GT(pages, 2000) << "the pages' paper";
+    EXPECT_GT(numbers, 10) << "the pages' numbers";
+}
+
+TEST(ShowDialogTest, TheCustomSizeDialogWritesTheUsersDecimalSeparator)
+{
+    struct CCase
+    {
+        const char* locale;
+        const char* width;
+        const char* separator;
+    };
+    for (const CCase& c : {CCase{"en-US", "210.0", "."}, CCase{"de-DE", "210,0", ","}}) {
+        SCOPED_TRACE(c.locale);
+        PlvSetSetting("UserLocale", c.locale);
+        CShowDialogResult result;
+        std::string error;
+        ASSERT_TRUE(ShowDialog("DLG_D034_SpecifyPaperSize", "", &result, &error)) << error;
+        EXPECT_TRUE(HasLine(result, std::string("SPN_D034_CustomPageWidth CSpinEditBox_Decimal -> CustomPageWidth = 2100 | "
+                                                "text \"") + c.width + "\" | shown"));
+        EXPECT_TRUE(HasLine(result, std::string("Decimal separator of the fields: \"") + c.separator + "\""));
+    }
+    PlvSetSetting("UserLocale", "");
 }
 
 TEST(ShowDialogTest, OnlyTabsPagesAndDialogsOfTheLayoutAreShown)

@@ -8,6 +8,11 @@
 #   frame_hot.ico   28302  under the mouse: a blue outline
 #   feed_short.ico  22720  a tray fed short edge first: an upright sheet and an arrow up
 #   feed_long.ico   22721  fed long edge first: a lying sheet and an arrow up
+#   nup_<n>.ico     24300+ the pages per sheet (1, 2, 4, 6, 8, 9, 16, 32): a sheet of n pages
+#   order_<k>.ico   24310+ the page order (across, down, across from the right, down from the
+#                          right): four pages and the path through them
+# The pictures of an iconic combo box's rows keep to the top left 30 x 24 pixels of the 32 x 32
+# image: the row is 26 pixels high and its text begins 31 pixels right of the picture.
 #   python3 tools/make-layout-images.py models/aurora_c4530
 import os
 import struct
@@ -84,6 +89,68 @@ def feed(upright):
     return draw
 
 
+def grid_of(n):
+    return {1: (1, 1), 2: (1, 2), 4: (2, 2), 6: (2, 3), 8: (2, 4), 9: (3, 3), 16: (4, 4), 32: (4, 8)}[n]
+
+
+def sheet_of_pages(n):
+    """A portrait sheet cut into n pages, each with a blue heading line (at 16 pixels: the outline
+    and the cuts)."""
+    def draw(size):
+        img = canvas(size)
+        if size < 32:
+            rect(img, 3, 0, 12, 13, (60, 60, 60), (255, 255, 255))
+            return img
+        x0, y0, x1, y1 = 6, 1, 23, 23
+        rect(img, x0, y0, x1, y1, (60, 60, 60), (255, 255, 255))
+        cols, rows = grid_of(n)
+        cw, ch = (x1 - x0 - 1) / cols, (y1 - y0 - 1) / rows
+        for c in range(1, cols):
+            for y in range(y0 + 1, y1):
+                put(img, x0 + round(c * cw), y, (150, 150, 150))
+        for r in range(1, rows):
+            for x in range(x0 + 1, x1):
+                put(img, x, y0 + round(r * ch), (150, 150, 150))
+        for c in range(cols):
+            for r in range(rows):
+                left = x0 + 1 + round(c * cw) + (1 if cw > 4 else 0)
+                right = x0 + round((c + 1) * cw) - 1
+                top = y0 + 1 + round(r * ch) + (1 if ch > 4 else 0)
+                for x in range(left, right):
+                    put(img, x, top, (0, 70, 200))
+        return img
+
+    return draw
+
+
+def page_order(kind):
+    """Four pages numbered by a path: across then down, down then across, and both from the right."""
+    def draw(size):
+        img = canvas(size)
+        if size < 32:
+            rect(img, 2, 2, 13, 13, (60, 60, 60), (255, 255, 255))
+            return img
+        for c in range(2):
+            for r in range(2):
+                x, y = 3 + c * 12, 1 + r * 11
+                rect(img, x, y, x + 10, y + 9, (60, 60, 60), (255, 255, 255))
+        centres = {(0, 0): (8, 5), (1, 0): (20, 5), (0, 1): (8, 16), (1, 1): (20, 16)}
+        path = {0: [(0, 0), (1, 0), (0, 1), (1, 1)], 1: [(0, 0), (0, 1), (1, 0), (1, 1)],
+                2: [(1, 0), (0, 0), (1, 1), (0, 1)], 3: [(1, 0), (1, 1), (0, 0), (0, 1)]}[kind]
+        for a, b in zip(path, path[1:]):
+            (xa, ya), (xb, yb) = centres[a], centres[b]
+            steps = max(abs(xb - xa), abs(yb - ya))
+            for i in range(steps + 1):
+                put(img, xa + (xb - xa) * i // steps, ya + (yb - ya) * i // steps, (0, 140, 60))
+        x, y = centres[path[0]]
+        for dx in range(-1, 2):
+            for dy in range(-1, 2):
+                put(img, x + dx, y + dy, (200, 40, 40))
+        return img
+
+    return draw
+
+
 def image_bytes(img):
     size = len(img)
     header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
@@ -118,6 +185,10 @@ ICONS = {
     "feed_short.ico": feed(True),
     "feed_long.ico": feed(False),
 }
+for _n in (1, 2, 4, 6, 8, 9, 16, 32):
+    ICONS["nup_%d.ico" % _n] = sheet_of_pages(_n)
+for _k in range(4):
+    ICONS["order_%d.ico" % _k] = page_order(_k)
 
 if __name__ == "__main__":
     folder = sys.argv[1] if len(sys.argv) > 1 else "."

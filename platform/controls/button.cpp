@@ -2,6 +2,7 @@
 
 #include "platform/controls/control_internal.h"
 #include "platform/dialogs/dialog.h"
+#include "platform/gdi/gdi_table.h"
 #include "platform/gdi/real_font.h"
 
 namespace {
@@ -76,9 +77,11 @@ void Paint(HWND button, HDC dc, const CButtonData& data, DWORD type, bool push, 
         return;
     }
     const int fontHeight = PlvFontHeight(data.font);
-    // A group box leaves its inside alone: the controls it groups lie under it.
     if (type != BS_GROUPBOX) FillRect(dc, &client, brush);
     if (type == BS_GROUPBOX) {
+        // The inside shows what lies below the box, the dialog's face and the controls it groups
+        // where they lie under it, as on a screen where a group box paints only its frame.
+        PlvMarkSeeThrough(dc, client);
         RECT frame = client;
         frame.top += fontHeight / 2;
         DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);

@@ -278,7 +278,12 @@ void PaintFrame(HWND combo, HDC dc, const CComboData& d, bool drawText)
 
 LRESULT ComboProc(HWND combo, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) PlvSetWindowData(combo, std::make_shared<CComboData>());
+    if (message == WM_NCCREATE) {
+        PlvSetWindowData(combo, std::make_shared<CComboData>());
+        // The scroll bars a template gives a combo box are its list's (which always has the
+        // vertical one): the box itself keeps no room for them beside its button.
+        PlvSetStyleBits(combo, 0, WS_VSCROLL | WS_HSCROLL);
+    }
     const std::shared_ptr<CComboData> data = PlvWindowData<CComboData>(combo);
     if (!data) return DefWindowProcW(combo, message, wParam, lParam);
     CComboData& d = *data;

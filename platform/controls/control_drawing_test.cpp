@@ -92,6 +92,57 @@ TEST_F(PlvControlDrawingTest, ComboBoxShowsItsSelectionAndArrow)
     EXPECT_GT(Count(At(combo, arrow), GetSysColor(COLOR_GRAYTEXT)), 3);
 }
 
+TEST_F(PlvControlDrawingTest, AComboBoxKeepsNoScrollBarBesideItsButton)
+{
+    // A template's drop-down list style carries WS_VSCROLL for the list that drops.
+    const HWND combo = host.Child(u"ComboBox", u"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 10, 10, 150, 200, 30);
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof(info);
+    ASSERT_TRUE(GetComboBoxInfo(combo, &info));
+    RECT window{};
+    GetWindowRect(combo, &window);
+    Render(host.window);
+    // The button ends at the frame: the host's own ground lies right beside the box.
+    const RECT button = At(combo, info.rcButton);
+    EXPECT_LE(window.right - m_frame.left - button.right, 2) << "only the frame right of the button";
+    const int x = static_cast<int>(window.right - m_frame.left) + 2;
+    const DWORD ground = m_picture.At(x + 20, button.top);
+    for (int y = button.top; y < button.bottom; ++y) EXPECT_EQ(m_picture.At(x, y), ground) << y;
+    EXPECT_EQ(GetWindowLongPtrW(combo, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL), 0);
+}
+
+TEST_F(PlvControlDrawingTest, AGroupBoxShowsWhatLiesBelowItsInside)
+{
+    // A panel of the face colour holds a label above a group box (a template lists the box
+    // after the controls it frames) and a label below a second box.
+    const HWND panel = host.Child(u"Static", u"", 0, 0, 0, 400, 300, 40);
+    const auto child = [&](LPCWSTR cls, LPCWSTR text, DWORD style, int x, int y, int cx, int cy, int id) {
+        const HWND h = CreateWindowExW(0, cls, text, style | WS_CHILD | WS_VISIBLE, x, y, cx, cy, panel,
+                                       reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(id)), nullptr, nullptr);
+        SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+        return h;
+    };
+    const HWND above = child(u"Static", u"Over the box", 0, 20, 30, 120, 16, 41);
+    const HWND first = child(u"Button", u"Paper", BS_GROUPBOX, 10, 10, 180, 80, 42);
+    const HWND second = child(u"Button", u"Orientation", BS_GROUPBOX, 200, 10, 180, 80, 43);
+    const HWND below = child(u"Static", u"Under the box", 0, 210, 30, 120, 16, 44);
+    Render(host.window);
+    const DWORD face = GetSysColor(COLOR_3DFACE);
+    ASSERT_EQ(m_picture.At(At(panel, Client(panel)).right - 5, At(panel, Client(panel)).bottom - 5), face);
+    for (HWND box : {first, second}) {
+        const RECT r = At(box, Client(box));
+        // Inside the frame, away from the labels: the panel's face, not a ground of the box's own.
+        const RECT inside{r.left + 5, r.top + 40, r.right - 5, r.bottom - 5};
+        EXPECT_EQ(Count(inside, face), (inside.right - inside.left) * (inside.bottom - inside.top));
+        EXPECT_GT(Dark(RECT{r.left, r.top, r.right, r.top + 14}), 20) << "the title";
+    }
+    for (HWND label : {above, below}) {
+        EXPECT_GT(Dark(At(label, Client(label))), 20) << "a label in the box shows";
+        EXPECT_EQ(m_picture.At(At(label, Client(label)).right - 2, At(label, Client(label)).bottom - 2), face)
+            << "on the one face colour";
+    }
+}
+
 TEST_F(PlvControlDrawingTest, UpDownDrawsBothArrows)
 {
     for (DWORD style : {DWORD{0}, UDS_HORZ}) {

@@ -81,6 +81,13 @@ std::shared_ptr<CSurface> PlvNewSurface(int width, int height, int bitsPixel, DW
 // procedure runs.
 std::mutex& PlvRasterLock();
 
+// The bit of a window surface's pixel that marks it see-through: the window's picture shows
+// what lies below it there (the parent and the siblings under it), as a window that leaves part
+// of itself unpainted does on a screen. Drawing clears it; GetPixel reads such a pixel as white.
+inline constexpr DWORD kPlvSeeThrough = 0xFF000000;
+// Marks a rectangle (logical coordinates) of a DC's window surface see-through.
+void PlvMarkSeeThrough(HDC dc, const RECT& rect);
+
 class CGdiBrush : public CGdiObject
 {
 public:

@@ -503,7 +503,8 @@ COLORREF GetPixel(HDC dc, int x, int y)
         std::lock_guard guard(PlvRasterLock());
         if (!Inside(target.clip, sx, sy)) return CLR_INVALID;
         const DWORD v = target.surface->At(sx, sy);
-        return target.surface->Mono() ? (v ? 0xFFFFFF : 0) : v;
+        if (target.surface->Mono()) return v ? 0xFFFFFF : 0;
+        return (v & kPlvSeeThrough) ? 0xFFFFFF : v;
     });
 }
 
@@ -517,7 +518,8 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color)
         if (!Inside(target.clip, sx, sy)) return CLR_INVALID;
         SetLocked(target, sx, sy, color);
         const DWORD v = target.surface->At(sx, sy);
-        return target.surface->Mono() ? (v ? 0xFFFFFF : 0) : v;
+        if (target.surface->Mono()) return v ? 0xFFFFFF : 0;
+        return (v & kPlvSeeThrough) ? 0xFFFFFF : v;
     });
 }
 
@@ -536,6 +538,16 @@ BOOL FillRect(HDC dc, const RECT* rect, HBRUSH brush)
         FillLocked(target, ToSurface(target, *rect), 0xF0);
         return TRUE;
     });
+}
+
+void PlvMarkSeeThrough(HDC dc, const RECT& rect)
+{
+    CDcTarget target;
+    if (!PlvDcTarget(dc, &target) || target.surface->Mono()) return;
+    std::lock_guard guard(PlvRasterLock());
+    const RECT r = ToSurface(target, rect);
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) target.surface->At(x, y) = kPlvSeeThrough | 0xFFFFFF;
 }
 
 int FrameRect(HDC dc, const RECT* rect, HBRUSH brush)

@@ -141,7 +141,9 @@ void Redraw(HWND window, const RECT* rect, UINT flags, bool updateOnly)
 
 // Copies a window's surface and its visible children's into `out` at (x, y), clipped to `clip`
 // (coordinates of `out`).
-void Compose(HWND window, PlvWindowPicture& out, int x, int y, const RECT& clip)
+// Composes a window and its descendants into `out`; see-through pixels of a child leave what
+// lies below them, those of the window rendered read as white.
+void Compose(HWND window, PlvWindowPicture& out, int x, int y, const RECT& clip, bool child = false)
 {
     const std::shared_ptr<CSurface> surface = PlvWindowSurface(window);
     if (!surface) return;
@@ -155,8 +157,10 @@ void Compose(HWND window, PlvWindowPicture& out, int x, int y, const RECT& clip)
             for (int sx = 0; sx < surface->width; ++sx) {
                 const int tx = x + sx;
                 if (tx < clip.left || tx >= clip.right) continue;
+                const DWORD pixel = surface->At(sx, sy);
+                if ((pixel & kPlvSeeThrough) && child) continue;
                 out.pixels[static_cast<size_t>(ty) * static_cast<size_t>(out.width) + static_cast<size_t>(tx)] =
-                    surface->At(sx, sy);
+                    pixel & ~kPlvSeeThrough;
             }
         }
     }
@@ -172,7 +176,8 @@ void Compose(HWND window, PlvWindowPicture& out, int x, int y, const RECT& clip)
         if (!PlvWindowRects(child, &childRect, nullptr)) continue;
         const int cx = clientX + childRect.left, cy = clientY + childRect.top;
         Compose(child, out, cx, cy,
-                Intersect(inner, RECT{cx, cy, cx + childRect.right - childRect.left, cy + childRect.bottom - childRect.top}));
+                Intersect(inner, RECT{cx, cy, cx + childRect.right - childRect.left, cy + childRect.bottom - childRect.top}),
+                true);
     }
 }
 

@@ -133,10 +133,10 @@ protected:
         bool ok = false;
         std::string text = plvtest::ReadHostFile(path, &ok);
         ASSERT_TRUE(ok) << path;
-        const std::string line = "JobType.display=hide";
+        const std::string line = "Option_Intray.default=tray4";
         const size_t at = text.find(line);
         ASSERT_NE(at, std::string::npos);
-        text.insert(at + line.size(), "\r\nJobType.enforced=secure_print");
+        text.insert(at + line.size(), "\r\nJobType.display=hide\r\nJobType.enforced=secure_print");
         WriteHostFile(path, text);
     }
 
