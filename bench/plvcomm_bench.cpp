@@ -1,13 +1,18 @@
 // The device-communication library's status read and walk against Net-SNMP's GETBULK walk of the
 // same objects, in one run against one snmpd with the sample printer's tables on 127.0.0.2:161
 // (in a network namespace of the run's own: the C interface fixes port 161; needs root), over
-// community SNMP and SNMPv3 authPriv (SHA and AES):
-//   StatusRead_Psw: every count call of plvcomm's C interface, jobs included, the library
+// community SNMP and SNMPv3 authPriv (SHA and AES). The library speaks SNMPv1 with a community
+// (its runs are named "v1"); Net-SNMP's GETBULK needs v2c (named "v2c"):
+//   StatusReadPsw: every count call of plvcomm's C interface, jobs included, the library
 //     loaded by file name as its callers load it;
-//   StatusRead_NetSnmp: snmpbulkwalk of the same columns (and of the tables the job texts and
-//     character sets come from);
-//   PrinterMib_GetData / PrinterMib_NetSnmp: the Printer MIB ("1.3.6.1.2.1.43") walked through
-//     the get-data client and by Net-SNMP's GETBULK walk.
+//   StatusReadNetSnmp: snmpbulkwalk's walk, in-process, of the same columns (and of the tables
+//     the job texts and character sets come from);
+//   StatusReadPrograms: the same objects read by Net-SNMP's own programs, as a user reads
+//     them: snmpbulkwalk of each column and one snmpget of the objects the status read asks by
+//     GET, each a process of its own (its start and engine discovery included);
+//   PrinterMibGetData / PrinterMibNetSnmp / PrinterMibProgram: the Printer MIB
+//     ("1.3.6.1.2.1.43") walked through the get-data client, by Net-SNMP's GETBULK walk
+//     in-process and by the snmpbulkwalk program.
 // Each reports the objects it read and the round trips the agent counted (its snmpInPkts,
 // 1.3.6.1.2.1.11.1.0, read before and after, the reads themselves taken off).
 //   Discovery/N: one search by broadcast through the C interface over N printers' agents (N of
@@ -55,6 +60,7 @@ public:
         if (unshare(CLONE_NEWNET) != 0 || std::system("ip link set lo up") != 0) return;
         m_dir = std::filesystem::temp_directory_path() / ("plvcommbench." + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(m_dir / "persist");
+        std::filesystem::create_directories(m_dir / "tools");
         const std::string dir = m_dir.string();
         std::filesystem::copy_file(std::string(PLV_SOURCE_DIR) + "/devcomm/api/testdata/sample_printer.table",
                                    m_dir / "table");
@@ -89,6 +95,8 @@ public:
         std::filesystem::remove_all(m_dir, ec);
     }
     bool ready() const { return m_ready; }
+    // Where Net-SNMP's programs keep what they store between runs.
+    std::string toolDir() const { return (m_dir / "tools").string(); }
 
     // The agent's snmpInPkts through a v2c tool (never timed).
     long InPackets() const
@@ -132,6 +140,26 @@ private:
     long m_before;
 };
 
+// Net-SNMP's program `tool` run as a user runs it (its own process, reading no configuration of
+// the machine), over v2c or as the SNMPv3 user, with `arguments` after the agent's address: the
+// lines it printed (one an object with -Oqn), or -1 when it failed.
+int RunTool(const char* tool, bool v3, const std::string& arguments)
+{
+    const std::string security = v3 ? "-v3 -l authPriv -u " + kUser.name + " -a SHA -A " + kUser.authPhrase +
+                                          " -x AES -X " + kUser.privPhrase
+                                    : std::string("-v2c -c public");
+    const std::string command = std::string("env MIBS= SNMPCONFPATH=/nonexistent SNMP_PERSISTENT_DIR=") +
+                                Agent().toolDir() + " " + tool + " " + security + " -Oqn -t 2 -r 0 " + kHost + " " +
+                                arguments + " 2>/dev/null";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    int lines = 0;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        if (std::strchr(buffer, '\n')) ++lines;
+    return pclose(pipe) == 0 ? lines : -1;
+}
+
 // The columns the status readers walk, and the tables of the job texts and character sets.
 const char* const kStatusColumns[] = {
     "1.3.6.1.2.1.25.2.3.1.2", "1.3.6.1.2.1.25.2.3.1.4", "1.3.6.1.2.1.25.2.3.1.5", "1.3.6.1.2.1.25.2.3.1.3",
@@ -141,6 +169,14 @@ const char* const kStatusColumns[] = {
     "1.3.6.1.2.1.43.11.1.1.7", "1.3.6.1.2.1.43.11.1.1.8", "1.3.6.1.2.1.43.11.1.1.9", "1.3.6.1.2.1.43.18.1.1",
     "1.3.6.1.4.1.253.8.59", "1.3.6.1.4.1.253.8.51.3.1.1.1", "1.3.6.1.4.1.253.8.51.4.1.1.7",
     "1.3.6.1.4.1.253.8.51.5.1.1.4",
+};
+
+// The objects the status read asks by GET on the sample printer: the vendor character set and
+// the texts its jobs name.
+const char* const kStatusGets[] = {
+    "1.3.6.1.4.1.253.8.51.4.1.1.7.1.2",     "1.3.6.1.4.1.253.8.51.5.1.1.4.3.1.17",
+    "1.3.6.1.4.1.253.8.51.5.1.1.4.3.2.17", "1.3.6.1.4.1.253.8.51.5.1.1.4.3.3.17",
+    "1.3.6.1.4.1.253.8.51.5.1.1.4.3.4.17",
 };
 
 void StatusReadPsw(benchmark::State& state, bool v3)
@@ -256,6 +292,50 @@ void PrinterMibNetSnmp(benchmark::State& state, bool v3)
     NetSnmpWalkClose();
 }
 
+// The status read's objects through Net-SNMP's programs: snmpbulkwalk of each column (the
+// program walks one subtree a run) and one snmpget of the objects the status read asks by GET.
+void StatusReadPrograms(benchmark::State& state, bool v3)
+{
+    if (!Agent().ready()) {
+        state.SkipWithError("the agent did not start on 127.0.0.2:161 (needs root)");
+        return;
+    }
+    std::string gets;
+    for (const char* name : kStatusGets) gets += std::string(" ") + name;
+    int objects = 0;
+    CRoundTrips trips;
+    for (auto _ : state) {
+        objects = 0;
+        for (const char* column : kStatusColumns) {
+            const int n = RunTool("snmpbulkwalk", v3, column);
+            if (n < 0) state.SkipWithError("a walk failed");
+            objects += n;
+        }
+        const int got = RunTool("snmpget", v3, gets);
+        if (got < 0) state.SkipWithError("the GET failed");
+        objects += got;
+    }
+    trips.Report(state);
+    state.counters["objects"] = objects;
+    state.counters["processes"] = static_cast<double>(std::size(kStatusColumns) + 1);
+}
+
+void PrinterMibProgram(benchmark::State& state, bool v3)
+{
+    if (!Agent().ready()) {
+        state.SkipWithError("the agent did not start on 127.0.0.2:161 (needs root)");
+        return;
+    }
+    int objects = 0;
+    CRoundTrips trips;
+    for (auto _ : state) {
+        objects = RunTool("snmpbulkwalk", v3, "1.3.6.1.2.1.43");
+        if (objects < 0) state.SkipWithError("the walk failed");
+    }
+    trips.Report(state);
+    state.counters["objects"] = objects;
+}
+
 // Printers' agents on a bridge, one namespace each: snmpd on 127.0.0.1:1161 of its namespace
 // behind a relay on 161 (snmpd answers a broadcast from the broadcast address, which the system
 // refuses). Everything goes with the object: the bridge kills what runs in the namespaces and
@@ -363,13 +443,17 @@ void Discovery(benchmark::State& state)
 
 // Net-SNMP's own sessions first: the library's per-operation state set-up of the SNMPv3
 // requests would otherwise meet a session opened around it.
-BENCHMARK_CAPTURE(StatusReadNetSnmp, community, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(StatusReadNetSnmp, v2c, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(StatusReadNetSnmp, v3_authPriv, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(PrinterMibNetSnmp, community, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(PrinterMibNetSnmp, v2c, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(PrinterMibNetSnmp, v3_authPriv, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(StatusReadPsw, community, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(StatusReadPrograms, v2c, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(StatusReadPrograms, v3_authPriv, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(PrinterMibProgram, v2c, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(PrinterMibProgram, v3_authPriv, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(StatusReadPsw, v1, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(StatusReadPsw, v3_authPriv, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(PrinterMibGetData, community, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(PrinterMibGetData, v1, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(PrinterMibGetData, v3_authPriv, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(Discovery)->Arg(2)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -187,20 +187,23 @@ TEST_F(DiscoveryAmongStrangersTest, AnSnmpV3BroadcastAsksTheNewestEnginesAtOnce)
 }
 
 // A find aimed at one device's address takes that device's answer only, not a neighbour's, and
-// ends at it instead of waiting out its window; with SNMPv1 and with SNMPv3.
+// ends at it instead of waiting out its window; with SNMPv1 and with SNMPv3. The window is long,
+// so that only a find that waits it out takes that long, however loaded the machine.
 TEST_F(DiscoveryAmongStrangersTest, AFindOfOneAddressTakesThatDeviceAndEndsAtItsAnswer)
 {
+    constexpr long kLongWindowMs = 20000;
+    const std::string window = std::to_string(kLongWindowMs);
     ASSERT_NO_FATAL_FAILURE(StartFlood(kStrangers));
-    std::string out = Client("find 127.0.0.58 161 3000");
+    std::string out = Client("find 127.0.0.58 161 " + window);
     EXPECT_EQ(Lines(out, "device"), std::vector<std::string>{"device 127.0.0.58 161 1.3.6.1.4.1.53303.5.0.1.2"})
         << out;
     EXPECT_NE(out.find("status 0 count 1\n"), std::string::npos) << out;
-    EXPECT_LT(Took(out), 3000) << out;
+    EXPECT_LT(Took(out), kLongWindowMs) << out;
 
-    out = Client(std::string("v3broadcast 127.0.0.58 161 3000 ") + plvtest::kShaAes.name + " " +
+    out = Client("v3broadcast 127.0.0.58 161 " + window + " " + plvtest::kShaAes.name + " " +
                  plvtest::kShaAes.authPhrase + " " + plvtest::kShaAes.privPhrase);
     EXPECT_EQ(Lines(out, "answer"), std::vector<std::string>{"answer 127.0.0.58 161 the-printer"}) << out;
-    EXPECT_LT(Took(out), 3000) << out;
+    EXPECT_LT(Took(out), kLongWindowMs) << out;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/environment.h"
 #include "platform/errors.h"
 #include "platform/fileapi.h"
+#include "platform/iphelper.h"
 #include "platform/memory.h"
 #include "platform/module.h"
 #include "platform/security.h"
@@ -18,6 +19,8 @@
 #include "platform/window.h"
 #include "platform/windowing/messages.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace Setup {
@@ -177,12 +180,48 @@ int CPrintDriver::LoadFileSet(int kind)
     return 1;
 }
 
+namespace {
+
+// The broadcast addresses of this computer's networks (loopback's included), in network order;
+// none when the adapter table cannot be had.
+std::vector<DWORD> LocalBroadcastAddresses()
+{
+    std::vector<DWORD> broadcasts;
+    const HMODULE helper = LoadLibraryA("iphlpapi.dll");
+    if (!helper) return broadcasts;
+    const auto table = reinterpret_cast<LPFN_GETIPADDRTABLE>(
+        reinterpret_cast<void (*)()>(GetProcAddress(helper, "GetIpAddrTable")));
+    std::vector<BYTE> buffer;
+    ULONG size = 0;
+    DWORD status = ERROR_INSUFFICIENT_BUFFER;
+    for (int attempt = 0; table && attempt < 4 && status == ERROR_INSUFFICIENT_BUFFER; ++attempt) {
+        buffer.assign(size > sizeof(MIB_IPADDRTABLE) ? size : sizeof(MIB_IPADDRTABLE), 0);
+        size = static_cast<ULONG>(buffer.size());
+        status = table(reinterpret_cast<PMIB_IPADDRTABLE>(buffer.data()), &size, FALSE);
+    }
+    if (table && status == ERROR_SUCCESS) {
+        const auto* rows = reinterpret_cast<const MIB_IPADDRTABLE*>(buffer.data());
+        for (DWORD i = 0; i < rows->dwNumEntries; ++i) {
+            const MIB_IPADDRROW& row = rows->table[i];
+            if (row.dwAddr != 0 && row.dwMask != 0xFFFFFFFFu) broadcasts.push_back(row.dwAddr | ~row.dwMask);
+        }
+    }
+    FreeLibrary(helper);
+    return broadcasts;
+}
+
+} // namespace
+
 bool IsDeviceAddress(BYTE a, BYTE b, BYTE c, BYTE d)
 {
-    const bool unspecified = (a | b | c | d) == 0;
-    const bool broadcast = (a & b & c & d) == 0xFF;
-    const bool multicast = a >= 224 && a <= 239;
-    return !unspecified && !broadcast && !multicast;
+    // "This network" (0.0.0.0/8), multicast (224.0.0.0/4) and the reserved block above it with
+    // the limited broadcast: none of them is one device's address, and the monitor asks none.
+    if (a == 0 || a >= 224) return false;
+    const BYTE bytes[4] = {a, b, c, d};
+    DWORD address = 0; // network order, as the adapter table holds it
+    std::memcpy(&address, bytes, sizeof address);
+    const std::vector<DWORD> broadcasts = LocalBroadcastAddresses();
+    return std::find(broadcasts.begin(), broadcasts.end(), address) == broadcasts.end();
 }
 
 void CPrintDriver::SetPortAddress(BYTE a, BYTE b, BYTE c, BYTE d)

@@ -31,9 +31,11 @@ inline constexpr DWORD kNoUsbPort = 61166;
 // The progress bar's position message.
 inline constexpr UINT PBM_SETPOS = 0x0402;
 
-// Whether a printer may stand at the IPv4 address a.b.c.d: false for the unspecified address
-// (0.0.0.0), the broadcast address (255.255.255.255) and the multicast ones (224.0.0.0 to
-// 239.255.255.255), which no single device answers as its own.
+// Whether a printer may stand at the IPv4 address a.b.c.d: false for the "this network" block
+// (0.0.0.0 to 0.255.255.255), the multicast ones (224.0.0.0 to 239.255.255.255), the reserved
+// block above them with the broadcast address 255.255.255.255, and the broadcast address of one
+// of this computer's networks (loopback's 127.255.255.255 too), which no single device answers
+// as its own.
 bool IsDeviceAddress(BYTE a, BYTE b, BYTE c, BYTE d);
 
 class CDriver

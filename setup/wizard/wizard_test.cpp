@@ -291,10 +291,11 @@ TEST_F(WizardTest, TheAddressEntryPreFillsTheControl)
         PlvUserClick(GetDlgItem(window, IDOK));
         EXPECT_TRUE(IsWindowVisible(window));
         EXPECT_EQ(Boxes(), std::vector<std::u16string>{u"警告: IP输入错误，请重新输入！"});
-        // So is an address that no single printer has: the broadcast, the unspecified and a
-        // multicast address.
+        // So is an address that no single printer has: the broadcast, the unspecified, one of
+        // "this network", a multicast, a reserved one and loopback's broadcast address.
         for (const DWORD refused :
-             {MAKEIPADDRESS(255, 255, 255, 255), MAKEIPADDRESS(0, 0, 0, 0), MAKEIPADDRESS(224, 0, 0, 251)}) {
+             {MAKEIPADDRESS(255, 255, 255, 255), MAKEIPADDRESS(0, 0, 0, 0), MAKEIPADDRESS(0, 1, 2, 3),
+              MAKEIPADDRESS(224, 0, 0, 251), MAKEIPADDRESS(240, 0, 0, 1), MAKEIPADDRESS(127, 255, 255, 255)}) {
             SendDlgItemMessageW(window, IDC_ADDRESS_FIELDS, IPM_SETADDRESS, 0, refused);
             PlvUserClick(GetDlgItem(window, IDOK));
             EXPECT_TRUE(IsWindowVisible(window)) << refused;
