@@ -51,13 +51,6 @@ constexpr const char* kHidden = "(hidden)";
 // The "Printer Bidi" value that holds the device's community.
 constexpr char16_t kCommunityValue[] = u"SNMPCNString";
 
-std::string Hex(DWORD value)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", unsigned(value));
-    return text;
-}
-
 std::string WindowTitle(HWND window)
 {
     WCHAR text[512] = {};
@@ -172,7 +165,7 @@ struct CSheetRun
             self.plugIn.lParamInit = reinterpret_cast<LPARAM>(&self.block);
             const HRESULT hr = self.Call(PROPSHEETUI_REASON_INIT, 0);
             if (hr != S_OK) {
-                self.error = "the UI plug-in makes no sheet (" + Hex(DWORD(hr)) + ")";
+                self.error = "the UI plug-in makes no sheet (" + HexText(DWORD(hr)) + ")";
                 return 0;
             }
             return 1;
@@ -217,10 +210,7 @@ struct CSheetRun
         if (CDspBasic* display = DisplayOf(dialog); display && display->GetDataMgr())
             for (const std::string& line : ListControls(*display, *display->GetDataMgr()))
                 std::printf("  %s\n", line.c_str());
-        if (const HWND cancel = GetDlgItem(dialog, IDCANCEL); cancel && IsWindowEnabled(cancel))
-            PlvUserClick(cancel);
-        else
-            SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        PressDialogButton(dialog, IDCANCEL);
     }
 
     // The user of the sheet: every page listed, the actions, then OK or Cancel.
@@ -300,19 +290,12 @@ struct CSheetRun
         }
 
         const bool confirm = ok && error.empty() && refusal.empty();
-        const HWND button = GetDlgItem(sheet, confirm ? IDOK : IDCANCEL);
-        if (button && IsWindowEnabled(button))
-            PlvUserClick(button);
-        else
-            SendMessageW(sheet, WM_COMMAND, confirm ? IDOK : IDCANCEL, 0);
+        PressDialogButton(sheet, confirm ? IDOK : IDCANCEL);
         PlvPumpMessages();
         // A page that would not take OK keeps the sheet open: cancelled then.
         if (confirm && SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)) {
             refusal = "a page of the sheet did not take OK";
-            if (const HWND cancel = GetDlgItem(sheet, IDCANCEL); cancel && IsWindowEnabled(cancel))
-                PlvUserClick(cancel);
-            else
-                SendMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
+            PressDialogButton(sheet, IDCANCEL);
         }
     }
 };
@@ -408,7 +391,7 @@ int RunSheetCommand(const std::vector<std::string>& arguments)
     const LONG shown = CommonPropertySheetUIW(nullptr, &CSheetRun::Function, 0, &sheetResult);
     PlvSetDialogHook({});
     CSheetRun::Current() = nullptr;
-    if (shown <= 0 && run.error.empty()) run.error = "the sheet cannot be shown (" + Hex(DWORD(shown)) + ")";
+    if (shown <= 0 && run.error.empty()) run.error = "the sheet cannot be shown (" + HexText(DWORD(shown)) + ")";
 
     const std::vector<PlvShellExecuteRecord> shell = PlvShellExecuteRecords();
     for (size_t i = shellBefore; i < shell.size(); ++i)
@@ -426,7 +409,7 @@ int RunSheetCommand(const std::vector<std::string>& arguments)
     }
     if (FAILED(run.writeResult)) {
         std::printf("OK: the settings could not be written back: the UI plug-in answered %s\n",
-                    Hex(DWORD(run.writeResult)).c_str());
+                    HexText(DWORD(run.writeResult)).c_str());
         return 1;
     }
     if (run.document) {

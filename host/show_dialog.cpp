@@ -176,6 +176,14 @@ std::vector<std::string> ListTreeItems(Zqpf::CDspTreeTab& tab, CDataMgr& facade)
 
 } // namespace
 
+void PressDialogButton(HWND window, int id)
+{
+    if (const HWND button = GetDlgItem(window, id); button && IsWindowEnabled(button))
+        PlvUserClick(button);
+    else
+        SendMessageW(window, WM_COMMAND, WPARAM(id), 0);
+}
+
 bool WritePicture(HWND window, const std::string& png, std::string* error)
 {
     const std::filesystem::path target(png);
@@ -452,11 +460,7 @@ struct CShowing
             PlvPumpMessages();
         }
         const bool confirm = ok && error.empty() && refusal.empty();
-        const int button = confirm ? IDOK : IDCANCEL;
-        if (const HWND pressed = GetDlgItem(window, button); pressed && IsWindowEnabled(pressed))
-            PlvUserClick(pressed);
-        else
-            SendMessageW(window, WM_COMMAND, WPARAM(button), 0);
+        PressDialogButton(window, confirm ? IDOK : IDCANCEL);
         // A display that does not take OK is left to end as an unanswered one does: cancelled.
     }
 };

@@ -68,6 +68,9 @@ std::string UserActionText(const CUserAction& action);
 
 // A feature marked "*Security: Encrypt", whose value is never shown.
 bool IsSecret(Zqpf::IDataMgr& data, const std::string& feature);
+// The user's press of button `id` of the dialog `window` (its message when the button is
+// missing or disabled).
+void PressDialogButton(HWND window, int id);
 // The picture of `window` at `png`, whole or not at all: written beside it, then renamed. False
 // with the reason in *error.
 bool WritePicture(HWND window, const std::string& png, std::string* error);
