@@ -8,16 +8,21 @@
 #include "ui/controls/testhelpers/table_settings.h"
 
 #include "framework/description/testhelpers/test_models.h"
+#include "framework/description/CDXDSingleton.h"
 #include "framework/settings/user_registry.h"
 
 #include "models/sample_model.h"
 
 #include "platform/errors.h"
 #include "platform/fileapi.h"
+#include "platform/module.h"
+#include "platform/paths.h"
 #include "platform/spooler.h"
+#include "platform/testing/testing.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -189,6 +194,37 @@ TEST_F(CPropSheetTest, InitMakesEveryTabTheFactoryMakesEachAddingItsPageAndDestr
         EXPECT_EQ(Counter(), 0u);
     }
     EXPECT_EQ(model.table.options["IsIEProtectedProcess"], "False");
+}
+
+// In a protected browser process (the stand-in browser library answering so) the sheet says so
+// and leaves the user's watermarks and custom forms where they are.
+TEST_F(CPropSheetTest, AProtectedBrowserProcessIsRecordedAndDeletesNothingOfTheUsers)
+{
+    const std::string host = PlvMapPath(u"C:\\Windows\\System32\\ieframe.dll");
+    std::filesystem::create_directories(std::filesystem::path(host).parent_path());
+    std::filesystem::copy_file(plvtest::BuiltProgram("modules/ieframe_full.dll"), host,
+                               std::filesystem::copy_options::overwrite_existing);
+    HMODULE browser = LoadLibraryW(u"ieframe.dll");
+    ASSERT_NE(browser, nullptr);
+    using SetAnswer = void (*)(HRESULT, BOOL);
+    const auto set = reinterpret_cast<SetAnswer>(
+        reinterpret_cast<void (*)()>(GetProcAddress(browser, "PlvTestSetProtectedModeAnswer")));
+    ASSERT_NE(set, nullptr);
+    set(S_OK, TRUE);
+
+    const std::u16string root = GetDriverRegistryPath(printer);
+    for (const char16_t* kept : {u"\\WaterMark\\Mine", u"\\CustomForms\\Mine"})
+        ASSERT_TRUE(SetUserRegDword(root + kept, u"Kept", 1));
+    auto sheet = Make<CDocumentPropSheet>(CSystemUIInfo::kDocumentSheet);
+    EXPECT_EQ(Call(*sheet, PROPSHEETUI_REASON_INIT), 0);
+    EXPECT_EQ(model.table.options["IsIEProtectedProcess"], "True");
+    for (const char16_t* kept : {u"\\WaterMark\\Mine", u"\\CustomForms\\Mine"}) {
+        DWORD value = 0;
+        EXPECT_TRUE(GetUserRegDword(root + kept, u"Kept", value)) << WStringToUtf8(kept);
+    }
+    EXPECT_EQ(Call(*sheet, PROPSHEETUI_REASON_DESTROY), 0);
+    FreeLibrary(browser);
+    std::filesystem::remove(host);
 }
 
 TEST_F(CPropSheetTest, ATabNameTheLayoutLacksFailsTheInitAndLeavesNoHalfMadeTab)
