@@ -43,6 +43,8 @@ public:
 
     // The driver's name, as the printer names it.
     const std::u16string& DriverName() const { return m_driver; }
+    // The UI plug-in object given the core's helper (null before a start).
+    IPrintOemUI2* Ui() const { return m_ui.Get(); }
 
 private:
     // Takes the entries away from the platform and releases what a start holds.

@@ -16,7 +16,9 @@
 // (caps_command.h); with --layout the dialog layouts of the sample printer's sheets as a tree,
 // and with --transfer KIND the values that a settings transfer of that kind changes
 // (layout_command.h); with --show-dialog NAME one tab, page or dialog opened from the layout,
-// each control listed and the window written as a PNG (show_dialog.h); with --papers the paper sizes it offers under each core, measured for
+// each control listed and the window written as a PNG (show_dialog.h); with --sheet DOCPROP or
+// DEVPROP the whole printing-preferences or printer-properties sheet through the UI plug-in, with
+// the user's actions (sheet_command.h); with --papers the paper sizes it offers under each core, measured for
 // the current settings, and the spooler forms they were matched to (papers_command.h); with
 // --check Feature=Option what setting that option does under the description's constraint
 // rules: the action, its reasons, the resulting changes, the boxes a user would see and what
@@ -63,6 +65,7 @@
 #include "host/settings_command.h"
 #include "host/setup_command.h"
 #include "host/watermark_command.h"
+#include "host/sheet_command.h"
 #include "host/show_dialog.h"
 
 #include "models/sample_model.h"
@@ -233,7 +236,9 @@ constexpr const char* kUsage = "usage: plvhost [description file]\n"
                                "       plvhost --features\n"
                                "       plvhost --caps\n"
                                "       plvhost --layout\n"
-                               "       plvhost --show-dialog NAME [-o FILE.png]\n"
+                               "       plvhost --show-dialog NAME [-o FILE.png] [ACTION]... [--ok]\n"
+                               "       plvhost --sheet DOCPROP|DEVPROP [-o DIR] [ACTION]... [--ok]\n"
+                               "         ACTION: --type ITEM=TEXT | --pick ITEM=OPTION | --click ITEM\n"
                                "       plvhost --transfer KIND   (KIND 0 to 9)\n"
                                "       plvhost --papers\n"
                                "       plvhost --check Feature=Option\n"
@@ -376,13 +381,11 @@ const CCommand kCommands[] = {
     {"--papers", NoArguments, [](int, char**) { return plvhost::RunPapersCommand(); }},
     {"--layout", NoArguments, [](int, char**) { return plvhost::RunLayoutCommand(); }},
     {"--show-dialog",
-     [](int argc, char** argv) -> std::string {
-         if (argc < 3 || argv[2][0] == '\0') return "--show-dialog needs the layout NAME of a tab, page or dialog";
-         if (argc == 3) return {};
-         if (argc == 5 && std::string_view(argv[3]) == "-o" && argv[4][0] != '\0') return {};
-         return "--show-dialog takes one NAME and at most -o FILE.png";
-     },
-     [](int argc, char** argv) { return plvhost::RunShowDialogCommand(argv[2], argc == 5 ? argv[4] : ""); }},
+     [](int argc, char** argv) { return plvhost::ShowDialogMistake(std::vector<std::string>(argv + 2, argv + argc)); },
+     [](int argc, char** argv) { return plvhost::RunShowDialogCommand(std::vector<std::string>(argv + 2, argv + argc)); }},
+    {"--sheet",
+     [](int argc, char** argv) { return plvhost::SheetMistake(std::vector<std::string>(argv + 2, argv + argc)); },
+     [](int argc, char** argv) { return plvhost::RunSheetCommand(std::vector<std::string>(argv + 2, argv + argc)); }},
     {"--transfer",
      [](int argc, char** argv) -> std::string {
          if (argc < 3) return "--transfer needs a KIND from 0 to 9";

@@ -17,14 +17,18 @@
 #include "framework/description/CResourceHandler.h"
 #include "framework/foundation/strings.h"
 #include "framework/model/layout/CLayoutHandler.h"
+#include "framework/model/devmode/CModifyDevmode.h"
 #include "framework/model/manager/CDataMgr.h"
 
 #include "models/sample_model.h"
 
 #include "platform/compstui.h"
+#include "platform/controls/controls.h"
 #include "platform/dialogs/dialog.h"
 #include "platform/dialogs/user_input.h"
 #include "platform/errors.h"
+#include "platform/printer_data_lock.h"
+#include "platform/spooler.h"
 #include "platform/sync.h"
 #include "platform/window.h"
 #include "platform/windowing/messages.h"
@@ -55,15 +59,19 @@ constexpr INT kDialog = 2;
 constexpr INT kPropSheet = 3;
 constexpr INT kPropPage = 4;
 
-bool IsSecret(CDataMgr& facade, const std::string& feature)
+} // namespace
+
+bool IsSecret(Zqpf::IDataMgr& facade, const std::string& feature)
 {
     std::list<std::string> security;
     return facade.GetFeatureAttributeString(feature, "*Security:", security) == S_OK && !security.empty() &&
            security.front() == "Encrypt";
 }
 
+namespace {
+
 // A feature's value as a listing shows it: a secret's is never shown.
-std::string ShownValue(CDataMgr& facade, const std::string& feature)
+std::string ShownValue(Zqpf::IDataMgr& facade, const std::string& feature)
 {
     std::string value;
     if (FAILED(facade.GetOptionString(feature, value))) return "(no value)";
@@ -109,7 +117,9 @@ std::string OptionsOf(const Zqpf::CDspInfo& info)
     return line;
 }
 
-std::vector<std::string> ListControls(CDspBasic& display, CDataMgr& facade)
+} // namespace
+
+std::vector<std::string> ListControls(CDspBasic& display, Zqpf::IDataMgr& facade)
 {
     std::vector<std::string> lines;
     for (const std::unique_ptr<CCtrlBase>& control : display.Controls()) {
@@ -126,6 +136,8 @@ std::vector<std::string> ListControls(CDspBasic& display, CDataMgr& facade)
     }
     return lines;
 }
+
+namespace {
 
 // The items of a tree tab, one a line, indented by their level: the name, then for an item of a
 // feature its current option or number (a push button has none) with the text the tree shows,
@@ -162,7 +174,16 @@ std::vector<std::string> ListTreeItems(Zqpf::CDspTreeTab& tab, CDataMgr& facade)
     return lines;
 }
 
-// The picture of `window` at `png`, whole or not at all: written beside it, then renamed.
+} // namespace
+
+void PressDialogButton(HWND window, int id)
+{
+    if (const HWND button = GetDlgItem(window, id); button && IsWindowEnabled(button))
+        PlvUserClick(button);
+    else
+        SendMessageW(window, WM_COMMAND, WPARAM(id), 0);
+}
+
 bool WritePicture(HWND window, const std::string& png, std::string* error)
 {
     const std::filesystem::path target(png);
@@ -181,6 +202,132 @@ bool WritePicture(HWND window, const std::string& png, std::string* error)
     }
     return true;
 }
+
+CCtrlBase* FindControl(CDspBasic& display, const std::string& item)
+{
+    for (const std::unique_ptr<CCtrlBase>& control : display.Controls())
+        if (control->GetName() == item) return control.get();
+    return nullptr;
+}
+
+namespace {
+
+std::u16string ClassOf(HWND window)
+{
+    WCHAR name[64] = {};
+    GetClassNameW(window, name, 64);
+    return name;
+}
+
+} // namespace
+
+bool RunUserAction(CCtrlBase& control, const CUserAction& action, std::string* error)
+{
+    const HWND window = control.GetControlWindow();
+    if (!window) {
+        *error = action.item + " has no window";
+        return false;
+    }
+    if (action.kind == CUserAction::Click) {
+        PlvUserClick(window);
+        return true;
+    }
+    if (action.kind == CUserAction::Type) {
+        SetFocus(window);
+        (void)SendMessageW(window, EM_SETSEL, 0, -1);
+        PlvUserType(Zqpf::Utf8ToWString(action.value));
+        PlvUserTab();
+        return true;
+    }
+    // A pick: the option by its keyword, else (a list of names) by its text.
+    const Zqpf::CDspInfo* info = control.GetAttachedObject();
+    std::u16string text;
+    bool found = false;
+    if (info) {
+        for (INT i = 0; i < info->GetOptionCount() && !found; ++i)
+            if (info->GetOption(i) == action.value) {
+                text = info->GetOptionDisplayName(i);
+                found = true;
+            }
+    }
+    if (!found) text = Zqpf::Utf8ToWString(action.value);
+    const std::u16string kind = ClassOf(window);
+    if (kind == u"ComboBox") {
+        const LRESULT row = SendMessageW(window, CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(text.c_str()));
+        if (row >= 0 && PlvUserPickComboEntry(window, int(row), false)) return true;
+    } else if (kind == u"ListBox") {
+        const LRESULT row = SendMessageW(window, LB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(text.c_str()));
+        if (row >= 0 && PlvUserPickListRow(window, int(row), false)) return true;
+    } else if (kind == u"Button" && found) {
+        // A check box or radio button: clicked when it does not show the option yet.
+        std::string current;
+        Zqpf::IDataMgr* data = control.GetDataMgr();
+        const std::string feature = control.GetFeatureName();
+        if (data && !feature.empty() && SUCCEEDED(data->GetOptionString(feature, current)) && current == action.value)
+            return true;
+        PlvUserClick(window);
+        return true;
+    }
+    *error = action.item + " has no option \"" + action.value + "\" to pick";
+    return false;
+}
+
+std::string UserActionText(const CUserAction& action)
+{
+    switch (action.kind) {
+    case CUserAction::Type:
+        return "--type " + action.item + "=" + action.value;
+    case CUserAction::Pick:
+        return "--pick " + action.item + "=" + action.value;
+    default:
+        return "--click " + action.item;
+    }
+}
+
+
+namespace {
+
+bool IsAssignment(const std::string& text)
+{
+    const size_t equals = text.find('=');
+    return equals != std::string::npos && equals > 0;
+}
+
+} // namespace
+
+
+std::string ParseUserActions(const std::vector<std::string>& arguments, std::vector<CUserAction>* actions, bool* ok)
+{
+    *ok = false;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& option = arguments[i];
+        if (*ok) return option + " after --ok: --ok comes last";
+        if (option == "--ok") {
+            *ok = true;
+            continue;
+        }
+        const bool type = option == "--type";
+        const bool pick = option == "--pick";
+        if (!type && !pick && option != "--click") return "unknown action " + option;
+        const char* form = type ? "ITEM=TEXT" : pick ? "ITEM=OPTION" : "ITEM";
+        if (i + 1 >= arguments.size()) return option + " needs " + form;
+        const std::string& argument = arguments[++i];
+        if (type || pick) {
+            if (!IsAssignment(argument)) return option + " " + argument + ": the action takes " + form;
+            const size_t equals = argument.find('=');
+            actions->push_back({type ? CUserAction::Type : CUserAction::Pick, argument.substr(0, equals),
+                                argument.substr(equals + 1)});
+        } else {
+            if (argument.empty() || argument.substr(0, 2) == "--") return option + " needs " + form;
+            actions->push_back({CUserAction::Click, argument, {}});
+        }
+    }
+    return {};
+}
+
+
+
+namespace {
 
 // The sample printer's settings model with the facade over its layout, rules and resources.
 struct CBoundModel
@@ -231,6 +378,9 @@ struct CShowing
     std::string error;
     bool shown = false;
     bool looked = false;
+    std::vector<CUserAction> actions;
+    bool ok = false;
+    std::string refusal; // an action the display refused
 
     static CShowing*& Current()
     {
@@ -275,7 +425,12 @@ struct CShowing
     void Look(HWND window)
     {
         if (looked) {
-            // A dialog the display opened by itself: closed unseen.
+            // A dialog the display or an action opened: named, then closed with Cancel.
+            if (!actions.empty()) {
+                WCHAR title[512] = {};
+                GetWindowTextW(window, title, 512);
+                result->lines.push_back("Dialog \"" + Zqpf::WStringToUtf8(title) + "\" opened");
+            }
             SendMessageW(window, WM_COMMAND, IDCANCEL, 0);
             return;
         }
@@ -295,17 +450,27 @@ struct CShowing
                                     "\"");
         if (look) look(window);
         if (!png.empty() && error.empty()) WritePicture(window, png, &error);
-        if (const HWND cancel = GetDlgItem(window, IDCANCEL); cancel && IsWindowEnabled(cancel))
-            PlvUserClick(cancel);
-        else
-            SendMessageW(window, WM_COMMAND, IDCANCEL, 0);
+        auto* basic = dynamic_cast<CDspBasic*>(display.get());
+        for (const CUserAction& action : actions) {
+            CCtrlBase* control = basic ? FindControl(*basic, action.item) : nullptr;
+            if (!control) {
+                refusal = action.item + ": " + name + " holds no such item";
+                break;
+            }
+            result->lines.push_back("Action " + UserActionText(action));
+            if (!RunUserAction(*control, action, &refusal)) break;
+            PlvPumpMessages();
+        }
+        const bool confirm = ok && error.empty() && refusal.empty();
+        PressDialogButton(window, confirm ? IDOK : IDCANCEL);
+        // A display that does not take OK is left to end as an unanswered one does: cancelled.
     }
 };
 
 } // namespace
 
-bool ShowDialog(const std::string& name, const std::string& png, CShowDialogResult* result,
-                std::string* error, const std::function<void(HWND)>& look)
+bool ShowDialog(const std::string& name, const std::string& png, CShowDialogResult* result, std::string* error,
+                const std::vector<CUserAction>& actions, bool ok, const std::function<void(HWND)>& look)
 {
     // The parts of the libraries above the controls, registered as the plug-in registers them.
     Zqpf::RegisterSheetParts();
@@ -339,6 +504,8 @@ bool ShowDialog(const std::string& name, const std::string& png, CShowDialogResu
     showing.png = png;
     showing.result = result;
     showing.look = look;
+    showing.actions = actions;
+    showing.ok = ok;
     CShowing::Current() = &showing;
     PlvSetDialogHook([&showing](HWND window, const PlvDialogRecord&) { showing.Look(window); });
 
@@ -354,10 +521,12 @@ bool ShowDialog(const std::string& name, const std::string& png, CShowDialogResu
                       name + " " + result->heading + "of the printer \"" + Zqpf::WStringToUtf8(printerName) +
                       "\"";
 
+    bool confirmed = false;
     if (kind == kTab || kind == kPropPage) {
         DWORD sheetResult = 0;
         const LONG shown = CommonPropertySheetUIW(nullptr, &CShowing::SheetFunction, 0, &sheetResult);
         if (shown <= 0 && showing.error.empty()) showing.error = name + ": its sheet cannot be shown";
+        confirmed = sheetResult == CPSUI_OK;
     } else {
         showing.display = Zqpf::CDspCreator().CreateDialog(&owner, &bound.facade, owner.canChange, name);
         auto* dialog = dynamic_cast<Zqpf::CDspDlg*>(showing.display.get());
@@ -367,33 +536,78 @@ bool ShowDialog(const std::string& name, const std::string& png, CShowDialogResu
             // The settings as a tab's sheet prepares them before the dialog opens from it.
             dialog->PrepareSession(true, nullptr);
             dialog->SetContextObject(nullptr);
-            if (dialog->Open() == -1 && showing.error.empty())
-                showing.error = name + ": its dialog cannot be shown";
+            const INT_PTR ended = dialog->Open();
+            if (ended == -1 && showing.error.empty()) showing.error = name + ": its dialog cannot be shown";
+            confirmed = ended == IDOK;
         }
     }
     PlvSetDialogHook({});
     showing.display.reset();
     CShowing::Current() = nullptr;
     if (showing.error.empty() && !showing.shown) showing.error = name + ": its window was never shown";
+    if (showing.error.empty()) showing.error = showing.refusal;
+    if (showing.error.empty() && ok && !confirmed) showing.error = name + " did not take OK: nothing was written";
     if (!showing.error.empty()) {
         *error = showing.error;
         return false;
     }
+    if (ok) {
+        // Kept as the printing preferences' OK keeps them: the public fields, the stores of the
+        // preferences, and the user's DEVMODE of the printer.
+        (void)Zqpf::CModifyDevmode(&bound.model.Manager()).UpdatePublicDevmode(false);
+        const HRESULT hr = bound.facade.TransferSettings(bound.model.Printer(), 2);
+        bool kept = false;
+        if (SUCCEEDED(hr)) {
+            const CPlvPrinterDataLock lock(bound.model.Printer());
+            PRINTER_INFO_9W info{bound.model.Devmode()};
+            kept = SetPrinterW(bound.model.Printer(), 9, reinterpret_cast<LPBYTE>(&info), 0) != FALSE;
+        }
+        if (!kept) {
+            *error = "the settings could not be written back: " + ErrorText(SUCCEEDED(hr) ? GetLastError() : DWORD(hr));
+            return false;
+        }
+        result->ending = "OK: the settings were written back";
+    }
     return true;
 }
 
-int RunShowDialogCommand(const std::string& name, const std::string& png)
+int RunShowDialogCommand(const std::vector<std::string>& arguments)
 {
+    const std::string& name = arguments[0];
+    size_t next = 1;
+    std::string png;
+    if (arguments.size() > 2 && arguments[1] == "-o") {
+        png = arguments[2];
+        next = 3;
+    }
+    std::vector<CUserAction> actions;
+    bool ok = false;
+    (void)ParseUserActions(std::vector<std::string>(arguments.begin() + long(next), arguments.end()), &actions, &ok);
     CShowDialogResult result;
     std::string error;
-    if (!ShowDialog(name, png, &result, &error)) {
+    if (!ShowDialog(name, png, &result, &error, actions, ok)) {
         std::fprintf(stderr, "plvhost: %s\n", error.c_str());
         return 1;
     }
     std::printf("%s\n", result.heading.c_str());
     for (const std::string& line : result.lines) std::printf("  %s\n", line.c_str());
     if (!png.empty()) std::printf("Picture: %s\n", png.c_str());
+    if (!result.ending.empty()) std::printf("%s\n", result.ending.c_str());
     return 0;
+}
+
+std::string ShowDialogMistake(const std::vector<std::string>& arguments)
+{
+    if (arguments.empty() || arguments[0].empty() || arguments[0].substr(0, 2) == "--")
+        return "--show-dialog needs the layout NAME of a tab, page or dialog";
+    size_t next = 1;
+    if (arguments.size() > 1 && arguments[1] == "-o") {
+        if (arguments.size() < 3 || arguments[2].empty()) return "--show-dialog -o needs FILE.png";
+        next = 3;
+    }
+    std::vector<CUserAction> actions;
+    bool ok = false;
+    return ParseUserActions(std::vector<std::string>(arguments.begin() + long(next), arguments.end()), &actions, &ok);
 }
 
 } // namespace plvhost

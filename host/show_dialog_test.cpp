@@ -272,7 +272,7 @@ TEST(ShowDialogTest, EveryTextOfTheSampleFitsItsControlAtEachScreenResolution)
             CShowDialogResult result;
             std::string error;
             std::vector<std::string> cut{"(not looked at)"};
-            ASSERT_TRUE(ShowDialog(name, "", &result, &error, [&](HWND window) { cut = CutTexts(window); })) << error;
+            ASSERT_TRUE(ShowDialog(name, "", &result, &error, {}, false, [&](HWND window) { cut = CutTexts(window); })) << error;
             EXPECT_EQ(cut, std::vector<std::string>{});
         }
     }
@@ -299,7 +299,7 @@ TEST(ShowDialogTest, TheBasicTabsDrawTheirControlsAsClassicControls)
         SCOPED_TRACE(c.tab);
         CShowDialogResult result;
         std::string error;
-        ASSERT_TRUE(ShowDialog(c.tab, "", &result, &error, [&](HWND window) {
+        ASSERT_TRUE(ShowDialog(c.tab, "", &result, &error, {}, false, [&](HWND window) {
             const CPicture picture(window);
             const HWND page = GetParent(FindItem(window, c.copies));
             ASSERT_NE(page, nullptr);
@@ -348,7 +348,7 @@ TEST(ShowDialogTest, TheFinishingNoteShowsWhatTheInstalledFinisherDoes)
     CShowDialogResult result;
     std::string error;
     int ink = 0;
-    ASSERT_TRUE(ShowDialog("TAB_T002_Finishing", "", &result, &error, [&](HWND window) {
+    ASSERT_TRUE(ShowDialog("TAB_T002_Finishing", "", &result, &error, {}, false, [&](HWND window) {
         const HWND note = FindItem(window, 1230);
         ASSERT_NE(note, nullptr);
         const CPicture picture(window);
@@ -404,7 +404,7 @@ TEST(ShowDialogTest, TheFinishingPreviewShowsThePagesStaplesAndHolesSet)
     CShowDialogResult result;
     std::string error;
     int staple = 0, holes = 0, pages = 0, numbers = 0;
-    ASSERT_TRUE(ShowDialog("TAB_T013_Basic", "", &result, &error, [&](HWND window) {
+    ASSERT_TRUE(ShowDialog("TAB_T013_Basic", "", &result, &error, {}, false, [&](HWND window) {
         const HWND preview = FindItem(window, 2100);
         ASSERT_NE(preview, nullptr);
         const CPicture picture(window);

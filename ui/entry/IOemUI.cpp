@@ -541,7 +541,7 @@ HRESULT IOemUI::DocumentSheets(PROPSHEETUI_INFO* info, LPARAM lParam)
         CreateHandlers();
         m_sheet = std::make_unique<CDocumentPropSheet>(
             CSystemUIInfo(info->hComPropSheet, &block, info->pfnComPropSheet, CSystemUIInfo::kDocumentSheet),
-            &m_dataManager, m_postScriptCore, [this](HANDLE printer) { RefreshCapabilityCache(printer); });
+            &m_dataManager, m_postScriptCore);
         return S_OK;
     });
 }
@@ -557,7 +557,7 @@ HRESULT IOemUI::DevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam)
         CreateHandlers();
         m_sheet = std::make_unique<CDevicePropSheet>(
             CSystemUIInfo(info->hComPropSheet, &block, info->pfnComPropSheet, CSystemUIInfo::kDeviceSheet),
-            &m_dataManager, m_postScriptCore, [this](HANDLE printer) { RefreshCapabilityCache(printer); });
+            &m_dataManager, m_postScriptCore);
         return S_OK;
     });
 }

@@ -315,10 +315,10 @@ TEST_F(IOemUICoreTest, RunsThePrintingPreferencesSheet)
         HRESULT answer;
     };
     const CReason reasons[] = {
-        {"init", PROPSHEETUI_REASON_INIT, 0, 1},
+        {"init", PROPSHEETUI_REASON_INIT, 0, 0},
         {"header", PROPSHEETUI_REASON_GET_INFO_HEADER, reinterpret_cast<LPARAM>(&header), 0},
-        {"confirmed", PROPSHEETUI_REASON_SET_RESULT, reinterpret_cast<LPARAM>(&confirmed), 1},
-        {"destroy", PROPSHEETUI_REASON_DESTROY, 0, 1},
+        {"confirmed", PROPSHEETUI_REASON_SET_RESULT, reinterpret_cast<LPARAM>(&confirmed), 0},
+        {"destroy", PROPSHEETUI_REASON_DESTROY, 0, 0},
         {"an unknown reason", 9, 0, 0},
     };
     for (const CReason& reason : reasons) {

@@ -15,10 +15,14 @@ struct CShared
     HFONT bold = nullptr;
 };
 
+// Made before any control and never destroyed (it holds nothing to destroy), so it outlives
+// every control at process exit; and nothing of it stays allocated when the plug-in's module is
+// unloaded.
+constinit CShared g_shared;
+
 CShared& Shared()
 {
-    static CShared* shared = new CShared;
-    return *shared;
+    return g_shared;
 }
 
 } // namespace

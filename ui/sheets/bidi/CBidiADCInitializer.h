@@ -2,9 +2,9 @@
 // CBidiADCInitializer: what links a sheet's tab to the printer's bidirectional status. Held by
 // the Basic and Paper/Output tabs over the tab's data manager (borrowed).
 //
-// StartStatusMonitor would hand the device values to the status program that "*BidiEXE:" names
-// and start it; no such program is on this machine, so it starts nothing and only counts its
-// calls (StartCount), which is what the tabs' callers can rely on.
+// StartStatusMonitor writes the printer's "Printer Bidi" values (WriteBidiRegistryValues) and
+// starts the status program that "*BidiEXE:" names in the driver's folder with the printer's
+// name (nothing when there is none); StartCount counts its calls.
 
 #include <string>
 
@@ -24,7 +24,7 @@ public:
     int StartCount() const { return m_starts; }
 
 private:
-    [[maybe_unused]] IDataMgr* m_data;
+    IDataMgr* m_data;
     std::string m_text;
     int m_starts = 0;
 };

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The main job's --sheet as a user runs it: the whole printing-preferences and printer-properties
+# sheets through the UI plug-in.
+#   property_sheet_test.sh <plvhost> <machine root to make afresh>
+# 1. --sheet DOCPROP -o DIR: the pages in the hierarchy's order with their controls, a valid
+#    picture of each, the open sheet counted in "Printer Bidi", Cancel writing nothing.
+# 2. A typed number is kept only with --ok; Cancel leaves the earlier value.
+# 3. An ITEM no page holds: exit 1, nothing written; malformed actions: exit 2 with the usage.
+# 4. The printer sheet without the right to change the printer opens all the same.
+set -euo pipefail
+host=$1
+source "$(dirname "${BASH_SOURCE[0]}")/test_lib.sh"
+fresh_user_root "$2"
+
+mkdir pages
+listing=$("$host" --sheet DOCPROP -o pages) || fail "the printing preferences did not show"
+echo "$listing"
+grep -qx 'Sheet DOCPROP of the printer "PLV Aurora C4530 MFP": 5 pages' <<<"$listing" || fail "no heading"
+order=$(sed -n 's/^Page [0-9]* \([A-Z0-9_a-z]*\) .*/\1/p' <<<"$listing" | tr '\n' ' ')
+[ "$order" = "TAB_T001_Basic TAB_T013_Basic TAB_T002_Finishing TAB_T003_JobControl TAB_T007_Advanced " ] ||
+  fail "pages out of the hierarchy's order: $order"
+grep -q '^  SPN_T001_Copies .* -> Copies = 1 |' <<<"$listing" || fail "the Basic page's copies not listed"
+for name in TAB_T001_Basic TAB_T013_Basic TAB_T002_Finishing TAB_T003_JobControl TAB_T007_Advanced; do
+  pngcheck -q "pages/$name.png" >/dev/null || fail "no valid picture of $name"
+done
+grep -qx '  ReferenceCounter = 1' <<<"$listing" || fail "the open sheet is not counted: $listing"
+[ "$(tail -n1 <<<"$listing")" = "Cancel: nothing was written" ] || fail "no Cancel line"
+
+"$host" --sheet DOCPROP --type SPN_T001_Copies=7 >out.txt || { cat out.txt; fail "the typed sheet did not run"; }
+[ "$("$host" --get Copies)" = "Copies=1" ] || fail "Cancel kept the typed copies"
+"$host" --sheet DOCPROP --type SPN_T001_Copies=7 --ok >out.txt || { cat out.txt; fail "the confirmed sheet failed"; }
+[ "$(tail -n1 out.txt)" = "OK: the settings were written back" ] || fail "no OK line: $(cat out.txt)"
+[ "$("$host" --get Copies)" = "Copies=7" ] || fail "OK did not keep the typed copies"
+
+status=0
+"$host" --sheet DOCPROP --type NOT_A_Control=3 --ok >out.txt 2>err.txt || status=$?
+[ "$status" = 1 ] || fail "an unknown ITEM: exit status $status"
+grep -q 'NOT_A_Control' err.txt || fail "the unknown ITEM is not named: $(cat err.txt)"
+[ "$("$host" --get Copies)" = "Copies=7" ] || fail "a refused sheet wrote"
+for args in "--type SPN_T001_Copies" "--pick" "--ok --click BTN_X" "--frobnicate"; do
+  status=0
+  # shellcheck disable=SC2086
+  "$host" --sheet DOCPROP $args >/dev/null 2>err.txt || status=$?
+  [ "$status" = 2 ] || fail "$args: exit status $status, not 2"
+  grep -q '^usage:' err.txt || fail "$args: no usage"
+done
+
+listing=$(PLV_USERISADMIN=0 "$host" --sheet DEVPROP) || fail "the printer properties did not show without the right"
+grep -qx 'Sheet DEVPROP of the printer "PLV Aurora C4530 MFP": 1 page' <<<"$listing" || fail "no DEVPROP heading: $listing"
+[ "$(tail -n1 <<<"$listing")" = "Cancel: nothing was written" ] || fail "no Cancel line for DEVPROP"
+
+echo "PASSED"
