@@ -4,6 +4,7 @@
 #include "ui/controls/base/CToolTip.h"
 #include "ui/controls/base/html_help.h"
 #include "ui/controls/commands/CUICommand.h"
+#include "ui/controls/info/CDspInfo.h"
 #include "ui/controls/display/CDspTab.h"
 #include "ui/controls/commands/open_dialog.h"
 #include "ui/controls/menus/CMenuEntry.h"
