@@ -558,13 +558,10 @@ int XLSetLogicalPageTransform(XLPDEV* pdev)
     // The page's cell of the sheet: the engine's pixel (0, 0) is the corner of the printable area
     // that GDIINFO reported, placed, scaled and turned into the cell the layout gives this page.
     // A booklet or poster page is placed when it is written out again.
-    if (XLPageStoreRecordsTransforms(pdev) && !pdev->layoutSettings.bookletNup)
-        return XLStoreStateRecord(pdev, kXLIdentityMatrix);
-    XLLayoutState layout{};
-    if (XLGetLayoutState(pdev, &layout) != 0) return -1;
     XLMatrix cell{};
-    if (XLComputeCellMatrix(0, &cell, &layout, pdev->layoutCellsUsed % layout.cells, layout.side) != 0) return -1;
-    return XLUpdatePageTransform(pdev, cell);
+    bool recorded = false;
+    if (XLPageCellMatrix(pdev, &cell, &recorded) != 0) return -1;
+    return recorded ? XLStoreStateRecord(pdev, cell) : XLUpdatePageTransform(pdev, cell);
 }
 
 int XLEndLogicalPage(XLPDEV* pdev)
