@@ -593,6 +593,8 @@ int XLEndPhysicalPage(XLPDEV* pdev)
     // The sheet's frame pass: the border of every cell of the sheet, filled or not.
     if (XLGetParam(pdev, 1337, kXLTypeFlag) != 0 && XLDrawCellBorders(pdev, pdev->layoutCells ? pdev->layoutCells : 1) != 0)
         return -1;
+    // The sheet's trim marks, when the job asks for them; a form has no sheet.
+    if (pdev->docSettings.sheetMarks && !pdev->docSettings.formJob && XLDrawSheetMarks(pdev) != 0) return -1;
     // A form has no page framing.
     if (XLWriteTraceComment(pdev, u"EndPage of Physical", kXLTraceElapsed) != 0 ||
         (!pdev->docSettings.formJob && XLWritePageEnd(pdev) != 0) || XLStoreSheetEnd(pdev) != 0)
