@@ -63,9 +63,9 @@ bool IsEvent(const std::string& feature, const std::string& option)
     return (feature == "AllProp" && option == "OPEN") || (feature == "Printing" && option == "START");
 }
 
-// The message of a rule as the string library gives it, with its reference; the text as it
-// stands when it is no reference the library resolves.
-std::string MessageText(Zqpf::CDeviceDescription_PlugIn* description, const std::string& text)
+// The message of a rule as the string library gives it; empty when it is no reference the
+// library resolves.
+std::string ResolvedMessage(Zqpf::CDeviceDescription_PlugIn* description, const std::string& text)
 {
     constexpr std::string_view kPrefix = "RESDLL.";
     const size_t dot = text.rfind('.');
@@ -75,9 +75,17 @@ std::string MessageText(Zqpf::CDeviceDescription_PlugIn* description, const std:
         std::u16string resolved;
         if (error == std::errc() && end == text.data() + text.size() &&
             Zqpf::CResourceHandler(description->GetDescriptionFolder()).GetString(description, id, resolved))
-            return "\"" + Zqpf::WStringToUtf8(resolved) + "\" (" + text + ")";
+            return Zqpf::WStringToUtf8(resolved);
     }
-    return "\"" + text + "\"";
+    return {};
+}
+
+// The message of a rule as the string library gives it, with its reference; the text as it
+// stands when it is no reference the library resolves.
+std::string MessageText(Zqpf::CDeviceDescription_PlugIn* description, const std::string& text)
+{
+    const std::string resolved = ResolvedMessage(description, text);
+    return resolved.empty() ? "\"" + text + "\"" : "\"" + resolved + "\" (" + text + ")";
 }
 
 template <typename List, typename Format> std::string Join(const List& list, Format format)
@@ -234,6 +242,18 @@ bool PrintExecution(Zqpf::CDeviceModelMgr& manager, Zqpf::CCstHandler& handler, 
 }
 
 } // namespace
+
+std::string RuleRefusal(Zqpf::CDeviceModelMgr& manager, const std::string& feature, const std::string& option)
+{
+    Zqpf::CDeviceDescription_PlugIn* description = manager.GetPlugInDescription();
+    const auto handler = description ? Zqpf::CCstHandler::CreateInstance(description, &manager) : nullptr;
+    if (!handler) return {};
+    Zqpf::CWhyCstInfo why;
+    handler->CheckOptionAndReset(nullptr, 0, feature.c_str(), option.c_str(), &why);
+    if (why.GetAction() != Zqpf::kCstNotAllow) return {};
+    const std::string message = ResolvedMessage(description, why.GetText());
+    return message.empty() ? "the printer's rules do not allow it with the other settings" : message;
+}
 
 int RunCheckCommand(const std::string& feature, const std::string& option)
 {

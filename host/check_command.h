@@ -22,7 +22,16 @@
 
 #include <string>
 
+namespace Zqpf {
+class CDeviceModelMgr;
+}
+
 namespace plvhost {
+
+// Why the description's rules refuse `feature`=`option` with the settings as the model now
+// holds them (a rule that does not allow the option fires): its message as the string library
+// gives it. Empty when no rule refuses it.
+std::string RuleRefusal(Zqpf::CDeviceModelMgr& manager, const std::string& feature, const std::string& option);
 
 // Checks `feature` taking `option`. 0 when the check ran (whatever it answered); 1 when the
 // printer or its settings model cannot be had, or the feature or option is not one of the

@@ -167,6 +167,16 @@ render six
 [ -f six2.png ] && [ ! -f six3.png ] || fail "6 pages at 4-up are not two sheets"
 result=$(check 6 2 2 0 2 six) || fail "6 pages at 4-up: $result"
 echo "placed: 6 pages at 4-up on two sheets"
+
+# Six pages a sheet is no layout of the PCL XL page stream: the job's own --set is refused with
+# the rule's message before a job is made.
+rm -f job.prn
+if "$host" --print p00.emf p01.emf p02.emf p03.emf p04.emf p05.emf --set MultipleUp=6Up -o job.prn \
+  >out.txt 2>err.txt; then fail "six pages a sheet printed as it is set: $(cat out.txt)"; fi
+grep -q "^plvhost: MultipleUp=6Up is refused by the printer's rules: 6 pages per sheet cannot be printed as PCL XL. Choose 4 or 8 pages per sheet.$" err.txt ||
+  fail "six pages a sheet refused without the rule's message: $(cat err.txt)"
+[ ! -e job.prn ] || fail "a refused job left a job file"
+echo "placed: six pages a sheet refused for the job with the rule's message"
 exit 0
 fi
 

@@ -17,6 +17,7 @@
 #include "render/engine/params/param_engine.h"
 #include "render/shell/plugin/COemPDEVUni.h"
 
+#include "host/check_command.h"
 #include "host/despool_command.h"
 #include "host/driver_in_process.h"
 #include "host/emf_drawing.h"
@@ -695,6 +696,14 @@ bool SetForTheJob(Zqpf::CDeviceModelMgr& manager, const std::vector<CAssignment>
         if (FAILED(manager.SetOptionString(set.feature, set.value))) {
             std::fprintf(stderr, "plvhost: the settings model does not take %s=%s\n", set.feature.c_str(),
                          set.value.c_str());
+            return false;
+        }
+    // A value the description's rules refuse with the job's other settings is refused here, as
+    // the settings sheet refuses it, before the job starts.
+    for (const CAssignment& set : inDevmode)
+        if (const std::string refusal = RuleRefusal(manager, set.feature, set.value); !refusal.empty()) {
+            std::fprintf(stderr, "plvhost: %s=%s is refused by the printer's rules: %s\n", set.feature.c_str(),
+                         set.value.c_str(), refusal.c_str());
             return false;
         }
     if (documentSettings) *documentSettings = std::move(kept);

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # What the page stream of a printed job carries, through the main job and the interpreter.
-#   road_test.sh <plvhost> <machine root to make afresh> <interpreter> colour
+#   road_test.sh <plvhost> <machine root to make afresh> <interpreter> colour|marks
 # A document of numbered pages (testdata/numbered_pages.py) is printed with the settings under
 # test; the stream is read back operator by operator (testdata/pclxl_stream.py), and the
 # interpreter renders the job at 40 dots an inch.
 # colour: every page of a job in the default colour mode pairs its graphics states; a
 # two-colour job tells the device its second ink on every page.
+# marks: the sheet marks at the corners and edges of every sheet, when the job asks for them.
 set -euo pipefail
 host=$1
 root=$2
@@ -76,6 +77,49 @@ TABLE
 keep DualColorPrint=Off
 print 1 OutputColor=Color
 [ "$(ink job.prn)" = "-" ] || fail "one colour: a page carries a two-colour comment"
+exit 0
+fi
+
+if [ "$part" = marks ]; then
+# marks <png>: where the sheet carries ink outside the page's own marker: "corners edges" with
+# the number of the four corner boxes and of the four edge-centre boxes (each a tenth of the
+# sheet's width and height) that hold ink.
+marks() {
+  python3 - "$1" <<'PY'
+import subprocess, sys
+ppm = subprocess.run(['pngtopam', sys.argv[1]], capture_output=True, check=True).stdout
+parts = ppm.split(maxsplit=4)
+w, h, data = int(parts[1]), int(parts[2]), parts[4]
+bw, bh = w // 10, h // 10
+def inked(x0, y0):
+    for y in range(y0, y0 + bh):
+        row = data[(y * w + x0) * 3:(y * w + x0 + bw) * 3]
+        if any(row[i] < 128 and row[i + 1] < 128 and row[i + 2] < 128 for i in range(0, len(row), 3)):
+            return 1
+    return 0
+corners = sum(inked(x, y) for x in (0, w - bw) for y in (0, h - bh))
+edges = inked((w - bw) // 2, 0) + inked((w - bw) // 2, h - bh) + inked(0, (h - bh) // 2) + inked(w - bw, (h - bh) // 2)
+print(corners, edges)
+PY
+}
+print 1
+[ "$(marks sheet1.png)" = "0 0" ] || fail "no sheet marks: ink at $(marks sheet1.png)"
+keep SheetMarks=On
+# Two sheets each time: pages written as they come, pages kept for their colour and written
+# again, the two sides of a sheet, and four pages on two sheets of two.
+while read -r pages options; do
+  print $pages $options
+  [ "$(sheets)" = 2 ] || fail "sheet marks, $options: $(sheets) sheets"
+  for sheet in sheet1.png sheet2.png; do
+    [ "$(marks $sheet)" = "4 4" ] || fail "sheet marks, $options: $sheet has marks in $(marks $sheet) of 4 corners and 4 edges"
+  done
+  echo "marks: every corner and edge of each sheet marked, $options"
+done <<'TABLE'
+2 OutputColor=Color
+2 OutputColor=Auto
+2 Duplex=DuplexLongEdge
+4 MultipleUp=2Up
+TABLE
 exit 0
 fi
 

@@ -129,14 +129,59 @@ done <<'TABLE'
 10 2 2 0 1 1
 13 2 2 0 2 0
 TABLE
-# A booklet as a reader holds it, folded with page 1 in front: bound on the left edge, page 1
-# lies on the right half of the outer sheet's front and page 2 on the left half of its back;
-# bound on the right, the other way round. Pages t00 to t03 carry a second marker near their top
-# edge (the colour of page N + 16) that shows which way each page stands on the sheet.
+# Pages t00 to t03 carry a second marker near their top edge (the colour of page N + 16) that
+# shows which way each page stands on the sheet.
 python3 -c '
 import numbered_pages as n
 for i in range(4):
     n.metafile("t%02d.emf" % i, [(n.colour(i), 930, 1365), (n.colour(i + 16), 930, 200)])'
+# A paper offset moves a booklet's page on its own axes, as it moves a page of a sheet of its
+# own: the folded page is turned and scaled by 0.6985 into its half of the sheet, so 240, 120
+# pixels at 600 dpi (to the page's right and down) move its marker 11.2 and 5.6 pixels at 40 dpi
+# along the page's turned axes. The pages after it, and a page with no offset, stay in place.
+set_options PageLayout=Booklet Divide=NoSubsets BindEdge=LeftTop PageOrder=Normal
+# offset_print <name> [--escape ...]: the booklet of t00 to t03 into <name>1.png, <name>2.png.
+offset_print() {
+  local name=$1
+  shift
+  "$host" --print t00.emf t01.emf t02.emf t03.emf --escape gate=open "$@" -o job.prn >out.txt 2>err.txt ||
+    { cat out.txt err.txt; fail "the booklet with $*: not printed"; }
+  rm -f "$name"*.png
+  rendered=$("$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r40 -o "$name%d.png" job.prn 2>/dev/null)
+  if grep -qi 'error' <<<"$rendered"; then fail "the interpreter reports: $rendered"; fi
+}
+offset_print plain
+offset_print still --escape paper-offset=0,0
+offset_print moved --escape paper-offset=240,120
+python3 - <<'PY' || fail "a booklet's paper offset does not move its page on the page's own axes"
+import struct, numbered_pages
+def seen(name):
+    names = ['%s1.png' % name, '%s2.png' % name]
+    w, h = struct.unpack('>II', open(names[0], 'rb').read()[16:24])
+    return [{k: (x * w, y * h) for k, (x, y, _) in sheet.items()} for sheet in numbered_pages.markers(names, 20)]
+plain, still, moved = seen('plain'), seen('still'), seen('moved')
+for sheet in range(2):
+    assert set(plain[sheet]) == set(still[sheet]) == set(moved[sheet]), (sheet, plain, still, moved)
+    for k, (x, y) in plain[sheet].items():
+        sx, sy = still[sheet][k]
+        assert abs(sx - x) < 1 and abs(sy - y) < 1, 'no offset: marker %d moved to %s from %s' % (k, (sx, sy), (x, y))
+        mx, my = moved[sheet][k]
+        if k not in (0, 16):
+            assert abs(mx - x) < 1 and abs(my - y) < 1, 'marker %d of a later page moved' % k
+# Page 1's axes on the sheet: up from its centre marker towards its top marker.
+(x, y), (tx, ty) = plain[0][0], plain[0][16]
+length = ((tx - x) ** 2 + (ty - y) ** 2) ** 0.5
+ux, uy = (tx - x) / length, (ty - y) / length
+right, down = (-uy, ux), (-ux, -uy)
+want = (11.2 * right[0] + 5.6 * down[0], 11.2 * right[1] + 5.6 * down[1])
+mx, my = moved[0][0]
+got = (mx - x, my - y)
+assert abs(got[0] - want[0]) < 1.5 and abs(got[1] - want[1]) < 1.5, 'page 1 moved by %s, not %s' % (got, want)
+PY
+echo "booklet: a paper offset moves the folded page on its own axes"
+# A booklet as a reader holds it, folded with page 1 in front: bound on the left edge, page 1
+# lies on the right half of the outer sheet's front and page 2 on the left half of its back;
+# bound on the right, the other way round.
 # reader: for each side, its pages from the reader's left to right, the sheet turned so that
 # they stand upright.
 reader() {

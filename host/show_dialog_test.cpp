@@ -253,13 +253,14 @@ TEST(ShowDialogTest, TheAdvancedTabShowsItsTreeOfItems)
         "    Paper Size -> PaperSize = A4 | shows \"A4 (210 x 297 mm)\" | shown",
         "    Collate -> Collate = On | shows \"On\" | shown",
         "  Color Mode -> OutputColor = Auto | shows \"Auto Color\" | extension check box TonerSave = Off | shown",
+        "  Sheet Marks -> SheetMarks = Off | shows \"Off\" | shown",
         "  Sheets per Subset -> SheetsPerSubsets = 5 | shown",
         "  Secure Print -> OpenSecurePrint = (no value) | button | shown",
         "  Help -> Help = (no value) | button | shown",
         "  Defaults -> Defaults = (no value) | button | shown",
     };
     ASSERT_GE(result.lines.size(), expected.size());
-    EXPECT_EQ(std::vector<std::string>(result.lines.begin(), result.lines.begin() + 8), expected);
+    EXPECT_EQ(std::vector<std::string>(result.lines.begin(), result.lines.begin() + 9), expected);
 }
 
 TEST(ShowDialogTest, EveryTextOfTheSampleFitsItsControlAtEachScreenResolution)

@@ -62,6 +62,7 @@ const std::vector<std::string> kFeatures = {
     "MailboxNumber",
     "Duplex",
     "MultipleUp",
+    "SheetMarks",
     "ApplicationZoom",
     "SpecifyZoomValue",
     "Copies",

@@ -167,6 +167,7 @@ TEST(CPrinterDriverSettingsTest, SampleModelKeepsEveryValueInTheStoreOfItsClass)
           "SelectedLocalFormWidth",
           "SelectedLocalFormLength",
           "MailboxNumber",
+          "SheetMarks",
           "ApplicationZoom",
           "SpecifyZoomValue",
           "GrayTolerance",

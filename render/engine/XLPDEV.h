@@ -101,6 +101,7 @@ struct XLDocSettings
     DWORD switchBookletHeaderFooter;
     DWORD formFileDisabled;  // the form file of the job is not kept
     DWORD dualColorPrint;    // "DualColorPrint" is "On"
+    DWORD sheetMarks;        // "SheetMarks" is "On": every sheet side carries its trim marks
     // The system's version (left as it was when it cannot be read).
     WORD osMajorVersion, osMinorVersion;
     WORD duplexMode;             // parameter 16: 1 one-sided, 2 two-sided

@@ -4,6 +4,7 @@
 #include "render/engine/context/XLContext.h"
 #include "render/engine/paper/XLPaperGeometry.h"
 #include "render/engine/params/param_engine.h"
+#include "render/shell/job/pages/page_store.h"
 
 #include "framework/model/paper/margin_shift.h"
 
@@ -421,19 +422,33 @@ int XLIsLayoutPageTurned(const XLLayoutState* layout)
     return layout && (layout->landscape != 0) != (layout->cells > 1 && layout->nupRotated != 0) ? 1 : 0;
 }
 
+int XLPageCellMatrix(XLPDEV* pdev, XLMatrix* result, bool* recorded)
+{
+    if (!pdev || !result || !recorded) return -1;
+    // A booklet or poster page, or a page replayed at the job's end, is placed when it is
+    // written out again: its own matrix is the identity, kept as a record.
+    *recorded = XLPageStoreRecordsTransforms(pdev) && !pdev->layoutSettings.bookletNup;
+    if (*recorded) {
+        *result = XLMatrix{1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
+        return 0;
+    }
+    XLLayoutState layout{};
+    if (XLGetLayoutState(pdev, &layout) != 0) return -1;
+    const DWORD cells = layout.cells ? layout.cells : 1;
+    return XLComputeCellMatrix(0, result, &layout, pdev->layoutCellsUsed % cells, layout.side);
+}
+
 int XLApplyPaperOffset(XLPDEV* pdev, XLMatrix* result, LONG x, LONG y, int)
 {
     if (!pdev || !result) return -1;
-    XLLayoutState layout{};
-    if (XLGetLayoutState(pdev, &layout) != 0) return -1;
-    // The layout keeps its offsets in tenths of a millimetre.
-    const float tenthsX = static_cast<float>(x) * 254.0f / static_cast<float>(Resolution(layout.resolutionX));
-    const float tenthsY = static_cast<float>(y) * 254.0f / static_cast<float>(Resolution(layout.resolutionY));
+    // The page's own matrix as its logical page start made it: its cell on the side of the sheet
+    // it is drawn on, or the identity of a page placed when it is written out again. The offset
+    // acts ahead of that matrix, on the page's own axes, so that the turn of a turned page and the
+    // mirror of a flipped or folded one carry it as they carry the page's drawing.
     XLMatrix cell{};
-    if (XLComputeCellMatrix(0, &cell, &layout, 0, 0) != 0) return -1;
-    // The offset lies on the page's own axes: a turned page moves along the sheet's other axes.
-    const float px = tenthsX * static_cast<float>(Resolution(layout.resolutionX)) / 254.0f;
-    const float py = tenthsY * static_cast<float>(Resolution(layout.resolutionY)) / 254.0f;
+    bool recorded = false;
+    if (XLPageCellMatrix(pdev, &cell, &recorded) != 0) return -1;
+    const float px = static_cast<float>(x), py = static_cast<float>(y);
     cell.dx += cell.m11 * px + cell.m21 * py;
     cell.dy += cell.m12 * px + cell.m22 * py;
     *result = cell;

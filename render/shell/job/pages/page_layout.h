@@ -110,9 +110,14 @@ float XLGetLayoutOffsetF(const XLLayoutState* layout, LONG length, int axis);
 // stamp and header passes of a booklet of several pages a half, which draw on the whole sheet.
 int XLIsPageRotated(XLPDEV* pdev);
 int XLIsLayoutPageTurned(const XLLayoutState* layout);
-// The page matrix of the current cell shifted by (x, y) device pixels on the page's own axes
-// (converted through the layout's tenths of a millimetre, as the layout keeps its offsets); a
-// turned page moves along the sheet's other axes. 0, -1 without a layout.
+// The matrix a logical page starts with: the identity, kept as a record (*recorded), for a page
+// of the page store that is placed when it is written out again; else the page's cell on the
+// current side of the sheet. 0, -1 without a layout.
+int XLPageCellMatrix(XLPDEV* pdev, XLMatrix* result, bool* recorded);
+// The current page's matrix (XLPageCellMatrix) shifted by (x, y) device pixels on the page's own
+// axes: a turned page moves along the sheet's other axes, a flipped or folded page the way its
+// drawing faces. The matrix carries the turn, so `rotated` changes nothing. 0, -1 without a
+// layout.
 int XLApplyPaperOffset(XLPDEV* pdev, XLMatrix* result, LONG x, LONG y, int rotated);
 
 // The paper record of a layout (XLPaperRecord) is part of the context (XLPDEV.h).

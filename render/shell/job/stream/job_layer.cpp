@@ -558,13 +558,10 @@ int XLSetLogicalPageTransform(XLPDEV* pdev)
     // The page's cell of the sheet: the engine's pixel (0, 0) is the corner of the printable area
     // that GDIINFO reported, placed, scaled and turned into the cell the layout gives this page.
     // A booklet or poster page is placed when it is written out again.
-    if (XLPageStoreRecordsTransforms(pdev) && !pdev->layoutSettings.bookletNup)
-        return XLStoreStateRecord(pdev, kXLIdentityMatrix);
-    XLLayoutState layout{};
-    if (XLGetLayoutState(pdev, &layout) != 0) return -1;
     XLMatrix cell{};
-    if (XLComputeCellMatrix(0, &cell, &layout, pdev->layoutCellsUsed % layout.cells, layout.side) != 0) return -1;
-    return XLUpdatePageTransform(pdev, cell);
+    bool recorded = false;
+    if (XLPageCellMatrix(pdev, &cell, &recorded) != 0) return -1;
+    return recorded ? XLStoreStateRecord(pdev, cell) : XLUpdatePageTransform(pdev, cell);
 }
 
 int XLEndLogicalPage(XLPDEV* pdev)
@@ -596,6 +593,8 @@ int XLEndPhysicalPage(XLPDEV* pdev)
     // The sheet's frame pass: the border of every cell of the sheet, filled or not.
     if (XLGetParam(pdev, 1337, kXLTypeFlag) != 0 && XLDrawCellBorders(pdev, pdev->layoutCells ? pdev->layoutCells : 1) != 0)
         return -1;
+    // The sheet's trim marks, when the job asks for them; a form has no sheet.
+    if (pdev->docSettings.sheetMarks && !pdev->docSettings.formJob && XLDrawSheetMarks(pdev) != 0) return -1;
     // A form has no page framing.
     if (XLWriteTraceComment(pdev, u"EndPage of Physical", kXLTraceElapsed) != 0 ||
         (!pdev->docSettings.formJob && XLWritePageEnd(pdev) != 0) || XLStoreSheetEnd(pdev) != 0)

@@ -295,6 +295,7 @@ int XLReadJobSettings(XLJobSettings* settings, XLPDEV* pdev, DWORD protocolVersi
         s.dualColor = static_cast<DWORD>(DualColorOf(Option(device, "OutputColor")));
     }
     s.dualColorSaturation = Option(device, "DualColorMode") == "Saturation" ? 1 : 0;
+    s.sheetMarks = Option(device, "SheetMarks") == "On" ? 1 : 0;
     // 19. The job start waits for the stored pages when the device finishes the booklet or the
     // job is marked.
     s.deferJobStart = s.deviceBookletFinishing || s.markingActive ? 1 : 0;
