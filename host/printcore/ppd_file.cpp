@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <dlfcn.h>
 #include <sys/mman.h>
@@ -186,15 +187,20 @@ std::unique_ptr<CPpdFile> CPpdFile::Adopt(ppd_file_s* ppd, const std::string& so
     return file;
 }
 
-bool FindOptionWithTooManyChoices(std::span<const BYTE> bytes, size_t limit, std::string& option)
+std::string FindPpdExcess(std::span<const BYTE> bytes, const CPpdLimits& limits)
 {
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    std::unordered_map<std::string_view, size_t> choices; // options opened so far
+    std::unordered_set<std::string_view> options;        // the options opened so far
+    std::unordered_map<std::string_view, size_t> named; // the named entries of each keyword
+    size_t entries = 0, groups = 0;
     const auto keywordAt = [](std::string_view line) {
         // "*Keyword" up to a blank, a tab or a colon; empty for a line that is no main keyword.
         if (line.empty() || line.front() != '*') return std::string_view();
         const size_t end = line.find_first_of(" \t:", 1);
         return line.substr(1, (end == std::string_view::npos ? line.size() : end) - 1);
+    };
+    const auto more = [](size_t limit, const char* what) {
+        return "more than " + std::to_string(limit) + " " + what;
     };
     size_t at = 0;
     while (at < text.size()) {
@@ -203,7 +209,13 @@ bool FindOptionWithTooManyChoices(std::span<const BYTE> bytes, size_t limit, std
         const std::string_view line = text.substr(at, end - at);
         at = end + 1;
         const std::string_view keyword = keywordAt(line);
-        if (keyword.empty() || keyword.size() + 1 >= line.size()) continue;
+        if (keyword.empty() || keyword.front() == '%') continue;
+        if (++entries > limits.entries) return more(limits.entries, "main keywords");
+        if (keyword == "OpenGroup" || keyword == "OpenSubGroup") {
+            if (++groups > limits.groups) return more(limits.groups, "groups");
+            continue;
+        }
+        if (keyword.size() + 1 >= line.size()) continue;
         const std::string_view rest = line.substr(keyword.size() + 1);
         if (keyword == "OpenUI" || keyword == "JCLOpenUI") {
             const size_t start = rest.find('*');
@@ -211,20 +223,24 @@ bool FindOptionWithTooManyChoices(std::span<const BYTE> bytes, size_t limit, std
             std::string_view opened = keywordAt(rest.substr(start));
             if (const size_t slash = opened.find('/'); slash != std::string_view::npos)
                 opened = opened.substr(0, slash);
-            if (!opened.empty()) choices.try_emplace(opened, 0);
+            if (opened.empty()) continue;
+            // An option opened again goes on with its choices, as libcups reads it.
+            if (options.insert(opened).second && options.size() > limits.options)
+                return more(limits.options, "options");
             continue;
         }
-        // A choice line: the keyword, a blank and the choice (a colon right after the keyword is
-        // a plain value, such as "*DefaultPageSize: A4").
+        // A line of a named entry: the keyword, a blank and the name (a colon right after the
+        // keyword is a plain value, such as "*DefaultPageSize: A4"). An option's choices are
+        // such lines, and so are the fonts, the page sizes' dimensions and imageable areas, and
+        // the choices of an option libcups makes itself (a page size outside "*OpenUI"): each
+        // keyword's are counted.
         if (line[keyword.size() + 1] == ':') continue;
-        const auto found = choices.find(keyword);
-        if (found == choices.end()) continue;
-        if (++found->second > limit) {
-            option.assign(keyword);
-            return true;
-        }
+        if (++named[keyword] > limits.choices)
+            return options.contains(keyword)
+                       ? "the option " + std::string(keyword) + " has " + more(limits.choices, "choices")
+                       : "the keyword " + std::string(keyword) + " names " + more(limits.choices, "entries");
     }
-    return false;
+    return {};
 }
 
 std::unique_ptr<CPpdFile> CPpdFile::Open(const std::string& path, std::string& error)
@@ -268,10 +284,8 @@ std::unique_ptr<CPpdFile> CPpdFile::Parse(std::span<const BYTE> bytes, std::stri
 std::unique_ptr<CPpdFile> CPpdFile::Read(std::span<const BYTE> bytes, const std::string& source,
                                          std::string& error)
 {
-    std::string crowded;
-    if (FindOptionWithTooManyChoices(bytes, kPpdMaxChoices, crowded)) {
-        error = source + ": the option " + crowded + " has more than " + std::to_string(kPpdMaxChoices) +
-                " choices";
+    if (std::string excess = FindPpdExcess(bytes); !excess.empty()) {
+        error = source + ": " + excess;
         return nullptr;
     }
     const CCups* cups = Cups();
