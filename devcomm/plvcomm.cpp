@@ -1,12 +1,15 @@
 // The PSW functions of the shared object plvcomm: argument checks and the calling order over
 // the session's objects. Every function runs on the caller's thread and returns when its SNMP
-// exchanges are over.
+// exchanges are over. A function that talks to printers keeps the SNMPv3 library's state from
+// its first SNMPv3 request to its end (CPmcNetSnmpKeep): its requests find the engine, its boots
+// and time and the localised keys once.
 
 #include "devcomm/api/CPSWPluginUSMDefault.h"
 #include "devcomm/api/CPSWSession.h"
 #include "devcomm/api/plvcomm.h"
 #include "devcomm/api/psw_reader.h"
 #include "devcomm/pmc_status.h"
+#include "devcomm/session/NetSnmpLibraryState.h"
 #include "devcomm/transport/NPmcNetworkUtility.h"
 
 #include <cstring>
@@ -60,6 +63,7 @@ template <class Record, class Copy> INT32 RowCopy(PSWSession handle, INT32 index
 // The status object's count for a bound session.
 template <class Count> INT32 RowCount(PSWSession handle, INT32* count, Count read)
 {
+    CPmcNetSnmpKeep keep;
     CPSWSession* session = SessionOf(handle);
     if (!session || !count) return NPmcStatus::kBadArgument;
     if (!session->status) return NPmcStatus::kNotBound;
@@ -70,6 +74,7 @@ template <class Count> INT32 RowCount(PSWSession handle, INT32* count, Count rea
 template <class Value, class Store>
 INT32 OptionValue(PSWSession handle, const char* key, UINT16 index, void* out, Store store)
 {
+    CPmcNetSnmpKeep keep;
     CPSWSession* session = SessionOf(handle);
     if (!session || !key || !out) return NPmcStatus::kBadArgument;
     if (!session->option) return NPmcStatus::kNotBound;
@@ -130,6 +135,7 @@ PSW_API INT32 PSWFindDeviceSNMPEx(PSWSession handle, const char* address, INT32 
                                   const PSWSnmpV3Settings* settings, UINT32 timeout, UINT32 retries,
                                   INT32* found_count)
 {
+    CPmcNetSnmpKeep keep;
     CPSWSession* session = SessionOf(handle);
     EProtocol protocol = IPmcNetworkAddress::kProtocolNone;
     if (!session || !found_count || !settings || !ProtocolOf(protocol_type, &protocol))
@@ -175,6 +181,7 @@ PSW_API INT16 PSWGetDeviceNext(PSWSession handle, char* address_out, char* model
 PSW_API INT32 PSWInitDeviceEx(PSWSession handle, const char* address, INT32 protocol_type, INT32 snmp_version,
                               const PSWSnmpV3Settings* settings, UINT32 timeout, UINT32 retries)
 {
+    CPmcNetSnmpKeep keep;
     CPSWSession* session = SessionOf(handle);
     EProtocol protocol = IPmcNetworkAddress::kProtocolNone;
     if (!session || !address || !settings || !ProtocolOf(protocol_type, &protocol))
@@ -224,6 +231,7 @@ PSW_API INT16 PSWIsSupportedOID(PSWSession handle, const char* oid)
 
 PSW_API INT32 PSWRefreshOptions(PSWSession handle)
 {
+    CPmcNetSnmpKeep keep;
     CPSWSession* session = SessionOf(handle);
     if (!session) return NPmcStatus::kBadArgument;
     if (!session->option) return NPmcStatus::kNotBound;
@@ -290,6 +298,7 @@ PSW_API INT32 PSWGetNumberOfJobInfo(PSWSession handle, UINT32 kind, INT32* count
 
 PSW_API INT32 PSWGetPrinterInfo(PSWSession handle, PSWPrinterInfo* record_out)
 {
+    CPmcNetSnmpKeep keep;
     CPSWSession* session = SessionOf(handle);
     if (!session || !record_out) return NPmcStatus::kBadArgument;
     if (!session->status) return NPmcStatus::kNotBound;
@@ -298,6 +307,7 @@ PSW_API INT32 PSWGetPrinterInfo(PSWSession handle, PSWPrinterInfo* record_out)
 
 PSW_API INT32 PSWCancelJob(PSWSession handle, const char* job_id)
 {
+    CPmcNetSnmpKeep keep;
     CPSWSession* session = SessionOf(handle);
     if (!session || !job_id) return NPmcStatus::kBadArgument;
     if (!session->status) return NPmcStatus::kNotBound;
@@ -306,6 +316,7 @@ PSW_API INT32 PSWCancelJob(PSWSession handle, const char* job_id)
 
 PSW_API INT32 PSWGetCharSet(PSWSession handle, UINT32 which, INT32* charset_out)
 {
+    CPmcNetSnmpKeep keep;
     CPSWSession* session = SessionOf(handle);
     if (!session || !charset_out || which > 1) return NPmcStatus::kBadArgument;
     if (!session->status) return NPmcStatus::kNotBound;

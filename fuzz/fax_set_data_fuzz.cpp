@@ -4,8 +4,8 @@
 // texts behind it, and reads as its destination's texts, and the one past the count does not.
 
 #include "render/engine/XLPDEV.h"
-#include "render/shell/fax_sets.h"
-#include "render/shell/generated_page.h"
+#include "render/shell/job/stream/fax_sets.h"
+#include "render/shell/job/stream/generated_page.h"
 
 #include "fuzz/fuzz_support.h"
 

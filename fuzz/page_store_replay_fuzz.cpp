@@ -9,7 +9,7 @@
 
 #include "render/engine/XLPDEV.h"
 #include "render/engine/stream/XLStream.h"
-#include "render/shell/page_store.h"
+#include "render/shell/job/pages/page_store.h"
 
 #include "fuzz/fuzz_support.h"
 

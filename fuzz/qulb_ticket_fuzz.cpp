@@ -7,7 +7,7 @@
 // of the description's options, in the order of kSlots; missing ones are left out), then the
 // packed list.
 
-#include "render/shell/CQULBMaker.h"
+#include "render/shell/job/stream/CQULBMaker.h"
 
 #include "framework/model/testing/CTableModelMgr.h"
 #include "fuzz/fuzz_support.h"

@@ -9,7 +9,7 @@
 #include "render/engine/XLPDEV.h"
 #include "render/engine/escape/XLEscape.h"
 #include "render/engine/image/XLDirectJpeg.h"
-#include "render/shell/COemPDEVUni.h"
+#include "render/shell/plugin/COemPDEVUni.h"
 #include "render/shell/escape/CEscapeBase.h"
 #include "render/shell/escape/escape_tags.h"
 #include "render/shell/plugin/DocumentInfo.h"

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const uint64_t rows =
             header.biHeight < 0 ? uint64_t(-int64_t(header.biHeight)) : uint64_t(header.biHeight);
         const uint64_t stride = (uint64_t(header.biBitCount) * uint64_t(header.biWidth) + 31) / 32 * 4;
-        if (header.biSize != 40 || header.biClrUsed > Zqpf::kMaxBitmapColors || header.biWidth < 1 ||
+        if (header.biSize != 40 || header.biClrUsed > 256 || header.biWidth < 1 ||
             rows == 0 || stride * rows != header.biSizeImage)
             std::abort();
         // Touch every byte the block holds: a block shorter than its header says is a finding.

@@ -1,13 +1,17 @@
 #include "host/comm_command.h"
 
 #include "devcomm/api/CPSWLibrary.h"
+#include "host/comm_v3_file.h"
+#include "host/comm_words.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string_view>
 
 namespace plvhost {
@@ -26,9 +30,7 @@ struct COptions
 
 bool Number(const std::string& text, UINT32* out)
 {
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
-    *out = static_cast<UINT32>(std::strtoul(text.c_str(), nullptr, 10));
-    return true;
+    return ParseCommNumber(text, out);
 }
 
 bool Parse(const std::vector<std::string>& arguments, COptions* out)
@@ -69,34 +71,14 @@ bool ReadV3File(const std::string& path, PSWSnmpV3Settings* out)
                      path.c_str());
         return false;
     }
-    std::ifstream in(path);
-    *out = {};
-    auto text = [](const std::string& value, char* field, size_t size) {
-        if (value.size() >= size) return false;
-        std::memcpy(field, value.c_str(), value.size() + 1);
-        return true;
-    };
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        const size_t equals = line.find('=');
-        const std::string key = line.substr(0, equals);
-        const std::string value = equals == std::string::npos ? "" : line.substr(equals + 1);
-        UINT32 n = 0;
-        bool ok = equals != std::string::npos;
-        if (key == "user") ok = ok && text(value, out->user_name, sizeof out->user_name);
-        else if (key == "auth-phrase") ok = ok && text(value, out->auth_pass_phrase, sizeof out->auth_pass_phrase);
-        else if (key == "priv-phrase") ok = ok && text(value, out->priv_pass_phrase, sizeof out->priv_pass_phrase);
-        else if (key == "context") ok = ok && text(value, out->context_name, sizeof out->context_name);
-        else if (key == "level" && Number(value, &n) && n <= 2) out->security_level = static_cast<INT32>(n);
-        else if (key == "auth" && Number(value, &n) && n <= 2) out->auth_protocol = static_cast<INT32>(n);
-        else if (key == "priv" && Number(value, &n) && n <= 2) out->priv_protocol = static_cast<INT32>(n);
-        else ok = false;
-        if (!ok) {
-            std::fprintf(stderr, "plvhost: %s: the line for \"%s\" is not of the form\n", path.c_str(), key.c_str());
-            return false;
-        }
-    }
-    return true;
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bad;
+    const bool read = ParseV3Settings(text, out, &bad);
+    // The text held the pass phrases.
+    std::fill(text.begin(), text.end(), '\0');
+    if (!read) std::fprintf(stderr, "plvhost: %s: the line for \"%s\" is not of the form\n", path.c_str(), bad.c_str());
+    return read;
 }
 
 INT32 ProtocolOf(const std::string& address)
@@ -106,8 +88,31 @@ INT32 ProtocolOf(const std::string& address)
 
 bool Report(const char* step, INT32 status)
 {
-    if (status != 0) std::fprintf(stderr, "plvhost: %s answered %d\n", step, static_cast<int>(status));
+    if (status != 0)
+        std::fprintf(stderr, "plvhost: %s answered %d (%s)\n", step, static_cast<int>(status),
+                     CommAnswerMeaning(step, status).c_str());
     return status == 0;
+}
+
+// "status <n> (<meaning>)" of a failed read.
+std::string Failed(const char* step, INT32 status)
+{
+    return "status " + std::to_string(status) + " (" + CommAnswerMeaning(step, status) + ")";
+}
+
+std::string Level(INT32 value)
+{
+    return CommNumber(value, LevelWord(value, true));
+}
+
+std::string Capacity(INT32 value)
+{
+    return CommNumber(value, LevelWord(value, false));
+}
+
+std::string SubUnit(INT32 status)
+{
+    return CommNumber(status, SubUnitStatusWords(status).c_str());
 }
 
 // The option keys of the device option objects with their value types and whether they take
@@ -214,31 +219,33 @@ void PrintOptions(const CPSWLibrary& psw, PSWSession s)
     }
 }
 
-// Prints the rows of one table: `print` for each row, or the failing count's status.
+// Prints the rows of one table: `print` for each row, or the failing count's status (false).
 template <class Record, class Print>
-void PrintTable(const char* table, INT32 (*count)(PSWSession, INT32*), INT32 (*row)(PSWSession, INT32, Record*),
-                PSWSession s, Print print)
+bool PrintTable(const char* table, const char* step, INT32 (*count)(PSWSession, INT32*),
+                INT32 (*row)(PSWSession, INT32, Record*), PSWSession s, Print print)
 {
     INT32 n = 0;
     const INT32 status = count(s, &n);
     if (status != 0) {
-        std::printf("%s: status %d\n", table, static_cast<int>(status));
-        return;
+        std::printf("%s: %s\n", table, Failed(step, status).c_str());
+        return false;
     }
     std::printf("%s: %d\n", table, static_cast<int>(n));
     for (INT32 i = 0; i < n; ++i) {
         Record r;
         if (row(s, i, &r) == 0) print(i, r);
     }
+    return true;
 }
 
-void PrintJobs(const CPSWLibrary& psw, PSWSession s, UINT32 kind)
+// The jobs of a kind; false when they could not be read.
+bool PrintJobs(const CPSWLibrary& psw, PSWSession s, UINT32 kind)
 {
     INT32 n = 0;
     const INT32 status = psw.PSWGetNumberOfJobInfo(s, kind, &n);
     if (status != 0) {
-        std::printf("jobs: status %d\n", static_cast<int>(status));
-        return;
+        std::printf("jobs: %s\n", Failed("PSWGetNumberOfJobInfo", status).c_str());
+        return false;
     }
     std::printf("jobs: %d\n", static_cast<int>(n));
     for (INT32 i = 0; i < n; ++i) {
@@ -249,59 +256,77 @@ void PrintJobs(const CPSWLibrary& psw, PSWSession s, UINT32 kind)
                     static_cast<int>(i), j.job_id, j.type, j.state, j.value3, j.value4, j.value5, j.text6, j.text7,
                     j.text8, j.text9, Time(j.time10).c_str(), Time(j.time11).c_str(), Time(j.time12).c_str());
     }
+    return true;
 }
 
-void PrintStatus(const CPSWLibrary& psw, PSWSession s)
+// Every status table, each number with its meaning; false when any could not be read.
+bool PrintStatus(const CPSWLibrary& psw, PSWSession s)
 {
-    PrintTable<PSWStorageInfo>("storage", psw.PSWGetNumberOfStorageInfo, psw.PSWGetStorageInfo, s,
-                               [](INT32 i, const PSWStorageInfo& r) {
-                                   std::printf("  storage %d: type %d units %d size %d \"%s\"\n", static_cast<int>(i),
-                                               r.type, r.allocation_units, r.size, r.description);
-                               });
-    PrintTable<PSWDeviceInfo>("devices", psw.PSWGetNumberOfDeviceInfo, psw.PSWGetDeviceInfo, s,
-                              [](INT32 i, const PSWDeviceInfo& r) {
-                                  std::printf("  device %d: type %d status %d \"%s\"\n", static_cast<int>(i), r.type,
-                                              r.status, r.description);
-                              });
+    bool all = true;
+    all &= PrintTable<PSWStorageInfo>("storage", "PSWGetNumberOfStorageInfo", psw.PSWGetNumberOfStorageInfo,
+                                      psw.PSWGetStorageInfo, s, [](INT32 i, const PSWStorageInfo& r) {
+                                          std::printf("  storage %d: type %d units %d size %d \"%s\"\n",
+                                                      static_cast<int>(i), r.type, r.allocation_units, r.size,
+                                                      r.description);
+                                      });
+    all &= PrintTable<PSWDeviceInfo>("devices", "PSWGetNumberOfDeviceInfo", psw.PSWGetNumberOfDeviceInfo,
+                                     psw.PSWGetDeviceInfo, s, [](INT32 i, const PSWDeviceInfo& r) {
+                                         std::printf("  device %d: type %d status %s \"%s\"\n", static_cast<int>(i),
+                                                     r.type, CommNumber(r.status, DeviceStatusWord(r.status)).c_str(),
+                                                     r.description);
+                                     });
     PSWPrinterInfo printer = {};
     const INT32 printed = psw.PSWGetPrinterInfo(s, &printer);
-    if (printed == 0)
-        std::printf("printer: status %d error state %s\n", printer.status, Bytes(printer.error_state, 4).c_str());
-    else
-        std::printf("printer: status %d\n", static_cast<int>(printed));
-    PrintTable<PSWInputTrayInfoEx>(
-        "input trays", psw.PSWGetNumberOfInputTrayInfoEx, psw.PSWGetInputTrayInfoEx, s,
-        [](INT32 i, const PSWInputTrayInfoEx& e) {
+    if (printed == 0) {
+        std::printf("printer: status %s error state %s (%s)\n",
+                    CommNumber(printer.status, PrinterStatusWord(printer.status)).c_str(),
+                    Bytes(printer.error_state, 4).c_str(), ErrorStateWords(printer.error_state, 4).c_str());
+    } else {
+        std::printf("printer: %s\n", Failed("PSWGetPrinterInfo", printed).c_str());
+        all = false;
+    }
+    all &= PrintTable<PSWInputTrayInfoEx>(
+        "input trays", "PSWGetNumberOfInputTrayInfoEx", psw.PSWGetNumberOfInputTrayInfoEx, psw.PSWGetInputTrayInfoEx,
+        s, [](INT32 i, const PSWInputTrayInfoEx& e) {
             const PSWInputTrayInfo& r = e.tray;
-            std::printf("  input tray %d: type %d unit %d declared %d x %d chosen %d x %d capacity unit %d max %d "
-                        "level %d status %d media \"%s\" name \"%s\" \"%s\" type \"%s\" colour \"%s\" vendor %d\n",
+            std::printf("  input tray %d: type %d unit %d declared %d x %d chosen %d x %d capacity unit %d max %s "
+                        "level %s status %s media \"%s\" name \"%s\" \"%s\" type \"%s\" colour \"%s\" vendor %d\n",
                         static_cast<int>(i), r.type, r.dim_unit, r.dim_feed_declared, r.dim_cross_feed_declared,
-                        r.dim_feed_chosen, r.dim_cross_feed_chosen, r.capacity_unit, r.max_capacity, r.current_level,
-                        r.status, r.media_name, r.name, r.description, r.media_type, r.media_color, e.vendor_value);
+                        r.dim_feed_chosen, r.dim_cross_feed_chosen, r.capacity_unit, Capacity(r.max_capacity).c_str(),
+                        Level(r.current_level).c_str(), SubUnit(r.status).c_str(), r.media_name, r.name,
+                        r.description, r.media_type, r.media_color, e.vendor_value);
         });
-    PrintTable<PSWOutputTrayInfo>("output trays", psw.PSWGetNumberOfOutputTrayInfo, psw.PSWGetOutputTrayInfo, s,
-                                  [](INT32 i, const PSWOutputTrayInfo& r) {
-                                      std::printf("  output tray %d: type %d status %d name \"%s\" \"%s\"\n",
-                                                  static_cast<int>(i), r.type, r.status, r.name, r.description);
-                                  });
-    PrintTable<PSWTonerInfo>("toners", psw.PSWGetNumberOfTonerInfo, psw.PSWGetTonerInfo, s,
-                             [](INT32 i, const PSWTonerInfo& r) {
-                                 std::printf("  toner %d: unit %d max %d level %d \"%s\"\n", static_cast<int>(i),
-                                             r.supply_unit, r.max_capacity, r.level, r.description);
-                             });
-    PrintTable<PSWAlertInfo>("alerts", psw.PSWGetNumberOfAlertInfo, psw.PSWGetAlertInfo, s,
-                             [](INT32 i, const PSWAlertInfo& r) {
-                                 std::printf("  alert %d: severity %d group %d index %d location %d code %d \"%s\"\n",
-                                             static_cast<int>(i), r.severity_level, r.group, r.group_index,
-                                             r.location, r.code, r.description);
-                             });
-    PrintJobs(psw, s, 0);
+    all &= PrintTable<PSWOutputTrayInfo>("output trays", "PSWGetNumberOfOutputTrayInfo",
+                                         psw.PSWGetNumberOfOutputTrayInfo, psw.PSWGetOutputTrayInfo, s,
+                                         [](INT32 i, const PSWOutputTrayInfo& r) {
+                                             std::printf("  output tray %d: type %d status %s name \"%s\" \"%s\"\n",
+                                                         static_cast<int>(i), r.type, SubUnit(r.status).c_str(),
+                                                         r.name, r.description);
+                                         });
+    all &= PrintTable<PSWTonerInfo>("toners", "PSWGetNumberOfTonerInfo", psw.PSWGetNumberOfTonerInfo,
+                                    psw.PSWGetTonerInfo, s, [](INT32 i, const PSWTonerInfo& r) {
+                                        std::printf("  toner %d: unit %d max %s level %s \"%s\"\n",
+                                                    static_cast<int>(i), r.supply_unit,
+                                                    Capacity(r.max_capacity).c_str(), Level(r.level).c_str(),
+                                                    r.description);
+                                    });
+    all &= PrintTable<PSWAlertInfo>(
+        "alerts", "PSWGetNumberOfAlertInfo", psw.PSWGetNumberOfAlertInfo, psw.PSWGetAlertInfo, s,
+        [](INT32 i, const PSWAlertInfo& r) {
+            std::printf("  alert %d: severity %s group %s index %d location %d code %s \"%s\"\n",
+                        static_cast<int>(i), CommNumber(r.severity_level, AlertSeverityWord(r.severity_level)).c_str(),
+                        CommNumber(r.group, AlertGroupWord(r.group)).c_str(), r.group_index, r.location,
+                        CommNumber(r.code, AlertCodeWord(r.code)).c_str(), r.description);
+        });
+    all &= PrintJobs(psw, s, 0);
     for (UINT32 which : {0u, 1u}) {
         INT32 charSet = 0;
         const INT32 status = psw.PSWGetCharSet(s, which, &charSet);
         std::printf("character set %s: %s\n", which ? "vendor" : "standard",
-                    status == 0 ? std::to_string(charSet).c_str() : ("status " + std::to_string(status)).c_str());
+                    status == 0 ? std::to_string(charSet).c_str() : Failed("PSWGetCharSet", status).c_str());
+        all &= status == 0;
     }
+    return all;
 }
 
 } // namespace
@@ -356,7 +381,14 @@ int RunCommCommand(const std::string& command, const std::vector<std::string>& a
                                                                    &settings, o.timeout, o.retries, &found)))
             return 1;
         char a[64], model[64], reserved[64], oid[64];
-        while (psw.PSWGetDeviceNext(s, a, model, reserved, oid) == 1) std::printf("%s %s %s\n", a, model, oid);
+        int listed = 0;
+        for (; psw.PSWGetDeviceNext(s, a, model, reserved, oid) == 1; ++listed)
+            std::printf("%s %s %s\n", a, model, oid);
+        // The search waits out its window only for a broadcast; one printer's address ends it
+        // at that printer's answer.
+        if (listed == 0)
+            std::fprintf(stderr, "plvhost: no supported printer answered at %s within %llu ms\n", address.c_str(),
+                         static_cast<unsigned long long>(o.timeout) * (static_cast<unsigned long long>(o.retries) + 1));
         return 0;
     }
     const std::string& address = o.positional[0];
@@ -371,13 +403,11 @@ int RunCommCommand(const std::string& command, const std::vector<std::string>& a
     if (command == "--comm-jobs") {
         UINT32 kind = 0;
         if (o.positional.size() == 2) (void)Number(o.positional[1], &kind);
-        PrintJobs(psw, s, kind);
-        return 0;
+        return PrintJobs(psw, s, kind) ? 0 : 1;
     }
     if (!Report("PSWRefreshOptions", psw.PSWRefreshOptions(s))) return 1;
     PrintOptions(psw, s);
-    PrintStatus(psw, s);
-    return 0;
+    return PrintStatus(psw, s) ? 0 : 1;
 }
 
 } // namespace plvhost

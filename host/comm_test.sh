@@ -51,7 +51,11 @@ out=$("$host" --comm-device 127.0.0.2 --comm-community public --comm-timeout 300
 expect "$out" 'option PrinterRomVersionMajor = 2'
 expect "$out" 'option InputTrayName[2] = "Bypass"'
 expect "$out" '  storage 1: type 0 units 512 size 8192 "Font flash"'
-expect "$out" 'printer: status 5 error state 04 00 00 00'
+expect "$out" 'printer: status 5 (warmup) error state 04 00 00 00 (jammed)'
+expect "$out" '  device 1: type 0 status 5 (down) "Service unit"'
+expect "$out" '  output tray 1: type 4 status 8 (available and idle, non-critical alerts) name "Side tray" "Face-up output"'
+grep -q '^  input tray 1: .* level -3 (some remaining) status 0 (available and idle) ' <<<"$out" || fail "tray 1: $out"
+expect "$out" '  alert 1: severity 3 (critical) group 11 (marker supplies) index 1 location -1 code 1104 (markerTonerAlmostEmpty) "Toner low"'
 expect "$out" 'toners: 1'
 expect "$out" 'character set vendor: 17'
 
@@ -62,9 +66,19 @@ grep -q 'id "J1" type 3 state 17' <<<"$out" || fail "job J1 missing: $out"
 out=$("$host" --comm-find 127.0.0.2)
 [ "$out" = "127.0.0.2 RX7300LV 1.3.6.1.4.1.53303.5.0.1.2" ] || fail "find gave: $out"
 
+# Where nothing answers, each command says so in words and exits non-zero.
+for command in "--comm-jobs 127.0.0.3" "--comm-device 127.0.0.3"; do
+  if $host $command --comm-timeout 200 >"$work/out" 2>&1; then fail "$command succeeded: $(cat "$work/out")"; fi
+  grep -q "answered -203 (no answer from the device)\|status -203 (no answer from the device)" "$work/out" ||
+    fail "$command: $(cat "$work/out")"
+done
+out=$("$host" --comm-find 127.0.0.3 --comm-timeout 200 2>&1)
+[ "$out" = "plvhost: no supported printer answered at 127.0.0.3 within 400 ms" ] || fail "find gave: $out"
+
 # A cancel needs a write community; SNMPv3 needs none.
 if "$host" --comm-cancel 127.0.0.2 AB >"$work/out" 2>&1; then fail "a cancel without write community succeeded"; fi
-grep -q "PSWCancelJob answered -8" "$work/out" || fail "$(cat "$work/out")"
+grep -qF "PSWCancelJob answered -8 (no write community is set: give one with --comm-write-community)" "$work/out" ||
+  fail "$(cat "$work/out")"
 ! grep -q "^set " "$work/log" || fail "a SET went out: $(cat "$work/log")"
 out=$("$host" --comm-cancel 127.0.0.2 AB --comm-write-community private)
 expect "$out" 'job "AB" cancelled'
@@ -78,4 +92,9 @@ grep -q "only its owner may read it" "$work/out" || fail "$(cat "$work/out")"
 chmod 600 "$work/v3"
 out=$("$host" --comm-cancel 127.0.0.2 J1 --comm-v3 "$work/v3")
 expect "$out" 'job "J1" cancelled'
+# A job whose identifier does not fit a record: the jobs are not read, and the command says so
+# and fails (the agent reads its table afresh for every request).
+sed -i 's/^\(\.1\.3\.6\.1\.4\.1\.253\.8\.59\.10\.1\.1\.7\.3\.2\.65\.66\) /\1.67.68.69.70.71.72.73 /' "$work/table"
+if "$host" --comm-jobs 127.0.0.2 --comm-community public >"$work/out" 2>&1; then fail "jobs read: $(cat "$work/out")"; fi
+expect "$(cat "$work/out")" "jobs: status -401 (a row of the printer's table has an index that does not fit its record)"
 echo "the main job's device communication works"

@@ -144,6 +144,12 @@ int ListSettings(CSampleSettings& sample, CDeviceModelMgrDdm& manager)
                         KindText(kind, capacity).c_str(), ValueText(manager, dm, size, id).c_str());
         }
     }
+    // An identifier two adapters list is served by the first only: the other's setting cannot
+    // be reached under it, which the description's author has to mend.
+    for (const CDeviceModelMgrDdm::CIdCollision& collision : manager.GetIdCollisions())
+        std::printf("Identifier %u is served by %s; %s lists it too and cannot be reached under it\n",
+                    static_cast<unsigned>(collision.id), ClassName(*collision.serving).c_str(),
+                    ClassName(*collision.passedOver).c_str());
     return 0;
 }
 

@@ -14,7 +14,9 @@
 // identifier the adapter lists, duplicates kept. A line gives the identifier, the adapter that
 // lists it (and the one that serves it, when an earlier adapter took the identifier), the kind
 // and size of its value and its current value in the DEVMODE; a password's value is shown only
-// as "(hidden)", a value that cannot be read as "(no value: <answer>)".
+// as "(hidden)", a value that cannot be read as "(no value: <answer>)". After the list, one line
+// for each identifier two adapters list where the second cannot be reached under it (a
+// collision of the registry, CDeviceModelMgrDdm::GetIdCollisions).
 //
 // Each ID=VALUE (ID decimal or "0x" hexadecimal; VALUE a whole number for integer settings, a
 // text, in double quotes or not, for text settings) is written through the identifier's adapter

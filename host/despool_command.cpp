@@ -11,7 +11,7 @@
 #include "framework/foundation/strings.h"
 #include "render/engine/XLPDEV.h"
 #include "render/engine/params/param_engine.h"
-#include "render/shell/COemPDEVUni.h"
+#include "render/shell/plugin/COemPDEVUni.h"
 
 #include "models/sample_model.h"
 
@@ -21,6 +21,7 @@
 #include "platform/printer_dc.h"
 #include "platform/settings.h"
 #include "platform/spooler.h"
+#include "platform/spooler_claim.h"
 #include "platform/threads.h"
 
 #include <spawn.h>
@@ -82,7 +83,10 @@ bool QueuedMetafileJobs(HANDLE printer, std::vector<CQueued>* out)
     for (DWORD i = 0; i < count; ++i) {
         const std::u16string type = info[i].pDatatype ? info[i].pDatatype : u"";
         if (type.rfind(u"NT EMF ", 0) != 0) continue;
-        if (info[i].Status & (JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING | JOB_STATUS_DELETING)) continue;
+        // A job that failed (left unfinished by a process that died among them) is not printed
+        // unasked.
+        if (info[i].Status & (JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING | JOB_STATUS_DELETING | JOB_STATUS_ERROR))
+            continue;
         jobs.push_back(CQueued{info[i].JobId, info[i].Priority, i});
     }
     std::stable_sort(jobs.begin(), jobs.end(),
@@ -235,18 +239,24 @@ int RunDespoolCommand(short trueType)
         std::vector<BYTE> bytes;
         CSpooledDocument document;
         std::string error;
-        if (!PlvReadSpooledJob(printer, jobId, &bytes)) {
+        // Claimed while it is rendered: a despooler that dies on the way leaves it failed, never
+        // to be rendered a second time.
+        const HANDLE claim = PlvClaimSpooledJob(printer, jobId, &bytes);
+        if (!claim) {
+            if (GetLastError() == ERROR_BUSY) continue;
             std::fprintf(stderr, "plvhost: the spooled job %lu cannot be read: %s\n",
                          static_cast<unsigned long>(jobId), ErrorText(GetLastError()).c_str());
             status = 1;
-        } else if (!ParseSpooledJob(bytes, &document, &error)) {
+            continue;
+        }
+        if (!ParseSpooledJob(bytes, &document, &error)) {
             std::fprintf(stderr, "plvhost: the spooled job %lu cannot be rendered: %s\n",
                          static_cast<unsigned long>(jobId), error.c_str());
             status = 1;
         } else if (!Despool(renderer, core, side, jobId, document, trueType)) {
             status = 1;
         }
-        (void)SetJobW(printer, jobId, 0, nullptr, JOB_CONTROL_DELETE);
+        (void)PlvEndClaimedJob(printer, jobId, claim);
     }
     ReleaseMutex(turn);
     CloseHandle(turn);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <initializer_list>
 #include <vector>
 
 namespace plvhost {
@@ -33,6 +34,18 @@ bool Fail(std::string* error, const std::string& text)
 
 // The largest bitmap a record may hold (pixels), as the DC takes them.
 constexpr long long kMostPixels = 64LL * 1024 * 1024;
+
+// Logical coordinates and extents lie within 27 bits, as the DC's coordinate space does. A
+// record's values are the document's: one beyond them is not drawn, before any sum, difference
+// or negation could overflow.
+constexpr LONG kMostCoordinate = (1 << 27) - 1;
+constexpr char kBeyondSpace[] = "bitmaps placed beyond the coordinate space are not drawn";
+
+bool WithinSpace(std::initializer_list<LONG> values)
+{
+    return std::all_of(values.begin(), values.end(),
+                       [](LONG v) { return v >= -kMostCoordinate && v <= kMostCoordinate; });
+}
 
 // A record's source bitmap: offsets and sizes of its header and rows within the record.
 struct CDibPlace
@@ -192,6 +205,12 @@ bool PlayBitmapRecord(DWORD type, std::span<const BYTE> r, HDC dc, CBitmapPlay* 
             return true;
         }
         if (place.sizeInfo == 0 || place.sizeBits == 0 || cxSrc == 0 || cySrc == 0) return true;
+        const LONG cxDest = type == kEmrStretchDIBits ? S32(r, 72) : 0;
+        const LONG cyDest = type == kEmrStretchDIBits ? S32(r, 76) : 0;
+        if (!WithinSpace({xDest, yDest, xSrc, ySrc, cxSrc, cySrc, cxDest, cyDest})) {
+            out.note = kBeyondSpace;
+            return true;
+        }
         if (type == kEmrSetDIBitsToDevice) {
             const DWORD start = U32(r, 68), lines = U32(r, 72);
             CDib dib;
@@ -206,7 +225,6 @@ bool PlayBitmapRecord(DWORD type, std::span<const BYTE> r, HDC dc, CBitmapPlay* 
         CDib dib;
         if (!ReadDib(r, place, usage, -1, &dib, error)) return false;
         const DWORD rop = U32(r, 68);
-        const LONG cxDest = S32(r, 72), cyDest = S32(r, 76);
         out.called = true;
         out.ok = StretchDIBits(dc, xDest, yDest, cxDest, cyDest, xSrc, ySrc, std::abs(cxSrc), std::abs(cySrc),
                                dib.bits, dib.Info(), usage, rop) != 0;
@@ -233,6 +251,11 @@ bool PlayBitmapRecord(DWORD type, std::span<const BYTE> r, HDC dc, CBitmapPlay* 
     if (type == kEmrMaskBlt) {
         if (r.size() < 128) return Fail(error, "it is too short");
         masked = U32(r, 116) != 0;
+    }
+    if (!WithinSpace({xDest, yDest, cxDest, cyDest, xSrc, ySrc, cxSrc, cySrc}) ||
+        (masked && !WithinSpace({S32(r, 100), S32(r, 104)}))) {
+        out.note = kBeyondSpace;
+        return true;
     }
     if (place.sizeInfo == 0) {
         // No source: a pattern or destination operation over the rectangle.

@@ -3,8 +3,8 @@
 #include "host/emf_player.h"
 #include "host/graphics_engine.h"
 
-#include "render/shell/draw_hooks.h"
-#include "render/shell/oem_hooks.h"
+#include "render/shell/hooks/draw_hooks.h"
+#include "render/shell/hooks/oem_hooks.h"
 #include "render/testhelpers/interpreter.h"
 #include "render/testhelpers/job_runner.h"
 
@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <cstring>
 #include <set>
 #include <string>
@@ -395,6 +396,71 @@ TEST_F(XLEmfBitmapsTest, APageLeavesTheDcAsItFoundIt)
     EXPECT_EQ(At(700, 700), black);
     EXPECT_EQ(At(1300, 1300), white);
     EXPECT_EQ(At(1500, 1500), white);
+}
+
+} // namespace emfbitmapstest
+
+namespace emfbitmapstest {
+
+// A transfer record of the first hundred bytes that BITBLT, STRETCHBLT, MASKBLT, ALPHABLEND and
+// TRANSPARENTBLT share, with a 24-bit source of 4 x 4 white pixels after `tail` more fields.
+std::vector<BYTE> Transfer(LONG x, LONG y, LONG cx, LONG cy, DWORD rop, LONG xSrc, LONG ySrc,
+                           const std::vector<DWORD>& tail)
+{
+    const std::vector<BYTE> info = Header(4, 4, 24, 0);
+    const std::vector<BYTE> bits(48, 0xFF);
+    const DWORD offInfo = 100 + 4 * static_cast<DWORD>(tail.size());
+    CBody r;
+    r.U(0).U(0).U(0).U(0);
+    r.U(static_cast<DWORD>(x)).U(static_cast<DWORD>(y)).U(static_cast<DWORD>(cx)).U(static_cast<DWORD>(cy));
+    r.U(rop).U(static_cast<DWORD>(xSrc)).U(static_cast<DWORD>(ySrc));
+    r.U(0x3F800000).U(0).U(0).U(0x3F800000).U(0).U(0);
+    r.U(0xFFFFFF).U(0).U(offInfo).U(static_cast<DWORD>(info.size()));
+    r.U(offInfo + static_cast<DWORD>(info.size())).U(static_cast<DWORD>(bits.size()));
+    for (const DWORD v : tail) r.U(v);
+    r.Bytes(info).Bytes(bits);
+    return r.b;
+}
+
+// The values of a document are its own: a level to restore, a width, a corner or a source
+// at the ends of their range is refused before any arithmetic on it, and the page around them
+// prints. A bit-field mask of all ones is read as any other.
+TEST_F(XLEmfBitmapsTest, ValuesAtTheEndsOfTheirRangeAreRefusedBeforeArithmetic)
+{
+    constexpr LONG kMin = INT_MIN, kMax = INT_MAX;
+    CEmfWriter w;
+    w.Add(33, {});                                      // SaveDC
+    w.Add(34, CBody().U(static_cast<DWORD>(kMin)).b);  // RestoreDC(INT_MIN)
+    w.Add(76, Transfer(600, 600, kMin, 40, 0x00CC0020, 0, 0, {}));
+    w.Add(78, Transfer(600, 600, kMin, 40, 0xCCAA0020, 0, 0, {0, 0, 0, 0, 0, 0, 0}));
+    for (const DWORD kind : {114u, 116u}) {
+        w.Add(kind, Transfer(kMax - 10, 600, 100, 40, 0x00FF0000, 0, 0, {4, 4}));
+        w.Add(kind, Transfer(600, 600, 100, 40, 0x00FF0000, kMax - 2, 0, {4, 4}));
+    }
+    const std::vector<BYTE> white(48, 0xFF);
+    for (const auto& [xSrc, ySrc] : {std::pair<LONG, LONG>{kMin, 0}, {0, kMin}, {kMax - 1, 0}, {0, kMax - 1}}) {
+        const std::vector<BYTE> info = Header(4, -4, 24, 0); // bottom-up
+        CBody r;
+        r.U(0).U(0).U(0).U(0);
+        r.U(600).U(600).U(static_cast<DWORD>(xSrc)).U(static_cast<DWORD>(ySrc)).U(4).U(4);
+        r.U(80).U(static_cast<DWORD>(info.size())).U(80 + static_cast<DWORD>(info.size())).U(48);
+        r.U(0).U(0x00CC0020).U(100).U(100);
+        r.Bytes(info).Bytes(white);
+        w.Add(81, r.b);
+    }
+    // 32 bits a pixel in bit fields whose three masks are all ones: mid grey.
+    std::vector<BYTE> fields = Header(4, 4, 32, 0);
+    CEmfWriter::Put(fields, 16, BI_BITFIELDS);
+    for (int i = 0; i < 3; ++i) fields.insert(fields.end(), {0xFF, 0xFF, 0xFF, 0xFF});
+    StretchDIBits(w, 1200, 1200, 400, 400, 4, 4, fields, std::vector<BYTE>(64, 0x80), 0);
+    w.Add(37, CBody().U(0x80000008).b); // NULL_PEN
+    w.Add(37, CBody().U(0x80000004).b); // BLACK_BRUSH
+    w.Add(43, CBody().U(2000).U(2000).U(2400).U(2400).b);
+    Play(w.Finish());
+    EXPECT_EQ(At(2200, 2200), (std::array<int, 3>{0, 0, 0}));
+    EXPECT_EQ(At(700, 700), (std::array<int, 3>{255, 255, 255}));
+    const std::array<int, 3> grey = At(1400, 1400);
+    for (const int c : grey) EXPECT_NEAR(c, 128, 3);
 }
 
 } // namespace emfbitmapstest

@@ -700,10 +700,12 @@ private:
             return true;
         case kRestoreDC: {
             if (!Holds(r, 12)) return false;
-            const LONG relative = S32(r, 8);
-            if (relative >= 0 || size_t(-relative) > m_mappings.size()) return true;
-            if (!RestoreDC(m_dc, relative)) return true;
-            const size_t keep = m_mappings.size() - size_t(-relative);
+            // Only levels that were saved are restored: a level below them (down to INT_MIN) is
+            // refused before it is negated.
+            const long long relative = S32(r, 8);
+            if (relative >= 0 || -relative > static_cast<long long>(m_mappings.size())) return true;
+            if (!RestoreDC(m_dc, static_cast<int>(relative))) return true;
+            const size_t keep = m_mappings.size() - static_cast<size_t>(-relative);
             m_map = m_mappings[keep];
             m_mappings.resize(keep);
             ApplyMapping();

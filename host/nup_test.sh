@@ -40,6 +40,15 @@ landscape = sys.argv[7:] == ['landscape']
 per = columns * rows
 def expected(i):
     i %= per
+    if not landscape and per in (2, 8, 32):
+        # Portrait pages turned into cells across the sheet are read with the sheet turned,
+        # their tops up: the walk is the reading order on that sheet (its columns the fed
+        # sheet's rows from the bottom, its rows the fed sheet's columns), left to right and
+        # down; two pages of the converse order (walk code 5) read right to left.
+        read_columns = rows
+        rx, ry = i % read_columns, i // read_columns
+        if per == 2 and code == 5: rx = read_columns - 1 - rx
+        return ry, rows - 1 - rx
     x = i // rows if code & 1 else i % columns
     y = i % rows if code & 1 else i // columns
     if code & 2: x = columns - 1 - x
@@ -95,7 +104,7 @@ assert abs(x - px - dx * shift) < 2 and abs(y - py - dy * shift) < 2, \
 # pages-per-sheet option, columns, rows, image order, walk code (rows from the top of the sheet
 # as it is fed; the cells of 2, 8 and 32 pages a sheet lie across the sheet). The same table
 # holds for portrait and landscape pages: a portrait page turns in cells across the sheet, a
-# landscape page in the others (and is read on the landscape sheet, check above). Two pages a sheet take the four orders of the settings (parameter
+# landscape page in the others, and either is read on the sheet turned as it is (check above). Two pages a sheet take the four orders of the settings (parameter
 # 264 3 to 6), more pages the two orders they have (1 and 2, both walk code 0).
 nup_table() {
   cat <<'TABLE'

@@ -15,7 +15,7 @@
 #include "render/engine/escape/XLEscape.h"
 #include "render/engine/paper/XLPaperGeometry.h"
 #include "render/engine/params/param_engine.h"
-#include "render/shell/COemPDEVUni.h"
+#include "render/shell/plugin/COemPDEVUni.h"
 
 #include "host/despool_command.h"
 #include "host/driver_in_process.h"
@@ -45,7 +45,12 @@
 #include "platform/spooler.h"
 #include "platform/sync.h"
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -421,9 +426,35 @@ std::vector<UINT64> OverriddenValues(XLPDEV* context)
     return values;
 }
 
-// A file name beside `target` that no other run uses.
+// The partial files beside `target` that runs which died left (their process is gone) are
+// removed: only the user's own regular files of the name a run gives them.
+void RemoveDeadPartials(const std::filesystem::path& target)
+{
+    const std::string prefix = target.filename().string() + ".";
+    std::error_code code;
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    for (const auto& entry : std::filesystem::directory_iterator(folder, code)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+            !name.ends_with(".partial"))
+            continue;
+        long pid = 0;
+        unsigned tag = 0;
+        char tail[16] = {};
+        if (std::sscanf(name.c_str() + prefix.size(), "%ld-%8x.%9s", &pid, &tag, tail) != 3 || pid <= 0 ||
+            std::string(tail) != "partial")
+            continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        struct stat st{};
+        if (::lstat(entry.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+            std::filesystem::remove(entry.path(), code);
+    }
+}
+
+// A file name beside `target` that no other run uses; what runs that died left there goes.
 std::filesystem::path PartialPath(const std::filesystem::path& target)
 {
+    RemoveDeadPartials(target);
     std::random_device random;
     char tail[64];
     std::snprintf(tail, sizeof tail, ".%ld-%08x.partial", static_cast<long>(GetCurrentProcessId()), random());

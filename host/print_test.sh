@@ -447,7 +447,15 @@ rendered=$("$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r40 -o same%d.png same.pr
 if grep -qi 'error' <<<"$rendered"; then fail "the interpreter reports: $rendered"; fi
 [ -f same1.png ] && [ ! -f same2.png ] || fail "the file of two jobs at once is not one page"
 if ls same.prn.* >/dev/null 2>&1; then fail "partial files were left: $(ls same.prn.*)"; fi
+# A run that died left its partial file beside the target: the next run of that output removes
+# it, and leaves the one of a run that is alive.
+printf 'half a job' >same.prn.999999999-0badf00d.partial
+printf 'a job on its way' >"same.prn.$$-0000cafe.partial"
+"$host" --print escapes.emf -o same.prn >out.txt 2>err.txt || fail "the job after a dead run failed: $(cat err.txt)"
+[ ! -e same.prn.999999999-0badf00d.partial ] || fail "the partial file of a dead run was left"
+[ -e "same.prn.$$-0000cafe.partial" ] || fail "the partial file of a live run was removed"
+rm -f "same.prn.$$-0000cafe.partial"
 mkdir -p folder.prn
 if "$host" --print escapes.emf -o folder.prn >out.txt 2>err.txt; then fail "a folder was taken as the job file"; fi
 grep -q 'folder.prn is a folder' err.txt || fail "unexpected refusal: $(cat err.txt)"
-echo "two jobs into one file at once; a folder refused"
+echo "two jobs into one file at once; a dead run's partial file removed; a folder refused"

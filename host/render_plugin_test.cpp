@@ -15,7 +15,7 @@
 #include "framework/settings/CPrinterDriverSettings.h"
 #include "framework/settings/core_driver_kind.h"
 #include "framework/settings/private_part.h"
-#include "render/shell/COemPDEVUni.h"
+#include "render/shell/plugin/COemPDEVUni.h"
 #include "render/shell/escape/escape_tags.h"
 #include "render/shell/plugin/DocumentInfo.h"
 #include "render/testhelpers/interpreter.h"

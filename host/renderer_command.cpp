@@ -8,8 +8,8 @@
 #include "render/engine/devdata/device_data.h"
 #include "render/engine/global_memory.h"
 #include "render/engine/params/param_engine.h"
-#include "render/shell/COemPDEVUni.h"
-#include "render/shell/renderer_context.h"
+#include "render/shell/plugin/COemPDEVUni.h"
+#include "render/shell/plugin/renderer_context.h"
 
 #include "host/error_text.h"
 #include "host/sample_printer.h"

@@ -2,6 +2,8 @@
 
 #include "host/error_text.h"
 #include "host/pjl_command.h"
+#include "host/printcore/CPrintCoreHelperUni.h"
+#include "host/printcore/devmode_buffer.h"
 #include "host/sample_printer.h"
 #include "host/sample_settings.h"
 #include "host/suggest.h"
@@ -100,21 +102,22 @@ int StoreOf(const CPrinterDriverSettings& settings, const std::string& feature,
 
 namespace {
 
-// A DEVMODE of the host's core with an empty private part of `values` bytes of values.
+// A new DEVMODE of the user as the printing preferences make one: the public part with the
+// sample printer's defaults, each named in dmFields, the core's default part (its size as the
+// core lays it out) and an empty private part of `values` bytes of values. A session or a job
+// that reads the user's DEVMODE then finds the paper, the orientation and the core's options.
 std::vector<BYTE> NewDevmode(DWORD values)
 {
-    const DWORD extra = kCorePartSize + Zqpf::kPrivatePartHeaderSize + values;
-    std::vector<BYTE> bytes(sizeof(DEVMODEW) + extra, 0);
-    DEVMODEW dm{};
-    const std::u16string name = std::u16string(plvmodels::kSampleModelName).substr(0, CCHDEVICENAME - 1);
-    std::copy(name.begin(), name.end(), dm.dmDeviceName);
-    dm.dmSpecVersion = DM_SPECVERSION;
-    dm.dmSize = sizeof(DEVMODEW);
-    dm.dmDriverExtra = static_cast<WORD>(extra);
-    std::memcpy(bytes.data(), &dm, sizeof(dm));
-    const WORD core = kCorePartSize;
-    std::memcpy(bytes.data() + sizeof(DEVMODEW) + 8, &core, 2);
-    BYTE* part = bytes.data() + sizeof(DEVMODEW) + kCorePartSize;
+    std::string error;
+    plvcore::CReleasePtr<plvcore::CPrintCoreHelperUni> core(
+        plvcore::CPrintCoreHelperUni::Open(InstalledDriverFile(u"AURC4530.GPD").host, &error));
+    const WORD coreSize = core ? core->Settings().PartSize() : WORD(kCorePartSize);
+    std::vector<BYTE> bytes = plvcore::MakeDevmodeBuffer(plvmodels::kSampleModelName, coreSize,
+                                                         WORD(Zqpf::kPrivatePartHeaderSize + values));
+    DEVMODEW* dm = reinterpret_cast<DEVMODEW*>(bytes.data());
+    if (core) (void)core->Settings().WriteDefaultPart(dm, DWORD(bytes.size()));
+    else std::memcpy(bytes.data() + sizeof(DEVMODEW) + 8, &coreSize, 2);
+    BYTE* part = bytes.data() + sizeof(DEVMODEW) + coreSize;
     const DWORD partSize = Zqpf::kPrivatePartHeaderSize + values;
     std::memcpy(part, &partSize, 4);
     std::memcpy(part + 4, &Zqpf::kPrivatePartSignature, 4);

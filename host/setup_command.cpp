@@ -101,6 +101,12 @@ int RunSetupNetworkCommand(const std::string& address)
         std::fprintf(stderr, "plvhost: not an IPv4 address: %s\n", address.c_str());
         return 2;
     }
+    if (!Setup::IsDeviceAddress(bytes[0], bytes[1], bytes[2], bytes[3])) {
+        std::fprintf(stderr,
+                     "plvhost: %s is no printer's own address (an unspecified, broadcast or multicast one)\n",
+                     address.c_str());
+        return 2;
+    }
     CWizardSteps steps;
     // As the wizard's detection does: an installed network printer is left as it is.
     if (steps.driver.IsNetworkPrinterInstalled()) {

@@ -36,6 +36,7 @@ print() {
   rm -f sheet*.png
   rendered=$("$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r40 -o "sheet%d.png" job.prn 2>/dev/null)
   if grep -qi 'error' <<<"$rendered"; then fail "the interpreter reports: $rendered"; fi
+  python3 "$here/testdata/pclxl_stream.py" job.prn || fail "$pages pages: the stream's pages are not whole"
 }
 
 # check <pages>: the sheets of the last print against expected.txt, one line a sheet.
@@ -127,6 +128,40 @@ done <<'TABLE'
 10 2 2 0 1 1
 13 2 2 0 2 0
 TABLE
+# A booklet as a reader holds it, folded with page 1 in front: bound on the left edge, page 1
+# lies on the right half of the outer sheet's front and page 2 on the left half of its back;
+# bound on the right, the other way round. Pages t00 to t03 carry a second marker near their top
+# edge (the colour of page N + 16) that shows which way each page stands on the sheet.
+python3 -c '
+import numbered_pages as n
+for i in range(4):
+    n.metafile("t%02d.emf" % i, [(n.colour(i), 930, 1365), (n.colour(i + 16), 930, 200)])'
+# reader: for each side, its pages from the reader's left to right, the sheet turned so that
+# they stand upright.
+reader() {
+  python3 - sheet*.png <<'PY'
+import sys, numbered_pages
+for sheet in numbered_pages.markers(sorted(sys.argv[1:]), 20):
+    placed = []
+    for page in range(4):
+        if page not in sheet or page + 16 not in sheet:
+            continue
+        (x, y, _), (tx, ty, _) = sheet[page], sheet[page + 16]
+        up = (tx - x, ty - y)
+        placed.append((x * -up[1] + y * up[0], page))
+    print(' '.join(str(page) for _, page in sorted(placed)) or '-')
+PY
+}
+while read -r edge front back; do
+  set_options PageLayout=Booklet Divide=NoSubsets BindEdge=$edge PageOrder=Normal
+  prefix=t print 4
+  [ "$(reader | paste -sd/)" = "${front//,/ }/${back//,/ }" ] ||
+    fail "a booklet bound $edge: the reader sees $(reader | paste -sd/), not ${front//,/ }/${back//,/ }"
+  echo "booklet: bound $edge, page 1 in front"
+done <<'TABLE'
+LeftTop 3,0 1,2
+RightBottom 0,3 2,1
+TABLE
 exit 0
 fi
 
@@ -215,3 +250,12 @@ print 2
 printf -- '-\n1:any\n0:any\n-\n1:any\n0:any\n' >expected.txt; check 2 >result.txt || fail "end sheets, reverse: $(cat result.txt)"
 [ "$(sequence)" = "ZQCC=00 ZQSN=00 ZQSN=00 ZQCC=00 ZQSN=00" ] || fail "end sheets, reverse: the comments run $(sequence)"
 echo "copies: the end sheet behind each copy, in front of it in reverse order"
+
+# Two-sided collated copies of an odd number of sides: every copy starts on a sheet of its own,
+# the back of each copy's last sheet left blank, and the trailer counts the sheets the stream has.
+set_options Copies=3 InterposerEndSheet=Off PageOrder=Normal
+print 3 Duplex=DuplexLongEdge
+printf -- '0:any\n1:any\n2:any\n-\n0:any\n1:any\n2:any\n-\n0:any\n1:any\n2:any\n-\n' >expected.txt
+check 3 >result.txt || fail "3 two-sided copies of 3 pages: $(cat result.txt)"
+grep -aq "ZQJOBINFO ESTIMATEDSHEETS=6$" job.prn || fail "3 two-sided copies of 3 pages: $(grep -a ESTIMATEDSHEETS job.prn)"
+echo "copies: 3 two-sided copies of 3 pages, each on 2 sheets of its own"

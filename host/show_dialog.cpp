@@ -5,17 +5,12 @@
 #include "host/type_names.h"
 
 #include "ui/controls/base/CCtrlBase.h"
+#include "ui/controls/display/CDspCreator.h"
 #include "ui/controls/display/CDspTab.h"
-#include "ui/controls/display/display_support.h"
 #include "ui/controls/info/CDspInfo.h"
 #include "ui/controls/sheet/CSystemUIInfo.h"
 #include "ui/controls/tree/CDspTreeTab.h"
-#include "ui/dialogs/dialog_controls.h"
-#include "ui/docevent/docprop/CDocPropFile.h"
-#include "ui/favorites/favorite_controls.h"
-#include "ui/featurectrls/feature_controls.h"
-#include "ui/sheets/sheets.h"
-#include "ui/specialpages/sp_dialog_controls.h"
+#include "ui/entry/sheet_parts.h"
 
 #include "framework/constraints/CCstHandler.h"
 #include "framework/description/CDeviceDescription_PlugIn.h"
@@ -146,17 +141,22 @@ std::vector<std::string> ListTreeItems(Zqpf::CDspTreeTab& tab, CDataMgr& facade)
         if (node && !node->feature.empty()) {
             const OPTTYPE* type = item.pOptType;
             const bool push = type && type->Type == TVOT_PUSHBUTTON;
-            line += " -> " + node->feature + " = " + (push ? std::string("(no value)") : option(node->feature));
-            if (push) line += " | button";
+            line +=
+                " -> " + node->feature + " = " + (push ? std::string("(no value)") : option(node->feature));
+            if (push)
+                line += " | button";
             else if (IsSecret(facade, node->feature))
                 line += std::string(" | shows ") + kHidden;
             else if (type && type->Type == TVOT_COMBOBOX && item.Sel >= 0 && item.Sel < type->Count)
                 line += " | shows \"" + Zqpf::WStringToUtf8(type->pOptParam[item.Sel].pData) + "\"";
         }
         if (node && !node->extFeature.empty())
-            line += std::string(" | ") + ((item.Flags & OPTIF_EXT_IS_EXTPUSH) ? "extension button " : "extension check box ") +
+            line += std::string(" | ") +
+                    ((item.Flags & OPTIF_EXT_IS_EXTPUSH) ? "extension button " : "extension check box ") +
                     node->extFeature + " = " + option(node->extFeature);
-        line += (item.Flags & OPTIF_HIDE) ? " | hidden" : (item.Flags & OPTIF_DISABLED) ? " | disabled" : " | shown";
+        line += (item.Flags & OPTIF_HIDE)       ? " | hidden"
+                : (item.Flags & OPTIF_DISABLED) ? " | disabled"
+                                                : " | shown";
         lines.push_back(line);
     }
     return lines;
@@ -223,6 +223,7 @@ struct CShowing
     CBoundModel* bound = nullptr;
     CSystemUIInfo* owner = nullptr;
     std::string name;
+    INT kind = 0; // its layout type
     std::string png;
     std::unique_ptr<CDspBase> display;
     CShowDialogResult* result = nullptr;
@@ -244,8 +245,13 @@ struct CShowing
         if (info->Reason == PROPSHEETUI_REASON_INIT) {
             self.owner->sheetHandle = info->hComPropSheet;
             self.owner->sheetFunction = info->pfnComPropSheet;
-            self.display =
-                Zqpf::CreateDisplay(self.owner, &self.bound->facade, self.owner->canChange, self.name);
+            Zqpf::CDspCreator creator;
+            if (self.kind == kPropPage)
+                self.display =
+                    creator.CreatePage(self.owner, &self.bound->facade, self.owner->canChange, self.name);
+            else
+                self.display =
+                    creator.CreateTab(self.owner, &self.bound->facade, self.owner->canChange, self.name);
             const bool page = dynamic_cast<Zqpf::CDspTab*>(self.display.get()) ||
                               dynamic_cast<Zqpf::CDspTreeTab*>(self.display.get());
             if (!page || self.display->Create() == 0) {
@@ -299,13 +305,8 @@ struct CShowing
 bool ShowDialog(const std::string& name, const std::string& png, CShowDialogResult* result,
                 std::string* error)
 {
-    // The sheet's opening runs the parts of the libraries above the controls, as in the plug-in.
-    Zqpf::RegisterDocPropFileSweeper();
-    Zqpf::RegisterFeatureControls();
-    Zqpf::RegisterSheets();
-    Zqpf::RegisterDialogControls();
-    Zqpf::RegisterSpecialPageDialogControls();
-    Zqpf::RegisterFavoriteControls();
+    // The parts of the libraries above the controls, registered as the plug-in registers them.
+    Zqpf::RegisterSheetParts();
     CBoundModel bound;
     if (!bound.Bind(error)) return false;
     INT kind = 0;
@@ -332,6 +333,7 @@ bool ShowDialog(const std::string& name, const std::string& png, CShowDialogResu
     showing.bound = &bound;
     showing.owner = &owner;
     showing.name = name;
+    showing.kind = kind;
     showing.png = png;
     showing.result = result;
     CShowing::Current() = &showing;
@@ -354,7 +356,7 @@ bool ShowDialog(const std::string& name, const std::string& png, CShowDialogResu
         const LONG shown = CommonPropertySheetUIW(nullptr, &CShowing::SheetFunction, 0, &sheetResult);
         if (shown <= 0 && showing.error.empty()) showing.error = name + ": its sheet cannot be shown";
     } else {
-        showing.display = Zqpf::CreateDisplay(&owner, &bound.facade, owner.canChange, name);
+        showing.display = Zqpf::CDspCreator().CreateDialog(&owner, &bound.facade, owner.canChange, name);
         auto* dialog = dynamic_cast<Zqpf::CDspDlg*>(showing.display.get());
         if (!dialog) {
             showing.error = name + ": its dialog cannot be made";

@@ -12,6 +12,36 @@
 #include <cstring>
 #include <span>
 
+// The little-endian value of `n` bytes at `p` (n at most 8), which the caller has checked are
+// there; and the 16- and 32-bit reads and writes of it. Every little-endian read and write of the
+// code goes through these or through CByteReader, which checks the bounds first.
+inline UINT64 LoadLittleEndian(const BYTE* p, size_t n)
+{
+    UINT64 v = 0;
+    for (size_t i = n; i-- > 0;) v = (v << 8) | p[i];
+    return v;
+}
+inline WORD LoadU16LE(const BYTE* p)
+{
+    return static_cast<WORD>(LoadLittleEndian(p, 2));
+}
+inline DWORD LoadU32LE(const BYTE* p)
+{
+    return static_cast<DWORD>(LoadLittleEndian(p, 4));
+}
+inline void StoreLittleEndian(BYTE* p, size_t n, UINT64 value)
+{
+    for (size_t i = 0; i < n; ++i) p[i] = static_cast<BYTE>(value >> (8 * i));
+}
+inline void StoreU16LE(BYTE* p, WORD value)
+{
+    StoreLittleEndian(p, 2, value);
+}
+inline void StoreU32LE(BYTE* p, DWORD value)
+{
+    StoreLittleEndian(p, 4, value);
+}
+
 class CByteReader
 {
 public:
@@ -84,11 +114,7 @@ private:
             m_failed = true;
             return 0;
         }
-        BYTE buf[8] = {};
-        std::memcpy(buf, m_bytes.data() + offset, static_cast<size_t>(n));
-        UINT64 v = 0;
-        for (UINT64 i = n; i-- > 0;) v = (v << 8) | buf[i];
-        return v;
+        return LoadLittleEndian(m_bytes.data() + offset, static_cast<size_t>(n));
     }
     UINT64 Next(UINT64 n)
     {

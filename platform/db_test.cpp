@@ -324,6 +324,14 @@ TEST(DbFilesTest, TheRootAndTheDatabaseAreOwnerOnly)
     EXPECT_EQ(modeOf(root + "/machine.db"), 0600u);
     EXPECT_EQ(modeOf(root + "/machine.db-wal"), 0600u);
     EXPECT_EQ(modeOf(base) & 0755, 0755u) << "the parents as usual";
+    // A root made before the first run, by a `mkdir -p` of a folder below it, is taken back.
+    const std::string early = base + "/early";
+    ASSERT_EQ(::mkdir(early.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((early + "/c").c_str(), 0755), 0);
+    ::setenv("PLV_ROOT", early.c_str(), 1);
+    EXPECT_EQ(PlvDbTransact(EDbMode::Write, [](CDbConnection& c) { return c.Exec("CREATE TABLE u(k)"); }),
+              ERROR_SUCCESS);
+    EXPECT_EQ(modeOf(early), 0700u);
     ::setenv("PLV_ROOT", before.c_str(), 1);
     ::umask(mask);
 }

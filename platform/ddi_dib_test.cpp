@@ -40,6 +40,11 @@ TEST(PlvDibSurfaceTest, FormatsAndTranslations)
         {"16 bits 5-6-5", 16, BI_BITFIELDS, {0xF800, 0x07E0, 0x001F}, {0xE0, 0x07, 0, 0}, 0x07E0, 0x00FF00},
         {"24 bits", 24, BI_RGB, {}, {0x30, 0x20, 0x10, 0}, 0x102030, 0x102030},
         {"32 bits with alpha", 32, BI_RGB, {}, {0x30, 0x20, 0x10, 0x80}, 0x80102030, 0x102030},
+        // Masks are the document's: all ones, the top bit alone and the bottom bit alone.
+        {"32 bits, masks at the ends", 32, BI_BITFIELDS, {0xFFFFFFFF, 0x80000000, 0x00000001},
+         {0x30, 0x20, 0x10, 0x80}, 0x80102030, 0x80FF00},
+        {"32 bits, a mask with gaps reads its lowest run", 32, BI_BITFIELDS, {0xF0F0F0F0, 0xFF00, 0xFF},
+         {0x30, 0x20, 0x10, 0x80}, 0x80102030, 0x332030},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

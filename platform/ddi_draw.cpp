@@ -1,5 +1,7 @@
 #include "platform/ddi_draw.h"
 
+#include "platform/gdi/dib.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -115,20 +117,8 @@ struct CXlate
     std::vector<ULONG> table;
     // Bit fields of direct pixels: red, green, blue masks (all 0 when not a bit-field kind).
     ULONG masks[3] = {0, 0, 0};
+    bool bitfields = false;
 };
-
-// The field of `mask` in `pixel`, scaled to 0..255.
-ULONG Field(ULONG pixel, ULONG mask)
-{
-    int shift = 0;
-    while (!((mask >> shift) & 1)) ++shift;
-    const ULONG field = mask >> shift;
-    int width = 0;
-    while ((field >> width) & 1) ++width;
-    const ULONG value = (pixel & mask) >> shift;
-    if (width >= 8) return value >> (width - 8);
-    return (value * 255 + (field >> 1)) / field;
-}
 
 std::atomic<ULONG> g_fallbackCalls{0};
 static_assert(offsetof(CXlate, xo) == 0);
@@ -503,9 +493,9 @@ XLATEOBJ* PlvXlateCreate(const ULONG* table, ULONG count)
 
 XLATEOBJ* PlvXlateCreateBitfields(ULONG red, ULONG green, ULONG blue)
 {
-    if (!red || !green || !blue) return nullptr;
     auto* x = new (std::nothrow) CXlate;
     if (!x) return nullptr;
+    x->bitfields = true;
     x->masks[0] = red;
     x->masks[1] = green;
     x->masks[2] = blue;
@@ -522,8 +512,9 @@ ULONG XLATEOBJ_iXlate(XLATEOBJ* xlate, ULONG color)
     if (!xlate) return color;
     if (xlate->flXlate & XO_TABLE) return color < xlate->cEntries ? xlate->pulXlate[color] : 0;
     const CXlate* x = reinterpret_cast<const CXlate*>(xlate);
-    if (!x->masks[0]) return color;
-    return (Field(color, x->masks[0]) << 16) | (Field(color, x->masks[1]) << 8) | Field(color, x->masks[2]);
+    if (!x->bitfields) return color;
+    return (ULONG{PlvMaskChannel(color, x->masks[0])} << 16) | (ULONG{PlvMaskChannel(color, x->masks[1])} << 8) |
+           PlvMaskChannel(color, x->masks[2]);
 }
 
 BOOL EngTransparentBlt(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, RECTL*, ULONG, ULONG)

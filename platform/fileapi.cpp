@@ -1,4 +1,5 @@
 #include "platform/fileapi.h"
+#include "platform/file_hold.h"
 
 #include "platform/errors.h"
 #include "platform/file_internal.h"
@@ -30,7 +31,7 @@ constexpr DWORD kKnownAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDD
                                    FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NORMAL |
                                    FILE_ATTRIBUTE_TEMPORARY;
 constexpr DWORD kKnownFlags = FILE_FLAG_WRITE_THROUGH | FILE_FLAG_RANDOM_ACCESS | FILE_FLAG_SEQUENTIAL_SCAN |
-                              FILE_FLAG_OPEN_REPARSE_POINT | PLV_FILE_FLAG_OWN_LINKS_ONLY;
+                              FILE_FLAG_OPEN_REPARSE_POINT | PLV_FILE_FLAG_OWN_LINKS_ONLY | PLV_FILE_FLAG_HOLD;
 constexpr size_t kCopyChunk = 64 * 1024;
 
 class CFileHandle : public CPlvHandleObject
@@ -507,6 +508,18 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
         ::close(fd);
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
+    }
+    if (flagsAndAttributes & PLV_FILE_FLAG_HOLD) {
+        // A lock of the open file description: it lives as long as this descriptor, and a
+        // handle that writes holds the file alone.
+        struct flock hold{};
+        hold.l_type = wantWrite ? F_WRLCK : F_RDLCK;
+        hold.l_whence = SEEK_SET;
+        if ((!wantRead && !wantWrite) || ::fcntl(fd, F_OFD_SETLK, &hold) != 0) {
+            ::close(fd);
+            SetLastError(ERROR_SHARING_VIOLATION);
+            return INVALID_HANDLE_VALUE;
+        }
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (existed && creationDisposition == CREATE_ALWAYS && (flagsAndAttributes & FILE_ATTRIBUTE_READONLY))

@@ -36,7 +36,62 @@ HANDLE Failed(int fd, DWORD error)
     return INVALID_HANDLE_VALUE;
 }
 
+// The place of a replacement as PlvCreateReplacementW takes it: ERROR_SUCCESS, or the error.
+DWORD ReplaceablePlace(const std::string& host)
+{
+    const size_t slash = host.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : host.substr(0, slash ? slash : 1);
+    struct stat st;
+    if (::lstat(folder.c_str(), &st) != 0) return errno == ENOENT ? ERROR_PATH_NOT_FOUND : Win32ErrorFromErrno(errno);
+    if (S_ISLNK(st.st_mode) && st.st_uid != ::geteuid()) return ERROR_ACCESS_DENIED;
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ERROR_PATH_NOT_FOUND;
+    if (::lstat(host.c_str(), &st) != 0) return errno == ENOENT ? ERROR_SUCCESS : Win32ErrorFromErrno(errno);
+    if (st.st_uid != ::geteuid()) return ERROR_ACCESS_DENIED;
+    if (S_ISLNK(st.st_mode)) return ERROR_SUCCESS;
+    return S_ISREG(st.st_mode) && st.st_nlink == 1 ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
 } // namespace
+
+HANDLE PlvCreateReplacementW(LPCWSTR fileName, std::u16string* temporary)
+{
+    if (temporary) temporary->clear();
+    if (!NameGiven(fileName) || !temporary) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    const std::string host = PlvMapPath(fileName);
+    if (const DWORD error = ReplaceablePlace(host); error != ERROR_SUCCESS) return Failed(-1, error);
+    const size_t slash = host.find_last_of('/');
+    std::string name = (slash == std::string::npos ? std::string() : host.substr(0, slash + 1)) + "." +
+                       host.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX.partial";
+    // Made exclusively with the owner's mode: nothing planted under a guessed name is written.
+    const int fd = ::mkostemps(name.data(), 8, O_CLOEXEC);
+    if (fd < 0) return Failed(-1, OpenError(errno));
+    if (::fchmod(fd, 0600) != 0) {
+        const int err = errno;
+        ::unlink(name.c_str());
+        return Failed(fd, Win32ErrorFromErrno(err));
+    }
+    *temporary = PlvWindowsPath(name);
+    SetLastError(ERROR_SUCCESS);
+    return PlvFileHandleOfDescriptor(fd, false, true);
+}
+
+BOOL PlvPutReplacementW(LPCWSTR temporary, LPCWSTR fileName, BOOL whole)
+{
+    if (!NameGiven(temporary) || !NameGiven(fileName)) return FALSE;
+    const std::string from = PlvMapPath(temporary), to = PlvMapPath(fileName);
+    DWORD error = whole ? ReplaceablePlace(to) : ERROR_SUCCESS;
+    if (whole && error == ERROR_SUCCESS && ::rename(from.c_str(), to.c_str()) != 0) error = Win32ErrorFromErrno(errno);
+    if (whole && error == ERROR_SUCCESS) {
+        SetLastError(ERROR_SUCCESS);
+        return TRUE;
+    }
+    ::unlink(from.c_str());
+    SetLastError(error);
+    return FALSE;
+}
 
 HANDLE PlvCreateOwnerFileW(LPCWSTR fileName)
 {

@@ -16,6 +16,8 @@
 #include "platform/fileapi.h"
 #include "platform/types.h"
 
+#include <string>
+
 // ERROR_FILE_TOO_LARGE: the file is larger than its reader takes.
 inline constexpr DWORD ERROR_FILE_TOO_LARGE = 223;
 
@@ -40,3 +42,19 @@ HANDLE PlvOpenOwnerFileW(LPCWSTR fileName, ULONGLONG largest, ULONGLONG* size);
 // (ERROR_FILE_NOT_FOUND, as for a name that is gone). ERROR_INVALID_HANDLE for a handle that is
 // no file's, the deletion's error otherwise.
 BOOL PlvDeleteOpenedFileW(LPCWSTR fileName, HANDLE file);
+
+// A file that others find by its name and take whole (a form the printer's jobs run), written so
+// that its name never shows a part of it: the new file is made exclusively under a name of its
+// own in the same folder, readable and writable by the process's user alone, and moved into place
+// once whole. `fileName` may name nothing yet or a regular file of one name of the process's
+// user (or a link of that user's own, which is replaced, not followed); its folder must be a
+// folder, reached through a link only when the link is the user's. Anything else (a link, file
+// or folder of another user) is refused with ERROR_ACCESS_DENIED and nothing is made.
+//
+// PlvCreateReplacementW makes the new file and opens it for writing; *temporary receives its
+// name (a Windows path). Close the handle before PlvPutReplacementW, which checks `fileName`
+// again and moves the new file over it: TRUE when it took the place; FALSE otherwise, the new
+// file deleted (with ERROR_SUCCESS when `whole` was false, the error of the check or the move
+// else). PlvCreateReplacementW answers INVALID_HANDLE_VALUE with the last error on failure.
+HANDLE PlvCreateReplacementW(LPCWSTR fileName, std::u16string* temporary);
+BOOL PlvPutReplacementW(LPCWSTR temporary, LPCWSTR fileName, BOOL whole);

@@ -100,8 +100,16 @@ std::string PlvMachineRoot()
     }
     while (root.size() > 1 && root.back() == '/') root.pop_back();
     // The root holds the machine's database, its spool files and every user's settings: only
-    // its owner may look in, as on the system whose files it stands for.
-    PlvCreateOwnerOnlyFolder(root);
+    // its owner may look in, as on the system whose files it stands for. A root made before the
+    // first run by someone who did not know what it holds (a `mkdir -p` of a folder below it)
+    // is taken back for its owner alone.
+    struct stat st;
+    if (::stat(root.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
+            (void)::chmod(root.c_str(), st.st_mode & 0700);
+    } else {
+        PlvCreateOwnerOnlyFolder(root);
+    }
     return root;
 }
 

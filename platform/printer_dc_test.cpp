@@ -576,7 +576,7 @@ TEST_F(PrintCoreTest, HandsTheCoreTheDrawingWithTheDcsState)
         EXPECT_EQ(d.clip.rect->right, 100);
         EXPECT_EQ(d.clip.rect->bottom, 80);
         ASSERT_EQ(d.clip.paths.size(), 1u);
-        EXPECT_DOUBLE_EQ(d.clip.paths[0][2].x, 20);
+        EXPECT_DOUBLE_EQ(d.clip.paths.front()[2].x, 20);
         EXPECT_EQ(d.charExtra, 0);
     }
     // The character extra is the DC's, in device units, for text without a spacing array; an

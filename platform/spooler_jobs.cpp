@@ -2,9 +2,12 @@
 #include "platform/api_guard.h"
 #include "platform/db.h"
 #include "platform/errors.h"
+#include "platform/file_internal.h"
+#include "platform/handles.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
+#include "platform/spooler_claim.h"
 #include "platform/spooler_internal.h"
 #include "platform/sync.h"
 #include "platform/system.h"
@@ -57,6 +60,70 @@ DWORD DeleteJob(DWORD jobId)
     const DWORD err = PlvDbTransact(EDbMode::Write, [&](CDbConnection& c) { return DeleteJobRow(c, jobId); });
     ::unlink(HostPath(SpoolFileName(jobId)).c_str());
     return err;
+}
+
+// A job's spool file is held, by a lock of one of its open files, for as long as a process
+// works on the job: while it is spooled, delivered or rendered. The lock goes with the last
+// descriptor of that open file, also when its process dies, so a job that shows one of those
+// states without a holder was left by a process that died.
+bool HoldSpoolFile(int fd, short type)
+{
+    struct flock hold{};
+    hold.l_type = type;
+    hold.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &hold) == 0;
+}
+
+bool SpoolFileHeld(const std::u16string& spoolFile)
+{
+    const int fd = ::open(HostPath(spoolFile).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct flock probe{};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    const bool held = ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
+// Jobs that show being spooled or printed while no process holds them were left by a process
+// that died: they are marked failed (a job being deleted goes), so that no other process prints
+// what was never whole, or prints twice what was on its way, unasked. `jobs` are brought up to
+// date.
+DWORD FailAbandonedJobs(std::vector<CJobRecord>* jobs)
+{
+    constexpr DWORD kWorking = JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING;
+    std::vector<const CJobRecord*> abandoned;
+    for (const CJobRecord& j : *jobs)
+        if ((j.status & kWorking) && !SpoolFileHeld(j.spoolFile)) abandoned.push_back(&j);
+    if (abandoned.empty()) return ERROR_SUCCESS;
+    std::vector<DWORD> gone;
+    const DWORD err = PlvDbTransact(EDbMode::Write, [&](CDbConnection& c) -> DWORD {
+        gone.clear();
+        for (const CJobRecord* j : abandoned) {
+            // Only as it was seen: a job that moved on meanwhile has a live holder.
+            CDbStatement st = j->status & JOB_STATUS_DELETING
+                                  ? c.Statement("DELETE FROM spl_jobs WHERE id = ?1 AND status = ?2")
+                                  : c.Statement("UPDATE spl_jobs SET status = (status & ~?3) | ?4 "
+                                                "WHERE id = ?1 AND status = ?2");
+            st.Bind(1, j->id).Bind(2, j->status);
+            if (!(j->status & JOB_STATUS_DELETING)) st.Bind(3, kWorking).Bind(4, JOB_STATUS_ERROR);
+            const DWORD e = st.Run();
+            if (e != ERROR_SUCCESS) return e;
+            if (c.Changes() && (j->status & JOB_STATUS_DELETING)) gone.push_back(j->id);
+        }
+        return ERROR_SUCCESS;
+    });
+    if (err != ERROR_SUCCESS) return err;
+    for (CJobRecord& j : *jobs) {
+        if (!(j.status & kWorking) || SpoolFileHeld(j.spoolFile)) continue;
+        if (!(j.status & JOB_STATUS_DELETING)) j.status = (j.status & ~kWorking) | JOB_STATUS_ERROR;
+    }
+    for (const DWORD id : gone) {
+        ::unlink(HostPath(SpoolFileName(id)).c_str());
+        std::erase_if(*jobs, [&](const CJobRecord& j) { return j.id == id; });
+    }
+    return ERROR_SUCCESS;
 }
 
 // Forgets the handle's open document (the job itself stays as it is).
@@ -168,6 +235,20 @@ DWORD EndDocument(CPrinterHandle& h)
     struct stat st;
     const INT64 size = ::fstat(h.fd, &st) == 0 ? st.st_size : 0;
     const DWORD jobId = h.jobId;
+    // The job stays held, now for reading, until its delivery has ended: the change of the
+    // lock's kind is one step, so the job is never without its holder.
+    struct CHeld
+    {
+        int fd;
+        ~CHeld()
+        {
+            if (fd >= 0) ::close(fd);
+        }
+    } held{::dup(h.fd)};
+    if (held.fd >= 0 && !HoldSpoolFile(held.fd, F_RDLCK)) {
+        ::close(held.fd);
+        held.fd = -1;
+    }
     CloseDocument(h);
     if (cancelled) return ERROR_PRINT_CANCELLED;
     plvspl::CJobDestination to;
@@ -243,6 +324,24 @@ bool MayChangeJob(const CPrinterHandle& h, const CJobRecord& j)
     return (h.access & PRINTER_ACCESS_ADMINISTER) || PlvEqualsNoCase(j.user, PlvCurrentUserName());
 }
 
+// The printer's jobs and among them the job `jobId`, which the handle's user may change:
+// ERROR_INVALID_PARAMETER for no such job of the printer, ERROR_ACCESS_DENIED for another's.
+DWORD FindChangeableJob(CDbConnection& c, const CPrinterHandle& h, DWORD jobId, std::vector<CJobRecord>* jobs,
+                        const CJobRecord** job)
+{
+    CRegStore store(c);
+    CPrinterRecord printer;
+    DWORD e = HandlePrinter(store, h, &printer);
+    if (e != ERROR_SUCCESS) return e;
+    e = LoadJobs(store, printer.key, jobs);
+    if (e != ERROR_SUCCESS) return e;
+    *job = nullptr;
+    for (const CJobRecord& j : *jobs)
+        if (j.id == jobId) *job = &j;
+    if (!*job) return ERROR_INVALID_PARAMETER;
+    return MayChangeJob(h, **job) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
 DWORD MoveJob(CDbConnection& c, std::vector<CJobRecord> jobs, DWORD jobId, DWORD position)
 {
     size_t from = 0;
@@ -289,6 +388,8 @@ DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo)
         std::u16string datatype = Str(doc.pDatatype);
         if (!datatype.empty() && !IsValidDatatype(datatype)) return Fail(ERROR_INVALID_DATATYPE);
         DWORD jobId = 0;
+        int fd = -1;
+        if (!PlvCreateOwnerOnlyFolder(HostPath(kSpoolDir))) return Fail(Win32ErrorFromErrno(errno));
         DWORD err = PlvDbTransact(EDbMode::Write, [&](CDbConnection& c) -> DWORD {
             CRegStore store(c);
             CPrinterRecord rec;
@@ -327,18 +428,22 @@ DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo)
             jobId = static_cast<DWORD>(id);
             CDbStatement up = c.Statement("UPDATE spl_jobs SET spool_file = ?2 WHERE id = ?1");
             up.Bind(1, id).BindWide(2, SpoolFileName(jobId));
-            return up.Run();
-        });
-        if (err != ERROR_SUCCESS) return Fail(err);
-        const std::string folder = HostPath(kSpoolDir);
-        int fd = -1;
-        // A spool file holds what a user prints: only the spooler's owner reads it.
-        if (PlvCreateOwnerOnlyFolder(folder))
+            e = up.Run();
+            if (e != ERROR_SUCCESS) return e;
+            // The spool file is made and held before the job is seen: a job being spooled
+            // always has its holder. A spool file holds what a user prints: only the spooler's
+            // owner reads it.
+            if (fd >= 0) ::close(fd);
             fd = ::open(HostPath(SpoolFileName(jobId)).c_str(),
-                        O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0) {
-            err = Win32ErrorFromErrno(errno);
-            (void)DeleteJob(jobId);
+                        O_RDWR | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (fd < 0 || !HoldSpoolFile(fd, F_WRLCK)) return Win32ErrorFromErrno(errno);
+            return ERROR_SUCCESS;
+        });
+        if (err != ERROR_SUCCESS) {
+            if (fd >= 0) {
+                ::close(fd);
+                if (jobId) ::unlink(HostPath(SpoolFileName(jobId)).c_str());
+            }
             return Fail(err);
         }
         h.jobId = jobId;
@@ -490,6 +595,92 @@ BOOL PlvReadSpooledJob(HANDLE hPrinter, DWORD jobId, std::vector<BYTE>* data)
     });
 }
 
+HANDLE PlvClaimSpooledJob(HANDLE hPrinter, DWORD jobId, std::vector<BYTE>* data)
+{
+    return PlvGuardLastError<HANDLE>(nullptr, [&]() -> HANDLE {
+        if (!data) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        CLockedPrinter lp;
+        if (!LockPrinter(hPrinter, &lp)) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return nullptr;
+        }
+        // Held first, then marked: the job is never shown as printed without its holder.
+        const int fd = ::open(HostPath(SpoolFileName(jobId)).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) {
+            SetLastError(errno == ENOENT ? ERROR_INVALID_PARAMETER : Win32ErrorFromErrno(errno));
+            return nullptr;
+        }
+        if (!HoldSpoolFile(fd, F_RDLCK)) {
+            ::close(fd);
+            SetLastError(ERROR_BUSY);
+            return nullptr;
+        }
+        const DWORD err = PlvDbTransact(EDbMode::Write, [&](CDbConnection& c) -> DWORD {
+            std::vector<CJobRecord> jobs;
+            const CJobRecord* job = nullptr;
+            const DWORD e = FindChangeableJob(c, *lp.h, jobId, &jobs, &job);
+            if (e != ERROR_SUCCESS) return e;
+            if (job->status & (JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING | JOB_STATUS_DELETING | JOB_STATUS_ERROR))
+                return ERROR_BUSY;
+            CDbStatement up = c.Statement("UPDATE spl_jobs SET status = status | ?2 WHERE id = ?1");
+            up.Bind(1, jobId).Bind(2, JOB_STATUS_PRINTING);
+            return up.Run();
+        });
+        std::vector<BYTE> bytes;
+        DWORD readError = ERROR_SUCCESS;
+        if (err == ERROR_SUCCESS) {
+            BYTE chunk[65536];
+            for (off_t at = 0;;) {
+                const ssize_t n = ::pread(fd, chunk, sizeof chunk, at);
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0) {
+                    readError = Win32ErrorFromErrno(errno);
+                    break;
+                }
+                if (n == 0) break;
+                bytes.insert(bytes.end(), chunk, chunk + n);
+                at += n;
+            }
+        }
+        if (err != ERROR_SUCCESS || readError != ERROR_SUCCESS) {
+            ::close(fd);
+            // A claimed job that cannot be read is no longer held: it shows as failed.
+            SetLastError(err != ERROR_SUCCESS ? err : readError);
+            return nullptr;
+        }
+        *data = std::move(bytes);
+        SetLastError(ERROR_SUCCESS);
+        return PlvFileHandleOfDescriptor(fd, true, false);
+    });
+}
+
+BOOL PlvEndClaimedJob(HANDLE hPrinter, DWORD jobId, HANDLE claim)
+{
+    return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
+        if (!claim) return Fail(ERROR_INVALID_HANDLE);
+        CLockedPrinter lp;
+        if (!LockPrinter(hPrinter, &lp)) {
+            CloseHandle(claim);
+            return Fail(ERROR_INVALID_HANDLE);
+        }
+        const DWORD err = PlvDbTransact(EDbMode::Write, [&](CDbConnection& c) -> DWORD {
+            CRegStore store(c);
+            CPrinterRecord printer;
+            const DWORD e = HandlePrinter(store, *lp.h, &printer);
+            if (e != ERROR_SUCCESS) return e;
+            CDbStatement del = c.Statement("DELETE FROM spl_jobs WHERE id = ?1 AND printer = ?2 AND status & ?3");
+            del.Bind(1, jobId).Bind(2, printer.key).Bind(3, JOB_STATUS_PRINTING);
+            return del.Run();
+        });
+        if (err == ERROR_SUCCESS) ::unlink(HostPath(SpoolFileName(jobId)).c_str());
+        CloseHandle(claim);
+        return err == ERROR_SUCCESS ? TRUE : Fail(err);
+    });
+}
+
 BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded)
 {
     return PlvGuardLastError<BOOL>(FALSE, [&]() -> BOOL {
@@ -515,6 +706,10 @@ BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf
             return ERROR_INVALID_PARAMETER;
         });
         if (err != ERROR_SUCCESS) return Fail(err);
+        std::vector<CJobRecord> one{job};
+        if (const DWORD e = FailAbandonedJobs(&one); e != ERROR_SUCCESS) return Fail(e);
+        if (one.empty()) return Fail(ERROR_INVALID_PARAMETER);
+        job = std::move(one.front());
         const size_t fixed = Level == 1 ? sizeof(JOB_INFO_1W) : sizeof(JOB_INFO_2W);
         return PackOut(pJob, cbBuf, pcbNeeded, fixed,
                        [&](CPacker& p) { FillJob(p, 0, Level, job, printer); });
@@ -539,6 +734,7 @@ BOOL EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYT
             return LoadJobs(store, printer.key, &jobs);
         });
         if (err != ERROR_SUCCESS) return Fail(err);
+        if (const DWORD e = FailAbandonedJobs(&jobs); e != ERROR_SUCCESS) return Fail(e);
         std::vector<CJobRecord> chosen;
         for (size_t i = FirstJob; i < jobs.size() && chosen.size() < NoJobs; ++i) chosen.push_back(jobs[i]);
         const size_t size = Level == 1 ? sizeof(JOB_INFO_1W) : sizeof(JOB_INFO_2W);
@@ -568,18 +764,10 @@ BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Comma
         }
         bool deleted = false;
         const DWORD err = PlvDbTransact(EDbMode::Write, [&](CDbConnection& c) -> DWORD {
-            CRegStore store(c);
-            CPrinterRecord printer;
-            DWORD e = HandlePrinter(store, *lp.h, &printer);
-            if (e != ERROR_SUCCESS) return e;
             std::vector<CJobRecord> jobs;
-            e = LoadJobs(store, printer.key, &jobs);
-            if (e != ERROR_SUCCESS) return e;
             const CJobRecord* job = nullptr;
-            for (const auto& j : jobs)
-                if (j.id == JobId) job = &j;
-            if (!job) return ERROR_INVALID_PARAMETER;
-            if (!MayChangeJob(*lp.h, *job)) return ERROR_ACCESS_DENIED;
+            DWORD e = FindChangeableJob(c, *lp.h, JobId, &jobs, &job);
+            if (e != ERROR_SUCCESS) return e;
             DWORD status = job->status;
             if (Level == 1) {
                 CDbStatement up =

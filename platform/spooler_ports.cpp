@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -103,36 +104,51 @@ DWORD CopyInto(int in, int out)
     }
 }
 
-// A file port. A regular file (or none yet) is replaced whole: the job goes into a temporary
-// file of a name of its own beside it, which is then renamed over it, so that a reader sees the
-// previous job or this one, and two jobs delivered at once each leave the file whole. Anything
-// else at that path (a device, a pipe) receives the bytes as they come, as a port would.
+// A file port. A regular file of the user's (or none yet) is replaced whole: the job goes into
+// a temporary file of a name of its own beside it, readable by the user alone, which is then
+// renamed over it, so that a reader sees the previous job or this one, and two jobs delivered at
+// once each leave the file whole. Anything else at that path (a device, a pipe, a file or link
+// of another user) is refused: a job holds what the user printed, secrets among it, and none of
+// it goes where someone else put a way to read it.
 DWORD DeliverToFile(std::u16string_view windowsPath, int in)
 {
     const std::string target = HostPath(windowsPath);
     struct stat st;
-    if (::stat(target.c_str(), &st) == 0) {
+    if (::lstat(target.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
-        if (!S_ISREG(st.st_mode)) {
-            CFd out(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
-            if (out.get() < 0) return LastError();
-            const DWORD err = CopyInto(in, out.get());
-            if (out.Close() != 0 && err == ERROR_SUCCESS) return LastError();
-            return err;
-        }
+        if ((!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) || st.st_uid != ::geteuid()) return ERROR_ACCESS_DENIED;
     }
     const auto slash = target.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     std::string tmp = folder + "." + base + ".plvjob.XXXXXX";
-    CFd out(::mkostemp(tmp.data(), O_CLOEXEC));
+    // The copy is written as a file without a name where the file system makes one, and named
+    // only once whole, so that a delivery killed on the way leaves nothing beside the target.
+    CFd out(::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    const bool unnamed = out.get() >= 0;
+    if (!unnamed) out.reset(::mkostemp(tmp.data(), O_CLOEXEC));
     if (out.get() < 0) return LastError();
     DWORD err = CopyInto(in, out.get());
-    if (err == ERROR_SUCCESS && (::fchmod(out.get(), 0644) != 0 || ::fdatasync(out.get()) != 0))
+    if (err == ERROR_SUCCESS && ::fdatasync(out.get()) != 0)
         err = LastError();
+    if (err == ERROR_SUCCESS && unnamed) {
+        const std::string self = "/proc/self/fd/" + std::to_string(out.get());
+        std::random_device random;
+        for (int attempt = 0;; ++attempt) {
+            tmp = folder + "." + base + ".plvjob.XXXXXX";
+            for (size_t i = tmp.size() - 6; i < tmp.size(); ++i)
+                tmp[i] = "0123456789abcdefghijklmnopqrstuvwxyz"[random() % 36];
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, tmp.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
+            if (errno != EEXIST || attempt == 100) {
+                err = LastError();
+                tmp.clear();
+                break;
+            }
+        }
+    }
     if (out.Close() != 0 && err == ERROR_SUCCESS) err = LastError();
     if (err == ERROR_SUCCESS && ::rename(tmp.c_str(), target.c_str()) != 0) err = LastError();
-    if (err != ERROR_SUCCESS) ::unlink(tmp.c_str());
+    if (err != ERROR_SUCCESS && !tmp.empty()) ::unlink(tmp.c_str());
     return err;
 }
 

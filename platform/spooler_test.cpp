@@ -1,4 +1,5 @@
 #include "platform/spooler.h"
+#include "platform/spooler_claim.h"
 
 #include "platform/devmode.h"
 #include "platform/errors.h"
@@ -744,6 +745,75 @@ TEST_F(SpoolerTest, AMetafileJobWaitsForItsPrintProcessor)
     EXPECT_FALSE(PlvReadSpooledJob(use.get(), job, &read));
 }
 
+// A job that a process left unfinished when it died is failed, never printed later unasked: a
+// job it was spooling when it died, and a metafile job whose print processor died while it
+// rendered it, which is not rendered a second time. A claimed job that is rendered whole leaves
+// the queue.
+TEST_F(SpoolerTest, JobsLeftByADeadProcessAreFailed)
+{
+    const auto jobOf = [&](const char* datatype) {
+        const std::string command = "PLV_ROOT='" + plvtest::Root() + "' '" +
+                                    plvtest::BuiltProgram("platform/dying_spooler") + "' '" +
+                                    PlvUtf16ToUtf8(kPrinter) + "' '" + datatype + "'";
+        FILE* out = popen(command.c_str(), "r");
+        EXPECT_NE(out, nullptr);
+        unsigned long id = 0;
+        if (out) {
+            EXPECT_EQ(std::fscanf(out, "%lu", &id), 1);
+            EXPECT_EQ(pclose(out), 0);
+        }
+        return static_cast<DWORD>(id);
+    };
+    CPrinter use;
+    OpenUse(&use);
+    const auto status = [&](DWORD job) {
+        DWORD needed = 0;
+        if (!GetJobW(use.get(), job, 1, nullptr, 0, &needed) && GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+            return DWORD(~0u);
+        std::vector<BYTE> info(needed);
+        EXPECT_TRUE(GetJobW(use.get(), job, 1, info.data(), needed, &needed));
+        return At<JOB_INFO_1W>(info).Status;
+    };
+    constexpr DWORD kState = JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING | JOB_STATUS_ERROR | JOB_STATUS_PRINTED;
+    for (const char* datatype : {"RAW", "NT EMF 1.008"}) {
+        SCOPED_TRACE(datatype);
+        const DWORD left = jobOf(datatype);
+        ASSERT_NE(left, 0u);
+        EXPECT_EQ(status(left) & kState, DWORD(JOB_STATUS_ERROR));
+        std::vector<BYTE> read;
+        EXPECT_EQ(PlvClaimSpooledJob(use.get(), left, &read), nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_BUSY);
+    }
+    // A metafile job spooled whole, claimed by a print processor that dies while it renders.
+    std::u16string name = u"Drawn", datatype = u"NT EMF 1.008";
+    DOC_INFO_1W info{name.data(), nullptr, datatype.data()};
+    const auto spool = [&] {
+        const DWORD job = StartDocPrinterW(use.get(), 1, reinterpret_cast<LPBYTE>(&info));
+        EXPECT_NE(job, 0u) << GetLastError();
+        EXPECT_TRUE(Write(use.get(), "records"));
+        EXPECT_EQ(status(job) & kState, DWORD(JOB_STATUS_SPOOLING)) << "its spooler is alive";
+        EXPECT_TRUE(EndDocPrinter(use.get()));
+        return job;
+    };
+    const DWORD rendered = spool();
+    std::vector<BYTE> read;
+    HANDLE claim = PlvClaimSpooledJob(use.get(), rendered, &read);
+    ASSERT_NE(claim, nullptr) << GetLastError();
+    EXPECT_EQ(std::string(read.begin(), read.end()), "records");
+    EXPECT_EQ(status(rendered) & kState, DWORD(JOB_STATUS_PRINTING)) << "its print processor is alive";
+    EXPECT_EQ(PlvClaimSpooledJob(use.get(), rendered, &read), nullptr) << "claimed once";
+    EXPECT_EQ(GetLastError(), ERROR_BUSY);
+    ASSERT_TRUE(CloseHandle(claim)); // what its process's death does
+    EXPECT_EQ(status(rendered) & kState, DWORD(JOB_STATUS_ERROR));
+    EXPECT_EQ(PlvClaimSpooledJob(use.get(), rendered, &read), nullptr) << "never rendered twice";
+    const DWORD whole = spool();
+    claim = PlvClaimSpooledJob(use.get(), whole, &read);
+    ASSERT_NE(claim, nullptr) << GetLastError();
+    EXPECT_TRUE(PlvEndClaimedJob(use.get(), whole, claim));
+    EXPECT_EQ(status(whole), DWORD(~0u)) << "gone";
+    EXPECT_EQ(ReadSpool(whole), "<missing>");
+}
+
 TEST_F(SpoolerTest, TheQueueOrdersPausesAndCancelsJobs)
 {
     PlvSetSetting("UserName", "dave");
@@ -1316,6 +1386,60 @@ TEST_F(SpoolerPortTest, AFilePortGetsTheJobWholeAndTheJobLeavesTheQueue)
     EXPECT_FALSE(JobGone(failedAgain)) << "a failed job stays without keep-printed-jobs too";
     std::error_code ec;
     EXPECT_FALSE(std::filesystem::exists(PlvMapPath(u"C:\\no such folder"), ec));
+}
+
+// A job holds what its user printed: its file is the user's alone whatever the umask lets
+// others have, and a path where someone else put another way in (a pipe, a file or link of
+// another user) gets nothing; the job stays with its error.
+TEST_F(SpoolerPortTest, AFilePortsJobIsTheUsersAlone)
+{
+    ASSERT_TRUE(PlvCreateHostFolders(PlvMapPath(u"C:\\out")));
+    const std::u16string port = u"C:\\out\\mine.prn";
+    const std::string file = PlvMapPath(port);
+    AddLocalPort(port);
+    UsePort(port);
+    const mode_t mask = ::umask(022);
+    PrintDocument(m_admin.get(), "secret passcode");
+    ::umask(mask);
+    struct stat st{};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(plvtest::ReadHostFile(file), "secret passcode");
+    struct Row
+    {
+        const char* name;
+        std::function<void(const std::string&)> plant;
+    };
+    const std::string elsewhere = PlvMapPath(u"C:\\out\\theirs.txt");
+    plvtest::WriteHostFile(elsewhere, "theirs");
+    std::vector<Row> rows = {{"a pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0); }}};
+    if (::geteuid() == 0) {
+        rows.push_back({"a file of another user", [](const std::string& path) {
+                            plvtest::WriteHostFile(path, "theirs");
+                            ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+                        }});
+        rows.push_back({"a link of another user", [&](const std::string& path) {
+                            ASSERT_EQ(::symlink(elsewhere.c_str(), path.c_str()), 0);
+                            ASSERT_EQ(::lchown(path.c_str(), 65534, 65534), 0);
+                        }});
+    }
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::u16string planted = u"C:\\out\\planted" + std::u16string(1, char16_t(u'0' + n++)) + u".prn";
+        const std::string path = PlvMapPath(planted);
+        row.plant(path);
+        AddLocalPort(planted);
+        UsePort(planted);
+        const DWORD job = PrintDocument(m_admin.get(), "secret passcode");
+        EXPECT_EQ(Job(job).Status & (JOB_STATUS_PRINTED | JOB_STATUS_ERROR), JOB_STATUS_ERROR);
+        EXPECT_EQ(ReadSpool(job), "secret passcode");
+        struct stat now{};
+        ASSERT_EQ(::lstat(path.c_str(), &now), 0);
+        if (S_ISREG(now.st_mode)) EXPECT_EQ(plvtest::ReadHostFile(path), "theirs");
+    }
+    EXPECT_EQ(plvtest::ReadHostFile(elsewhere), "theirs");
+    UsePort(port);
 }
 
 TEST_F(SpoolerPortTest, TheDocumentsOutputFileTakesTheJobAndFileAloneKeepsItQueued)

@@ -353,8 +353,14 @@ inline constexpr int SW_SHOWDEFAULT = 10;
 // SW_SHOWNOACTIVATE and SW_SHOWMINNOACTIVE). Hiding the window that has the focus, or one that
 // contains it, gives the focus to the hidden child's parent, or to no window when a top-level
 // window is hidden (its owner is activated then, when it can be). Answers whether the window was
-// visible before. Sizes do not change: minimized and maximized windows are shown as they are.
+// visible before. Sizes do not change: maximized windows are shown as they are. SW_MINIMIZE,
+// SW_SHOWMINIMIZED and SW_SHOWMINNOACTIVE minimize a top-level window (it is shown when it was
+// hidden): it gets WS_MINIMIZE and WM_SIZE with SIZE_MINIMIZED; SW_SHOWNORMAL and SW_RESTORE
+// restore a minimized one (WS_MINIMIZE cleared, WM_SIZE with SIZE_RESTORED and its client size)
+// before it is shown. Its rectangle stays as it was either way.
 BOOL ShowWindow(HWND window, int command);
+// True when the window is minimized (WS_MINIMIZE).
+BOOL IsIconic(HWND window);
 // True when the window and every ancestor have WS_VISIBLE.
 BOOL IsWindowVisible(HWND window);
 // Enables or disables a window and answers whether it was disabled before. Disabling sends

@@ -10,7 +10,8 @@
 # The packages are checked once per build folder (a stamp file that names the package list it
 # checked), before the first build and again when the list changes or a build fails. The build
 # folder is build/release of the repository, or PLV_DEMO_BUILD_DIR (a relative one from the
-# user's folder) when that is set. A failed build shows the end of its log.
+# user's folder) when that is set. A failed build shows the end of its log. PLV_JOBS caps the
+# build's compile jobs (default: one per core), as it caps the test command's.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${PLV_DEMO_BUILD_DIR:-$repo/build/release}
@@ -19,6 +20,11 @@ build=$(cd "$build" && pwd)
 host="$build/host/plvhost"
 stamp="$build/.demo-packages"
 log="$build/demo-build.log"
+jobs=${PLV_JOBS:-$(nproc)}
+if ! [[ $jobs =~ ^[1-9][0-9]*$ ]]; then
+  echo "demo: PLV_JOBS is the number of compile jobs, a whole number from 1, not \"$jobs\"" >&2
+  exit 2
+fi
 
 # What the stamp holds: the package list it was checked against.
 packages_id() { sha256sum "$repo/tools/install-deps.sh" | cut -d' ' -f1; }
@@ -70,7 +76,7 @@ if ! packages_checked || ! up_to_date; then
   # Configured once; later builds re-run the configuration themselves when a CMakeLists changes.
   if ! { { [ -f "$build/build.ninja" ] ||
     cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLV_BENCH=OFF; } &&
-    cmake --build "$build" -j "$(nproc)" --target plvhost; } >"$log" 2>&1; then
+    cmake --build "$build" -j "$jobs" --target plvhost; } >"$log" 2>&1; then
     # The packages are checked again before the next try.
     rm -f "$stamp"
     echo "demo: the build failed; the end of $log:" >&2

@@ -7,7 +7,9 @@
 # - later runs, three at once from a folder of the user's, find the build up to date with a
 #   dry run: they build nothing, check no package, take no lock and say nothing, and the host
 #   runs in the user's folder (where relative paths are the user's);
-# - a run after an input of the build files changed builds.
+# - a run after an input of the build files changed builds;
+# - the build takes the cap of PLV_JOBS on its compile jobs, and a cap that is no number is
+#   refused before anything is built.
 #   demo_test.sh <source folder> <work folder to make afresh>
 set -euo pipefail
 src=$1
@@ -24,8 +26,10 @@ if [ "$1" = -S ]; then
 fi
 b=$2
 echo "$$" >>"$b/build-calls"
+echo "$*" >>"$b/build-args"
 [ -x "$b/host/plvhost" ] && exit 0 # up to date
-for _ in $(seq 50); do grep -q "first run: building" "$b/announced" 2>/dev/null && break; sleep 0.1; done
+# The announcement comes before the build; a loaded machine may take long to write it.
+for _ in $(seq 1200); do grep -q "first run: building" "$b/announced" 2>/dev/null && break; sleep 0.05; done
 grep -q "first run: building" "$b/announced" 2>/dev/null || echo "a build started before it was announced" >>"$b/faults"
 mkdir "$b/building" 2>/dev/null || echo "two builds at once" >>"$b/faults"
 sleep 1
@@ -58,18 +62,17 @@ chmod +x "$work/bin/dpkg-query"
 build="$work/build"
 mkdir -p "$build"
 run() { PATH="$work/bin:$PATH" PLV_DEMO_BUILD_DIR="$build" bash "$src/tools/demo.sh" "$@"; }
-# The stub sees the announcement through this file, which both runs' stderr feeds.
-run --get A >"$work/out1" 2> >(tee -a "$build/announced" >"$work/err1") &
+# The stub sees the announcement through this file, to which both runs append their stderr.
+PLV_JOBS=2 run --get A >"$work/out1" 2>>"$build/announced" &
 one=$!
-run --get B >"$work/out2" 2> >(tee -a "$build/announced" >"$work/err2") &
+PLV_JOBS=2 run --get B >"$work/out2" 2>>"$build/announced" &
 two=$!
 status=0
 wait $one || status=1
 wait $two || status=1
-sleep 0.2 # let the stderr copies finish
 fail() {
   echo "FAILED: $*"
-  for f in "$work"/out* "$work"/err* "$build"/faults; do [ -f "$f" ] && { echo "--- $f"; cat "$f"; }; done
+  for f in "$work"/out* "$work"/err* "$build"/announced "$build"/faults; do [ -f "$f" ] && { echo "--- $f"; cat "$f"; }; done
   exit 1
 }
 [ $status -eq 0 ] || fail "a run failed"
@@ -78,6 +81,7 @@ fail() {
 [ "$(cat "$work/out2")" = "host: --get B (in $PWD)" ] || fail "the second run did not run the host"
 [ "$(wc -l <"$build/builds")" -eq 1 ] || fail "the project was built more than once"
 [ -s "$work/package-checks" ] || fail "the packages were not checked before the first build"
+grep -q -- "-j 2 " "$build/build-args" || fail "the build did not take PLV_JOBS=2: $(cat "$build/build-args")"
 checks=$(wc -l <"$work/package-checks")
 calls=$(wc -l <"$build/build-calls")
 mkdir -p "$work/user"
@@ -96,9 +100,12 @@ done
 [ "$(wc -l <"$build/build-calls")" -eq "$calls" ] || fail "a later run ran a build for an up-to-date host"
 [ "$(wc -l <"$work/package-checks")" -eq "$checks" ] || fail "a later run checked the packages again"
 # A changed input of the build files brings the build up to date again.
-sleep 0.1
-touch "$work/input.cmake"
+touch -d "@$(($(stat -c %Y "$build/build.ninja") + 2))" "$work/input.cmake"
 run --get D >"$work/out6" 2>"$work/err6" || fail "a run after a changed build input failed"
 [ "$(wc -l <"$build/build-calls")" -eq $((calls + 1)) ] || fail "a changed build input did not bring a build"
+# A cap that is no number is refused before anything is built.
+if PLV_JOBS=many run --get E >"$work/out7" 2>"$work/err7"; then fail "PLV_JOBS=many was taken"; fi
+grep -q "PLV_JOBS is the number of compile jobs" "$work/err7" || fail "PLV_JOBS=many was not named"
+[ "$(wc -l <"$build/build-calls")" -eq $((calls + 1)) ] || fail "a refused cap ran a build"
 echo "two runs at once took turns at one build; later runs built and checked nothing, in the user's folder;"
 echo "a changed build input brought a build"

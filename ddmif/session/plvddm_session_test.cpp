@@ -37,6 +37,8 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,54 @@ std::string StoredValue(std::vector<BYTE>& devmode, const char* feature)
     const char* text = nullptr;
     if (FAILED(settings.GetValue(nullptr, 0, feature, &text)) || !text) return "(no value)";
     return text;
+}
+
+// Every value the driver's settings stores keep for the sample printer, as "store:feature":
+// the plug-in's part of the user's DEVMODE as the main job reads it, and each store outside the
+// DEVMODE as saved. Secrets too: they are compared, never printed by the test. A font kept as
+// zeros is the description's default font (its feature reads and writes the default for it) and
+// is recorded as that.
+std::map<std::string, std::string> StoredValues()
+{
+    std::map<std::string, std::string> values;
+    plvhost::CSampleSettings sample;
+    std::string error;
+    if (!sample.Open(false, &error) || !sample.Description()) {
+        ADD_FAILURE() << "the sample's settings do not open: " << error;
+        return values;
+    }
+    BYTE* part = Zqpf::GetPluginPrivatePart(sample.Devmode(), sample.DevmodeSize(), Zqpf::kCoreDriverUnidrv);
+    if (!part) {
+        ADD_FAILURE() << "no plug-in part";
+        return values;
+    }
+    for (int store = 0; store < Zqpf::CPrinterDriverSettings::kStoreCount; ++store) {
+        Zqpf::CPrinterDriverSettings settings(sample.Description(), sample.Printer(), part);
+        if (store == 2 || store == 5) settings.LoadSettings(sample.Printer(), 2);
+        else if (store == 4) settings.LoadSettings(sample.Printer(), 4);
+        else if (store != 0 && store != 6) settings.LoadSettings(sample.Printer(), 0);
+        if (!settings.GetStore(store)) continue;
+        for (const auto& [feature, item] : settings.GetStore(store)->GetItems()) {
+            const char* text = nullptr;
+            const bool read = SUCCEEDED(settings.GetValue(nullptr, 0, feature.c_str(), &text)) && text;
+            std::string value = read ? text : "(no value)";
+            std::list<std::string> fallback;
+            if (read && !value.empty() && value.find_first_not_of('0') == std::string::npos &&
+                sample.Manager().GetFeatureAttributeString(feature, "DefaultOption", fallback) == S_OK &&
+                fallback.size() == 1 && fallback.front().size() == value.size())
+                value = fallback.front();
+            values[std::to_string(store) + ":" + feature] = value;
+        }
+    }
+    return values;
+}
+
+// The value of `feature` in `values` (StoredValues), whichever store keeps it.
+std::string ValueIn(const std::map<std::string, std::string>& values, const std::string& feature)
+{
+    for (const auto& [key, value] : values)
+        if (key.substr(key.find(':') + 1) == feature) return value;
+    return "(not stored)";
 }
 
 // Names of a NUL-separated list ended by an empty name.
@@ -401,6 +451,74 @@ TEST_F(DdmLibraryTest, CarriesAValueByIdIntoTheDevmodeAndTheUsersSettings)
     ASSERT_NE(printer, nullptr);
     EXPECT_EQ(m_ddm.SaveDataForUser(printer), -10);
     EXPECT_EQ(m_ddm.SaveData(printer), 1);
+}
+
+// A save of a session that changed nothing keeps every stored value of the sample as it was:
+// the secrets that a session reads only as empty texts, a printer-wide value whose option no
+// identifier's value names, the user's, the device's and the DEVMODE's values.
+TEST_F(DdmLibraryTest, ASaveOfAnUnchangedSessionKeepsEveryStoredValue)
+{
+    int status = -1;
+    (void)RunMainJob("--set HardDisk=True --set JobType=SecurePrint --set SecurePrintUserID=jo "
+                     "--set SecurePrintPasscode=7391528 --set AccountingSystem=UseDevice --set SleepModeTimer=42 "
+                     "--set InstalledMemory=4096 --set NotificationEmail=jo@example.invalid --set Copies=3",
+                     &status);
+    ASSERT_EQ(status, 0);
+    const std::map<std::string, std::string> before = StoredValues();
+    ASSERT_EQ(ValueIn(before, "SecurePrintPasscode"), "7391528");
+    ASSERT_EQ(ValueIn(before, "AccountingSystem"), "UseDevice");
+
+    struct CRow
+    {
+        const char* name;
+        DWORD mode;
+        bool forPrinter;
+        INT32 result;
+    };
+    const CRow rows[] = {
+        {"the user's session saved for the user", kDdmModeUser, false, 1},
+        {"the user's session saved for the printer", kDdmModeUser, true, 1},
+        {"the printer's session saved for the printer", kDdmModePrinter, true, 1},
+    };
+    for (const CRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        void* session = m_ddm.InitializeEx(kPrinter.c_str(), row.mode);
+        ASSERT_NE(session, nullptr);
+        EXPECT_EQ(row.forPrinter ? m_ddm.SaveData(session) : m_ddm.SaveDataForUser(session), row.result);
+        EXPECT_EQ(m_ddm.Termination(session), 1);
+        const std::map<std::string, std::string> after = StoredValues();
+        for (const auto& [feature, value] : before) {
+            const auto found = after.find(feature);
+            ASSERT_NE(found, after.end()) << feature;
+            EXPECT_TRUE(found->second == value) << feature << " changed";
+        }
+        EXPECT_EQ(after.size(), before.size());
+    }
+}
+
+// A text of its full capacity reads back whole: through the library, in a later session's
+// table, and in the stores after a save of another value.
+TEST_F(DdmLibraryTest, KeepsATextOfItsFullCapacity)
+{
+    constexpr WORD kMailboxNumber = 435; // five characters
+    void* s = Open();
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(m_ddm.SetStringData(s, kMailboxNumber, "12345", 5), 1);
+    EXPECT_EQ(m_ddm.SetStringData(s, kMailboxNumber, "123456", 6), kDdmTooLarge);
+    ASSERT_EQ(m_ddm.SaveDataForUser(s), 1);
+    int status = -1;
+    EXPECT_EQ(RunMainJob("--get MailboxNumber", &status), "MailboxNumber=12345\n");
+
+    void* later = Open();
+    ASSERT_NE(later, nullptr);
+    std::array<char, 5> text{};
+    DWORD size = DWORD(text.size());
+    ASSERT_EQ(m_ddm.GetStringData(later, kMailboxNumber, text.data(), &size), 1);
+    EXPECT_EQ(std::string(text.data(), text.size()), "12345");
+    ASSERT_EQ(m_ddm.SetValue(later, kImageQuality, 4), 1);
+    ASSERT_EQ(m_ddm.SaveDataForUser(later), 1);
+    EXPECT_EQ(RunMainJob("--get MailboxNumber --get ImageQuality", &status),
+              "MailboxNumber=12345\nImageQuality=HighResolution\n");
 }
 
 // The whole setting table: handed out, taken back with other values, refused with other entries.

@@ -1,5 +1,6 @@
 #include "devcomm/api/CPSWDeviceFinder.h"
 
+#include "devcomm/api/CPSWTarget.h"
 #include "devcomm/api/IPSWPluginUSM.h"
 #include "devcomm/logging/CPmcLogManager.h"
 #include "devcomm/logging/pmc_log_secrets.h"
@@ -75,7 +76,8 @@ void CPSWDeviceFinder::reset_position()
 bool CPSWDeviceFinder::next(char* address, char* model, char* reserved, char* oid)
 {
     if (!address || !model || !reserved || !oid || m_cursor >= m_results.size()) return false;
-    const CResult& result = m_results[m_cursor++];
+    // Kept in the order accepted, handed out from the last.
+    const CResult& result = m_results[m_results.size() - 1 - m_cursor++];
     std::memcpy(address, result.address, kFieldSize);
     std::memcpy(model, result.model, kFieldSize);
     std::memset(reserved, 0, kFieldSize);
@@ -167,16 +169,9 @@ LONG CPSWDeviceFinder::search(IPmcNetworkAddress::EProtocol protocol, const char
     PSW_TRY_FIND(m_client->get_protocol_of(address, &actual));
     if (actual != protocol) return NPmcStatus::kBadArgument;
     if (m_community[0] != '\0') PSW_TRY_FIND(m_client->set_community(m_community));
-    PmcSnmpV3ParameterBlock v3;
-    v3.user_name = plugin->get_user_name();
-    v3.security_level = plugin->get_security_level();
-    v3.auth_protocol = plugin->get_auth_protocol();
-    v3.priv_protocol = plugin->get_priv_protocol();
-    v3.auth_pass_phrase = plugin->get_auth_pass_phrase();
-    v3.priv_pass_phrase = plugin->get_priv_pass_phrase();
-    v3.context_name = plugin->get_context_name();
-    const USHORT port = protocol == IPmcNetworkAddress::kProtocolIPX ? 36879 : 161;
-    status = m_client->init(address, protocol, port, plugin->get_version(), &v3, timeout, retries, 0);
+    const PmcSnmpV3ParameterBlock v3 = CPSWTarget::SettingsOf(plugin);
+    status = m_client->init(address, protocol, CPSWTarget::PortOf(protocol), plugin->get_version(), &v3, timeout,
+                            retries, 0);
     if (status != NPmcStatus::kOk) {
         pmc_log("PSW", NPmcLogLevel::kError, "[%s] m_pFindDeviceSnmp->init() %d", kWhere, status);
         return status;
@@ -197,7 +192,7 @@ LONG CPSWDeviceFinder::search(IPmcNetworkAddress::EProtocol protocol, const char
         IPmcListIterator<IPmsSnmpPacket>* it = answers->begin(&status);
         for (IPmsSnmpPacket* packet; it && (packet = answers->current(it)) != nullptr; answers->advance(it)) {
             CResult result;
-            if (Accept(packet, &result)) m_results.insert(m_results.begin(), result);
+            if (Accept(packet, &result)) m_results.push_back(result);
         }
         if (it) answers->end_iteration(it);
         answers->destroy();

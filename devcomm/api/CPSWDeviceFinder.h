@@ -15,7 +15,8 @@ class IPSWPluginUSM;
 // results, and the results are handed out newest first (the last answer accepted comes first).
 // An answer is accepted when its sysObjectID is a supported model's (the model's prefix, whole
 // or followed by a dot and further sub-identifiers) and, when any filter is set, begins with a
-// filter. Answers come from anyone on the network: one without a value, of another type than
+// filter. Answers come from anyone on the network: a search takes at most kPmcMaxAnswers of
+// them (the newest; the sessions keep no more), and one without a value, of another type than
 // an OBJECT IDENTIFIER, or whose sysObjectID or address does not fit its 63-character field is
 // skipped (and logged), never cut. One thread at a time.
 class CPSWDeviceFinder
@@ -71,7 +72,7 @@ private:
     bool Accept(const IPmsSnmpPacket* packet, CResult* out) const;
 
     IPmcFindDeviceSnmp* m_client = nullptr;
-    std::vector<CResult> m_results; // newest first
+    std::vector<CResult> m_results; // in the order accepted
     size_t m_cursor = 0;
     char m_filters[kFilterSlots][kFieldSize];
     char m_community[kCommunitySize];

@@ -26,24 +26,34 @@ LONG CPSWTarget::Init(IPmcNetworkAddress::EProtocol protocol_, const char* addre
     std::memset(address, 0, sizeof address);
     std::memcpy(address, address_, length);
     protocol = protocol_;
-    if (protocol_ == IPmcNetworkAddress::kProtocolIPv4 || protocol_ == IPmcNetworkAddress::kProtocolIPv6)
-        port = kSnmpPort;
-    else if (protocol_ == IPmcNetworkAddress::kProtocolIPX)
-        port = kSnmpPortIpx;
-    else
+    if (protocol_ != IPmcNetworkAddress::kProtocolIPv4 && protocol_ != IPmcNetworkAddress::kProtocolIPv6 &&
+        protocol_ != IPmcNetworkAddress::kProtocolIPX)
         return NPmcStatus::kBadArgument;
+    port = PortOf(protocol_);
     timeout = timeout_;
     retries = retries_;
     maxSize = max_size;
     version = plugin->get_version();
-    v3.user_name = plugin->get_user_name();
-    v3.security_level = plugin->get_security_level();
-    v3.auth_protocol = plugin->get_auth_protocol();
-    v3.priv_protocol = plugin->get_priv_protocol();
-    v3.auth_pass_phrase = plugin->get_auth_pass_phrase();
-    v3.priv_pass_phrase = plugin->get_priv_pass_phrase();
-    v3.context_name = plugin->get_context_name();
+    v3 = SettingsOf(plugin);
     return NPmcStatus::kOk;
+}
+
+PmcSnmpV3ParameterBlock CPSWTarget::SettingsOf(const IPSWPluginUSM* plugin)
+{
+    PmcSnmpV3ParameterBlock block;
+    block.user_name = plugin->get_user_name();
+    block.security_level = plugin->get_security_level();
+    block.auth_protocol = plugin->get_auth_protocol();
+    block.priv_protocol = plugin->get_priv_protocol();
+    block.auth_pass_phrase = plugin->get_auth_pass_phrase();
+    block.priv_pass_phrase = plugin->get_priv_pass_phrase();
+    block.context_name = plugin->get_context_name();
+    return block;
+}
+
+USHORT CPSWTarget::PortOf(IPmcNetworkAddress::EProtocol protocol_)
+{
+    return protocol_ == IPmcNetworkAddress::kProtocolIPX ? kSnmpPortIpx : kSnmpPort;
 }
 
 LONG CPSWTarget::OpenClient(const char* where, bool fail, bool checkProtocol, const char* community,

@@ -28,6 +28,11 @@ struct CPSWTarget
     LONG OpenClient(const char* where, bool fail, bool checkProtocol, const char* community,
                     IPmcGetData** client) const;
 
+    // The plug-in's SNMPv3 settings as a client takes them: its texts lent, its numbers copied.
+    static PmcSnmpV3ParameterBlock SettingsOf(const IPSWPluginUSM* plugin);
+    // The SNMP port of a protocol: 36879 for IPX, else 161.
+    static USHORT PortOf(IPmcNetworkAddress::EProtocol protocol);
+
     IPmcNetworkAddress::EProtocol protocol = IPmcNetworkAddress::kProtocolNone;
     char address[kAddressSize] = {};
     USHORT port = 0;

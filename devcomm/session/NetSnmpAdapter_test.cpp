@@ -268,7 +268,7 @@ TEST_F(NetSnmpAdapterTest, TheReaderTakesEveryTypeWithinItsRange)
         ASSERT_NE(v, nullptr);
         v->type = row.type;
         if (v->val.integer) *v->val.integer = row.number;
-        plvtest::CPduPtr pdu = plvtest::Request(NPmsPduType::kGet, 5, {"1.3.6.1.2.1.1.5.0"});
+        plvtest::CPduPtr pdu = plvtest::Request(NPmsPduType::kGet, 5, {"1.3.6.1.4.1.99999.1"});
         auto target = UserTarget("127.0.0.1", 2);
         CReaderPtr reader(NetSnmpResponseReader::make());
         ASSERT_EQ(reader->read(answer.release(), pdu.get(), target.get()), row.status);
@@ -276,7 +276,7 @@ TEST_F(NetSnmpAdapterTest, TheReaderTakesEveryTypeWithinItsRange)
             // A failed read leaves the request as it was.
             EXPECT_EQ(pdu->get_type(), NPmsPduType::kGet);
             EXPECT_EQ(pdu->get_request_id(), 5);
-            EXPECT_EQ(plvtest::OidText(pdu->get_varbind_list()->at(0)->get_oid()), "1.3.6.1.2.1.1.5.0");
+            EXPECT_EQ(plvtest::OidText(pdu->get_varbind_list()->at(0)->get_oid()), "1.3.6.1.4.1.99999.1");
             continue;
         }
         ASSERT_EQ(pdu->get_varbind_list()->count(), 1u);
@@ -302,7 +302,10 @@ TEST_F(NetSnmpAdapterTest, TheReaderTakesEveryTypeWithinItsRange)
     answer.Add(6, ASN_NULL, nullptr, 0);
     answer.Add(7, SNMP_NOSUCHINSTANCE, nullptr, 0);
     answer.Add(8, SNMP_ENDOFMIBVIEW, nullptr, 0);
-    plvtest::CPduPtr pdu = plvtest::Request(NPmsPduType::kGet, 0, {"1.3.6.1.2.1.1.5.0"});
+    plvtest::CPduPtr pdu = plvtest::Request(NPmsPduType::kGet, 0,
+                                            {"1.3.6.1.4.1.99999.1", "1.3.6.1.4.1.99999.2", "1.3.6.1.4.1.99999.3",
+                                             "1.3.6.1.4.1.99999.4", "1.3.6.1.4.1.99999.5", "1.3.6.1.4.1.99999.6",
+                                             "1.3.6.1.4.1.99999.7", "1.3.6.1.4.1.99999.8"});
     auto target = UserTarget("127.0.0.1", 2);
     CReaderPtr reader(NetSnmpResponseReader::make());
     ASSERT_EQ(reader->read(answer.release(), pdu.get(), target.get()), 0);
@@ -324,8 +327,8 @@ TEST_F(NetSnmpAdapterTest, TheReaderTakesEveryTypeWithinItsRange)
 }
 
 // The header: the answer's type and identifier, error statuses kept up to 18 and others read as
-// 100, the binding at the error index marked; the list trimmed to the answer; the target takes
-// the answer's user, level, context and engine.
+// 100, the binding at the error index marked; the target takes the answer's user, level, context
+// and engine.
 TEST_F(NetSnmpAdapterTest, TheReaderTakesTheHeaderAndTheTargetsParts)
 {
     struct Row
@@ -349,9 +352,9 @@ TEST_F(NetSnmpAdapterTest, TheReaderTakesTheHeaderAndTheTargetsParts)
         answer.get()->errindex = row.errorIndex;
         answer.get()->securityLevel = SNMP_SEC_LEVEL_AUTHNOPRIV;
         for (unsigned i = 1; i <= 4; ++i) answer.Add(i, ASN_NULL, nullptr, 0);
-        // The request has six bindings: the answer's four are what is left.
-        plvtest::CPduPtr pdu =
-            plvtest::Request(NPmsPduType::kGet, 0, {"1.1", "1.2", "1.3", "1.4", "1.5", "1.6"});
+        plvtest::CPduPtr pdu = plvtest::Request(
+            NPmsPduType::kGet, 0,
+            {"1.3.6.1.4.1.99999.1", "1.3.6.1.4.1.99999.2", "1.3.6.1.4.1.99999.3", "1.3.6.1.4.1.99999.4"});
         auto target = UserTarget("127.0.0.1", 2);
         CReaderPtr reader(NetSnmpResponseReader::make());
         ASSERT_EQ(reader->read(answer.release(), pdu.get(), target.get()), 0);
@@ -376,13 +379,67 @@ TEST_F(NetSnmpAdapterTest, TheReaderTakesTheHeaderAndTheTargetsParts)
     CAnswer other;
     other.get()->version = SNMP_VERSION_2c;
     other.Add(1, ASN_NULL, nullptr, 0);
-    plvtest::CPduPtr pdu = plvtest::Request(NPmsPduType::kGet, 3, {"1.1"});
+    plvtest::CPduPtr pdu = plvtest::Request(NPmsPduType::kGet, 3, {"1.3.6.1.4.1.99999.1"});
     auto target = UserTarget("127.0.0.1", 2);
     CReaderPtr reader(NetSnmpResponseReader::make());
     EXPECT_EQ(reader->read(other.release(), pdu.get(), target.get()), NPmcStatus::kBadArgument);
     EXPECT_EQ(pdu->get_type(), NPmsPduType::kGet);
     EXPECT_EQ(pdu->get_request_id(), 3);
-    EXPECT_EQ(plvtest::OidText(pdu->get_varbind_list()->at(0)->get_oid()), "1.1");
+    EXPECT_EQ(plvtest::OidText(pdu->get_varbind_list()->at(0)->get_oid()), "1.3.6.1.4.1.99999.1");
+}
+
+// An answer is read only when it names the objects the request asked: for a GET and a SET the
+// same names in the same order and number, for a GETNEXT as many (the walk judges their order).
+// Any other changes neither the PDU nor the target.
+TEST_F(NetSnmpAdapterTest, TheReaderTakesOnlyAnAnswerToTheRequestsObjects)
+{
+    struct Row
+    {
+        const char* name;
+        int type;
+        std::vector<const char*> asked;
+        std::vector<unsigned> answered; // 1.3.6.1.4.1.99999.<n>
+        int status;
+    };
+    const Row rows[] = {
+        {"GET of the same names", NPmsPduType::kGet, {"1.3.6.1.4.1.99999.1", "1.3.6.1.4.1.99999.2"}, {1, 2}, 0},
+        {"GET answered with fewer", NPmsPduType::kGet, {"1.3.6.1.4.1.99999.1", "1.3.6.1.4.1.99999.2"}, {1},
+         NPmcStatus::kMalformed},
+        {"GET answered with more", NPmsPduType::kGet, {"1.3.6.1.4.1.99999.1"}, {1, 2}, NPmcStatus::kMalformed},
+        {"GET answered with another name", NPmsPduType::kGet, {"1.3.6.1.4.1.99999.1"}, {3},
+         NPmcStatus::kMalformed},
+        {"GET answered out of order", NPmsPduType::kGet, {"1.3.6.1.4.1.99999.1", "1.3.6.1.4.1.99999.2"}, {2, 1},
+         NPmcStatus::kMalformed},
+        {"SET of another name", NPmsPduType::kSet, {"1.3.6.1.4.1.99999.2"}, {1}, NPmcStatus::kMalformed},
+        {"GETNEXT of the names after", NPmsPduType::kGetNext, {"1.3.6.1.4.1.99999", "1.3.6.1.4.1.99999.1"},
+         {1, 2}, 0},
+        {"GETNEXT answered before the name asked", NPmsPduType::kGetNext, {"1.3.6.1.4.1.99999.2"}, {1}, 0},
+        {"GETNEXT answered with fewer", NPmsPduType::kGetNext, {"1.3.6.1.4.1.99999", "1.3.6.1.4.1.99999.1"}, {1},
+         NPmcStatus::kMalformed},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CAnswer answer;
+        for (unsigned n : row.answered) answer.Add(n, ASN_NULL, nullptr, 0);
+        plvtest::CPduPtr pdu = plvtest::Request(row.type, 9, {});
+        for (const char* name : row.asked) ASSERT_EQ(pdu->add(plvtest::Oid(name), nullptr), 0);
+        auto target = UserTarget("127.0.0.1", 2);
+        CReaderPtr reader(NetSnmpResponseReader::make());
+        ASSERT_EQ(reader->read(answer.release(), pdu.get(), target.get()), row.status);
+        if (row.status == 0) {
+            EXPECT_EQ(pdu->get_type(), NPmsPduType::kResponse);
+            continue;
+        }
+        EXPECT_EQ(pdu->get_type(), row.type);
+        EXPECT_EQ(pdu->get_request_id(), 9);
+        ASSERT_EQ(pdu->get_varbind_list()->count(), row.asked.size());
+        for (size_t i = 0; i < row.asked.size(); ++i)
+            EXPECT_EQ(plvtest::OidText(pdu->get_varbind_list()->at(i)->get_oid()), row.asked[i]);
+        // The target keeps its own engine.
+        void* part = nullptr;
+        target->query_interface(NPmsTargetId::kUsm, &part);
+        EXPECT_EQ(static_cast<IPmsUsmTarget*>(part)->get_engine_id()->length(), 8u);
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "devcomm/session/NetSnmpLibraryState.h"
 
 #include "devcomm/logging/CPmcCriticalSection.h"
+#include "devcomm/logging/pmc_log_secrets.h"
 #include "devcomm/pmc_status.h"
 #include "devcomm/session/netsnmp_library.h"
 #include "devcomm/transport/pmc_socket_api.h"
@@ -10,6 +11,10 @@
 #include "platform/wincrypt.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -51,10 +56,58 @@ int BindCryptoProvider()
     return NPmcStatus::kOk;
 }
 
+// What a keep holds, per thread: its depth, the operation taken at the first SNMPv3 request,
+// and the sessions and keys kept under their names.
+struct CKeepState
+{
+    int depth = 0;
+    bool engaging = false;
+    CPmcNetSnmpOperation* held = nullptr;
+    std::unordered_map<std::string, void*> sessions;
+    std::unordered_map<std::string, std::string> keys;
+};
+thread_local CKeepState t_keep;
+
+void Wipe(const std::string& text)
+{
+    if (!text.empty()) NPmcLogSecrets::wipe(const_cast<char*>(text.data()), text.size());
+}
+
 } // namespace
+
+CPmcNetSnmpKeep::CPmcNetSnmpKeep()
+{
+    ++t_keep.depth;
+}
+
+CPmcNetSnmpKeep::~CPmcNetSnmpKeep()
+{
+    CKeepState& keep = t_keep;
+    if (--keep.depth > 0) return;
+    // The kept sessions are adopted ones: the held operation's end closes them.
+    keep.sessions.clear();
+    for (auto& entry : keep.keys) {
+        Wipe(entry.first);
+        Wipe(entry.second);
+    }
+    keep.keys.clear();
+    delete keep.held;
+    keep.held = nullptr;
+}
 
 CPmcNetSnmpOperation::CPmcNetSnmpOperation()
 {
+    CKeepState& keep = t_keep;
+    if (keep.depth > 0 && !keep.held && !keep.engaging) {
+        // The keep's own hold, taken before this one, outlasts it.
+        keep.engaging = true;
+        auto* held = new (std::nothrow) CPmcNetSnmpOperation;
+        keep.engaging = false;
+        if (held && held->status() == NPmcStatus::kOk)
+            keep.held = held;
+        else
+            delete held;
+    }
     OperationLock().enter();
     if (g_useCount++ > 0) return; // a test's operation around this one: the library is ready
     m_status = NPmcSocketAPI::load();
@@ -73,6 +126,66 @@ CPmcNetSnmpOperation::~CPmcNetSnmpOperation()
 }
 
 namespace NPmcNetSnmpState {
+
+bool keeping()
+{
+    return t_keep.depth > 0;
+}
+
+void* kept_session(const std::string& key)
+{
+    CKeepState& keep = t_keep;
+    if (!keep.held) return nullptr;
+    const auto found = keep.sessions.find(key);
+    return found != keep.sessions.end() ? found->second : nullptr;
+}
+
+bool keep_session(const std::string& key, void* session)
+{
+    CKeepState& keep = t_keep;
+    if (!keep.held || !session) return false;
+    try {
+        keep.sessions[key] = session;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+void drop_session(void* session)
+{
+    CKeepState& keep = t_keep;
+    for (auto it = keep.sessions.begin(); it != keep.sessions.end(); ++it) {
+        if (it->second == session) {
+            Wipe(it->first);
+            keep.sessions.erase(it);
+            return;
+        }
+    }
+}
+
+bool kept_key(const std::string& id, unsigned char* key, size_t room, size_t* length)
+{
+    CKeepState& keep = t_keep;
+    if (!keep.held) return false;
+    const auto found = keep.keys.find(id);
+    if (found == keep.keys.end() || found->second.size() > room) return false;
+    std::memcpy(key, found->second.data(), found->second.size());
+    *length = found->second.size();
+    return true;
+}
+
+void keep_key(const std::string& id, const unsigned char* key, size_t length)
+{
+    CKeepState& keep = t_keep;
+    if (!keep.held) return;
+    try {
+        std::string& kept = keep.keys[id];
+        Wipe(kept);
+        kept.assign(reinterpret_cast<const char*>(key), length);
+    } catch (const std::bad_alloc&) {
+    }
+}
 
 void adopt_session(void* session)
 {

@@ -18,7 +18,17 @@
 // their keys, the engines' boots and times), so each operation starts from the library's
 // initial state, whichever thread runs it.
 
+//
+// Within one operation of the C interface (a status read, a walk, a search) the library's state
+// may be kept from the operation's first SNMPv3 request to its end: a `CPmcNetSnmpKeep` on the
+// thread makes the first SNMPv3 request take hold of the library for the keep's whole life, so
+// that the requests after it find the library sessions opened before (with the engine's
+// identifier, boots and time the library learned for them and the users' localised keys) and
+// the keys made from the pass phrases. Its end releases the library as an operation's end does
+// and wipes what it kept. A keep whose thread makes no SNMPv3 request takes nothing.
+
 #include <cstddef>
+#include <string>
 
 // One operation's hold on the library, from construction to destruction, on one thread.
 class CPmcNetSnmpOperation
@@ -37,7 +47,34 @@ private:
     int m_status = 0;
 };
 
+// The library's state kept within one operation of the C interface, from construction to
+// destruction, on one thread; a keep inside another does nothing of its own.
+class CPmcNetSnmpKeep
+{
+public:
+    CPmcNetSnmpKeep();
+    ~CPmcNetSnmpKeep();
+    CPmcNetSnmpKeep(const CPmcNetSnmpKeep&) = delete;
+    CPmcNetSnmpKeep& operator=(const CPmcNetSnmpKeep&) = delete;
+};
+
 namespace NPmcNetSnmpState {
+
+// Whether the thread is inside a keep.
+bool keeping();
+// The library session kept for `key` (a text that names everything the session was opened
+// with) within the thread's keep, or null.
+void* kept_session(const std::string& key);
+// Keeps `session` (adopted) for `key` when the thread is inside a keep: true then, and the
+// keep's end closes it; false outside a keep.
+bool keep_session(const std::string& key, void* session);
+// Lets a kept session go from the keep (the caller closes it).
+void drop_session(void* session);
+// A key made before within the keep for `id` (the hash and the pass phrase) into `key` (room
+// for `room` bytes) and its length into *length: true; false when none was kept.
+bool kept_key(const std::string& id, unsigned char* key, size_t room, size_t* length);
+// Keeps a key made for `id` when the thread is inside a keep.
+void keep_key(const std::string& id, const unsigned char* key, size_t length);
 
 // A library session (a handle of snmp_sess_open) opened inside the current operation; the
 // operation closes it at its end unless it was closed and forgotten before.

@@ -69,15 +69,60 @@ char* CopyText(const char* text, size_t length, size_t room)
     return copy;
 }
 
-// A key from a pass phrase into `key` (its room is the library's), the length into *length.
+// A text wiped when it goes: it may name pass phrases.
+class CSecretText
+{
+public:
+    CSecretText() = default;
+    ~CSecretText() { Wipe(); }
+    CSecretText(const CSecretText&) = delete;
+    CSecretText& operator=(const CSecretText&) = delete;
+    void Wipe()
+    {
+        if (!text.empty()) NPmcLogSecrets::wipe(&text[0], text.size());
+        text.clear();
+    }
+    std::string text;
+};
+
+// One field of a session's name: its length, then its bytes.
+void AddField(std::string* name, const void* bytes, size_t length)
+{
+    name->append(std::to_string(length)).append(1, ':');
+    if (length) name->append(static_cast<const char*>(bytes), length);
+}
+
+void AddField(std::string* name, const char* text)
+{
+    AddField(name, text ? text : "", text ? std::strlen(text) : 0);
+}
+
+void AddField(std::string* name, long number)
+{
+    AddField(name, std::to_string(number).c_str());
+}
+
+// A key from a pass phrase into `key` (its room is the library's), the length into *length; a
+// key made before within the thread's keep is taken again.
 int MakeKey(oid* hash, const char* phrase, u_char* key, size_t* length)
 {
     *length = 0;
     if (!phrase || !*phrase) return NPmcStatus::kOk;
+    CSecretText id;
+    try {
+        AddField(&id.text, hash == kHmacSha ? 2L : 1L);
+        AddField(&id.text, phrase);
+    } catch (const std::bad_alloc&) {
+        return NPmcStatus::kNoMemory;
+    }
+    if (NPmcNetSnmpState::kept_key(id.text, key, USM_AUTH_KU_LEN, length)) return NPmcStatus::kOk;
     *length = USM_AUTH_KU_LEN;
     const int result = generate_Ku(hash, static_cast<u_int>(kProtocolLength),
                                    reinterpret_cast<const u_char*>(phrase), std::strlen(phrase), key, length);
-    if (result == SNMPERR_SUCCESS) return NPmcStatus::kOk;
+    if (result == SNMPERR_SUCCESS) {
+        NPmcNetSnmpState::keep_key(id.text, key, *length);
+        return NPmcStatus::kOk;
+    }
     *length = 0;
     g_pmcSnmpLog.get()->log(NPmcLogLevel::kError, "generate_Ku(): SnmpErrNo = %d", result);
     return NPmcNetSnmp::status_of(result);
@@ -93,10 +138,17 @@ NetSnmpRequestBuilder* NetSnmpRequestBuilder::make(EMode mode)
 NetSnmpRequestBuilder::~NetSnmpRequestBuilder()
 {
     if (m_pdu) snmp_free_pdu(m_pdu);
-    if (m_session) {
+    if (m_session && !m_kept) {
         NPmcNetSnmpState::forget_session(m_session);
         (void)snmp_sess_close(m_session);
     }
+}
+
+void NetSnmpRequestBuilder::let_go()
+{
+    if (!m_session || !m_kept) return;
+    NPmcNetSnmpState::drop_session(m_session);
+    m_kept = false;
 }
 
 void NetSnmpRequestBuilder::destroy()
@@ -140,6 +192,35 @@ int NetSnmpRequestBuilder::visit_usm_target(IPmsSnmpTarget* target)
     if (timeout < 0 || timeout > kMaxTimeoutMs) return NPmcStatus::kBadArgument;
     const IPmcNetworkAddress* address = target->get_address();
     if (!address) return NPmcStatus::kBadArgument;
+
+    // Within a keep, a session opened before for the same target serves again.
+    CSecretText name;
+    if (m_mode == EMode::kNormal && NPmcNetSnmpState::keeping()) {
+        try {
+            const CPmcByteString* engine = usm->get_engine_id();
+            AddField(&name.text, address->get_address_text());
+            AddField(&name.text, static_cast<long>(address->get_protocol()));
+            AddField(&name.text, static_cast<long>(address->get_port()));
+            AddField(&name.text, static_cast<long>(target->get_port()));
+            AddField(&name.text, static_cast<long>(target->get_retries()));
+            AddField(&name.text, static_cast<long>(timeout));
+            AddField(&name.text, usm->get_user_name());
+            AddField(&name.text, static_cast<long>(usm->get_security_level()));
+            AddField(&name.text, static_cast<long>(usm->get_auth_protocol()));
+            AddField(&name.text, static_cast<long>(usm->get_priv_protocol()));
+            AddField(&name.text, usm->get_auth_pass_phrase());
+            AddField(&name.text, usm->get_priv_pass_phrase());
+            AddField(&name.text, usm->get_context_name());
+            AddField(&name.text, engine ? engine->data() : nullptr, engine ? engine->length() : 0);
+        } catch (const std::bad_alloc&) {
+            name.Wipe();
+        }
+        if (void* kept = name.text.empty() ? nullptr : NPmcNetSnmpState::kept_session(name.text)) {
+            m_session = kept;
+            m_kept = true;
+            return NPmcStatus::kOk;
+        }
+    }
 
     netsnmp_session session;
     std::memset(&session, 0, sizeof session);
@@ -259,6 +340,7 @@ int NetSnmpRequestBuilder::visit_usm_target(IPmsSnmpTarget* target)
         return status == NPmcStatus::kLibraryFailed ? NPmcStatus::kBadArgument : status;
     }
     NPmcNetSnmpState::adopt_session(m_session);
+    if (!name.text.empty()) m_kept = NPmcNetSnmpState::keep_session(name.text, m_session);
     return NPmcStatus::kOk;
 }
 

@@ -22,6 +22,9 @@ struct snmp_pdu;
 // "udp6:[text]" for IPv6, "ipx:text" for IPX, with ":port" ("/port" for IPX) of the address's
 // own port or else the target's port. The keys are wiped as soon as the library holds its own.
 // Without an engine identifier the library asks the agent for it while the session opens.
+// Inside a keep of the thread (NetSnmpLibraryState.h) a session opened before for a target of
+// the same fields serves again and the keys made from the same pass phrases are taken again;
+// a session opened there stays the keep's.
 //
 // In probe mode the session is opened to find engines: no user and no keys (an engine answers
 // the probe before it knows any user), and the library asks nobody while opening; the PDU is the
@@ -62,8 +65,12 @@ public:
     // The same for a packet's target and PDU; -2 when it lacks either.
     int build_packet(IPmsSnmpPacket* packet);
 
-    // The library session (a handle of snmp_sess_open, the builder's), or null.
+    // The library session (a handle of snmp_sess_open, the builder's or the thread's keep's), or
+    // null.
     void* session() const { return m_session; }
+    // A session of the keep goes from it to the builder, whose end closes it (one left in a state
+    // that no later request may meet).
+    void let_go();
     // The library PDU, now the caller's (who sends or frees it).
     snmp_pdu* take_pdu();
 
@@ -99,6 +106,7 @@ private:
     EMode m_mode;
     void* m_session = nullptr;
     snmp_pdu* m_pdu = nullptr;
+    bool m_kept = false; // the session is the keep's
     unsigned long m_name[kMaxName] = {};
     size_t m_nameLength = 0;
 };

@@ -1,6 +1,7 @@
 #include "devcomm/session/NetSnmpResponseReader.h"
 
 #include "devcomm/pmc_status.h"
+#include "devcomm/session/pmc_answer_check.h"
 #include "devcomm/snmp/IPmsOid.h"
 #include "devcomm/snmp/IPmsPdu.h"
 #include "devcomm/snmp/IPmsSnmpPacket.h"
@@ -111,6 +112,10 @@ int NetSnmpResponseReader::read(snmp_pdu* answer, IPmsPdu* pdu, IPmsSnmpTarget* 
     CPduObjectPtr scratch(pms_create_pdu(&status));
     if (!scratch) return status;
     status = read_pdu(scratch.get());
+    // An answer that names other objects than the request held in the PDU answers nothing asked.
+    if (status == NPmcStatus::kOk && pdu->get_varbind_list() &&
+        !pmc_answer_names_match(pdu->get_type(), pdu, scratch.get()))
+        status = NPmcStatus::kMalformed;
     if (status == NPmcStatus::kOk) status = target->accept(this);
     if (status != NPmcStatus::kOk) return status;
     pdu->set_type(scratch->get_type());

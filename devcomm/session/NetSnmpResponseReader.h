@@ -17,7 +17,9 @@ struct variable_list;
 // Reads a library answer (an SNMPv3 message) into the caller's PDU and user-based target. The
 // bindings are read into a list of the reader's own and reach the PDU, with the answer's header
 // (type, request id, error status 0 to 18 or else 100, error index, the bindings' statuses),
-// only when the whole answer was read; a failed read leaves the PDU and the target as they were.
+// only when the whole answer was read and, for a PDU that holds the request's bindings, names
+// the objects the request asked (pmc_answer_names_match; -250 otherwise); a failed read leaves
+// the PDU and the target as they were.
 // The target then takes the answer's user name, level, context name and engine identifier;
 // never an address: an answer counts only from the target's own address, which the session
 // checks before the reader sees it.

@@ -5,6 +5,7 @@
 #include "devcomm/pmc_status.h"
 #include "devcomm/session/CPmcDestination.h"
 #include "devcomm/session/RawPacket.h"
+#include "devcomm/session/pmc_answer_check.h"
 #include "devcomm/snmp/pms_create.h"
 #include "devcomm/transport/DataGramSocket.h"
 #include "devcomm/transport/IPmcNetworkAddress.h"
@@ -67,6 +68,41 @@ int Elapsed(DWORD start)
 {
     const DWORD passed = GetTickCount() - start;
     return passed > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(passed);
+}
+
+// Whether a decoded answer is one to the request: of its version, with its community and its
+// objects. -250 (logged with `where`) for any other, which is dropped.
+int AnswersRequest(const char* where, const IPmsPdu* request, const IPmsSnmpTarget* target,
+                   const IPmsPdu* answer, const IPmsSnmpTarget* answerTarget)
+{
+    if (answerTarget->get_version() != target->get_version()) {
+        Log()->log(NPmcLogLevel::kDebug, "%s(): answer of version %d to a request of %d; dropped.", where,
+                   answerTarget->get_version(), target->get_version());
+        return NPmcStatus::kMalformed;
+    }
+    void* asked = nullptr;
+    void* got = nullptr;
+    target->query_interface(NPmsTargetId::kCommunity, &asked);
+    answerTarget->query_interface(NPmsTargetId::kCommunity, &got);
+    if (asked && got) {
+        const char* want = static_cast<IPmsCommunityTarget*>(asked)->get_community();
+        const char* have = static_cast<IPmsCommunityTarget*>(got)->get_community();
+        if (std::strcmp(want ? want : "", have ? have : "") != 0) {
+            Log()->log(NPmcLogLevel::kDebug, "%s(): answer with another community; dropped.", where);
+            return NPmcStatus::kMalformed;
+        }
+    }
+    if (!pmc_answer_names_match(request->get_type(), request, answer)) {
+        Log()->log(NPmcLogLevel::kDebug, "%s(): answer naming other objects than the request; dropped.",
+                   where);
+        return NPmcStatus::kMalformed;
+    }
+    return NPmcStatus::kOk;
+}
+
+void ReleasePacket(IPmsSnmpPacket* packet)
+{
+    packet->destroy();
 }
 
 } // namespace
@@ -185,12 +221,8 @@ int RequestSession::TakeAnswer(RawPacket* answer, IPmsPdu* pdu, const IPmsSnmpTa
     // A failed decode leaves the session's objects half filled, never the caller's.
     status = pms_get_translator_registry()->decode(answer, m_answerPdu, m_answerTarget, -1);
     if (status != NPmcStatus::kOk) return status;
-    if (m_answerTarget->get_version() != target->get_version()) {
-        Log()->log(NPmcLogLevel::kDebug,
-                   "_send_and_receive(): answer of version %d to a request of %d; dropped.",
-                   m_answerTarget->get_version(), target->get_version());
-        return NPmcStatus::kMalformed;
-    }
+    status = AnswersRequest("_send_and_receive", pdu, target, m_answerPdu, m_answerTarget);
+    if (status != NPmcStatus::kOk) return status;
     pdu->set_type(m_answerPdu->get_type());
     pdu->set_request_id(m_answerPdu->get_request_id());
     pdu->set_error_status(m_answerPdu->get_error_status());
@@ -440,6 +472,10 @@ int RequestSession::send_broad_cast_sync(IPmsPdu* pdu, IPmsSnmpTarget* target, I
                retries, destination->get_address_text());
     if (retries < 0) return NPmcStatus::kNothingSent;
 
+    // A request to one device's address takes that device's answer only, and the first one ends
+    // the collection.
+    CPmcAnswerers answerers(destination);
+    CPmcNewestAnswers<IPmsSnmpPacket, ReleasePacket> kept;
     status = NPmcStatus::kOk;
     bool stop = false;
     for (int attempt = 0; attempt < retries + 1 && !stop; ++attempt) {
@@ -448,7 +484,7 @@ int RequestSession::send_broad_cast_sync(IPmsPdu* pdu, IPmsSnmpTarget* target, I
         if (status != NPmcStatus::kOk) break;
         int remaining = timeout;
         DWORD start = GetTickCount();
-        while (remaining > 0) {
+        while (remaining > 0 && !stop) {
             RawPacket* received = nullptr;
             IPmcNetworkAddress* from = nullptr;
             const int got = Receive(remaining, &received, &from);
@@ -463,62 +499,56 @@ int RequestSession::send_broad_cast_sync(IPmsPdu* pdu, IPmsSnmpTarget* target, I
                 stop = true;
                 break;
             }
-            // A datagram too long for the buffer, one from elsewhere, one that answers
-            // another request or does not decode is dropped: one bad answer never ends the
-            // collection.
-            if (got == NPmcStatus::kOk &&
-                pmc_accepts_broadcast_answer(destination, sender->get_address_text(), sender->get_port()) &&
+            // A datagram too long for the buffer, one from elsewhere or from a sender already
+            // kept, one that answers another request or does not decode is dropped: one bad
+            // answer never ends the collection.
+            if (got == NPmcStatus::kOk && answerers.Accepts(sender->get_address_text(), sender->get_port()) &&
+                !kept.Knows(sender->get_address_text()) &&
                 check_received_raw_packet(pdu, target, answer.get()) == NPmcStatus::kOk) {
-                bool known = false;
-                IPmcListIterator<IPmsSnmpPacket>* it = list->begin(&status);
-                if (!it) {
-                    Log()->log(NPmcLogLevel::kError,
-                               "[RequestSession::send_broad_cast_sync] fail search_new_packet().");
+                CTargetPtr answerTarget(pms_create_snmp_target(target->get_kind(), &status));
+                CPduPtr answerPdu(answerTarget ? pms_create_pdu(&status) : nullptr);
+                if (!answerPdu) {
                     stop = true;
                     break;
                 }
-                for (IPmsSnmpPacket* p; !known && (p = list->current(it)) != nullptr; list->advance(it)) {
-                    const IPmcNetworkAddress* seen = p->get_target()->get_address();
-                    known = seen && seen->equals(sender.get());
-                }
-                list->end_iteration(it);
-                if (!known) {
+                if (pms_get_translator_registry()->decode(answer.get(), answerPdu.get(), answerTarget.get(),
+                                                          -1) == NPmcStatus::kOk &&
+                    AnswersRequest("broad cast", pdu, target, answerPdu.get(), answerTarget.get()) ==
+                        NPmcStatus::kOk) {
                     Log()->log(NPmcLogLevel::kDebug, "broad cast: receive from new address:%s",
                                sender->get_address_text());
-                    CTargetPtr answerTarget(pms_create_snmp_target(target->get_kind(), &status));
-                    CPduPtr answerPdu(answerTarget ? pms_create_pdu(&status) : nullptr);
-                    if (!answerPdu) {
+                    status = answerTarget->set_address(sender.get());
+                    IPmsSnmpPacket* found = status == NPmcStatus::kOk ? pms_create_snmp_packet(&status) : nullptr;
+                    if (!found) {
                         stop = true;
                         break;
                     }
-                    if (pms_get_translator_registry()->decode(answer.get(), answerPdu.get(),
-                                                              answerTarget.get(), -1) == NPmcStatus::kOk) {
-                        status = answerTarget->set_address(sender.get());
-                        IPmsSnmpPacket* found =
-                            status == NPmcStatus::kOk ? pms_create_snmp_packet(&status) : nullptr;
-                        if (!found) {
-                            stop = true;
-                            break;
-                        }
-                        found->set_pdu(answerPdu.release());
-                        found->set_target(answerTarget.release());
-                        status = list->push_back(found);
-                        if (status != NPmcStatus::kOk) {
-                            found->destroy();
-                            stop = true;
-                            break;
-                        }
+                    found->set_pdu(answerPdu.release());
+                    found->set_target(answerTarget.release());
+                    if (!kept.Keep(sender->get_address_text(), found)) {
+                        status = NPmcStatus::kNoMemory;
+                        stop = true;
+                        break;
                     }
-                    status = NPmcStatus::kOk;
+                    if (!answerers.broadcast()) stop = true;
                 }
+                status = NPmcStatus::kOk;
             }
             remaining -= Elapsed(start);
             start = GetTickCount();
         }
     }
     if (status == NPmcStatus::kOk || status == NPmcStatus::kTimeout) {
-        *answers = list.release();
-        return NPmcStatus::kOk;
+        const bool handed = kept.Hand([&](IPmsSnmpPacket* found) {
+            status = list->push_back(found);
+            if (status == NPmcStatus::kOk) return true;
+            found->destroy();
+            return false;
+        });
+        if (handed) {
+            *answers = list.release();
+            return NPmcStatus::kOk;
+        }
     }
     Log()->log(NPmcLogLevel::kError, "broad cast: error=%d.", status);
     return status;

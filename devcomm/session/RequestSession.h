@@ -16,11 +16,14 @@ using IPmsPduList = IPmcOwningList<IPmsPdu>;
 // over a datagram socket, waits for its answer with the target's time-out (milliseconds) and
 // retries, and writes the answer into the caller's PDU. A request or answer that is too big is
 // split into smaller requests whose answers are merged back in order; a broadcast collects the
-// answer of every device. Every message goes to the "snmp" log.
+// answer of every device, at most kPmcMaxAnswers of them (the newest kept), each sender once
+// (a request sent that way to one device's own address takes that device's answer only, and
+// its first answer ends the collection). Every message goes to the "snmp" log.
 //
 // Only an answer that comes from the address and port the request was sent to, carries the
-// request's identifier and is of the request's version is taken; any other datagram is dropped
-// and the wait goes on for the time left. An answer is decoded apart, into objects of the
+// request's identifier, is of the request's version, carries its community and names the
+// objects it asked (pmc_answer_names_match) is taken; any other datagram is dropped and the
+// wait goes on for the time left. An answer is decoded apart, into objects of the
 // session's own, and only an answer that decoded whole reaches the caller's PDU (its header and
 // bindings); the target never takes anything from an answer, neither version, community nor
 // address. Whole datagrams are read, up to the largest a UDP datagram can carry. Request
@@ -70,10 +73,10 @@ private:
     // 0 for the answer to the PDU, -210 for its tooBig answer, -251 for an answer to another
     // request, -250 for a datagram whose header cannot be read.
     int check_received_raw_packet(IPmsPdu* pdu, IPmsSnmpTarget* target, RawPacket* answer);
-    // Decodes the answer into the session's own PDU and target and, when it decoded whole and is
-    // of the request's version, moves its header and bindings into `pdu` (the request's old
-    // bindings become the session's, to be reused by the next decode). -250 for an answer that
-    // does not decode or is of another version (dropped); the codec's other statuses.
+    // Decodes the answer into the session's own PDU and target and, when it decoded whole and
+    // answers the request (its version, community and objects), moves its header and bindings
+    // into `pdu` (the request's old bindings become the session's, to be reused by the next
+    // decode). -250 for any other answer (dropped); the codec's other statuses.
     int TakeAnswer(RawPacket* answer, IPmsPdu* pdu, const IPmsSnmpTarget* target);
     int _send_and_receive(IPmsPdu* pdu, IPmsSnmpTarget* target, int* fragments);
     int fragment_process(IPmsPdu* pdu, IPmsSnmpTarget* target, int n);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -425,6 +426,80 @@ TEST_F(RequestSessionTest, AnAnswerThatIsNoAnswerChangesNeitherThePduNorTheTarge
         EXPECT_STREQ(target->get_community(), "public");
         EXPECT_STREQ(target->get_address()->get_address_text(), "127.0.0.1");
         EXPECT_EQ(target->get_address()->get_port(), relay.port());
+    }
+}
+
+// From the agent's own address and port, with the request's id and version, these are still no
+// answer: the answer followed by junk that fills the largest datagram, the answer carrying
+// another community, the answer naming another object or one object more or less. Each is
+// dropped and the wait goes on; the agent's own answer is taken, or none.
+TEST_F(RequestSessionTest, AnAnswerIsTakenOnlyWholeWithTheRequestsCommunityAndObjects)
+{
+    // The forged answers: the agent's answer with its name replaced, then changed as the row says.
+    using CChange = std::function<void(IPmsSnmpPacket* packet, Bytes* bytes)>;
+    auto reencode = [](IPmsSnmpPacket* packet, Bytes* bytes) {
+        packet->get_target()->set_max_message_size(65507);
+        ASSERT_EQ(plvtest::Encode(packet->get_pdu(), packet->get_target(), bytes), 0);
+    };
+    struct Row
+    {
+        const char* name;
+        CChange change;
+    };
+    const Row rows[] = {
+        {"followed by junk", [](IPmsSnmpPacket*, Bytes* bytes) { bytes->resize(65507, 0x30); }},
+        {"another community",
+         [&](IPmsSnmpPacket* packet, Bytes* bytes) {
+             void* part = nullptr;
+             packet->get_target()->query_interface(NPmsTargetId::kCommunity, &part);
+             ASSERT_EQ(static_cast<IPmsCommunityTarget*>(part)->set_community("intruder"), 0);
+             reencode(packet, bytes);
+         }},
+        {"another object",
+         [&](IPmsSnmpPacket* packet, Bytes* bytes) {
+             packet->get_pdu()->get_varbind_list()->at(0)->set_oid(plvtest::Oid(kSysLocation));
+             reencode(packet, bytes);
+         }},
+        {"one object more",
+         [&](IPmsSnmpPacket* packet, Bytes* bytes) {
+             ASSERT_EQ(packet->get_pdu()->add(plvtest::Oid(kSysLocation), nullptr), 0);
+             reencode(packet, bytes);
+         }},
+        {"no object",
+         [&](IPmsSnmpPacket* packet, Bytes* bytes) {
+             while (packet->get_pdu()->get_varbind_list()->count() > 0) {
+                 IPmsVarBind* gone = packet->get_pdu()->get_varbind_list()->pop_front();
+                 gone->destroy();
+             }
+             reencode(packet, bytes);
+         }},
+    };
+    for (const Row& row : rows) {
+        for (const bool realAnswer : {true, false}) {
+            SCOPED_TRACE(std::string(row.name) + (realAnswer ? ", then the agent's answer" : " only"));
+            CRelay* self = nullptr;
+            CRelay relay(m_agent.port(), nullptr, [&](Bytes& answer, const IPmcNetworkAddress* session) {
+                Bytes forged = Forged(answer);
+                int status = -1;
+                plvtest::CPacketPtr packet = plvtest::Decode(forged, &status);
+                ASSERT_EQ(status, 0);
+                row.change(packet.get(), &forged);
+                // Datagrams of the loopback keep their order: the forged one is read first.
+                (void)self->front()->send(forged.data(), forged.size(), session);
+                if (!realAnswer) answer.clear();
+            });
+            self = &relay;
+            plvtest::CPduPtr pdu = plvtest::Request(NPmsPduType::kGet, 0, {kSysName});
+            auto target = plvtest::AgentTarget("127.0.0.1", relay.port(), "public", NPmsVersion::kV2c, 400, 0);
+            EXPECT_EQ(m_dispatcher->send_sync(pdu.get(), target.get()), realAnswer ? 0 : NPmcStatus::kTimeout);
+            if (realAnswer) {
+                EXPECT_EQ(plvtest::AnswerText(pdu.get()), std::string(".") + kSysName + " \"plv-test-agent\"\n");
+            } else {
+                EXPECT_EQ(pdu->get_type(), NPmsPduType::kGet);
+                ASSERT_EQ(pdu->get_varbind_list()->count(), 1u);
+                EXPECT_EQ(plvtest::OidText(pdu->get_varbind_list()->at(0)->get_oid()), kSysName);
+            }
+        }
     }
 }
 

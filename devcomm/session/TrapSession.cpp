@@ -247,18 +247,24 @@ IPmsSnmpPacket* TrapSession::receive_trap(int timeout_ms)
     }
     std::unique_ptr<IPmcNetworkAddress, void (*)(IPmcNetworkAddress*)> sender(source,
                                                                                [](IPmcNetworkAddress* a) { a->release(); });
-    // The buffer shrinks to what arrived and goes to the raw packet.
-    unsigned char* exact = static_cast<unsigned char*>(std::realloc(buffer, received > 0 ? received : 1));
-    if (!exact) {
-        std::free(buffer);
-        return nullptr;
-    }
+    IPmsSnmpPacket* packet = read_trap(buffer, static_cast<size_t>(received), sender.get());
+    std::free(buffer);
+    return packet;
+}
+
+IPmsSnmpPacket* TrapSession::read_trap(const unsigned char* bytes, size_t length, const IPmcNetworkAddress* sender)
+{
+    if (!bytes || !sender) return nullptr;
+    // The raw packet holds a copy of exactly what arrived.
+    auto* exact = static_cast<unsigned char*>(std::malloc(length ? length : 1));
+    if (!exact) return nullptr;
+    if (length) std::memcpy(exact, bytes, length);
     RawPacket* raw = pmc_create_raw_packet(nullptr);
     if (!raw) {
         std::free(exact);
         return nullptr;
     }
-    raw->attach(exact, static_cast<size_t>(received), RawPacket::kCHeap);
+    raw->attach(exact, length, RawPacket::kCHeap);
     IPmsSnmpPacket* packet = pms_create_snmp_packet(nullptr);
     int status = packet ? pms_get_translator_registry()->decode_packet(raw, packet, 0) : NPmcStatus::kNoMemory;
     raw->destroy();
@@ -266,7 +272,7 @@ IPmsSnmpPacket* TrapSession::receive_trap(int timeout_ms)
     if (status == NPmcStatus::kOk &&
         (!packet->get_pdu() || packet->get_pdu()->get_type() != NPmsPduType::kTrap || !packet->get_target()))
         status = NPmcStatus::kMalformed;
-    if (status == NPmcStatus::kOk) status = packet->get_target()->set_address(sender.get());
+    if (status == NPmcStatus::kOk) status = packet->get_target()->set_address(sender);
     if (status != NPmcStatus::kOk) {
         if (packet) packet->destroy();
         return nullptr;

@@ -85,10 +85,11 @@ private:
 class TrapSession final : public WorkerThread
 {
 public:
-    // A session listening on `port` of `protocol` (Part of the datagram socket's kinds), its
-    // invoker running; null with *status (may be null): the socket's status when it cannot be
-    // opened, -1 when the invoker's thread cannot be had, -3 when memory or the session's own
-    // thread cannot. Nothing survives a failure.
+    // A session listening on `port` of `protocol` (1 IPv4, 2 IPX or 4 IPv6, the kinds a datagram
+    // socket is made for), its invoker running; null with *status (may be null): the socket's
+    // status when it cannot be opened (-2 for another protocol), -1 when the invoker's thread
+    // cannot be had, -3 when memory or the session's own thread cannot. Nothing survives a
+    // failure.
     static TrapSession* create(IPmcNetworkAddress::EProtocol protocol, USHORT port, int* status);
     ~TrapSession() override;
 
@@ -100,6 +101,11 @@ public:
     // The bound local address of the socket, owned by the session.
     IPmcNetworkAddress* get_bound_address() { return m_socket ? m_socket->get_bound_address() : nullptr; }
     void run() override;
+
+    // The trap of one datagram (its `length` bytes, as they arrived from `sender`): a new packet
+    // (the caller's) with the decoded PDU and the sender as its target's address, or null for a
+    // datagram that is no whole trap message.
+    static IPmsSnmpPacket* read_trap(const unsigned char* bytes, size_t length, const IPmcNetworkAddress* sender);
 
 private:
     TrapSession() = default;

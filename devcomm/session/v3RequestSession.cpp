@@ -15,12 +15,15 @@
 #include "devcomm/snmp/pms_create.h"
 #include "devcomm/transport/IPmcNetworkAddress.h"
 
+#include "platform/sync.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 // Last: the library's headers define macros (TRUE, FALSE, ...) that the project's would meet.
 #include "devcomm/session/netsnmp_api.h"
@@ -56,17 +59,26 @@ constexpr int kAnswered = 0;
 constexpr int kFailed = 1;
 constexpr int kTimedOut = 2;
 
+void ReleaseTarget(IPmsSnmpTarget* target)
+{
+    target->destroy();
+}
+using CEngines = CPmcNewestAnswers<IPmsSnmpTarget, ReleaseTarget>;
+
 // What an exchange and its callback share.
 struct CExchange
 {
+    // The library takes the data of a request's callback for its own synchronous state when a
+    // report ends a request, and clears that state's first field: this one, which nothing reads.
+    int libraryWaiting = 0;
     void* session = nullptr; // the library session (single-session handle)
     bool waiting = false;
     int status = kFailed;
     long requestId = 0;
-    netsnmp_pdu* answer = nullptr;                 // a copy of the accepted answer, the exchange's
-    CPmcDestination* only = nullptr;               // the one sender taken (unicast)
-    const IPmcNetworkAddress* broadcast = nullptr; // the destination of a probe
-    EngineTargetList* engines = nullptr;
+    netsnmp_pdu* answer = nullptr;   // a copy of the accepted answer, the exchange's
+    CPmcDestination* only = nullptr; // the one sender taken (unicast)
+    CPmcAnswerers* answerers = nullptr; // who may answer a probe
+    CEngines* engines = nullptr;
 };
 
 // The sender of a received PDU as the transport records it: "UDP: [address]:port->[...]" or
@@ -145,8 +157,9 @@ int RequestCallback(int operation, netsnmp_session* session, int requestId, nets
     return 1;
 }
 
-// Every engine that answers the probe, once per address; keeps the request open to the end of
-// the wait.
+// Every engine that answers the probe, once per address and at most kPmcMaxAnswers (the newest);
+// keeps the request open to the end of the wait, but for a probe sent to one device's address,
+// which its first answer ends.
 int broadcast_callback(int operation, netsnmp_session* session, int requestId, netsnmp_pdu* pdu, void* magic)
 {
     CPmcTraceScope trace(g_pmcSnmpLog, "broadcast_callback");
@@ -157,27 +170,23 @@ int broadcast_callback(int operation, netsnmp_session* session, int requestId, n
     if (operation == NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE && pdu) {
         std::string sender;
         unsigned short port = 0;
-        if (!SenderOf(state->session, pdu, &sender, &port) ||
-            !pmc_accepts_broadcast_answer(state->broadcast, sender.c_str(), port))
+        if (!SenderOf(state->session, pdu, &sender, &port) || !state->answerers->Accepts(sender.c_str(), port) ||
+            state->engines->Knows(sender.c_str()))
             return 2;
-        for (size_t i = 0; i < state->engines->size(); ++i) {
-            const IPmcNetworkAddress* seen = state->engines->at(i)->get_address();
-            if (seen && std::strcmp(seen->get_address_text(), sender.c_str()) == 0) return 2;
-        }
         int status = NPmcStatus::kOk;
         CAddressPtr address(pmc_create_network_address_from_text(sender.c_str(), port, &status));
         IPmsUsmTarget* made = address ? pms_create_usm_target(&status) : nullptr;
         CTargetPtr engine(made);
         if (!engine || engine->set_address(address.get()) != NPmcStatus::kOk ||
             made->set_engine_id(pdu->securityEngineID, pdu->securityEngineIDLen) != NPmcStatus::kOk ||
-            state->engines->push_back(engine.get()) != NPmcStatus::kOk)
+            !state->engines->Keep(sender.c_str(), engine.release()))
             return 2;
-        (void)engine.release();
         Log()->log(NPmcLogLevel::kDebug, "broad cast: engine found at %s:%u", sender.c_str(),
                    static_cast<unsigned>(port));
+        if (!state->answerers->broadcast()) state->waiting = false;
     } else if (operation == NETSNMP_CALLBACK_OP_TIMED_OUT) {
         state->waiting = false;
-        if (state->engines->is_empty()) {
+        if (state->engines->size() == 0) {
             state->status = kTimedOut;
             SetError(session, SNMPERR_TIMEOUT);
         }
@@ -191,10 +200,9 @@ int broadcast_callback(int operation, netsnmp_session* session, int requestId, n
     return 2;
 }
 
-// Sends `request` (now the library's) on the session and waits, as the library's synchronous
-// request does, with `callback` seeing every message and time-out: the library's own wait of
-// its select information, reads and time-out processing (retries included).
-void Exchange(void* session, netsnmp_pdu* request, netsnmp_callback callback, CExchange* state)
+// Sends `request` (now the library's) on the exchange's session with `callback` seeing every
+// message and time-out; false (the exchange failed) when the library does not send it.
+bool Send(void* session, netsnmp_pdu* request, netsnmp_callback callback, CExchange* state)
 {
     state->session = session;
     state->status = kAnswered;
@@ -202,38 +210,101 @@ void Exchange(void* session, netsnmp_pdu* request, netsnmp_callback callback, CE
     if (state->requestId == 0) {
         snmp_free_pdu(request);
         state->status = kFailed;
-        return;
+        state->waiting = false;
+        return false;
     }
     state->waiting = true;
-    while (state->waiting) {
+    return true;
+}
+
+// Milliseconds of the monotonic clock.
+unsigned long long Now()
+{
+    return GetTickCount64();
+}
+
+// Waits for every exchange sent, together, as the library's synchronous request waits for one:
+// the library's own wait of each session's select information, its reads and its time-out
+// processing (retries included). With a deadline (0: none) an exchange still waiting then ends
+// as timed out.
+void Wait(CExchange* const* states, size_t count, unsigned long long deadline)
+{
+    for (;;) {
         int descriptors = 0;
         int block = 1;
-        // A set of any size: the library's socket may lie past the fixed set's descriptors in a
+        bool any = false;
+        // A set of any size: the library's sockets may lie past the fixed set's descriptors in a
         // process that holds many.
         netsnmp_large_fd_set set;
         netsnmp_large_fd_set_init(&set, FD_SETSIZE);
         struct timeval timeout = {0, 0};
-        (void)snmp_sess_select_info2_flags(session, &descriptors, &set, &timeout, &block,
-                                           NETSNMP_SELECT_NOALARMS);
+        for (size_t i = 0; i < count; ++i) {
+            if (!states[i]->waiting) continue;
+            any = true;
+            (void)snmp_sess_select_info2_flags(states[i]->session, &descriptors, &set, &timeout, &block,
+                                               NETSNMP_SELECT_NOALARMS);
+        }
+        if (!any) {
+            netsnmp_large_fd_set_cleanup(&set);
+            return;
+        }
+        if (deadline) {
+            const unsigned long long now = Now();
+            const unsigned long long left = deadline > now ? deadline - now : 0;
+            if (left == 0) {
+                netsnmp_large_fd_set_cleanup(&set);
+                for (size_t i = 0; i < count; ++i) {
+                    if (!states[i]->waiting) continue;
+                    states[i]->waiting = false;
+                    states[i]->status = kTimedOut;
+                    SetError(snmp_sess_session(states[i]->session), SNMPERR_TIMEOUT);
+                }
+                return;
+            }
+            const struct timeval cap = {static_cast<time_t>(left / 1000), static_cast<suseconds_t>(left % 1000 * 1000)};
+            if (block || timercmp(&cap, &timeout, <)) timeout = cap;
+            block = 0;
+        }
         const int ready =
             netsnmp_large_fd_set_select(descriptors, &set, nullptr, nullptr, block ? nullptr : &timeout);
         const int error = errno;
-        if (ready > 0) (void)snmp_sess_read2(session, &set);
+        if (ready > 0) {
+            for (size_t i = 0; i < count; ++i)
+                if (states[i]->waiting) (void)snmp_sess_read2(states[i]->session, &set);
+        }
         netsnmp_large_fd_set_cleanup(&set);
-        if (ready == 0) {
-            snmp_sess_timeout(session);
-        } else if (ready < 0 && error != EINTR) {
+        if (ready >= 0) {
+            // Each session's expired tries: sent again, or ended as timed out.
+            for (size_t i = 0; i < count; ++i)
+                if (states[i]->waiting) snmp_sess_timeout(states[i]->session);
+        } else if (error != EINTR) {
             Log()->log(NPmcLogLevel::kDebug, "exchange: select failed, errno %d, descriptors %d", error,
                        descriptors);
-            state->waiting = false;
-            state->status = kFailed;
-            netsnmp_session* open = snmp_sess_session(session);
-            if (open) {
-                open->s_snmp_errno = SNMPERR_GENERR;
-                open->s_errno = error;
+            for (size_t i = 0; i < count; ++i) {
+                if (!states[i]->waiting) continue;
+                states[i]->waiting = false;
+                states[i]->status = kFailed;
+                netsnmp_session* open = snmp_sess_session(states[i]->session);
+                if (open) {
+                    open->s_snmp_errno = SNMPERR_GENERR;
+                    open->s_errno = error;
+                }
             }
         }
     }
+}
+
+// Whether the library still holds a request of the session (one that no wait sees any more).
+bool HasPending(void* session)
+{
+    int descriptors = 0;
+    int block = 1;
+    netsnmp_large_fd_set set;
+    netsnmp_large_fd_set_init(&set, FD_SETSIZE);
+    struct timeval timeout = {0, 0};
+    (void)snmp_sess_select_info2_flags(session, &descriptors, &set, &timeout, &block, NETSNMP_SELECT_NOALARMS);
+    netsnmp_large_fd_set_cleanup(&set);
+    return block == 0;
 }
 
 // The status of an exchange that did not end with an answer, the failure reported.
@@ -305,6 +376,11 @@ int v3RequestSession::send_sync_internal(IPmsPdu* pdu, IPmsSnmpTarget* target)
     if (!pdu || !target) return NPmcStatus::kBadArgument;
     // The library would read -1 as its own default of tries: no try is no datagram.
     if (target->get_kind() == 1 && target->get_retries() < 0) return NPmcStatus::kNothingSent;
+    // What the library's callbacks see outlives the session, whose end may still call them.
+    const IPmcNetworkAddress* address = target->get_address();
+    CPmcDestination destination(address, address && address->get_port() ? address->get_port() : target->get_port());
+    CExchange state;
+    state.only = &destination;
     CBuilderPtr builder(NetSnmpRequestBuilder::make(NetSnmpRequestBuilder::EMode::kNormal));
     CReaderPtr reader(NetSnmpResponseReader::make());
     if (!builder || !reader) return NPmcStatus::kNoMemory;
@@ -312,11 +388,10 @@ int v3RequestSession::send_sync_internal(IPmsPdu* pdu, IPmsSnmpTarget* target)
     int status = builder->build(pdu, target);
     if (status != NPmcStatus::kOk) return status;
 
-    const IPmcNetworkAddress* address = target->get_address();
-    CPmcDestination destination(address, address->get_port() ? address->get_port() : target->get_port());
-    CExchange state;
-    state.only = &destination;
-    Exchange(builder->session(), builder->take_pdu(), &RequestCallback, &state);
+    CExchange* const states[] = {&state};
+    if (Send(builder->session(), builder->take_pdu(), &RequestCallback, &state)) Wait(states, 1, 0);
+    // A session that still holds a request serves no later one.
+    if (HasPending(builder->session())) builder->let_go();
     int failure = NPmcStatus::kOk;
     if (state.status != kAnswered)
         failure = FailureOf("snmp_synch_response", builder->session(), state.status);
@@ -332,6 +407,12 @@ int v3RequestSession::get_engine_id_broad_cast(IPmsSnmpTarget* target, EngineTar
 {
     CPmcTraceScope trace(g_pmcSnmpLog, "v3RequestSession::get_engine_id_broad_cast");
     if (!target || !engines || !target->get_address()) return NPmcStatus::kBadArgument;
+    // What the library's callbacks see outlives the session, whose end may still call them.
+    CPmcAnswerers answerers(target->get_address());
+    CEngines found;
+    CExchange state;
+    state.answerers = &answerers;
+    state.engines = &found;
     CReaderPtr reader(NetSnmpResponseReader::make());
     CBuilderPtr builder(NetSnmpRequestBuilder::make(NetSnmpRequestBuilder::EMode::kProbe));
     if (!builder || !reader) return NPmcStatus::kNoMemory;
@@ -347,15 +428,56 @@ int v3RequestSession::get_engine_id_broad_cast(IPmsSnmpTarget* target, EngineTar
         Log()->log(NPmcLogLevel::kError, "get_engine_id_broad_cast(): the socket takes no broadcast.");
         return NPmcStatus::kSendFailed;
     }
-    CExchange state;
-    state.broadcast = target->get_address();
-    state.engines = engines;
-    Exchange(builder->session(), builder->take_pdu(), &broadcast_callback, &state);
+    // The library clears the flag that keeps it from finding the engine itself once the session
+    // is open, and would then run a discovery of its own before the probe goes, on the same
+    // address, taking the first answer for itself. The session sends each try itself, once.
+    NPmcNetSnmp::CPduPtr first(builder->take_pdu());
+    if (netsnmp_session* open = snmp_sess_session(builder->session())) {
+        open->flags |= SNMP_FLAGS_DONT_PROBE;
+        open->retries = -1;
+    }
+    CExchange* const states[] = {&state};
+    for (int attempt = 0; attempt <= target->get_retries(); ++attempt) {
+        Log()->log(NPmcLogLevel::kDebug, "get_engine_id_broad_cast(): try %d.", attempt);
+        netsnmp_pdu* copy = snmp_clone_pdu(first.get());
+        if (!copy || !Send(builder->session(), copy, &broadcast_callback, &state)) {
+            if (!copy) return NPmcStatus::kNoMemory;
+            break;
+        }
+        Wait(states, 1, 0);
+        // A probe aimed at one device ends at its answer; a failure ends every try.
+        if (state.status == kFailed || (!answerers.broadcast() && found.size() > 0)) break;
+    }
     if (state.answer) snmp_free_pdu(state.answer);
-    if (state.status == kAnswered) return NPmcStatus::kOk;
+    // The engines in the order found, the oldest of those kept first.
+    status = NPmcStatus::kOk;
+    (void)found.Hand([&](IPmsSnmpTarget* engine) {
+        status = engines->push_back(engine);
+        if (status == NPmcStatus::kOk) return true;
+        engine->destroy();
+        return false;
+    });
+    if (status != NPmcStatus::kOk) return status;
+    if (state.status == kAnswered || (state.status == kTimedOut && engines->size() > 0)) return NPmcStatus::kOk;
     status = FailureOf("snmp_sess_synch_response_cb", builder->session(), state.status);
     return status == NPmcStatus::kTimeout ? NPmcStatus::kOk : status;
 }
+
+namespace {
+
+// One engine's request of a broadcast: its own target and PDU (clones of the caller's), its
+// library session and its exchange.
+struct CEngineRequest
+{
+    CTargetPtr target;
+    CPduPtr pdu;
+    std::unique_ptr<CPmcDestination> destination;
+    CExchange state;
+    // Last, so that it ends first: the session's end may still call back into the exchange.
+    CBuilderPtr builder;
+};
+
+} // namespace
 
 int v3RequestSession::send_broad_cast_sync(IPmsPdu* pdu, IPmsSnmpTarget* target, IPmsSnmpPacketList** answers)
 {
@@ -366,6 +488,9 @@ int v3RequestSession::send_broad_cast_sync(IPmsPdu* pdu, IPmsSnmpTarget* target,
     *answers = nullptr;
     if (target->get_kind() != 1) return NPmcStatus::kNotSupported;
     if (target->get_retries() < 0) return NPmcStatus::kNothingSent;
+    // The whole broadcast keeps the library's state: the keys made from the pass phrases serve
+    // every engine's request.
+    CPmcNetSnmpKeep keep;
     CPmcNetSnmpOperation operation;
     if (operation.status() != NPmcStatus::kOk) return operation.status();
 
@@ -376,33 +501,111 @@ int v3RequestSession::send_broad_cast_sync(IPmsPdu* pdu, IPmsSnmpTarget* target,
     CPacketListPtr list(pms_create_snmp_packet_list(&status));
     if (!list) return status;
 
+    // Every engine is asked at once, and the requests end together: at most one window of
+    // (retries + 1) tries of the time-out after they went, and one try more for an engine's
+    // time-window report, which the library answers by sending again.
+    std::vector<std::unique_ptr<CEngineRequest>> requests;
+    std::vector<CExchange*> states;
+    try {
+        requests.reserve(engines->size());
+        states.reserve(engines->size());
+    } catch (const std::bad_alloc&) {
+        return NPmcStatus::kNoMemory;
+    }
+    int last = NPmcStatus::kOk;  // the status of an engine left out before its request went
+    int fatal = NPmcStatus::kOk; // a failure that ends the broadcast
+    // An engine's failure before its request went: true when it ends the broadcast.
+    auto ends = [&](int failed) {
+        last = failed;
+        if (!SkipsDevice(failed)) fatal = failed;
+        return fatal != NPmcStatus::kOk;
+    };
     for (size_t i = 0; i < engines->size(); ++i) {
         IPmsSnmpTarget* engine = engines->at(i);
-        CTargetPtr target2(target->clone(&status));
-        CPduPtr pdu2(target2 ? pdu->clone(&status) : nullptr);
-        if (!pdu2) continue; // that engine is skipped; its status decides when it is the last
+        std::unique_ptr<CEngineRequest> request(new (std::nothrow) CEngineRequest);
+        if (!request) return NPmcStatus::kNoMemory;
+        request->target.reset(target->clone(&status));
+        request->pdu.reset(request->target ? pdu->clone(&status) : nullptr);
+        if (!request->pdu) {
+            last = status; // that engine is skipped; its status decides when it is the last
+            continue;
+        }
         void* to = nullptr;
         void* from = nullptr;
-        target2->query_interface(NPmsTargetId::kUsm, &to);
+        request->target->query_interface(NPmsTargetId::kUsm, &to);
         engine->query_interface(NPmsTargetId::kUsm, &from);
         if (!to || !from) return NPmcStatus::kBadArgument;
         const CPmcByteString* id = static_cast<IPmsUsmTarget*>(from)->get_engine_id();
-        status = target2->set_address(engine->get_address());
+        status = request->target->set_address(engine->get_address());
         if (status == NPmcStatus::kOk)
             status = static_cast<IPmsUsmTarget*>(to)->set_engine_id(id->data(), id->length());
-        if (status == NPmcStatus::kOk) status = send_sync_internal(pdu2.get(), target2.get());
+        if (status != NPmcStatus::kOk) {
+            if (ends(status)) break;
+            continue;
+        }
+        request->builder.reset(NetSnmpRequestBuilder::make(NetSnmpRequestBuilder::EMode::kNormal));
+        if (!request->builder) return NPmcStatus::kNoMemory;
+        request->pdu->set_request_id(pmc_next_request_id());
+        status = request->builder->build(request->pdu.get(), request->target.get());
+        if (status != NPmcStatus::kOk) {
+            if (ends(status)) break;
+            continue;
+        }
+        const IPmcNetworkAddress* address = request->target->get_address();
+        request->destination.reset(new (std::nothrow) CPmcDestination(
+            address, address->get_port() ? address->get_port() : request->target->get_port()));
+        if (!request->destination) return NPmcStatus::kNoMemory;
+        request->state.only = request->destination.get();
+        states.push_back(&request->state);
+        requests.push_back(std::move(request));
+        if (!Send(requests.back()->builder->session(), requests.back()->builder->take_pdu(), &RequestCallback,
+                  &requests.back()->state))
+            states.pop_back();
+        last = NPmcStatus::kOk;
+    }
+    const unsigned long long window =
+        static_cast<unsigned long long>(target->get_timeout()) * static_cast<unsigned long long>(target->get_retries() + 2);
+    if (!states.empty()) Wait(states.data(), states.size(), Now() + (window ? window : 1));
+    if (fatal != NPmcStatus::kOk) {
+        Log()->log(NPmcLogLevel::kError, "broad cast: error=%d.", fatal);
+        return fatal;
+    }
+
+    status = last;
+    for (const std::unique_ptr<CEngineRequest>& request : requests) {
+        CExchange& state = request->state;
+        int failure = NPmcStatus::kOk;
+        if (state.status != kAnswered)
+            failure = FailureOf("snmp_synch_response", request->builder->session(), state.status);
+        // A session whose request the deadline ended serves no later request.
+        if (HasPending(request->builder->session())) request->builder->let_go();
+        int result = failure;
+        if (state.answer) {
+            CReaderPtr reader(NetSnmpResponseReader::make());
+            if (!reader) {
+                snmp_free_pdu(state.answer);
+                result = NPmcStatus::kNoMemory;
+            } else {
+                const int read = reader->read(state.answer, request->pdu.get(), request->target.get());
+                if (result == NPmcStatus::kOk) result = read;
+            }
+            state.answer = nullptr;
+        } else if (result == NPmcStatus::kOk) {
+            result = NPmcStatus::kReceiveFailed;
+        }
+        status = result;
         if (status == NPmcStatus::kOk) {
             IPmsSnmpPacket* packet = pms_create_snmp_packet(&status);
             if (!packet) break;
-            packet->set_pdu(pdu2.release());
-            packet->set_target(target2.release());
+            packet->set_pdu(request->pdu.release());
+            packet->set_target(request->target.release());
             status = list->push_back(packet);
             if (status != NPmcStatus::kOk) {
                 packet->destroy();
                 break;
             }
             Log()->log(NPmcLogLevel::kDebug, "broad cast: receive from new address:%s",
-                       engine->get_address()->get_address_text());
+                       packet->get_target()->get_address()->get_address_text());
         } else if (!SkipsDevice(status)) {
             break;
         }

@@ -9,13 +9,19 @@ class EngineTargetList;
 // opens a library session for the target and makes the library PDU, the library secures, sends
 // and retries it, and the answer reader writes the answer back into the caller's PDU and
 // target. Every public operation holds the library for its whole length
-// (CPmcNetSnmpOperation): it starts from the library's initial state and leaves nothing in it.
-// Every message goes to the "snmp" log.
+// (CPmcNetSnmpOperation): it starts from the library's initial state and leaves nothing in it,
+// but inside a keep of the thread (NetSnmpLibraryState.h), which holds the library from the
+// first request to the keep's end. Every message goes to the "snmp" log.
 //
 // The wait for an answer is the session's own, over the library's single-session send,
 // select-information, read and time-out calls: only an answer from the target's own address and
-// port is taken (a copy from anyone else is dropped and the wait goes on); a broadcast probe
-// takes every device that answers from the port asked.
+// port is taken (a copy from anyone else is dropped and the wait goes on). A broadcast probe
+// takes every device that answers from the port asked, each address once and at most
+// kPmcMaxAnswers of them (the newest kept); a probe sent that way to one device's own address
+// takes that device only, and its first answer ends the wait. The engines found are then asked
+// all at once: their requests end together, at most (retries + 2) time-outs after they went
+// (the tries, and one more for a time-window report, which the library answers by sending
+// again), so a whole broadcast lasts at most its probe's tries and that.
 //
 // Statuses: 0; -2 a null argument, a target without SNMPv3 part in a broadcast, the library's
 // refusals of a request; -3 memory; -5 a community target; -10 the cryptographic provider is
@@ -39,7 +45,8 @@ public:
     // One request inside an operation that holds the library.
     int send_sync_internal(IPmsPdu* pdu, IPmsSnmpTarget* target);
     // The engines that answer a probe sent to the target's (broadcast) address within its
-    // time-out and retries, appended to `engines` (one per address); 0 also when none answers.
+    // time-out and retries, appended to `engines` (one per address, at most kPmcMaxAnswers, the
+    // newest, in the order found); 0 also when none answers.
     // Inside an operation that holds the library.
     int get_engine_id_broad_cast(IPmsSnmpTarget* target, EngineTargetList* engines);
 

@@ -68,7 +68,7 @@ TEST_F(V3RequestSessionNamespaceTest, BroadcastAsksEveryEngineThatKnowsTheUser)
                               "1.3.6.1.2.1.1.5.0", m_net.client()),
               ".1.3.6.1.2.1.1.5.0 \"agent-a\"\n");
     // Nobody at an address of the bridge's network: 0 and an empty list.
-    EXPECT_EQ(Broadcast("10.79.0.99", 300), "status 0 count 0\n");
+    EXPECT_EQ(Broadcast("10.79.0.99", 300).rfind("status 0 count 0\ntook ", 0), 0u);
 }
 
 } // namespace

@@ -291,20 +291,24 @@ TEST(CPmcBerDecoderTest, ReusesTheBindingsItHasAndDropsTheRest)
     EXPECT_EQ(pdu->get_request_id(), 5);
 }
 
-TEST(CPmcBerDecoderTest, CutsTrailingBytesAndRefusesMissingOnes)
+TEST(CPmcBerDecoderTest, RefusesTrailingAndMissingBytes)
 {
     CSnmpLogRecorder log;
     auto request = plvtest::Request(NPmsPduType::kGet, 1, {"1.3.6.1.2.1.1.2.0"});
     auto target = plvtest::Community("public", NPmsVersion::kV1);
     Bytes bytes;
     ASSERT_EQ(plvtest::Encode(request.get(), target.get(), &bytes), 0);
-    Bytes longer = bytes;
-    longer.push_back(0x00);
-    longer.push_back(0x30);
     int status = -1;
-    auto packet = plvtest::Decode(longer, &status);
+    auto packet = plvtest::Decode(bytes, &status);
     EXPECT_EQ(status, 0);
-    EXPECT_TRUE(log.Logged("received packet is redundancy. be cut down."));
+    // A whole message followed by anything, one byte or a datagram's worth, is no message.
+    for (size_t extra : {size_t{1}, size_t{2}, size_t{65507} - bytes.size()}) {
+        Bytes longer = bytes;
+        longer.resize(bytes.size() + extra, 0x30);
+        packet = plvtest::Decode(longer, &status);
+        EXPECT_EQ(status, NPmcStatus::kMalformed) << extra;
+    }
+    EXPECT_TRUE(log.Logged("decode error: the datagram goes on after the message."));
     Bytes shorter(bytes.begin(), bytes.end() - 1);
     packet = plvtest::Decode(shorter, &status);
     EXPECT_EQ(status, NPmcStatus::kMalformed);

@@ -93,10 +93,8 @@ int CPmcBerDecoder::decode(IPmsSnmpPacket* packet)
     if (length > received - header) {
         return Malformed("decode error: lack of received packet. can't go on decoding any more.");
     }
-    if (header + length < received) {
-        g_pmcSnmpLog.get()->log(NPmcLogLevel::kInformation, "received packet is redundancy. be cut down.");
-        m_reader.cut_end(start + header + length);
-    }
+    // A message is taken only whole: bytes after it make the datagram no message of ours.
+    if (header + length < received) return Malformed("decode error: the datagram goes on after the message.");
 
     int status = NPmcStatus::kOk;
     IPmsSnmpTarget* target = packet->get_target();

@@ -86,8 +86,8 @@ TEST_F(CPmcFindDeviceSnmpNamespaceTest, EveryDeviceAnswersOnce)
                               "1.3.6.1.2.1.1.2.0 2>/dev/null"),
               std::string(".1.3.6.1.2.1.1.2.0 .") + kSysObjectIds[1] + "\n");
     // A window in which nobody answers: 0 and an empty list.
-    EXPECT_EQ(Find("10.79.0.99", m_port, 300), "status 0 count 0\n");
-    EXPECT_EQ(Find("10.79.0.255", m_port + 7, 300), "status 0 count 0\n");
+    EXPECT_EQ(Find("10.79.0.99", m_port, 300).rfind("status 0 count 0\ntook ", 0), 0u);
+    EXPECT_EQ(Find("10.79.0.255", m_port + 7, 300).rfind("status 0 count 0\ntook ", 0), 0u);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "devcomm/logging/CPmcLogHandle.h"
 #include "devcomm/pmc_status.h"
+#include "devcomm/session/NetSnmpLibraryState.h"
 #include "devcomm/session/SessionDispatcher.h"
 #include "devcomm/snmp/CPmcByteString.h"
 #include "devcomm/snmp/CPmsOidValue.h"
@@ -171,6 +172,8 @@ int CPmcGetData::get_data(char* buffer, size_t size)
 int CPmcGetData::get_data(IPmsPduList* rows, const char* column)
 {
     if (!rows || !column) return NPmcStatus::kBadArgument;
+    // One walk is one operation: its SNMPv3 requests find the engine and the keys once.
+    CPmcNetSnmpKeep keep;
     IPmsPdu* pdu = m_core.pdu();
     if (!pdu) return NPmcStatus::kNotBound;
     int status = NPmcStatus::kOk;

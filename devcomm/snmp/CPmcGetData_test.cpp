@@ -8,6 +8,7 @@
 #include "devcomm/logging/CPmcLogHandle.h"
 #include "devcomm/logging/testhelpers/CRecordingStream.h"
 #include "devcomm/pmc_status.h"
+#include "devcomm/session/NetSnmpLibraryState.h"
 #include "devcomm/session/testhelpers/printer_agent.h"
 #include "devcomm/snmp/CPmcByteString.h"
 
@@ -89,6 +90,19 @@ protected:
 
     // The rows of a walk as the tools print them, column by column: every row's binding i,
     // then the next column.
+    // The client's SNMPv3 settings of a test user.
+    static PmcSnmpV3ParameterBlock Settings(const plvtest::CV3User& user)
+    {
+        PmcSnmpV3ParameterBlock settings;
+        settings.user_name = user.name;
+        settings.security_level = user.level;
+        settings.auth_protocol = user.auth;
+        settings.auth_pass_phrase = user.authPhrase;
+        settings.priv_protocol = user.priv;
+        settings.priv_pass_phrase = user.privPhrase;
+        return settings;
+    }
+
     static std::string Columns(IPmsPduList* rows, size_t columns)
     {
         std::string out;
@@ -177,13 +191,7 @@ TEST_F(CPmcGetDataTest, GetsMatchTheTools)
 TEST_F(CPmcGetDataTest, SnmpV3GetMatchesTheTool)
 {
     const plvtest::CV3User& user = plvtest::kShaAes;
-    PmcSnmpV3ParameterBlock settings;
-    settings.user_name = user.name;
-    settings.security_level = user.level;
-    settings.auth_protocol = user.auth;
-    settings.auth_pass_phrase = user.authPhrase;
-    settings.priv_protocol = user.priv;
-    settings.priv_pass_phrase = user.privPhrase;
+    PmcSnmpV3ParameterBlock settings = Settings(user);
     CClientPtr client = Client(0, 0, nullptr, kPmcVersionSnmpV3, &settings);
     ASSERT_EQ(client->add_oid_string((std::string(kDeviceDescr) + ".10").c_str(), false), 0);
     char text[64] = {};
@@ -204,6 +212,26 @@ TEST_F(CPmcGetDataTest, SnmpV3GetMatchesTheTool)
     EXPECT_EQ(unbound->init("127.0.0.1", IPmcNetworkAddress::kProtocolIPv4, m_agent.port(), kPmcVersionSnmpV3,
                             nullptr, 500, 0, 0),
               NPmcStatus::kBadArgument);
+}
+
+// An SNMPv3 walk finds the agent's engine, its boots and time and the user's keys once: one
+// probe, then one request for each row and one past the last; nothing of it is kept after.
+TEST_F(CPmcGetDataTest, AnSnmpV3WalkFindsTheEngineOnce)
+{
+    const plvtest::CV3User& user = plvtest::kShaAes;
+    PmcSnmpV3ParameterBlock settings = Settings(user);
+    CRelay relay(m_agent.port(), nullptr, nullptr, kTimeoutMs);
+    CClientPtr client = Client(relay.port(), 0, nullptr, kPmcVersionSnmpV3, &settings);
+    const char* const table = "1.3.6.1.2.1.25.3.2";
+    ASSERT_EQ(client->add_oid_string(table, false), 0);
+    CRowsPtr rows(pms_create_pdu_list(nullptr));
+    ASSERT_EQ(client->get_data(rows.get(), table), 0);
+    EXPECT_EQ(rows->count(), 6u);
+    EXPECT_EQ(relay.requests(), static_cast<int>(rows->count()) + 2);
+    EXPECT_EQ(Columns(rows.get(), 1),
+              plvtest::V3Tool("snmpwalk", plvtest::V3Options(user), m_agent.endpoint(), table));
+    EXPECT_EQ(NPmcNetSnmpState::use_count(), 0);
+    EXPECT_EQ(NPmcNetSnmpState::open_sessions(), 0u);
 }
 
 TEST_F(CPmcGetDataTest, MaximumMessageSizeFollowsTheProtocol)

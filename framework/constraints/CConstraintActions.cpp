@@ -173,6 +173,10 @@ CConstraintAction_SelectionChange::CConstraintAction_SelectionChange()
 {
 }
 
+CConstraintAction_SelectionChange::CConstraintAction_SelectionChange(INT type) : CConstraintAction_ChangeBase(type)
+{
+}
+
 bool CConstraintAction_SelectionChange::AskOrReport(const char* feature, const char* option,
                                                     IDeviceModelMgr* model, CWhyCstInfo* why,
                                                     const CFinalSolutionsInfo& solutions,

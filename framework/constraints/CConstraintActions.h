@@ -111,6 +111,8 @@ public:
     CConstraintAction_SelectionChange();
 
 protected:
+    // For the actions of controls that derive from it and carry the rules' own action value.
+    explicit CConstraintAction_SelectionChange(INT type);
     bool AskOrReport(const char* feature, const char* option, IDeviceModelMgr* model, CWhyCstInfo* why,
                      const CFinalSolutionsInfo& solutions, CCstMessageCreator* messages) override;
 };

@@ -116,16 +116,6 @@ bool CCstMessage_118::ShowMessage(const std::string& feature, const std::string&
     return CMessage::IsConsent(ShowBox(message));
 }
 
-void CCstMessage_118::GetDisplayName(const std::string& feature, std::u16string& text)
-{
-    GetWatermarkDisplayName(feature, text);
-}
-
-int CCstMessage_118::ShowBox(CMessage& message)
-{
-    return ShowWithCheckBox(message);
-}
-
 CCstMessage_16::CCstMessage_16(IDataMgr& dataMgr, std::u16string moduleNames, HWND owner,
                                CFeatureOptionPairs pairs)
     : CCstMessage(dataMgr, std::move(moduleNames), owner), m_pairs(std::move(pairs))

@@ -76,16 +76,15 @@ public:
     int ShowBox(CMessage& message) override;
 };
 
-class CCstMessage_118 : public CCstMessage_08
+// The confirmation with the check box, in its own words.
+class CCstMessage_118 : public CCstMessage_08_WithCheck
 {
 public:
-    using CCstMessage_08::CCstMessage_08;
+    using CCstMessage_08_WithCheck::CCstMessage_08_WithCheck;
     // 4170, 4171; 4106 for each pair of `changes` about another feature; before Vista a last
     // empty line; with the check box. `option` and `unused` are not read.
     bool ShowMessage(const std::string& feature, const std::string& option, const CFeatureOptionPairs& unused,
                      const CFeatureOptionPairs& changes) override;
-    void GetDisplayName(const std::string& feature, std::u16string& text) override;
-    int ShowBox(CMessage& message) override;
 };
 
 // A report of the changes made (the Change action). Owns its own list of pairs.

@@ -109,12 +109,15 @@ HRESULT CDdmAdapter::GetData(DEVMODEW* devmode, DWORD size, WORD id, char* buffe
     std::u16string value;
     const HRESULT hr = GetStringValue(devmode, size, id, value);
     if (FAILED(hr)) return hr;
-    // No room even for the terminator leaves the buffer empty: the copy failed.
+    // A buffer of no characters leaves the value unread: the copy failed.
     if (*length == 0) return E_FAIL;
+    // The buffer holds the caller's length of characters: a value of the full capacity fills
+    // it whole (as the setting table's field of that size holds it), the terminator following
+    // only where there is room for one.
     const std::string ansi = WStringToAnsi(value);
-    const size_t count = std::min<size_t>(ansi.size(), *length - 1);
+    const size_t count = std::min<size_t>(ansi.size(), *length);
     std::memcpy(buffer, ansi.data(), count);
-    buffer[count] = '\0';
+    if (count < *length) buffer[count] = '\0';
     return hr;
 }
 

@@ -26,7 +26,8 @@
 //   (up to a NUL within `length`) is widened and handed to SetStringValue.
 // - GetData with a length below the capacity writes the capacity into *length and fails
 //   without reading; otherwise the text is read, narrowed and copied into the buffer, cut to
-//   *length - 1 characters and a NUL.
+//   *length characters and followed by a NUL where there is room for one: a text of the full
+//   capacity reads back whole, as SetData took it.
 // - GetDataNode hands out a pointer to a pooled copy of the text: equal texts give the same
 //   pointer, and a pointer keeps its text until the adapter is destroyed. The pool is not bounded:
 //   it grows with every distinct text read, which a manager's life keeps small.

@@ -58,7 +58,11 @@ bool CDdmAdapter_SimpleMap::Declared(WORD id, std::string& feature, INT* kind, I
 
 void CDdmAdapter_SimpleMap::AppendSupportedIds(std::list<WORD>& ids)
 {
-    if (m_declared) m_declared->AppendIds(ids, kDdmInputAll);
+    if (!m_declared) return;
+    std::list<WORD> declared;
+    m_declared->AppendIds(declared, kDdmInputAll);
+    for (WORD id : declared)
+        if (std::find(m_leftToFront.begin(), m_leftToFront.end(), id) == m_leftToFront.end()) ids.push_back(id);
 }
 
 bool CDdmAdapter_SimpleMap::GetValueInfo(WORD id, std::string& feature, INT* dataType, DWORD* byteSize)
@@ -123,6 +127,11 @@ HRESULT CDdmAdapter_SimpleMap::GetIntValue(DEVMODEW* devmode, DWORD size, WORD i
     if (!value || !Declared(id, feature, &kind, &byteSize) ||
         (kind != kDdmInputPickOne && kind != kDdmInputInteger) || byteSize > 4)
         return E_FAIL;
+    // A number kept encrypted (a PIN) reads as 0, as a secret text reads as the empty text.
+    if (IsSecret(feature)) {
+        *value = 0;
+        return S_OK;
+    }
     std::string option;
     const HRESULT hr = ReadOption(devmode, size, feature.c_str(), option);
     if (hr != S_OK) return hr;
@@ -139,9 +148,7 @@ HRESULT CDdmAdapter_SimpleMap::GetStringValue(DEVMODEW* devmode, DWORD size, WOR
     INT kind = 0;
     INT byteSize = 0;
     if (!Declared(id, feature, &kind, &byteSize)) return E_FAIL;
-    std::list<std::string> security;
-    if (m_manager && m_manager->GetFeatureAttributeString(feature, "*Security:", security) == S_OK &&
-        !security.empty() && security.front() == "Encrypt") {
+    if (IsSecret(feature)) {
         value.clear();
         return S_OK;
     }
@@ -160,6 +167,13 @@ HRESULT CDdmAdapter_SimpleMap::SetStringValue(DEVMODEW* devmode, DWORD size, WOR
     INT byteSize = 0;
     if (!Declared(id, feature, &kind, &byteSize)) return E_FAIL;
     return WriteOption(devmode, size, feature.c_str(), WStringToUtf8(value));
+}
+
+bool CDdmAdapter_SimpleMap::IsSecret(const std::string& feature)
+{
+    std::list<std::string> security;
+    return m_manager && m_manager->GetFeatureAttributeString(feature, "*Security:", security) == S_OK &&
+           !security.empty() && security.front() == "Encrypt";
 }
 
 HRESULT CDdmAdapter_SimpleMap::SetLogFontW(WORD id, const LOGFONTW& font)

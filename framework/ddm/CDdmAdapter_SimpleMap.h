@@ -6,7 +6,7 @@
 // - PickOne: the number of the feature's current option in the DEVMODE; a number written
 //   selects the first option that carries it (E_FAIL when none does).
 // - Integer: the option text read as a decimal number; a number written as decimal text.
-//   Settings wider than 32 bits are not read.
+//   Settings wider than 32 bits are not read. A number kept encrypted (below) reads as 0.
 // - Text: the option text, UTF-8 in the model, wide on the interface (capacity: the declared
 //   byte size / 2 characters). The value of a feature kept encrypted ("*Security:" "Encrypt",
 //   a password or PIN) reads as the empty text: the settings interface is open to any program
@@ -19,6 +19,8 @@
 // a LOGFONT; 0 (kind untouched) for an identifier not declared.
 
 #include "framework/ddm/CDdmAdapter.h"
+
+#include <vector>
 
 namespace Zqpf {
 
@@ -44,10 +46,17 @@ public:
     HRESULT SetStringValue(DEVMODEW* devmode, DWORD size, WORD id, const std::u16string& value) override;
     bool GetValueInfo(WORD id, std::string& feature, INT* dataType, DWORD* byteSize) override;
 
+    // An identifier that another adapter serves in front of this one: this adapter no longer
+    // lists it, and still reads and writes its feature for that adapter.
+    void LeaveToFront(WORD id) { m_leftToFront.push_back(id); }
+
 private:
     bool Declared(WORD id, std::string& feature, INT* kind, INT* byteSize);
+    // The feature's value is kept encrypted ("*Security:" "Encrypt").
+    bool IsSecret(const std::string& feature);
 
     CDdmFeature* m_declared;
+    std::vector<WORD> m_leftToFront;
 };
 
 } // namespace Zqpf

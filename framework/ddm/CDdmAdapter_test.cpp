@@ -91,16 +91,26 @@ TEST(CDdmAdapterTest, GetDataBelowTheCapacityAsksForTheCapacityWithoutReading)
     EXPECT_EQ(adapter.GetData(nullptr, 0, 7, nullptr, &length), E_FAIL) << "no buffer";
 }
 
-TEST(CDdmAdapterTest, GetDataCutsAtTheCallersLengthAndKeepsTheTerminator)
+// The caller's length is the room for characters: a text that fills it is copied whole with no
+// terminator (a field of the setting table holds it so), a longer one is cut there, a shorter
+// one ends with its NUL.
+TEST(CDdmAdapterTest, GetDataFillsTheCallersLengthAndCutsThere)
 {
-    CTextAdapter adapter(8); // 4 characters
-    adapter.text = u"ABCDEFGH";
-    char buffer[8];
-    std::memset(buffer, 'x', sizeof(buffer));
-    DWORD length = 4;
-    EXPECT_EQ(adapter.GetData(nullptr, 0, 7, buffer, &length), S_OK);
-    EXPECT_STREQ(buffer, "ABC");
-    EXPECT_EQ(buffer[4], 'x') << "nothing written past the caller's length";
+    struct Row
+    {
+        const char16_t* text;
+        std::string expected; // the first five bytes of the buffer
+    };
+    const Row rows[] = {{u"ABCD", "ABCDx"}, {u"ABCDEFGH", "ABCDx"}, {u"AB", std::string("AB\0xx", 5)}};
+    for (const Row& row : rows) {
+        CTextAdapter adapter(8); // 4 characters
+        adapter.text = row.text;
+        char buffer[8];
+        std::memset(buffer, 'x', sizeof(buffer));
+        DWORD length = 4;
+        EXPECT_EQ(adapter.GetData(nullptr, 0, 7, buffer, &length), S_OK);
+        EXPECT_EQ(std::string(buffer, 5), row.expected) << "nothing written past the caller's length";
+    }
 }
 
 TEST(CDdmAdapterTest, SetDataTakesTextsUpToTheCapacityAndNoMore)

@@ -185,6 +185,38 @@ TEST_F(CDdmFeatureTest, TextsKeepTheirCapacityAndSecretsStayInside)
     EXPECT_EQ(m_model.Option("Pin"), "1234");
 }
 
+// A number kept encrypted (a PIN) never leaves the driver either: it reads as 0 whatever is
+// stored, and a write still reaches it.
+TEST(CDdmFeatureSecretTest, AnEncryptedNumberReadsAsZero)
+{
+    plvtest::CFixtureDdm model;
+    ASSERT_TRUE(model.Build(plvtest::DdmFixtureText("PCL", "0x7C5") +
+                                "*Feature: AccountPin\n{\n    *OEMDataType: TEMPORARY\n    *DdmMap: 470\n"
+                                "    *InputType: Integer\n    *DataType: DWORD\n    *Security: Encrypt\n"
+                                "    *MinValue: 0\n    *MaxValue: 99999999\n    *DefaultOption: 4711\n}\n",
+                            0x4447));
+    Zqpf::CDeviceModelMgrDdm& manager = model.Manager();
+    struct Row
+    {
+        const char* name;
+        WORD id;
+        INT expected;
+    };
+    const Row rows[] = {{"the encrypted number", 470, 0}, {"a plain number beside it", 12, 1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        INT value = -1;
+        EXPECT_EQ(manager.GetDdmIntValue(nullptr, 0, row.id, &value), S_OK);
+        EXPECT_EQ(value, row.expected);
+    }
+    EXPECT_EQ(model.Option("AccountPin"), "4711");
+    EXPECT_EQ(manager.SetDdmIntValue(nullptr, 0, 470, 1234), S_OK);
+    EXPECT_EQ(model.Option("AccountPin"), "1234");
+    INT value = -1;
+    EXPECT_EQ(manager.GetDdmIntValue(nullptr, 0, 470, &value), S_OK);
+    EXPECT_EQ(value, 0);
+}
+
 TEST_F(CDdmFeatureTest, LogFontsRoundTripAndRefuseFaceNamesThatDoNotFit)
 {
     Zqpf::CDeviceModelMgrDdm& manager = Build();

@@ -4,6 +4,7 @@
 #include "framework/ddm/CDdmFeature.h"
 #include "framework/ddm/adapters/builtin_adapters.h"
 
+#include "framework/foundation/CLog.h"
 #include "framework/foundation/strings.h"
 
 #include "platform/errors.h"
@@ -16,7 +17,7 @@ CDeviceModelMgrDdm::~CDeviceModelMgrDdm()
 {
     m_declared.reset();
     m_byId.clear();
-    m_bindingCode.reset();
+    m_collisions.clear();
     for (std::unique_ptr<CDdmAdapter>& adapter : m_adapters) adapter.reset();
     m_adapters.clear();
 }
@@ -33,6 +34,7 @@ void CDeviceModelMgrDdm::BuildAdapters()
     if (!m_declared) m_declared = std::make_unique<CDdmFeature>(this);
     CreateAdapters();
     m_built = true;
+    ReportCollisions();
 }
 
 void CDeviceModelMgrDdm::RegisterAdapter(std::unique_ptr<CDdmAdapter> adapter)
@@ -40,9 +42,34 @@ void CDeviceModelMgrDdm::RegisterAdapter(std::unique_ptr<CDdmAdapter> adapter)
     if (!adapter) return;
     std::list<WORD> ids;
     adapter->AppendSupportedIds(ids);
-    for (WORD id : ids)
-        if (id != 0) m_byId.emplace(id, adapter.get());
+    for (WORD id : ids) {
+        if (id == 0) continue;
+        // An identifier listed again is served by the first and lost to the later adapter.
+        const auto [entered, added] = m_byId.emplace(id, adapter.get());
+        if (!added && entered->second != adapter.get()) m_collisions.push_back({id, entered->second, adapter.get()});
+    }
     m_adapters.push_back(std::move(adapter));
+}
+
+void CDeviceModelMgrDdm::ReportCollisions()
+{
+    if (m_collisions.empty()) return;
+    // A description's setting that takes a built-in adapter's identifier serves another feature
+    // under that number: say so where a description's author looks (the trace is silent unless
+    // it is switched on), and to every caller that asks (GetIdCollisions).
+    CLog log;
+    for (const CIdCollision& collision : m_collisions) {
+        std::string feature;
+        INT dataType = 0;
+        DWORD bytes = 0;
+        log << "Setting identifier " << collision.id << ": ";
+        if (collision.serving->GetValueInfo(collision.id, feature, &dataType, &bytes) && !feature.empty())
+            log << "the description's feature " << feature << " takes it";
+        else
+            log << "an earlier adapter serves it";
+        log << "; a built-in setting adapter that lists it too does not serve it\n";
+    }
+    log << std::flush;
 }
 
 CDdmAdapter* CDeviceModelMgrDdm::FindAdapter(WORD id) const
@@ -60,7 +87,19 @@ void CDeviceModelMgrDdm::CreateAdapters()
     std::string modelId;
     const DWORD group = GetGlobalAttributeString("*ModelID:", modelId) == S_OK ? StringToULong(modelId) & 0xFFF0 : 0;
 
-    RegisterAdapter(std::make_unique<CDdmAdapter_SimpleMap>(self, m_declared.get()));
+    // The device's binding code and the edge the user chooses, which the job header names, are
+    // one setting: where the model has the choice, the code the description declares is read
+    // and written through an adapter standing in front of the description's (registered last,
+    // below), and the description's adapter leaves the identifier to it.
+    constexpr WORD kBindingCode = 267;
+    auto declared = std::make_unique<CDdmAdapter_SimpleMap>(self, m_declared.get());
+    CDdmAdapter_SimpleMap* store = declared.get();
+    std::string feature;
+    std::vector<std::string> positions;
+    const bool bindingCode = m_declared->GetValueInfo(kBindingCode, feature, nullptr, nullptr) &&
+                             GetOptionNames("MarginShiftPosition", positions, 0) == S_OK && !positions.empty();
+    if (bindingCode) store->LeaveToFront(kBindingCode);
+    RegisterAdapter(std::move(declared));
     RegisterAdapter(CreateAdapter<CDdmAdpt_OffsetCatch>(self));
     RegisterAdapter(CreateAdapter<CDdmAdpt_WatermarkOptions>(self));
     RegisterAdapter(CreateAdapter<CDdmAdpt_EnableJBA>(self));
@@ -114,16 +153,7 @@ void CDeviceModelMgrDdm::CreateAdapters()
     (void)GetOptionString("PDLKind", kind);
     CreateLanguageAdapters(self, kind, true,
                            [this](std::unique_ptr<CDdmAdapter> adapter) { RegisterAdapter(std::move(adapter)); });
-
-    // The device's binding code and the edge the user chooses, which the job header names, are
-    // one setting: where the model has the choice, the code is read and written through it.
-    constexpr WORD kBindingCode = 267;
-    std::vector<std::string> positions;
-    if (CDdmAdapter* stored = FindAdapter(kBindingCode);
-        stored && GetOptionNames("MarginShiftPosition", positions, 0) == S_OK && !positions.empty()) {
-        m_bindingCode = std::make_unique<CDdmAdpt_BindingCode>(self, stored);
-        m_byId[kBindingCode] = m_bindingCode.get();
-    }
+    if (bindingCode) RegisterAdapter(std::make_unique<CDdmAdpt_BindingCode>(self, store));
 }
 
 // --- settings by identifier -------------------------------------------------------------------

@@ -23,7 +23,12 @@
 // the life of the manager. Each identifier goes to one adapter, the first registered that lists
 // it (the registry's order, CreateAdapters), so a setting that the description declares with
 // "*DdmMap:" is always served by the description's feature; GetSupportedIds still names every
-// adapter's identifiers, in registration order, duplicates and all.
+// adapter's identifiers, in registration order, duplicates and all. Such an identifier that a
+// built-in adapter lists too is a collision (the built-in setting is lost under that number):
+// the build writes each to the trace log, and GetIdCollisions names them. The one adapter that
+// serves an identifier of another stands in front of it: the binding code (267,
+// CDdmAdpt_BindingCode) on a model with "MarginShiftPosition" options, registered last, while
+// the description's adapter, which keeps the code, no longer lists 267.
 //
 // The answers are the adapters' (their headers say what each identifier carries); an
 // identifier that no adapter serves answers E_FAIL, size 0, or false with the value list
@@ -73,25 +78,39 @@ public:
     // Once per manager: makes the declared settings (CDdmFeature) and runs the registry.
     virtual void BuildAdapters();
 
+    // An identifier that two adapters list: the one that serves it and the later one that does
+    // not.
+    struct CIdCollision
+    {
+        WORD id;
+        CDdmAdapter* serving;
+        CDdmAdapter* passedOver;
+    };
+
     // The adapter that serves `id`, or null.
     CDdmAdapter* FindAdapter(WORD id) const;
+    // The collisions of the registry, in registration order (empty before the build).
+    const std::vector<CIdCollision>& GetIdCollisions() const { return m_collisions; }
     // The adapters in registration order (for listings and tests).
     const std::vector<std::unique_ptr<CDdmAdapter>>& GetAdapters() const { return m_adapters; }
     bool IsBuilt() const { return m_built; }
 
 protected:
-    // Appends the adapter and enters each identifier it lists (not 0, not yet entered).
+    // Appends the adapter and enters each identifier it lists (not 0, not yet entered); one
+    // entered already by another adapter is a collision.
     void RegisterAdapter(std::unique_ptr<CDdmAdapter> adapter);
     // The registry: the adapters of the model in their fixed order, by the model group of
     // "*ModelID:" and the printer language "PDLKind" (see the .cpp).
     void CreateAdapters();
 
 private:
+    // Writes each collision to the trace log.
+    void ReportCollisions();
+
     std::unique_ptr<CDdmFeature> m_declared;
     std::vector<std::unique_ptr<CDdmAdapter>> m_adapters;
     std::unordered_map<WORD, CDdmAdapter*> m_byId;
-    // Stands in front of the adapter that stores the binding code (see CreateAdapters).
-    std::unique_ptr<CDdmAdapter> m_bindingCode;
+    std::vector<CIdCollision> m_collisions;
     bool m_built = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "framework/ddm/CDdmAdapter_SimpleMap.h"
 #include "framework/ddm/adapters/CDdmAdpt_DeviceOptions.h"
+#include "framework/ddm/adapters/CDdmAdpt_Finishing.h"
 #include "framework/ddm/adapters/CDdmAdpt_Image.h"
 #include "framework/ddm/adapters/CDdmAdpt_Job.h"
 #include "framework/ddm/adapters/CDdmAdpt_Paper.h"
@@ -9,11 +10,20 @@
 #include "framework/ddm/adapters/CDdmAdpt_Tables.h"
 #include "framework/ddm/testhelpers/ddm_models.h"
 
+#include "framework/foundation/CLog.h"
+
+#include "platform/testing/testing.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <list>
+#include <string>
+#include <tuple>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -138,6 +148,47 @@ TEST(CDeviceModelMgrDdmTest, ADeclaredSettingWinsItsIdentifierAndIsStillListedTw
     INT value = 0;
     EXPECT_EQ(manager.GetDdmIntValue(nullptr, 0, 9999, &value), E_FAIL);
     EXPECT_EQ(manager.SetDdmData(nullptr, 0, 9999, "x", 1), E_FAIL);
+}
+
+// An identifier that a description's setting takes from a built-in adapter is a collision: the
+// built-in setting cannot be reached under it. The build names each in the trace log and to
+// every caller; the sample printer's description takes none.
+TEST(CDeviceModelMgrDdmTest, TheBuildNamesAnIdentifierTakenFromABuiltInAdapter)
+{
+    Zqpf::CLog::SetConfig(u"", 1, 0, u""); // the trace on, as the driver's configuration file switches it
+    plvtest::CFixtureDdm fixture;
+    ASSERT_TRUE(fixture.Build(plvtest::DdmFixtureText("PCL", "0x7C5"), 0x4459));
+    plvtest::CSampleDdm sample;
+    ASSERT_TRUE(sample.Build());
+    struct Row
+    {
+        const char* name;
+        Zqpf::CDeviceModelMgrDdm* manager;
+        // The identifier, the adapter that serves it and the one passed over.
+        std::vector<std::tuple<WORD, std::string, std::string>> collisions;
+    };
+    const Row rows[] = {
+        {"the fixture's \"Order\" and \"StaplingAgain\" take the N-up and staple adapters' identifiers", &fixture.Manager(),
+         {{264, typeid(Zqpf::CDdmAdapter_SimpleMap).name(), typeid(Zqpf::CDdmAdpt_NupType).name()},
+          {326, typeid(Zqpf::CDdmAdapter_SimpleMap).name(), typeid(Zqpf::CDdmAdpt_StapleEdge).name()}}},
+        {"the sample printer", &sample.Manager(), {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::tuple<WORD, std::string, std::string>> found;
+        for (const auto& collision : row.manager->GetIdCollisions()) {
+            EXPECT_EQ(collision.serving, row.manager->FindAdapter(collision.id));
+            found.emplace_back(collision.id, typeid(*collision.serving).name(), typeid(*collision.passedOver).name());
+        }
+        EXPECT_EQ(found, row.collisions);
+    }
+    std::ifstream log(plvtest::Root() + "/log/DEBUG_LOG/DEBUG_LOG.txt");
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Setting identifier 264: the description's feature Order takes it; a built-in setting "
+                        "adapter that lists it too does not serve it\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("Setting identifier 4355"), std::string::npos) << text;
 }
 
 TEST(CDeviceModelMgrDdmTest, TheAdaptersAreBuiltByTheFirstTransferOnly)

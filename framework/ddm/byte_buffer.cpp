@@ -40,8 +40,12 @@ void BufferAppend(CByteBuffer** buffer, const void* source, UINT32 length)
     CByteBuffer* current = *buffer;
     if (current->capacity - current->used <= length) {
         // Whole steps, in 64 bits: a length near 4 GiB must not wrap the new capacity below
-        // what is copied into it.
-        const UINT64 grown = UINT64(current->capacity) + UINT64(kByteBufferStep) * (1 + length / kByteBufferStep);
+        // what is copied into it. At least the capacity doubles, so that many small appends
+        // copy the bytes a few times in all rather than once every 1024 bytes; where doubling
+        // would pass 32 bits, the steps the append needs are enough.
+        const UINT64 needed = UINT64(current->capacity) + UINT64(kByteBufferStep) * (1 + length / kByteBufferStep);
+        const UINT64 doubled = UINT64(current->capacity) * 2;
+        const UINT64 grown = doubled > needed && doubled <= std::numeric_limits<UINT32>::max() ? doubled : needed;
         CByteBuffer* larger = Allocate(grown);
         larger->used = current->used;
         if (current->used != 0) {

@@ -5,7 +5,9 @@
 // The buffer is one heap block (CByteBuffer below, then its data: capacity bytes and four bytes of
 // room beyond them) reached through a pointer its user keeps, null while there is none. Bytes used
 // stay below the capacity after every append, and the byte after them is 0. Growth is in whole
-// steps of 1024 bytes, at least one step and enough for the bytes appended and the zero byte.
+// steps of 1024 bytes, at least one step and enough for the bytes appended and the zero byte,
+// and at least to twice the capacity (while that fits 32 bits): many small appends then move the
+// bytes a few times in all.
 //
 // The user frees the block with FreeByteBuffer and resets the pointer; setting bytes used and the
 // first data byte to 0 empties it for reuse. One thread at a time.

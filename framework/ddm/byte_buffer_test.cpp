@@ -58,6 +58,29 @@ TEST(ByteBufferTest, GrowsInWholeStepsAndStaysTerminated)
     }
 }
 
+// A text written a byte at a time: the buffer grows by doubling, a few times in all, and holds
+// every byte.
+TEST(ByteBufferTest, ManySmallAppendsGrowItAFewTimes)
+{
+    CHeld held;
+    Zqpf::BufferCreate(&held.buffer);
+    std::string expected;
+    int growths = 0;
+    for (UINT32 i = 0; i < 100000; ++i) {
+        const char byte = static_cast<char>('a' + i % 26);
+        const UINT32 before = held.buffer->capacity;
+        Zqpf::BufferAppend(&held.buffer, &byte, 1);
+        expected += byte;
+        if (held.buffer->capacity != before) {
+            ++growths;
+            EXPECT_EQ(held.buffer->capacity, 2 * before) << "at " << i;
+        }
+    }
+    EXPECT_EQ(growths, 7) << "1024 to 131072";
+    EXPECT_EQ(held.buffer->used, expected.size());
+    EXPECT_EQ(std::string(held.buffer->Text()), expected);
+}
+
 TEST(ByteBufferTest, KeepsZeroBytesAndAnExistingBuffer)
 {
     CHeld held;

@@ -4,6 +4,7 @@
 #include "platform/system.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace Zqpf {
@@ -33,6 +34,18 @@ std::u16string WStringToHex(std::u16string_view text)
     for (char16_t unit : text)
         for (int shift = 12; shift >= 0; shift -= 4) out.push_back(static_cast<char16_t>(kLowerHex[(unit >> shift) & 0xF]));
     return out;
+}
+
+std::u16string WideTextOfBytes(const BYTE* bytes, size_t size)
+{
+    std::u16string text;
+    for (size_t i = 0; bytes && i + 1 < size; i += 2) {
+        char16_t c;
+        std::memcpy(&c, bytes + i, 2);
+        if (c == u'\0') break;
+        text.push_back(c);
+    }
+    return text;
 }
 
 std::u16string HexToWString(std::u16string_view hex)

@@ -40,6 +40,10 @@ std::u16string WStringToHex(std::u16string_view text);
 // digit.
 std::u16string HexToWString(std::u16string_view hex);
 
+// The UTF-16 text that `size` bytes hold (two a unit, in the machine's order), up to the first
+// NUL or the last whole unit: a wide text attribute as the description hands it over.
+std::u16string WideTextOfBytes(const BYTE* bytes, size_t size);
+
 // Each byte as two lower-case hex digits.
 std::string BytesToHex(const BYTE* bytes, size_t count);
 // Reads pairs of hex digits (an odd last digit is a byte of its own) into buffer. E_FAIL when a

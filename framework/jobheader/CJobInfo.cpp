@@ -138,6 +138,18 @@ std::u16string ScrambledField(const std::string& option)
     return std::u16string(printable.begin(), printable.end());
 }
 
+// The job's record travels in the spooled document and in the job-information file, and waits
+// there for the renderer: its secrets (the job owner's password, the secure print pass code)
+// are kept in the printable scrambled form, as the settings keep them, which is also the form
+// the job header sends. A text that has no such form in its item is not kept.
+void SetScrambledItem(CJobInfo& info, UINT id, std::u16string_view text)
+{
+    if (!info.SetItemW(id, text)) return;
+    const std::string scrambled = EncryptString(info.GetItemString(id));
+    if (scrambled.empty() || !info.SetItemData(id, scrambled.c_str(), scrambled.size() + 1))
+        (void)info.SetItemData(id, "", 1);
+}
+
 } // namespace
 
 const size_t CJobInfo::kBufferSize = 688 + ValuesSize();
@@ -437,7 +449,7 @@ void CJobInfo::CollectJobSettings()
         SetItemW(JobOwnerName, value);
     value.clear();
     if (ReadOptionW(index == 0 ? "JobOwnerNamePassword_User" : "JobOwnerNamePassword_Admin", value))
-        SetItemW(JobOwnerPassword, value);
+        SetScrambledItem(*this, JobOwnerPassword, value);
 
     if (GetItemString(JobType).empty()) {
         std::string jobType;
@@ -447,7 +459,7 @@ void CJobInfo::CollectJobSettings()
     value.clear();
     if (ReadOptionW("SecurePrintUserID", value)) SetItemW(SecurePrintUserID, value);
     value.clear();
-    if (ReadOptionW("SecurePrintPasscode", value)) SetItemW(SecurePrintPasscode, value);
+    if (ReadOptionW("SecurePrintPasscode", value)) SetScrambledItem(*this, SecurePrintPasscode, value);
     std::string notify;
     value.clear();
     if (ReadOption("MailNotify", notify) && notify == "On" && ReadOptionW("EMailAddress", value))

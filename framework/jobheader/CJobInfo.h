@@ -227,7 +227,8 @@ public:
     bool CollectFromSpoolJob(HANDLE printer, DWORD jobId);
     // The accounting record, the job owner's name and password, the job type (unless one is set;
     // "NormalPrint" when unreadable), the secure-print user id and pass code, and the mail address
-    // when "MailNotify" is "On".
+    // when "MailNotify" is "On". The password and the pass code are kept in their printable
+    // scrambled form (EncryptString of the stored text), as the settings keep them.
     void CollectJobSettings();
     // Fills the accounting record from the options of `index` (0 "_User", 1 "_Admin") and, by
     // "AccountSpecify", the pop-up block; flags are only added.

@@ -618,10 +618,16 @@ TEST_F(CJobInfoCollectTest, JobSettingsAndTheAccountingRecord)
     Collect(info, job);
 
     EXPECT_EQ(info.GetItemString(CJobInfo::JobOwnerName), "Jo Owner");
-    EXPECT_EQ(info.GetItemString(CJobInfo::JobOwnerPassword), "pw-1");
+    // The secrets wait for the renderer in the scrambled form the settings keep them in.
+    EXPECT_EQ(info.GetItemString(CJobInfo::JobOwnerPassword), EncryptString("pw-1"));
     EXPECT_EQ(info.GetItemString(CJobInfo::JobType), "SecurePrint");
     EXPECT_EQ(info.GetItemString(CJobInfo::SecurePrintUserID), "jo");
-    EXPECT_EQ(info.GetItemString(CJobInfo::SecurePrintPasscode), "1234");
+    EXPECT_EQ(info.GetItemString(CJobInfo::SecurePrintPasscode), EncryptString("1234"));
+    std::vector<BYTE> serialised(info.GetSerializedSize());
+    ASSERT_EQ(info.Serialize(serialised.data(), serialised.size()), serialised.size());
+    const std::string bytes(serialised.begin(), serialised.end());
+    EXPECT_EQ(bytes.find("pw-1"), std::string::npos);
+    EXPECT_EQ(bytes.find("1234"), std::string::npos);
     EXPECT_EQ(info.GetItemString(CJobInfo::EMailAddress), "jo@example.invalid");
 
     accounting::Record record{};

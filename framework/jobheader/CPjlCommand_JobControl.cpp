@@ -270,10 +270,11 @@ void CPjlCommand_HOLD::Append(std::string& text)
     switch (GetJobKind()) {
     case JobKind::SecurePrint: {
         WriteSetLine(text, "HOLD", "STORE", false);
+        // The job's record keeps the pass code in the printable scrambled form the header sends.
         const std::string passcode = m_jobInfo ? m_jobInfo->GetItemString(CJobInfo::SecurePrintPasscode) : "";
         if (!passcode.empty()) {
             WriteSetLine(text, "HOLDTYPE", "PRIVATE", false);
-            WriteSetLine(text, "HOLDENCRYPTKEY", EncryptString(passcode), true);
+            WriteSetLine(text, "HOLDENCRYPTKEY", passcode, true);
         }
         break;
     }

@@ -439,7 +439,7 @@ TEST_F(CJobControlItemsTest, HoldModes)
         {"secure job with a pass code",
          Of<CPjlCommand_HOLD>(),
          {},
-         {{CJobInfo::JobType, "SecurePrint"}, {CJobInfo::SecurePrintPasscode, "1234"}},
+         {{CJobInfo::JobType, "SecurePrint"}, {CJobInfo::SecurePrintPasscode, key}},
          "@PJL SET HOLD=STORE\n@PJL SET HOLDTYPE=PRIVATE\n@PJL SET HOLDENCRYPTKEY=\"" + key + "\"\n"},
         {"sample job",
          Of<CPjlCommand_HOLD>(),

@@ -160,7 +160,8 @@ protected:
         m_info = std::make_unique<CJobInfo>();
         ASSERT_TRUE(m_info->SetItemString(CJobInfo::JobType, "SecurePrint"));
         ASSERT_TRUE(m_info->SetItemString(CJobInfo::SecurePrintUserID, "jo"));
-        ASSERT_TRUE(m_info->SetItemString(CJobInfo::SecurePrintPasscode, "1234"));
+        // The record keeps the pass code scrambled, as the settings do.
+        ASSERT_TRUE(m_info->SetItemString(CJobInfo::SecurePrintPasscode, EncryptString("1234")));
         ASSERT_TRUE(m_info->SetItemString(CJobInfo::EMailAddress, "jo@example.invalid"));
         ASSERT_TRUE(m_info->SetItemString(CJobInfo::JobOwnerAttribute, "@JOAU=owner"));
         ASSERT_TRUE(m_info->SetItemString(CJobInfo::DocumentName, "report.txt"));

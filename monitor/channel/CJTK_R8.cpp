@@ -8,6 +8,8 @@
 #include "platform/message_box.h"
 #include "platform/spooler.h"
 #include "platform/sync.h"
+#include "platform/window.h"
+#include "platform/windowing/messages.h"
 
 #include <array>
 #include <optional>
@@ -248,5 +250,22 @@ bool CJTK_R8::CancelPrintingJob() const
 
 void CJTK_R8::Wait(DWORD milliseconds)
 {
-    Sleep(milliseconds);
+    // The window keeps painting and answering its user while the wait lasts; a quit message met
+    // on the way is left for the thread's own loop, after the wait.
+    const DWORD start = GetTickCount();
+    bool quit = false;
+    WPARAM quitCode = 0;
+    while (GetTickCount() - start < milliseconds) {
+        MSG message;
+        if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            Sleep(1);
+        } else if (message.message == WM_QUIT) {
+            quit = true;
+            quitCode = message.wParam;
+        } else {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    if (quit) PostQuitMessage(static_cast<int>(quitCode));
 }

@@ -81,7 +81,9 @@ public:
     // kDriverName; true when one was cancelled.
     bool CancelPrintingJob() const;
 
-    // Waits `milliseconds` on the calling thread.
+    // Waits `milliseconds` on the calling thread while its window messages are handled (the
+    // windows repaint, clicks are answered); a quit message met on the way is posted again when
+    // the wait is over.
     static void Wait(DWORD milliseconds);
 
 private:

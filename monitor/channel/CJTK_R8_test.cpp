@@ -11,6 +11,8 @@
 #include "platform/spooler.h"
 #include "platform/sync.h"
 #include "platform/utf.h"
+#include "platform/window.h"
+#include "platform/windowing/messages.h"
 #include "platform/winsock.h"
 
 #include <gtest/gtest.h>
@@ -340,6 +342,50 @@ TEST_F(QueryLayerTest, TheButtonsWordsGoOutThreeTimes)
     EXPECT_EQ(printer.Received(), Repeated({"CancelJob?", "MismatchPageAdd?", "MismatchPageDelete?",
                                             "ContinuePrint?", "RetryCurrentPage?", "GoNextPage?"},
                                            3));
+}
+
+// Counts the times the window is painted.
+LRESULT PaintCountingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint;
+        BeginPaint(window, &paint);
+        EndPaint(window, &paint);
+        ++*reinterpret_cast<int*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The monitor's timed wait (between the channel's tries) over a window that needs painting and
+// a quit message: the window is painted during the wait, the wait lasts its whole time, and the
+// quit message is left for the thread's loop.
+TEST_F(QueryLayerTest, TheTimedWaitKeepsTheWindowPainted)
+{
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = PaintCountingProc;
+    wc.lpszClassName = u"PlvMonitorWaitTest";
+    RegisterClassExW(&wc);
+    const HWND window = CreateWindowExW(0, u"PlvMonitorWaitTest", u"", WS_POPUP | WS_VISIBLE, 0, 0, 40, 20, nullptr,
+                                        nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    int painted = 0;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&painted));
+    MSG pending;
+    while (PeekMessageW(&pending, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&pending);
+    painted = 0;
+    InvalidateRect(window, nullptr, TRUE);
+    PostQuitMessage(3);
+    const DWORD before = GetTickCount();
+    CJTK_R8::Wait(200);
+    EXPECT_GE(GetTickCount() - before, 200u);
+    EXPECT_EQ(painted, 1) << "the window is repainted during the wait";
+    MSG quit{};
+    ASSERT_TRUE(PeekMessageW(&quit, nullptr, 0, 0, PM_REMOVE)) << "the quit message waits for the thread's loop";
+    EXPECT_EQ(quit.message, static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(quit.wParam, 3u);
+    DestroyWindow(window);
 }
 
 // A printer of the monitor's driver and one of another, each on a Standard TCP/IP port to a

@@ -125,6 +125,11 @@ std::u16string CStatusTexts::SuppliesPage() const
     return page.empty() ? std::u16string(kDefaultSuppliesPage) : page;
 }
 
+bool CStatusTexts::NamesSuppliesPage() const
+{
+    return !Read(kWebsiteSection, u"current", kWebsiteWidth).empty();
+}
+
 std::u16string CStatusTexts::Localized(char16_t kind, int id, std::u16string_view current) const
 {
     char number[16];

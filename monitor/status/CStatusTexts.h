@@ -43,6 +43,8 @@ public:
 
     // WEBSITE "current", or kDefaultSuppliesPage when the file has none.
     std::u16string SuppliesPage() const;
+    // Whether the file names a supplies page (WEBSITE "current" is not empty).
+    bool NamesSuppliesPage() const;
 
     // DLG_MSG "T" + the dialog's number in three digits, and "I" + a control's number: the
     // caption or text to show, or `current` when the file has none.

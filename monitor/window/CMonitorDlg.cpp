@@ -17,6 +17,7 @@
 #include "platform/shell_notify.h"
 #include "platform/sync.h"
 #include "platform/window.h"
+#include "platform/windowing/messages.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr WPARAM kSizeMinimized = 1;
 constexpr UINT kHelpCommand = 9;
 constexpr WPARAM kIconSmall = 0;
 constexpr WPARAM kIconBig = 1;
@@ -127,7 +127,7 @@ INT_PTR CMonitorDlg::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         OnTimer(wParam);
         return TRUE;
     case WM_SIZE:
-        if (wParam == kSizeMinimized) Hide();
+        if (wParam == SIZE_MINIMIZED) Hide();
         return FALSE;
     case WM_DESTROY:
         KillTimer(m_window, kRefreshTimer);
@@ -220,10 +220,7 @@ void CMonitorDlg::OnInitDialog()
 
     Write(Stm::kMessageSection, u"msgWorking", u"1");
     Refresh(false);
-    EnableWindow(GetDlgItem(m_window, IDC_ORDER_SUPPLIES),
-                 !m_texts.SuppliesPage().empty() && m_texts.SuppliesPage() != CStatusTexts::kDefaultSuppliesPage
-                     ? TRUE
-                     : FALSE);
+    EnableWindow(GetDlgItem(m_window, IDC_ORDER_SUPPLIES), m_texts.NamesSuppliesPage() ? TRUE : FALSE);
     m_monitorTime = ReadInt(Stm::kDriverSection, u"MonitorTime", 3);
     SetTimer(m_window, kRefreshTimer, kRefreshPeriodMs, nullptr);
     SetTimer(m_window, kHideTimer, kHideDelayMs, nullptr);
@@ -235,7 +232,8 @@ void CMonitorDlg::OnTimer(UINT_PTR id)
     if (id == kRefreshTimer) {
         Refresh(true);
     } else if (id == kHideTimer) {
-        Hide();
+        // Minimised, the window hides itself (WM_SIZE); the icon stays.
+        ShowWindow(m_window, SW_MINIMIZE);
         KillTimer(m_window, kHideTimer);
     }
 }

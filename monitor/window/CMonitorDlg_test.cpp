@@ -128,9 +128,11 @@ TEST_F(MonitorWindowTest, ANewErrorPopsTheWindowUpOnceAndTheTrayIconStays)
 {
     Set(Stm::kSpoolSection, u"Printing", u"1");
     const INT_PTR result = Run(CMonitorDlg::EForm::Status, [&](CMonitorDlg& window, HWND dialog) {
-        // Ready at the start: the window hides 3 seconds later, the icon stays.
+        // Ready at the start: the window is minimised 3 seconds later, which hides it; the icon
+        // stays.
         EXPECT_EQ(Setting(Stm::kMessageSection, u"msgWorking"), "1");
         LetTheStartPass();
+        EXPECT_TRUE(IsIconic(dialog));
         EXPECT_FALSE(IsWindowVisible(dialog));
         const std::vector<PlvNotifyIcon> icons = PlvNotificationAreaIcons();
         ASSERT_EQ(icons.size(), 1u);
@@ -430,6 +432,30 @@ TEST_F(MonitorWindowTest, TheTrayShowsThePlacedWindowAndItsMenuEndsTheProgram)
         PlvPumpMessages();
         EXPECT_TRUE(PlvNotificationAreaIcons().empty());
     });
+}
+
+// The order button is enabled exactly when the message file names a supplies page, the one the
+// monitor ships with included.
+TEST_F(MonitorWindowTest, TheOrderButtonFollowsTheSuppliesPageOfTheMessageFile)
+{
+    const struct
+    {
+        const char16_t* page; // null: no "current" value
+        bool enabled;
+    } rows[] = {
+        {CStatusTexts::kDefaultSuppliesPage, true},
+        {u"https://shop.example.org/", true},
+        {u"", false},
+        {nullptr, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.page ? PlvUtf16ToUtf8(row.page) : "none");
+        ASSERT_TRUE(WritePrivateProfileStringW(u"WEBSITE", u"current", row.page, monitortest::kMessageFile.c_str()));
+        Run(CMonitorDlg::EForm::Status, [&](CMonitorDlg&, HWND dialog) {
+            EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, IDC_ORDER_SUPPLIES)) != FALSE, row.enabled);
+            Click(dialog, ID_TRAY_EXIT);
+        });
+    }
 }
 
 TEST_F(MonitorWindowTest, OrderSuppliesStartsTheBrowserOnlyOnAPlainWebAddress)

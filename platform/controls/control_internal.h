@@ -19,7 +19,8 @@ int PlvTextWidth(HFONT font, std::u16string_view text);
 // The font's tmHeight on the screen.
 int PlvFontHeight(HFONT font);
 
-// A DRAWITEMSTRUCT sent as WM_DRAWITEM to `to` with a DC of `window` for the call.
+// A DRAWITEMSTRUCT sent as WM_DRAWITEM to `to` with a DC of `window` for the call, the
+// window's font (WM_GETFONT) selected into it.
 void PlvSendDrawItem(HWND to, HWND window, UINT type, UINT id, UINT item, UINT action, UINT state, const RECT& rect,
                      ULONG_PTR data);
 

@@ -57,7 +57,11 @@ void PlvSendDrawItem(HWND to, HWND window, UINT type, UINT id, UINT item, UINT a
     dis.hDC = GetDC(window);
     dis.rcItem = rect;
     dis.itemData = data;
+    // The owner draws with the control's font, as in the field the control draws itself.
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
+    const HGDIOBJ previous = font ? SelectObject(dis.hDC, font) : nullptr;
     SendMessageW(to, WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&dis));
+    if (previous) SelectObject(dis.hDC, previous);
     ReleaseDC(window, dis.hDC);
 }
 

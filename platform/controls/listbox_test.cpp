@@ -2,10 +2,13 @@
 
 #include "platform/dialogs/user_input.h"
 #include "platform/errors.h"
+#include "platform/gdi.h"
+#include "platform/window.h"
 #include "platform/testhelpers/control_host.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -174,6 +177,42 @@ TEST(PlvListBoxTest, OwnerDrawnRows)
     host.drawn.clear();
     SendMessageW(list, WM_PAINT, 0, 0);
     EXPECT_EQ(host.drawn[0].itemState, ODS_DISABLED);
+}
+
+TEST(PlvOwnerDrawTest, TheOwnerDrawsWithTheControlsFont)
+{
+    // The list box's rows, the combo box's field and list, an owner-drawn button and static: each
+    // WM_DRAWITEM comes with the control's own font in its DC, as the text the control draws itself.
+    plvtest::CControlHost host;
+    LOGFONTW face{};
+    face.lfHeight = -11;
+    std::copy_n(u"DejaVu Sans", 12, face.lfFaceName);
+    const HFONT font = CreateFontIndirectW(&face);
+    ASSERT_NE(font, nullptr);
+    std::vector<HGDIOBJ> selected;
+    host.answer = [&](UINT message, WPARAM, LPARAM lParam, LRESULT* answer) {
+        if (message != WM_DRAWITEM) return false;
+        selected.push_back(GetCurrentObject(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->hDC, OBJ_FONT));
+        *answer = TRUE;
+        return true;
+    };
+    const HWND list = host.Child(u"ListBox", u"", LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, 10, 10, 150, 100, 61);
+    const HWND combo = host.Child(u"ComboBox", u"", CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, 170, 10,
+                                  150, 100, 62);
+    const HWND button = host.Child(u"Button", u"", BS_OWNERDRAW, 10, 120, 80, 20, 63);
+    const HWND label = host.Child(u"Static", u"", SS_OWNERDRAW, 100, 120, 80, 20, 64);
+    for (const HWND control : {list, combo, button, label}) {
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    }
+    Add(list, {u"one", u"two"});
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"one"));
+    SendMessageW(combo, CB_SETCURSEL, 0, 0);
+    PlvWindowPicture picture;
+    ASSERT_TRUE(PlvRenderWindow(host.window, &picture));
+    host.answer = nullptr;
+    ASSERT_GE(selected.size(), 4u) << "two rows, the combo box's field, the button and the static";
+    for (const HGDIOBJ object : selected) EXPECT_EQ(object, font);
+    DeleteObject(font);
 }
 
 } // namespace

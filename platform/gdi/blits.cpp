@@ -166,11 +166,11 @@ BOOL PlvCoreStretchDib(HDC dc, int x, int y, int width, int height, int sourceX,
     if (!PlvCoreDrawingState(dc, &d, &d.target, x, y, width, height)) return FALSE;
     CDibHeader h;
     if (!RgbHeader(dc, info, usage, bits, &d.dibInfo, &h)) return FALSE;
+    // The source rectangle of a bottom-up DIB is measured from its bottom row.
+    if (!PlvDibSourceRect(sourceX, sourceY, sourceWidth, sourceHeight, !h.topDown, h.height, &d.source))
+        return Fail(ERROR_INVALID_PARAMETER);
     const BYTE* pixels = static_cast<const BYTE*>(bits);
     d.dibBits.assign(pixels, pixels + h.stride * static_cast<size_t>(h.height));
-    // The source rectangle of a bottom-up DIB is measured from its bottom row.
-    const int top = h.topDown ? sourceY : h.height - sourceY - sourceHeight;
-    d.source = RECT{sourceX, top, sourceX + sourceWidth, top + sourceHeight};
     d.rop = rop;
     return Draw(dc, d) ? h.height : 0;
 }
@@ -198,14 +198,17 @@ int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int sourc
             h.topDown ? static_cast<long long>(sourceY) - start : given - (static_cast<long long>(sourceY) - start) - rows;
         const long long from = std::max(0LL, top), to = std::min(given, top + rows);
         if (from >= to) return static_cast<int>(lines);
-        const int setTop = static_cast<int>(from - top);
-        if (!PlvCoreDrawingState(dc, &d, &d.target, x, y + setTop, static_cast<int>(width),
+        const long long setTop = y + (from - top);
+        if (setTop > INT_MAX || !PlvDibSourceRect(sourceX, from, width, to - from, false, 0, &d.source)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        if (!PlvCoreDrawingState(dc, &d, &d.target, x, static_cast<int>(setTop), static_cast<int>(width),
                                  static_cast<int>(to - from)))
             return 0;
         Put32(&d.dibInfo, 8, static_cast<DWORD>(h.topDown ? -given : given));
         const BYTE* pixels = static_cast<const BYTE*>(bits);
         d.dibBits.assign(pixels, pixels + h.stride * static_cast<size_t>(lines));
-        d.source = RECT{sourceX, static_cast<LONG>(from), sourceX + static_cast<LONG>(width), static_cast<LONG>(to)};
         return Draw(dc, d) ? static_cast<int>(lines) : 0;
     });
 }
@@ -240,9 +243,10 @@ BOOL PlvBlitDib(HDC dc, int x, int y, int width, int height, const BITMAPINFO* i
         if (width == 0 || height == 0 || sourceWidth == 0 || sourceHeight == 0) return TRUE;
         CDibHeader h;
         if (!RgbHeader(dc, info, usage, bits, &d.dibInfo, &h)) return FALSE;
+        if (!PlvDibSourceRect(sourceX, sourceY, sourceWidth, sourceHeight, false, 0, &d.source))
+            return Fail(ERROR_INVALID_PARAMETER);
         const BYTE* pixels = static_cast<const BYTE*>(bits);
         d.dibBits.assign(pixels, pixels + h.stride * static_cast<size_t>(h.height));
-        d.source = RECT{sourceX, sourceY, sourceX + sourceWidth, sourceY + sourceHeight};
         d.blend = blend;
         d.transparent = transparent & 0xFFFFFF;
         return Draw(dc, d);

@@ -17,20 +17,29 @@ namespace {
 // we, after the header's own fields are checked.
 constexpr size_t kTrusted = std::numeric_limits<size_t>::max() / 2;
 
-int MaskShift(DWORD mask)
-{
-    return mask ? std::countr_zero(mask) : 0;
-}
+} // namespace
 
-BYTE Channel(DWORD value, DWORD mask)
+BYTE PlvMaskChannel(DWORD value, DWORD mask)
 {
     if (!mask) return 0;
-    const DWORD v = (value & mask) >> MaskShift(mask);
-    const DWORD max = mask >> MaskShift(mask);
+    const int shift = std::countr_zero(mask);
+    const int width = std::countr_one(mask >> shift);
+    const UINT64 max = (UINT64{1} << width) - 1;
+    const UINT64 v = (value >> shift) & max;
     return static_cast<BYTE>((v * 255 + max / 2) / max);
 }
 
-} // namespace
+bool PlvDibSourceRect(long long x, long long y, long long width, long long height, bool fromBottom, long long rows,
+                      RECT* source)
+{
+    const long long top = fromBottom ? rows - y - height : y;
+    const long long edges[4] = {x, top, x + width, top + height};
+    for (const long long e : edges)
+        if (e < INT_MIN || e > INT_MAX) return false;
+    *source = RECT{static_cast<LONG>(edges[0]), static_cast<LONG>(edges[1]), static_cast<LONG>(edges[2]),
+                   static_cast<LONG>(edges[3])};
+    return true;
+}
 
 bool PlvReadDibHeader(std::span<const BYTE> bytes, CDibHeader* header, DWORD* error)
 {
@@ -106,7 +115,7 @@ COLORREF PlvDibPixel(const CDibHeader& h, const BYTE* row, int x)
         return index(row[x]);
     case 16: {
         const DWORD v = row[2 * x] | (row[2 * x + 1] << 8);
-        return RGB(Channel(v, h.masks[0]), Channel(v, h.masks[1]), Channel(v, h.masks[2]));
+        return RGB(PlvMaskChannel(v, h.masks[0]), PlvMaskChannel(v, h.masks[1]), PlvMaskChannel(v, h.masks[2]));
     }
     case 24: {
         const BYTE* p = row + 3 * static_cast<size_t>(x);
@@ -115,7 +124,7 @@ COLORREF PlvDibPixel(const CDibHeader& h, const BYTE* row, int x)
     default: {
         const BYTE* p = row + 4 * static_cast<size_t>(x);
         const DWORD v = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24);
-        return RGB(Channel(v, h.masks[0]), Channel(v, h.masks[1]), Channel(v, h.masks[2]));
+        return RGB(PlvMaskChannel(v, h.masks[0]), PlvMaskChannel(v, h.masks[1]), PlvMaskChannel(v, h.masks[2]));
     }
     }
 }
@@ -308,7 +317,12 @@ int StretchDIBits(HDC dc, int x, int y, int width, int height, int sourceX, int 
             return 0;
         }
         // The source rectangle of a bottom-up DIB is measured from its bottom row.
-        const int top = h.topDown ? sourceY : h.height - sourceY - sourceHeight;
+        RECT from{};
+        if (!PlvDibSourceRect(sourceX, sourceY, sourceWidth, sourceHeight, !h.topDown, h.height, &from)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        const int top = from.top;
         const HDC memory = CreateCompatibleDC(nullptr);
         const HGDIOBJ handle = PlvAddGdiObject(std::make_shared<CGdiBitmap>(image));
         const HGDIOBJ previous = SelectObject(memory, handle);

@@ -30,6 +30,17 @@ struct CDibHeader
 // (ERROR_INVALID_PARAMETER, or ERROR_NOT_ENOUGH_MEMORY beyond the largest bitmap).
 bool PlvReadDibHeader(std::span<const BYTE> bytes, CDibHeader* header, DWORD* error);
 
+// The field that a bit-field mask picks out of a pixel, scaled to 0..255. Masks come from
+// documents, so any value is read in bounded steps: 0 reads 0, a mask with gaps is read by its
+// lowest run of bits.
+BYTE PlvMaskChannel(DWORD value, DWORD mask);
+
+// The source rectangle (x, y, width, height) of a DIB as the transfers read it, its top measured
+// from the bottom row of a bottom-up DIB (`fromBottom`, with the DIB's `height` rows). False when
+// an edge lies beyond the coordinates a rectangle holds: the values are a caller's (a document's).
+bool PlvDibSourceRect(long long x, long long y, long long width, long long height, bool fromBottom, long long rows,
+                      RECT* source);
+
 // The colour of one pixel of a row (whose bytes the caller checked: `row` holds `stride`).
 COLORREF PlvDibPixel(const CDibHeader& header, const BYTE* row, int x);
 

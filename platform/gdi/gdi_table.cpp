@@ -16,6 +16,9 @@ struct CGdiTable
 {
     std::mutex lock;
     std::map<HGDIOBJ, std::shared_ptr<CGdiObject>> objects;
+    // The device contexts among them, which the questions of what is selected go through: a
+    // document makes far more pens and brushes than DCs.
+    std::map<HGDIOBJ, const CGdiDc*> dcs;
     ULONG_PTR next = 0x01010010;
     std::array<HGDIOBJ, 18> stock{};
     std::array<HBRUSH, 31> sysBrushes{};
@@ -34,8 +37,16 @@ HGDIOBJ AddLocked(CGdiTable& t, std::shared_ptr<CGdiObject> object)
 {
     HGDIOBJ h = reinterpret_cast<HGDIOBJ>(t.next);
     t.next += 4;
+    if (object->Kind() == OBJ_DC) t.dcs.emplace(h, static_cast<const CGdiDc*>(object.get()));
     t.objects.emplace(h, std::move(object));
     return h;
+}
+
+// Callers hold the lock.
+void EraseLocked(CGdiTable& t, HGDIOBJ h)
+{
+    t.dcs.erase(h);
+    t.objects.erase(h);
 }
 
 bool IsStockLocked(const CGdiTable& t, HGDIOBJ h)
@@ -66,8 +77,12 @@ void ResetTable()
     CGdiTable& t = Table();
     std::lock_guard guard(t.lock);
     for (auto it = t.objects.begin(); it != t.objects.end();) {
-        if (IsStockLocked(t, it->first)) ++it;
-        else it = t.objects.erase(it);
+        if (IsStockLocked(t, it->first)) {
+            ++it;
+        } else {
+            t.dcs.erase(it->first);
+            it = t.objects.erase(it);
+        }
     }
 }
 
@@ -148,16 +163,16 @@ bool PlvRemoveGdiObject(HGDIOBJ handle)
 {
     CGdiTable& t = Table();
     std::lock_guard guard(t.lock);
-    return t.objects.erase(handle) != 0;
+    const bool known = t.objects.count(handle) != 0;
+    EraseLocked(t, handle);
+    return known;
 }
 
 bool PlvIsGdiObjectSelected(HGDIOBJ handle)
 {
     CGdiTable& t = Table();
     std::lock_guard guard(t.lock);
-    for (const auto& [h, object] : t.objects) {
-        if (object->Kind() != OBJ_DC) continue;
-        const auto* dc = static_cast<const CGdiDc*>(object.get());
+    for (const auto& [h, dc] : t.dcs) {
         if (dc->font == handle || dc->brush == handle || dc->pen == handle || dc->bitmap == handle ||
             dc->palette == handle)
             return true;
@@ -292,8 +307,8 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
         // A bitmap is drawn on through one memory DC at a time (the system's default one
         // excepted, which every new memory DC holds).
         if (object != state->bitmap && object != t.defaultBitmap) {
-            for (const auto& [h, other] : t.objects) {
-                if (other->Kind() == OBJ_DC && static_cast<const CGdiDc*>(other.get())->bitmap == object) {
+            for (const auto& [h, other] : t.dcs) {
+                if (other->bitmap == object) {
                     SetLastError(ERROR_INVALID_PARAMETER);
                     return nullptr;
                 }

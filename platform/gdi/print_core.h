@@ -16,6 +16,7 @@
 #include "platform/gdi.h"
 #include "platform/types.h"
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,11 +54,91 @@ struct CPlvMatrix
 // a region and of clip paths (filled by the alternate rule). A region is rectangles that do not
 // overlap, sorted by rows (gdi_regions.h); while there is one, `rect` is its bounds, so that a
 // reader of the rectangle alone clips to no less than the region.
+//
+// A clip is copied with every saved state of a DC and every drawing made under it, so what its
+// region and paths hold is shared between the copies: a copy costs the same whatever the clip
+// holds, and a change of one copy (a new region, one more path) leaves the others as they are.
+class CPlvClipRegion
+{
+public:
+    CPlvClipRegion() = default;
+    CPlvClipRegion& operator=(std::vector<RECT> rects)
+    {
+        m_rects = std::make_shared<const std::vector<RECT>>(std::move(rects));
+        return *this;
+    }
+    void reset() { m_rects.reset(); }
+    explicit operator bool() const { return m_rects != nullptr; }
+    bool has_value() const { return m_rects != nullptr; }
+    const std::vector<RECT>& operator*() const { return *m_rects; }
+    const std::vector<RECT>* operator->() const { return m_rects.get(); }
+
+private:
+    std::shared_ptr<const std::vector<RECT>> m_rects;
+};
+
+// The clip paths, the newest first; every copy shares the paths it has in common with the
+// others.
+class CPlvClipPaths
+{
+    struct CNode
+    {
+        CPlvPath path;
+        std::shared_ptr<const CNode> older;
+    };
+
+public:
+    class CIterator
+    {
+    public:
+        using value_type = CPlvPath;
+        using difference_type = std::ptrdiff_t;
+        CIterator() = default;
+        explicit CIterator(const CNode* node) : m_node(node) {}
+        const CPlvPath& operator*() const { return m_node->path; }
+        const CPlvPath* operator->() const { return &m_node->path; }
+        CIterator& operator++()
+        {
+            m_node = m_node->older.get();
+            return *this;
+        }
+        CIterator operator++(int)
+        {
+            CIterator was = *this;
+            ++*this;
+            return was;
+        }
+        bool operator==(const CIterator& other) const { return m_node == other.m_node; }
+
+    private:
+        const CNode* m_node = nullptr;
+    };
+
+    void push_back(CPlvPath path)
+    {
+        m_newest = std::make_shared<const CNode>(CNode{std::move(path), m_newest});
+        if (!m_oldest) m_oldest = m_newest;
+        ++m_count;
+    }
+    void clear() { *this = CPlvClipPaths{}; }
+    bool empty() const { return m_count == 0; }
+    size_t size() const { return m_count; }
+    // The path that was added first.
+    const CPlvPath& front() const { return m_oldest->path; }
+    CIterator begin() const { return CIterator(m_newest.get()); }
+    CIterator end() const { return CIterator(); }
+
+private:
+    std::shared_ptr<const CNode> m_newest;
+    std::shared_ptr<const CNode> m_oldest;
+    size_t m_count = 0;
+};
+
 struct CPlvClip
 {
     std::optional<RECT> rect;
-    std::optional<std::vector<RECT>> region;
-    std::vector<CPlvPath> paths;
+    CPlvClipRegion region;
+    CPlvClipPaths paths;
     bool Trivial() const { return !rect && !region && paths.empty(); }
 };
 

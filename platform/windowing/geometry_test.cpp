@@ -253,4 +253,50 @@ TEST(PlvGeometryTest, TopmostIsTakenAndGivenBackBySetWindowPos)
     DestroyWindow(top);
 }
 
+// What a window hears of being minimized and restored: WM_SIZE with SIZE_MINIMIZED, then with
+// SIZE_RESTORED and its client size; its rectangle stays.
+std::vector<std::string> g_sizes;
+LRESULT SizeRecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SIZE)
+        g_sizes.push_back(std::to_string(wParam) + ":" + std::to_string(LOWORD(lParam)) + "x" +
+                          std::to_string(HIWORD(lParam)));
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST(PlvGeometryTest, AMinimizedWindowHearsItAndIsRestoredByShowingItNormally)
+{
+    WNDCLASSEXW wc{sizeof(wc), 0, &SizeRecordingProc, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, u"PlvSized",
+                   nullptr};
+    RegisterClassExW(&wc);
+    HWND top = CreateWindowExW(0, u"PlvSized", u"", WS_POPUP | WS_VISIBLE, 10, 10, 80, 40, nullptr, nullptr, nullptr,
+                               nullptr);
+    ASSERT_TRUE(top);
+    HWND child = CreateWindowExW(0, u"PlvSized", u"", WS_CHILD | WS_VISIBLE, 0, 0, 5, 5, top, nullptr, nullptr, nullptr);
+    g_sizes.clear();
+    RECT before{};
+    GetWindowRect(top, &before);
+    EXPECT_TRUE(ShowWindow(top, SW_MINIMIZE));
+    EXPECT_TRUE(IsIconic(top));
+    EXPECT_TRUE(IsWindowVisible(top));
+    EXPECT_EQ(g_sizes, std::vector<std::string>{"1:0x0"});
+    ShowWindow(top, SW_MINIMIZE);
+    EXPECT_EQ(g_sizes.size(), 1u) << "a minimized window is not minimized again";
+    ShowWindow(top, SW_SHOWNORMAL);
+    EXPECT_FALSE(IsIconic(top));
+    EXPECT_EQ(g_sizes, (std::vector<std::string>{"1:0x0", "0:80x40"}));
+    RECT after{};
+    GetWindowRect(top, &after);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.bottom, before.bottom);
+    // A hidden window is shown minimized; a child window is not minimized.
+    ShowWindow(top, SW_HIDE);
+    ShowWindow(top, SW_SHOWMINNOACTIVE);
+    EXPECT_TRUE(IsWindowVisible(top));
+    EXPECT_TRUE(IsIconic(top));
+    ShowWindow(child, SW_MINIMIZE);
+    EXPECT_FALSE(IsIconic(child));
+    DestroyWindow(top);
+}
+
 } // namespace

@@ -273,6 +273,28 @@ BOOL ShowWindow(HWND window, int command)
         }
         const bool wasVisible = (PlvStyle(window) & WS_VISIBLE) != 0;
         const bool show = command != SW_HIDE;
+        const bool minimize = command == SW_MINIMIZE || command == SW_SHOWMINIMIZED || command == SW_SHOWMINNOACTIVE;
+        const bool minimized = (PlvStyle(window) & WS_MINIMIZE) != 0;
+        if (minimize && !minimized && IsTopLevel(window)) {
+            PlvSetStyleBits(window, WS_MINIMIZE, 0);
+            if (!wasVisible) {
+                SendMessageW(window, WM_SHOWWINDOW, TRUE, 0);
+                if (!IsWindow(window)) return FALSE;
+                SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                             SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+            }
+            if (IsWindow(window)) SendMessageW(window, WM_SIZE, SIZE_MINIMIZED, 0);
+            return wasVisible ? TRUE : FALSE;
+        }
+        if ((command == SW_SHOWNORMAL || command == SW_RESTORE) && minimized) {
+            PlvSetStyleBits(window, 0, WS_MINIMIZE);
+            RECT client{};
+            GetClientRect(window, &client);
+            SendMessageW(window, WM_SIZE, SIZE_RESTORED,
+                         MAKELPARAM(static_cast<WORD>(client.right - client.left),
+                                    static_cast<WORD>(client.bottom - client.top)));
+            if (!IsWindow(window)) return wasVisible ? TRUE : FALSE;
+        }
         if (show == wasVisible) {
             if (show && IsTopLevel(window) && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE &&
                 command != SW_SHOWMINNOACTIVE && command != SW_MINIMIZE && OwnedByCaller(window) &&
@@ -289,6 +311,11 @@ BOOL ShowWindow(HWND window, int command)
         SetWindowPos(window, nullptr, 0, 0, 0, 0, flags);
         return wasVisible ? TRUE : FALSE;
     });
+}
+
+BOOL IsIconic(HWND window)
+{
+    return IsWindow(window) && (PlvStyle(window) & WS_MINIMIZE) != 0 ? TRUE : FALSE;
 }
 
 BOOL IsWindowVisible(HWND window)

@@ -143,6 +143,7 @@ inline constexpr LRESULT MA_NOACTIVATE = 3;
 inline constexpr LRESULT MA_NOACTIVATEANDEAT = 4;
 // WM_SIZE's wParam.
 inline constexpr WPARAM SIZE_RESTORED = 0;
+inline constexpr WPARAM SIZE_MINIMIZED = 1;
 // WM_NCHITTEST answers.
 inline constexpr LRESULT HTERROR = -2;
 inline constexpr LRESULT HTTRANSPARENT = -1;

@@ -347,7 +347,7 @@ inline constexpr size_t kXLWorkBufferSize = 6148;
 inline constexpr size_t kXLJobOwnerSize = 850;
 inline constexpr size_t kXLDocumentNameChars = 260;
 
-// The form overlay of the job (render/shell/form_overlay.h): whether its form file was looked
+// The form overlay of the job (render/shell/job/pages/form_overlay.h): whether its form file was looked
 // at, its size (0: none to draw) and whether "MACRO" was defined in the current output.
 struct XLFormOverlayState
 {
@@ -374,7 +374,7 @@ struct XLFormOverlayRequest
 
 // The sets of a direct-fax job, as the document-event side announced them: the set data (a
 // checked copy, process memory, freed with the job's resources; its format in
-// render/shell/fax_sets.h) and how the sets are written.
+// render/shell/job/stream/fax_sets.h) and how the sets are written.
 struct XLFaxSets
 {
     BYTE* block;                // null when no set data was received

@@ -1,7 +1,8 @@
 #pragma once
 // The frame every job of the renderer must have around its page stream: a PJL job header and a
 // trailer that pass the PJL grammar check, the trailer being the universal exit, the
-// job-information lines and "@PJL EOJ" with one line feed, nothing after it.
+// job-information lines and "@PJL EOJ" with one line feed, nothing after it; and each page in
+// it whole, its graphics states pushed and popped in pairs.
 
 #include "render/testhelpers/pclxl_decoder.h"
 
@@ -50,6 +51,29 @@ inline ::testing::AssertionResult IsJobFrame(const CXLDecoded& job)
             return ::testing::AssertionFailure() << "not a job-information line: " << body.substr(at, stop - at);
         at = stop + 1;
     }
+    // Every page pairs its PushGS and PopGS, and nothing that belongs in a page stands outside one.
+    int page = 0, depth = 0;
+    bool open = false;
+    for (const CXLItem& item : job.items) {
+        if (item.kind != CXLItem::EKind::Operator) continue;
+        if (item.op == 0x43) {
+            if (open) return ::testing::AssertionFailure() << "page " << page << " does not end before the next";
+            open = true;
+            ++page;
+            depth = 0;
+        } else if (item.op == 0x61 || item.op == 0x60) {
+            if (!open) return ::testing::AssertionFailure() << "a graphics state outside a page, after page " << page;
+            depth += item.op == 0x61 ? 1 : -1;
+            if (depth < 0) return ::testing::AssertionFailure() << "page " << page << " pops a state it did not push";
+        } else if (item.op == 0x44) {
+            if (!open) return ::testing::AssertionFailure() << "an EndPage without a page, after page " << page;
+            if (depth != 0)
+                return ::testing::AssertionFailure()
+                       << "page " << page << " ends with " << depth << " graphics states pushed and not popped";
+            open = false;
+        }
+    }
+    if (open) return ::testing::AssertionFailure() << "page " << page << " does not end";
     return ::testing::AssertionSuccess();
 }
 

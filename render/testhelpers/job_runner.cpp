@@ -1,6 +1,6 @@
 #include "render/testhelpers/job_runner.h"
 
-#include "render/shell/oem_hooks.h"
+#include "render/shell/hooks/oem_hooks.h"
 
 #include "platform/paths.h"
 #include "platform/spooler.h"

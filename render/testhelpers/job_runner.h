@@ -4,7 +4,7 @@
 // EnablePDEV, a spooler job whose bytes go to a file, and the document and page hooks.
 
 #include "render/engine/XLPDEV.h"
-#include "render/shell/COemPDEVUni.h"
+#include "render/shell/plugin/COemPDEVUni.h"
 
 #include "framework/ddm/testhelpers/ddm_models.h"
 

@@ -26,23 +26,6 @@ namespace {
 
 constexpr char16_t kSpooler[] = u"Spooler";
 
-std::u16string Join(std::u16string_view a, std::u16string_view b)
-{
-    return std::u16string(a) + u"\\" + std::u16string(b);
-}
-
-bool Exists(const std::u16string& path)
-{
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-std::u16string KnownFolder(int csidl)
-{
-    WCHAR folder[MAX_PATH];
-    if (SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, folder) != S_OK) return {};
-    return folder;
-}
-
 } // namespace
 
 CPrintDriver::CPrintDriver(std::u16string packageFolder) : m_packageFolder(std::move(packageFolder))
@@ -80,6 +63,8 @@ void CPrintDriver::ClearLabels() const
 
 void CPrintDriver::Progress(int position) const
 {
+    if (position != 0 && position < m_progressShown) return;
+    m_progressShown = position;
     if (m_progressBar) SendMessageW(m_progressBar, PBM_SETPOS, static_cast<WPARAM>(position), 0);
 }
 
@@ -190,6 +175,14 @@ int CPrintDriver::LoadFileSet(int kind)
     m_driverInfo.pMonitorName = m_infoMonitorName.data();
     m_driverInfo.pDefaultDataType = nullptr;
     return 1;
+}
+
+bool IsDeviceAddress(BYTE a, BYTE b, BYTE c, BYTE d)
+{
+    const bool unspecified = (a | b | c | d) == 0;
+    const bool broadcast = (a & b & c & d) == 0xFF;
+    const bool multicast = a >= 224 && a <= 239;
+    return !unspecified && !broadcast && !multicast;
 }
 
 void CPrintDriver::SetPortAddress(BYTE a, BYTE b, BYTE c, BYTE d)
@@ -457,6 +450,7 @@ void CPrintDriver::DeleteNetworkShortcuts()
 
 DWORD CPrintDriver::Install(int kind)
 {
+    m_progressShown = 0;
     Status(u"正在重新启动打印服务...");
     StopServiceWait(kSpooler);
     WaitPumping(3000);
@@ -480,6 +474,7 @@ DWORD CPrintDriver::Install(int kind)
 
 DWORD CPrintDriver::Uninstall(int kind)
 {
+    m_progressShown = 0;
     LoadFileSet(kind);
     const bool network = kind == KindNetwork;
     Status(network ? u"正在卸载网络打印机设备..." : u"正在卸载本地打印机设备...");

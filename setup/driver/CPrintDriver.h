@@ -31,6 +31,11 @@ inline constexpr DWORD kNoUsbPort = 61166;
 // The progress bar's position message.
 inline constexpr UINT PBM_SETPOS = 0x0402;
 
+// Whether a printer may stand at the IPv4 address a.b.c.d: false for the unspecified address
+// (0.0.0.0), the broadcast address (255.255.255.255) and the multicast ones (224.0.0.0 to
+// 239.255.255.255), which no single device answers as its own.
+bool IsDeviceAddress(BYTE a, BYTE b, BYTE c, BYTE d);
+
 class CDriver
 {
 public:
@@ -53,6 +58,9 @@ public:
         m_toLabel = to;
     }
     void SetProgressBar(HWND bar) { m_progressBar = bar; }
+    // Whether the wizard had both printer drivers (USB and network) selected: the manual
+    // network step then leaves the default printer as it is.
+    void SetBothPrintersSelected(bool both) { m_bothPrintersSelected = both; }
 
     // The operations in their slot order.
     virtual DWORD InstallUsbManual();
@@ -128,6 +136,8 @@ private:
     void Status(const char16_t* text) const;
     void Files(const std::u16string& from, const std::u16string& to) const;
     void ClearLabels() const;
+    // Moves the progress bar to the position; within one step (from Install, Uninstall or a
+    // position 0 on) it only moves forward, a lower position is not shown.
     void Progress(int position) const;
     bool QueryVersion(DWORD* major, DWORD* minor) const;
     DWORD DeletePrintersOfDriver(const char16_t* driverName);
@@ -152,6 +162,8 @@ private:
     HWND m_fromLabel = nullptr;
     HWND m_toLabel = nullptr;
     HWND m_progressBar = nullptr;
+    mutable int m_progressShown = 0;
+    bool m_bothPrintersSelected = false;
     std::u16string m_vendorId = u"vid_0efd";
     std::u16string m_productId = u"pid_0062";
     std::u16string m_printerName;

@@ -16,6 +16,28 @@
 
 namespace Setup {
 
+std::u16string Join(std::u16string_view a, std::u16string_view b)
+{
+    return std::u16string(a) + u"\\" + std::u16string(b);
+}
+
+bool Exists(const std::u16string& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::u16string KnownFolder(int csidl)
+{
+    WCHAR folder[MAX_PATH];
+    if (SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, folder) != S_OK) return {};
+    return folder;
+}
+
+std::u16string Number(int n)
+{
+    return PlvUtf8ToUtf16(std::to_string(n));
+}
+
 bool IsMachinePath(std::u16string_view path)
 {
     if (path.size() < 4 || path[1] != u':' || (path[0] | 0x20) == u'z') return false;
@@ -157,7 +179,7 @@ void DeleteInfCopiesWhere(const std::u16string& windowsFolder,
                           const std::function<bool(const std::function<std::u16string(const char16_t*)>&)>& matches)
 {
     for (int i = 0; i < 1000; ++i) {
-        const std::u16string number = PlvUtf8ToUtf16(std::to_string(i));
+        const std::u16string number = Number(i);
         const std::u16string copy = windowsFolder + u"\\INF\\OEM" + number + u".INF";
         OFSTRUCT of;
         const INT file = LZOpenFileW(copy.c_str(), &of, OF_READ);

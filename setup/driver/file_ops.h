@@ -1,6 +1,6 @@
 #pragma once
-// The file operations every installer step shares: the machine-root fence, copies, forced
-// deletions and the one right the installer grants.
+// The file operations every installer step shares: the path helpers, the machine-root fence,
+// copies, forced deletions and the one right the installer grants.
 
 #include "platform/types.h"
 
@@ -8,6 +8,18 @@
 #include <string>
 
 namespace Setup {
+
+// "a\b": two parts of a Windows path joined by one backslash.
+std::u16string Join(std::u16string_view a, std::u16string_view b);
+
+// True when a file or folder of that path exists.
+bool Exists(const std::u16string& path);
+
+// The folder of a CSIDL_ number (SHGetFolderPathW), or empty when the system has none.
+std::u16string KnownFolder(int csidl);
+
+// The decimal text of a number.
+std::u16string Number(int n);
 
 // True when the Windows path lies inside the machine root (never on the host's own drive Z:, and
 // never the root itself): the only places the installer writes to or deletes from, whatever a

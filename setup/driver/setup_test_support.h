@@ -3,6 +3,7 @@
 // readers of what an installation leaves, and the end of every program a test started.
 
 #include "setup/driver/CPrintDriver.h"
+#include "setup/driver/file_ops.h"
 
 #include "platform/aclapi.h"
 #include "platform/environment.h"
@@ -33,19 +34,12 @@
 
 namespace setuptest {
 
+using Setup::Exists;
+using Setup::Join;
+
 inline std::u16string Package()
 {
     return PlvWindowsPath(PLV_SETUP_PACKAGE);
-}
-
-inline std::u16string Join(std::u16string_view a, std::u16string_view b)
-{
-    return std::u16string(a) + u"\\" + std::u16string(b);
-}
-
-inline bool Exists(const std::u16string& path)
-{
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 inline std::u16string WindowsFolder()
@@ -104,6 +98,7 @@ struct CAccessEntry
     std::u16string sid;
     DWORD mask = 0;
     DWORD inheritance = 0;
+    DWORD mode = GRANT_ACCESS;
     bool inherited() const { return (inheritance & INHERITED_ACE) != 0; }
 };
 inline std::vector<CAccessEntry> FileAccess(const std::u16string& path)
@@ -120,13 +115,32 @@ inline std::vector<CAccessEntry> FileAccess(const std::u16string& path)
         for (ULONG i = 0; i < count; ++i) {
             LPWSTR text = nullptr;
             ConvertSidToStringSidW(entries[i].Trustee.ptstrName, &text);
-            out.push_back({text ? text : u"?", entries[i].grfAccessPermissions, entries[i].grfInheritance});
+            out.push_back({text ? text : u"?", entries[i].grfAccessPermissions, entries[i].grfInheritance,
+                           static_cast<DWORD>(entries[i].grfAccessMode)});
             LocalFree(text);
         }
         LocalFree(entries);
     }
     LocalFree(sd);
     return out;
+}
+
+// The first entry of a file's access list that lets someone other than the administrators and
+// the system change the file (its data, attributes, rights or owner, or delete it), as
+// "SID mask"; empty when there is none (an unreadable list counts as one).
+inline std::string NonAdministratorWriter(const std::u16string& path)
+{
+    constexpr DWORD kChanges = 0x0002 /* write data */ | 0x0004 /* append */ | 0x0010 /* write EA */ |
+                               0x0040 /* delete child */ | 0x0100 /* write attributes */ | 0x00010000 /* delete */ |
+                               WRITE_DAC | 0x00080000 /* write owner */ | GENERIC_WRITE | GENERIC_ALL;
+    const std::vector<CAccessEntry> entries = FileAccess(path);
+    if (entries.empty()) return "no access list";
+    for (const CAccessEntry& e : entries) {
+        if (e.mode == DENY_ACCESS || (e.mask & kChanges) == 0) continue;
+        if (e.sid == u"S-1-5-32-544" || e.sid == u"S-1-5-18") continue;
+        return PlvUtf16ToUtf8(e.sid) + " " + std::to_string(e.mask);
+    }
+    return {};
 }
 
 // The target and description of a ".lnk" file, read through the shell's link object.

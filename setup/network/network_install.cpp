@@ -27,16 +27,6 @@ namespace Setup {
 
 namespace {
 
-std::u16string Join(std::u16string_view a, std::u16string_view b)
-{
-    return std::u16string(a) + u"\\" + std::u16string(b);
-}
-
-std::u16string Number(int n)
-{
-    return PlvUtf8ToUtf16(std::to_string(n));
-}
-
 void Widen(const std::u16string& text, WCHAR* field, size_t room)
 {
     const size_t n = std::min(text.size(), room - 1);
@@ -213,6 +203,7 @@ DWORD CPrintDriver::AddNetworkPrinterManual()
     CreateFolder(VendorFolder());
     CreateFolder(program);
     RegisterAndStartMonitor(kNetworkRunValue);
+    if (!m_bothPrintersSelected) SetDefaultPrinterW(m_printerName.c_str());
     Progress(90);
     Status(u"正在重新启动打印服务...");
     StopServiceWait(u"Spooler");

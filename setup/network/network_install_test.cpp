@@ -157,6 +157,7 @@ TEST_F(NetworkInstallTest, InstallsThePrinterOnItsPortWithTheMonitorAndTheShortc
         EXPECT_TRUE(usersModify) << "the users may write " << PlvUtf16ToUtf8(path);
     }
     for (const std::u16string& path : adminOnly) {
+        EXPECT_EQ(NonAdministratorWriter(path), "") << PlvUtf16ToUtf8(path);
         const std::vector<CAccessEntry> entries = FileAccess(path);
         EXPECT_FALSE(entries.empty()) << PlvUtf16ToUtf8(path);
         for (const CAccessEntry& e : entries) {
@@ -191,8 +192,21 @@ TEST_F(NetworkInstallTest, TheManualStepsInstallTheDriverAndThePrinterThemselves
     m_driver.SetPortAddress(10, 0, 0, 9);
     ASSERT_EQ(m_driver.AddTcpIpPort(), ERROR_SUCCESS);
     ASSERT_EQ(m_driver.InstallNetworkManual(), ERROR_SUCCESS);
+    auto defaultPrinter = [] {
+        WCHAR name[128] = {};
+        DWORD size = 128;
+        return GetDefaultPrinterW(name, &size) ? std::u16string(name) : std::u16string(u"<none>");
+    };
+    // With both printer drivers chosen in the wizard the default printer stays as it was;
+    // otherwise the network printer becomes it.
+    const std::u16string before = defaultPrinter();
+    m_driver.SetBothPrintersSelected(true);
     ASSERT_EQ(m_driver.AddNetworkPrinterManual(), ERROR_SUCCESS);
+    EXPECT_EQ(defaultPrinter(), before);
+    m_driver.SetBothPrintersSelected(false);
     EXPECT_EQ(m_driver.AddNetworkPrinterManual(), ERROR_SUCCESS) << "a printer that exists counts as added";
+    EXPECT_EQ(defaultPrinter(), u"RX7300LV LAN");
+    EXPECT_EQ(NonAdministratorWriter(Join(Join(DriverFolder(), u"3"), u"RX7300LV_RES_NET.DAT")), "");
     HANDLE printer = nullptr;
     ASSERT_TRUE(OpenPrinterW(u"RX7300LV LAN", &printer, nullptr));
     DWORD needed = 0;

@@ -30,23 +30,6 @@ constexpr char16_t kClassKey[] = u"SYSTEM\\CurrentControlSet\\Control\\Class";
 constexpr char16_t kPrintPortInterfaces[] =
     u"SYSTEM\\CurrentControlSet\\Control\\DeviceClasses\\{28d78fad-5a12-11d1-ae5b-0000f803a8c2}";
 
-std::u16string Join(std::u16string_view a, std::u16string_view b)
-{
-    return std::u16string(a) + u"\\" + std::u16string(b);
-}
-
-bool Exists(const std::u16string& path)
-{
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-std::u16string Upper(std::u16string text)
-{
-    for (char16_t& c : text)
-        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-    return text;
-}
-
 } // namespace
 
 DWORD CPrintDriver::PurgeJobs(HANDLE printer)
@@ -160,7 +143,7 @@ DWORD CPrintDriver::RemoveUsbDeviceTraces()
         DWORD length = 256;
         if (RegEnumKeyExW(interfaces, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
         const std::u16string child(name, length);
-        if (Upper(child).find(kUsbDevice) != std::u16string::npos &&
+        if (PlvAsciiUpper(child).find(kUsbDevice) != std::u16string::npos &&
             DeleteKeyTree(Join(kPrintPortInterfaces, child)) == ERROR_SUCCESS) {
             index = 0;
             continue;

@@ -47,23 +47,6 @@ constexpr const char16_t* kOpenCv[] = {
     u"opencv_ts231.dll",      u"opencv_video231.dll"};
 constexpr char16_t kTbb[] = u"tbb.dll";
 
-std::u16string Join(std::u16string_view a, std::u16string_view b)
-{
-    return std::u16string(a) + u"\\" + std::u16string(b);
-}
-
-bool Exists(const std::u16string& path)
-{
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-std::u16string KnownFolder(int csidl)
-{
-    WCHAR folder[MAX_PATH];
-    if (SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, folder) != S_OK) return {};
-    return folder;
-}
-
 } // namespace
 
 CScanDriver::CScanDriver(std::u16string packageFolder) : m_print(std::move(packageFolder)) {}

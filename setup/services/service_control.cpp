@@ -30,10 +30,15 @@ bool Query(SC_HANDLE service, SERVICE_STATUS_PROCESS* status)
                                 &needed) != FALSE;
 }
 
-// The pause between two status queries: the service's wait hint, but never a spin on a hint of 0.
-DWORD Pause(DWORD waitHint)
+// The pause between two status queries: the service's wait hint, but never a spin on a hint of 0,
+// and never past the stop limit counted from `start` (a hint longer than what is left would
+// keep the caller past it).
+DWORD Pause(DWORD waitHint, DWORD start)
 {
-    return waitHint < 100 ? 100 : waitHint;
+    const DWORD passed = GetTickCount() - start;
+    const DWORD left = passed < kStopServiceLimit ? kStopServiceLimit - passed : 0;
+    const DWORD pause = waitHint < 100 ? 100 : waitHint;
+    return pause < left + 1 ? pause : left + 1;
 }
 
 } // namespace
@@ -43,12 +48,17 @@ BOOL WaitPumping(DWORD milliseconds)
     const DWORD start = GetTickCount();
     if (start + milliseconds < start) return TRUE;
     const DWORD end = start + milliseconds;
+    bool quit = false;
+    WPARAM quitCode = 0;
     while (GetTickCount() < end) {
         MSG message;
         if (PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE)) {
             if (GetMessageW(&message, nullptr, 0, 0) <= 0) {
-                PostQuitMessage(static_cast<int>(message.wParam));
-                return TRUE;
+                // The wait lasts its whole time all the same; the thread's own loop meets the
+                // quit message after it.
+                quit = true;
+                quitCode = message.wParam;
+                continue;
             }
             TranslateMessage(&message);
             DispatchMessageW(&message);
@@ -57,6 +67,7 @@ BOOL WaitPumping(DWORD milliseconds)
         // Nothing to handle: give the processor back for a moment instead of spinning.
         Sleep(1);
     }
+    if (quit) PostQuitMessage(static_cast<int>(quitCode));
     return TRUE;
 }
 
@@ -116,7 +127,7 @@ BOOL StopDependentServices(SC_HANDLE manager, SC_HANDLE service)
                 stopped = false;
                 break;
             }
-            Sleep(Pause(status.dwWaitHint));
+            Sleep(Pause(status.dwWaitHint, start));
         }
         CloseServiceHandle(dependant);
         if (!stopped) return FALSE;
@@ -136,7 +147,7 @@ void StopServiceWait(LPCWSTR serviceName)
     if (!Query(h.service, &status)) return;
     if (status.dwCurrentState == SERVICE_STOPPED) return;
     while (status.dwCurrentState == SERVICE_STOP_PENDING) {
-        Sleep(Pause(status.dwWaitHint));
+        Sleep(Pause(status.dwWaitHint, start));
         if (!Query(h.service, &status)) return;
         if (status.dwCurrentState == SERVICE_STOPPED) return;
         if (GetTickCount() - start > kStopServiceLimit) return;
@@ -147,7 +158,7 @@ void StopServiceWait(LPCWSTR serviceName)
     status.dwCurrentState = plain.dwCurrentState;
     status.dwWaitHint = plain.dwWaitHint;
     while (status.dwCurrentState != SERVICE_STOPPED) {
-        Sleep(Pause(status.dwWaitHint));
+        Sleep(Pause(status.dwWaitHint, start));
         if (!Query(h.service, &status)) return;
         if (GetTickCount() - start > kStopServiceLimit) return;
     }

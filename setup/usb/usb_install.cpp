@@ -35,11 +35,6 @@ constexpr DWORD kNameChars = 260;
 constexpr DWORD kValueBytes = 256;
 constexpr DWORD kHardwareIdBytes = 1024;
 
-std::u16string Join(std::u16string_view a, std::u16string_view b)
-{
-    return std::u16string(a) + u"\\" + std::u16string(b);
-}
-
 // A REG_DWORD value of four bytes, or nothing: a "Linked" or "Port Number" of another type or
 // size holds no number.
 bool DwordValue(DWORD type, const BYTE* data, DWORD size, DWORD* value)
@@ -264,11 +259,10 @@ DWORD CPrintDriver::InstallUsb()
 
     if (!IsUsbPrinterPresent()) return kPrinterMissing;
 
-    // The resource data file is written by the driver while users print: they may change it,
-    // and only it. The Windows "Temp" folder and the program folder keep the rights they have.
-    const std::u16string resource = Join(Join(driverFolder, u"3"), m_names[FileResource]);
-    SetFileAttributesW(resource.c_str(), FILE_ATTRIBUTE_NORMAL);
-    GrantUsersModify(resource);
+    // The resource data file is read by the driver for every user's jobs: it keeps the rights
+    // of the driver folder, which only administrators may change, as do the Windows "Temp"
+    // folder and the program folder.
+    SetFileAttributesW(Join(Join(driverFolder, u"3"), m_names[FileResource]).c_str(), FILE_ATTRIBUTE_NORMAL);
     CreateFolder(VendorFolder());
     CreateFolder(ProgramFolder());
 
@@ -323,9 +317,7 @@ DWORD CPrintDriver::AddUsbPrinterManual()
     // A folder that cannot be found is the step's failure, not its success.
     if (const DWORD rc = GetFolders(&package, &driverFolder); rc != ERROR_SUCCESS) return rc;
     WriteProfileStringW(u"Q1Setup", u"AUTOSELECT", u"0");
-    const std::u16string resource = Join(Join(driverFolder, u"3"), m_names[FileResource]);
-    SetFileAttributesW(resource.c_str(), FILE_ATTRIBUTE_NORMAL);
-    GrantUsersModify(resource);
+    SetFileAttributesW(Join(Join(driverFolder, u"3"), m_names[FileResource]).c_str(), FILE_ATTRIBUTE_NORMAL);
     CreateFolder(VendorFolder());
     CreateFolder(ProgramFolder());
     RegisterAndStartMonitor(kUsbRunValue);

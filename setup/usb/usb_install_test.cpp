@@ -119,12 +119,10 @@ TEST_F(UsbInstallTest, InstallsThePrinterOnTheDevicesPortAndUninstallRemovesItsT
     const std::u16string driverKey = RegString(HKEY_LOCAL_MACHINE, (std::u16string(u"SYSTEM\\CurrentControlSet\\Enum\\") + kPrinterId).c_str(), u"Driver");
     EXPECT_EQ(driverKey.rfind(u"{4D36E979-E325-11CE-BFC1-08002BE10318}\\", 0), 0u) << PlvUtf16ToUtf8(driverKey);
     EXPECT_TRUE(Exists(Join(WindowsFolder(), u"INF\\oem0.inf")));
-    // Only the resource data file is opened to the users; the program folder is not.
-    bool users = false;
-    for (const CAccessEntry& e : FileAccess(Join(Join(DriverFolder(), u"3"), u"RX7300LV_RES.DAT")))
-        users = users || (e.sid == u"S-1-5-32-545" && !e.inherited());
-    EXPECT_TRUE(users);
-    for (const CAccessEntry& e : FileAccess(driver.ProgramFolder())) EXPECT_NE(e.sid, u"S-1-1-0");
+    // The resource data file, which the driver reads for every user's jobs, and the program
+    // folder: none but the administrators may change them.
+    EXPECT_EQ(NonAdministratorWriter(Join(Join(DriverFolder(), u"3"), u"RX7300LV_RES.DAT")), "");
+    EXPECT_EQ(NonAdministratorWriter(driver.ProgramFolder()), "");
 
     // The status program's icon goes with the program.
     ASSERT_EQ(driver.Uninstall(KindUsb), ERROR_SUCCESS);
@@ -135,6 +133,23 @@ TEST_F(UsbInstallTest, InstallsThePrinterOnTheDevicesPortAndUninstallRemovesItsT
     EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Enum\\USB\\VID_0EFD&PID_0062\\ZX7300LV0001", u"Driver"), u"<no key>");
     EXPECT_FALSE(Exists(Join(WindowsFolder(), u"INF\\oem0.inf")));
     EXPECT_FALSE(Exists(Join(WindowsFolder(), u"INF\\oem0.pnf")));
+}
+
+// The steps the wizard does not call, the driver by AddPrinterDriver and the printer by
+// AddPrinter: the resource data file stays the administrators' as well.
+TEST_F(UsbInstallTest, TheManualStepsLeaveTheResourceFileToTheAdministrators)
+{
+    const std::u16string package = CopyPackage();
+    PutProgram(Join(package, u"print\\RX7300LV_PSM.EXE"));
+    ASSERT_EQ(PlvPlugDevice(ModelPrinter(3)), ERROR_SUCCESS);
+    CPrintDriver driver(package);
+    driver.DetectOsCode();
+    ASSERT_EQ(driver.FindUsbPort(), ERROR_SUCCESS);
+    ASSERT_EQ(driver.InstallUsbManual(), ERROR_SUCCESS);
+    ASSERT_EQ(driver.AddUsbPrinterManual(), ERROR_SUCCESS);
+    const std::u16string resource = Join(Join(DriverFolder(), u"3"), u"RX7300LV_RES.DAT");
+    ASSERT_TRUE(Exists(resource));
+    EXPECT_EQ(NonAdministratorWriter(resource), "");
 }
 
 TEST_F(UsbInstallTest, AFailedDriverUpdateRunsTheFallbackAndItsOutcomeIsThePrinters)

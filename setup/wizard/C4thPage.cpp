@@ -162,6 +162,7 @@ void C4thPage::RunInstall()
     CPrintDriver &usb = steps.usb, &network = steps.network;
     CScanDriver& networkScan = steps.networkScan;
     const auto& selected = sheet.m_page3.m_selected;
+    network.SetBothPrintersSelected(selected[0] && selected[1]);
 
     if (selected[0] && usb.IsUsbPrinterInstalled() != 1) {
         m_results[LocalInstall] = static_cast<INT32>(usb.Install(KindUsb));

@@ -3,6 +3,7 @@
 #include "setup/wizard/CIPAddressDlg.h"
 
 #include "setup/wizard/wizard_ids.h"
+#include "setup/driver/CPrintDriver.h"
 
 #include "platform/controls/commctrl.h"
 #include "platform/ini.h"
@@ -71,7 +72,9 @@ void CIPAddressDlg::OnOK()
     DWORD packed = 0;
     const LRESULT filled = SendDlgItemMessageW(m_hWnd, IDC_ADDRESS_FIELDS, IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&packed));
     UpdateData(TRUE);
-    if (filled == 4) {
+    // Four fields, and an address a printer can have.
+    if (filled == 4 && IsDeviceAddress(FIRST_IPADDRESS(packed), SECOND_IPADDRESS(packed), THIRD_IPADDRESS(packed),
+                                       FOURTH_IPADDRESS(packed))) {
         CDialog::OnOK();
         return;
     }

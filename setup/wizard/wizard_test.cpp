@@ -291,6 +291,15 @@ TEST_F(WizardTest, TheAddressEntryPreFillsTheControl)
         PlvUserClick(GetDlgItem(window, IDOK));
         EXPECT_TRUE(IsWindowVisible(window));
         EXPECT_EQ(Boxes(), std::vector<std::u16string>{u"警告: IP输入错误，请重新输入！"});
+        // So is an address that no single printer has: the broadcast, the unspecified and a
+        // multicast address.
+        for (const DWORD refused :
+             {MAKEIPADDRESS(255, 255, 255, 255), MAKEIPADDRESS(0, 0, 0, 0), MAKEIPADDRESS(224, 0, 0, 251)}) {
+            SendDlgItemMessageW(window, IDC_ADDRESS_FIELDS, IPM_SETADDRESS, 0, refused);
+            PlvUserClick(GetDlgItem(window, IDOK));
+            EXPECT_TRUE(IsWindowVisible(window)) << refused;
+            EXPECT_EQ(Boxes(), std::vector<std::u16string>{u"警告: IP输入错误，请重新输入！"}) << refused;
+        }
         SendDlgItemMessageW(window, IDC_ADDRESS_FIELDS, IPM_SETADDRESS, 0, MAKEIPADDRESS(10, 1, 2, 3));
         PlvUserClick(GetDlgItem(window, IDOK));
     });

@@ -3,6 +3,7 @@
 #include "ui/entry/CClassFactory.h"
 #include "ui/entry/sheet_parts.h"
 
+#include "framework/foundation/CLog.h"
 #include "framework/foundation/system_probes.h"
 
 #include "platform/debugapi.h"
@@ -84,6 +85,10 @@ BOOL UiModuleEntry(HINSTANCE module, DWORD reason)
         // host, and the plug-in's own conversions do not depend on it.
     } else if (reason == DLL_PROCESS_DETACH) {
         OutputDebugStringW(u"UI Process detach.\n");
+        // The framework's trace state outlives static destruction (a trace may come while the
+        // statics go) and would stay behind when the host unloads the module; it is this
+        // module's own (the framework is linked into it with its symbols hidden).
+        Zqpf::CLog::ReleaseProcessState();
     }
     return TRUE;
 }

@@ -1,31 +1,113 @@
 #include "ui/sheets/sheets.h"
 
+#include "ui/dialogs/dialog_displays.h"
+#include "ui/favorites/CDspFavoriteInfo.h"
+#include "ui/favorites/CFavoriteDataCache.h"
+#include "ui/favorites/favorite_dialogs.h"
 #include "ui/featurectrls/displays/CDlgPosterBooklet.h"
+#include "ui/sheets/about/CDlgAbout.h"
+#include "ui/sheets/tabs/CDlgProFileSettings.h"
 #include "ui/sheets/tabs/CDspAdvanced.h"
 #include "ui/sheets/tabs/CTabBasic.h"
+#include "ui/sheets/tabs/CTabConfiguration.h"
+#include "ui/sheets/tabs/CTabFinishingDisplays.h"
+#include "ui/sheets/tabs/CTabSepcialPage.h"
+#include "ui/specialpages/sp_dialogs.h"
 
 #include "ui/controls/base/CCtrlBase.h"
 #include "ui/controls/base/CMsgInfo.h"
-#include "ui/controls/display/display_support.h"
+#include "ui/controls/display/CDspCreator.h"
 #include "ui/controls/sheet/CSystemUIInfo.h"
+#include "ui/controls/splist/CSP_ListViewDisplayInfo.h"
+#include "ui/controls/testhelpers/sp_records.h"
 #include "ui/controls/testhelpers/table_settings.h"
 
 #include "framework/ddm/deviceconfig/CADCInfomationControl.h"
+#include "framework/description/testhelpers/test_models.h"
+
+#include "models/sample_model.h"
 
 #include "platform/dialogs/dialog.h"
 #include "platform/dialogs/user_input.h"
+#include "platform/spooler.h"
 #include "platform/testhelpers/control_host.h"
 #include "platform/window.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
 #include <string>
+#include <typeindex>
 #include <typeinfo>
+#include <vector>
 
 namespace Zqpf {
 namespace {
 
-const std::string kLayout = R"(
+// The items of the factory's names, each of the layout type its table asks for, and a few more.
+const std::vector<std::string> kTabItems = {
+    "TAB_T003_PaperOutput",
+    "TAB_T013_Basic",
+    "TAB_T013_Basic_Orsky",
+    "TAB_T010_SpecialPages",
+    "TAB_T006_LayoutWatermark",
+    "TAB_T014_WatermarkForm",
+    "TAB_T012_Fax",
+    "TAB_T001_Configuration",
+    "TAB_T016_TrayOutput",
+    "TAB_T016_TrayOutput_Orsky",
+    "TAB_T018_PerfectBinding",
+    "TAB_T001_Other",
+    "TAB_T013_basic",
+};
+const std::vector<std::string> kDialogItems = {
+    "DLG_D066_AdvancedTraySelection",
+    "DLG_D008_SeparatorsCovers",
+    "DLG_D009_TransparencySeparators",
+    "DLG_D060_TransparencySeparators",
+    "DLG_D018_SaveSetting",
+    "DLG_D019_LoadSetting",
+    "DLG_D026_EditWatermark",
+    "DLG_D029_About",
+    "DLG_D030_EnterUserDetails",
+    "DLG_D035_AddCovers",
+    "DLG_D036_AddInserts",
+    "DLG_D037_AddExceptions",
+    "DLG_D034_SpecifyPaperSize",
+    "D032_InstallableOptions",
+    "DLG_D032_InstallableOptions",
+    "DLG_D010_MixedSizeSettings",
+    "DLG_D010_MixedSizeSettings_Second",
+    "DLG_D045_SpecialPages",
+    "DLG_D040_SPSpecifyPaperSize",
+    "DLG_D040_SPSpecifyPaperSize2nd",
+    "DLG_D052_CustomForm",
+    "DLG_D016_BookletCreation",
+    "DLG_D025_BookletFinishing",
+    "DLG_D048_EditSetting",
+    "DLG_D058_SaveSetting",
+    "DLG_D059_TrimmerSquareFold",
+    "DLG_D014_Folding",
+    "DLG_D014_FoldingWithTrimmer",
+    "DLG_D061_PosterBooklet",
+    "DLG_D061_PosterBookletWithTrimmer",
+    "DLG_D061_PosterBooklet_Creep",
+    "DLG_D061_PosterBookletWithTrimmer_Creep",
+    "DLG_D061_posterbooklet",
+    "DLG_D001_Accounting",
+    "DLG_D002_SecurePrint",
+    "DLG_D003_SamplePrint",
+    "DLG_D099_Other",
+};
+const std::vector<std::string> kPageItems = {"CTAB_C002_ProFileSettings", "CTAB_C004_EdgeErase",
+                                             "CTAB_C008_BodyFinishingSettings", "CTAB_C005_Other"};
+
+// Every item above, the dialogs on `dialogTemplate` (900 is the test's); the tree tabs, a
+// sheet of two pages and a page-table name that is a dialog.
+std::string Layout(int dialogTemplate = 900)
+{
+    std::string text = R"(
 *Feature: RESDLL
 {
     *Option: Layouts
@@ -41,18 +123,6 @@ const std::string kLayout = R"(
         *PropPage: CTAB_C004_EdgeErase
         *PropPage: CTAB_C005_Other
     }
-}
-*Tab: TAB_T013_Basic
-{
-}
-*Tab: TAB_T013_Basic_Orsky
-{
-}
-*Tab: TAB_T003_PaperOutput
-{
-}
-*Tab: TAB_T001_Other
-{
 }
 *Tab: TAB_T007_Advanced
 {
@@ -77,36 +147,36 @@ const std::string kLayout = R"(
         }
     }
 }
-*Dialog: DLG_D061_PosterBooklet
-{
-    *Resource: RESDLL.Layouts.900
-}
-*Dialog: DLG_D061_PosterBookletWithTrimmer
-{
-}
-*Dialog: DLG_D061_PosterBooklet_Creep
-{
-}
-*Dialog: DLG_D061_PosterBookletWithTrimmer_Creep
-{
-}
-*Dialog: DLG_D061_posterbooklet
-{
-}
 *PropSheet: DLG_C000_Sheet
 {
 }
-*PropPage: CTAB_C004_EdgeErase
+*Dialog: CTAB_C002_AsDialog
 {
-    *CheckBox: CHK_Verdict
+}
+*Dialog: DLG_D018_NameBoxes
+{
+    *ComboBox: CMB_D018_SaveSettingName
     {
-        *Feature: Verdict
+        *Resource: RESDLL.Layouts.1018
+    }
+    *ComboBox: CMB_D019_LoadSettingName
+    {
+        *Resource: RESDLL.Layouts.1019
     }
 }
-*PropPage: CTAB_C005_Other
-{
-}
 )";
+    for (const std::string& name : kTabItems) text += "*Tab: " + name + "\n{\n}\n";
+    for (const std::string& name : kDialogItems)
+        text += "*Dialog: " + name + "\n{\n    *Resource: RESDLL.Layouts." + std::to_string(dialogTemplate) +
+                "\n}\n";
+    for (const std::string& name : kPageItems)
+        text += "*PropPage: " + name + "\n{\n" +
+                (name == "CTAB_C004_EdgeErase"
+                     ? "    *CheckBox: CHK_Verdict\n    {\n        *Feature: Verdict\n    }\n"
+                     : "") +
+                "}\n";
+    return text;
+}
 
 // A control that passes or fails its validation.
 class CVerdict final : public CCtrlBase
@@ -131,10 +201,19 @@ protected:
         t.options["IsOpenPosterBookletDialog"] = "False";
         t.options["IsOpenEdgeErasePropPage"] = "False";
         t.Feature("Verdict", {"Off", "On"});
-        model.Rules(kLayout);
+        // The watermark list and the favourites keep their stores under the printer's key.
+        ASSERT_TRUE(plvtest::InstallStagedSamplePrinter());
+        ASSERT_TRUE(OpenPrinterW(plvmodels::kSampleModelName, &printer, nullptr));
+        t.printer = printer;
+        model.Rules(Layout());
         RegisterSheets();
     }
+    void TearDown() override
+    {
+        if (printer) ClosePrinter(printer);
+    }
 
+    HANDLE printer = nullptr;
     plvtest::CControlsModel model;
     plvtest::CControlsTable& t = model.table;
     CSystemUIInfo info{nullptr, nullptr, nullptr, CSystemUIInfo::kDocumentSheet};
@@ -142,51 +221,358 @@ protected:
 
 TEST_F(CSheetsTest, TheFactoryMakesEachNamedClassAndTheGenericOneOtherwise)
 {
+    enum class Kind
+    {
+        Tab,
+        Dialog,
+        Page
+    };
     struct CCase
     {
+        Kind kind;
         const char* name;
-        const std::type_info& type;
+        std::type_index type;
     };
     const CCase cases[] = {
-        {"TAB_T013_Basic", typeid(CTabBasic)},
-        {"TAB_T013_Basic_Orsky", typeid(CTabBasic)},
-        {"TAB_T003_PaperOutput", typeid(CTabPaperOutput)},
-        {"TAB_T001_Other", typeid(CDspTab)},
-        {"TAB_T007_Advanced", typeid(CDspAdvanced)},
-        {"TAB_T008_AdvancedConfiguration", typeid(CDspAdvancedConfiguration)},
-        {"DLG_D061_PosterBooklet", typeid(CDlgPosterBooklet)},
-        {"DLG_D061_PosterBookletWithTrimmer", typeid(CDlgPosterBooklet)},
-        {"DLG_D061_PosterBooklet_Creep", typeid(CDlgPosterBooklet)},
-        {"DLG_D061_PosterBookletWithTrimmer_Creep", typeid(CDlgPosterBooklet)},
-        {"DLG_D061_posterbooklet", typeid(CDspDlg)}, // names compare case-sensitively
-        {"CTAB_C004_EdgeErase", typeid(CPropPageEdgeErase)},
-        {"CTAB_C005_Other", typeid(CDspPropPage)},
+        {Kind::Tab, "TAB_T003_PaperOutput", typeid(CTabPaperOutput)},
+        {Kind::Tab, "TAB_T013_Basic", typeid(CTabBasic)},
+        {Kind::Tab, "TAB_T013_Basic_Orsky", typeid(CTabBasic)},
+        {Kind::Tab, "TAB_T007_Advanced", typeid(CDspAdvanced)},
+        {Kind::Tab, "TAB_T008_AdvancedConfiguration", typeid(CDspAdvancedConfiguration)},
+        {Kind::Tab, "TAB_T010_SpecialPages", typeid(CTabSepcialPage)},
+        {Kind::Tab, "TAB_T006_LayoutWatermark", typeid(CTabLayoutWatermark)},
+        {Kind::Tab, "TAB_T014_WatermarkForm", typeid(CTabWatermarkForm)},
+        {Kind::Tab, "TAB_T012_Fax", typeid(CTabFax)},
+        {Kind::Tab, "TAB_T001_Configuration", typeid(CTabConfiguration)},
+        {Kind::Tab, "TAB_T016_TrayOutput", typeid(CTabTrayOutput)},
+        {Kind::Tab, "TAB_T016_TrayOutput_Orsky", typeid(CTabTrayOutput)},
+        {Kind::Tab, "TAB_T018_PerfectBinding", typeid(CTabPerfectBinding)},
+        {Kind::Tab, "TAB_T001_Other", typeid(CDspTab)},
+        {Kind::Tab, "TAB_T013_basic", typeid(CDspTab)}, // names compare case-sensitively
+        {Kind::Dialog, "DLG_D066_AdvancedTraySelection", typeid(CDlgAdvancedTraySelection)},
+        {Kind::Dialog, "DLG_D008_SeparatorsCovers", typeid(CDlgSeparatorsCovers)},
+        {Kind::Dialog, "DLG_D009_TransparencySeparators", typeid(CDlgTransparencySeparators)},
+        {Kind::Dialog, "DLG_D060_TransparencySeparators", typeid(CDlgTransparencySeparators)},
+        {Kind::Dialog, "DLG_D018_SaveSetting", typeid(CDlgSaveSetting)},
+        {Kind::Dialog, "DLG_D019_LoadSetting", typeid(CDlgLoadSetting)},
+        {Kind::Dialog, "DLG_D026_EditWatermark", typeid(CDlgEditWatermark)},
+        {Kind::Dialog, "DLG_D029_About", typeid(CDlgAbout)},
+        {Kind::Dialog, "DLG_D030_EnterUserDetails", typeid(CDlgEnterUserDetails)},
+        {Kind::Dialog, "DLG_D035_AddCovers", typeid(CDlgAddCovers)},
+        {Kind::Dialog, "DLG_D036_AddInserts", typeid(CDlgAddInserts)},
+        {Kind::Dialog, "DLG_D037_AddExceptions", typeid(CDlgAddExceptions)},
+        {Kind::Dialog, "DLG_D034_SpecifyPaperSize", typeid(CDlgSpecifyPaperSize)},
+        {Kind::Dialog, "D032_InstallableOptions", typeid(CDlgSpecifyPaperSize)},
+        // The row is compared as written: the project's installable-options dialog is generic.
+        {Kind::Dialog, "DLG_D032_InstallableOptions", typeid(CDspDlg)},
+        {Kind::Dialog, "DLG_D010_MixedSizeSettings", typeid(CDlgMixedSizeSettings)},
+        {Kind::Dialog, "DLG_D010_MixedSizeSettings_Second", typeid(CDlgMixedSizeSettings)},
+        {Kind::Dialog, "DLG_D045_SpecialPages", typeid(CDlgSepcialPage)},
+        {Kind::Dialog, "DLG_D040_SPSpecifyPaperSize", typeid(CDlgSPSpecifyPaperSize)},
+        {Kind::Dialog, "DLG_D040_SPSpecifyPaperSize2nd", typeid(CDlgSPSpecifyPaperSize2nd)},
+        {Kind::Dialog, "DLG_D052_CustomForm", typeid(CDlgCustomForm)},
+        {Kind::Dialog, "DLG_D016_BookletCreation", typeid(CDlgBookletCreation)},
+        {Kind::Dialog, "DLG_D025_BookletFinishing", typeid(CDlgBookletCreation)},
+        {Kind::Dialog, "DLG_D048_EditSetting", typeid(CDlgEditSetting)},
+        {Kind::Dialog, "DLG_D058_SaveSetting", typeid(CDlgFavoriteSaveSetting)},
+        {Kind::Dialog, "DLG_D059_TrimmerSquareFold", typeid(CDlgTrimmerSquareFold)},
+        {Kind::Dialog, "DLG_D014_Folding", typeid(CDlgFolding)},
+        {Kind::Dialog, "DLG_D014_FoldingWithTrimmer", typeid(CDlgFolding)},
+        {Kind::Dialog, "DLG_D061_PosterBooklet", typeid(CDlgPosterBooklet)},
+        {Kind::Dialog, "DLG_D061_PosterBookletWithTrimmer", typeid(CDlgPosterBooklet)},
+        {Kind::Dialog, "DLG_D061_PosterBooklet_Creep", typeid(CDlgPosterBooklet)},
+        {Kind::Dialog, "DLG_D061_PosterBookletWithTrimmer_Creep", typeid(CDlgPosterBooklet)},
+        {Kind::Dialog, "DLG_D061_posterbooklet", typeid(CDspDlg)},
+        {Kind::Dialog, "DLG_D001_Accounting", typeid(CDlgAccounting)},
+        {Kind::Dialog, "DLG_D002_SecurePrint", typeid(CDlgSecurePrint)},
+        {Kind::Dialog, "DLG_D003_SamplePrint", typeid(CDlgSamplePrint)},
+        {Kind::Dialog, "DLG_D099_Other", typeid(CDspDlg)},
+        {Kind::Dialog, "DLG_C000_Sheet", typeid(CDspPropSheet)},
+        {Kind::Page, "CTAB_C002_ProFileSettings", typeid(CDlgProFileSettings)},
+        {Kind::Page, "CTAB_C004_EdgeErase", typeid(CPropPageEdgeErase)},
+        {Kind::Page, "CTAB_C008_BodyFinishingSettings", typeid(CDlgBodyFinishingSettings)},
+        {Kind::Page, "CTAB_C005_Other", typeid(CDspPropPage)},
     };
+    CDspCreator creator;
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::unique_ptr<CDspBase> made = CreateDisplay(&info, &model.data, true, c.name);
+        std::unique_ptr<CDspBase> made;
+        try {
+            switch (c.kind) {
+            case Kind::Tab:
+                made = creator.CreateTab(&info, &model.data, true, c.name);
+                break;
+            case Kind::Dialog:
+                made = creator.CreateDialog(&info, &model.data, true, c.name);
+                break;
+            case Kind::Page:
+                made = creator.CreatePage(&info, &model.data, true, c.name);
+                break;
+            }
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "an exception: " << e.what();
+            continue;
+        }
         ASSERT_NE(made, nullptr);
         const CDspBase& display = *made;
-        EXPECT_EQ(typeid(display), c.type);
+        EXPECT_EQ(std::type_index(typeid(display)), c.type);
+        EXPECT_EQ(made->GetName(), c.name);
+        EXPECT_TRUE(made->IsFlagSet());
+        EXPECT_EQ(made->GetUIInfo(), &info);
+        EXPECT_EQ(made->GetDataMgr(), &model.data);
     }
+    // The permission flag is handed on as given.
+    EXPECT_FALSE(creator.CreateTab(&info, &model.data, false, "TAB_T012_Fax")->IsFlagSet());
+    EXPECT_FALSE(creator.CreateDialog(&info, &model.data, false, "DLG_D029_About")->IsFlagSet());
+
+    // Outside its table each kind makes only its own layout type.
+    EXPECT_EQ(creator.CreateTab(&info, &model.data, true, "DLG_D099_Other"), nullptr) << "type 2";
+    EXPECT_EQ(creator.CreateTab(&info, &model.data, true, "CTAB_C005_Other"), nullptr) << "type 4";
+    EXPECT_EQ(creator.CreateDialog(&info, &model.data, true, "TAB_T001_Other"), nullptr) << "type 1";
+    EXPECT_EQ(creator.CreateDialog(&info, &model.data, true, "CTAB_C005_Other"), nullptr) << "type 4";
+    EXPECT_EQ(creator.CreatePage(&info, &model.data, true, "TAB_T001_Other"), nullptr) << "type 1";
+    EXPECT_EQ(creator.CreatePage(&info, &model.data, true, "DLG_D099_Other"), nullptr) << "type 2";
+    // A page is asked for its type before its row: a page-table name that is a dialog is none.
+    EXPECT_EQ(creator.CreatePage(&info, &model.data, true, "CTAB_C002_AsDialog"), nullptr);
+    // A name the layout lacks: the description layer's exception, not caught by the factory.
+    EXPECT_THROW(creator.CreateTab(&info, &model.data, true, "TAB_T099_Missing"), std::invalid_argument);
+    EXPECT_THROW(creator.CreateDialog(&info, &model.data, true, "DLG_D099_Missing"), std::invalid_argument);
+    EXPECT_THROW(creator.CreatePage(&info, &model.data, true, "CTAB_C099_Missing"), std::invalid_argument);
+    // A table row for a name the layout lacks: its constructor reads the item and throws.
+    EXPECT_THROW(creator.CreateTab(&info, &model.data, true, "TAB_T007_Advanced_Missing"),
+                 std::invalid_argument);
+}
+
+TEST_F(CSheetsTest, TheTreeTabsComePreparedAndASheetsPagesExistWithTheSheetsPermission)
+{
     // The tree tabs come prepared: their items built, checked by the data manager's rules.
     for (const auto& [name, count] : {std::pair<const char*, size_t>{"TAB_T007_Advanced", 1},
                                       std::pair<const char*, size_t>{"TAB_T008_AdvancedConfiguration", 2}}) {
         SCOPED_TRACE(name);
-        const std::unique_ptr<CDspBase> made = CreateDisplay(&info, &model.data, true, name);
+        const std::unique_ptr<CDspBase> made = CDspCreator().CreateTab(&info, &model.data, true, name);
         auto* tree = dynamic_cast<CDspTreeTab*>(made.get());
         ASSERT_NE(tree, nullptr);
         EXPECT_EQ(tree->GetOptItems().size(), count);
         EXPECT_EQ(tree->GetCstHandler(), model.data.GetCstHandler());
         EXPECT_EQ(tree->GetTabSubClass(), nullptr) << "made when the page is first active";
     }
-    // A sheet's pages come from the same factory.
-    const std::unique_ptr<CDspBase> sheet = CreateDisplay(&info, &model.data, true, "DLG_C000_Sheet");
-    auto* pages = dynamic_cast<CDspPropSheet*>(sheet.get());
-    ASSERT_NE(pages, nullptr);
-    ASSERT_EQ(pages->Pages().size(), 2u);
-    const CDspBase& first = *pages->Pages()[0];
-    EXPECT_EQ(typeid(first), typeid(CPropPageEdgeErase));
+    // A dialog of type 3 is a sheet whose pages stand when the factory returns; they carry the
+    // sheet context's permission, not the dialog's.
+    for (const bool sheetMayChange : {true, false}) {
+        for (const bool dialogMayChange : {true, false}) {
+            SCOPED_TRACE(std::string("sheet ") + (sheetMayChange ? "may" : "may not") + ", dialog " +
+                         (dialogMayChange ? "may" : "may not"));
+            info.canChange = sheetMayChange;
+            const std::unique_ptr<CDspDlg> sheet =
+                CDspCreator().CreateDialog(&info, &model.data, dialogMayChange, "DLG_C000_Sheet");
+            auto* pages = dynamic_cast<CDspPropSheet*>(sheet.get());
+            ASSERT_NE(pages, nullptr);
+            EXPECT_EQ(pages->IsFlagSet(), dialogMayChange);
+            ASSERT_EQ(pages->Pages().size(), 2u);
+            const CDspBase& first = *pages->Pages()[0];
+            EXPECT_EQ(std::type_index(typeid(first)), std::type_index(typeid(CPropPageEdgeErase)));
+            for (const auto& page : pages->Pages()) EXPECT_EQ(page->IsFlagSet(), sheetMayChange);
+        }
+    }
+}
+
+TEST_F(CSheetsTest, TheDialogsConstructionSetsWhatItsTableSays)
+{
+    // The watermark editor: the name it opens with, its flag, the process's list.
+    for (const std::u16string& name : {std::u16string(u"Confidential"), std::u16string()}) {
+        SCOPED_TRACE(name.empty() ? "no name" : "a name");
+        t.options["wmName"] = std::string(name.begin(), name.end());
+        t.options["wmOldName"] = "Stale";
+        t.options["IsOpenWatermarkDialog"] = "False";
+        const std::unique_ptr<CDspDlg> made =
+            CDspCreator().CreateDialog(&info, &model.data, true, "DLG_D026_EditWatermark");
+        auto* editor = dynamic_cast<CDlgEditWatermark*>(made.get());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(t.options["wmOldName"], std::string(name.begin(), name.end()));
+        EXPECT_EQ(t.options["IsOpenWatermarkDialog"], "True");
+        EXPECT_NE(editor->WatermarkList(), nullptr);
+    }
+    // The custom-form dialog takes the process's form manager.
+    {
+        const std::unique_ptr<CDspDlg> made =
+            CDspCreator().CreateDialog(&info, &model.data, true, "DLG_D052_CustomForm");
+        auto* forms = dynamic_cast<CDlgCustomForm*>(made.get());
+        ASSERT_NE(forms, nullptr);
+        EXPECT_NE(forms->FormManager(), nullptr);
+    }
+    // The favourites dialogs hand their own object to their controls.
+    for (const char* name : {"DLG_D018_SaveSetting", "DLG_D019_LoadSetting"}) {
+        SCOPED_TRACE(name);
+        const std::unique_ptr<CDspDlg> made = CDspCreator().CreateDialog(&info, &model.data, true, name);
+        CDspFavoriteInfo* favorites = nullptr;
+        if (auto* save = dynamic_cast<CDlgSaveSetting*>(made.get())) {
+            favorites = save->FavoriteInfo();
+            ASSERT_NE(favorites, nullptr);
+            EXPECT_EQ(made->GetControlContext(), favorites);
+            save->ReleaseFavoriteInfo();
+            EXPECT_EQ(save->FavoriteInfo(), nullptr);
+        } else if (auto* load = dynamic_cast<CDlgLoadSetting*>(made.get())) {
+            favorites = load->FavoriteInfo();
+            ASSERT_NE(favorites, nullptr);
+            EXPECT_EQ(made->GetControlContext(), favorites);
+            load->ReleaseFavoriteInfo();
+            EXPECT_EQ(load->FavoriteInfo(), nullptr);
+        } else {
+            ADD_FAILURE() << "no favourites dialog";
+        }
+        EXPECT_EQ(made->GetControlContext(), nullptr) << "released";
+    }
+    struct CEditCase
+    {
+        const char* changed;
+        std::u16string shown;
+    };
+    t.options["FavoriteCurrentSelName"] = "Draft";
+    for (const CEditCase& c : {CEditCase{"False", u"Draft"}, CEditCase{"True", u""}}) {
+        SCOPED_TRACE(c.changed);
+        t.options["IsFavoriteChanged"] = c.changed;
+        t.writes.clear();
+        const std::unique_ptr<CDspDlg> made =
+            CDspCreator().CreateDialog(&info, &model.data, true, "DLG_D048_EditSetting");
+        auto* edit = dynamic_cast<CDlgEditSetting*>(made.get());
+        ASSERT_NE(edit, nullptr);
+        ASSERT_NE(edit->DataCache(), nullptr);
+        EXPECT_EQ(edit->GetControlContext(), edit->DataCache());
+        EXPECT_EQ(edit->DataCache()->GetDataMgr(), &model.data);
+        EXPECT_EQ(edit->DataCache()->GetInitialName(), c.shown);
+        EXPECT_FALSE(edit->IsCommitted());
+        EXPECT_TRUE(t.writes.empty()) << "the working copy writes no setting";
+    }
+    {
+        const std::unique_ptr<CDspDlg> made =
+            CDspCreator().CreateDialog(&info, &model.data, true, "DLG_D058_SaveSetting");
+        auto* save = dynamic_cast<CDlgFavoriteSaveSetting*>(made.get());
+        ASSERT_NE(save, nullptr);
+        EXPECT_FALSE(save->IsClosedWithOK());
+    }
+    for (const char* name : {"DLG_D002_SecurePrint", "DLG_D003_SamplePrint"}) {
+        SCOPED_TRACE(name);
+        const std::unique_ptr<CDspDlg> made = CDspCreator().CreateDialog(&info, &model.data, true, name);
+        if (auto* secure = dynamic_cast<CDlgSecurePrint*>(made.get()))
+            EXPECT_TRUE(secure->Text().empty());
+        else if (auto* sample = dynamic_cast<CDlgSamplePrint*>(made.get()))
+            EXPECT_TRUE(sample->Text().empty());
+        else
+            ADD_FAILURE() << "no print dialog";
+    }
+    const std::unique_ptr<CDspBase> tab =
+        CDspCreator().CreateTab(&info, &model.data, true, "TAB_T001_Configuration");
+    auto* configuration = dynamic_cast<CTabConfiguration*>(tab.get());
+    ASSERT_NE(configuration, nullptr);
+    EXPECT_TRUE(configuration->FirstText().empty());
+    EXPECT_TRUE(configuration->SecondText().empty());
+}
+
+TEST_F(CSheetsTest, TheFinishingDialogsFlagsGoBackToFalseHoweverTheDialogEnded)
+{
+    struct CCase
+    {
+        const char* name;
+        const char* flag;
+    };
+    const CCase cases[] = {
+        {"DLG_D008_SeparatorsCovers", "IsOpenSeparatorsCoversDialog"},
+        {"DLG_D009_TransparencySeparators", "IsOpenTransparencySeparatorsDialog"},
+        {"DLG_D060_TransparencySeparators", "IsOpenTransparencySeparatorsDialog"},
+        {"DLG_D016_BookletCreation", "IsOpenBookletCreationDialog"},
+        {"DLG_D025_BookletFinishing", "IsOpenBookletCreationDialog"},
+        {"DLG_D059_TrimmerSquareFold", "IsOpenTrimmerSquareFoldDialog"},
+        {"DLG_D014_Folding", "IsOpenFoldingDialog"},
+        {"DLG_D014_FoldingWithTrimmer", "IsOpenFoldingDialog"},
+        {"DLG_D061_PosterBooklet", "IsOpenPosterBookletDialog"},
+        {"DLG_D026_EditWatermark", "IsOpenWatermarkDialog"},
+    };
+    enum class End
+    {
+        OK,
+        Cancel,
+        NoWindow
+    };
+    for (const CCase& c : cases) {
+        for (const End end : {End::OK, End::Cancel, End::NoWindow}) {
+            SCOPED_TRACE(std::string(c.name) + (end == End::OK       ? " OK"
+                                                : end == End::Cancel ? " Cancel"
+                                                                     : " no window"));
+            // A template the resources lack: the window cannot be made.
+            model.Rules(Layout(end == End::NoWindow ? 999 : 900));
+            std::unique_ptr<CDspDlg> dialog = CDspCreator().CreateDialog(&info, &model.data, true, c.name);
+            ASSERT_NE(dialog, nullptr);
+            // What the description's rules do while the dialog is open.
+            t.options[c.flag] = "True";
+            std::string whileOpen;
+            PlvSetDialogHook([&](HWND window, const PlvDialogRecord&) {
+                whileOpen = t.options[c.flag];
+                PlvUserClick(GetDlgItem(window, end == End::OK ? IDOK : IDCANCEL));
+            });
+            const INT_PTR result = dialog->Open();
+            PlvSetDialogHook({});
+            EXPECT_EQ(result, end == End::OK ? IDOK : end == End::Cancel ? IDCANCEL : -1);
+            EXPECT_EQ(whileOpen, end == End::NoWindow ? "" : "True");
+            EXPECT_EQ(t.options[c.flag], "True") << "kept while the object stands";
+            dialog.reset();
+            EXPECT_EQ(t.options[c.flag], "False");
+        }
+    }
+}
+
+TEST_F(CSheetsTest, TheSpecialPagesTabRunsItsRulesWithTheAddDialogsOpenAndReloadsItsList)
+{
+    plvtest::AddSpecialPageFeatures(t);
+    t.options["IsOpenAddCoversDialog"] = "False";
+    t.options["IsOpenAddInsertsDialog"] = "True";
+    t.options["IsOpenAddExceptionsDialog"] = "False";
+    t.featureData["SpecialPagesSummary"] = plvtest::CSPBytes().Cover(1, 1).Insert(3).Bytes();
+    model.Rules(Layout());
+    GetSPDisplayInfo(0)->Reset();
+
+    plvtest::CControlHost host;
+    const std::unique_ptr<CDspBase> made =
+        CDspCreator().CreateTab(&info, &model.data, true, "TAB_T010_SpecialPages");
+    auto* tab = dynamic_cast<CTabSepcialPage*>(made.get());
+    ASSERT_NE(tab, nullptr);
+    tab->AttachWindow(host.window);
+    t.writes.clear();
+    CMsgInfo record(WM_NOTIFY, 0, 0, host.window);
+    tab->OnSetActive(record);
+    // The three flags "True" for the passes, then their earlier values back.
+    const std::vector<std::pair<std::string, std::string>> flags = {
+        {"IsOpenAddCoversDialog", "True"},     {"IsOpenAddInsertsDialog", "True"},
+        {"IsOpenAddExceptionsDialog", "True"}, {"IsOpenAddCoversDialog", "False"},
+        {"IsOpenAddInsertsDialog", "True"},    {"IsOpenAddExceptionsDialog", "False"},
+    };
+    std::vector<std::pair<std::string, std::string>> written;
+    for (const auto& w : t.writes)
+        if (w.first.rfind("IsOpenAdd", 0) == 0) written.push_back(w);
+    EXPECT_EQ(written, flags);
+    EXPECT_EQ(t.options["IsOpenAddInsertsDialog"], "True");
+    EXPECT_EQ(GetSPDisplayInfo(0)->GetElementCount(), 2u) << "reloaded from the settings";
+    EXPECT_EQ(tab->OnKillActive(record), 0) << "the base's answer";
+    GetSPDisplayInfo(0)->Reset();
+}
+
+TEST_F(CSheetsTest, TheFaxTabKeepsItsFlagWhileItStaysInFront)
+{
+    for (const bool valid : {false, true}) {
+        SCOPED_TRACE(valid ? "left" : "refused");
+        plvtest::CControlHost host;
+        t.options["IsOpenFaxTab"] = "False";
+        const std::unique_ptr<CDspBase> made =
+            CDspCreator().CreateTab(&info, &model.data, true, "TAB_T012_Fax");
+        auto* tab = dynamic_cast<CTabFax*>(made.get());
+        ASSERT_NE(tab, nullptr);
+        tab->AttachWindow(host.window);
+        ASSERT_TRUE(tab->AddControl(std::make_unique<CVerdict>(&info, &model.data, host.window, valid)));
+        CMsgInfo record(WM_NOTIFY, 0, 0, host.window);
+        tab->OnSetActive(record);
+        EXPECT_EQ(t.options["IsOpenFaxTab"], "True");
+        EXPECT_EQ(tab->OnKillActive(record), valid ? 0 : 1);
+        EXPECT_EQ(t.options["IsOpenFaxTab"], valid ? "False" : "True");
+    }
 }
 
 TEST_F(CSheetsTest, ThePosterDialogsFlagIsTrueWhileItIsOpenAndFalseWhenItGoes)
@@ -197,7 +583,8 @@ TEST_F(CSheetsTest, ThePosterDialogsFlagIsTrueWhileItIsOpenAndFalseWhenItGoes)
         PlvUserClick(GetDlgItem(window, IDCANCEL));
     });
     {
-        std::unique_ptr<CDspBase> made = CreateDisplay(&info, &model.data, true, "DLG_D061_PosterBooklet");
+        std::unique_ptr<CDspDlg> made =
+            CDspCreator().CreateDialog(&info, &model.data, true, "DLG_D061_PosterBooklet");
         auto* dialog = dynamic_cast<CDspDlg*>(made.get());
         ASSERT_NE(dialog, nullptr);
         EXPECT_TRUE(dialog->UseToolTip());
@@ -258,7 +645,7 @@ TEST_F(CSheetsTest, TheStatusProgramIsAskedForOnlyWhileTheMNDeviceTalks)
                           [](const std::string&, const std::string&, std::string*) { return INT32{0}; })
                     : nullptr);
             plvtest::CControlHost host;
-            std::unique_ptr<CDspBase> made = CreateDisplay(&info, &model.data, true, name);
+            std::unique_ptr<CDspBase> made = CDspCreator().CreateTab(&info, &model.data, true, name);
             auto* tab = dynamic_cast<CDspTab*>(made.get());
             ASSERT_NE(tab, nullptr);
             tab->AttachWindow(host.window);

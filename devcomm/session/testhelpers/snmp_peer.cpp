@@ -18,13 +18,21 @@
 //       client (SNMPv1 with community "public", or SNMPv3 as the user at authPriv with MD5 and
 //       DES) and prints "device <address> <port> <sysObjectID>" for each answer, then
 //       "status <n> count <answers>"
+//   devcomm_snmp_peer search <address> <timeout ms>   the search of the C interface's sessions
+//       (SNMPv1 on port 161): "printer <address> <model>" for each printer in the order they
+//       are handed out, then "status <n> count <printers>"
+//
+// The clients print "took <ms>" after their status line: the time of their exchange.
 
+#include "devcomm/api/CPSWDeviceFinder.h"
+#include "devcomm/api/CPSWPluginUSMDefault.h"
 #include "devcomm/session/SessionDispatcher.h"
 #include "devcomm/snmp/CPmcByteString.h"
 #include "devcomm/snmp/IPmcFindDeviceSnmp.h"
 #include "devcomm/snmp/pms_create.h"
 #include "devcomm/transport/DataGramSocket.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,6 +60,13 @@ IPmsSnmpTarget* TargetOf(char** argv, bool v3)
     return target;
 }
 
+// Milliseconds since `start`.
+long Took(std::chrono::steady_clock::time_point start)
+{
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+}
+
 int Broadcast(int argc, char** argv, bool v3)
 {
     if (argc < (v3 ? 8 : 5)) return 2;
@@ -68,7 +83,9 @@ int Broadcast(int argc, char** argv, bool v3)
     (void)pdu->add(pms_create_oid_from_text("1.3.6.1.2.1.1.5.0", nullptr), nullptr);
     SessionDispatcher* dispatcher = pmc_create_session_dispatcher(nullptr);
     IPmsSnmpPacketList* answers = nullptr;
+    const auto start = std::chrono::steady_clock::now();
     const int status = dispatcher->send_broad_cast_sync(pdu, target, &answers);
+    const long took = Took(start);
     size_t count = 0;
     if (answers) {
         count = answers->count();
@@ -85,7 +102,7 @@ int Broadcast(int argc, char** argv, bool v3)
         answers->end_iteration(it);
         answers->destroy();
     }
-    std::printf("status %d count %zu\n", status, count);
+    std::printf("status %d count %zu\ntook %ld\n", status, count, took);
     dispatcher->destroy();
     pdu->destroy();
     target->destroy();
@@ -160,7 +177,9 @@ int Find(int argc, char** argv)
                      v3 ? kPmcVersionSnmpV3 : 0, &user, static_cast<ULONG>(std::atoi(argv[4])), 0, 0);
     if (status == 0) status = client->add_oid_string("1.3.6.1.2.1.1.2");
     IPmsSnmpPacketList* answers = nullptr;
+    const auto start = std::chrono::steady_clock::now();
     if (status == 0) status = client->send_broad_cast(&answers);
+    const long took = Took(start);
     size_t count = 0;
     if (answers) {
         count = answers->count();
@@ -177,8 +196,25 @@ int Find(int argc, char** argv)
         answers->end_iteration(it);
         answers->destroy();
     }
-    std::printf("status %d count %zu\n", status, count);
+    std::printf("status %d count %zu\ntook %ld\n", status, count, took);
     client->destroy();
+    return 0;
+}
+
+int Search(int argc, char** argv)
+{
+    if (argc < 4) return 2;
+    CPSWDeviceFinder finder;
+    CPSWPluginUSMDefault plugin;
+    const PSWSnmpV3Settings none = {};
+    INT32 found = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const LONG status = finder.search(IPmcNetworkAddress::kProtocolIPv4, argv[2], 0, none, &plugin, "public",
+                                      static_cast<ULONG>(std::atoi(argv[3])), 0, &found);
+    const long took = Took(start);
+    char address[64], model[64], reserved[64], oid[64];
+    while (finder.next(address, model, reserved, oid)) std::printf("printer %s %s\n", address, model);
+    std::printf("status %d count %d\ntook %ld\n", static_cast<int>(status), static_cast<int>(found), took);
     return 0;
 }
 
@@ -192,5 +228,6 @@ int main(int argc, char** argv)
     if (std::strcmp(argv[1], "garbage") == 0) return Garbage(argc, argv);
     if (std::strcmp(argv[1], "relay") == 0 || std::strcmp(argv[1], "relay6") == 0) return Relay(argc, argv);
     if (std::strcmp(argv[1], "find") == 0) return Find(argc, argv);
+    if (std::strcmp(argv[1], "search") == 0) return Search(argc, argv);
     return 2;
 }

@@ -1,10 +1,12 @@
 #include "framework/ddm/adapters/CDdmAdpt_DeviceOptions.h"
 
 #include "framework/foundation/strings.h"
+#include "framework/model/features/CFeature.h"
 #include "framework/model/manager/CDeviceModelMgr.h"
 
 #include "platform/errors.h"
 
+#include <cstdlib>
 #include <list>
 #include <string>
 #include <vector>
@@ -51,15 +53,31 @@ void CDdmAdpt_OptionPosition::AppendSupportedIds(std::list<WORD>& ids)
     ids.push_back(m_id);
 }
 
+bool CDdmAdpt_OptionPosition::NumberRange(INT* low, INT* high)
+{
+    if (!m_manager || m_manager->GetInputType(m_feature) != CFeature::kInputInteger) return false;
+    std::list<std::string> minimum, maximum;
+    if (m_manager->GetFeatureAttributeString(m_feature, "*MinValue:", minimum) != S_OK || minimum.empty() ||
+        m_manager->GetFeatureAttributeString(m_feature, "*MaxValue:", maximum) != S_OK || maximum.empty())
+        return false;
+    *low = std::atoi(minimum.front().c_str());
+    *high = std::atoi(maximum.front().c_str());
+    return true;
+}
+
 HRESULT CDdmAdpt_OptionPosition::GetIntValue(DEVMODEW* devmode, DWORD size, WORD, INT* value)
 {
     if (!value) return E_FAIL;
     *value = 0;
     std::string option;
+    if (ReadOption(devmode, size, m_feature, option) != S_OK) return E_FAIL;
+    INT low = 0, high = 0;
+    if (NumberRange(&low, &high)) {
+        *value = std::atoi(option.c_str());
+        return S_OK;
+    }
     std::vector<std::string> options;
-    if (ReadOption(devmode, size, m_feature, option) != S_OK || !m_manager ||
-        m_manager->GetOptionNames(m_feature, options, 0) != S_OK)
-        return E_FAIL;
+    if (!m_manager || m_manager->GetOptionNames(m_feature, options, 0) != S_OK) return E_FAIL;
     for (size_t i = 0; i < options.size(); ++i)
         if (options[i] == option) {
             *value = static_cast<INT>(i);
@@ -70,6 +88,11 @@ HRESULT CDdmAdpt_OptionPosition::GetIntValue(DEVMODEW* devmode, DWORD size, WORD
 
 HRESULT CDdmAdpt_OptionPosition::SetIntValue(DEVMODEW* devmode, DWORD size, WORD, INT value)
 {
+    INT low = 0, high = 0;
+    if (NumberRange(&low, &high)) {
+        if (value < low || value > high) return E_FAIL;
+        return WriteOption(devmode, size, m_feature, IntToString(value));
+    }
     std::vector<std::string> options;
     if (!m_manager || m_manager->GetOptionNames(m_feature, options, 0) != S_OK || value < 0 ||
         static_cast<size_t>(value) >= options.size())
@@ -79,6 +102,12 @@ HRESULT CDdmAdpt_OptionPosition::SetIntValue(DEVMODEW* devmode, DWORD size, WORD
 
 bool CDdmAdpt_OptionPosition::GetValueList(WORD, std::list<INT32>& values)
 {
+    INT low = 0, high = 0;
+    if (NumberRange(&low, &high)) {
+        values.push_back(low);
+        values.push_back(high);
+        return true;
+    }
     std::vector<std::string> options;
     if (!m_manager || m_manager->GetOptionNames(m_feature, options, 0) != S_OK) return false;
     for (size_t i = 0; i < options.size(); ++i) values.push_back(static_cast<INT32>(i));

@@ -1,6 +1,7 @@
 #pragma once
 // The adapters of the device's installed options: the tray module and the memory, each as the
-// position of its option in the feature's option list (0 the first).
+// position of its option in the feature's option list (0 the first), or, for a feature that
+// holds a number instead of options (a memory size in megabytes), as that number.
 //
 //   CDdmAdpt_TrayModuleSelect        4357  the position of "TrayComposition"
 //   CDdmAdpt_TrayModuleSelect_Kisyu  4357  "TrayComposition" of the model groups whose trays
@@ -21,7 +22,10 @@ bool IsTrayModuleGroup(DWORD group);
 // Get: the position of the current option in the option list; an unreadable option, a list that
 // cannot be had or an option not in it reads 0 with E_FAIL. Set: the option at the position;
 // a list that cannot be had or a position outside it: E_FAIL, nothing written. Values: 0 to
-// count - 1 (false when the list cannot be had).
+// count - 1 (false when the list cannot be had). A feature of numbers ("*InputType: Integer" with
+// "*MinValue:" and "*MaxValue:") has no option list: get reads the number, set writes a number
+// within the range (outside it: E_FAIL, nothing written), the values are the minimum and the
+// maximum.
 class CDdmAdpt_OptionPosition : public CDdmAdapter
 {
 public:
@@ -32,6 +36,9 @@ public:
     bool GetValueList(WORD id, std::list<INT32>& values) override;
 
 private:
+    // The range of a feature of numbers; false for a feature of options.
+    bool NumberRange(INT* low, INT* high);
+
     const char* m_feature;
     WORD m_id;
 };

@@ -1,10 +1,16 @@
 #include "framework/ddm/adapters/CDdmAdpt_DevmodeFields.h"
 
+#include "framework/foundation/strings.h"
+#include "framework/model/manager/CDeviceModelMgr.h"
+
 #include "platform/errors.h"
+#include "platform/utf.h"
 
 #include <algorithm>
 #include <iterator>
 #include <list>
+#include <string>
+#include <vector>
 
 namespace Zqpf {
 
@@ -56,13 +62,41 @@ HRESULT CDdmAdpt_FormName::GetStringValue(DEVMODEW* devmode, DWORD size, WORD, s
     return S_OK;
 }
 
+bool CDdmAdpt_FormName::OfferedForm(const std::u16string& name, std::u16string* offered)
+{
+    std::vector<std::string> papers;
+    if (!m_manager || m_manager->GetOptionNames("PaperSize", papers, 0) != S_OK || papers.empty()) {
+        // A model without a paper list has nothing to hold the name against.
+        *offered = name;
+        return true;
+    }
+    for (const std::string& paper : papers) {
+        // The paper's form name is a wide text.
+        DWORD type = 0, bytes = 0;
+        PBYTE data = nullptr;
+        if (m_manager->GetOptionAttribute("PaperSize", paper.c_str(), "FormName", &type, &data, &bytes) != S_OK ||
+            !data)
+            continue;
+        const std::u16string form = WideTextOfBytes(data, bytes);
+        if (PlvEqualsNoCase(form, name)) {
+            *offered = form;
+            return true;
+        }
+    }
+    return false;
+}
+
 HRESULT CDdmAdpt_FormName::SetStringValue(DEVMODEW* devmode, DWORD size, WORD, const std::u16string& value)
 {
     DEVMODEW* dm = PublicFields(devmode, size);
-    // The field keeps its terminator: a name of 32 characters does not fit.
-    if (!dm || value.size() >= std::size(dm->dmFormName)) return E_FAIL;
+    // The field keeps its terminator: a name of 32 characters does not fit. A form this printer
+    // does not offer is refused as its paper would be: the printer has no such paper to print on.
+    std::u16string form;
+    if (!dm || value.size() >= std::size(dm->dmFormName) || !OfferedForm(value, &form) ||
+        form.size() >= std::size(dm->dmFormName))
+        return E_FAIL;
     std::fill(std::begin(dm->dmFormName), std::end(dm->dmFormName), u'\0');
-    std::copy(value.begin(), value.end(), dm->dmFormName);
+    std::copy(form.begin(), form.end(), dm->dmFormName);
     return S_OK;
 }
 

@@ -28,7 +28,10 @@ public:
 };
 
 // The form name up to its terminator. The field holds 31 characters and a NUL: a longer name
-// is refused (E_FAIL, the field unchanged), never cut.
+// is refused (E_FAIL, the field unchanged), never cut. A write takes only the form name of a
+// paper the printer offers (an option of "PaperSize", by its "FormName", compared without
+// regard to ASCII case and written as the printer spells it); any other name is refused, the
+// field unchanged. A model without papers takes any name.
 class CDdmAdpt_FormName : public CDdmAdapter
 {
 public:
@@ -36,6 +39,10 @@ public:
     HRESULT GetStringValue(DEVMODEW* devmode, DWORD size, WORD id, std::u16string& value) override;
     HRESULT SetStringValue(DEVMODEW* devmode, DWORD size, WORD id, const std::u16string& value) override;
     void AppendSupportedIds(std::list<WORD>& ids) override;
+
+private:
+    // The printer's spelling of a form it offers by `name`; false when it offers none.
+    bool OfferedForm(const std::u16string& name, std::u16string* offered);
 };
 
 // Reads widen the signed field; writes keep the value's low 16 bits.

@@ -258,8 +258,8 @@ CDdmAdpt_BindingCode::CDdmAdpt_BindingCode(CDeviceModelMgr* manager, CDdmAdapter
 
 void CDdmAdpt_BindingCode::AppendSupportedIds(std::list<WORD>& ids)
 {
-    // The store lists the identifier; this adapter only stands in front of it.
-    (void)ids;
+    // The store leaves the identifier to this adapter, which lists it.
+    ids.push_back(kBindingCode);
 }
 
 HRESULT CDdmAdpt_BindingCode::SetIntValue(DEVMODEW* devmode, DWORD size, WORD id, INT value)

@@ -84,7 +84,8 @@ public:
 // 8, goes to the store as it is. Get: the stored code when it is not 0; else the code of the
 // chosen edge for the orientation (setting 7) and the pages per sheet (setting 295), as the
 // document-edge adapter (325) writes it; 0 for "NoShift" and options naming no edge. The value
-// list, type and the other operations are the store's.
+// list, type and the other operations are the store's. It lists 267 and is registered last;
+// the store (the description's adapter) leaves 267 to it and no longer lists it.
 class CDdmAdpt_BindingCode : public CDdmAdapter
 {
 public:

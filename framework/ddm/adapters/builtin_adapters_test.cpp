@@ -1,7 +1,9 @@
 // The built-in adapters over the sample printer's real settings-interface manager: each row
 // sets the options it starts from in the manager's DEVMODE, reads or writes one identifier and
 // checks the adapter's answer, the value read and the options afterwards.
+#include "framework/ddm/CDdmAdapter_SimpleMap.h"
 #include "framework/ddm/adapters/CDdmAdpt_DevmodeFields.h"
+#include "framework/ddm/adapters/CDdmAdpt_Forms.h"
 #include "framework/ddm/adapters/CDdmAdpt_Job.h"
 #include "framework/ddm/adapters/CDdmAdpt_Paper.h"
 #include "framework/ddm/adapters/CDdmAdpt_Password.h"
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <list>
 #include <string>
@@ -499,17 +502,34 @@ TEST_F(CBuiltInAdaptersTest, NamesAndTextsFitTheirFields)
     char buffer[64] = {};
     DWORD length = 32;
 
+    // The form name takes the form of a paper the printer offers, in the printer's spelling,
+    // and nothing else: a name of no paper here, and 32 characters (within the capacity, but
+    // the field keeps its terminator), are refused and change nothing.
     ASSERT_NE(dynamic_cast<Zqpf::CDdmAdpt_FormName*>(manager.FindAdapter(19)), nullptr);
-    const std::string longest(31, 'L');
-    EXPECT_EQ(manager.SetDdmData(dm, size, 19, longest.c_str(), 31), S_OK);
-    EXPECT_EQ(std::u16string(dm->dmFormName), std::u16string(31, u'L'));
-    EXPECT_EQ(manager.GetDdmData(dm, size, 19, buffer, &length), S_OK);
-    EXPECT_EQ(std::string(buffer), longest);
-    // 32 characters pass the capacity but leave the field no terminator: refused, not cut.
-    EXPECT_EQ(manager.SetDdmData(dm, size, 19, std::string(32, 'X').c_str(), 32), E_FAIL);
-    EXPECT_EQ(std::u16string(dm->dmFormName), std::u16string(31, u'L'));
+    struct FormRow
+    {
+        std::string name;
+        HRESULT answer;
+        std::u16string field; // afterwards
+    };
+    const FormRow forms[] = {
+        {"B4 (JIS)", S_OK, u"B4 (JIS)"},
+        {"letter", S_OK, u"Letter"},
+        {"Letter Small", E_FAIL, u"Letter"},
+        {std::string(31, 'L'), E_FAIL, u"Letter"},
+        {std::string(32, 'X'), E_FAIL, u"Letter"},
+        {"A5", S_OK, u"A5"},
+    };
+    for (const FormRow& row : forms) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(manager.SetDdmData(dm, size, 19, row.name.c_str(), DWORD(row.name.size())), row.answer);
+        EXPECT_EQ(std::u16string(dm->dmFormName), row.field) << "the rest of the field cleared";
+        length = 32;
+        std::memset(buffer, 'x', sizeof buffer);
+        EXPECT_EQ(manager.GetDdmData(dm, size, 19, buffer, &length), S_OK);
+        EXPECT_EQ(std::string(buffer), std::string(row.field.begin(), row.field.end()));
+    }
     EXPECT_EQ(manager.SetDdmData(dm, size, 19, "Letter", 6), S_OK);
-    EXPECT_EQ(std::u16string(dm->dmFormName), u"Letter") << "the rest of the field cleared";
 
     length = 32;
     EXPECT_EQ(manager.GetDdmData(dm, size, 1, buffer, &length), S_OK);
@@ -554,6 +574,71 @@ TEST_F(CBuiltInAdaptersTest, NamesAndTextsFitTheirFields)
     }
     EXPECT_EQ(manager.SetDdmData(dm, size, 8209, "", 0), S_OK);
     EXPECT_EQ(m_model.Option("NetworkAddress"), "2001:db8::7") << "the empty text changes nothing";
+}
+
+// A text of the full capacity of its setting is taken whole and read back whole, into a buffer
+// of exactly that capacity (for a built-in setting no room for a terminator), by every text
+// setting that gives back what it takes: the description's texts (but its secrets), the stamp
+// name, the mailbox number and the network address. The passwords are never read back, the
+// device's and the model's names and the custom paper names are read only, and the form name
+// takes only the form of a paper the printer offers (above).
+TEST_F(CBuiltInAdaptersTest, EveryTextTakesItsFullCapacityAndReadsItBackWhole)
+{
+    Zqpf::CDeviceModelMgrDdm& manager = m_model.Manager();
+    DEVMODEW* dm = m_model.Devmode();
+    const DWORD size = m_model.Size();
+    const std::vector<const std::type_info*> notGivenBack = {
+        &typeid(Zqpf::CDdmAdpt_Password), &typeid(Zqpf::CDdmAdpt_PasswordWithEncrypting),
+        &typeid(Zqpf::CDdmAdpt_ModelName), &typeid(Zqpf::CDdmAdpt_DeviceName), &typeid(Zqpf::CDdmAdpt_FormName),
+        &typeid(Zqpf::CDdmAdpt_CustomPaperName)};
+    // The values a setting of its own kind takes; any other gets letters to its capacity.
+    const std::vector<std::pair<WORD, std::string>> values = {
+        {435, "12345"},
+        {8209, std::string(38, 'h') + ".org"},
+        {8213, "2001:0db8:0000:0000:0000:0000:0000:0001%12"},
+    };
+    std::list<WORD> ids;
+    manager.GetSupportedIds(ids);
+    std::vector<WORD> checked;
+    for (WORD id : ids) {
+        Zqpf::CDdmAdapter* adapter = manager.FindAdapter(id);
+        INT kind = -1;
+        const DWORD capacity = manager.GetDdmDataType(id, &kind);
+        if (!adapter || kind != Zqpf::kDdmKindString || capacity == 0 ||
+            std::find(checked.begin(), checked.end(), id) != checked.end())
+            continue;
+        if (std::find(notGivenBack.begin(), notGivenBack.end(), &typeid(*adapter)) != notGivenBack.end()) continue;
+        std::string feature;
+        std::list<std::string> security;
+        if (adapter->GetValueInfo(id, feature, nullptr, nullptr) && !feature.empty() &&
+            manager.GetFeatureAttributeString(feature, "*Security:", security) == S_OK && !security.empty() &&
+            security.front() == "Encrypt")
+            continue; // a secret reads as the empty text
+        checked.push_back(id);
+        SCOPED_TRACE(std::to_string(id) + " " + typeid(*adapter).name());
+        // A description's text of n places keeps n - 1 characters and its terminator: a text of
+        // all n places is refused whole, and the longest it takes is one shorter.
+        const bool declared = typeid(*adapter) == typeid(Zqpf::CDdmAdapter_SimpleMap);
+        if (declared) {
+            const std::string tooLong(capacity, 'z');
+            EXPECT_EQ(manager.SetDdmData(dm, size, id, tooLong.c_str(), capacity), E_FAIL);
+        }
+        const DWORD longest = declared ? capacity - 1 : capacity;
+        std::string value(longest, char('a' + id % 26));
+        for (const auto& [own, text] : values)
+            if (own == id) value = text;
+        ASSERT_EQ(value.size(), longest) << "a value of the full capacity";
+        EXPECT_EQ(manager.SetDdmData(dm, size, id, value.c_str(), longest), S_OK);
+        std::vector<char> buffer(capacity + 1, '#');
+        DWORD length = capacity;
+        EXPECT_EQ(manager.GetDdmData(dm, size, id, buffer.data(), &length), S_OK);
+        EXPECT_EQ(std::string(buffer.data(), longest), value);
+        if (declared) EXPECT_EQ(buffer[longest], '\0') << "and its terminator";
+        EXPECT_EQ(buffer[capacity], '#') << "nothing past the capacity";
+    }
+    // Every kind of adapter that gives its text back was among them.
+    for (WORD id : {WORD(297), WORD(298), WORD(435), WORD(5121), WORD(8209), WORD(8213)})
+        EXPECT_NE(std::find(checked.begin(), checked.end(), id), checked.end()) << id;
 }
 
 TEST_F(CBuiltInAdaptersTest, PasswordsAreWrittenScrambledAndNeverRead)

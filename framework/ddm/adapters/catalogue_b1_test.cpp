@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <list>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,26 @@ TEST(CatalogueB1Test, StaplePunchAndMarginOnTheSamplePrinter)
                                         1542, 1799}));
     EXPECT_TRUE(model.Manager().GetDdmValueList(344, values));
     EXPECT_EQ(values, (std::list<INT32>{0, 257, 514, 771, 1028, 1542}));
+
+    // Each identifier is served by the first adapter that lists it: the binding code by its
+    // adapter, which stands in front of the description's setting that keeps the code; that
+    // setting leaves the identifier to it, so it is listed once, by the adapter that serves it.
+    Zqpf::CDeviceModelMgrDdm& manager = model.Manager();
+    ASSERT_FALSE(manager.GetAdapters().empty());
+    const Zqpf::CDdmAdapter& last = *manager.GetAdapters().back();
+    EXPECT_EQ(&typeid(last), kCode);
+    EXPECT_EQ(manager.FindAdapter(267), &last);
+    std::list<WORD> ids;
+    manager.GetSupportedIds(ids);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), WORD(267)), 1);
+    std::set<WORD> seen;
+    for (const auto& adapter : manager.GetAdapters()) {
+        std::list<WORD> listed;
+        adapter->AppendSupportedIds(listed);
+        for (WORD id : listed)
+            if (id != 0 && seen.insert(id).second) EXPECT_EQ(manager.FindAdapter(id), adapter.get()) << id;
+    }
+    EXPECT_TRUE(manager.GetIdCollisions().empty());
 }
 
 TEST(CatalogueB1Test, FourStaplesAndBindingCodesOfTheirOwnDescription)
@@ -156,7 +178,7 @@ TEST(CatalogueB1Test, FourStaplesAndBindingCodesOfTheirOwnDescription)
     char buffer[8] = {};
     DWORD length = 5;
     EXPECT_EQ(manager.GetDdmData(nullptr, 0, 435, buffer, &length), S_OK);
-    EXPECT_STREQ(buffer, "1234") << "cut to the caller's length with its terminator";
+    EXPECT_EQ(std::string(buffer, 5), "12345") << "all five characters fit the caller's five";
     length = sizeof(buffer);
     EXPECT_EQ(manager.GetDdmData(nullptr, 0, 435, buffer, &length), S_OK);
     EXPECT_STREQ(buffer, "12345");
@@ -214,6 +236,26 @@ TEST(CatalogueB1Test, MemoryIsThePositionOfItsOption)
     plvtest::CFixtureDdm postScript;
     ASSERT_TRUE(postScript.Build(CatalogueText("PS", "0x0C40"), 0x4B31));
     EXPECT_EQ(postScript.Manager().FindAdapter(4355), nullptr);
+}
+
+// The sample printer's memory is a number of megabytes (512 to 8192), not a list of options: the
+// value is that number, and a number outside the range is refused.
+TEST(CatalogueB1Test, MemoryOfMegabytesIsTheNumber)
+{
+    plvtest::CSampleDdm sample;
+    ASSERT_TRUE(sample.Build());
+    plvtest::RunAdapterRows(sample, {
+                                        {"the default", kMemory, 4355, {}, R, 2048, S_OK, {}},
+                                        {"a number", kMemory, 4355, {{"InstalledMemory", "4096"}}, R, 4096, S_OK, {}},
+                                        {"the least", kMemory, 4355, {}, W, 512, S_OK, {{"InstalledMemory", "512"}}},
+                                        {"the most", kMemory, 4355, {}, W, 8192, S_OK, {{"InstalledMemory", "8192"}}},
+                                        {"below", kMemory, 4355, {}, W, 511, E_FAIL, {{"InstalledMemory", "8192"}}},
+                                        {"above", kMemory, 4355, {}, W, 8193, E_FAIL, {{"InstalledMemory", "8192"}}},
+                                        {"a position", kMemory, 4355, {}, W, 1, E_FAIL, {{"InstalledMemory", "8192"}}},
+                                    });
+    std::list<INT32> values;
+    EXPECT_TRUE(sample.Manager().GetDdmValueList(4355, values));
+    EXPECT_EQ(values, (std::list<INT32>{512, 8192}));
 }
 
 } // namespace

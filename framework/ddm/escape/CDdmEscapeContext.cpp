@@ -352,11 +352,13 @@ INT32 CDdmEscapeContext::Save(INT32 value, bool postScript)
     (void)m_model->TransferSettings(printer, 0);
     (void)m_model->TransferSettings(printer, 4);
     (void)m_model->TransferSettings(printer, m_mode == DDMESC_MODE_PRINTER ? kTransferPrinter : kTransferUser);
-    (void)SaveFontTable(printer);
+    // A part the session changed that could not be kept fails the save, once all the rest is
+    // stored: the caller must not take the session's changes for stored.
+    const bool fontsKept = SaveFontTable(printer);
     (void)SaveWatermarks();
     (void)SaveMarkingData(printer);
     RefreshCapabilities(printer, forPrinter ? 1 : 2, postScript);
-    return DDMESC_OK;
+    return fontsKept ? DDMESC_OK : DDMESC_ERR_FAILED;
 }
 
 std::string CDdmEscapeContext::GetDocPropFileName()

@@ -10,8 +10,17 @@
 // lists the interface serves: the font substitution table, the predefined and the user's
 // watermarks (by ANSI name, as 784-byte records), the paper-margin entries with the four extra
 // values (setting identifiers 545 to 548), and the document-marking data. DDMESC_SAVE stores
-// the DEVMODE as the printer's default, the settings, the font table, the user's watermarks
-// and the marking data, and refreshes the stored capability answers.
+// the DEVMODE as the printer's default, the settings, the font table (when the session changed
+// it), the user's watermarks and the marking data, and refreshes the stored capability answers;
+// a font table it changed that the printer's data does not take fails the save (-10, after all
+// the rest is stored, and said in the trace log).
+//
+// A setting table set writes only what the sender changed: an entry whose value is the one the
+// session last handed out for its identifier (in the table's get) or last took for it (in an
+// earlier set) is passed over. A sender
+// sends back the whole table it was given, so without this every save would write each value
+// it read: a secret, which reads as the empty text, would be wiped, a value that no table entry
+// can name (an option outside an adapter's table) replaced by what the failed read gave.
 //
 // States: Open (made by DDMESC_OPEN) -> Confirmed (DDMESC_CONFIRM copied the DEVMODE, whether
 // or not the model could be built). A second confirm answers -10 and changes nothing. Until a
@@ -45,6 +54,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct IPrintCoreHelper;
@@ -129,6 +139,8 @@ private:
     // Whether the settings may read or write the document-property file `name` (UTF-8).
     bool IsUsableDocPropFile(const std::string& name);
 
+    // True when `value` is what the session last handed out or took for the entry.
+    bool IsUnchanged(WORD id, WORD type, std::span<const BYTE> value) const;
     INT32 StoreDefaultDevmode(HANDLE printer);
     void RefreshCapabilities(HANDLE printer, INT32 scope, bool postScript);
     bool LoadFontTable();
@@ -156,6 +168,11 @@ private:
     std::array<SHORT, 4> m_extraValues{};
     std::vector<std::string> m_marginEntries;
     std::vector<BYTE> m_markingData;
+    // The font table as loaded or last stored: a save stores the session's only when it differs.
+    std::map<std::string, std::string> m_storedFontTable;
+    // Each value the last setting table get handed out, or a later set took, by interface
+    // identifier and type.
+    std::map<std::pair<WORD, WORD>, std::vector<BYTE>> m_handedOut;
 };
 
 } // namespace Zqpf

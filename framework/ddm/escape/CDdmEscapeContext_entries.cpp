@@ -255,13 +255,17 @@ bool CDdmEscapeContext::LoadWatermarks()
     (void)snapshot.Take();
     bool all = true;
     const auto add = [&](std::map<std::string, WATERMARK_RECORD>& map, const std::u16string& name) {
+        // The list is of names each ended by a NUL: a stored mark whose name is empty or holds
+        // a NUL cannot be named in it, and is left out.
+        const std::string ansi = WStringToAnsi(name);
+        if (ansi.empty() || ansi.find('\0') != std::string::npos) return;
         WATERMARK_RECORD record{};
         CWatermarkInfo info(m_model.get());
         if (!info.GetWatermark(&record)) {
             all = false;
             return;
         }
-        map.emplace(WStringToAnsi(name), record);
+        map.emplace(ansi, record);
     };
     if (CWaterMarkPreDef* predefined = CWaterMarkPreDef::GetInstance(&facade)) {
         for (const std::u16string& name : predefined->GetNameList())

@@ -9,6 +9,7 @@
 #include "framework/ddm/identifier_translation.h"
 #include "framework/description/CDeviceDescription_PlugIn.h"
 #include "framework/description/CResourceHandler.h"
+#include "framework/foundation/CLog.h"
 #include "framework/foundation/CPrinterInfo.h"
 #include "framework/foundation/strings.h"
 #include "framework/model/fonts/CFontSubstitute.h"
@@ -79,6 +80,7 @@ INT32 CDdmEscapeContext::GetSettingTable(std::span<BYTE> data)
     const std::span<BYTE> values = data.subspan(size_t(valueStart));
     UINT64 offset = 0;
     size_t index = 0;
+    m_handedOut.clear();
     for (WORD id : ids) {
         INT kind = -1;
         const DWORD valueSize = m_model->GetDdmDataType(id, &kind);
@@ -108,8 +110,17 @@ INT32 CDdmEscapeContext::GetSettingTable(std::span<BYTE> data)
         if (offset > values.size() || value.size() > values.size() - offset) return DDMESC_ERR_FAILED;
         std::memcpy(values.data() + offset, value.data(), value.size());
         offset += value.size();
+        // An identifier listed twice (by two adapters) is served by one: its value is the same.
+        m_handedOut.try_emplace({ReverseTranslateDdmId(id), static_cast<WORD>(kind + 1)}, std::move(value));
     }
     return DDMESC_OK;
+}
+
+bool CDdmEscapeContext::IsUnchanged(WORD id, WORD type, std::span<const BYTE> value) const
+{
+    const auto given = m_handedOut.find({id, type});
+    return given != m_handedOut.end() && given->second.size() == value.size() &&
+           std::equal(value.begin(), value.end(), given->second.begin());
 }
 
 INT32 CDdmEscapeContext::SetSettingTable(std::span<const BYTE> data, bool postScript)
@@ -138,6 +149,17 @@ INT32 CDdmEscapeContext::SetSettingTable(std::span<const BYTE> data, bool postSc
         const UINT64 offset = GetU32(data, entry + 8);
         const WORD setting = TranslateDdmId(id);
         const auto within = [&](UINT64 bytes) { return offset <= values.size() && bytes <= values.size() - offset; };
+        // What the sender was given and sends back unchanged is not written again; what it
+        // changed is, from now on, what the session holds for the entry.
+        if (within(length)) {
+            const std::span<const BYTE> sent = values.subspan(size_t(offset), length);
+            if (IsUnchanged(id, type, sent)) {
+                if (id == kDualColorSwitchId && type == DDM_TYPE_INTEGER && length >= 4)
+                    dualColor = static_cast<INT32>(GetU32(values, offset));
+                continue;
+            }
+            m_handedOut[{id, type}].assign(sent.begin(), sent.end());
+        }
         if (type == DDM_TYPE_INTEGER) {
             if (!within(4)) continue;
             const INT32 value = static_cast<INT32>(GetU32(values, offset));
@@ -285,21 +307,35 @@ bool CDdmEscapeContext::LoadFontTable()
     fonts->GetTable(table);
     m_fontTable.clear();
     for (const auto& [face, device] : table) m_fontTable[WStringToAnsi(face)] = WStringToAnsi(device);
+    m_storedFontTable = m_fontTable;
     return true;
 }
 
 bool CDdmEscapeContext::SaveFontTable(HANDLE printer)
 {
-    if (!m_model) return false;
-    CDataMgr facade;
-    facade.SetDeviceModelMgr(m_model.get());
-    std::unique_ptr<CFontSubstitute> fonts = CFontSubstitute::Create(&facade, printer);
-    if (!fonts) return false;
-    FontSubstitutionTable table;
-    for (const auto& [face, device] : m_fontTable) table[AnsiToWString(face)] = AnsiToWString(device);
-    fonts->SetTable(std::move(table));
-    fonts->Save();
-    return true;
+    // The table lives in the printer's data: what the session did not change is not written
+    // again, so that a save by a user who may not change the printer keeps working.
+    if (m_fontTable == m_storedFontTable) return true;
+    bool stored = false;
+    if (m_model) {
+        CDataMgr facade;
+        facade.SetDeviceModelMgr(m_model.get());
+        if (std::unique_ptr<CFontSubstitute> fonts = CFontSubstitute::Create(&facade, printer)) {
+            FontSubstitutionTable table;
+            for (const auto& [face, device] : m_fontTable) table[AnsiToWString(face)] = AnsiToWString(device);
+            fonts->SetTable(std::move(table));
+            stored = fonts->Save();
+        }
+    }
+    if (stored) {
+        m_storedFontTable = m_fontTable;
+        return true;
+    }
+    CLog log;
+    log << "Settings session: the font substitution table was not saved (the printer's data does not take "
+           "it: a save for the user may not change the printer)\n"
+        << std::flush;
+    return false;
 }
 
 // --- document-marking data ----------------------------------------------------------------------

@@ -171,20 +171,21 @@ TEST_F(CDdmEscapeContextTest, HandlesNoShortPacket)
     EXPECT_EQ(ResultOf(packet), -10);
 }
 
-// Edge smoothing (803) and the fine-line mode (1428) are written under the Unidrv core only when
-// their value differs from the one the DEVMODE held before the table; under the PostScript core
-// every entry is written. A table that changes each one and then writes its old value back shows
-// which: the later entry is skipped under Unidrv only.
-TEST_F(CDdmEscapeContextTest, SkipsUnchangedEdgeAndFineLineUnderUnidrvOnly)
+// Interface identifiers 803 (the sample's memory, setting 4355) and 1428 (the fine-line mode,
+// setting 8210) are written under the Unidrv core only when their value differs from the one the
+// DEVMODE held before the table; under the PostScript core every entry is written. A table that
+// changes each one and then writes its old value back shows which: the later entry is skipped
+// under Unidrv only.
+TEST_F(CDdmEscapeContextTest, SkipsUnchangedMemoryAndFineLineUnderUnidrvOnly)
 {
     struct CRow
     {
         const char* name;
         bool postScript;
-        INT32 edge;
+        INT32 memory;
         INT32 fineLine;
     };
-    for (const CRow& row : {CRow{"Unidrv", false, 0, 1}, CRow{"PostScript", true, 1, 0}}) {
+    for (const CRow& row : {CRow{"Unidrv", false, 1024, 1}, CRow{"PostScript", true, 2048, 0}}) {
         SCOPED_TRACE(row.name);
         m_postScript = row.postScript;
         if (row.postScript) {
@@ -194,14 +195,14 @@ TEST_F(CDdmEscapeContextTest, SkipsUnchangedEdgeAndFineLineUnderUnidrvOnly)
         }
         Begin();
         const auto before = Table();
-        ASSERT_EQ(plvtest::IntOf(before.at(803)), 1) << "edge smoothing is on by default";
+        ASSERT_EQ(plvtest::IntOf(before.at(803)), 2048) << "the sample has 2048 MB of memory";
         ASSERT_EQ(plvtest::IntOf(before.at(1428)), 0) << "the fine-line mode is off";
         ASSERT_EQ(Send(Packet(3, 1, 0,
-                              plvtest::SettingTable({plvtest::IntEntry(803, 0), plvtest::IntEntry(803, 1),
+                              plvtest::SettingTable({plvtest::IntEntry(803, 1024), plvtest::IntEntry(803, 2048),
                                                      plvtest::IntEntry(1428, 1), plvtest::IntEntry(1428, 0)}))),
                   1);
         const auto after = Table();
-        EXPECT_EQ(plvtest::IntOf(after.at(803)), row.edge);
+        EXPECT_EQ(plvtest::IntOf(after.at(803)), row.memory);
         EXPECT_EQ(plvtest::IntOf(after.at(1428)), row.fineLine);
         m_session.reset();
     }

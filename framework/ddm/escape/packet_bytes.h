@@ -50,8 +50,7 @@ inline DWORD GetU32(std::span<const BYTE> bytes, UINT64 offset)
 template <typename T> void PutLE(std::span<BYTE> bytes, UINT64 offset, T value)
 {
     if (offset > bytes.size() || sizeof(T) > bytes.size() - offset) return;
-    for (size_t i = 0; i < sizeof(T); ++i)
-        bytes[size_t(offset) + i] = static_cast<BYTE>(static_cast<UINT64>(value) >> (8 * i));
+    StoreLittleEndian(bytes.data() + offset, sizeof(T), static_cast<UINT64>(value));
 }
 
 inline void PutU16(std::span<BYTE> bytes, UINT64 offset, WORD value)

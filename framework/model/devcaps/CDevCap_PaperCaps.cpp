@@ -81,12 +81,7 @@ bool CDevCap_PaperCaps::ReadModelRecord(const std::string& option, CFormInfo& re
     if (m_manager->GetOptionAttribute("PaperSize", option.c_str(), "FormName", &type, &data, &size) != S_OK ||
         !data)
         return false;
-    for (DWORD i = 0; i + 1 < size; i += 2) {
-        char16_t c;
-        std::memcpy(&c, data + i, 2);
-        if (c == u'\0') break;
-        r.formName.push_back(c);
-    }
+    r.formName = WideTextOfBytes(data, size);
     if (!ReadDimension(option, &r.width, &r.length)) return false;
     if (m_manager->GetOptionAttribute("PaperSize", option.c_str(), "FormType", &type, &data, &size) != S_OK ||
         !data || size != 4)

@@ -200,7 +200,10 @@ HRESULT CFontSubstitute::SetSubstitute(const std::u16string&, const std::u16stri
     return S_OK;
 }
 
-void CFontSubstitute::Save() {}
+bool CFontSubstitute::Save()
+{
+    return false;
+}
 void CFontSubstitute::Load() {}
 void CFontSubstitute::ResetToDefaults() {}
 void CFontSubstitute::GetTable(FontSubstitutionTable&) {}
@@ -257,11 +260,11 @@ HRESULT CFontSubstitutePS::SetSubstitute(const std::u16string& trueTypeFont, con
     return m_dataMgr->SetFontSubstitution(trueTypeFont.c_str(), none ? nullptr : deviceFont.c_str());
 }
 
-void CFontSubstitutePS::Save()
+bool CFontSubstitutePS::Save()
 {
-    if (!m_dataMgr) return;
+    if (!m_dataMgr) return false;
     std::vector<std::string> features;
-    if (m_dataMgr->GetFeatureNames(features) != S_OK) return;
+    if (m_dataMgr->GetFeatureNames(features) != S_OK) return false;
     for (const std::string& feature : features) {
         if (m_dataMgr->GetFeatureTypeString(feature) != kDocumentProperty) continue;
         std::list<std::string> mapped;
@@ -269,10 +272,10 @@ void CFontSubstitutePS::Save()
             mapped.empty())
             continue;
         std::string option;
-        if (m_dataMgr->GetOptionString(feature, option) == S_OK)
-            (void)m_dataMgr->SetOptionString(feature, option);
-        return;
+        return m_dataMgr->GetOptionString(feature, option) == S_OK &&
+               SUCCEEDED(m_dataMgr->SetOptionString(feature, option));
     }
+    return false;
 }
 
 void CFontSubstitutePS::SetTable(FontSubstitutionTable) {}
@@ -360,7 +363,7 @@ HRESULT CFontSubstituteUni::BuildDeviceFontNameMap(std::map<std::u16string, std:
     return S_OK;
 }
 
-void CFontSubstituteUni::Save()
+bool CFontSubstituteUni::Save()
 {
     std::map<std::u16string, std::u16string> internalNames;
     (void)BuildDeviceFontNameMap(internalNames, EDirection::DisplayToInternal);
@@ -371,8 +374,8 @@ void CFontSubstituteUni::Save()
     }
     std::vector<BYTE> bytes = BuildFontSubTable(entries);
     const DWORD size = static_cast<DWORD>(bytes.size());
-    (void)SetPrinterDataBinary(m_printer, u"", kTableValue, std::move(bytes));
-    (void)SetPrinterDataDword(m_printer, u"", kTableSizeValue, size);
+    const bool table = SetPrinterDataBinary(m_printer, u"", kTableValue, std::move(bytes));
+    return SetPrinterDataDword(m_printer, u"", kTableSizeValue, size) && table;
 }
 
 void CFontSubstituteUni::Load()

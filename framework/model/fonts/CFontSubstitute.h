@@ -73,7 +73,8 @@ public:
     virtual HRESULT GetSubstitute(const std::u16string& trueTypeFont, std::u16string& deviceFont);
     // Sets (or, with the no-substitution text, removes) the substitute. Here: S_OK, nothing done.
     virtual HRESULT SetSubstitute(const std::u16string& trueTypeFont, const std::u16string& deviceFont);
-    virtual void Save();
+    // Stores the table; true when it was stored. Here: nothing stored, false.
+    virtual bool Save();
     virtual void Load();
     virtual void ResetToDefaults();
     virtual void GetTable(FontSubstitutionTable& table);
@@ -111,8 +112,8 @@ public:
     // Tells the core the device font, or no font for an empty name or the no-substitution text.
     HRESULT SetSubstitute(const std::u16string& trueTypeFont, const std::u16string& deviceFont) override;
     // Makes the core commit its table: the first document-property feature with a
-    // "*PPDKeywordMap:" value is set again to its current option.
-    void Save() override;
+    // "*PPDKeywordMap:" value is set again to its current option; true when that was set.
+    bool Save() override;
     void SetTable(FontSubstitutionTable table) override;
     void EnumerateFonts() override;
     virtual void AddDeviceFontName(const std::u16string& name);
@@ -142,8 +143,9 @@ public:
     // substitution.
     HRESULT GetSubstitute(const std::u16string& trueTypeFont, std::u16string& deviceFont) override;
     HRESULT SetSubstitute(const std::u16string& trueTypeFont, const std::u16string& deviceFont) override;
-    // Writes "FontSubTable" and "FontSubTableSize"; their failures are not reported.
-    void Save() override;
+    // Writes "FontSubTable" and "FontSubTableSize"; true when both were written (a printer
+    // handle without the right to change the printer's data writes neither).
+    bool Save() override;
     // Adds the stored entries to the table; entries the table already holds are kept. A stored
     // internal name the description no longer knows loads with an empty device name.
     void Load() override;

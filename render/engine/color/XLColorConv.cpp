@@ -7,9 +7,10 @@
 #include "render/engine/params/device_keys.h"
 #include "render/engine/params/param_engine.h"
 #include "render/engine/printer/XLPrinterInfo.h"
+#include "render/engine/probes/resource_module.h"
 #include "render/engine/text_conversions.h"
-#include "render/shell/image_blit.h"
-#include "render/shell/job_layer.h"
+#include "render/shell/job/image/image_blit.h"
+#include "render/shell/job/stream/job_layer.h"
 
 #include "framework/foundation/outside_library.h"
 
@@ -78,21 +79,13 @@ std::u16string Text(XLPDEV* pdev, WORD id)
     return text ? std::u16string(text) : std::u16string();
 }
 
-std::u16string LoadText(HMODULE module, UINT id)
-{
-    if (!module) return {};
-    WCHAR text[257] = {};
-    const int n = LoadStringW(module, id, text, 256);
-    return n > 0 ? std::u16string(text, static_cast<size_t>(n)) : std::u16string();
-}
-
 // Asks the user whether to print without the profile: IDOK or IDCANCEL.
 int ProfileMessage(HMODULE resources, const std::u16string& path)
 {
     const size_t cut = path.find_last_of(u"\\/");
     const std::u16string name = cut == std::u16string::npos ? path : path.substr(cut + 1);
-    const std::u16string caption = LoadText(resources, kCaptionString);
-    const std::u16string format = LoadText(resources, kTextString);
+    const std::u16string caption = XLLoadResourceText(resources, kCaptionString);
+    const std::u16string format = XLLoadResourceText(resources, kTextString);
     std::u16string text = kBuiltinText;
     if (!caption.empty() && !name.empty() && !format.empty()) text = XLProfileMessageText(format, name);
     if (text.size() > 385) text.resize(385);

@@ -1,5 +1,5 @@
 #include "render/engine/context/XLContext.h"
-#include "render/shell/job_layer.h"
+#include "render/shell/job/stream/job_layer.h"
 
 #include "render/engine/XLPDEV.h"
 #include "render/engine/text/XLDeviceFonts.h"
@@ -17,9 +17,9 @@
 #include "render/engine/probes/resource_module.h"
 #include "render/engine/stream/XLPageSetup.h"
 #include "render/engine/trace/trace_log.h"
-#include "render/shell/oem_bridges.h"
-#include "render/shell/session_paper.h"
-#include "render/shell/temp_file_registry.h"
+#include "render/shell/bridges/oem_bridges.h"
+#include "render/shell/job/pages/session_paper.h"
+#include "render/shell/job/stream/temp_file_registry.h"
 
 #include "platform/errors.h"
 #include "platform/heap.h"

@@ -3,7 +3,7 @@
 #include "render/engine/XLPDEV.h"
 #include "render/engine/devdata/XLDddNodes.h"
 #include "render/engine/paper/XLPaperGeometry.h"
-#include "render/shell/oem_hooks.h"
+#include "render/shell/hooks/oem_hooks.h"
 
 #include "render/testhelpers/job_runner.h"
 

@@ -3,7 +3,7 @@
 #include "render/engine/XLPDEV.h"
 #include "render/engine/color/XLColorConv.h"
 #include "render/engine/image/XLImage.h"
-#include "render/shell/image_blit.h"
+#include "render/shell/job/image/image_blit.h"
 #include "render/engine/flow/XLFlow.h"
 #include "render/engine/devdata/device_data.h"
 #include "render/engine/draw/XLOperators.h"

@@ -5,8 +5,8 @@
 #include "render/engine/flow/XLFlow.h"
 #include "render/engine/params/param_engine.h"
 #include "render/engine/stream/XLPageSetup.h"
-#include "render/shell/draw_hooks.h"
-#include "render/shell/oem_hooks.h"
+#include "render/shell/hooks/draw_hooks.h"
+#include "render/shell/hooks/oem_hooks.h"
 
 #include "render/testhelpers/interpreter.h"
 #include "render/testhelpers/job_runner.h"

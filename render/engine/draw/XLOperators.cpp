@@ -147,9 +147,16 @@ LONG Truncate(LONG value, float scale)
 }
 
 // Writes a box operator (rectangle, ellipse, clip rectangle) inside the frame its corners need.
+// The corners of rectangles and clip rectangles are first brought within the reach: the part
+// of them any page shows is the same, and the frame stays within what the printer can move.
 int FramedBox(XLPDEV* pdev, POINTL first, POINTL second, BYTE op, bool clipRegion)
 {
     POINTL points[2] = {first, second};
+    if (op != kOpEllipse)
+        for (POINTL& p : points) {
+            p.x = std::clamp<LONG>(p.x, -kXLBoxReach, kXLBoxReach);
+            p.y = std::clamp<LONG>(p.y, -kXLBoxReach, kXLBoxReach);
+        }
     const XLCoordFrame frame = XLFitPoints(2, points);
     if (XLPushCoordFrame(pdev, frame) != 0) return -1;
     if (clipRegion && UByteAttr(pdev, 0, kAttrClipRegion) != 0) return -1;

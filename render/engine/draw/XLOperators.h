@@ -104,6 +104,10 @@ int XLLineTo(XLPDEV* pdev, POINTL point);
 // and then the call fails.
 int XLLinePathPoints(XLPDEV* pdev, DWORD count, const POINTL* points, POINTL* current);
 int XLBezierPath(XLPDEV* pdev, DWORD count, const POINTL* points, POINTL* current);
+// Rectangles and clip rectangles are written with their corners clamped to +-kXLBoxReach
+// device pixels (far beyond any page): the printer's page origin and scale cannot go much
+// further.
+inline constexpr LONG kXLBoxReach = 1 << 20;
 int XLRectangle(XLPDEV* pdev, POINTL first, POINTL second);
 int XLEllipse(XLPDEV* pdev, POINTL first, POINTL second);
 // PaintPath after a null brush (kind 1) or a null pen (kind 2): 1, or 0 on failure.

@@ -6,7 +6,7 @@
 #include "render/engine/flow/XLFlow.h"
 #include "render/engine/stream/XLPageSetup.h"
 #include "render/engine/stream/XLStream.h"
-#include "render/shell/job_layer.h"
+#include "render/shell/job/stream/job_layer.h"
 
 #include <algorithm>
 #include <cmath>

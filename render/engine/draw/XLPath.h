@@ -8,7 +8,7 @@
 // the intersection, with no clip at all. Engine coordinates are 28.4 fixed point; the page
 // stream gets device pixels (a value shifted right by 4).
 
-#include "render/shell/draw_layer.h"
+#include "render/shell/job/draw/draw_layer.h"
 
 #include "platform/ddi_draw.h"
 #include "platform/types.h"

@@ -4,9 +4,9 @@
 #include "render/engine/draw/XLOperators.h"
 #include "render/engine/flow/XLFlow.h"
 #include "render/engine/stream/XLPageSetup.h"
-#include "render/shell/draw_hooks.h"
-#include "render/shell/draw_layer.h"
-#include "render/shell/oem_hooks.h"
+#include "render/shell/hooks/draw_hooks.h"
+#include "render/shell/job/draw/draw_layer.h"
+#include "render/shell/hooks/oem_hooks.h"
 
 #include "render/testhelpers/interpreter.h"
 #include "render/testhelpers/job_runner.h"
@@ -668,6 +668,47 @@ TEST_F(XLDrawTest, WritersChooseTypesFramesAndCaching)
     EXPECT_EQ(box->numbers, (std::vector<double>{-50, -50, 50, 50}));
     EXPECT_EQ(ValueOf(far, 0x75, 42, 0)->numbers, (std::vector<double>{32767, 150}));
     EXPECT_EQ(ValueOf(far, 0x75, 42, 1)->numbers, (std::vector<double>{7283, 0}));
+}
+
+// Boxes at the ends of the coordinate range: a clip rectangle of the whole range and a band
+// across the page from end to end are written within the printer's reach and print (the band
+// as it lies on the page); a rectangle a milliard pixels away prints nothing and no fault.
+TEST_F(XLDrawTest, BoxesAtTheEndsOfTheRangeStayWithinTheDevicesReach)
+{
+    constexpr LONG kEnd = 0x7fffffff, kFar = 0x3fffffff;
+    const std::vector<BYTE> bytes = Print("reach.prn", {[](SURFOBJ*, XLPDEV* pdev) {
+        ASSERT_EQ(XLEnsurePageStarted(pdev), 0);
+        ASSERT_EQ(XLComment(pdev, "reach"), 0);
+        ASSERT_EQ(XLSetClipRectangle(pdev, POINTL{-kEnd, -kEnd}, POINTL{kEnd, kEnd}), 0);
+        ASSERT_EQ(XLSetColorSpace(pdev, kXLColorGray), 0);
+        ASSERT_EQ(XLSetBrushGray(pdev, 0), 0);
+        ASSERT_EQ(XLSetNullPen(pdev), 0);
+        ASSERT_EQ(XLRectangle(pdev, POINTL{kFar, kFar}, POINTL{kFar + 100, kFar + 100}), 0);
+        ASSERT_EQ(XLRectangle(pdev, POINTL{-kEnd, 400}, POINTL{kEnd, 800}), 0);
+        ASSERT_EQ(XLComment(pdev, "end"), 0);
+    }});
+    const CXLDecoded decoded = plvrendertest::DecodeJob(bytes);
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    // Every page origin written stays within the reach, and so does the scale.
+    const std::vector<CXLItem> reach = After(decoded, "reach");
+    double x = 0, y = 0;
+    for (int i = 0; const CXLItem* origin = ValueOf(reach, 0x75, 42, i); ++i) {
+        x += origin->numbers[0];
+        y += origin->numbers[1];
+        EXPECT_LE(std::abs(x), kXLBoxReach);
+        EXPECT_LE(std::abs(y), kXLBoxReach);
+    }
+    for (int i = 0; const CXLItem* scale = ValueOf(reach, 0x77, 43, i); ++i)
+        EXPECT_LE(scale->numbers[0], 64.0);
+    const plvrendertest::CRendering rendering = plvrendertest::RenderJob(m_lastPath, kRenderDpi);
+    ASSERT_TRUE(rendering.ok) << rendering.output;
+    ASSERT_EQ(rendering.pages.size(), 1u);
+    const plvrendertest::CRenderedPage& page = rendering.pages[0];
+    ASSERT_FALSE(page.blank);
+    EXPECT_LE(page.left, 1u);
+    EXPECT_GE(page.right + 1, page.width);
+    EXPECT_NEAR(page.top, (400.0 + m_offset.y) / kScale, 1.5);
+    EXPECT_NEAR(page.bottom, (800.0 + m_offset.y) / kScale, 1.5);
 }
 
 // What a drawing call writes: a filled rectangle cut by a rectangular clip is one Rectangle of

@@ -6,7 +6,7 @@
 #include "render/engine/draw/XLOperators.h"
 #include "render/engine/params/param_engine.h"
 #include "render/engine/stream/XLStream.h"
-#include "render/shell/oem_bridges.h"
+#include "render/shell/bridges/oem_bridges.h"
 
 #include <cmath>
 #include <utility>

@@ -8,8 +8,8 @@
 // graphics-state cache reset, so that what follows starts from a known state. They answer 0, or
 // -1 when any write failed (they always finish and restore what they changed).
 
-#include "render/shell/draw_layer.h"
-#include "render/shell/page_layout.h"
+#include "render/shell/job/draw/draw_layer.h"
+#include "render/shell/job/pages/page_layout.h"
 
 #include "platform/types.h"
 

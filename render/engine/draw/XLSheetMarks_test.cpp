@@ -5,8 +5,8 @@
 #include "render/engine/devdata/XLDddFile.h"
 #include "render/engine/flow/XLFlow.h"
 #include "render/engine/params/param_engine.h"
-#include "render/shell/oem_bridges.h"
-#include "render/shell/oem_hooks.h"
+#include "render/shell/bridges/oem_bridges.h"
+#include "render/shell/hooks/oem_hooks.h"
 
 #include "render/testhelpers/ddd_bytes.h"
 #include "render/testhelpers/interpreter.h"

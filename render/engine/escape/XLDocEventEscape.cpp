@@ -9,10 +9,12 @@
 #include "render/engine/image/XLDirectJpeg.h"
 #include "render/engine/paper/XLPaperGeometry.h"
 #include "render/engine/params/param_engine.h"
-#include "render/shell/draw_layer.h"
-#include "render/shell/job_layer.h"
-#include "render/shell/oem_bridges.h"
-#include "render/shell/page_layout.h"
+#include "render/shell/job/draw/draw_layer.h"
+#include "render/shell/job/stream/job_layer.h"
+#include "render/shell/bridges/oem_bridges.h"
+#include "render/shell/job/pages/page_layout.h"
+
+#include "platform/byte_reader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,18 +42,6 @@ constexpr size_t kPageNumberOffset = 732;
 constexpr size_t kPart4Offset = 734;
 constexpr size_t kPart5Offset = 756;
 constexpr BYTE kLockedFlag = 0x10;
-
-DWORD U32(const BYTE* p)
-{
-    DWORD v = 0;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-void PutU32(BYTE* p, DWORD v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
 
 bool AllOpen(const XLPDEV* pdev)
 {
@@ -180,7 +170,7 @@ int XLSetStampPass(XLPDEV* pdev, int on, int stampFlag)
 LONG XLEscGetPageInfo(XLPDEV* pdev, ULONG inputSize, const BYTE* input, ULONG outputSize, BYTE* output)
 {
     if (!output || outputSize != kXLPageInfoSize) return -1;
-    const bool current = input && inputSize == 4 && U32(input) != 0;
+    const bool current = input && inputSize == 4 && LoadU32LE(input) != 0;
     if (!AllOpen(pdev)) {
         std::memset(output, 0, 12);
         return 1;
@@ -202,9 +192,9 @@ LONG XLEscGetPageInfo(XLPDEV* pdev, ULONG inputSize, const BYTE* input, ULONG ou
         v2 = static_cast<LONG>(s.optionalValuesSet);
         if (!(s.stampModeA && (!s.stampOption || sheet == 1))) v0 = 0;
     }
-    PutU32(output, static_cast<DWORD>(v0));
-    PutU32(output + 4, static_cast<DWORD>(v1));
-    PutU32(output + 8, static_cast<DWORD>(v2));
+    StoreU32LE(output, static_cast<DWORD>(v0));
+    StoreU32LE(output + 4, static_cast<DWORD>(v1));
+    StoreU32LE(output + 8, static_cast<DWORD>(v2));
     const LONG r = static_cast<LONG>(XLGetParam(pdev, 20, kXLTypeShort));
     if (r <= 0) return -1;
     float in[4], out[4];
@@ -232,10 +222,10 @@ LONG XLEscGetPageInfo(XLPDEV* pdev, ULONG inputSize, const BYTE* input, ULONG ou
 
 LONG XLEscStampMode(XLPDEV* pdev, ULONG inputSize, const BYTE* input, ULONG outputSize, BYTE* output)
 {
-    if (output && outputSize == 4) PutU32(output, XLIsStampActive(pdev) ? 1 : 0);
+    if (output && outputSize == 4) StoreU32LE(output, XLIsStampActive(pdev) ? 1 : 0);
     if (!input || inputSize != 4) return 1;
     const XLDocSettings& s = pdev->docSettings;
-    if (U32(input) != 1) return XLSetStampPass(pdev, 0, 0) == 0 ? 1 : -1;
+    if (LoadU32LE(input) != 1) return XLSetStampPass(pdev, 0, 0) == 0 ? 1 : -1;
     if ((s.stampModeA && s.switchBookletHeaderFooter) || (s.stampModeB && (s.booklet || s.pagesPerSheet > 1))) {
         if (pdev->pageState) std::memcpy(pdev->stampPageState, pdev->pageState->sub, sizeof pdev->pageState->sub);
         XLLayoutState layout{};
@@ -250,10 +240,10 @@ LONG XLEscStampMode(XLPDEV* pdev, ULONG inputSize, const BYTE* input, ULONG outp
 
 LONG XLEscHeaderMode(XLPDEV* pdev, ULONG inputSize, const BYTE* input, ULONG outputSize, BYTE* output)
 {
-    if (output && outputSize == 4) PutU32(output, pdev->stampFlag);
+    if (output && outputSize == 4) StoreU32LE(output, pdev->stampFlag);
     if (!input || inputSize != 4) return 1;
     const XLDocSettings& s = pdev->docSettings;
-    if (U32(input) == 1) {
+    if (LoadU32LE(input) == 1) {
         if (s.switchBookletHeaderFooter && s.stampModeA) {
             XLMatrix kept{};
             std::memcpy(&kept, pdev->stampPageState, sizeof kept);
@@ -323,7 +313,7 @@ LONG XLEscGetHeaderFooter(XLPDEV* pdev, ULONG, const BYTE*, ULONG outputSize, BY
     if (!output || outputSize != kXLHeaderFooterSize) return -1;
     std::memset(output, 0, kXLHeaderFooterSize);
     const XLDocSettings& s = pdev->docSettings;
-    PutU32(output + kModeOffset, s.optionalValuesSet);
+    StoreU32LE(output + kModeOffset, s.optionalValuesSet);
     std::memcpy(output + kSelectorsOffset, s.optionalValues, sizeof s.optionalValues);
     const XLHeaderFooterHolder* holder = Holder(pdev);
     if (!holder) {
@@ -376,18 +366,18 @@ LONG XLEscSmallCode(XLPDEV* pdev, ULONG code, ULONG inputSize, const BYTE* input
     switch (code) {
     case kXLKvlGetHeaderFooterPageNum:
         if (!output || outputSize < 4) return -1;
-        PutU32(output, HeaderFooterPage(pdev));
+        StoreU32LE(output, HeaderFooterPage(pdev));
         return 1;
     case kXLKvlGetPescStatus:
         if (!output || outputSize != 12) return -1;
         std::memset(output, 0, 12);
-        PutU32(output, e.gateOpen);
-        PutU32(output + 4, e.colorControl);
+        StoreU32LE(output, e.gateOpen);
+        StoreU32LE(output + 4, e.colorControl);
         std::memcpy(output + 8, &e.pageColorMode, sizeof e.pageColorMode);
         return 1;
     case kXLKvlSetPescStatus: {
         if (!input || inputSize != 12) return -1;
-        const DWORD gate = U32(input), control = U32(input + 4);
+        const DWORD gate = LoadU32LE(input), control = LoadU32LE(input + 4);
         WORD mode = 0;
         std::memcpy(&mode, input + 8, sizeof mode);
         if (!StatusAllowed(pdev, gate, control, mode)) return -1;
@@ -402,7 +392,7 @@ LONG XLEscSmallCode(XLPDEV* pdev, ULONG code, ULONG inputSize, const BYTE* input
     }
     case kXLKvlDisableFormFile:
         if (!input || inputSize != 4) return -1;
-        pdev->docSettings.formFileDisabled = U32(input);
+        pdev->docSettings.formFileDisabled = LoadU32LE(input);
         return 1;
     case kXLKvlGetNqdData: {
         if (!input || inputSize < 2) return -1;
@@ -410,7 +400,7 @@ LONG XLEscSmallCode(XLPDEV* pdev, ULONG code, ULONG inputSize, const BYTE* input
         std::memcpy(&what, input, sizeof what);
         if (what == 0) {
             if (!output || outputSize < 4) return -1;
-            PutU32(output, pdev->markingDataSize);
+            StoreU32LE(output, pdev->markingDataSize);
             return 1;
         }
         if (what != 1 || outputSize != pdev->markingDataSize || (outputSize && (!output || !pdev->markingData)))
@@ -434,7 +424,7 @@ LONG XLEscSmallCode(XLPDEV* pdev, ULONG code, ULONG inputSize, const BYTE* input
         std::memcpy(&what, input, sizeof what);
         if (what == 0) {
             if (!output || outputSize < 4) return -1;
-            PutU32(output, static_cast<DWORD>(kXLJobOwnerSize));
+            StoreU32LE(output, static_cast<DWORD>(kXLJobOwnerSize));
             return 1;
         }
         if (what != 1 || !output || outputSize != kXLJobOwnerSize) return -1;
@@ -447,11 +437,11 @@ LONG XLEscSmallCode(XLPDEV* pdev, ULONG code, ULONG inputSize, const BYTE* input
     }
     case kXLKvlGetJobId:
         if (!output || outputSize < 4) return -1;
-        PutU32(output, pdev->jobId);
+        StoreU32LE(output, pdev->jobId);
         return 1;
     case kXLKvlCallStartPage:
-        if (output && outputSize >= 4) PutU32(output, pdev->callStartPage);
-        if (input && inputSize >= 4) pdev->callStartPage = U32(input);
+        if (output && outputSize >= 4) StoreU32LE(output, pdev->callStartPage);
+        if (input && inputSize >= 4) pdev->callStartPage = LoadU32LE(input);
         return 1;
     default: return 0;
     }

@@ -9,8 +9,9 @@
 #include "render/engine/stream/XLPageSetup.h"
 #include "render/engine/trace/trace_log.h"
 #include "render/engine/text_conversions.h"
-#include "render/shell/oem_bridges.h"
+#include "render/shell/bridges/oem_bridges.h"
 
+#include "platform/byte_reader.h"
 #include "platform/errors.h"
 
 #include <algorithm>
@@ -75,28 +76,6 @@ constexpr XLPrivateFunction kFunctions[] = {
     {4371, 4227, 0x2000000, {1, 0, 0}},                {4372, 4228, 0x2000000, {1, 0, 0}},
     {4373, 4229, 0x2000000, {1, 0, 0}},                {4374, 4230, 0x2000000, {1, 0, 0}},
 };
-
-WORD U16(const BYTE* p)
-{
-    return static_cast<WORD>(p[0] | (p[1] << 8));
-}
-
-DWORD U32(const BYTE* p)
-{
-    return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) | (static_cast<DWORD>(p[2]) << 16) |
-           (static_cast<DWORD>(p[3]) << 24);
-}
-
-void PutU16(BYTE* p, WORD v)
-{
-    p[0] = static_cast<BYTE>(v);
-    p[1] = static_cast<BYTE>(v >> 8);
-}
-
-void PutU32(BYTE* p, DWORD v)
-{
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<BYTE>(v >> (8 * i));
-}
 
 // Whether the effective parameter is set: a value that cannot be read counts as set.
 bool EffectiveSetOrUnknown(XLPDEV* pdev, WORD id)
@@ -198,7 +177,7 @@ const WCHAR* XLEscapeNameOf(DWORD code)
 LONG XLQueryEscSupport(XLPDEV* pdev, ULONG inputSize, const void* input)
 {
     if (!input || inputSize < 2) return -1;
-    const WORD code = U16(static_cast<const BYTE*>(input));
+    const WORD code = LoadU16LE(static_cast<const BYTE*>(input));
     switch (code) {
     case kXLEscSetCopyCount: return pdev && !EffectiveSetOrUnknown(pdev, 1333) ? 999 : 0;
     case kXLEscPassThrough: return pdev && EffectiveSet(pdev, 1358) ? 1 : 0;
@@ -215,7 +194,7 @@ LONG XLSetCopyCount(XLPDEV* pdev, ULONG inputSize, const void* input, ULONG outp
 {
     if (EffectiveSetOrUnknown(pdev, 1333)) return -1;
     if (!input || inputSize < 4) return -1;
-    DWORD count = U32(static_cast<const BYTE*>(input));
+    DWORD count = LoadU32LE(static_cast<const BYTE*>(input));
     char limit[32] = {};
     if (OemGetOptionKeyword(pdev->pluginPdev, "Copies", "*MaxValue:", sizeof limit, limit)) {
         DWORD most = 0;
@@ -227,7 +206,7 @@ LONG XLSetCopyCount(XLPDEV* pdev, ULONG inputSize, const void* input, ULONG outp
     if (count == 0) count = 1;
     // Without a limit of the description, what the DEVMODE's copies field holds.
     count = std::min<DWORD>(count, 32767);
-    if (output && outputSize >= 4) PutU32(static_cast<BYTE*>(output), count);
+    if (output && outputSize >= 4) StoreU32LE(static_cast<BYTE*>(output), count);
     (void)XLSetParam(12, pdev, &count);
     pdev->copyCount = static_cast<LONG>(count);
     return 1;
@@ -262,27 +241,27 @@ LONG XLPescPrivateGate(XLPDEV* pdev, ULONG inputSize, const BYTE* input, ULONG o
 {
     if (query) return 1;
     if (!pdev || !input) return -1;
-    if (inputSize < 8 || U32(input) != 8) return -4;
-    const WORD command = U16(input + 4);
-    const WORD argument = U16(input + 6);
+    if (inputSize < 8 || LoadU32LE(input) != 8) return -4;
+    const WORD command = LoadU16LE(input + 4);
+    const WORD argument = LoadU16LE(input + 6);
     switch (command) {
     case kXLGateOpen: pdev->escapeState.gateOpen = 1; return 1;
     case kXLGateClose: pdev->escapeState.gateOpen = 0; return 1;
     case kXLGateDescribe: {
         if (!output) return -1;
-        const bool sized = outputSize == 18 || (outputSize >= 18 && U32(output) == 18);
+        const bool sized = outputSize == 18 || (outputSize >= 18 && LoadU32LE(output) == 18);
         if (!sized) return -4;
         XLPrivateFunction row{};
         if (XLCheckPrivateFunction(pdev, argument, &row) != 0) return -3;
-        PutU16(output + 4, row.escape);
-        PutU32(output + 6, row.capabilities[0]);
-        PutU32(output + 10, row.capabilities[1]);
-        PutU32(output + 14, row.capabilities[2]);
+        StoreU16LE(output + 4, row.escape);
+        StoreU32LE(output + 6, row.capabilities[0]);
+        StoreU32LE(output + 10, row.capabilities[1]);
+        StoreU32LE(output + 14, row.capabilities[2]);
         return 1;
     }
     case kXLGateIdentify:
         if (!output || outputSize < 4) return -1;
-        PutU32(output, kXLDriverFamilyId);
+        StoreU32LE(output, kXLDriverFamilyId);
         return 1;
     default: return -2;
     }
@@ -309,7 +288,7 @@ LONG XLPescSetPageColorMode(XLPDEV* pdev, ULONG inputSize, const BYTE* input, UL
     if (!e.gateOpen || XLCheckPrivateFunction(pdev, 4355, nullptr) != 0) return 0;
     if (query) return 1;
     if (!input || inputSize < 2) return -1;
-    const WORD sub = U16(input);
+    const WORD sub = LoadU16LE(input);
     if (sub < 4609 || sub > 4613) return -3;
     const bool started = (pdev->stateFlags & kXLStateDocumentStarted) != 0;
     switch (sub) {
@@ -340,15 +319,15 @@ LONG XLPescLayout(XLPDEV* pdev, ULONG inputSize, const BYTE* input, ULONG output
     if (!e.gateOpen || XLCheckPrivateFunction(pdev, 4356, nullptr) != 0) return 0;
     if (query) return 1;
     if (!input) return -1;
-    if (inputSize < 8 || U32(input) != 8) return -4;
-    const WORD command = U16(input + 4);
-    const WORD value = U16(input + 6);
+    if (inputSize < 8 || LoadU32LE(input) != 8) return -4;
+    const WORD command = LoadU16LE(input + 4);
+    const WORD value = LoadU16LE(input + 6);
     switch (command) {
     case kLayoutGetDuplex: {
         if (!output || outputSize < 2) return -4;
         const WORD duplex = XLGetParamShort(pdev, 16);
         if (duplex < 1 || duplex > 3) return -1;
-        PutU16(output, static_cast<WORD>(kDuplexSimplex - 1 + duplex));
+        StoreU16LE(output, static_cast<WORD>(kDuplexSimplex - 1 + duplex));
         return 1;
     }
     case kLayoutSetDuplex:
@@ -366,12 +345,12 @@ LONG XLPescLayout(XLPDEV* pdev, ULONG inputSize, const BYTE* input, ULONG output
     case kLayoutGetNup: {
         if (!output || outputSize < 2) return -4;
         if (XLGetParamUInt16(pdev, 321) != 0) {
-            PutU16(output, 0);
+            StoreU16LE(output, 0);
             return 1;
         }
         const WORD nup = XLGetParamUInt16(pdev, 295);
         if (nup != 1 && nup != 2 && nup != 4 && nup != 8 && nup != 9 && nup != 16 && nup != 32) return -1;
-        PutU16(output, nup);
+        StoreU16LE(output, nup);
         return 1;
     }
     case kLayoutSetNup:
@@ -398,7 +377,7 @@ LONG XLPescNqdInteraction(XLPDEV* pdev, ULONG inputSize, const BYTE* input, ULON
     if (!pdev) return -1;
     if (query) return pdev->escapeState.gateOpen ? 1 : 0;
     if (!input || inputSize < 4) return -4;
-    const DWORD count = U32(input);
+    const DWORD count = LoadU32LE(input);
     if (count > kLargestMarkingData || inputSize - 4 < count) return -4;
     XLFreeBuffer(pdev->markingData);
     pdev->markingData = nullptr;

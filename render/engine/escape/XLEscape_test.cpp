@@ -5,9 +5,9 @@
 #include "render/engine/devdata/device_data.h"
 #include "render/engine/flow/XLFlow.h"
 #include "render/engine/params/param_engine.h"
-#include "render/shell/oem_bridges.h"
+#include "render/shell/bridges/oem_bridges.h"
 #include "render/engine/trace/trace_log.h"
-#include "render/shell/oem_hooks.h"
+#include "render/shell/hooks/oem_hooks.h"
 
 #include "render/testhelpers/interpreter.h"
 #include "render/testhelpers/job_runner.h"
@@ -407,9 +407,11 @@ TEST_F(XLEscapeTest, CopyLimitAndPageColourOfAModelOfItsOwn)
     EXPECT_EQ(Esc(dc, kXLPescSetPageColorMode, Bytes{0x00, 0x12}), -3);
     EXPECT_EQ(Esc(dc, kXLPescSetPageColorMode, {}), -1);
     ASSERT_EQ(XLApplyParamOverrides(&session, pdev, &pdev->escapeState), 0);
-    // The session start reads the captured parameters again after applying.
+    // The session start reads the captured parameters again after applying. The session takes
+    // the job's own colour mode (automatic here), not the page's: each page gets its colour
+    // from the request page by page.
     XLInitParamOverrides(pdev, true);
-    EXPECT_EQ(XLGetParam(pdev, 270, kXLTypeByte), 1u);
+    EXPECT_EQ(XLGetParam(pdev, 270, kXLTypeByte), 0u);
     EXPECT_EQ(XLGetParam(pdev, 16, kXLTypeShort), 1u);
     pdev->stateFlags |= kXLStateDocumentStarted;
     EXPECT_EQ(Esc(dc, kXLPescSetPageColorMode, Bytes{0x02, 0x12}), -6); // 4610 after StartDoc

@@ -2,7 +2,7 @@
 
 #include "render/engine/XLPDEV.h"
 #include "render/engine/params/param_engine.h"
-#include "render/shell/oem_bridges.h"
+#include "render/shell/bridges/oem_bridges.h"
 
 #include "platform/crypto.h"
 
@@ -272,12 +272,11 @@ int XLApplyParamOverrides(XLSessionState* session, XLPDEV* pdev, XLPrivateEscape
         store(294, static_cast<DWORD>(o->nupOrientationOverride));
     if (o->pageCompositionOverride != kXLNoOverride) store(321, o->pageCompositionOverride);
     if (o->override296 != kXLNoOverride) store(296, o->override296);
-    if (o->pageColorRequested && o->gateOpen && XLCheckPrivateFunction(pdev, 4355, nullptr) == 0) {
-        // Pages here take the session's colour mode: a fixed page mode (1 to 3) stands as it is,
-        // any other means the job's own choice.
-        const WORD mode = o->pageColorMode >= 1 && o->pageColorMode <= 3 ? o->pageColorMode : XLJobColorMode(pdev);
-        store(270, mode);
-    }
+    // The session takes the job's own colour mode (the dual-colour hue, else automatic), so
+    // that every page colour the application asks for can be printed; which colour each page
+    // gets is decided page by page from the request (the job layer's sheet colour).
+    if (o->pageColorRequested && o->gateOpen && XLCheckPrivateFunction(pdev, 4355, nullptr) == 0)
+        store(270, XLJobColorMode(pdev));
     o->applied = 1;
     return 0;
 }

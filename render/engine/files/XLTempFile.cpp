@@ -1,7 +1,8 @@
 #include "render/engine/files/XLTempFile.h"
 
 #include "render/engine/files/files.h"
-#include "render/shell/temp_file_registry.h"
+#include "render/engine/probes/resource_module.h"
+#include "render/shell/job/stream/temp_file_registry.h"
 
 #include "platform/fileapi.h"
 #include "platform/handles.h"
@@ -36,14 +37,6 @@ bool SeekTo(XLTempFile* file, DWORD offset)
     distance.QuadPart = offset;
     LARGE_INTEGER position{};
     return SetFilePointerEx(file->file, distance, &position, FILE_BEGIN) && position.QuadPart == offset;
-}
-
-std::u16string LoadText(HMODULE module, UINT id)
-{
-    if (!module) return {};
-    WCHAR text[257] = {};
-    const int n = LoadStringW(module, id, text, 257);
-    return n > 0 ? std::u16string(text, static_cast<size_t>(n)) : std::u16string();
 }
 
 void ClearRecord(XLTempFile* file)
@@ -202,8 +195,8 @@ int XLTempFileWriteError(XLTempFile* file)
         drive = file->name[0];
         if (drive >= u'a' && drive <= u'z') drive = static_cast<WCHAR>(drive - u'a' + u'A');
     }
-    const std::u16string caption = LoadText(file->resourceModule, kCaptionString);
-    std::u16string format = LoadText(file->resourceModule, kTextString);
+    const std::u16string caption = XLLoadResourceText(file->resourceModule, kCaptionString);
+    std::u16string format = XLLoadResourceText(file->resourceModule, kTextString);
     if (format.empty()) format = kBuiltinText;
     const std::u16string text = XLDiskFullText(format, drive);
     return MessageBoxW(GetActiveWindow(), text.c_str(), caption.c_str(),

@@ -1,6 +1,6 @@
 #include "render/engine/files/XLTempFile.h"
 
-#include "render/shell/temp_file_registry.h"
+#include "render/shell/job/stream/temp_file_registry.h"
 
 #include "platform/errors.h"
 #include "platform/fileapi.h"

@@ -6,6 +6,7 @@
 #include "platform/environment.h"
 #include "platform/errors.h"
 #include "platform/fileapi.h"
+#include "platform/file_hold.h"
 #include "platform/handles.h"
 #include "platform/ini.h"
 
@@ -75,7 +76,7 @@ HANDLE XLCreateFile(const WCHAR* path, DWORD flags)
     DWORD attributes = FILE_ATTRIBUTE_NORMAL;
     if (flags & kXLFileOwnTemp) {
         disposition = OPEN_EXISTING;
-        attributes |= FILE_FLAG_OPEN_REPARSE_POINT;
+        attributes |= FILE_FLAG_OPEN_REPARSE_POINT | PLV_FILE_FLAG_HOLD;
     }
     return CreateFileW(path, access, 0, nullptr, disposition, attributes, nullptr);
 }

@@ -11,7 +11,9 @@
 inline constexpr DWORD kXLFileCreate = 0x1;   // a new file, replacing an existing one
 inline constexpr DWORD kXLFileReadOnly = 0x2; // read access only (else read and write)
 // Opens an existing file that the caller made itself (XLGetTempFileName) without following a
-// link: a link or a second name put in its place is refused. Takes precedence over bit 0.
+// link: a link or a second name put in its place is refused. Takes precedence over bit 0. The
+// file is held while it is open (PLV_FILE_FLAG_HOLD), so that the tidying of another job's
+// document start sees it in use and leaves it alone.
 inline constexpr DWORD kXLFileOwnTemp = 0x4;
 
 // Opens or creates `path` by `flags` (without either bit 0 or 4: opens an existing file or

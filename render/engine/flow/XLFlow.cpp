@@ -12,15 +12,15 @@
 #include "render/engine/probes/resource_module.h"
 #include "render/engine/stream/XLStream.h"
 #include "render/engine/trace/trace_log.h"
-#include "render/shell/COemPDEVUni.h"
-#include "render/shell/XLJobInfo.h"
-#include "render/shell/job_layer.h"
-#include "render/shell/fax_sets.h"
-#include "render/shell/form_overlay.h"
-#include "render/shell/marking_run.h"
-#include "render/shell/page_store.h"
-#include "render/shell/sheets.h"
-#include "render/shell/temp_file_registry.h"
+#include "render/shell/plugin/COemPDEVUni.h"
+#include "render/shell/job/stream/XLJobInfo.h"
+#include "render/shell/job/stream/job_layer.h"
+#include "render/shell/job/stream/fax_sets.h"
+#include "render/shell/job/pages/form_overlay.h"
+#include "render/shell/job/stream/marking_run.h"
+#include "render/shell/job/pages/page_store.h"
+#include "render/shell/job/pages/sheets.h"
+#include "render/shell/job/stream/temp_file_registry.h"
 
 #include "platform/errors.h"
 #include "platform/heap.h"
@@ -278,7 +278,7 @@ int XLDrvEndDoc(XLPDEV* pdev)
     }
     // A two-sided job that ends on a front alone: the printer is sent its empty back where the
     // sheets must pair up (pages in reverse, the driver's collated copies).
-    if (XLMustSendPaperType(pdev, 1) && XLSkipDuplexBackface(pdev, 1) != 0) result = -1;
+    if (XLEndLastDuplexSheet(pdev) != 0) result = -1;
     ++pdev->documentsDone;
     if (pdev->pagesWritten == 0 || !Has(pdev, kXLJobSession)) {
         if (pdev->stream && pdev->stream->mode != kXLStreamClosed) (void)XLStreamClose(pdev->stream);

@@ -5,9 +5,9 @@
 #include "render/engine/paper/XLPaperGeometry.h"
 #include "render/engine/stream/XLStream.h"
 #include "render/engine/trace/trace_log.h"
-#include "render/shell/job_layer.h"
-#include "render/shell/oem_hooks.h"
-#include "render/shell/page_layout.h"
+#include "render/shell/job/stream/job_layer.h"
+#include "render/shell/hooks/oem_hooks.h"
+#include "render/shell/job/pages/page_layout.h"
 #include "render/engine/devdata/device_data.h"
 
 #include "render/testhelpers/interpreter.h"
@@ -288,6 +288,25 @@ TEST_F(XLFlowTest, DevmodeDumpsInTheTrace)
     EXPECT_EQ(count("<OUTPUT DEVMODE>"), 1u);
     EXPECT_EQ(count("<INPUT  DEVMODE>"), 3u); // the document start and two page starts
     EXPECT_GE(count(std::string(69, '-')), 8u); // each dump between its two dash lines
+}
+
+// Only an output colour that the administrator's configuration enforces fixes the colour of the
+// renderer's contexts; a colour the configuration only presets stays the user's to change.
+TEST_F(XLFlowTest, OnlyAnEnforcedOutputColorIsPreConfigured)
+{
+    const std::string config = PlvMapPath(plvrendertest::SampleDriverFile(u".cfg"));
+    const struct
+    {
+        const char* line;
+        DWORD preconfigured;
+    } rows[] = {{"", 0}, {"OutputColor.default=Gray\r\n", 0}, {"OutputColor.enforced=Gray\r\n", 1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line);
+        plvtest::WriteHostFile(config, std::string("[PLV_Aurora_C4530_MFP]\r\n") + row.line);
+        CDeviceContext dc(&m_sample.Manager(), m_sample.Printer());
+        ASSERT_NE(dc.Context(), nullptr);
+        EXPECT_EQ(dc.Context()->outputColorPreconfigured, row.preconfigured);
+    }
 }
 
 // A drawing call with no document open answers -1 and every later StartPage FALSE.

@@ -8,8 +8,10 @@
 #include "render/engine/image/XLImage.h"
 #include "render/engine/image/XLImageBlocks.h"
 #include "render/engine/stream/XLStream.h"
-#include "render/shell/job_layer.h"
-#include "render/shell/page_layout.h"
+#include "render/shell/job/stream/job_layer.h"
+#include "render/shell/job/pages/page_layout.h"
+
+#include "platform/byte_reader.h"
 
 #include <cstring>
 
@@ -20,18 +22,6 @@ constexpr DWORD kCompressionJpeg = 4;
 constexpr BYTE kColorSpaceGray = 1;
 constexpr BYTE kColorSpaceSrgb = 6;
 constexpr BYTE kCompressModeJpeg = 2;
-
-WORD U16(const BYTE* p)
-{
-    return static_cast<WORD>(p[0] | (p[1] << 8));
-}
-
-DWORD U32(const BYTE* p)
-{
-    DWORD v = 0;
-    std::memcpy(&v, p, 4);
-    return v;
-}
 
 // True when [offset, offset + length) lies within `size` bytes.
 bool Within(DWORD offset, DWORD length, ULONG size)
@@ -44,42 +34,42 @@ bool Within(DWORD offset, DWORD length, ULONG size)
 int XLParseDirectRecord(const BYTE* record, ULONG size, XLDirectRecord* out)
 {
     if (!record || !out || size < kXLDirectRecordMinimum) return -5;
-    const DWORD declared = U32(record);
+    const DWORD declared = LoadU32LE(record);
     if (declared != 0 && declared < 4) return -5;
     // The record never reaches beyond the bytes that came with the escape.
     const ULONG bound = declared == 0 || declared > size ? size : declared;
     if (bound < kXLDirectRecordMinimum) return -5;
     XLDirectRecord r{};
-    const DWORD description = U32(record + 8);
-    r.total = U32(record + 12);
-    r.pieceOffset = U32(record + 16);
-    r.pieceBytes = U32(record + 20);
-    r.identifier = U16(record + 24);
-    r.rotation = U16(record + 26);
-    const DWORD rectangle = U32(record + 36);
+    const DWORD description = LoadU32LE(record + 8);
+    r.total = LoadU32LE(record + 12);
+    r.pieceOffset = LoadU32LE(record + 16);
+    r.pieceBytes = LoadU32LE(record + 20);
+    r.identifier = LoadU16LE(record + 24);
+    r.rotation = LoadU16LE(record + 26);
+    const DWORD rectangle = LoadU32LE(record + 36);
     if (description == 0 || !Within(description, 32, bound)) return -5;
     const BYTE* d = record + description;
-    r.x = static_cast<SHORT>(U16(d + 4));
-    r.y = static_cast<SHORT>(U16(d + 6));
-    r.destWidth = U16(d + 8);
-    r.destHeight = U16(d + 10);
-    if (U16(d + 12) != 0 || U16(d + 14) != 0) return -5;
-    r.sourceWidth = U16(d + 16);
-    r.sourceHeight = U16(d + 18);
-    const DWORD bytes = U32(d + 20);
-    const DWORD header = U32(d + 24);
-    r.rop = U32(d + 28);
+    r.x = static_cast<SHORT>(LoadU16LE(d + 4));
+    r.y = static_cast<SHORT>(LoadU16LE(d + 6));
+    r.destWidth = LoadU16LE(d + 8);
+    r.destHeight = LoadU16LE(d + 10);
+    if (LoadU16LE(d + 12) != 0 || LoadU16LE(d + 14) != 0) return -5;
+    r.sourceWidth = LoadU16LE(d + 16);
+    r.sourceHeight = LoadU16LE(d + 18);
+    const DWORD bytes = LoadU32LE(d + 20);
+    const DWORD header = LoadU32LE(d + 24);
+    r.rop = LoadU32LE(d + 28);
     if (header == 0 || !Within(header, 20, bound)) return -5;
     const BYTE* h = record + header;
-    if (static_cast<LONG>(U32(h + 4)) != r.sourceWidth || static_cast<LONG>(U32(h + 8)) != r.sourceHeight) return -5;
-    r.compression = U32(h + 16);
+    if (static_cast<LONG>(LoadU32LE(h + 4)) != r.sourceWidth || static_cast<LONG>(LoadU32LE(h + 8)) != r.sourceHeight) return -5;
+    r.compression = LoadU32LE(h + 16);
     if (r.pieceBytes == 0 || !Within(bytes, r.pieceBytes, bound)) return -5;
     r.piece = record + bytes;
     if (r.pieceOffset > r.total || r.pieceBytes > r.total - r.pieceOffset) return -5;
     if (rectangle != 0) {
         if (!Within(rectangle, 8, bound)) return -5;
         r.hasRectangle = true;
-        for (int i = 0; i < 4; ++i) r.rect[i] = static_cast<SHORT>(U16(record + rectangle + 2 * i));
+        for (int i = 0; i < 4; ++i) r.rect[i] = static_cast<SHORT>(LoadU16LE(record + rectangle + 2 * i));
     }
     if (r.rotation != 0 && r.rotation != 90 && r.rotation != 180 && r.rotation != 270) return -5;
     *out = r;

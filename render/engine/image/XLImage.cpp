@@ -9,9 +9,9 @@
 #include "render/engine/params/param_engine.h"
 #include "render/engine/probes/locks.h"
 #include "render/engine/stream/XLStream.h"
-#include "render/shell/draw_layer.h"
-#include "render/shell/image_blit.h"
-#include "render/shell/job_layer.h"
+#include "render/shell/job/draw/draw_layer.h"
+#include "render/shell/job/image/image_blit.h"
+#include "render/shell/job/stream/job_layer.h"
 
 #include "platform/memory.h"
 

@@ -7,8 +7,8 @@
 #include "render/engine/global_memory.h"
 #include "render/engine/params/param_engine.h"
 #include "render/engine/params/param_table.h"
-#include "render/shell/COemPDEVUni.h"
-#include "render/shell/oem_bridges.h"
+#include "render/shell/plugin/COemPDEVUni.h"
+#include "render/shell/bridges/oem_bridges.h"
 
 #include "framework/model/manager/CDeviceModelMgr.h"
 

@@ -5,7 +5,7 @@
 #include "render/engine/XLPDEV.h"
 #include "render/engine/global_memory.h"
 #include "render/engine/text_conversions.h"
-#include "render/shell/oem_bridges.h"
+#include "render/shell/bridges/oem_bridges.h"
 
 #include <cstring>
 #include <exception>

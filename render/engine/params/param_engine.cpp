@@ -393,8 +393,13 @@ void XLInitParamOverrides(XLPDEV* pdev, bool capture)
 bool XLIsSecretParam(XLPDEV* pdev, WORD id)
 {
     static constexpr WORD kPasswords[] = {1858, 5159, 5160, 5161, 5175, 5181, 5182, 5185};
+    // The texts that name a person or an account: the job's user names, the account user name,
+    // and the fax sender's code, the destinations, the sender's name, address and numbers.
+    static constexpr WORD kPersonal[] = {5121, 5150, 5174, 1805, 1806, 1820, 1821, 1822, 1823};
     for (const WORD password : kPasswords)
         if (id == password) return true;
+    for (const WORD personal : kPersonal)
+        if (id == personal) return true;
     if (id >= 29185 && id <= 29192) return true;
     return XLModelIsSecret(pdev, id);
 }

@@ -88,8 +88,10 @@ bool XLCheckParamDependency(XLPDEV* pdev, WORD id);
 const BYTE* XLDefaultImage(WORD block, bool monochrome);
 
 // True for a secret parameter, whose value is never written or shown: the password and PIN
-// settings of the settings interface (1858, 5159-5161, 5175, 5181, 5182, 5185, 29185-29192) and
-// every setting the settings model keeps in a feature marked "*Security: Encrypt".
+// settings of the settings interface (1858, 5159-5161, 5175, 5181, 5182, 5185, 29185-29192),
+// the texts that name a person or an account (the user names 5121 and 5150, the account user
+// name 5174, the fax sender's code 1805, destinations 1806, name, address and numbers 1820 to
+// 1823) and every setting the settings model keeps in a feature marked "*Security: Encrypt".
 bool XLIsSecretParam(XLPDEV* pdev, WORD id);
 
 // The parameters the renderer reads, with the type in which it reads each (ids in the order

@@ -2,8 +2,8 @@
 
 #include "render/engine/XLPDEV.h"
 #include "render/engine/devdata/XLDddFile.h"
-#include "render/shell/COemPDEVUni.h"
-#include "render/shell/renderer_context.h"
+#include "render/shell/plugin/COemPDEVUni.h"
+#include "render/shell/plugin/renderer_context.h"
 
 #include "framework/ddm/testhelpers/ddm_models.h"
 
@@ -138,7 +138,7 @@ TEST(XLRendererContextTest, MadeAsEnablePDEVMakesIt)
 } // namespace
 
 #include "render/engine/probes/device_probes.h"
-#include "render/shell/oem_bridges.h"
+#include "render/shell/bridges/oem_bridges.h"
 
 namespace {
 

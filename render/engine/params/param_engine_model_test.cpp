@@ -1,7 +1,7 @@
 #include "render/engine/params/param_engine.h"
 
 #include "render/engine/XLPDEV.h"
-#include "render/shell/COemPDEVUni.h"
+#include "render/shell/plugin/COemPDEVUni.h"
 
 #include "framework/model/manager/CDeviceModelMgr.h"
 

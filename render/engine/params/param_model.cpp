@@ -3,7 +3,7 @@
 #include "framework/foundation/strings.h"
 #include "framework/model/manager/CDeviceModelMgr.h"
 #include "render/engine/XLPDEV.h"
-#include "render/shell/COemPDEVUni.h"
+#include "render/shell/plugin/COemPDEVUni.h"
 
 #include "platform/errors.h"
 

@@ -8,8 +8,8 @@
 #include "render/engine/probes/locks.h"
 #include "render/engine/probes/resource_module.h"
 #include "render/engine/text_conversions.h"
-#include "render/shell/COemPDEVUni.h"
-#include "render/shell/oem_bridges.h"
+#include "render/shell/plugin/COemPDEVUni.h"
+#include "render/shell/bridges/oem_bridges.h"
 
 #include "framework/model/manager/CDeviceModelMgr.h"
 
@@ -210,9 +210,10 @@ int XLReadOneShotPath(const std::string& path, char* first, char* second)
     if (!first || !second) return 0;
     std::memset(first, 0, 32);
     std::memset(second, 0, 32);
+    // At most its 64 bytes: a shorter file leaves the rest of the two texts empty.
     BYTE bytes[64] = {};
     DWORD read = 0;
-    if (!PlvReadOwnedFileOnce(path, bytes, sizeof bytes, &read) || read != sizeof bytes) return 0;
+    if (!PlvReadOwnedFileOnce(path, bytes, sizeof bytes, &read)) return 0;
     for (int i = 0; i < 31 && bytes[i]; ++i) first[i] = static_cast<char>(bytes[i]);
     for (int i = 0; i < 31 && bytes[32 + i]; ++i) second[i] = static_cast<char>(bytes[32 + i]);
     return 1;

@@ -134,8 +134,9 @@ void XLFillMarkingJobInfo(BYTE* block, UINT64 seconds, const char* const texts[4
 // The one-shot file: the path of parameter 1799 followed by ".vzj", 64 bytes of two texts of at
 // most 31 bytes. Another user could put any file of that name in place, so it is read only
 // when it is a regular file (not a link) that the job's user owns, in a folder that other users
-// cannot write; at most its 64 bytes are read and it is deleted afterwards. 1 with both texts
-// (zero-terminated, 32 bytes each); 0 for anything else (a failed read).
+// cannot write; at most its 64 bytes are read and it is deleted afterwards (a shorter file
+// gives what it holds, the rest of the texts empty). 1 with both texts (zero-terminated, 32
+// bytes each); 0 for anything else (a failed read).
 int XLReadOneShotFile(XLPDEV* pdev, char* first, char* second);
 // The same for a host path, for the tests.
 int XLReadOneShotPath(const std::string& hostPath, char* first, char* second);

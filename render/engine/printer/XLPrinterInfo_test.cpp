@@ -15,7 +15,7 @@
 
 #include "framework/foundation/job_monitor.h"
 #include "framework/model/manager/CDeviceModelMgr.h"
-#include "render/shell/COemPDEVUni.h"
+#include "render/shell/plugin/COemPDEVUni.h"
 
 #include "platform/paths.h"
 #include "platform/registry.h"
@@ -271,6 +271,8 @@ TEST(XLJobMonitorTest, JobDescriptionsReachTheJobMonitor)
         DWORD kind;
         std::string user, jobText, document;
         DWORD staple;
+        const char* oneShot = nullptr; // the one-shot file's bytes, written before
+        std::string firstOneShot = "";
     } rows[] = {
         {"copy job, user of 5121, output bin up to its CR", {{334, 1}, {5127, 1}, {326, 1}}, {{5121, u"bob"}},
          u"alice", u"report.pdf", true, 3, "bob", "Finisher", "report.pdf", 1},
@@ -285,9 +287,18 @@ TEST(XLJobMonitorTest, JobDescriptionsReachTheJobMonitor)
          std::string(259, 'd'), 0},
         {"job type 5 without its one-shot file", {{334, 5}}, {{1799, u"C:\\nowhere\\job"}}, u"alice", u"x", false, 0,
          "", "", "", 0},
+        {"job type 5 with a one-shot file shorter than its 64 bytes", {{334, 5}}, {{1799, u"C:\\oneshot\\job"}},
+         u"alice", u"x", true, 1, "alice", "", "x", 0, "short", "short"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        if (row.oneShot) {
+            // The user's own file, in a folder that only its owner may write.
+            const std::filesystem::path folder = PlvMapPath(u"C:\\oneshot");
+            std::filesystem::create_directories(folder);
+            std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+            std::ofstream(folder / "job.vzj", std::ios::binary) << row.oneShot;
+        }
         CJobSettings model;
         model.numbers = row.numbers;
         model.texts = row.texts;
@@ -321,6 +332,7 @@ TEST(XLJobMonitorTest, JobDescriptionsReachTheJobMonitor)
         EXPECT_EQ(RecordText(got, a + 336), row.document);
         EXPECT_EQ(RecordText(got, a + 732), row.jobText);
         EXPECT_EQ(RecordWord(got, a + 660), row.staple);
+        if (row.oneShot) EXPECT_EQ(RecordText(got, a + 596), row.firstOneShot);
         Zqpf::JobMonitorUninitialize(handle);
     }
 }
@@ -448,10 +460,19 @@ TEST(XLJobMonitorTest, OneShotFile)
     EXPECT_EQ(XLReadOneShotPath(file.string(), first, second), 0);
     EXPECT_TRUE(fs::exists(target));
     fs::remove(file);
-    // A short file is a failed read.
+    // A shorter file gives what it holds: the first text cut short, the second empty.
     write(file, "short");
-    EXPECT_EQ(XLReadOneShotPath(file.string(), first, second), 0);
-    fs::remove(file);
+    EXPECT_EQ(XLReadOneShotPath(file.string(), first, second), 1);
+    EXPECT_STREQ(first, "short");
+    EXPECT_STREQ(second, "");
+    EXPECT_FALSE(fs::exists(file));
+    write(file, std::string("first\0\0", 7) + std::string(33, 's'));
+    EXPECT_EQ(XLReadOneShotPath(file.string(), first, second), 1);
+    EXPECT_STREQ(first, "first");
+    EXPECT_STREQ(second, "ssssssss") << "the second text begins at byte 32";
+    write(file, "");
+    EXPECT_EQ(XLReadOneShotPath(file.string(), first, second), 1) << "an empty file: two empty texts";
+    EXPECT_STREQ(first, "");
     // A folder others may write to.
     write(file, content);
     fs::permissions(folder, fs::perms::others_write, fs::perm_options::add);

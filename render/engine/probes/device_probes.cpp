@@ -6,8 +6,8 @@
 #include "render/engine/global_memory.h"
 #include "render/engine/params/device_keys.h"
 #include "render/engine/text_conversions.h"
-#include "render/shell/COemPDEVUni.h"
-#include "render/shell/oem_bridges.h"
+#include "render/shell/plugin/COemPDEVUni.h"
+#include "render/shell/bridges/oem_bridges.h"
 
 #include "platform/errors.h"
 

@@ -4,7 +4,7 @@
 #include "render/engine/probes/device_probes.h"
 #include "render/engine/probes/host_probes.h"
 #include "render/engine/probes/resource_module.h"
-#include "render/shell/COemPDEVUni.h"
+#include "render/shell/plugin/COemPDEVUni.h"
 #include "render/testhelpers/test_printers.h"
 
 #include "framework/foundation/outside_library.h"
@@ -258,6 +258,9 @@ TEST_F(XLProbesTest, ResourceLibraryIsLoadedOnceFromTheModulesFolder)
     DWORD number = 0;
     EXPECT_EQ(XLReadResourceNumber(&number), 1);
     EXPECT_EQ(number, 4530u);
+    EXPECT_EQ(XLLoadResourceText(first, 8308), u"4530");
+    EXPECT_EQ(XLLoadResourceText(first, 65000), u"") << "no such string";
+    EXPECT_EQ(XLLoadResourceText(nullptr, 8308), u"") << "no library";
     XLReleaseResourceModule();
     EXPECT_EQ(XLGetResourceModule(), first);
     XLReleaseResourceModule();

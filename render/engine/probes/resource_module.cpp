@@ -3,7 +3,7 @@
 #include "framework/foundation/module_static.h"
 #include "framework/foundation/outside_library.h"
 #include "render/engine/probes/locks.h"
-#include "render/shell/oem_bridges.h"
+#include "render/shell/bridges/oem_bridges.h"
 
 #include "platform/module.h"
 #include "platform/resources.h"
@@ -42,9 +42,13 @@ void XLLoadResourceModule(COemPDEVUni* pdev)
         return;
     }
     WCHAR name[kOemResourceDllChars] = {};
-    if (!OemGetResourceStringDll(pdev, name)) return;
-    const std::u16string path = Zqpf::PathBesidePlugIn(name);
-    if (path.empty()) return;
+    if (!OemGetResourceStringDll(pdev, name) || !Zqpf::IsBareLibraryName(name)) return;
+    // The renderer module's folder (lock 1 again: the lock is re-entrant), when the whole path
+    // fits.
+    WCHAR folder[Zqpf::kMaxModulePath] = {};
+    if (!XLGetModuleDirectory(folder, Zqpf::kMaxModulePath)) return;
+    const std::u16string path = std::u16string(folder) + name;
+    if (path.size() > Zqpf::kMaxModulePath - 1) return;
     // As data: its code does not run, its references are not resolved.
     HMODULE module =
         LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
@@ -82,6 +86,14 @@ HMODULE XLGetResourceModule()
     CResourceState& state = State();
     const CXLLockGuard lock(kXLLockResource);
     return state.module;
+}
+
+std::u16string XLLoadResourceText(HMODULE module, UINT id)
+{
+    if (!module) return {};
+    WCHAR text[257] = {};
+    const int n = LoadStringW(module, id, text, 257);
+    return n > 0 ? std::u16string(text, static_cast<size_t>(n)) : std::u16string();
 }
 
 int XLGetModuleDirectory(WCHAR* buffer, DWORD size)

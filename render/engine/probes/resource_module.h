@@ -12,6 +12,8 @@
 
 #include "platform/types.h"
 
+#include <string>
+
 class COemPDEVUni;
 
 // Takes one reference on the library, loading it at the first; nothing when it cannot be
@@ -24,6 +26,10 @@ void XLReleaseResourceModule();
 void XLFreeResourceModuleState();
 // The library's handle, null when it is not loaded. Borrowed: valid while a reference is held.
 HMODULE XLGetResourceModule();
+
+// String `id` of `module` (the library, or another resource module), at most 256 characters;
+// the empty text when the module is null or has no such string.
+std::u16string XLLoadResourceText(HMODULE module, UINT id);
 
 // The renderer module's folder with its trailing backslash into `buffer` (`size` characters),
 // cut to fit with a terminator; 1, or 0 when the module's file name cannot be had (or `buffer`

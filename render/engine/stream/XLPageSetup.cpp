@@ -9,9 +9,13 @@
 int XLComment(XLPDEV* pdev, const char* text)
 {
     if (!text) return -1;
-    const size_t length = std::strlen(text);
-    if (length > std::numeric_limits<WORD>::max()) return -1;
-    if (XLPutUByteArray(pdev, static_cast<WORD>(length), reinterpret_cast<const BYTE*>(text)) != 0 ||
+    return XLCommentBytes(pdev, reinterpret_cast<const BYTE*>(text), std::strlen(text));
+}
+
+int XLCommentBytes(XLPDEV* pdev, const BYTE* bytes, size_t length)
+{
+    if (!bytes || length > std::numeric_limits<WORD>::max()) return -1;
+    if (XLPutUByteArray(pdev, static_cast<WORD>(length), bytes) != 0 ||
         XLPutAttrId(pdev, kXLAttrCommentData) != 0 || XLPutByte(pdev, kXLOpComment) != 0)
         return -1;
     return 0;

@@ -34,6 +34,8 @@ inline constexpr char kXLStreamName[] = "MACRO";
 
 // CommentData (the text's bytes without its zero, as a ubyte array) and Comment.
 int XLComment(XLPDEV* pdev, const char* text);
+// The same for `length` bytes that need not be text.
+int XLCommentBytes(XLPDEV* pdev, const BYTE* bytes, size_t length);
 // Orientation 0; MediaSource unless the source is negative as a 16-bit number; a negative media
 // size gives CustomMediaSize (millimetres, real32 pair) and CustomMediaSizeUnits 1, else
 // MediaSize; then BeginPage.

@@ -3,7 +3,7 @@
 #include "render/engine/XLPDEV.h"
 #include "render/engine/flow/XLFlow.h"
 #include "render/engine/stream/XLStream.h"
-#include "render/shell/oem_hooks.h"
+#include "render/shell/hooks/oem_hooks.h"
 
 #include "render/testhelpers/interpreter.h"
 #include "render/testhelpers/job_runner.h"

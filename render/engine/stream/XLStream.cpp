@@ -190,8 +190,16 @@ int XLStreamClose(XLStream* stream)
 int XLStreamOpenFile(XLStream* stream, const WCHAR* path)
 {
     if (!stream || !path || stream->failed) return -1;
-    HANDLE file = XLCreateFile(path, kXLFileCreate);
-    if (file == INVALID_HANDLE_VALUE) return -1;
+    return XLStreamOpenHandle(stream, XLCreateFile(path, kXLFileCreate));
+}
+
+int XLStreamOpenHandle(XLStream* stream, HANDLE file)
+{
+    if (file == INVALID_HANDLE_VALUE || !file) return -1;
+    if (!stream || stream->failed) {
+        CloseHandle(file);
+        return -1;
+    }
     if (XLSeekFileEnd(file) < 0) {
         CloseHandle(file);
         return -1;

@@ -106,7 +106,11 @@ int XLStreamFlush(XLStream* stream);
 int XLStreamClose(XLStream* stream);
 // Binds a printer handle and switches to mode 1.
 int XLStreamBindPrinter(XLStream* stream, HANDLE printer);
+// Opens (creates or empties) the file `path` and switches to file output (mode 3).
 int XLStreamOpenFile(XLStream* stream, const WCHAR* path);
+// The same over a file the caller opened for writing, which the stream then owns: it is closed
+// at the end of the file output (XLStreamEndFileOutput), or here when this call fails.
+int XLStreamOpenHandle(XLStream* stream, HANDLE file);
 int XLStreamEndFileOutput(XLStream* stream);
 // Appends a block: its length, 0 for a zero length, -1 on failure.
 LONG XLStreamWrite(XLStream* stream, DWORD length, const void* data);

@@ -9,6 +9,7 @@
 #include "render/engine/stream/XLCoverSheet.h"
 #include "render/engine/text/XLFontQueries.h"
 #include "render/engine/text_conversions.h"
+#include "render/shell/bridges/oem_bridges.h"
 
 #include "platform/codepage.h"
 #include "platform/heap.h"
@@ -19,7 +20,7 @@
 #include <string>
 #include <vector>
 
-const XLDeviceFontName XLDeviceFontNames[kXLDeviceFontNameRows] = {
+const XLDeviceFontName XLDeviceFontNames[kXLDeviceFontNameRows + 1] = {
     {u"Albertus XBd", u"Albertus XBd", u"Albertus Extra Bold"},
     {u"Albertus Md", u"Albertus Md", u"Albertus Medium"},
     {u"AntiqueOlv", u"AntiqueOlv", u"Antique Olive"},
@@ -484,21 +485,6 @@ UINT XLCodePageOfCharset(BYTE charSet)
     }
 }
 
-const XLDeviceFontName* OemFindFontEntry(const char* displayName)
-{
-    if (!displayName) return nullptr;
-    WCHAR* wide = DisplayNameWide(displayName);
-    if (!wide) return nullptr;
-    const XLDeviceFontName* found = nullptr;
-    for (const XLDeviceFontName& row : XLDeviceFontNames)
-        if (std::u16string_view(row.display) == std::u16string_view(wide)) {
-            found = &row;
-            break;
-        }
-    XLFreeBuffer(wide);
-    return found;
-}
-
 size_t XLChooseOfferedFonts(const char* const* families, const WCHAR* const* faces, size_t count,
                             const WCHAR* installed, WORD* offered)
 {
@@ -598,7 +584,10 @@ XLFontMetrics* XLBuildFontMetrics(XLPDEV* pdev, const BYTE* record, DWORD size)
     const char* display = nullptr;
     const char* family = nullptr;
     (void)FaceTexts(r, &display, &family);
-    const XLDeviceFontName* row = OemFindFontEntry(display);
+    // The table's row of the record's display name, looked up as the shell looks up every
+    // device font name (code page 932, else UTF-8).
+    const auto* row = reinterpret_cast<const XLDeviceFontName*>(
+        OemFindFontEntry(reinterpret_cast<const BYTE*>(XLDeviceFontNames), display));
     WCHAR own[33] = {};
     if (!row) {
         // A name the table does not hold is offered under the record's own display name.

@@ -98,9 +98,9 @@ struct XLDeviceFontName
     WCHAR display[32];
 };
 inline constexpr size_t kXLDeviceFontNameRows = 80;
-extern const XLDeviceFontName XLDeviceFontNames[kXLDeviceFontNameRows];
-// The row of a display name (from code page 932, else UTF-8); null when no row has it.
-const XLDeviceFontName* OemFindFontEntry(const char* displayName);
+// The rows, then an empty one that ends the table: the shell's font-record lookup
+// (OemFindFontEntry, oem_bridges.h) finds a row by its display name.
+extern const XLDeviceFontName XLDeviceFontNames[kXLDeviceFontNameRows + 1];
 
 // The font tables of a context (XLPDEV::deviceFonts), from its private heap.
 struct XLDeviceFontTables

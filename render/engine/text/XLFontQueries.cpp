@@ -7,6 +7,7 @@
 #include "render/engine/probes/resource_module.h"
 #include "render/engine/text/XLText.h"
 
+#include "platform/byte_reader.h"
 #include "platform/errors.h"
 #include "platform/gdi.h"
 #include "platform/resources.h"
@@ -21,20 +22,18 @@ namespace {
 // Checked reads of the parser: outside the record they yield 0 and mark it failed.
 WORD Read16(XLGlyphMetricsParser* s, DWORD at)
 {
-    if (at > s->size || s->size - at < 2) {
-        s->failed = 1;
-        return 0;
-    }
-    return static_cast<WORD>(s->data[at] | (s->data[at + 1] << 8));
+    CByteReader reader({s->data, s->size});
+    const WORD value = reader.U16At(at);
+    if (reader.Failed()) s->failed = 1;
+    return value;
 }
 
 DWORD Read32(XLGlyphMetricsParser* s, DWORD at)
 {
-    if (at > s->size || s->size - at < 4) {
-        s->failed = 1;
-        return 0;
-    }
-    return static_cast<DWORD>(Read16(s, at)) | (static_cast<DWORD>(Read16(s, at + 2)) << 16);
+    CByteReader reader({s->data, s->size});
+    const DWORD value = reader.U32At(at);
+    if (reader.Failed()) s->failed = 1;
+    return value;
 }
 
 // Whether `count` entries of `bytes` each from `at` lie in the record; marks it failed if not.
@@ -172,12 +171,8 @@ void XLFreeGlyphSets()
 FD_GLYPHSET* XLCopyGlyphSetImage(const BYTE* image, DWORD size)
 {
     if (!image || size < 16) return nullptr;
-    auto u32 = [&](DWORD at) {
-        DWORD v = 0;
-        std::memcpy(&v, image + at, 4);
-        return v;
-    };
-    auto u16 = [&](DWORD at) { return static_cast<WORD>(image[at] | (image[at + 1] << 8)); };
+    auto u32 = [&](DWORD at) { return LoadU32LE(image + at); };
+    auto u16 = [&](DWORD at) { return LoadU16LE(image + at); };
     const DWORD runs = u32(12);
     // The runs, then every run's handles, must lie in the resource and fit the area.
     if (runs > (size - 16) / 8) return nullptr;

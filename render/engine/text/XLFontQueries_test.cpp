@@ -1,8 +1,10 @@
 #include "render/engine/text/XLFontQueries.h"
 
 #include "render/engine/XLPDEV.h"
-#include "render/shell/COemPDEVUni.h"
-#include "render/shell/draw_hooks.h"
+#include "render/engine/text/XLDeviceFonts.h"
+#include "render/shell/bridges/oem_bridges.h"
+#include "render/shell/plugin/COemPDEVUni.h"
+#include "render/shell/hooks/draw_hooks.h"
 #include "render/testhelpers/font_records.h"
 #include "render/testhelpers/job_runner.h"
 
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -345,16 +348,24 @@ TEST_F(XLFontQueriesContextTest, ShellFontTree)
     EXPECT_EQ(width, 896);
 }
 
-// The device font name table by display name.
+// The device font name table by display name, through the shell's font-record lookup: every
+// row to the last, and nothing past the table's end.
 TEST(XLFontQueriesTest, FontNameTable)
 {
-    const XLDeviceFontName* row = OemFindFontEntry("Times New Roman Bd It");
+    static_assert(sizeof(XLDeviceFontName) == kOemFontRecordSize);
+    static_assert(offsetof(XLDeviceFontName, display) == kOemFontRecordNameOffset);
+    const auto* table = reinterpret_cast<const BYTE*>(XLDeviceFontNames);
+    const auto find = [&](const char* name) {
+        return reinterpret_cast<const XLDeviceFontName*>(OemFindFontEntry(table, name));
+    };
+    const XLDeviceFontName* row = find("Times New Roman Bd It");
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(std::u16string(row->face), u"Times New BdIt");
     EXPECT_EQ(std::u16string(row->family), u"Times New BdIt");
-    ASSERT_NE(OemFindFontEntry("ZapfDingbats"), nullptr);
-    EXPECT_EQ(OemFindFontEntry("Times New BdIt"), nullptr); // a face name is no display name
-    EXPECT_EQ(OemFindFontEntry(nullptr), nullptr);
+    EXPECT_EQ(find("ZapfDingbats"), &XLDeviceFontNames[kXLDeviceFontNameRows - 1]);
+    EXPECT_EQ(find("Times New BdIt"), nullptr); // a face name is no display name
+    EXPECT_EQ(find("No Such Font"), nullptr);
+    EXPECT_EQ(find(nullptr), nullptr);
 }
 
 } // namespace

@@ -13,8 +13,8 @@
 #include "render/engine/text/XLFontQueries.h"
 #include "render/engine/text/XLFontSubst.h"
 #include "render/engine/text_conversions.h"
-#include "render/shell/draw_layer.h"
-#include "render/shell/job_layer.h"
+#include "render/shell/job/draw/draw_layer.h"
+#include "render/shell/job/stream/job_layer.h"
 
 #include "platform/codepage.h"
 #include "platform/errors.h"

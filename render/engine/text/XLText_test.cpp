@@ -7,9 +7,9 @@
 #include "render/engine/params/param_table.h"
 #include "render/engine/text/XLFontDownload.h"
 #include "render/engine/text/XLTrueType.h"
-#include "render/shell/draw_hooks.h"
-#include "render/shell/COemPDEVUni.h"
-#include "render/shell/oem_hooks.h"
+#include "render/shell/hooks/draw_hooks.h"
+#include "render/shell/plugin/COemPDEVUni.h"
+#include "render/shell/hooks/oem_hooks.h"
 
 #include "render/testhelpers/interpreter.h"
 #include "render/testhelpers/job_runner.h"

@@ -7,7 +7,7 @@
 #include "framework/model/manager/CDeviceModelMgr.h"
 #include "render/engine/XLPDEV.h"
 #include "render/engine/params/param_engine.h"
-#include "render/shell/COemPDEVUni.h"
+#include "render/shell/plugin/COemPDEVUni.h"
 
 #include "platform/debugapi.h"
 #include "platform/ini.h"

@@ -122,6 +122,32 @@ TEST_F(XLTraceLogTest, TheDumpListHidesSecrets)
     EXPECT_EQ(XLFormatParamLine(289, &m_pdev), "");
 }
 
+// A text that names a person or an account is a secret as a password is: the job's user names,
+// the account user name and the fax sender's texts are written as hidden wherever the
+// parameter is dumped; a setting that names none is written as it is.
+TEST_F(XLTraceLogTest, TheDumpHidesPersonsAndAccounts)
+{
+    Configure("Log=0x5\r\nLOGOUT.DDMID=5121\r\nLOGOUT.DDMID=5150\r\nLOGOUT.DDMID=5174\r\n");
+    XLTraceDevmode(kXLTraceAtDocument, "<INPUT  DEVMODE>", &m_pdev);
+    const std::string log = Log();
+    struct Row
+    {
+        WORD id;
+        bool hidden;
+    };
+    const Row rows[] = {{5121, true}, {5150, true}, {5174, true}, {1805, true}, {1806, true}, {1820, true},
+                        {1821, true}, {1822, true}, {1823, true}, {264, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        const std::string line = XLFormatParamLine(row.id, &m_pdev);
+        if (line.empty()) continue; // no entry in the tables: nothing is written for it
+        EXPECT_EQ(line.find("(hidden)") != std::string::npos, row.hidden) << line;
+    }
+    EXPECT_NE(log.find("\n[0x1401] = [(hidden)]\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\n[0x141e] = [(hidden)]\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\n[0x1436] = [(hidden)]\n"), std::string::npos) << log;
+}
+
 // The timed exit line measures from the first entry line to the latest exit line.
 TEST_F(XLTraceLogTest, TheElapsedLine)
 {

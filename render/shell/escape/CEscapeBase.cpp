@@ -1,7 +1,7 @@
 #include "render/shell/escape/CEscapeBase.h"
 
 #include "render/engine/escape/XLEscape.h"
-#include "render/shell/COemPDEVUni.h"
+#include "render/shell/plugin/COemPDEVUni.h"
 #include "render/shell/escape/CCaptureFile.h"
 #include "render/shell/escape/escape_tags.h"
 #include "render/shell/plugin/DocumentInfo.h"

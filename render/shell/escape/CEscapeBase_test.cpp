@@ -3,10 +3,10 @@
 #include "render/shell/escape/CEscapeBase.h"
 
 #include "render/engine/escape/XLEscape.h"
-#include "render/shell/COemPDEVUni.h"
+#include "render/shell/plugin/COemPDEVUni.h"
 #include "render/shell/escape/CCaptureFile.h"
 #include "render/shell/escape/escape_tags.h"
-#include "render/shell/oem_hooks.h"
+#include "render/shell/hooks/oem_hooks.h"
 #include "render/shell/plugin/DocumentInfo.h"
 #include "render/testhelpers/job_runner.h"
 #include "render/testhelpers/pclxl_decoder.h"

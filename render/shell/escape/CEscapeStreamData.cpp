@@ -1,6 +1,6 @@
 #include "render/shell/escape/CEscapeStreamData.h"
 
-#include "render/shell/COemPDEVUni.h"
+#include "render/shell/plugin/COemPDEVUni.h"
 #include "render/shell/plugin/DocumentInfo.h"
 
 #include "framework/foundation/CSpoolJobInfo.h"

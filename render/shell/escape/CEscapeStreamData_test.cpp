@@ -4,8 +4,8 @@
 // its place is neither read nor deleted.
 #include "render/shell/escape/CEscapeStreamData.h"
 
-#include "render/shell/COemPDEVUni.h"
-#include "render/shell/oem_hooks.h"
+#include "render/shell/plugin/COemPDEVUni.h"
+#include "render/shell/hooks/oem_hooks.h"
 #include "render/shell/plugin/DocumentInfo.h"
 #include "render/testhelpers/job_runner.h"
 #include "render/testhelpers/pclxl_decoder.h"

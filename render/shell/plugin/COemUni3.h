@@ -10,7 +10,7 @@
 // the PDEV being enabled. The reference count is interlocked; the object keeps no lock of its
 // own and DevMode is not serialised. The methods keep the interface's order.
 
-#include "render/shell/COemPDEVUni.h"
+#include "render/shell/plugin/COemPDEVUni.h"
 
 #include "platform/printoem_uni.h"
 

@@ -3,9 +3,9 @@
 #include "render/shell/plugin/DocumentInfo.h"
 
 #include "render/engine/XLPDEV.h"
-#include "render/shell/COemPDEVUni.h"
-#include "render/shell/draw_hooks.h"
-#include "render/shell/oem_hooks.h"
+#include "render/shell/plugin/COemPDEVUni.h"
+#include "render/shell/hooks/draw_hooks.h"
+#include "render/shell/hooks/oem_hooks.h"
 #include "render/testhelpers/job_runner.h"
 
 #include "framework/ddm/testhelpers/ddm_models.h"

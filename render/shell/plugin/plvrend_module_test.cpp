@@ -1,7 +1,7 @@
 // The rendering plug-in's shared object as the core meets it: loaded by path, its class
 // factory, its object's answers, its hook tables and its PDEVs over the sample printer.
 #include "render/engine/XLPDEV.h"
-#include "render/shell/COemPDEVUni.h"
+#include "render/shell/plugin/COemPDEVUni.h"
 #include "framework/model/manager/CDeviceModelMgr.h"
 #include "render/testhelpers/test_printers.h"
 

@@ -5,7 +5,7 @@
 #include "render/engine/text/XLFontQueries.h"
 #include "render/engine/trace/trace_log.h"
 #include "render/shell/plugin/COemCF.h"
-#include "render/shell/temp_file_registry.h"
+#include "render/shell/job/stream/temp_file_registry.h"
 
 #include "framework/foundation/CLog.h"
 

@@ -1,14 +1,14 @@
 #include "ui/controls/base/CCtrlBase.h"
 
 #include "ui/controls/base/CLivingControls.h"
-#include "ui/controls/base/html_help.h"
-#include "ui/controls/info/CDspInfo.h"
-#include "ui/controls/sheet/CSystemUIInfo.h"
 #include "ui/controls/base/CToolTip.h"
+#include "ui/controls/base/html_help.h"
 #include "ui/controls/commands/CUICommand.h"
+#include "ui/controls/commands/open_dialog.h"
 #include "ui/controls/display/CDspTab.h"
-#include "ui/controls/display/display_support.h"
+#include "ui/controls/info/CDspInfo.h"
 #include "ui/controls/menus/CMenuEntry.h"
+#include "ui/controls/sheet/CSystemUIInfo.h"
 
 #include "framework/foundation/strings.h"
 #include "framework/foundation/text_helpers.h"
@@ -29,12 +29,12 @@ namespace Zqpf {
 
 namespace {
 
-
-bool FirstValues(IDataMgr* data, const std::string& feature, const char* attribute, std::list<std::string>* values)
+bool FirstValues(IDataMgr* data, const std::string& feature, const char* attribute,
+                 std::list<std::string>* values)
 {
     values->clear();
-    return data && !feature.empty() && SUCCEEDED(data->GetFeatureAttributeString(feature, attribute, *values)) &&
-           !values->empty();
+    return data && !feature.empty() &&
+           SUCCEEDED(data->GetFeatureAttributeString(feature, attribute, *values)) && !values->empty();
 }
 
 bool OneOf(const std::string& name, std::initializer_list<const char*> names)
@@ -181,16 +181,17 @@ LRESULT CCtrlBase::OnGetToolTipText(CMsgInfo& message)
     const INT kind = m_data ? m_data->GetLayoutTypeID(m_name) : 0;
     std::u16string source;
     if (kind == kLayoutStaticText) {
-        if (OneOf(feature, {"BiFoldSingleTitle", "BiFoldMultipleTitle", "CTriFoldSingleTitle", "ZTriFoldSingleTitle",
-                            "2StapleTitle", "4StapleTitle", "PrintPositionTitle"}))
+        if (OneOf(feature, {"BiFoldSingleTitle", "BiFoldMultipleTitle", "CTriFoldSingleTitle",
+                            "ZTriFoldSingleTitle", "2StapleTitle", "4StapleTitle", "PrintPositionTitle"}))
             source = GetDisplayText();
-    } else if ((kind >= 9 && kind <= 13) || kind == 15 || kind == 18 || kind == 19 || kind == 24 || kind == 25) {
+    } else if ((kind >= 9 && kind <= 13) || kind == 15 || kind == 18 || kind == 19 || kind == 24 ||
+               kind == 25) {
         source = OneOf(feature, {"BookletFinishing", "BookletLayout", "BindEdge", "Divide", "Units"})
                      ? GetFeatureDisplayName()
                      : GetDisplayText();
     } else if (kind == kLayoutButton || kind == kLayoutMenuAction) {
         source = OneOf(feature, {"OK", "Cancel", "Defaults", "DefaultAll", "Help"}) ? GetFeatureDisplayName()
-                                                                                   : GetDisplayText();
+                                                                                    : GetDisplayText();
     } else {
         source = GetFeatureDisplayName();
     }
@@ -242,7 +243,10 @@ LRESULT CCtrlBase::OnListKeyDown(CMsgInfo&)
 LRESULT CCtrlBase::ShowContextMenu(CMsgInfo& message)
 {
     const std::string topic = GetHelpTopic();
+    INT kind = 0;
     if (topic.empty() || !m_data) return 0;
+    // A layout without the context menu shows none.
+    if (!FindLayoutKind(m_data, "MN_ContextMenu", kind) || kind != kLayoutMenu) return 0;
     // Screen coordinates, negative left of and above the primary screen.
     const POINT point{static_cast<SHORT>(LOWORD(message.lParam)), static_cast<SHORT>(HIWORD(message.lParam))};
     CContextMenu shown(m_owner, m_data, m_dialog, "MN_ContextMenu", 1, topic);
@@ -262,7 +266,8 @@ LRESULT CCtrlBase::HandleHelpKey(CMsgInfo&)
     std::u16string file;
     if (m_owner) m_owner->GetHelpFile(file);
     const std::string topic = GetHelpTopic();
-    if (!topic.empty()) CallHtmlHelp(GetDesktopWindow(), file + u"::" + Utf8ToWString(topic), HH_DISPLAY_TOPIC, 0);
+    if (!topic.empty())
+        CallHtmlHelp(GetDesktopWindow(), file + u"::" + Utf8ToWString(topic), HH_DISPLAY_TOPIC, 0);
     return 0;
 }
 
@@ -275,7 +280,8 @@ bool CCtrlBase::UseToolTip()
 std::string CCtrlBase::GetHotKeyLetters()
 {
     std::string letters;
-    if (!m_info || m_info->GetDisplayState() == kDisplayDisabled || m_info->GetDisplayState() == kDisplayHidden)
+    if (!m_info || m_info->GetDisplayState() == kDisplayDisabled ||
+        m_info->GetDisplayState() == kDisplayHidden)
         return letters;
     const std::u16string caption = GetOptionDisplayName(m_info->GetFeatureDisplayName());
     if (caption.find(u'&') != std::u16string::npos) return MnemonicOf(caption);
@@ -508,7 +514,8 @@ LRESULT CCtrlBase::ExecuteAction(INT optionIndex)
 {
     if (!m_data || !m_info) return 0;
     std::list<std::string> values;
-    if (FAILED(m_data->GetOptionAttributeString(GetFeatureName(), m_info->GetOption(optionIndex), "*Action:", values)) ||
+    if (FAILED(m_data->GetOptionAttributeString(GetFeatureName(), m_info->GetOption(optionIndex),
+                                                "*Action:", values)) ||
         values.empty() || values.front() != "OpenDialog")
         return 0;
     values.pop_front();
@@ -517,11 +524,11 @@ LRESULT CCtrlBase::ExecuteAction(INT optionIndex)
 
 LRESULT CCtrlBase::OpenDialog(const std::string& dialogName)
 {
-    std::unique_ptr<CDspBase> made = CreateDisplay(m_owner, m_data, HasPermission(), dialogName);
-    auto* dialog = dynamic_cast<CDspDlg*>(made.get());
-    if (!dialog) return 0;
-    dialog->SetContextObject(m_dialog);
-    return static_cast<LRESULT>(MakeOpenDialogCommand(dialog, m_data, dialogName, m_dialog)->Execute());
+    IDataMgr* const data = m_data;
+    const HWND owner = m_dialog;
+    return static_cast<LRESULT>(OpenDialogByName(
+        m_owner, m_data, HasPermission(), dialogName, m_dialog,
+        [&](CDspDlg& dialog) { return MakeOpenDialogCommand(&dialog, data, dialogName, owner); }));
 }
 
 void CCtrlBase::SetBoldFont()
@@ -529,7 +536,8 @@ void CCtrlBase::SetBoldFont()
     if (!ApplyTitleFont() || !m_dialog) return;
     const HWND title = GetDlgItem(m_dialog, GetTitleId());
     if (!title) return;
-    const HFONT bold = CLivingControls::BoldFont(reinterpret_cast<HFONT>(SendMessageW(title, WM_GETFONT, 0, 0)));
+    const HFONT bold =
+        CLivingControls::BoldFont(reinterpret_cast<HFONT>(SendMessageW(title, WM_GETFONT, 0, 0)));
     if (!bold) return;
     SendMessageW(title, WM_SETFONT, reinterpret_cast<WPARAM>(bold), FALSE);
 }
@@ -537,7 +545,8 @@ void CCtrlBase::SetBoldFont()
 bool CCtrlBase::ApplyTitleFont()
 {
     std::string value;
-    return !m_data || FAILED(m_data->GetGlobalAttributeString("*SetTitleFont_NonBold:", value)) || value != "True";
+    return !m_data || FAILED(m_data->GetGlobalAttributeString("*SetTitleFont_NonBold:", value)) ||
+           value != "True";
 }
 
 bool CCtrlBase::HasPermission()
@@ -553,7 +562,8 @@ INT CCtrlBase::GetExternalDisplayState(INT state)
     if (!FirstValues(m_data, GetFeatureName(), "*OEMDataType:", &values)) return kDisplayDisabled;
     if (values.front() == "EXTERNAL") return state;
     if (values.front() == "EXTERNAL_PRINTERDATA" &&
-        FirstValues(m_data, GetFeatureName(), "*FeatureProperty:", &values) && values.front() == "DEVICE_COMMUNICATION")
+        FirstValues(m_data, GetFeatureName(), "*FeatureProperty:", &values) &&
+        values.front() == "DEVICE_COMMUNICATION")
         return state;
     return kDisplayDisabled;
 }

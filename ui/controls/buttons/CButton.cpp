@@ -4,7 +4,7 @@
 #include "ui/controls/commands/CUICmd_Default.h"
 #include "ui/controls/commands/CUICommand.h"
 #include "ui/controls/display/CDspTab.h"
-#include "ui/controls/display/display_support.h"
+#include "ui/controls/commands/open_dialog.h"
 #include "ui/controls/factory/CCtrCreator.h"
 #include "ui/controls/sheet/CSystemUIInfo.h"
 
@@ -124,17 +124,18 @@ void CButton::OpenMenu(const std::string& menu)
 
 void CButton::OpenActionDialog(const std::string& dialogName)
 {
-    std::unique_ptr<CDspBase> made = CreateDisplay(m_owner, m_data, HasPermission(), dialogName);
-    auto* dialog = dynamic_cast<CDspDlg*>(made.get());
-    if (!dialog) return;
-    dialog->SetContextObject(m_dialog);
+    if (!m_data) return;
     std::list<std::string> action;
     const bool asSheet = SUCCEEDED(m_data->GetFeatureAttributeString(GetFeatureName(), "*Action:", action)) &&
                          action.size() == 3;
-    if (auto* sheet = dynamic_cast<CDspPropSheet*>(dialog); asSheet && sheet)
-        CUICmd_OpenPropSheet(sheet, m_data, GetFeatureName()).Execute();
-    else
-        CUICmd_OpenDlg(dialog, m_data).Execute();
+    IDataMgr* const data = m_data;
+    const std::string feature = GetFeatureName();
+    (void)OpenDialogByName(m_owner, m_data, HasPermission(), dialogName, m_dialog,
+                           [&](CDspDlg& dialog) -> std::unique_ptr<CUICmd_OpenDlg> {
+                               if (auto* sheet = dynamic_cast<CDspPropSheet*>(&dialog); asSheet && sheet)
+                                   return std::make_unique<CUICmd_OpenPropSheet>(sheet, data, feature);
+                               return std::make_unique<CUICmd_OpenDlg>(&dialog, data);
+                           });
 }
 
 void CButton::ExecuteDefault()

@@ -4,9 +4,11 @@
 #include "ui/controls/testhelpers/fields_dialog.h"
 
 #include "platform/htmlhelp.h"
+#include "platform/menu.h"
 
 #include <gtest/gtest.h>
 
+#include <list>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,44 @@ TEST_F(CButtonTest, CaptionsAndStatesFollowWhatTheButtonOpens)
     notices = 0;
     PlvUserClick(Item(121));
     EXPECT_EQ(notices, 1);
+}
+
+TEST_F(CButtonTest, AnActionNamingWhatTheLayoutLacksOpensNothing)
+{
+    // A description whose "*Action:" names a dialog or menu that its layout does not hold, or a
+    // menu that the layout holds as something else: the click opens nothing and throws nothing.
+    struct CCase
+    {
+        const char* name;
+        std::list<std::string> action;
+    };
+    const CCase cases[] = {
+        {"a dialog the layout lacks", {"OpenDialog", "DLG_Nowhere"}},
+        {"a property sheet the layout lacks", {"OpenDialog", "DLG_Nowhere", "PPG_Nowhere"}},
+        {"a menu the layout lacks", {"OpenMenu", "MN_Nowhere"}},
+        {"a menu that is a combo box", {"OpenMenu", "CMB_Staple"}},
+        {"no name at all", {"OpenDialog"}},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.featureAttributes[{"OpenThing", "*Action:"}] = c.action;
+        model.SharedRules(kFieldsLayout);
+        CloseControls();
+        Button("BTN_Open");
+        notices = 0;
+        const size_t dialogs = PlvDialogRecords().size();
+        int menus = 0;
+        PlvSetMenuHook([&](const PlvMenuShowing&) -> UINT {
+            ++menus;
+            return 0;
+        });
+        PlvUserClick(Item(121));
+        PlvSetMenuHook(nullptr);
+        EXPECT_EQ(PlvDialogRecords().size(), dialogs);
+        EXPECT_EQ(menus, 0);
+        EXPECT_EQ(notices, 1) << "the click is announced as any other";
+        EXPECT_EQ(GetFocus(), Item(121));
+    }
 }
 
 TEST_F(CButtonTest, CancelHoldsBackAFieldsCheckUntilItsPressEnds)

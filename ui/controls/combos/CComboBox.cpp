@@ -148,14 +148,7 @@ COLORREF CComboBox::SetItemTextColor(DRAWITEMSTRUCT& item)
 
 COLORREF CComboBox::SetItemBackColor(DRAWITEMSTRUCT& item)
 {
-    const COLORREF previous = GetBkColor(item.hDC);
-    COLORREF fill = previous;
-    if (item.itemState & ODS_SELECTED)
-        fill = GetSysColor((item.itemState & ODS_DISABLED) ? COLOR_BTNFACE : COLOR_HIGHLIGHT);
-    const HBRUSH brush = CreateSolidBrush(fill);
-    FillRect(item.hDC, &item.rcItem, brush);
-    DeleteObject(brush);
-    return previous;
+    return FillRowBackground(item);
 }
 
 void CComboBox::DrawItemDecoration(DRAWITEMSTRUCT& item)

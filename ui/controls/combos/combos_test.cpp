@@ -2,8 +2,8 @@
 
 #include "ui/controls/base/CToolTip.h"
 #include "ui/controls/display/CDspBase.h"
-#include "ui/controls/display/display_support.h"
 #include "ui/controls/info/CDspInfo.h"
+#include "ui/controls/testhelpers/dialog_stand_in.h"
 #include "ui/controls/testhelpers/fields_dialog.h"
 
 #include "platform/gdi.h"
@@ -19,22 +19,10 @@ namespace {
 using plvtest::kFieldsLayout;
 using plvtest::RuleSet;
 
-int g_displaysAsked = 0;
-
-std::unique_ptr<CDspBase> CountingMaker(CSystemUIInfo*, IDataMgr*, bool, const std::string&)
-{
-    ++g_displaysAsked;
-    return nullptr;
-}
-
 class CComboBoxTest : public plvtest::CFieldsDialogTest
 {
 protected:
-    void TearDown() override
-    {
-        SetDisplayMaker(nullptr);
-        plvtest::CFieldsDialogTest::TearDown();
-    }
+    void TearDown() override { plvtest::CFieldsDialogTest::TearDown(); }
     HWND Box() { return Item(130); }
     std::vector<std::u16string> Rows()
     {
@@ -155,13 +143,13 @@ TEST_F(CComboBoxTest, PickingTheCurrentEntryAgainRunsItsAction)
     t.options["Staple"] = "Left";
     t.optionAttributes[{"Staple", "Left", "*Action:"}] = {"OpenDialog", "DLG_Staples"};
     model.Refresh();
-    SetDisplayMaker(&CountingMaker);
-    g_displaysAsked = 0;
+    std::vector<std::string> asked;
+    const plvtest::CDialogStandIn dialogs({"DLG_Staples"}, plvtest::RecordingNoDialog(asked));
     Open<CComboBox>("CMB_Staple");
     ASSERT_TRUE(PlvUserPickComboEntry(Box(), 1, true));
-    EXPECT_EQ(g_displaysAsked, 1) << "nothing changed, the dialog is asked for all the same";
+    EXPECT_EQ(asked.size(), 1u) << "nothing changed, the dialog is asked for all the same";
     ASSERT_TRUE(PlvUserPickComboEntry(Box(), 0, true));
-    EXPECT_EQ(g_displaysAsked, 1) << "None has no action";
+    EXPECT_EQ(asked.size(), 1u) << "None has no action";
     EXPECT_EQ(t.options["Staple"], "None");
 }
 

@@ -2,9 +2,10 @@
 #include "ui/controls/commands/CUICommand.h"
 
 #include "ui/controls/base/CCtrlBase.h"
-#include "ui/controls/factory/named_controls.h"
+#include "ui/controls/display/CDspCreator.h"
 #include "ui/controls/display/CDspTab.h"
 #include "ui/controls/display/display_support.h"
+#include "ui/controls/factory/named_controls.h"
 #include "ui/controls/sheet/CSystemUIInfo.h"
 #include "ui/controls/testhelpers/table_settings.h"
 
@@ -203,13 +204,15 @@ public:
 // Every control of the test's dialogs is an actor, whatever its kind.
 std::unique_ptr<CCtrlBase> MakeActor(const CNamedControlRequest& request)
 {
-    return std::make_unique<CCommandActor>(request.owner, request.data, request.dialogWindow, request.controlName, 0);
+    return std::make_unique<CCommandActor>(request.owner, request.data, request.dialogWindow,
+                                           request.controlName, 0);
 }
 constexpr CNamedControlRow kActorRows[] = {
-    {"BTN_Open", &MakeActor}, {"BTN_Change", &MakeActor}, {"BTN_Change2", &MakeActor}, {"BTN_Change3", &MakeActor},
-    {"CMB_Color", &MakeActor}, {"CMB_Header", &MakeActor}, {"CMB_NoMap", &MakeActor}, {"CMB_NoData", &MakeActor},
-    {"CMB_Printer", &MakeActor}, {"EDT_Name", &MakeActor}, {"CMB_Staple", &MakeActor}, {"CMB_Tray", &MakeActor},
-    {"CMB_Color2", &MakeActor}, {"CMB_PA", &MakeActor}, {"CMB_PB", &MakeActor}};
+    {"BTN_Open", &MakeActor},    {"BTN_Change", &MakeActor}, {"BTN_Change2", &MakeActor},
+    {"BTN_Change3", &MakeActor}, {"CMB_Color", &MakeActor},  {"CMB_Header", &MakeActor},
+    {"CMB_NoMap", &MakeActor},   {"CMB_NoData", &MakeActor}, {"CMB_Printer", &MakeActor},
+    {"EDT_Name", &MakeActor},    {"CMB_Staple", &MakeActor}, {"CMB_Tray", &MakeActor},
+    {"CMB_Color2", &MakeActor},  {"CMB_PA", &MakeActor},     {"CMB_PB", &MakeActor}};
 const CNamedControlGroup kActors{0, kActorRows};
 
 class CUICommandTest : public ::testing::Test
@@ -385,7 +388,8 @@ TEST_F(CUICommandTest, ACancelledDialogWithoutAddressSwitchesItsUseOffByTheRules
             t.options[c.level] = c.all;
             t.options[c.address] = address;
             model.Refresh();
-            std::unique_ptr<CDspBase> made = CreateDisplay(&m_info, &model.data, true, "DLG_Plain");
+            std::unique_ptr<CDspDlg> made =
+                CDspCreator().CreateDialog(&m_info, &model.data, true, "DLG_Plain");
             PlvSetDialogHook(
                 [&](HWND window, const PlvDialogRecord&) { PlvUserClick(GetDlgItem(window, IDCANCEL)); });
             auto* dialog = dynamic_cast<CDspDlg*>(made.get());
@@ -446,7 +450,8 @@ TEST_F(CUICommandTest, ACancelledCustomPaperDialogChoosesThePaperAgainThroughThe
             t.writes.clear();
             PlvUserClick(GetDlgItem(window, IDCANCEL));
         });
-        std::unique_ptr<CDspBase> made = CreateDisplay(&m_info, &model.data, true, "DLG_D052_CustomForm");
+        std::unique_ptr<CDspDlg> made =
+            CDspCreator().CreateDialog(&m_info, &model.data, true, "DLG_D052_CustomForm");
         auto* dialog = dynamic_cast<CDspDlg*>(made.get());
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(MakeOpenDialogCommand(dialog, &model.data, "DLG_D052_CustomForm", nullptr)->Execute(),
@@ -503,7 +508,7 @@ TEST_F(CUICommandTest, APropertySheetOpensAtThePageItsActionNames)
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.name);
         t.featureAttributes[{"Opener", "*Action:"}] = {c.action.begin(), c.action.end()};
-        std::unique_ptr<CDspBase> made = CreateDisplay(&m_info, &model.data, true, "SHT_Pages");
+        std::unique_ptr<CDspDlg> made = CDspCreator().CreateDialog(&m_info, &model.data, true, "SHT_Pages");
         auto* sheet = dynamic_cast<CDspPropSheet*>(made.get());
         ASSERT_NE(sheet, nullptr);
         int shown = -1;

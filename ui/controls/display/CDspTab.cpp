@@ -1,5 +1,6 @@
 #include "ui/controls/display/CDspTab.h"
 
+#include "ui/controls/display/CDspCreator.h"
 #include "ui/controls/display/display_support.h"
 #include "ui/controls/sheet/CSystemUIInfo.h"
 
@@ -55,7 +56,8 @@ INT_PTR CDspTab::Create()
     }
     LONG_PTR handle = 0;
     if (m_owner && m_owner->hasBlock && m_owner->sheetFunction)
-        handle = m_owner->sheetFunction(m_owner->sheetHandle, CPSFUNC_ADD_PROPSHEETPAGEW, reinterpret_cast<LPARAM>(&page), 0);
+        handle = m_owner->sheetFunction(m_owner->sheetHandle, CPSFUNC_ADD_PROPSHEETPAGEW,
+                                        reinterpret_cast<LPARAM>(&page), 0);
     SetHandle(reinterpret_cast<HANDLE>(handle));
     return handle;
 }
@@ -63,22 +65,32 @@ INT_PTR CDspTab::Create()
 LRESULT CDspTab::HandleMessage(CMsgInfo& message)
 {
     switch (message.message) {
-    case WM_INITDIALOG: return OnInitDialog(message);
-    case kMsgSettingsChanged: return OnSettingsChanged(message);
-    case kMsgRunPending: return RunPendingCommands(message);
+    case WM_INITDIALOG:
+        return OnInitDialog(message);
+    case kMsgSettingsChanged:
+        return OnSettingsChanged(message);
+    case kMsgRunPending:
+        return RunPendingCommands(message);
     case WM_NOTIFY:
         if (const auto* header = reinterpret_cast<const NMHDR*>(message.lParam)) {
             switch (header->code) {
-            case PSN_SETACTIVE: return OnSetActive(message);
-            case PSN_KILLACTIVE: return OnKillActive(message);
-            case PSN_APPLY: return OnApply(message);
-            case PSN_RESET: return OnReset(message);
-            case PSN_QUERYCANCEL: return OnQueryCancel(message);
-            default: break;
+            case PSN_SETACTIVE:
+                return OnSetActive(message);
+            case PSN_KILLACTIVE:
+                return OnKillActive(message);
+            case PSN_APPLY:
+                return OnApply(message);
+            case PSN_RESET:
+                return OnReset(message);
+            case PSN_QUERYCANCEL:
+                return OnQueryCancel(message);
+            default:
+                break;
             }
         }
         break;
-    default: break;
+    default:
+        break;
     }
     return CDspBasic::HandleMessage(message);
 }
@@ -93,7 +105,8 @@ LRESULT CDspTab::OnInitDialog(CMsgInfo&)
 LRESULT CDspTab::OnSettingsChanged(CMsgInfo& message)
 {
     const HWND sheet = GetParent(m_window);
-    if (sheet && reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)) == m_window && m_data)
+    if (sheet && reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)) == m_window &&
+        m_data)
         m_data->SetOptionString("CurrentDisplay", m_name);
     if (sheet) SendMessageW(sheet, PSM_CHANGED, reinterpret_cast<WPARAM>(m_window), 0);
     return CDspBasic::HandleMessage(message);
@@ -124,7 +137,8 @@ LRESULT CDspTab::OnApply(CMsgInfo&)
     SetResult(PSNRET_INVALID);
     if (!Validate()) return 2;
     if (m_owner && m_owner->hasBlock && m_owner->sheetFunction)
-        m_owner->sheetFunction(m_owner->sheetHandle, CPSFUNC_SET_RESULT, reinterpret_cast<LPARAM>(GetHandle()), CPSUI_OK);
+        m_owner->sheetFunction(m_owner->sheetHandle, CPSFUNC_SET_RESULT,
+                               reinterpret_cast<LPARAM>(GetHandle()), CPSUI_OK);
     // The zero answer makes the notification's result PSNRET_NOERROR.
     return 0;
 }
@@ -245,11 +259,11 @@ void CDspPropSheet::CreatePages()
     std::list<std::string> items;
     if (!m_data || !m_data->EnumDescendants(m_name, items, false)) return;
     for (const std::string& item : items) {
-        std::unique_ptr<CDspBase> made = CreateDisplay(m_owner, m_data, m_owner ? m_owner->canChange : true, item);
-        if (auto* page = dynamic_cast<CDspPropPage*>(made.get())) {
-            made.release();
-            m_pages.emplace_back(page);
-        }
+        // The sheet's permission, not this dialog's own: a dialog opened without it from a tab
+        // of a sheet that has it still gives its pages the sheet's.
+        if (std::unique_ptr<CDspPropPage> page =
+                CDspCreator().CreatePage(m_owner, m_data, m_owner ? m_owner->canChange : true, item))
+            m_pages.push_back(std::move(page));
     }
 }
 

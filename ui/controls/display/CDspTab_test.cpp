@@ -1,8 +1,9 @@
 #include "ui/controls/display/CDspTab.h"
 
 #include "ui/controls/base/CCtrlBase.h"
-#include "ui/controls/factory/named_controls.h"
+#include "ui/controls/display/CDspCreator.h"
 #include "ui/controls/display/display_support.h"
+#include "ui/controls/factory/named_controls.h"
 #include "ui/controls/sheet/CSystemUIInfo.h"
 #include "ui/controls/testhelpers/table_settings.h"
 
@@ -10,10 +11,10 @@
 #include "platform/controls/commctrl.h"
 #include "platform/dialogs/dialog.h"
 #include "platform/dialogs/user_input.h"
-#include "platform/window.h"
 #include "platform/errors.h"
 #include "platform/module.h"
 #include "platform/resources.h"
+#include "platform/window.h"
 
 #include <gtest/gtest.h>
 
@@ -124,7 +125,8 @@ public:
 
 std::unique_ptr<CCtrlBase> MakeChecked(const CNamedControlRequest& request)
 {
-    return std::make_unique<CChecked>(request.owner, request.data, request.dialogWindow, request.controlName, 0);
+    return std::make_unique<CChecked>(request.owner, request.data, request.dialogWindow, request.controlName,
+                                      0);
 }
 constexpr CNamedControlRow kCheckedRows[] = {
     {"CMB_A", &MakeChecked}, {"CMB_B", &MakeChecked}, {"CMB_D", &MakeChecked}, {"CMB_P", &MakeChecked}};
@@ -321,7 +323,7 @@ TEST_F(CDspTabTest, DialogsEndWithOKOnlyWhenValidAndCancelAlways)
 
 TEST_F(CDspTabTest, SheetsOfPagesAnswerOKCancelOrThatTheyCouldNotBeMade)
 {
-    std::unique_ptr<CDspBase> made = CreateDisplay(&m_info, &model.data, true, "SHT_S");
+    std::unique_ptr<CDspDlg> made = CDspCreator().CreateDialog(&m_info, &model.data, true, "SHT_S");
     auto* sheet = dynamic_cast<CDspPropSheet*>(made.get());
     ASSERT_NE(sheet, nullptr) << "the generic display of a property-sheet item";
     ASSERT_EQ(sheet->Pages().size(), 2u) << "its pages made at once";
@@ -333,18 +335,20 @@ TEST_F(CDspTabTest, SheetsOfPagesAnswerOKCancelOrThatTheyCouldNotBeMade)
 
     for (const int button : {IDOK, IDCANCEL}) {
         SCOPED_TRACE(button == IDOK ? "OK" : "Cancel");
-        PlvSetDialogHook([&](HWND window, const PlvDialogRecord&) { PlvUserClick(GetDlgItem(window, button)); });
+        PlvSetDialogHook(
+            [&](HWND window, const PlvDialogRecord&) { PlvUserClick(GetDlgItem(window, button)); });
         EXPECT_EQ(sheet->Open(), button);
         PlvSetDialogHook({});
     }
 
     // A sheet whose page template is missing never shows: -1, not OK.
-    std::unique_ptr<CDspBase> broken = CreateDisplay(&m_info, &model.data, true, "SHT_Broken");
+    std::unique_ptr<CDspDlg> broken = CDspCreator().CreateDialog(&m_info, &model.data, true, "SHT_Broken");
     auto* brokenSheet = dynamic_cast<CDspPropSheet*>(broken.get());
     ASSERT_NE(brokenSheet, nullptr);
     EXPECT_EQ(brokenSheet->Open(), -1);
 
-    EXPECT_EQ(CreateDisplay(&m_info, &model.data, true, "CMB_A"), nullptr) << "a control is no display";
+    EXPECT_EQ(CDspCreator().CreateDialog(&m_info, &model.data, true, "CMB_A"), nullptr)
+        << "a control is no display";
 }
 
 } // namespace

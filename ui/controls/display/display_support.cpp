@@ -11,7 +11,6 @@
 #include "platform/module.h"
 #include "platform/resources.h"
 
-#include <atomic>
 #include <list>
 
 namespace Zqpf {
@@ -31,14 +30,6 @@ INT_PTR Route(CDspBasic* display, HWND window, UINT message, WPARAM wParam, LPAR
     return display->HandleMessage(record);
 }
 
-std::atomic<CDisplayMaker> g_maker{nullptr};
-
-// The layout kinds of the displays.
-constexpr INT kKindTab = 1;
-constexpr INT kKindDialog = 2;
-constexpr INT kKindPropSheet = 3;
-constexpr INT kKindPropPage = 4;
-
 } // namespace
 
 INT_PTR DspPageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -51,8 +42,8 @@ INT_PTR DspPageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 INT_PTR DspDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return Route(message == WM_INITDIALOG ? reinterpret_cast<CDspBasic*>(lParam) : nullptr, window, message, wParam,
-                 lParam);
+    return Route(message == WM_INITDIALOG ? reinterpret_cast<CDspBasic*>(lParam) : nullptr, window, message,
+                 wParam, lParam);
 }
 
 HANDLE CreatePlugInActCtx()
@@ -87,36 +78,10 @@ void ResetUnits(IDataMgr* data)
     if (!data) return;
     std::list<std::string> defaults;
     std::string current;
-    if (FAILED(data->GetFeatureAttributeString("Units", "DefaultOption", defaults)) || defaults.empty()) return;
+    if (FAILED(data->GetFeatureAttributeString("Units", "DefaultOption", defaults)) || defaults.empty())
+        return;
     if (FAILED(data->GetOptionString("Units", current)) || current == defaults.front()) return;
     data->SetOptionString("Units", defaults.front());
-}
-
-void SetDisplayMaker(CDisplayMaker maker)
-{
-    g_maker = maker;
-}
-
-std::unique_ptr<CDspBase> CreateDisplay(CSystemUIInfo* owner, IDataMgr* data, bool permission, const std::string& name)
-{
-    const CDisplayMaker maker = g_maker.load();
-    return maker ? maker(owner, data, permission, name) : CreateGenericDisplay(owner, data, permission, name);
-}
-
-std::unique_ptr<CDspBase> CreateGenericDisplay(CSystemUIInfo* owner, IDataMgr* data, bool permission,
-                                               const std::string& name)
-{
-    switch (data ? data->GetLayoutTypeID(name) : 0) {
-    case kKindTab: return std::make_unique<CDspTab>(owner, data, name, permission);
-    case kKindDialog: return std::make_unique<CDspDlg>(owner, data, name, permission);
-    case kKindPropSheet: {
-        auto sheet = std::make_unique<CDspPropSheet>(owner, data, name, permission);
-        sheet->CreatePages();
-        return sheet;
-    }
-    case kKindPropPage: return std::make_unique<CDspPropPage>(owner, data, name, permission);
-    default: return nullptr;
-    }
 }
 
 } // namespace Zqpf

@@ -1,16 +1,13 @@
 #pragma once
 // What the tabs, pages, dialogs and sheets share: their two window procedures, the activation
-// context of the plug-in's own manifest, the units reset, and the seams to the layers above
-// (the sheets' display factory and their job-type check).
+// context of the plug-in's own manifest, the units reset, and the job-type check.
 
 #include "platform/types.h"
 
-#include <memory>
 #include <string>
 
 namespace Zqpf {
 
-class CDspBase;
 class CSystemUIInfo;
 class IDataMgr;
 
@@ -43,16 +40,6 @@ private:
 // "Units" back to its "DefaultOption" when it reads otherwise.
 void ResetUnits(IDataMgr* data);
 
-// The sheets' factory of tabs, dialogs, sheets and pages by layout name. The layer above fills
-// it; until it does, the generic displays by layout kind: 1 a tab, 2 a dialog, 3 a property-sheet
-// dialog with its pages made at once, 4 a page; any other kind nothing.
-using CDisplayMaker = std::unique_ptr<CDspBase> (*)(CSystemUIInfo* owner, IDataMgr* data, bool permission,
-                                                    const std::string& name);
-void SetDisplayMaker(CDisplayMaker maker);
-std::unique_ptr<CDspBase> CreateDisplay(CSystemUIInfo* owner, IDataMgr* data, bool permission, const std::string& name);
-std::unique_ptr<CDspBase> CreateGenericDisplay(CSystemUIInfo* owner, IDataMgr* data, bool permission,
-                                               const std::string& name);
-
 // Whether the settings the job type needs are there, checked when a tab is validated and after
 // the queued work of a tab ran: "SaveToMailBox" a mailbox other than 0 (a mailbox number that
 // cannot be read fails at once, with no message) and, with "RetrieveDocType" "Manual", a
@@ -67,7 +54,7 @@ bool CheckJobTypeRequiredSettings(IDataMgr* data, CSystemUIInfo* owner, HWND pag
 // printer whose customised or administrator's default "SamplePrint" or "SecurePrint" is also the
 // current job type open behind the job-type command (which, on Cancel, makes a job type still
 // without its user ID a normal print). A name the factory makes no dialog of opens nothing.
-void OpenRequiredSettingDialog(IDataMgr* data, CSystemUIInfo* owner, HWND window, const std::string& dialogName,
-                               const std::string& controlName);
+void OpenRequiredSettingDialog(IDataMgr* data, CSystemUIInfo* owner, HWND window,
+                               const std::string& dialogName, const std::string& controlName);
 
 } // namespace Zqpf

@@ -7,6 +7,7 @@
 #include "ui/controls/display/display_support.h"
 
 #include "ui/controls/commands/CUICommand.h"
+#include "ui/controls/commands/open_dialog.h"
 #include "ui/controls/display/CDspTab.h"
 #include "ui/controls/display/setting_rules.h"
 #include "ui/controls/sheet/CSystemUIInfo.h"
@@ -19,7 +20,6 @@
 #include "platform/errors.h"
 
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 namespace Zqpf {
@@ -36,17 +36,6 @@ std::string TextOf(IDataMgr* data, const char* feature)
     return value;
 }
 
-// Whether the layout holds the entry `name` (its queries throw for one it does not hold).
-bool HasLayoutEntry(IDataMgr* data, const std::string& name)
-{
-    try {
-        (void)data->GetLayoutTypeID(name);
-        return true;
-    } catch (const std::invalid_argument&) {
-        return false;
-    }
-}
-
 bool IsSecureOrSampleDialog(const std::string& dialog)
 {
     return dialog == "DLG_D002_SecurePrint" || dialog == "DLG_D003_SamplePrint";
@@ -59,19 +48,17 @@ void OpenRequiredSettingDialog(IDataMgr* data, CSystemUIInfo* owner, HWND window
 {
     if (!data) return;
     const bool permission = !owner || owner->canChange;
-    // A layout without that dialog has nothing to open.
-    if (!HasLayoutEntry(data, dialogName)) return;
-    std::unique_ptr<CDspBase> made = CreateDisplay(owner, data, permission, dialogName);
-    auto* dialog = dynamic_cast<CDspDlg*>(made.get());
-    if (!dialog) return;
-    dialog->SetContextObject(window);
-    if (HasLayoutEntry(data, controlName)) dialog->SetInitialFocusItem(controlName);
     const bool jobTypeCommand = IsSecureOrSampleDialog(dialogName) && TextOf(data, "PDLKind") == "KVL" &&
                                 IsSampleOrSecureDefaultJobType(data);
-    if (jobTypeCommand)
-        (void)CUICmd_OpenDlg_JobType(dialog, data, dialogName).Execute();
-    else
-        (void)CUICmd_OpenDlg(dialog, data).Execute();
+    INT kind = 0;
+    const bool focusKnown = FindLayoutKind(data, controlName, kind);
+    (void)OpenDialogByName(owner, data, permission, dialogName, window,
+                           [&](CDspDlg& dialog) -> std::unique_ptr<CUICmd_OpenDlg> {
+                               if (focusKnown) dialog.SetInitialFocusItem(controlName);
+                               if (jobTypeCommand)
+                                   return std::make_unique<CUICmd_OpenDlg_JobType>(&dialog, data, dialogName);
+                               return std::make_unique<CUICmd_OpenDlg>(&dialog, data);
+                           });
 }
 
 bool CheckJobTypeRequiredSettings(IDataMgr* data, CSystemUIInfo* owner, HWND window)

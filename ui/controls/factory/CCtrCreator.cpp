@@ -3,6 +3,7 @@
 #include "ui/controls/buttons/CButton.h"
 #include "ui/controls/combos/CComboBox.h"
 #include "ui/controls/combos/CEditComboBox.h"
+#include "ui/controls/commands/open_dialog.h"
 #include "ui/controls/edits/CEditBox.h"
 #include "ui/controls/edits/CEditBox_Value.h"
 #include "ui/controls/factory/named_controls.h"
@@ -96,6 +97,9 @@ std::unique_ptr<CCtrlBase> CreateClickBitmap(CSystemUIInfo* owner, IDataMgr* dat
 bool ShowMenuBelow(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& menu, WORD firstId,
                    HWND anchor)
 {
+    // A name the layout does not hold, or holds as something else, is no menu to show.
+    INT kind = 0;
+    if (!FindLayoutKind(data, menu, kind) || kind != kLayoutMenu) return false;
     std::unique_ptr<CMenuEntry> made = CCtrCreator(owner, data).CreateMenuEntry(dialog, kLayoutMenu, menu, firstId);
     auto* shown = dynamic_cast<CMenu*>(made.get());
     if (!shown) return false;

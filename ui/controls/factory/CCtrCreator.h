@@ -66,6 +66,7 @@ private:
 
 // The menu layout `menu` (command ids from `firstId`) made for `dialog` and tracked below `anchor`,
 // as a button or summary box that opens a menu shows it; true when a menu was made and shown.
+// A name that the layout does not hold as a menu shows nothing.
 bool ShowMenuBelow(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& menu, WORD firstId,
                    HWND anchor);
 

@@ -107,7 +107,7 @@ COLORREF CListBox::SetItemTextColor(DRAWITEMSTRUCT& item)
 
 COLORREF CListBox::SetItemBackColor(DRAWITEMSTRUCT& item)
 {
-    return GetBkColor(item.hDC);
+    return FillRowBackground(item);
 }
 
 void CListBox::DrawItemIcon(DRAWITEMSTRUCT& item, INT option)

@@ -128,6 +128,44 @@ TEST_F(CListsTest, AListLeavesOutAHiddenOptionAndPicksByVisibleRow)
     host.answer = nullptr;
 }
 
+TEST_F(CListsTest, TheSelectedRowShowsInTheHighlightColours)
+{
+    model.Rules(kListsLayout);
+    t.options["Staple"] = "Right";
+    const auto box = Ready<CListBox>("LST_Staple");
+    host.answer = [&](UINT message, WPARAM wParam, LPARAM lParam, LRESULT* answer) {
+        if (message != WM_DRAWITEM) return false;
+        CMsgInfo record(message, wParam, lParam, host.window);
+        *answer = box->OnDrawItem(record);
+        return true;
+    };
+    PlvWindowPicture picture;
+    ASSERT_TRUE(PlvRenderWindow(host.window, &picture));
+    host.answer = nullptr;
+    RECT frame{};
+    GetWindowRect(host.window, &frame);
+    const auto row = [&](int index) {
+        RECT r{};
+        SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+        MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&r), 2);
+        OffsetRect(&r, -frame.left, -frame.top);
+        return r;
+    };
+    const auto count = [&](const RECT& r, COLORREF colour) {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) n += picture.At(x, y) == colour;
+        return n;
+    };
+    const RECT selected = row(2);
+    const int area = (selected.right - selected.left) * (selected.bottom - selected.top);
+    ASSERT_GT(area, 0);
+    EXPECT_GT(count(selected, GetSysColor(COLOR_HIGHLIGHT)), area / 2) << "the row's ground";
+    EXPECT_GT(count(selected, GetSysColor(COLOR_HIGHLIGHTTEXT)), 10) << "its text";
+    const RECT other = row(1);
+    EXPECT_EQ(count(other, GetSysColor(COLOR_HIGHLIGHT)), 0) << "a row not selected keeps the list's ground";
+}
+
 TEST_F(CListsTest, AnIconicListTakesItsRowHeightAndIcons)
 {
     // An image is one value, "library=id"; two values are no image.

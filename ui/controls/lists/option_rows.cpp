@@ -17,6 +17,18 @@ COLORREF SetRowTextColor(HDC dc, UINT itemState)
     return GetTextColor(dc);
 }
 
+COLORREF FillRowBackground(const DRAWITEMSTRUCT& item)
+{
+    const COLORREF previous = GetBkColor(item.hDC);
+    COLORREF fill = previous;
+    if (item.itemState & ODS_SELECTED)
+        fill = GetSysColor((item.itemState & ODS_DISABLED) ? COLOR_BTNFACE : COLOR_HIGHLIGHT);
+    const HBRUSH brush = CreateSolidBrush(fill);
+    FillRect(item.hDC, &item.rcItem, brush);
+    DeleteObject(brush);
+    return previous;
+}
+
 HICON LoadLayoutIcon(IDataMgr* data, WORD id, int width, int height)
 {
     std::u16string libraries;

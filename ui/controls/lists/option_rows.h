@@ -4,6 +4,7 @@
 // warning icon for an option they do not allow, the "Layout" library's marked icon 28709 for a
 // marked one, the system's information icon for one whose choice they announce).
 
+#include "platform/controls/controls.h"
 #include "platform/gdi.h"
 #include "platform/types.h"
 
@@ -19,6 +20,10 @@ inline constexpr WORD kMarkedOptionIcon = 28709;
 // The text colour of a row: grey when disabled, the highlight text colour when selected, else
 // unchanged. Answers the colour it replaced.
 COLORREF SetRowTextColor(HDC dc, UINT itemState);
+// The ground of a row: its rectangle filled with the highlight colour when it is selected (the
+// face colour when it is also disabled), else with the DC's background colour. Answers the DC's
+// background colour.
+COLORREF FillRowBackground(const DRAWITEMSTRUCT& item);
 
 // Icon `id` from the "Layout" library at `width` × `height` (0: its own size; shared, never
 // destroyed); null when the library or the icon cannot be found.

@@ -1,8 +1,8 @@
 #include "ui/controls/menus/CMenuEntry.h"
 
 #include "ui/controls/buttons/CButton.h"
-#include "ui/controls/display/display_support.h"
 #include "ui/controls/edits/CEditBox.h"
+#include "ui/controls/testhelpers/dialog_stand_in.h"
 #include "ui/controls/testhelpers/fields_dialog.h"
 #include "ui/controls/testhelpers/menu_showing.h"
 
@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,13 @@ const std::string kMenusLayout = R"(
     }
     *MenuSeparator: MS_Trail
 }
+*% The dialogs the actions name.
+*Dialog: DLG_Staples
+{
+}
+*Tab: TAB_Other
+{
+}
 *Menu: MN_ContextMenu
 {
     *MenuSeparator: MC_Lead
@@ -91,10 +99,10 @@ const std::string kMenusLayout = R"(
 int g_menuDialogs = 0;
 std::string g_menuDialogName;
 
-std::unique_ptr<CDspBase> RecordingMenuMaker(CSystemUIInfo*, IDataMgr*, bool, const std::string& name)
+std::unique_ptr<CDspDlg> RecordingMenuMaker(const CDisplayRequest& request)
 {
     ++g_menuDialogs;
-    g_menuDialogName = name;
+    g_menuDialogName = request.name;
     return nullptr;
 }
 
@@ -114,18 +122,19 @@ protected:
         t.options["Staple"] = "Right";
         g_menuDialogs = 0;
         g_menuDialogName.clear();
-        SetDisplayMaker(&RecordingMenuMaker);
+        m_dialogs.emplace(std::vector<std::string>{"DLG_Staples", "TAB_Other"}, &RecordingMenuMaker);
     }
     // WM_CONTEXTMENU at a screen point, as the display hands it to the control under it.
     LRESULT ContextMenu(CCtrlBase* control, int x, int y)
     {
-        CMsgInfo message(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(control->GetControlWindow()), MAKELPARAM(x, y), dialog);
+        CMsgInfo message(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(control->GetControlWindow()),
+                         MAKELPARAM(x, y), dialog);
         return control->ShowContextMenu(message);
     }
     void TearDown() override
     {
         PlvSetMenuHook(nullptr);
-        SetDisplayMaker(nullptr);
+        m_dialogs.reset();
         plvtest::CFieldsDialogTest::TearDown();
     }
     // The button's menu as the user sees it, picking the item whose text starts with `pick`.
@@ -139,6 +148,7 @@ protected:
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(121, BN_CLICKED), reinterpret_cast<LPARAM>(Item(121)));
         return seen;
     }
+    std::optional<plvtest::CDialogStandIn> m_dialogs;
 };
 
 TEST_F(CMenuTest, SeparatorsCollapseDifferentlyInButtonAndContextMenus)
@@ -164,7 +174,8 @@ TEST_F(CMenuTest, SeparatorsCollapseDifferentlyInButtonAndContextMenus)
         return 0;
     });
     EXPECT_EQ(ContextMenu(Open<CEditBox>("EDT_Copies"), 40, 50), 0) << "dismissed";
-    EXPECT_EQ(Shown(context), (std::vector<std::u16string>{u"-", u"ContextHelp", u"-", u"OpenVersions", u"-"}))
+    EXPECT_EQ(Shown(context),
+              (std::vector<std::u16string>{u"-", u"ContextHelp", u"-", u"OpenVersions", u"-"}))
         << "a context menu keeps its leading and trailing separator and collapses only doubled ones";
     EXPECT_EQ(context.position.x, 40);
     EXPECT_EQ(context.position.y, 50);
@@ -182,8 +193,8 @@ TEST_F(CMenuTest, HiddenOptionsLeaveTheMenuAndPicksCountVisiblePositions)
     Open<CButton>("BTN_Menu", std::string("DLG_Fields"));
     // The second item is the second visible option, Right; choosing it runs Right's action.
     const PlvMenuShowing shown = ClickMenuButton(u"Staple Right");
-    EXPECT_EQ(Shown(shown), (std::vector<std::u16string>{u"Staple None [x]", u"Staple Right", u"Staple Both (grayed)",
-                                                        u"-", u"OpenThing..."}));
+    EXPECT_EQ(Shown(shown), (std::vector<std::u16string>{u"Staple None [x]", u"Staple Right",
+                                                         u"Staple Both (grayed)", u"-", u"OpenThing..."}));
     EXPECT_EQ(shown.items[1].id, 3u);
     EXPECT_EQ(t.options["Staple"], "Right");
     EXPECT_EQ(g_menuDialogs, 1);
@@ -198,15 +209,29 @@ TEST_F(CMenuTest, HiddenOptionsLeaveTheMenuAndPicksCountVisiblePositions)
     EXPECT_EQ(t.options["Staple"], "Right");
 }
 
+TEST_F(CMenuTest, AnItemWhoseActionNamesADialogTheLayoutLacksOpensNothing)
+{
+    model.Rules(kMenusLayout);
+    t.featureAttributes[{"OpenThing", "*Action:"}] = {"OpenDialog", "DLG_Nowhere"};
+    t.optionAttributes[{"Staple", "Left", "*Action:"}] = {"OpenDialog", "DLG_Nowhere"};
+    Open<CButton>("BTN_Menu", std::string("DLG_Fields"));
+    for (const char16_t* item : {u"OpenThing", u"Staple Left"}) {
+        SCOPED_TRACE(WStringToUtf8(item));
+        ClickMenuButton(item);
+        EXPECT_EQ(g_menuDialogs, 0) << "the sheets' factory is not even asked";
+    }
+    EXPECT_EQ(t.options["Staple"], "Left") << "the option itself is taken";
+}
+
 TEST_F(CMenuTest, WithoutPermissionOnlyTheCheckedItemStaysEnabled)
 {
     info.canChange = false;
     model.Rules(kMenusLayout);
     Open<CButton>("BTN_Menu", std::string("DLG_Fields"));
     const PlvMenuShowing shown = ClickMenuButton(u"Staple None");
-    EXPECT_EQ(Shown(shown),
-              (std::vector<std::u16string>{u"Staple None (grayed)", u"Staple Left (grayed)", u"Staple Right [x]",
-                                           u"Staple Both (grayed)", u"-", u"OpenThing... (grayed)"}));
+    EXPECT_EQ(Shown(shown), (std::vector<std::u16string>{u"Staple None (grayed)", u"Staple Left (grayed)",
+                                                         u"Staple Right [x]", u"Staple Both (grayed)", u"-",
+                                                         u"OpenThing... (grayed)"}));
     EXPECT_EQ(t.options["Staple"], "Right") << "a grayed item cannot be picked";
 }
 

@@ -1,8 +1,8 @@
 #include "ui/controls/pictures/CBitmapCtrl.h"
 
 #include "ui/controls/display/CDspBase.h"
-#include "ui/controls/display/display_support.h"
 #include "ui/controls/info/CDspInfo.h"
+#include "ui/controls/testhelpers/dialog_stand_in.h"
 #include "ui/controls/testhelpers/names_dialog.h"
 
 #include "platform/dialogs/user_input.h"
@@ -28,12 +28,6 @@ std::vector<std::string>& AskedDialogs()
 {
     static std::vector<std::string> asked;
     return asked;
-}
-
-std::unique_ptr<CDspBase> RecordingMaker(CSystemUIInfo*, IDataMgr*, bool, const std::string& name)
-{
-    AskedDialogs().push_back(name);
-    return nullptr;
 }
 
 constexpr COLORREF kRed = RGB(200, 0, 0);
@@ -179,7 +173,7 @@ TEST_F(CPictureTest, AClickablePictureStepsItsOption)
     notices = 0;
     PlvUserDoubleClick(window, POINT{5, 5});
     EXPECT_EQ(t.writes, (std::vector<std::pair<std::string, std::string>>{{"Orientation", "Landscape"},
-                                                                         {"Orientation", "Portrait"}}))
+                                                                          {"Orientation", "Portrait"}}))
         << "two quick clicks are two steps";
     EXPECT_EQ(notices, 2);
     // The hand over an enabled picture, the arrow kept over a disabled one.
@@ -199,7 +193,8 @@ TEST_F(CPictureTest, AClickablePictureStepsItsOption)
 
 TEST_F(CPictureTest, APictureWithOneSelectableOptionPostsNothing)
 {
-    for (const char* rule : {"LIST(Orientation.Landscape,DIMOUT,NONE,)", "LIST(Orientation.Landscape,NOTALLOW,NONE,)"}) {
+    for (const char* rule :
+         {"LIST(Orientation.Landscape,DIMOUT,NONE,)", "LIST(Orientation.Landscape,NOTALLOW,NONE,)"}) {
         SCOPED_TRACE(rule);
         CloseControls();
         model.Rules(kNamesLayout + RuleSet("One", {rule}));
@@ -229,7 +224,7 @@ TEST_F(CPictureTest, AnActionPictureOpensItsDialog)
         {"another action only announces", {"Frobnicate", "x"}, {}, 1},
         {"no action", {}, {}, 0},
     };
-    SetDisplayMaker(&RecordingMaker);
+    const plvtest::CDialogStandIn dialogs({"DLG_Covers"}, plvtest::RecordingNoDialog(AskedDialogs()));
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.action.empty())
@@ -245,7 +240,6 @@ TEST_F(CPictureTest, AnActionPictureOpensItsDialog)
         EXPECT_EQ(AskedDialogs(), c.asked);
         EXPECT_EQ(notices, c.notices);
     }
-    SetDisplayMaker(nullptr);
 }
 
 } // namespace

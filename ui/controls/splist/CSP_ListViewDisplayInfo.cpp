@@ -667,14 +667,53 @@ void CSP_ListViewDisplayInfo::LinkBothCoverSelection()
         last->SetSelectState(CSPElement::kSelected);
 }
 
+namespace {
+
+// The lists by key, with the views that show each; one lock guards both.
+struct CSPDisplayInfoMap
+{
+    std::mutex lock;
+    std::map<INT, std::unique_ptr<CSP_ListViewDisplayInfo>> lists;
+    std::map<INT, size_t> views;
+
+    CSP_ListViewDisplayInfo* Find(INT key)
+    {
+        std::unique_ptr<CSP_ListViewDisplayInfo>& list = lists[key];
+        if (!list) list = std::make_unique<CSP_ListViewDisplayInfo>();
+        return list.get();
+    }
+};
+
+CSPDisplayInfoMap& DisplayInfoMap()
+{
+    static CSPDisplayInfoMap map;
+    return map;
+}
+
+} // namespace
+
 CSP_ListViewDisplayInfo* GetSPDisplayInfo(INT key)
 {
-    static std::mutex lock;
-    static std::map<INT, std::unique_ptr<CSP_ListViewDisplayInfo>> lists;
-    const std::lock_guard<std::mutex> hold(lock);
-    std::unique_ptr<CSP_ListViewDisplayInfo>& list = lists[key];
-    if (!list) list = std::make_unique<CSP_ListViewDisplayInfo>();
-    return list.get();
+    CSPDisplayInfoMap& map = DisplayInfoMap();
+    const std::lock_guard<std::mutex> hold(map.lock);
+    return map.Find(key);
+}
+
+CSP_ListViewDisplayInfo* AttachSPView(INT key)
+{
+    CSPDisplayInfoMap& map = DisplayInfoMap();
+    const std::lock_guard<std::mutex> hold(map.lock);
+    ++map.views[key];
+    return map.Find(key);
+}
+
+void DetachSPView(INT key)
+{
+    CSPDisplayInfoMap& map = DisplayInfoMap();
+    const std::lock_guard<std::mutex> hold(map.lock);
+    size_t& views = map.views[key];
+    if (views == 0) return;
+    if (--views == 0) map.Find(key)->Reset();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -682,12 +721,53 @@ CSP_ListViewDisplayInfo* GetSPDisplayInfo(INT key)
 
 CSPConstraintMgr* CSPConstraintMgr::GetInstance()
 {
+    // Destroyed at process exit, which empties its lists.
     static CSPConstraintMgr manager;
     return &manager;
 }
 
+CSPConstraintMgr::~CSPConstraintMgr()
+{
+    for (std::vector<std::string>* list :
+         {&m_coverOptions, &m_coverPrintingOptions, &m_exceptionDuplexOptions, &m_paperSizes, &m_paperTypes})
+        list->clear();
+}
+
+bool CSPConstraintMgr::IsElementConstrained(IDataMgr*, const CSPElement*) const
+{
+    // The test of an element's values against the lists comes with the rules that fill them.
+    return false;
+}
+
+void CSPConstraintMgr::CollectCoverOptions(IDataMgr* data)
+{
+    CollectConstrainedOptions(data, "CoverOptions", m_coverOptions);
+    CollectConstrainedOptions(data, "CoverPrintingOptions", m_coverPrintingOptions);
+}
+
+void CSPConstraintMgr::EmptyPass(IDataMgr*) {}
+
+void CSPConstraintMgr::CollectExceptionOptions(IDataMgr* data)
+{
+    CollectConstrainedOptions(data, "ExceptionDuplex", m_exceptionDuplexOptions);
+}
+
+void CSPConstraintMgr::CollectPaperOptions(IDataMgr* data)
+{
+    CollectConstrainedOptions(data, "SPPaperSize", m_paperSizes);
+    CollectConstrainedOptions(data, "SPPaperType", m_paperTypes);
+}
+
+void CSPConstraintMgr::CollectConstrainedOptions(IDataMgr*, const std::string&, std::vector<std::string>&)
+{
+    // The rules' answer for the special-page features comes with the special pages.
+}
+
 void CSPConstraintMgr::EvaluateWithDialogsOpen(IDataMgr* data)
 {
+    for (std::vector<std::string>* list :
+         {&m_coverOptions, &m_coverPrintingOptions, &m_exceptionDuplexOptions, &m_paperSizes, &m_paperTypes})
+        list->clear();
     if (!data) return;
     static const char* const kOpen[] = {"IsOpenAddCoversDialog", "IsOpenAddInsertsDialog",
                                         "IsOpenAddExceptionsDialog"};
@@ -697,7 +777,10 @@ void CSPConstraintMgr::EvaluateWithDialogsOpen(IDataMgr* data)
         read[i] = SUCCEEDED(data->GetOptionString(kOpen[i], saved[i]));
         data->SetOptionString(kOpen[i], "True");
     }
-    // The rule passes run here once the special-page rules exist.
+    CollectCoverOptions(data);
+    EmptyPass(data);
+    CollectExceptionOptions(data);
+    CollectPaperOptions(data);
     for (int i = 0; i < 3; ++i)
         if (read[i]) data->SetOptionString(kOpen[i], saved[i]);
 }

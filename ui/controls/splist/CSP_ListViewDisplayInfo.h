@@ -281,17 +281,61 @@ protected:
 
 // The list of `key`, made on first request; it lives until the process ends.
 CSP_ListViewDisplayInfo* GetSPDisplayInfo(INT key);
+// A view that shows the list of `key` comes and goes: the list is emptied (Reset) when the last
+// of its views goes. Counted under the lock of the lists, so views on several UI threads never
+// empty a list that another view still shows. Attach answers the list.
+CSP_ListViewDisplayInfo* AttachSPView(INT key);
+void DetachSPView(INT key);
 
-// The special-page rules. Their passes come with the special pages; until then they decide
-// nothing.
+// The special-pages constraint manager: the options of five special-page features that the
+// rules dim or hide while the covers, inserts and exceptions dialogs are open ("CoverOptions",
+// "CoverPrintingOptions", "ExceptionDuplex", "SPPaperSize", "SPPaperType"), so that the list
+// can tell which of its pages use one. One manager per process, made at the first GetInstance
+// and destroyed (its lists emptied) at process exit; used from the UI thread only.
+//
+// EvaluateWithDialogsOpen sets "IsOpenAddCoversDialog", "IsOpenAddInsertsDialog" and
+// "IsOpenAddExceptionsDialog" to "True", runs the four passes in their order (the second does
+// nothing) and puts the three values back as they were read. The passes' step that asks the
+// rules for a feature's options, and the test of an element against the lists, come with the
+// special pages; until then the lists stay empty and IsElementConstrained answers false.
+//
+// The virtual operations keep their order: the rule test, the destructor, the four passes, the
+// step they share.
 class CSPConstraintMgr
 {
 public:
     static CSPConstraintMgr* GetInstance();
-    virtual ~CSPConstraintMgr() = default;
-    // The rule passes with "IsOpenAddCoversDialog", "IsOpenAddInsertsDialog" and
-    // "IsOpenAddExceptionsDialog" set to "True"; their values are put back after.
-    virtual void EvaluateWithDialogsOpen(IDataMgr* data);
+
+    CSPConstraintMgr() = default;
+    CSPConstraintMgr(const CSPConstraintMgr&) = delete;
+    CSPConstraintMgr& operator=(const CSPConstraintMgr&) = delete;
+
+    // Whether a value of `element` is in the matching list.
+    virtual bool IsElementConstrained(IDataMgr* data, const CSPElement* element) const;
+    virtual ~CSPConstraintMgr();
+    virtual void CollectCoverOptions(IDataMgr* data);
+    virtual void EmptyPass(IDataMgr* data);
+    virtual void CollectExceptionOptions(IDataMgr* data);
+    virtual void CollectPaperOptions(IDataMgr* data);
+    // Appends to `target` the options of `feature` that the rules dim or hide.
+    virtual void CollectConstrainedOptions(IDataMgr* data, const std::string& feature,
+                                           std::vector<std::string>& target);
+
+    // See above; the lists are rebuilt from empty.
+    void EvaluateWithDialogsOpen(IDataMgr* data);
+
+    const std::vector<std::string>& CoverOptions() const { return m_coverOptions; }
+    const std::vector<std::string>& CoverPrintingOptions() const { return m_coverPrintingOptions; }
+    const std::vector<std::string>& ExceptionDuplexOptions() const { return m_exceptionDuplexOptions; }
+    const std::vector<std::string>& PaperSizes() const { return m_paperSizes; }
+    const std::vector<std::string>& PaperTypes() const { return m_paperTypes; }
+
+protected:
+    std::vector<std::string> m_coverOptions;
+    std::vector<std::string> m_coverPrintingOptions;
+    std::vector<std::string> m_exceptionDuplexOptions;
+    std::vector<std::string> m_paperSizes;
+    std::vector<std::string> m_paperTypes;
 };
 
 // The capability lists that the special-page rules read, for one pass.

@@ -154,6 +154,13 @@ inline const std::string kFieldsLayout = R"(
         *Feature: Toner
     }
 }
+*% The dialogs that the actions of the tests' options and pictures name.
+*Dialog: DLG_Staples
+{
+}
+*Dialog: DLG_Covers
+{
+}
 )";
 
 inline constexpr INT32 kFieldMax = std::numeric_limits<INT32>::max();

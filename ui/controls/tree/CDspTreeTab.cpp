@@ -4,7 +4,7 @@
 #include "ui/controls/base/module_instance.h"
 #include "ui/controls/commands/CUICommand.h"
 #include "ui/controls/display/CDspTab.h"
-#include "ui/controls/display/display_support.h"
+#include "ui/controls/commands/open_dialog.h"
 #include "ui/controls/lists/option_rows.h"
 #include "ui/controls/menus/CMenuEntry.h"
 #include "ui/controls/sheet/CSystemUIInfo.h"
@@ -756,26 +756,14 @@ bool CDspTreeTab::RestoreDefaults()
 
 INT_PTR CDspTreeTab::OpenNodeDialog(const std::string& name, HWND parent)
 {
-    std::unique_ptr<CDspBase> display;
-    try {
-        display = CreateDisplay(m_owner, m_data, m_permission, name);
-    } catch (const std::exception&) {
-        return 0;
-    }
-    auto* dialog = dynamic_cast<CDspDlg*>(display.get());
-    if (!dialog) return 0;
-    dialog->SetContextObject(parent);
-    std::unique_ptr<CUICmd_OpenDlg> command;
-    if (name == "DLG_D027_EMailJobConfirmation")
-        command = std::make_unique<CUICmd_OpenDlg_EmailJobConfirmation>(dialog, m_data);
-    else if (name == "DLG_D075_EnterURL")
-        command = std::make_unique<CUICmd_OpenDlg_SpecifyURL>(dialog, m_data);
-    else
-        command = std::make_unique<CUICmd_OpenDlg>(dialog, m_data);
-    const INT64 result = command->Execute();
-    command.reset();
-    display.reset();
-    return static_cast<INT_PTR>(result);
+    IDataMgr* const data = m_data;
+    return static_cast<INT_PTR>(OpenDialogByName(
+        m_owner, m_data, m_permission, name, parent, [&](CDspDlg& dialog) -> std::unique_ptr<CUICmd_OpenDlg> {
+            if (name == "DLG_D027_EMailJobConfirmation")
+                return std::make_unique<CUICmd_OpenDlg_EmailJobConfirmation>(&dialog, data);
+            if (name == "DLG_D075_EnterURL") return std::make_unique<CUICmd_OpenDlg_SpecifyURL>(&dialog, data);
+            return std::make_unique<CUICmd_OpenDlg>(&dialog, data);
+        }));
 }
 
 LONG CDspTreeTab::OnItemChanged(CPSUICBPARAM& param)

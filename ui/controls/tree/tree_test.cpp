@@ -1,8 +1,9 @@
 #include "ui/controls/tree/CDspTreeTab.h"
 
+#include "ui/controls/commands/open_dialog.h"
 #include "ui/controls/display/CDspTab.h"
-#include "ui/controls/display/display_support.h"
 #include "ui/controls/sheet/CSystemUIInfo.h"
+#include "ui/controls/testhelpers/dialog_stand_in.h"
 #include "ui/controls/testhelpers/table_settings.h"
 
 #include "framework/foundation/strings.h"
@@ -25,6 +26,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -200,12 +202,9 @@ public:
     }
 };
 
-std::unique_ptr<CDspBase> AnsweringMaker(CSystemUIInfo* owner, IDataMgr* data, bool permission,
-                                         const std::string& name)
+std::unique_ptr<CDspDlg> AnsweringMaker(const CDisplayRequest& r)
 {
-    if (data && data->GetLayoutTypeID(name) == 2)
-        return std::make_unique<CAnsweringDlg>(owner, data, name, permission);
-    return CreateGenericDisplay(owner, data, permission, name);
+    return std::make_unique<CAnsweringDlg>(r.owner, r.data, r.name, r.permission);
 }
 
 class CTestTreeTab : public CDspTreeTab
@@ -270,14 +269,14 @@ protected:
         OpenedDialogs().clear();
         DialogAnswer() = IDOK;
         WhileOpen() = nullptr;
-        SetDisplayMaker(&AnsweringMaker);
+        m_dialogs.emplace(std::vector<std::string>{"DLG_Thing", "DLG_Other"}, &AnsweringMaker);
     }
     void TearDown() override
     {
         PlvSetDialogHook({});
         PlvSetMenuHook({});
         PlvSetMessageBoxHook(nullptr);
-        SetDisplayMaker(nullptr);
+        m_dialogs.reset();
         WhileOpen() = nullptr;
     }
     // The rules and layout of `extra` and the tree layout take effect.
@@ -359,6 +358,7 @@ protected:
     plvtest::CControlsDataMgr& data = model.data;
     CSystemUIInfo info{nullptr, nullptr, nullptr, CSystemUIInfo::kDocumentSheet};
     std::unique_ptr<CTestTreeTab> tab;
+    std::optional<plvtest::CDialogStandIn> m_dialogs;
 };
 
 TEST_F(CTreeTabTest, BuildsOneItemPerNodeWithItsOptionTypeAndExtension)
@@ -552,6 +552,22 @@ TEST_F(CTreeTabTest, AnOptionsDialogOpensOnlyWhenTheRulesTakeTheOption)
     Callback(CPSUICB_REASON_SEL_CHANGED, &staple);
     EXPECT_EQ(t.options["Staple"], "Right");
     EXPECT_TRUE(OpenedDialogs().empty()) << "an option without an action opens nothing";
+}
+
+TEST_F(CTreeTabTest, AnActionNamingADialogTheLayoutLacksOpensNothing)
+{
+    // A push button, an extension push button and an option whose "*Action:" dangles.
+    t.featureAttributes[{"OpenThing", "*Action:"}] = {"OpenDialog", "DLG_Nowhere"};
+    t.featureAttributes[{"FinisherSettings", "*Action:"}] = {"OpenDialog", "DLG_Nowhere"};
+    t.optionAttributes[{"Staple", "Both", "*Action:"}] = {"OpenDialog", "DLG_Nowhere"};
+    Tab();
+    EXPECT_EQ(Callback(CPSUICB_REASON_PUSHBUTTON, &Item("OpenThing")), CPSUICB_ACTION_NONE);
+    EXPECT_EQ(Callback(CPSUICB_REASON_EXTPUSH, &Item("Finisher")), CPSUICB_ACTION_NONE);
+    OPTITEM& staple = Item("Staple");
+    staple.Sel = 3;
+    Callback(CPSUICB_REASON_SEL_CHANGED, &staple);
+    EXPECT_EQ(t.options["Staple"], "Both") << "the option itself is taken";
+    EXPECT_TRUE(OpenedDialogs().empty());
 }
 
 TEST_F(CTreeTabTest, PushButtonsMarkTheSheetAfterOKAndDefaultsReportOnlyAChange)

@@ -26,9 +26,8 @@
 #include "platform/errors.h"
 #include "platform/fileapi.h"
 #include "platform/message_box.h"
-#include "platform/paths.h"
+#include "platform/owner_file.h"
 
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <vector>
@@ -65,9 +64,11 @@ char16_t Folded(char16_t c)
 }
 
 // "FileNameOneTime" is a setting: any program that sets the driver's settings can name a file,
-// whose bytes would go to the device and which would then be deleted. Only a regular file of
-// one name, not a link, lying directly in the user's temporary folder is taken.
-bool IsOneTimeFaxFile(const std::u16string& path)
+// whose bytes would go to the device and which would then be deleted. Only a name directly in
+// the user's temporary folder is taken; the file itself is then opened once as the user's own
+// (PlvOpenOwnerFileW: a regular file of one name, not a link, that no one else may write) and
+// read and deleted through that one handle.
+bool IsOneTimeFaxFileName(const std::u16string& path)
 {
     WCHAR temp[MAX_PATH] = {};
     const DWORD tempLength = GetTempPathW(MAX_PATH, temp);
@@ -83,10 +84,7 @@ bool IsOneTimeFaxFile(const std::u16string& path)
         if (Folded(file[i]) != Folded(folder[i])) return false;
     for (size_t i = folder.size(); i < file.size(); ++i)
         if (file[i] == u'\\' || file[i] == u'/') return false;
-    struct stat status
-    {
-    };
-    return lstat(PlvMapPath(file).c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1;
+    return true;
 }
 
 // The fax library asks the printer's help file and hands the printer to the extended start.
@@ -141,23 +139,22 @@ bool CDocEvent::ReadFaxDestinationFile()
 {
     std::u16string path;
     if (m_model.GetOptionW("FileNameOneTime", path) != S_OK || path.empty()) return false;
-    if (!IsOneTimeFaxFile(path)) return false;
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (!IsOneTimeFaxFileName(path)) return false;
+    ULONGLONG size = 0;
+    const HANDLE file = PlvOpenOwnerFileW(path.c_str(), kMaxFaxDestinationFile, &size);
     if (file == INVALID_HANDLE_VALUE) return false;
-    LARGE_INTEGER size{};
-    bool ok = GetFileSizeEx(file, &size) && size.QuadPart >= 1 && size.QuadPart <= kMaxFaxDestinationFile;
+    bool ok = size >= 1;
     std::vector<char> text;
     if (ok) {
-        text.assign(static_cast<size_t>(size.QuadPart) + 1, '\0');
+        text.assign(static_cast<size_t>(size) + 1, '\0');
         DWORD read = 0;
-        ok = ReadFile(file, text.data(), static_cast<DWORD>(size.QuadPart), &read, nullptr) &&
-             read == static_cast<DWORD>(size.QuadPart);
+        ok = ReadFile(file, text.data(), static_cast<DWORD>(size), &read, nullptr) && read == size;
     }
+    // The file read is the one deleted, whatever was put under its name meanwhile.
+    if (ok) (void)PlvDeleteOpenedFileW(path.c_str(), file);
     CloseHandle(file);
     if (!ok) return false;
     (void)m_jobInfo.SetItemData(CJobInfo::FaxCommands, text.data(), text.size());
-    (void)DeleteFileW(path.c_str());
     return true;
 }
 

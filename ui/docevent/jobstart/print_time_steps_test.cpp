@@ -201,6 +201,7 @@ TEST_F(PrintTimeStepsTest, TheOneTimeFaxFileIsTakenOnlyFromTheTemporaryFolder)
         size_t size;
         bool outside; // in a folder other than the temporary one
         bool used;
+        bool othersWrite = false; // others may write it: someone else may have put its lines there
     };
     const Row rows[] = {
         {"the largest", 25711, false, true},
@@ -208,6 +209,7 @@ TEST_F(PrintTimeStepsTest, TheOneTimeFaxFileIsTakenOnlyFromTheTemporaryFolder)
         {"one byte too many", 25712, false, false},
         {"empty", 0, false, false},
         {"outside the temporary folder", 10, true, false},
+        {"one that others may write", 10, false, false, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -218,6 +220,9 @@ TEST_F(PrintTimeStepsTest, TheOneTimeFaxFileIsTakenOnlyFromTheTemporaryFolder)
         } else {
             path = TempFile(u"fax.txt", row.size);
         }
+        if (row.othersWrite)
+            std::filesystem::permissions(PlvMapPath(path), std::filesystem::perms::others_write,
+                                         std::filesystem::perm_options::add);
         SetW("FileNameOneTime", path);
         const INT result = StartDoc();
         const std::string destinations = Object().JobInfo().GetItemString(CJobInfo::FaxCommands);

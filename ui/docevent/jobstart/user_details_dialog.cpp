@@ -1,6 +1,7 @@
 #include "ui/docevent/jobstart/user_details_dialog.h"
 
 #include "ui/controls/commands/CUICommand.h"
+#include "ui/controls/display/CDspCreator.h"
 #include "ui/controls/sheet/CSystemUIInfo.h"
 
 #include "framework/constraints/CCstMessage_Fixed.h"
@@ -15,6 +16,7 @@
 #include "platform/window.h"
 
 #include <mutex>
+#include <stdexcept>
 
 namespace Zqpf {
 
@@ -35,12 +37,6 @@ UserDetailsDialogHook& Hook()
     return hook;
 }
 
-const bool kRegistered = (PlvAddResetHook([] {
-                              const std::lock_guard<std::mutex> hold(HookLock());
-                              Hook() = nullptr;
-                          }),
-                          true);
-
 // The user-details dialog as the hook plays it.
 class CDspDlg_EnterUserDetails : public CDspDlg
 {
@@ -59,25 +55,45 @@ private:
     UserDetailsDialogHook m_hook;
 };
 
-} // namespace
-
-void SetUserDetailsDialogHook(UserDetailsDialogHook hook)
+std::unique_ptr<CDspDlg> MakeHookedDialog(const CDisplayRequest& request)
 {
-    const std::lock_guard<std::mutex> hold(HookLock());
-    Hook() = std::move(hook);
-}
-
-std::unique_ptr<CDspDlg> CDspCreator::CreateDialog(CSystemUIInfo* info, IDataMgr* data, INT,
-                                                   const std::string& layoutName)
-{
-    if (layoutName != kUserDetailsDialog || !data) return nullptr;
     UserDetailsDialogHook hook;
     {
         const std::lock_guard<std::mutex> hold(HookLock());
         hook = Hook();
     }
-    if (!hook) return nullptr;
-    return std::make_unique<CDspDlg_EnterUserDetails>(info, data, std::move(hook));
+    if (!hook || !request.data) return nullptr;
+    return std::make_unique<CDspDlg_EnterUserDetails>(request.owner, request.data, std::move(hook));
+}
+
+constexpr CDialogRow kHookedDialog[] = {{kUserDetailsDialog, &MakeHookedDialog}};
+const CDisplayTables kHookedTables{{}, kHookedDialog, {}};
+
+const bool kRegistered = (PlvAddResetHook([] { SetUserDetailsDialogHook(nullptr); }), true);
+
+// The dialog of the factory; null (and nothing left of it) when it cannot be made.
+std::unique_ptr<CDspDlg> MakeUserDetailsDialog(CSystemUIInfo& info, IDataMgr& data)
+{
+    try {
+        return CDspCreator().CreateDialog(&info, &data, true, kUserDetailsDialog);
+    } catch (const std::invalid_argument&) {
+        return nullptr;
+    }
+}
+
+} // namespace
+
+void SetUserDetailsDialogHook(UserDetailsDialogHook hook)
+{
+    const bool set = static_cast<bool>(hook);
+    {
+        const std::lock_guard<std::mutex> hold(HookLock());
+        Hook() = std::move(hook);
+    }
+    if (set)
+        RegisterDisplayTables(&kHookedTables);
+    else
+        UnregisterDisplayTables(&kHookedTables);
 }
 
 bool IsAccountPopupRequired(IDeviceModelMgr& model, const std::string& jobType)
@@ -97,7 +113,7 @@ bool IsAccountPopupRequired(IDeviceModelMgr& model, const std::string& jobType)
 INT_PTR OpenEnterUserDetailsDialog(IDataMgr& data, const std::u16string& stringLibraries, HWND owner)
 {
     CPrintingUIInfo info(data.GetContext());
-    std::unique_ptr<CDspDlg> dialog = CDspCreator().CreateDialog(&info, &data, 1, kUserDetailsDialog);
+    const std::unique_ptr<CDspDlg> dialog = MakeUserDetailsDialog(info, data);
     INT_PTR result = IDCANCEL;
     if (dialog) {
         dialog->SetContextObject(owner);

@@ -2,6 +2,7 @@
 
 #include "ui/docevent/object/private_escapes.h"
 #include "ui/docevent/stamps/watermark_gdi.h"
+#include "ui/graphics/gdi/MiniGdi.h"
 
 #include "platform/byte_reader.h"
 #include "platform/fileapi.h"
@@ -433,50 +434,24 @@ HGLOBAL ReadBitmapFile(const std::u16string& fileName, INT32 grey, WORD density)
 
 HGLOBAL ReadBitmapBytes(const BYTE* bytes, size_t size, INT32 grey, WORD density)
 {
-    constexpr size_t kFileHeader = 14;
-    if (!bytes || size < kFileHeader + 12 || bytes[0] != 'B' || bytes[1] != 'M') return nullptr;
-    // The fields read here lie in the file header and a core header, the first 26 bytes.
-    CByteReader reader({bytes, size});
-    const UINT32 offBits = reader.U32At(10);
-    const UINT32 headerSize = reader.U32At(kFileHeader);
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof(BITMAPINFOHEADER);
-    size_t at = kFileHeader;
-    bool core = false;
-    if (headerSize == 12) {
-        core = true;
-        header.biWidth = reader.U16At(at + 4);
-        header.biHeight = reader.U16At(at + 6);
-        header.biPlanes = reader.U16At(at + 8);
-        header.biBitCount = reader.U16At(at + 10);
-        at += 12;
-    } else if (headerSize == 40) {
-        if (size < kFileHeader + 40) return nullptr;
-        std::memcpy(&header, bytes + at, sizeof header);
-        at += 40;
-    } else {
-        return nullptr;
-    }
-    const WORD bits = header.biBitCount;
-    if (header.biCompression != BI_RGB) return nullptr;
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return nullptr;
-    if (header.biWidth < 1 || header.biWidth > kMaxStampBitmapSide || header.biHeight == 0 ||
-        header.biHeight < -kMaxStampBitmapSide || header.biHeight > kMaxStampBitmapSide)
-        return nullptr;
-    DWORD byBitCount = bits == 1 ? 2 : bits == 4 ? 16 : bits == 8 ? 256 : 0;
-    DWORD colors = core ? byBitCount : (header.biClrUsed ? header.biClrUsed : byBitCount);
-    if (colors > kMaxBitmapColors || (byBitCount && colors > byBitCount)) return nullptr;
-    const size_t entrySize = core ? 3 : 4;
-    const UINT64 tableEnd = UINT64(at) + UINT64(colors) * entrySize;
-    if (tableEnd > size) return nullptr;
-    const UINT64 stride = (UINT64(bits) * UINT64(header.biWidth) + 31) / 32 * 4;
-    const UINT64 rows =
-        static_cast<UINT64>(header.biHeight < 0 ? -INT64(header.biHeight) : INT64(header.biHeight));
+    // The file's headers, checked against it by the one reader of users' BMP files; the rows are
+    // copied as they stand, so colour masks, which would need translating, are not taken.
+    CBitmapFileInfo info;
+    if (!bytes || !ReadBitmapFileInfo({bytes, size}, &info) || info.bitFields) return nullptr;
+    const UINT64 stride = info.stride;
+    const UINT64 rows = static_cast<UINT64>(info.height);
     const UINT64 imageSize = stride * rows;
     if (imageSize == 0 || imageSize > kMaxBitmapFileBytes) return nullptr;
-    // The pixels: where the file header says, else right behind the colour table; whole.
-    const UINT64 pixelsAt = offBits ? UINT64(offBits) : tableEnd;
-    if (pixelsAt < tableEnd || pixelsAt > size || size - pixelsAt < imageSize) return nullptr;
+    const DWORD colors = static_cast<DWORD>(info.palette.size() / 4);
+    const UINT64 pixelsAt = info.pixelOffset;
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof(BITMAPINFOHEADER);
+    header.biWidth = info.width;
+    header.biHeight = info.topDown ? -info.height : info.height;
+    header.biPlanes = 1;
+    header.biBitCount = info.bitCount;
+    header.biXPelsPerMeter = info.pelsX;
+    header.biYPelsPerMeter = info.pelsY;
 
     header.biCompression = BI_RGB;
     header.biSizeImage = static_cast<DWORD>(imageSize);
@@ -488,7 +463,7 @@ HGLOBAL ReadBitmapBytes(const BYTE* bytes, size_t size, INT32 grey, WORD density
     std::memcpy(out, &header, sizeof header);
     BYTE* table = out + sizeof(BITMAPINFOHEADER);
     for (DWORD i = 0; i < colors; ++i) {
-        const BYTE* entry = bytes + at + size_t(i) * entrySize;
+        const BYTE* entry = info.palette.data() + size_t(i) * 4;
         BYTE* quad = table + size_t(i) * 4;
         quad[0] = entry[0];
         quad[1] = entry[1];
@@ -501,7 +476,7 @@ HGLOBAL ReadBitmapBytes(const BYTE* bytes, size_t size, INT32 grey, WORD density
     BYTE* pixels = table + size_t(colors) * 4;
     std::memcpy(pixels, bytes + pixelsAt, size_t(imageSize));
     if (colors == 0 && (density != 100 || grey))
-        TreatPixels(pixels, size_t(stride), size_t(rows), header.biWidth, bits, grey, density);
+        TreatPixels(pixels, size_t(stride), size_t(rows), header.biWidth, info.bitCount, grey, density);
     GlobalUnlock(block);
     return block;
 }

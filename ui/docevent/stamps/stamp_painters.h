@@ -113,10 +113,9 @@ bool DrawBitmapStamp(const CStampContext& context, HDC dc, const KVL_PAGEINFO& i
                      SHORT position, const std::u16string& fileName, INT32 mask, INT32 scale, SHORT areaFlag,
                      INT32 grey, WORD density);
 
-// Limits of the BMP reader.
+// The largest BMP file, and pixel block, a stamp is made of; the headers' own limits are the BMP
+// reader's (ReadBitmapFileInfo, ui/graphics/gdi/MiniGdi.h).
 inline constexpr DWORD kMaxBitmapFileBytes = 64u << 20;
-inline constexpr LONG kMaxStampBitmapSide = 32767;
-inline constexpr DWORD kMaxBitmapColors = 256;
 
 // The packed bitmap of a BMP file: one movable global block holding a 40-byte
 // BITMAPINFOHEADER (compression BI_RGB, biSizeImage and biClrUsed filled in), the colour table

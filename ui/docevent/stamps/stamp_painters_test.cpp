@@ -5,6 +5,7 @@
 
 #include "ui/docevent/testhelpers/direct_object.h"
 #include "ui/docevent/testhelpers/renderer_double.h"
+#include "ui/graphics/gdi/MiniGdi.h"
 
 #include "platform/memory.h"
 
@@ -313,6 +314,67 @@ TEST(BitmapFileTest, LightensAndGreysWhatItReads)
     const BYTE grey = BYTE((200 + 40) * 85 / 256);
     EXPECT_EQ(table.bytes[40 + 4], LightenByte(grey, 50));
     EXPECT_EQ(table.bytes[40 + 6], LightenByte(grey, 50));
+}
+
+// The stamps read BMP files through the one reader of users' BMP files: what it takes, they
+// take (colour masks aside, which a packed copy of the rows cannot carry), with the same table
+// and rows; what it refuses, they refuse. The old 12-byte core header with its 3-byte table
+// entries and a version 4 header both read; a zero pixel offset leaves the rows behind the table.
+TEST(BitmapFileTest, ReadsWhatTheBmpReaderTakes)
+{
+    std::vector<BYTE> core = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    Put32(core, 2, 14 + 12 + 6 + 4);
+    Put32(core, 10, 14 + 12 + 6);
+    for (const BYTE b : {12, 0, 0, 0, 3, 0, 1, 0, 1, 0, 1, 0}) core.push_back(b); // 3 x 1, 1 bit
+    for (const BYTE b : {0, 0, 0, 0xFF, 0xFF, 0xFF}) core.push_back(b);           // black, white
+    for (const BYTE b : {0xA0, 0, 0, 0}) core.push_back(b);
+    std::vector<BYTE> v4 = Bmp(3, 2, 8, 2, 1);
+    v4.insert(v4.begin() + 54, 68, 0);
+    Put32(v4, 14, 108);
+    Put32(v4, 10, 54 + 68 + 8);
+    Put32(v4, 2, UINT32(v4.size()));
+    std::vector<BYTE> behind = Bmp(3, 2, 24, 0, 9);
+    Put32(behind, 10, 0);
+    std::vector<BYTE> masks = Bmp(2, 2, 16, 0, 0);
+    Put32(masks, 30, 3);
+    masks.insert(masks.begin() + 54, {0, 0xF8, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0});
+    Put32(masks, 10, 66);
+    std::vector<BYTE> planes = Bmp(2, 2, 24, 0, 0);
+    Put16(planes, 26, 2);
+    const struct
+    {
+        const char* name;
+        std::vector<BYTE> file;
+        bool reads; // by the BMP reader; the stamps too unless it has colour masks
+        DWORD colors;
+    } rows[] = {
+        {"a core header", core, true, 2},
+        {"a version 4 header", v4, true, 2},
+        {"rows behind the table", behind, true, 0},
+        {"colour masks", masks, true, 0},
+        {"two planes", planes, false, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CBitmapFileInfo info;
+        EXPECT_EQ(ReadBitmapFileInfo(row.file, &info), row.reads);
+        CPacked packed(ReadBitmapBytes(row.file.data(), row.file.size(), 0, 100));
+        const bool masked = std::string(row.name) == "colour masks";
+        ASSERT_EQ(packed.bytes != nullptr, row.reads && !masked);
+        if (!packed.bytes) continue;
+        EXPECT_EQ(packed.Header().biClrUsed, row.colors);
+        EXPECT_EQ(info.palette.size(), row.colors * 4);
+        EXPECT_EQ(packed.Header().biSizeImage, info.stride * UINT64(info.height));
+        // The rows as the file holds them, from where the reader found them.
+        EXPECT_EQ(std::memcmp(packed.bytes + 40 + row.colors * 4, row.file.data() + info.pixelOffset,
+                              packed.Header().biSizeImage),
+                  0);
+    }
+    // The core header's table widened to four bytes an entry: black, then white.
+    CPacked packed(ReadBitmapBytes(core.data(), core.size(), 0, 100));
+    ASSERT_NE(packed.bytes, nullptr);
+    EXPECT_EQ(packed.bytes[40 + 4], 0xFF);
+    EXPECT_EQ(packed.bytes[40 + 7], 0);
 }
 
 TEST(BitmapFileTest, RefusesWhatItsHeaderCannotHold)

@@ -5,7 +5,7 @@
 #include "ui/controls/base/CMsgInfo.h"
 #include "ui/controls/commands/CUICommand.h"
 #include "ui/controls/display/CDspTab.h"
-#include "ui/controls/display/display_support.h"
+#include "ui/controls/commands/open_dialog.h"
 #include "ui/controls/display/setting_rules.h"
 #include "ui/controls/info/CDspInfo.h"
 
@@ -180,18 +180,16 @@ LRESULT CSpinEditBox_Copies_Orsky::OnTextUpdate(CMsgInfo&)
 void CButton_JobType::OpenActionDialog(const std::string& dialogName)
 {
     if (!m_data) return;
-    std::unique_ptr<CDspBase> made = CreateDisplay(m_owner, m_data, HasPermission(), dialogName);
-    auto* dialog = dynamic_cast<CDspDlg*>(made.get());
-    if (!dialog) return;
-    dialog->SetContextObject(m_dialog);
     std::list<std::string> action;
     if (FAILED(m_data->GetFeatureAttributeString(GetFeatureName(), "*Action:", action))) return;
-    if (IsSampleOrSecureDefaultJobType(m_data)) {
-        const std::string target = action.size() > 1 ? *std::next(action.begin()) : dialogName;
-        (void)CUICmd_OpenDlg_JobType(dialog, m_data, target).Execute();
-    } else {
-        (void)CUICmd_OpenDlg(dialog, m_data).Execute();
-    }
+    IDataMgr* const data = m_data;
+    const bool jobType = IsSampleOrSecureDefaultJobType(m_data);
+    const std::string target = action.size() > 1 ? *std::next(action.begin()) : dialogName;
+    (void)OpenDialogByName(m_owner, m_data, HasPermission(), dialogName, m_dialog,
+                           [&](CDspDlg& dialog) -> std::unique_ptr<CUICmd_OpenDlg> {
+                               if (jobType) return std::make_unique<CUICmd_OpenDlg_JobType>(&dialog, data, target);
+                               return std::make_unique<CUICmd_OpenDlg>(&dialog, data);
+                           });
 }
 
 } // namespace Zqpf

@@ -65,6 +65,8 @@ TEST(CCstHandlerEnablePerfectBindingTest, Warning118ForExactlyTheThreeCauses)
     CCstMessageCreator_EnablePerfectBinding creator(model.data, u"S.DLL", nullptr);
     EXPECT_NE(dynamic_cast<CCstMessage_118*>(creator.CreateMessage(3, "WARNING_118").get()), nullptr);
     EXPECT_EQ(dynamic_cast<CCstMessage_118*>(creator.CreateMessage(3, "").get()), nullptr);
+    // It is the confirmation with the check box, in words of its own.
+    EXPECT_NE(dynamic_cast<CCstMessage_08_WithCheck*>(creator.CreateMessage(3, "WARNING_118").get()), nullptr);
 }
 
 class CPerfectBindingBoxTest : public plvtest::CFieldsDialogTest

@@ -1,11 +1,13 @@
-#include "ui/featurectrls/paper/paper_controls.h"
 #include "ui/controls/edits/text_places.h"
+#include "ui/featurectrls/paper/paper_controls.h"
 
 #include "ui/controls/display/CDspBase.h"
-#include "ui/controls/display/display_support.h"
+#include "ui/controls/testhelpers/dialog_stand_in.h"
 #include "ui/controls/testhelpers/fields_dialog.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace Zqpf {
 namespace {
@@ -73,6 +75,9 @@ const std::string kPaperLayout = R"(
         *Resource: RESDLL.Layouts.130
         *Feature: PaperSize
     }
+}
+*Dialog: DLG_D034_SpecifyPaperSize
+{
 }
 )";
 
@@ -270,11 +275,9 @@ TEST_F(CPaperControlsTest, TheCustomSizeOpensItsDialogOnlyWhenTheRulesAllowIt)
         {"a selection", "LIST(PaperSize.SpecifySize,SELECTION,Staple.None,)", true, "SpecifySize"},
         {"not allowed", "LIST(PaperSize.SpecifySize,NOTALLOW,NONE,)", false, "A4"},
     };
-    SetDisplayMaker(
-        [](CSystemUIInfo*, IDataMgr*, bool, const std::string& name) -> std::unique_ptr<CDspBase> {
-            AskedDisplays().push_back(name);
-            return nullptr;
-        });
+    std::optional<plvtest::CDialogStandIn> dialogs(std::in_place,
+                                                   std::vector<std::string>{"DLG_D034_SpecifyPaperSize"},
+                                                   plvtest::RecordingNoDialog(AskedDisplays()));
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.name);
         AskedDisplays().clear();
@@ -289,7 +292,7 @@ TEST_F(CPaperControlsTest, TheCustomSizeOpensItsDialogOnlyWhenTheRulesAllowIt)
         EXPECT_EQ(t.options["PaperSize"], c.paperAfter);
         CloseControls();
     }
-    SetDisplayMaker(nullptr);
+    dialogs.reset();
     // Any other paper is the ordinary pick.
     model.Rules(kPaperLayout);
     Open<CComboBox_PaperSize>("CMB_D007_PaperSize");

@@ -9,7 +9,7 @@
 // the display information that borrows it.
 
 #include "framework/constraints/CCstHandler_Override.h"
-#include "framework/model/cstif/CConstraintAction.h"
+#include "framework/constraints/CConstraintActions.h"
 
 #include "platform/types.h"
 
@@ -39,11 +39,13 @@ private:
 };
 
 // The action of a poster-bound change: the ordinary action of the rules' verdict (or, where no
-// rule fired, the plain write), then the poster check.
-class CConstraintAction_Poster : public CConstraintAction
+// rule fired, the plain write), then the poster check. It carries the verdict's action value,
+// whatever its base's own would be.
+class CConstraintAction_Poster : public CConstraintAction_SelectionChange
 {
 public:
-    CConstraintAction_Poster(INT type, CCstHandler_Poster* poster) : CConstraintAction(type), m_poster(poster)
+    CConstraintAction_Poster(INT type, CCstHandler_Poster* poster)
+        : CConstraintAction_SelectionChange(type), m_poster(poster)
     {
     }
 

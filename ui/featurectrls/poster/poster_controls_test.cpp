@@ -1,10 +1,16 @@
 #include "ui/featurectrls/poster/poster_controls.h"
 
 #include "ui/featurectrls/paper/paper_controls.h"
+#include "ui/featurectrls/poster/CCstHandler_Poster.h"
 
 #include "ui/controls/testhelpers/fields_dialog.h"
 
+#include "framework/model/cstif/CWhyCstInfo.h"
+
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
 
 namespace Zqpf {
 namespace {
@@ -89,6 +95,19 @@ TEST_F(CPosterControlsTest, APaperPickedThroughThePosterHandlerIsCheckedAgainstT
                 EXPECT_EQ(shown[i], c.boxes[i]);
             }
         CloseControls();
+    }
+}
+
+TEST_F(CPosterControlsTest, ThePosterActionIsASelectionChangeCarryingTheRulesVerdict)
+{
+    model.Rules(kPosterLayout + plvtest::RuleSet("r", {"LIST(PaperSize.Big,SILENTCHANGE,Staple.Both,)"}));
+    CCstHandler_Poster handler(model.data.GetCstHandler(), &model.data, nullptr);
+    for (const auto& [option, action] : {std::pair{"Big", 1}, std::pair{"Tiny", 0}}) {
+        SCOPED_TRACE(option);
+        CWhyCstInfo why;
+        const std::unique_ptr<CConstraintAction> made = handler.CreateConstraintAction("PaperSize", option, &why);
+        ASSERT_NE(dynamic_cast<CConstraintAction_SelectionChange*>(made.get()), nullptr);
+        EXPECT_EQ(made->GetType(), action);
     }
 }
 

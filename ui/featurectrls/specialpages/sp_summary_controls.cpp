@@ -2,7 +2,7 @@
 
 #include "ui/controls/commands/CUICommand.h"
 #include "ui/controls/display/CDspTab.h"
-#include "ui/controls/display/display_support.h"
+#include "ui/controls/commands/open_dialog.h"
 #include "ui/controls/factory/named_controls.h"
 #include "ui/controls/info/CDspInfo.h"
 #include "ui/controls/splist/CSP_ListViewDisplayInfo.h"
@@ -35,13 +35,6 @@ constexpr UINT kDeleteCaption = 4057;
 constexpr UINT kDeleteText = 4058;
 constexpr UINT kDeleteAllCaption = 4059;
 constexpr UINT kDeleteAllText = 4060;
-
-// The list views alive over the sheet's list: the last one to go empties it.
-int& LivingViews()
-{
-    static int count = 0;
-    return count;
-}
 
 // Stores the list packed in "SpecialPagesSummary" as the result of operation `code`.
 void StoreList(IDataMgr* data, INT code)
@@ -113,13 +106,7 @@ std::string SpecialPageDialogFor(INT kind)
 LRESULT OpenSpecialPageDialog(CSystemUIInfo* owner, IDataMgr* data, HWND dialogWindow,
                               const std::string& dialog, bool permission)
 {
-    if (dialog.empty() || !data) return 0;
-    std::unique_ptr<CDspBase> made = CreateDisplay(owner, data, permission, dialog);
-    auto* shown = dynamic_cast<CDspDlg*>(made.get());
-    if (!shown) return 0;
-    shown->SetContextObject(dialogWindow);
-    CUICmd_OpenDlg command(shown, data);
-    return command.Execute();
+    return static_cast<LRESULT>(OpenDialogByName(owner, data, permission, dialog, dialogWindow));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -130,7 +117,7 @@ CListView_SP_Summary::CListView_SP_Summary(CSystemUIInfo* owner, IDataMgr* data,
     : CListView(owner, data, dialog, name)
 {
     SetTag(3);
-    ++LivingViews();
+    AttachSPView(0);
     const HWND list = GetControlWindow();
     if (!list) return;
     SetWindowLongPtrW(list, GWL_STYLE, GetWindowLongPtrW(list, GWL_STYLE) | LVS_REPORT);
@@ -158,7 +145,7 @@ CListView_SP_Summary::~CListView_SP_Summary()
         SetWindowLongPtrW(list, GWLP_USERDATA, 0);
     }
     // The tab and the dialog show one list: it is emptied only when neither shows it any more.
-    if (--LivingViews() == 0) SheetSpecialPages()->Reset();
+    DetachSPView(0);
 }
 
 void CListView_SP_Summary::SetRowTexts(int row, const CSPElement& element, bool insert)

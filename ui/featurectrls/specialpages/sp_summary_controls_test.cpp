@@ -1,8 +1,8 @@
 #include "ui/featurectrls/specialpages/sp_summary_controls.h"
 
 #include "ui/controls/display/CDspTab.h"
-#include "ui/controls/display/display_support.h"
 #include "ui/controls/splist/CSP_ListViewDisplayInfo.h"
+#include "ui/controls/testhelpers/dialog_stand_in.h"
 #include "ui/controls/testhelpers/fields_dialog.h"
 #include "ui/controls/testhelpers/sp_records.h"
 
@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Zqpf {
@@ -109,10 +111,9 @@ public:
     }
 };
 
-std::unique_ptr<CDspBase> MakeAnsweredDialog(CSystemUIInfo* owner, IDataMgr* data, bool permission,
-                                             const std::string& name)
+std::unique_ptr<CDspDlg> MakeAnsweredDialog(const CDisplayRequest& r)
 {
-    return std::make_unique<CAnsweredDialog>(owner, data, name, permission);
+    return std::make_unique<CAnsweredDialog>(r.owner, r.data, r.name, r.permission);
 }
 
 class CSPSummaryTest : public plvtest::CFieldsDialogTest
@@ -155,12 +156,14 @@ protected:
         Opened().clear();
         DialogAnswer() = IDOK;
         DialogChangesList() = false;
-        SetDisplayMaker(&MakeAnsweredDialog);
+        m_dialogs.emplace(
+            std::vector<std::string>{"DLG_D035_AddCovers", "DLG_D036_AddInserts", "DLG_D037_AddExceptions"},
+            &MakeAnsweredDialog);
         PlvSetMessageBoxHook(nullptr);
     }
     void TearDown() override
     {
-        SetDisplayMaker(nullptr);
+        m_dialogs.reset();
         CFieldsDialogTest::TearDown();
         GetSPDisplayInfo(0)->Reset();
     }
@@ -249,6 +252,7 @@ protected:
     CButton_SP_AddInserts* inserts = nullptr;
     CButton_SP_AddExceptions* exceptions = nullptr;
     CButton_SP_Help* help = nullptr;
+    std::optional<plvtest::CDialogStandIn> m_dialogs;
 };
 
 TEST_F(CSPSummaryTest, RowsFilledWholeAndInPlaceAfterAMove)
@@ -655,6 +659,31 @@ TEST_F(CSPSummaryTest, TheTabAndTheDialogShowOneListThatOutlivesTheDialog)
     CloseControls();
     EXPECT_FALSE(SP()->HasElements());
     EXPECT_EQ(SP()->GetLastOperation(), 0);
+}
+
+TEST_F(CSPSummaryTest, ViewsOnTwoThreadsNeverEmptyTheListUnderALivingView)
+{
+    plvtest::CSPBytes bytes;
+    bytes.Insert(2);
+    Load(bytes);
+    OpenAll();
+    Sync();
+    const UINT64 revision = SP()->GetRevision();
+    // Two more sheets' threads open and close their views over the same list meanwhile: the
+    // tab's view lives throughout, so the list is never emptied.
+    const auto churn = [] {
+        for (int i = 0; i < 20000; ++i) {
+            const CListView_SP_Summary view(nullptr, nullptr, nullptr, "LST_Elsewhere");
+        }
+    };
+    std::thread first(churn);
+    std::thread second(churn);
+    first.join();
+    second.join();
+    EXPECT_EQ(SP()->GetRevision(), revision);
+    EXPECT_EQ(SP()->GetElementCount(), 1u);
+    CloseControls();
+    EXPECT_FALSE(SP()->HasElements()) << "the last view still empties it";
 }
 
 TEST_F(CSPSummaryTest, PicturesOfInsertsAndExceptionsTakeClicksWhileThereIsRoom)

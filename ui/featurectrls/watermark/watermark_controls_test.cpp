@@ -4,8 +4,8 @@
 #include "ui/controls/edits/CEditBox_Summary.h"
 
 #include "ui/controls/display/CDspTab.h"
-#include "ui/controls/display/display_support.h"
 #include "ui/controls/info/CDspInfo.h"
+#include "ui/controls/testhelpers/dialog_stand_in.h"
 #include "ui/controls/testhelpers/fields_dialog.h"
 #include "ui/controls/testhelpers/menu_showing.h"
 #include "ui/controls/watermarks/CWaterMarkList.h"
@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,10 +94,9 @@ public:
     }
 };
 
-std::unique_ptr<CDspBase> MakeCancelledDialog(CSystemUIInfo* owner, IDataMgr* data, bool permission,
-                                              const std::string& name)
+std::unique_ptr<CDspDlg> MakeCancelledDialog(const CDisplayRequest& r)
 {
-    return std::make_unique<CCancelledDialog>(owner, data, name, permission);
+    return std::make_unique<CCancelledDialog>(r.owner, r.data, r.name, r.permission);
 }
 
 class CWatermarkTabTest : public plvtest::CFieldsDialogTest
@@ -137,11 +137,11 @@ protected:
                             60, 14, dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr,
                             nullptr);
         OpenedDialogs().clear();
-        SetDisplayMaker(&MakeCancelledDialog);
+        m_dialogs.emplace(std::vector<std::string>{"DLG_D026_EditWatermark"}, &MakeCancelledDialog);
     }
     void TearDown() override
     {
-        SetDisplayMaker(nullptr);
+        m_dialogs.reset();
         CFieldsDialogTest::TearDown();
         if (printer) ClosePrinter(printer);
     }
@@ -158,6 +158,7 @@ protected:
     }
     const std::string tab = "TAB_T014_WatermarkForm";
     HANDLE printer = nullptr;
+    std::optional<plvtest::CDialogStandIn> m_dialogs;
 };
 
 TEST_F(CWatermarkTabTest, NewOpensTheEditorOnlyWhileTheListHasRoom)

@@ -49,28 +49,32 @@ BYTE LightenByte(BYTE value, int density)
 
 bool ReadBitmapFileInfo(std::span<const BYTE> file, CBitmapFileInfo* info)
 {
-    if (!info || file.size() < kFileHeaderBytes + kInfoHeaderBytes || file[0] != 'B' || file[1] != 'M')
+    constexpr size_t kCoreHeaderBytes = 12;
+    if (!info || file.size() < kFileHeaderBytes + kCoreHeaderBytes || file[0] != 'B' || file[1] != 'M')
         return false;
-    // Every field read lies in the two headers' first 54 bytes.
+    // Every field read lies in the file header and the first 40 bytes of the picture's header.
     CByteReader header(file);
-    const UINT64 pixelOffset = header.U32At(10);
+    UINT64 pixelOffset = header.U32At(10);
     const UINT64 headerSize = header.U32At(kFileHeaderBytes);
-    if (headerSize != 40 && headerSize != 108 && headerSize != 124) return false;
+    const bool core = headerSize == kCoreHeaderBytes;
+    if (!core && headerSize != 40 && headerSize != 108 && headerSize != 124) return false;
     if (headerSize > file.size() - kFileHeaderBytes) return false;
-    const auto width = static_cast<INT32>(header.U32At(18));
-    const auto height = static_cast<INT32>(header.U32At(22));
-    const UINT16 planes = header.U16At(26);
-    const UINT16 bits = header.U16At(28);
-    const UINT32 compression = header.U32At(30);
-    const auto pelsX = static_cast<INT32>(header.U32At(38));
-    const auto pelsY = static_cast<INT32>(header.U32At(42));
-    const UINT32 used = header.U32At(46);
+    // The core header keeps 16-bit sizes, no compression, no colour count and no resolution.
+    const INT32 width = core ? header.U16At(18) : static_cast<INT32>(header.U32At(18));
+    const INT32 height = core ? header.U16At(20) : static_cast<INT32>(header.U32At(22));
+    const UINT16 planes = header.U16At(core ? 22 : 26);
+    const UINT16 bits = header.U16At(core ? 24 : 28);
+    const UINT32 compression = core ? 0 : header.U32At(30);
+    const auto pelsX = core ? 0 : static_cast<INT32>(header.U32At(38));
+    const auto pelsY = core ? 0 : static_cast<INT32>(header.U32At(42));
+    const UINT32 used = core ? 0 : header.U32At(46);
     if (width <= 0 || width > kMaxBitmapSide || height == 0 || height < -kMaxBitmapSide ||
         height > kMaxBitmapSide)
         return false;
     const INT64 rows = height < 0 ? -INT64(height) : INT64(height);
     if (INT64(width) * rows > kMaxBitmapPixels || planes != 1) return false;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
+    if (core && (bits == 16 || bits == 32)) return false;
     // Bit fields (16 and 32 bits) keep their masks behind a 40-byte header.
     const bool fields = compression == 3 && (bits == 16 || bits == 32);
     if (compression != 0 && !fields) return false;
@@ -79,19 +83,30 @@ bool ReadBitmapFileInfo(std::span<const BYTE> file, CBitmapFileInfo* info)
         tableEntries = used ? used : (UINT64(1) << bits);
         if (tableEntries > 256 || tableEntries > (UINT64(1) << bits)) return false;
     }
+    const UINT64 entryBytes = core ? 3 : 4;
     const UINT64 tableStart = kFileHeaderBytes + headerSize + (fields && headerSize == 40 ? 12 : 0);
-    const UINT64 tableEnd = tableStart + tableEntries * 4;
-    if (tableEnd > file.size() || pixelOffset < tableEnd) return false;
+    const UINT64 tableEnd = tableStart + tableEntries * entryBytes;
+    if (tableEnd > file.size()) return false;
+    // An offset of 0 leaves the rows right behind the table.
+    if (pixelOffset == 0) pixelOffset = tableEnd;
+    if (pixelOffset < tableEnd) return false;
     const UINT64 stride = (UINT64(width) * bits + 31) / 32 * 4;
     if (pixelOffset > file.size() || stride * UINT64(rows) > file.size() - pixelOffset) return false;
 
     info->width = width;
     info->height = static_cast<INT32>(rows);
+    info->topDown = height < 0;
     info->bitCount = bits;
+    info->headerSize = static_cast<DWORD>(headerSize);
+    info->bitFields = fields;
     info->pelsX = pelsX ? pelsX : kDefaultPelsPerMeter;
     info->pelsY = pelsY ? pelsY : kDefaultPelsPerMeter;
-    info->palette.assign(file.begin() + static_cast<std::ptrdiff_t>(tableStart),
-                         file.begin() + static_cast<std::ptrdiff_t>(tableEnd));
+    info->palette.assign(static_cast<size_t>(tableEntries * 4), 0);
+    for (UINT64 i = 0; i < tableEntries; ++i)
+        std::memcpy(info->palette.data() + i * 4, file.data() + tableStart + i * entryBytes,
+                    static_cast<size_t>(entryBytes));
+    info->pixelOffset = pixelOffset;
+    info->stride = stride;
     return true;
 }
 
@@ -106,7 +121,8 @@ bool CBitmap::Load()
 {
     std::vector<BYTE> bytes;
     CBitmapFileInfo info;
-    if (!ReadWholeFile(m_file, bytes) || !ReadBitmapFileInfo(bytes, &info)) return false;
+    // The picture is loaded by the system's loader, which takes the headers of 40 bytes and more.
+    if (!ReadWholeFile(m_file, bytes) || !ReadBitmapFileInfo(bytes, &info) || info.headerSize == 12) return false;
     m_width = info.width;
     m_height = info.height;
     m_pelsX = info.pelsX;

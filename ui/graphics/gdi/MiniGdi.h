@@ -229,19 +229,26 @@ struct CBitmapFileInfo
 {
     INT32 width = 0;
     INT32 height = 0; // rows, positive
+    bool topDown = false; // the first row is the top one (a negative height in the file)
     WORD bitCount = 0;
-    INT32 pelsX = 0; // 3780 where the file says 0
+    DWORD headerSize = 0; // 12 for the old core header, else 40, 108 or 124
+    bool bitFields = false; // 16 or 32 bits a pixel with colour masks
+    INT32 pelsX = 0; // 3780 where the file says 0 (or has no field for it)
     INT32 pelsY = 0;
-    std::vector<BYTE> palette; // 4-byte entries as stored
+    std::vector<BYTE> palette; // 4-byte entries (the core header's 3-byte ones widened)
+    UINT64 pixelOffset = 0;    // where the rows start in the file
+    UINT64 stride = 0;         // bytes a row, padded to 4
 };
 // The largest picture read: width and height each, and their product.
 inline constexpr INT32 kMaxBitmapSide = 32767;
 inline constexpr INT64 kMaxBitmapPixels = INT64(64) << 20;
-// Reads and checks a BMP file's headers: the "BM" signature, a header of 40, 108 or 124 bytes
-// inside the file, a positive width and a non-zero height within the limits, a bit count of 1,
-// 4, 8, 16, 24 or 32, no compression but bit fields, a colour table of at most 256 entries (and
-// no more than the bit count can index) inside the file before the pixels, and the pixel rows
-// (from the file header's offset) inside the file. False, `info` unchanged, when one fails.
+// Reads and checks a BMP file's headers, the one reader of the BMP files users hand the driver
+// (watermark pictures, stamp bitmaps): the "BM" signature, a header of 12 (core), 40, 108 or 124
+// bytes inside the file, a positive width and a non-zero height within the limits, one plane, a
+// bit count of 1, 4, 8, 16, 24 or 32 (core: 1, 4, 8 or 24), no compression but bit fields, a
+// colour table of at most 256 entries (and no more than the bit count can index) inside the file
+// before the pixels, and the pixel rows (from the file header's offset, or right behind the
+// table when it says 0) inside the file. False, `info` unchanged, when one fails.
 bool ReadBitmapFileInfo(std::span<const BYTE> file, CBitmapFileInfo* info);
 
 // One colour byte lightened by `density` percent: c + (255 - c) x (100 - density) / 100, so 100

@@ -3,7 +3,7 @@
 #include "ui/sheets/sheets.h"
 
 #include "ui/controls/base/CMsgInfo.h"
-#include "ui/controls/display/display_support.h"
+#include "ui/controls/display/CDspCreator.h"
 #include "ui/controls/sheet/CSystemUIInfo.h"
 #include "ui/controls/splist/CSP_ListViewDisplayInfo.h"
 #include "ui/controls/testhelpers/sp_records.h"
@@ -113,17 +113,22 @@ TEST_F(CFinishingDisplaysTest, TheFactoryMakesTheseDisplaysByName)
     {
         const char* name;
         const std::type_info& type;
+        int kind; // 1 a tab, 2 a dialog, 4 a page
     };
     const CCase cases[] = {
-        {"TAB_T006_LayoutWatermark", typeid(CTabLayoutWatermark)},
-        {"TAB_T014_WatermarkForm", typeid(CTabWatermarkForm)},
-        {"TAB_T018_PerfectBinding", typeid(CTabPerfectBinding)},
-        {"CTAB_C008_BodyFinishingSettings", typeid(CDlgBodyFinishingSettings)},
-        {"DLG_D066_AdvancedTraySelection", typeid(CDlgAdvancedTraySelection)},
+        {"TAB_T006_LayoutWatermark", typeid(CTabLayoutWatermark), 1},
+        {"TAB_T014_WatermarkForm", typeid(CTabWatermarkForm), 1},
+        {"TAB_T018_PerfectBinding", typeid(CTabPerfectBinding), 1},
+        {"CTAB_C008_BodyFinishingSettings", typeid(CDlgBodyFinishingSettings), 4},
+        {"DLG_D066_AdvancedTraySelection", typeid(CDlgAdvancedTraySelection), 2},
     };
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::unique_ptr<CDspBase> made = CreateDisplay(&info, &model.data, true, c.name);
+        CDspCreator creator;
+        const std::unique_ptr<CDspBase> made =
+            c.kind == 1   ? creator.CreateTab(&info, &model.data, true, c.name)
+            : c.kind == 2 ? std::unique_ptr<CDspBase>(creator.CreateDialog(&info, &model.data, true, c.name))
+                          : std::unique_ptr<CDspBase>(creator.CreatePage(&info, &model.data, true, c.name));
         ASSERT_NE(made, nullptr);
         const CDspBase& display = *made;
         EXPECT_EQ(typeid(display), c.type);
@@ -138,8 +143,8 @@ TEST_F(CFinishingDisplaysTest, TheTraySelectionsFlagIsTrueWhileItIsOpenAndFalseW
         PlvUserClick(GetDlgItem(window, IDCANCEL));
     });
     {
-        std::unique_ptr<CDspBase> made =
-            CreateDisplay(&info, &model.data, true, "DLG_D066_AdvancedTraySelection");
+        std::unique_ptr<CDspDlg> made =
+            CDspCreator().CreateDialog(&info, &model.data, true, "DLG_D066_AdvancedTraySelection");
         auto* dialog = dynamic_cast<CDspDlg*>(made.get());
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->Open(), IDCANCEL);

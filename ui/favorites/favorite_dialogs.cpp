@@ -1,0 +1,80 @@
+#include "ui/favorites/favorite_dialogs.h"
+
+#include "ui/favorites/CDspFavoriteInfo.h"
+#include "ui/favorites/CFavoriteDataCache.h"
+
+#include "framework/model/manager/IDataMgr.h"
+
+namespace Zqpf {
+
+namespace {
+
+// The favourites context of a dialog whose name box is `nameBox`, handed to its controls.
+std::unique_ptr<CDspFavoriteInfo> AttachFavoriteInfo(CDspBasic& dialog, IDataMgr* data, const char* nameBox)
+{
+    if (!data) return nullptr;
+    std::u16string libraries;
+    UINT box = 0;
+    if (!data->GetResource(nameBox, "Resource", libraries, box)) box = 0;
+    auto info = std::make_unique<CDspFavoriteInfo>(data, static_cast<INT>(box), data->GetContext());
+    dialog.SetControlContext(info.get());
+    return info;
+}
+
+// The one body of both dialogs' release.
+void ReleaseAttached(CDspBasic& dialog, std::unique_ptr<CDspFavoriteInfo>& info)
+{
+    info.reset();
+    dialog.SetControlContext(nullptr);
+}
+
+} // namespace
+
+CDlgSaveSetting::CDlgSaveSetting(CSystemUIInfo* owner, IDataMgr* data, const std::string& name,
+                                 bool permission)
+    : CDspDlg(owner, data, name, permission),
+      m_favorites(AttachFavoriteInfo(*this, data, "CMB_D018_SaveSettingName"))
+{
+}
+
+CDlgSaveSetting::~CDlgSaveSetting()
+{
+    ReleaseAttached(*this, m_favorites);
+}
+
+void CDlgSaveSetting::ReleaseFavoriteInfo()
+{
+    ReleaseAttached(*this, m_favorites);
+}
+
+CDlgLoadSetting::CDlgLoadSetting(CSystemUIInfo* owner, IDataMgr* data, const std::string& name,
+                                 bool permission)
+    : CDspDlg(owner, data, name, permission),
+      m_favorites(AttachFavoriteInfo(*this, data, "CMB_D019_LoadSettingName"))
+{
+}
+
+CDlgLoadSetting::~CDlgLoadSetting()
+{
+    ReleaseAttached(*this, m_favorites);
+}
+
+void CDlgLoadSetting::ReleaseFavoriteInfo()
+{
+    ReleaseAttached(*this, m_favorites);
+}
+
+CDlgEditSetting::CDlgEditSetting(CSystemUIInfo* owner, IDataMgr* data, const std::string& name,
+                                 bool permission)
+    : CDspDlg(owner, data, name, permission), m_cache(std::make_unique<CFavoriteDataCache>(data))
+{
+    SetControlContext(m_cache.get());
+}
+
+CDlgEditSetting::~CDlgEditSetting()
+{
+    m_cache.reset();
+    SetControlContext(nullptr);
+}
+
+} // namespace Zqpf

@@ -1,0 +1,80 @@
+#pragma once
+// The display classes of the favourites dialogs that the sheets' dialog table makes.
+//
+// CDlgSaveSetting ("DLG_D018_SaveSetting") and CDlgLoadSetting ("DLG_D019_LoadSetting"): each
+// owns the favourites context of its name box and list (a CDspFavoriteInfo over the data manager,
+// the dialog item of "CMB_D018_SaveSettingName" or "CMB_D019_LoadSettingName" and the printer of
+// the data manager), made with the dialog and handed to its controls as their control context;
+// ReleaseFavoriteInfo frees it, and so does the dialog when it goes.
+//
+// CDlgEditSetting ("DLG_D048_EditSetting"): owns the working copy of the favourites
+// (CFavoriteDataCache), made with the dialog and handed to its controls as their control
+// context, freed when the dialog goes; its commit flag starts cleared.
+//
+// CDlgFavoriteSaveSetting ("DLG_D058_SaveSetting"): its closed-with-OK flag starts cleared.
+//
+// Until their own behaviour comes they are dialogs as every dialog is.
+
+#include "ui/controls/display/CDspTab.h"
+
+#include <memory>
+#include <string>
+
+namespace Zqpf {
+
+class CDspFavoriteInfo;
+class CFavoriteDataCache;
+
+class CDlgSaveSetting : public CDspDlg
+{
+public:
+    CDlgSaveSetting(CSystemUIInfo* owner, IDataMgr* data, const std::string& name, bool permission);
+    ~CDlgSaveSetting() override;
+
+    // Deletes the favourites context and clears the control context.
+    virtual void ReleaseFavoriteInfo();
+    CDspFavoriteInfo* FavoriteInfo() const { return m_favorites.get(); }
+
+protected:
+    std::unique_ptr<CDspFavoriteInfo> m_favorites;
+};
+
+class CDlgLoadSetting : public CDspDlg
+{
+public:
+    CDlgLoadSetting(CSystemUIInfo* owner, IDataMgr* data, const std::string& name, bool permission);
+    ~CDlgLoadSetting() override;
+
+    // As the save dialog's.
+    virtual void ReleaseFavoriteInfo();
+    CDspFavoriteInfo* FavoriteInfo() const { return m_favorites.get(); }
+
+protected:
+    std::unique_ptr<CDspFavoriteInfo> m_favorites;
+};
+
+class CDlgEditSetting : public CDspDlg
+{
+public:
+    CDlgEditSetting(CSystemUIInfo* owner, IDataMgr* data, const std::string& name, bool permission);
+    ~CDlgEditSetting() override;
+
+    CFavoriteDataCache* DataCache() const { return m_cache.get(); }
+    bool IsCommitted() const { return m_committed; }
+
+protected:
+    bool m_committed = false;
+    std::unique_ptr<CFavoriteDataCache> m_cache;
+};
+
+class CDlgFavoriteSaveSetting : public CDspDlg
+{
+public:
+    using CDspDlg::CDspDlg;
+    bool IsClosedWithOK() const { return m_closedWithOK; }
+
+protected:
+    bool m_closedWithOK = false;
+};
+
+} // namespace Zqpf
