@@ -1,11 +1,13 @@
 #pragma once
 // Libraries of the system that only some commands need (the XML parser, the cryptographic
-// library), loaded with dlopen when first asked for instead of with every process: a library
+// library, libcups's PPD reader), loaded with dlopen when first asked for instead of with every
+// process: a library
 // loaded at the start costs each process its mapping, relocations and page faults, whether or
 // not it ever calls it. A library once loaded stays for the life of the process.
 //
-// For the files of the platform layer that stand on such a library; the rest of the system
-// calls their functions, never the library.
+// For the one file that stands on such a library (platform/msxml.cpp, platform/crypto.cpp with
+// platform/wincrypt.cpp, host/printcore/ppd_file.cpp); the rest of the system calls its
+// functions, never the library.
 
 // The address of `symbol` in the library that the loader knows as `soname`
 // ("libcrypto.so.3"), loading the library at the first call for it; null when the library

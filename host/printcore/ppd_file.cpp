@@ -1,13 +1,13 @@
 #include "host/printcore/ppd_file.h"
 
+#include "platform/system_library.h"
+
 #include <cmath>
 #include <fstream>
-#include <mutex>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
-#include <dlfcn.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -24,59 +24,24 @@ namespace {
 
 // libcups and the two dozen libraries it needs are loaded when the first PPD is read, not at
 // every start of the program: most jobs never read one.
-struct CCups
-{
-    decltype(&ppdOpen2) open2 = nullptr;
-    decltype(&ppdClose) close = nullptr;
-    decltype(&ppdLastError) lastError = nullptr;
-    decltype(&ppdErrorString) errorString = nullptr;
-    decltype(&ppdFindAttr) findAttr = nullptr;
-    decltype(&ppdFindCustomOption) findCustomOption = nullptr;
-    decltype(&ppdFindCustomParam) findCustomParam = nullptr;
-    decltype(&ppdMarkDefaults) markDefaults = nullptr;
-    decltype(&ppdMarkOption) markOption = nullptr;
-    decltype(&ppdConflicts) conflicts = nullptr;
-    decltype(&cupsFileOpenFd) fileOpenFd = nullptr;
-    decltype(&cupsFileClose) fileClose = nullptr;
-    bool loaded = false;
-};
+#define PLV_CUPS_FUNCTIONS(X)                                                                                    \
+    X(ppdOpen2) X(ppdClose) X(ppdLastError) X(ppdErrorString) X(ppdFindAttr) X(ppdFindCustomOption)            \
+    X(ppdFindCustomParam) X(ppdMarkDefaults) X(ppdMarkOption) X(ppdConflicts) X(cupsFileOpenFd) X(cupsFileClose)
 
-template <typename F>
-bool Resolve(void* library, const char* name, F* out)
-{
-    *out = reinterpret_cast<F>(dlsym(library, name));
-    return *out != nullptr;
-}
+PLV_SYSTEM_LIBRARY(CCups, CupsLibrary, "libcups.so.2", PLV_CUPS_FUNCTIONS)
 
 // The library's calls, loaded once a process (never unloaded); null when it cannot be loaded.
 const CCups* Cups()
 {
-    static CCups cups;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        void* library = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
-        if (!library) return;
-        cups.loaded = Resolve(library, "ppdOpen2", &cups.open2) && Resolve(library, "ppdClose", &cups.close) &&
-                      Resolve(library, "ppdLastError", &cups.lastError) &&
-                      Resolve(library, "ppdErrorString", &cups.errorString) &&
-                      Resolve(library, "ppdFindAttr", &cups.findAttr) &&
-                      Resolve(library, "ppdFindCustomOption", &cups.findCustomOption) &&
-                      Resolve(library, "ppdFindCustomParam", &cups.findCustomParam) &&
-                      Resolve(library, "ppdMarkDefaults", &cups.markDefaults) &&
-                      Resolve(library, "ppdMarkOption", &cups.markOption) &&
-                      Resolve(library, "ppdConflicts", &cups.conflicts) &&
-                      Resolve(library, "cupsFileOpenFd", &cups.fileOpenFd) &&
-                      Resolve(library, "cupsFileClose", &cups.fileClose);
-    });
-    return cups.loaded ? &cups : nullptr;
+    return CupsLibrary().loaded ? &CupsLibrary() : nullptr;
 }
 
 std::string Reason(const std::string& source)
 {
     if (!Cups()) return source + " cannot be read: libcups.so.2 cannot be loaded";
     int line = 0;
-    const ppd_status_t status = Cups()->lastError(&line);
-    std::string reason = Cups()->errorString(status);
+    const ppd_status_t status = Cups()->ppdLastError(&line);
+    std::string reason = Cups()->ppdErrorString(status);
     if (status == PPD_FILE_OPEN_ERROR) return source + " cannot be read";
     return source + ": line " + std::to_string(line) + ": " + reason;
 }
@@ -117,7 +82,7 @@ CPpdFile::CPpdFile(ppd_file_s* ppd) : m_ppd(ppd) {}
 
 CPpdFile::~CPpdFile()
 {
-    Cups()->close(m_ppd);
+    Cups()->ppdClose(m_ppd);
 }
 
 std::unique_ptr<CPpdFile> CPpdFile::Adopt(ppd_file_s* ppd, const std::string& source, std::string& error)
@@ -130,7 +95,7 @@ std::unique_ptr<CPpdFile> CPpdFile::Adopt(ppd_file_s* ppd, const std::string& so
     try {
         file.reset(new CPpdFile(ppd));
     } catch (...) {
-        Cups()->close(ppd);
+        Cups()->ppdClose(ppd);
         throw;
     }
     for (int g = 0; g < ppd->num_groups; ++g)
@@ -159,9 +124,9 @@ std::unique_ptr<CPpdFile> CPpdFile::Adopt(ppd_file_s* ppd, const std::string& so
         custom.parameters[4] = {5, 0, 0};
         static constexpr const char* kNames[] = {"Width", "Height", "WidthOffset", "HeightOffset",
                                                  "Orientation"};
-        if (ppd_coption_t* option = Cups()->findCustomOption(ppd, "PageSize")) {
+        if (ppd_coption_t* option = Cups()->ppdFindCustomOption(ppd, "PageSize")) {
             for (int i = 0; i < 5; ++i) {
-                const ppd_cparam_t* param = Cups()->findCustomParam(option, kNames[i]);
+                const ppd_cparam_t* param = Cups()->ppdFindCustomParam(option, kNames[i]);
                 if (!param) continue;
                 if (param->type == PPD_CUSTOM_INT)
                     custom.parameters[i] = {param->order, float(param->minimum.custom_int),
@@ -309,20 +274,20 @@ std::unique_ptr<CPpdFile> CPpdFile::Read(std::span<const BYTE> bytes, const std:
         }
         done += static_cast<size_t>(n);
     }
-    cups_file_t* file = lseek(fd, 0, SEEK_SET) == 0 ? cups->fileOpenFd(fd, "r") : nullptr;
+    cups_file_t* file = lseek(fd, 0, SEEK_SET) == 0 ? cups->cupsFileOpenFd(fd, "r") : nullptr;
     if (!file) {
         close(fd);
         error = source + " cannot be read";
         return nullptr;
     }
-    ppd_file_t* ppd = cups->open2(file);
-    cups->fileClose(file);
+    ppd_file_t* ppd = cups->ppdOpen2(file);
+    cups->cupsFileClose(file);
     return Adopt(ppd, source, error);
 }
 
 bool CPpdFile::FindAttribute(const std::string& name, std::string& value) const
 {
-    const ppd_attr_t* attr = Cups()->findAttr(m_ppd, name.c_str(), nullptr);
+    const ppd_attr_t* attr = Cups()->ppdFindAttr(m_ppd, name.c_str(), nullptr);
     if (!attr) return false;
     value = attr->value ? attr->value : "";
     return true;
@@ -330,9 +295,9 @@ bool CPpdFile::FindAttribute(const std::string& name, std::string& value) const
 
 int CPpdFile::CountConflicts(const std::vector<std::pair<std::string, std::string>>& marked)
 {
-    Cups()->markDefaults(m_ppd);
-    for (const auto& [option, choice] : marked) Cups()->markOption(m_ppd, option.c_str(), choice.c_str());
-    return Cups()->conflicts(m_ppd);
+    Cups()->ppdMarkDefaults(m_ppd);
+    for (const auto& [option, choice] : marked) Cups()->ppdMarkOption(m_ppd, option.c_str(), choice.c_str());
+    return Cups()->ppdConflicts(m_ppd);
 }
 
 } // namespace plvcore
