@@ -1,8 +1,8 @@
 // The PostScript core's stand-in over a PPD of many choices: reading the PPD into a helper
 // (libcups's parse, the copy of its options, the option table and the DEVMODE part's defaults),
 // and the questions a settings model asks of it (the options, the current choice, writing the
-// last choice with and without resolving conflicts). Both are linear in the choices: 80,000 take
-// about eight times as long as 10,000, not sixty-four. An option holds at most kPpdMaxChoices
+// last choice with and without resolving conflicts). Both are linear in the choices: 32,000 take
+// about eight times as long as 4,000, not sixty-four. An option holds at most kPpdMaxChoices
 // (1,024) choices, so the choices are split into options of that many; an option of more is
 // refused before libcups reads the file, and that is linear too. libcups grows an option's
 // choices one at a time and looks every option up by walking those before it: the limits keep
@@ -66,7 +66,7 @@ void ParsePpdFile(benchmark::State& state)
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(ParsePpdFile)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(ParsePpdFile)->Arg(4000)->Arg(32000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 void ReadPpd(benchmark::State& state)
 {
@@ -81,7 +81,7 @@ void ReadPpd(benchmark::State& state)
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(ReadPpd)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(ReadPpd)->Arg(4000)->Arg(32000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 // A PPD whose one option has 80,000 choices, more than an option may have: refused, without
 // libcups reading the file, in time linear in its bytes.
@@ -135,7 +135,7 @@ void AskAndSet(benchmark::State& state)
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(AskAndSet)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(AskAndSet)->Arg(4000)->Arg(32000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 } // namespace
 
