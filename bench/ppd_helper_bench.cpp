@@ -1,12 +1,12 @@
-// The PostScript core's stand-in over a PPD with one PickOne option of many choices: reading the
-// PPD into a helper (libcups's parse, the copy of its options, the option table and the DEVMODE
-// part's defaults), and the questions a settings model asks of it (the options, the current
-// choice, writing the last choice with and without resolving conflicts). Both are linear in the
-// choices: 80,000 take about eight times as long as 10,000, not sixty-four. A PickOne holds at
-// most 65,535 choices (an index of the DEVMODE's core part is 16 bits), so the 80,000 are split
-// into two options of 40,000 each; one option of 80,000 is refused, and that is linear too.
-// libcups grows an option's choices one at a time: run this in a build without the sanitizers,
-// whose allocator moves every growing block and makes libcups's part quadratic.
+// The PostScript core's stand-in over a PPD of many choices: reading the PPD into a helper
+// (libcups's parse, the copy of its options, the option table and the DEVMODE part's defaults),
+// and the questions a settings model asks of it (the options, the current choice, writing the
+// last choice with and without resolving conflicts). Both are linear in the choices: 32,000 take
+// about eight times as long as 4,000, not sixty-four. An option holds at most kPpdMaxChoices
+// (1,024) choices, so the choices are split into options of that many; an option of more is
+// refused before libcups reads the file, and that is linear too. libcups grows an option's
+// choices one at a time and looks every option up by walking those before it: the limits keep
+// both in bounds on every build, the sanitizers' too.
 #include "host/printcore/CPrintCoreHelperPS.h"
 #include "host/printcore/devmode_buffer.h"
 #include "host/printcore/ppd_file.h"
@@ -22,9 +22,9 @@ namespace {
 using plvcore::CPrintCoreHelperPS;
 using plvcore::CReleasePtr;
 
-// A PPD whose options "MediaType" (and "MediaColor" for the second half) hold `choices` choices
-// in all.
-std::string ManyChoicesPpd(int choices)
+// A PPD whose options "MediaType", "Option1", "Option2"... hold `choices` choices in all,
+// kPpdMaxChoices each but the last.
+std::string ManyChoicesPpd(size_t choices)
 {
     std::string text = "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
                        "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n*PCFileName: \"BENCH.PPD\"\n"
@@ -34,11 +34,10 @@ std::string ManyChoicesPpd(int choices)
                        "*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n*CloseUI: *PageSize\n"
                        "*DefaultImageableArea: A4\n*ImageableArea A4: \"0 0 595 842\"\n"
                        "*DefaultPaperDimension: A4\n*PaperDimension A4: \"595 842\"\n";
-    const int split = choices > 65535 ? 2 : 1;
-    for (int part = 0; part < split; ++part) {
-        const std::string option = part == 0 ? "MediaType" : "MediaColor";
+    for (size_t part = 0, done = 0; done < choices; ++part) {
+        const std::string option = part == 0 ? "MediaType" : "Option" + std::to_string(part);
         text += "*OpenUI *" + option + ": PickOne\n*Default" + option + ": C0\n";
-        for (int i = 0; i < choices / split; ++i)
+        for (size_t i = 0; i < plvcore::kPpdMaxChoices && done < choices; ++i, ++done)
             text += "*" + option + " C" + std::to_string(i) + "/Choice " + std::to_string(i) + ": \"\"\n";
         text += "*CloseUI: *" + option + "\n";
     }
@@ -57,7 +56,7 @@ CPrintCoreHelperPS* Read(const std::string& ppd, benchmark::State& state)
 // libcups's parse and the copy of its options alone, the part of ReadPpd that is not ours.
 void ParsePpdFile(benchmark::State& state)
 {
-    const std::string ppd = ManyChoicesPpd(static_cast<int>(state.range(0)));
+    const std::string ppd = ManyChoicesPpd(static_cast<size_t>(state.range(0)));
     for (auto _ : state) {
         std::string error;
         auto file =
@@ -67,11 +66,11 @@ void ParsePpdFile(benchmark::State& state)
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(ParsePpdFile)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(ParsePpdFile)->Arg(4000)->Arg(32000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 void ReadPpd(benchmark::State& state)
 {
-    const std::string ppd = ManyChoicesPpd(static_cast<int>(state.range(0)));
+    const std::string ppd = ManyChoicesPpd(static_cast<size_t>(state.range(0)));
     for (auto _ : state) {
         CReleasePtr<CPrintCoreHelperPS> helper(Read(ppd, state));
         if (!helper) break;
@@ -82,16 +81,16 @@ void ReadPpd(benchmark::State& state)
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(ReadPpd)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(ReadPpd)->Arg(4000)->Arg(32000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
-// A PPD whose one option has 80,000 choices, more than a choice's index holds: refused, without
+// A PPD whose one option has 80,000 choices, more than an option may have: refused, without
 // libcups reading the file, in time linear in its bytes.
 void RefuseTooManyChoices(benchmark::State& state)
 {
-    std::string ppd = ManyChoicesPpd(65535);
+    std::string ppd = ManyChoicesPpd(1);
     const std::string more = ppd.substr(ppd.find("*CloseUI: *MediaType"));
     ppd.erase(ppd.find("*CloseUI: *MediaType"));
-    for (int i = 65535; i < state.range(0); ++i) ppd += "*MediaType C" + std::to_string(i) + ": \"\"\n";
+    for (int i = 1; i < state.range(0); ++i) ppd += "*MediaType C" + std::to_string(i) + ": \"\"\n";
     ppd += more;
     for (auto _ : state) {
         std::string error;
@@ -110,7 +109,7 @@ BENCHMARK(RefuseTooManyChoices)->Arg(80000)->Unit(benchmark::kMillisecond);
 // written, without and with the conflict check.
 void AskAndSet(benchmark::State& state)
 {
-    const std::string ppd = ManyChoicesPpd(static_cast<int>(state.range(0)));
+    const std::string ppd = ManyChoicesPpd(static_cast<size_t>(state.range(0)));
     CReleasePtr<CPrintCoreHelperPS> helper(Read(ppd, state));
     if (!helper) return;
     std::vector<BYTE> bytes = plvcore::MakeDevmodeBuffer(u"Bench", helper->Settings().PartSize(), 0);
@@ -136,7 +135,7 @@ void AskAndSet(benchmark::State& state)
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(AskAndSet)->Arg(10000)->Arg(80000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(AskAndSet)->Arg(4000)->Arg(32000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 } // namespace
 

@@ -11,12 +11,17 @@
 # picture of its SVG (moved as the office suite moves a page: 60 pixels at 150 dpi); the mixed
 # page with JPEG is not compared (JPEG smears the chart's flat colours, which the check's flat
 # interiors must keep).
+# - The letter (three faces with accents, Greek and Cyrillic, and a table) goes with font headers
+#   without metrics and class-1 characters, as the sample printer takes them: no header carries
+#   "hmtx" or "hhea", the interpreter prints its one page, and every glyph stands where the page
+#   puts it (the renderer's tests check that such a page prints as the one with metrics does).
 set -euo pipefail
 host=$1
 root=$2
 gpcl6=$3
 pagecheck=$4
 samples=$5
+here=$(cd "$(dirname "$0")" && pwd)
 source "$(dirname "${BASH_SOURCE[0]}")/test_lib.sh"
 fresh_user_root "$root"
 
@@ -60,3 +65,13 @@ check bench_photo JPEG
 check bench_mixed None
 check bench_mixed RunLength
 echo "benchmark pages: each compression prints the photograph and the mixed page as their pictures"
+
+cp "$samples"/letter.emf "$samples"/letter.svg .
+"$host" --print letter.emf -o letter.prn >out.txt 2>err.txt || { cat out.txt err.txt; fail "the letter was not printed"; }
+rm -f page*.png
+rendered=$("$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r150 -o page%d.png letter.prn 2>&1)
+if grep -qi 'error' <<<"$rendered"; then fail "the letter: the interpreter reports: $rendered"; fi
+[ -f page1.png ] && [ ! -f page2.png ] || fail "the letter: not one page"
+python3 "$here/testdata/letter_page.py" letter.svg letter.prn 10.18 >check.txt 2>&1 ||
+  fail "the letter: $(cat check.txt)"
+echo "benchmark pages: the letter prints with font headers without metrics, its glyphs where the page puts them"

@@ -371,6 +371,42 @@ void SendEscape(HDC dc, const CEscapeCall& call)
     std::printf("Escape %s: answered %ld%s\n", call.shown.c_str(), static_cast<long>(answer), returned.c_str());
 }
 
+// One page's file as read and checked: a metafile, or a PNG or JPEG file with its picture.
+struct CPageFile
+{
+    std::vector<BYTE> bytes;
+    CPicture picture; // decoded for a picture file; empty for a metafile
+};
+
+// Reads `file` and checks that it prints as a page; false with the message in *message.
+bool ReadPageFile(const std::string& file, CPageFile* page, std::string* message)
+{
+    std::error_code code;
+    const std::uintmax_t size = std::filesystem::file_size(file, code);
+    if (code || size > kLargestEmf) {
+        *message = file + " cannot be read" + (code ? "" : " (larger than 64 MiB)");
+        return false;
+    }
+    // In one read of the size the file has: a page is up to 64 MiB.
+    std::ifstream in(file, std::ios::binary);
+    page->bytes.resize(static_cast<size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(page->bytes.data()), static_cast<std::streamsize>(size)) ||
+        in.peek() != std::ifstream::traits_type::eof()) {
+        *message = file + " cannot be read";
+        return false;
+    }
+    std::string error;
+    if (ImageKind(page->bytes) != EImageKind::None) {
+        if (DecodePicture(page->bytes, &page->picture, &error)) return true;
+        *message = file + " cannot be printed: " + error;
+        return false;
+    }
+    CEmfSummary summary;
+    if (WalkEmf(page->bytes, &summary, &error)) return true;
+    *message = file + " is not an enhanced metafile: " + error;
+    return false;
+}
+
 // The parameters the application's overrides reach, with their names.
 struct COverridden
 {
@@ -1058,41 +1094,16 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
                                 : "--escape");
         return 2;
     }
-    // Every file is read and checked before the job starts.
-    std::vector<CEmfSummary> pages;
-    std::vector<std::vector<BYTE>> contents;
-    // A PNG or JPEG file is one page of its picture; an empty picture marks a metafile's page.
-    std::vector<CPicture> pictures;
+    // Every file is read and checked before the job starts, and read again when its page is
+    // printed and let go after it: the job holds one page's file at a time, however long the
+    // document.
     for (const std::string& file : files) {
-        std::error_code code;
-        const std::uintmax_t size = std::filesystem::file_size(file, code);
-        if (code || size > kLargestEmf) {
-            std::fprintf(stderr, "plvhost: %s cannot be read%s\n", file.c_str(),
-                         code ? "" : " (larger than 64 MiB)");
+        CPageFile page;
+        std::string message;
+        if (!ReadPageFile(file, &page, &message)) {
+            std::fprintf(stderr, "plvhost: %s\n", message.c_str());
             return 1;
         }
-        std::ifstream in(file, std::ios::binary);
-        const std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        CEmfSummary summary;
-        std::string error;
-        if (!in.good() && !in.eof()) {
-            std::fprintf(stderr, "plvhost: %s cannot be read\n", file.c_str());
-            return 1;
-        }
-        CPicture picture;
-        if (ImageKind(bytes) != EImageKind::None) {
-            if (!DecodePicture(bytes, &picture, &error)) {
-                std::fprintf(stderr, "plvhost: %s cannot be printed: %s\n", file.c_str(), error.c_str());
-                return 1;
-            }
-        } else if (!WalkEmf(bytes, &summary, &error)) {
-            std::fprintf(stderr, "plvhost: %s is not an enhanced metafile: %s\n", file.c_str(), error.c_str());
-            return 1;
-        }
-        pages.push_back(summary);
-        // A spooled page keeps its picture file as it was given.
-        contents.push_back(picture.width && !spool ? std::vector<BYTE>{} : bytes);
-        pictures.push_back(std::move(picture));
     }
     // With -o the job goes to a file beside the target and takes its place only when it is
     // whole; without, to the printer's port.
@@ -1193,20 +1204,28 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
     bool ok = true;
     freezeTrueType(context);
     std::set<DWORD> named;
-    for (size_t i = 0; ok && i < pages.size(); ++i) {
+    for (size_t i = 0; ok && i < files.size(); ++i) {
         ok = StartPage(dc) > 0;
         // What draws goes on the first page, before its drawing.
         if (ok && i == 0)
             for (const CEscapeCall& call : escapes)
                 if (call.onPage) SendEscape(dc, call);
+        // A file that changed since it was checked into one that does not print fails the job.
+        CPageFile page;
+        std::string message;
+        if (ok && !ReadPageFile(files[i], &page, &message)) {
+            std::fprintf(stderr, "plvhost: %s\n", message.c_str());
+            ok = false;
+        }
         CEmfPlayback playback;
         std::string playError;
         if (ok && spool) {
-            spooling.RecordPage(dc, contents[i], pictures[i].width != 0);
-        } else if (ok && pictures[i].width) {
-            if (!PlayPicture(pictures[i], dc, static_cast<LONG>(gdi.ulHorzRes), static_cast<LONG>(gdi.ulVertRes)))
+            // A spooled page keeps its picture file as it was given.
+            spooling.RecordPage(dc, page.bytes, page.picture.width != 0);
+        } else if (ok && page.picture.width) {
+            if (!PlayPicture(page.picture, dc, static_cast<LONG>(gdi.ulHorzRes), static_cast<LONG>(gdi.ulVertRes)))
                 std::fprintf(stderr, "plvhost: %s: the renderer refused its picture\n", files[i].c_str());
-        } else if (ok && !PlayEmf(contents[i], dc, static_cast<LONG>(gdi.ulLogPixelsX), gdi.ptlPhysOffset, &named,
+        } else if (ok && !PlayEmf(page.bytes, dc, static_cast<LONG>(gdi.ulLogPixelsX), gdi.ptlPhysOffset, &named,
                                   &playback, &playError)) {
             std::fprintf(stderr, "plvhost: %s cannot be played: %s\n", files[i].c_str(), playError.c_str());
             ok = false;
@@ -1240,9 +1259,9 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
         if (despooled != 0) std::fprintf(stderr, "plvhost: the despooler did not render the job\n");
     }
     if (!DeliverJobFile(ended && despooled == 0, toFile, partial, target, output, &bytes)) return 1;
-    std::printf("Job %d: %zu page%s, %lu bytes\n", jobId, pages.size(), pages.size() == 1 ? "" : "s",
+    std::printf("Job %d: %zu page%s, %lu bytes\n", jobId, files.size(), files.size() == 1 ? "" : "s",
                 static_cast<unsigned long>(bytes));
-    ReportPrinted(CPrinted{pages.size(), CopiesOf(sample.Manager()), output, sample.Printer(), documentName,
+    ReportPrinted(CPrinted{files.size(), CopiesOf(sample.Manager()), output, sample.Printer(), documentName,
                            static_cast<DWORD>(jobId), CapturedForm(sample.Manager())});
     return 0;
 }

@@ -9,8 +9,10 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -82,6 +84,8 @@ struct CDbState
     std::unique_ptr<CDbConnection> conn;
     // Whether the set-up steps were looked at for this connection.
     bool setUpChecked = false;
+    // RootSetting() when the connection was last found to be the root's.
+    std::string rootSetting;
     int depth = 0;
     EDbMode mode = EDbMode::Read;
 };
@@ -169,20 +173,39 @@ int OpenOnce(const std::string& path, CSqlitePtr* out)
     // returned, which is what a dying process needs.
     rc = sqlite3_exec(db.get(), "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_exec(db.get(), "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    // The working tables of a statement (a key's subtree that a deletion walks) stay in memory:
+    // in a temporary file each would cost a file made and removed on every such statement.
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db.get(), "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
+    // The last connection to close leaves the log as it is instead of copying it into the
+    // database: every short process of the machine would otherwise sync the database and the log
+    // twice (at its end, and when its first commit starts a new log), where the log's own
+    // checkpoints every thousand pages suffice.
+    if (rc == SQLITE_OK) rc = sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     if (rc == SQLITE_OK) rc = EnsureSchema(db.get());
     if (rc != SQLITE_OK) return rc;
     *out = std::move(db);
     return SQLITE_OK;
 }
 
+// What the machine root's path is made of (PlvMachineRoot): a connection stays while they stay,
+// without the root's folder being looked at again on every transaction.
+std::string RootSetting()
+{
+    const char* root = std::getenv("PLV_ROOT");
+    const char* home = std::getenv("HOME");
+    return std::string(root ? root : "") + '\0' + (home ? home : "");
+}
+
 DWORD Connect(CDbState& s)
 {
-    const std::string path = PlvDbPath();
     const int pid = static_cast<int>(::getpid());
+    if (s.conn && s.conn->Pid() == pid && s.rootSetting == RootSetting()) return ERROR_SUCCESS;
+    const std::string path = PlvDbPath();
     if (s.conn && (s.conn->Pid() != pid || s.conn->Path() != path)) {
         if (s.conn->Pid() != pid) s.conn->Abandon();
         s.conn.reset();
     }
+    s.rootSetting = RootSetting();
     if (s.conn) return ERROR_SUCCESS;
     s.setUpChecked = false;
     int rc = SQLITE_BUSY;
@@ -250,7 +273,7 @@ DWORD RunSetupSteps(CDbConnection& c)
 // Ends a transaction that did not commit; nothing to do when SQLite already rolled it back.
 void RollbackQuietly(CDbConnection& c)
 {
-    if (!sqlite3_get_autocommit(c.Handle())) sqlite3_exec(c.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!sqlite3_get_autocommit(c.Handle())) (void)c.Control("ROLLBACK");
 }
 
 class CDepthGuard
@@ -501,6 +524,20 @@ CDbStatement CDbConnection::Statement(const char* sql)
     return CDbStatement(this, s, nullptr, std::move(own));
 }
 
+int CDbConnection::Control(const char* sql)
+{
+    CCached& entry = m_cache[sql];
+    if (!entry.stmt) {
+        sqlite3_stmt* raw = nullptr;
+        const int rc = sqlite3_prepare_v3(m_db.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+        if (rc != SQLITE_OK) return rc;
+        entry.stmt.reset(raw);
+    }
+    const int rc = sqlite3_step(entry.stmt.get());
+    sqlite3_reset(entry.stmt.get());
+    return rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_OK : rc;
+}
+
 DWORD CDbConnection::Exec(const char* sql)
 {
     const int rc = sqlite3_exec(m_db.get(), sql, nullptr, nullptr, nullptr);
@@ -542,8 +579,7 @@ DWORD PlvDbTransact(EDbMode mode, const std::function<DWORD(CDbConnection&)>& bo
         }
         CDbConnection& c = *s.conn;
         c.ClearError();
-        const int rc = sqlite3_exec(c.Handle(), mode == EDbMode::Write ? "BEGIN IMMEDIATE" : "BEGIN", nullptr,
-                                    nullptr, nullptr);
+        const int rc = c.Control(mode == EDbMode::Write ? "BEGIN IMMEDIATE" : "BEGIN");
         if (rc != SQLITE_OK) {
             err = Win32ErrorFromSqlite(rc);
             // Still locked after the busy wait: try again, and answer ERROR_BUSY (never
@@ -570,7 +606,7 @@ DWORD PlvDbTransact(EDbMode mode, const std::function<DWORD(CDbConnection&)>& bo
             RollbackQuietly(c);
             return result;
         }
-        const int crc = sqlite3_exec(c.Handle(), "COMMIT", nullptr, nullptr, nullptr);
+        const int crc = c.Control("COMMIT");
         if (crc == SQLITE_OK) return ERROR_SUCCESS;
         err = Win32ErrorFromSqlite(crc);
         RollbackQuietly(c);

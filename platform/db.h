@@ -102,6 +102,9 @@ public:
     CDbStatement Statement(const char* sql);
     // Runs SQL text without results (several statements allowed); the Win32 error.
     [[nodiscard]] DWORD Exec(const char* sql);
+    // Runs one statement of transaction control ("BEGIN", "COMMIT", ...), prepared once per
+    // connection and kept; SQLite's result code, SQLITE_OK when it ran. No failure is recorded.
+    int Control(const char* sql);
     INT64 LastInsertId() const;
     int Changes() const;
 

@@ -1,9 +1,10 @@
 // The XML document objects over libxml2. This is the one file of the project that includes
-// libxml2's headers.
+// libxml2's headers; the library is loaded when the first document object is made.
 #include "platform/msxml.h"
 
 #include "platform/com_guard.h"
-
+#include "platform/errors.h"
+#include "platform/system_library.h"
 #include "platform/utf.h"
 
 #include <libxml/SAX2.h>
@@ -26,6 +27,24 @@
 
 namespace {
 
+// libxml2, loaded when the first document object is made (platform/system_library.h): most
+// processes never read XML. PLV_XML_LIBRARY is its name as the loader knows it.
+#define PLV_XML_FUNCTIONS(X) \
+    X(xmlInitParser) X(xmlFreeNode) X(xmlFreeDoc) X(xmlCopyError) X(xmlSAX2GetLineNumber) X(xmlStopParser) \
+    X(xmlNewParserCtxt) X(xmlFreeParserCtxt) X(xmlResetError) X(xmlNodeGetContent) X(xmlDocDumpMemoryEnc) \
+    X(xmlBufferCreate) X(xmlNodeDump) X(xmlBufferContent) X(xmlBufferFree) X(xmlUnlinkNode) \
+    X(xmlDocGetRootElement) X(xmlCtxtReadMemory) X(xmlCtxtGetLastError) X(xmlSearchNs)
+
+PLV_SYSTEM_LIBRARY(CLibxml, Xml, PLV_XML_LIBRARY, PLV_XML_FUNCTIONS)
+
+// Frees what the library allocated for its caller, with the library's own free function.
+void FreeXml(void* block)
+{
+    static xmlFreeFunc* const kFree = reinterpret_cast<xmlFreeFunc*>(PlvSystemLibrarySymbol(PLV_XML_LIBRARY, "xmlFree"));
+    if (block && kFree && *kFree) (*kFree)(block);
+}
+
+
 constexpr const char* kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
 
 // Reaches the libxml2 node behind a node object of this file, whichever copy of the platform
@@ -40,10 +59,16 @@ protected:
 constexpr IID IID_IPlvXmlNodeAccess = {
     0x5F3C2A71, 0x9D4B, 0x4E2A, {0x8C, 0x61, 0x2B, 0x7E, 0x90, 0x14, 0xA3, 0x5D}};
 
-void InitLibxml()
+// Loads and initialises the library once; false when it cannot be had, when no document can
+// be made.
+bool InitLibxml()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { xmlInitParser(); });
+    static const bool kReady = [] {
+        if (!Xml().loaded) return false;
+        Xml().xmlInitParser();
+        return true;
+    }();
+    return kReady;
 }
 
 std::string_view View(const xmlChar* text)
@@ -108,8 +133,8 @@ struct CDocumentState
     CDocumentState& operator=(const CDocumentState&) = delete;
     ~CDocumentState()
     {
-        for (xmlNodePtr node : removed) xmlFreeNode(node);
-        if (doc) xmlFreeDoc(doc);
+        for (xmlNodePtr node : removed) Xml().xmlFreeNode(node);
+        if (doc) Xml().xmlFreeDoc(doc);
     }
 };
 using CDocumentStatePtr = std::shared_ptr<CDocumentState>;
@@ -130,7 +155,7 @@ void KeepFirstError(void* userData, xmlErrorPtr error)
     auto* context = static_cast<xmlParserCtxtPtr>(userData);
     auto* first = context ? static_cast<CFirstError*>(context->_private) : nullptr;
     if (!first || first->kept || !error || error->level < XML_ERR_ERROR) return;
-    if (xmlCopyError(error, &first->error) == 0) first->kept = true;
+    if (Xml().xmlCopyError(error, &first->error) == 0) first->kept = true;
 }
 
 // A document type declaration stops the parse where it stands: its entities could make a
@@ -140,15 +165,15 @@ void RefuseDoctype(void* userData, const xmlChar*, const xmlChar*, const xmlChar
 {
     auto* context = static_cast<xmlParserCtxtPtr>(userData);
     auto* first = context ? static_cast<CFirstError*>(context->_private) : nullptr;
-    if (first && first->doctypeLine == 0) first->doctypeLine = std::max(1, xmlSAX2GetLineNumber(context));
-    if (context) xmlStopParser(context);
+    if (first && first->doctypeLine == 0) first->doctypeLine = std::max(1, Xml().xmlSAX2GetLineNumber(context));
+    if (context) Xml().xmlStopParser(context);
 }
 
 // One parse: its parser context, which hands the first error to KeepFirstError and refuses a
 // document type declaration.
 struct CParse
 {
-    xmlParserCtxtPtr context = xmlNewParserCtxt();
+    xmlParserCtxtPtr context = Xml().xmlNewParserCtxt();
     CFirstError first;
 
     CParse()
@@ -164,14 +189,14 @@ struct CParse
     CParse& operator=(const CParse&) = delete;
     ~CParse()
     {
-        if (context) xmlFreeParserCtxt(context);
-        xmlResetError(&first.error);
+        if (context) Xml().xmlFreeParserCtxt(context);
+        Xml().xmlResetError(&first.error);
     }
 };
 
 struct CFreeDoc
 {
-    void operator()(xmlDocPtr doc) const { xmlFreeDoc(doc); }
+    void operator()(xmlDocPtr doc) const { Xml().xmlFreeDoc(doc); }
 };
 using CDocPtr = std::unique_ptr<xmlDoc, CFreeDoc>;
 
@@ -398,9 +423,9 @@ public:
             *text = nullptr;
             xmlNodePtr node = Node();
             if (!node) return E_FAIL;
-            xmlChar* content = xmlNodeGetContent(node);
+            xmlChar* content = Xml().xmlNodeGetContent(node);
             const HRESULT hr = ToBstr(View(content), text);
-            xmlFree(content);
+            FreeXml(content);
             return hr;
         });
     }
@@ -414,18 +439,18 @@ public:
             if (node->type == XML_DOCUMENT_NODE) {
                 xmlChar* text = nullptr;
                 int size = 0;
-                xmlDocDumpMemoryEnc(reinterpret_cast<xmlDocPtr>(node), &text, &size, "UTF-8");
+                Xml().xmlDocDumpMemoryEnc(reinterpret_cast<xmlDocPtr>(node), &text, &size, "UTF-8");
                 if (!text) return E_OUTOFMEMORY;
                 const HRESULT hr =
                     ToBstr(std::string_view(reinterpret_cast<const char*>(text), size_t(size)), markup);
-                xmlFree(text);
+                FreeXml(text);
                 return hr;
             }
-            xmlBufferPtr buffer = xmlBufferCreate();
+            xmlBufferPtr buffer = Xml().xmlBufferCreate();
             if (!buffer) return E_OUTOFMEMORY;
-            xmlNodeDump(buffer, node->doc, node, 0, 0);
-            const HRESULT hr = ToBstr(View(xmlBufferContent(buffer)), markup);
-            xmlBufferFree(buffer);
+            Xml().xmlNodeDump(buffer, node->doc, node, 0, 0);
+            const HRESULT hr = ToBstr(View(Xml().xmlBufferContent(buffer)), markup);
+            Xml().xmlBufferFree(buffer);
             return hr;
         });
     }
@@ -438,7 +463,7 @@ public:
             if (!node || !target || target->parent != node || target->doc != NodeDocument())
                 return E_INVALIDARG;
             State()->removed.push_back(nullptr); // room first, so that the unlink cannot be lost
-            xmlUnlinkNode(target);
+            Xml().xmlUnlinkNode(target);
             State()->removed.back() = target;
             if (removed) {
                 *removed = child;
@@ -495,9 +520,9 @@ public:
             const std::string wanted = FromWide(name);
             for (xmlAttrPtr attribute = m_node->properties; attribute; attribute = attribute->next) {
                 if (QualifiedName(reinterpret_cast<xmlNodePtr>(attribute)) != wanted) continue;
-                xmlChar* text = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(attribute));
+                xmlChar* text = Xml().xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(attribute));
                 const HRESULT hr = ToBstr(View(text), &value->bstrVal);
-                xmlFree(text);
+                FreeXml(text);
                 if (FAILED(hr)) return hr;
                 value->vt = VT_BSTR;
                 return S_OK;
@@ -639,7 +664,7 @@ public:
     {
         if (!element) return E_POINTER;
         *element = nullptr;
-        xmlNodePtr root = m_state->doc ? xmlDocGetRootElement(m_state->doc) : nullptr;
+        xmlNodePtr root = m_state->doc ? Xml().xmlDocGetRootElement(m_state->doc) : nullptr;
         if (!root) return S_FALSE;
         CNode* made = new (std::nothrow) CNode(m_state, root);
         if (!made) return E_OUTOFMEMORY;
@@ -651,7 +676,6 @@ public:
     {
         return PlvGuardHresult([&]() -> HRESULT {
             if (loaded) *loaded = VARIANT_FALSE;
-            InitLibxml();
             auto state = std::make_shared<CDocumentState>();
             m_state = state; // a failed load leaves the document empty
             const UINT length = SysStringLen(text);
@@ -669,7 +693,7 @@ public:
             // says.
             const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
             CDocPtr doc(
-                xmlCtxtReadMemory(parse.context, utf8.data(), int(utf8.size()), nullptr, "UTF-8", options));
+                Xml().xmlCtxtReadMemory(parse.context, utf8.data(), int(utf8.size()), nullptr, "UTF-8", options));
             if (parse.first.doctypeLine != 0 || (doc && (doc->intSubset || doc->extSubset))) {
                 m_error = {E_FAIL, "a document type declaration (DOCTYPE) is not allowed",
                            LONG(std::max(parse.first.doctypeLine, 1)), 0};
@@ -677,7 +701,7 @@ public:
             }
             if (!doc || !parse.context->wellFormed || !parse.context->nsWellFormed) {
                 const xmlError* error =
-                    parse.first.kept ? &parse.first.error : xmlCtxtGetLastError(parse.context);
+                    parse.first.kept ? &parse.first.error : Xml().xmlCtxtGetLastError(parse.context);
                 std::string reason =
                     error && error->message ? error->message : "the text is not a well-formed document";
                 while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
@@ -836,7 +860,7 @@ public:
                 if (!element || element->type != XML_ELEMENT_NODE) return E_INVALIDARG;
                 const std::string narrow = PlvUtf16ToUtf8(name);
                 xmlNsPtr ns =
-                    xmlSearchNs(element->doc, element,
+                    Xml().xmlSearchNs(element->doc, element,
                                 name.empty() ? nullptr : reinterpret_cast<const xmlChar*>(narrow.c_str()));
                 if (!ns) return AnswerUnbound(uri, length);
                 return CopyOut(PlvUtf8ToUtf16(View(ns->href)), uri, length);
@@ -881,7 +905,7 @@ HRESULT CreateObject(REFCLSID clsid, IUnknown* outer, REFIID iid, void** object)
     if (outer) return CLASS_E_NOAGGREGATION;
     IUnknown* made = nullptr;
     if (clsid == CLSID_DOMDocument60) {
-        InitLibxml();
+        if (!InitLibxml()) return HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);
         made = static_cast<IXMLDOMDocument2*>(new CDocument());
     } else if (clsid == CLSID_MXNamespaceManager60) {
         made = static_cast<IMXNamespaceManager*>(new CNamespaceManager());

@@ -55,6 +55,17 @@ void AppendComponent(std::string& path, size_t floor, const std::string& compone
     path = std::move(candidate);
 }
 
+// The same without looking at the host's entries: the component as it is spelled.
+void AppendExact(std::string& path, size_t floor, const std::string& component)
+{
+    if (component.empty() || component == ".") return;
+    if (component == "..") {
+        AppendComponent(path, floor, component);
+        return;
+    }
+    path = path == "/" ? "/" + component : path + "/" + component;
+}
+
 std::vector<std::string> SplitComponents(std::u16string_view rest)
 {
     std::vector<std::string> parts;
@@ -152,24 +163,51 @@ std::string PlvMapPath(std::u16string_view win)
         path = ".";
         rest = win;
     }
-    size_t floor = path.size();
+    const std::vector<std::string> components = SplitComponents(rest);
     const bool relative = path == ".";
-    for (const auto& component : SplitComponents(rest)) {
-        // A relative path is the current folder's: a ".." beyond its own folders climbs from
-        // there, as it is kept.
-        if (relative && component == ".." && path.size() == floor) {
-            path += "/..";
-            floor = path.size();
-            continue;
+    // `base` with the first `count` components appended, matched to existing entries when
+    // `match`.
+    const auto build = [&](std::string base, size_t count, bool match) {
+        size_t floor = base.size();
+        int rootLeft = rootParts;
+        for (size_t i = 0; i < count; ++i) {
+            const std::string& component = components[i];
+            // A relative path is the current folder's: a ".." beyond its own folders climbs from
+            // there, as it is kept.
+            if (relative && component == ".." && base.size() == floor) {
+                base += "/..";
+                floor = base.size();
+                continue;
+            }
+            if (match)
+                AppendComponent(base, floor, component);
+            else
+                AppendExact(base, floor, component);
+            if (rootLeft > 0 && component != "." && component != "..") {
+                --rootLeft;
+                floor = base.size();
+            }
         }
-        AppendComponent(path, floor, component);
-        if (rootParts > 0 && component != "." && component != "..") {
-            --rootParts;
-            floor = path.size();
+        return base;
+    };
+    // Most paths name a file, or a new file in a folder, that exists as it is spelled: one look
+    // at the whole path (or at its folder) then stands for a look at each of its components,
+    // and gives the same path.
+    std::string mapped = build(path, components.size(), false);
+    if (!HostExists(mapped)) {
+        const bool lastIsName = !components.empty() && components.back() != "." && components.back() != ".." &&
+                                rootParts < static_cast<int>(components.size());
+        std::string folder = lastIsName ? build(path, components.size() - 1, false) : std::string();
+        if (lastIsName && HostExists(folder)) {
+            size_t floor = folder.size(); // the name itself never climbs
+            AppendComponent(folder, floor, components.back());
+            mapped = std::move(folder);
+        } else {
+            mapped = build(path, components.size(), true);
         }
     }
-    if (path.size() > 2 && path.compare(0, 2, "./") == 0) path.erase(0, 2);
-    return path;
+    if (mapped.size() > 2 && mapped.compare(0, 2, "./") == 0) mapped.erase(0, 2);
+    return mapped;
 }
 
 std::u16string PlvWindowsPath(std::string_view host)

@@ -49,7 +49,29 @@ TEST(PlvPathsTest, FindsExistingNamesWhateverTheirCase)
 {
     const std::string root = plvtest::Root();
     ASSERT_TRUE(PlvCreateHostFolders(root + "/c/Windows/System32"));
-    EXPECT_EQ(PlvMapPath(u"c:\\WINDOWS\\system32\\New.txt"), root + "/c/Windows/System32/New.txt");
+    plvtest::WriteHostFile(root + "/c/Windows/System32/Kept.ini", "x");
+    struct Row
+    {
+        const char* name;
+        std::u16string win;
+        std::string host;
+    } rows[] = {
+        {"a new name in folders of another case", u"c:\\WINDOWS\\system32\\New.txt",
+         root + "/c/Windows/System32/New.txt"},
+        {"a file as it is spelled", u"C:\\Windows\\System32\\Kept.ini", root + "/c/Windows/System32/Kept.ini"},
+        {"a file of another case in its folder", u"C:\\Windows\\System32\\KEPT.INI",
+         root + "/c/Windows/System32/Kept.ini"},
+        {"a file and its folders of another case", u"c:\\windows\\SYSTEM32\\kept.ini",
+         root + "/c/Windows/System32/Kept.ini"},
+        {"a new name in a folder as it is spelled", u"C:\\Windows\\System32\\Other.ini",
+         root + "/c/Windows/System32/Other.ini"},
+        {"through a dot dot", u"C:\\Windows\\nowhere\\..\\System32\\kept.ini",
+         root + "/c/Windows/System32/Kept.ini"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(PlvMapPath(row.win), row.host);
+    }
 }
 
 TEST(PlvPathsTest, WindowsFormRoundTrips)

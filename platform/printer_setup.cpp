@@ -26,37 +26,45 @@ std::u16string SourcePath(const PlvPrinterSetup& s, const std::u16string& name)
     return PlvWindowsPath(host + PlvUtf16ToUtf8(name));
 }
 
-// The bytes of a host file; false when it cannot be read whole.
-bool ReadWhole(const std::string& path, std::vector<BYTE>* out)
+// Reads up to `size` bytes (fewer only at the end of the file); -1 on an error.
+ssize_t ReadFull(int fd, BYTE* buffer, size_t size)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (ok) out->resize(static_cast<size_t>(st.st_size));
     size_t done = 0;
-    while (ok && done < out->size()) {
-        const ssize_t n = ::read(fd, out->data() + done, out->size() - done);
+    while (done < size) {
+        const ssize_t n = ::read(fd, buffer + done, size - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            ok = false;
-        else
-            done += static_cast<size_t>(n);
+        if (n < 0) return -1;
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
     }
-    // A file that grew while it was read is no match for anything.
-    BYTE extra = 0;
-    if (ok && ::read(fd, &extra, 1) != 0) ok = false;
-    ::close(fd);
-    return ok;
+    return static_cast<ssize_t>(done);
 }
 
-// True when both host files can be read and hold the same bytes.
+// True when both host files are regular, can be read and hold the same bytes. They are read
+// side by side a block at a time: every process that makes sure of the printer compares the
+// driver's files with their sources.
 bool SameContents(const std::string& a, const std::string& b)
 {
+    const int fa = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fa < 0) return false;
+    const int fb = ::open(b.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fb < 0) {
+        ::close(fa);
+        return false;
+    }
     struct stat sa, sb;
-    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0 || sa.st_size != sb.st_size) return false;
-    std::vector<BYTE> ba, bb;
-    return ReadWhole(a, &ba) && ReadWhole(b, &bb) && ba == bb;
+    bool same = ::fstat(fa, &sa) == 0 && ::fstat(fb, &sb) == 0 && S_ISREG(sa.st_mode) && S_ISREG(sb.st_mode) &&
+                sa.st_size == sb.st_size;
+    BYTE blockA[1 << 14], blockB[1 << 14];
+    while (same) {
+        const ssize_t na = ReadFull(fa, blockA, sizeof blockA), nb = ReadFull(fb, blockB, sizeof blockB);
+        // Files that grew or shrank while they were read are no match for anything.
+        same = na >= 0 && na == nb && std::memcmp(blockA, blockB, static_cast<size_t>(na)) == 0;
+        if (na <= 0) break;
+    }
+    ::close(fa);
+    ::close(fb);
+    return same;
 }
 
 // What of the setup stands already: the driver (its record names the setup's files and values,

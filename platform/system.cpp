@@ -11,12 +11,30 @@
 #include <cstring>
 #include <string>
 
+namespace {
+
+// The name of the account of `uid` in the password database, looked up once a process for its
+// own account: every hive and job the process opens asks for it.
+std::u16string AccountName(uid_t uid)
+{
+    static const uid_t kOwnUid = ::getuid();
+    static const std::u16string kOwnName = [] {
+        const passwd* pw = ::getpwuid(kOwnUid);
+        return pw && pw->pw_name ? PlvUtf8ToUtf16(pw->pw_name) : std::u16string();
+    }();
+    if (uid == kOwnUid) return kOwnName;
+    const passwd* pw = ::getpwuid(uid);
+    return pw && pw->pw_name ? PlvUtf8ToUtf16(pw->pw_name) : std::u16string();
+}
+
+} // namespace
+
 std::u16string PlvCurrentUserName()
 {
     if (auto s = PlvGetSetting("UserName"); s && !s->empty()) return PlvUtf8ToUtf16(*s);
     for (const char* env : {"USER", "LOGNAME"})
         if (const char* v = std::getenv(env); v && *v) return PlvUtf8ToUtf16(v);
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_name) return PlvUtf8ToUtf16(pw->pw_name);
+    if (std::u16string name = AccountName(::getuid()); !name.empty()) return name;
     return u"user";
 }
 

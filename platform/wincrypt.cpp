@@ -2,9 +2,9 @@
 
 #include "platform/errors.h"
 #include "platform/handles.h"
+#include "platform/crypto_library.h"
 #include "platform/module.h"
 
-#include <openssl/evp.h>
 
 #include <array>
 #include <cstring>
@@ -21,7 +21,7 @@ public:
 
 struct CFreeDigest
 {
-    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+    void operator()(EVP_MD_CTX* context) const { PlvCryptoLibrary().EVP_MD_CTX_free(context); }
 };
 
 class CHash : public CPlvHandleObject
@@ -88,9 +88,11 @@ BOOL CryptCreateHash(HCRYPTPROV provider, ALG_ID algorithm, HCRYPTKEY key, DWORD
     if (!PlvLookupHandle(reinterpret_cast<HANDLE>(provider), PlvHandleKind::CryptProvider)) return FALSE;
     if (flags != 0) return Fail(NTE_BAD_FLAGS);
     if (key != 0 || algorithm != CALG_MD5) return Fail(NTE_BAD_ALGID);
+    const CPlvCryptoLibrary& lib = PlvCryptoLibrary();
+    if (!lib.loaded) return Fail(NTE_PROVIDER_DLL_FAIL);
     auto object = std::make_unique<CHash>();
-    object->context.reset(EVP_MD_CTX_new());
-    if (!object->context || EVP_DigestInit_ex(object->context.get(), EVP_md5(), nullptr) != 1)
+    object->context.reset(lib.EVP_MD_CTX_new());
+    if (!object->context || lib.EVP_DigestInit_ex(object->context.get(), lib.EVP_md5(), nullptr) != 1)
         return Fail(ERROR_NOT_ENOUGH_MEMORY);
     *hash = reinterpret_cast<HCRYPTHASH>(PlvRegisterHandle(std::move(object)));
     return TRUE;
@@ -104,7 +106,7 @@ BOOL CryptHashData(HCRYPTHASH hash, const BYTE* data, DWORD length, DWORD flags)
     if (!data && length != 0) return Fail(ERROR_INVALID_PARAMETER);
     const std::lock_guard guard(object->lock);
     if (object->finished) return Fail(NTE_BAD_HASH_STATE);
-    if (length != 0 && EVP_DigestUpdate(object->context.get(), data, length) != 1)
+    if (length != 0 && PlvCryptoLibrary().EVP_DigestUpdate(object->context.get(), data, length) != 1)
         return Fail(NTE_BAD_HASH_STATE);
     return TRUE;
 }
@@ -115,7 +117,9 @@ BOOL CryptGetHashParam(HCRYPTHASH hash, DWORD param, BYTE* data, DWORD* length, 
     if (!object) return FALSE;
     if (flags != 0) return Fail(NTE_BAD_FLAGS);
     if (!length) return Fail(ERROR_INVALID_PARAMETER);
-    const DWORD digestSize = static_cast<DWORD>(EVP_MD_size(EVP_md5()));
+    // A hash exists only when the library was loaded.
+    const CPlvCryptoLibrary& lib = PlvCryptoLibrary();
+    const DWORD digestSize = static_cast<DWORD>(lib.EVP_MD_get_size(lib.EVP_md5()));
     switch (param) {
     case HP_ALGID:
         return AnswerDword(CALG_MD5, data, length);
@@ -136,7 +140,7 @@ BOOL CryptGetHashParam(HCRYPTHASH hash, DWORD param, BYTE* data, DWORD* length, 
     }
     const std::lock_guard guard(object->lock);
     if (!object->finished) {
-        if (EVP_DigestFinal_ex(object->context.get(), object->value.data(), &object->valueSize) != 1)
+        if (lib.EVP_DigestFinal_ex(object->context.get(), object->value.data(), &object->valueSize) != 1)
             return Fail(NTE_BAD_HASH_STATE);
         object->finished = true;
     }

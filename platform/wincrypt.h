@@ -13,7 +13,8 @@
 // Failures answer FALSE and set the last error: NTE_BAD_PROV_TYPE for another provider type,
 // NTE_BAD_FLAGS for flags other than CRYPT_VERIFYCONTEXT (and for any flags of the hash calls),
 // NTE_BAD_KEYSET for a named key container or provider, NTE_BAD_ALGID for another algorithm,
-// NTE_BAD_HASH_STATE for data added after the value was read, ERROR_MORE_DATA (with the size
+// NTE_BAD_HASH_STATE for data added after the value was read, NTE_PROVIDER_DLL_FAIL for a hash
+// when the cryptographic library cannot be loaded, ERROR_MORE_DATA (with the size
 // needed) for a value buffer that is too small, ERROR_INVALID_PARAMETER for a missing argument.
 
 #include "platform/types.h"
@@ -37,6 +38,7 @@ inline constexpr DWORD NTE_BAD_FLAGS = 0x80090009;
 inline constexpr DWORD NTE_BAD_TYPE = 0x8009000A;
 inline constexpr DWORD NTE_BAD_PROV_TYPE = 0x80090014;
 inline constexpr DWORD NTE_BAD_KEYSET = 0x80090016;
+inline constexpr DWORD NTE_PROVIDER_DLL_FAIL = 0x8009001D;
 
 // Opens a provider: `container` and `provider` must be null, the type PROV_RSA_FULL and the
 // flags CRYPT_VERIFYCONTEXT. *provider is 0 on failure.

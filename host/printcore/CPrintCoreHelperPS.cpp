@@ -15,7 +15,7 @@
 
 namespace plvcore {
 
-static_assert(kPpdMaxChoices == kCoreMaxOptions, "the file's refusal and the table's limit agree");
+static_assert(kPpdMaxChoices <= kCoreMaxOptions, "every option the file may give fits the table");
 
 namespace {
 

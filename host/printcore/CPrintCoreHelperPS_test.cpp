@@ -1,6 +1,7 @@
 #include "host/printcore/CPrintCoreHelperPS.h"
 
 #include "host/printcore/devmode_buffer.h"
+#include "host/printcore/ppd_file.h"
 
 #include "framework/model/devmodels/CDeviceModel_Ppd.h"
 #include "framework/settings/testhelpers/sample_printer.h"
@@ -62,10 +63,10 @@ std::u16string Wide(PBYTE data, DWORD size)
 }
 
 // A PPD whose "MediaType" has `count` choices.
-std::string ManyChoices(int count)
+std::string ManyChoices(size_t count)
 {
     std::string text = "*PPD-Adobe: \"4.3\"\n*OpenUI *MediaType/Media Type: PickOne\n*DefaultMediaType: C0\n";
-    for (int i = 0; i < count; ++i) text += "*MediaType C" + std::to_string(i) + ": \"\"\n";
+    for (size_t i = 0; i < count; ++i) text += "*MediaType C" + std::to_string(i) + ": \"\"\n";
     return text + "*CloseUI: *MediaType\n";
 }
 
@@ -355,8 +356,8 @@ TEST(CPrintCoreHelperPSTest, AMissingOrDamagedPpdGivesTheReason)
          "the PPD: line 3: OpenGroup without a CloseGroup first"},
         {"an empty file", "", "the PPD is empty"},
         // Refused before libcups reads it, whose reading grows an option's choices one by one.
-        {"an option of more choices than an index holds", ManyChoices(65536),
-         "the PPD: the option MediaType has more than 65535 choices"},
+        {"an option of more choices than a PPD may give", ManyChoices(plvcore::kPpdMaxChoices + 1),
+         "the PPD: the option MediaType has more than 1024 choices"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -371,37 +372,91 @@ TEST(CPrintCoreHelperPSTest, AMissingOrDamagedPpdGivesTheReason)
     EXPECT_EQ(error, plvtest::Root() + "/none.ppd cannot be read");
 }
 
-// The count of an option's choices, made before libcups reads the file: the choice lines of the
-// options opened before them, one count per option.
-TEST(CPrintCoreHelperPSTest, CountsTheChoicesOfEachOpenedOption)
+// What a PPD holds, counted before libcups reads the file: the named entries of each keyword
+// (an opened option's choices among them), the options opened, the groups and the main keywords,
+// comments left out.
+TEST(CPrintCoreHelperPSTest, CountsWhatAPpdHoldsBeforeLibcupsReadsIt)
 {
-    const std::string text = "*PPD-Adobe: \"4.3\"\r\n"
+    const std::string text = "*PPD-Adobe: \"4.3\"\r\n*% a comment is no keyword\r\n"
                              "*PaperDimension A4: \"595 842\"\r\n*PaperDimension A5: \"420 595\"\r\n"
-                             "*PaperDimension A3: \"842 1191\"\r\n"
+                             "*OpenGroup: Paper\r\n"
                              "*OpenUI *MediaType/Media Type: PickOne\r\n*DefaultMediaType: Plain\r\n"
                              "*MediaType Plain/Plain Paper: \"\"\r\n*MediaType Thick: \"\"\r\n"
-                             "*MediaType\tGlossy: \"\"\r\n*CloseUI: *MediaType\r\n"
+                             "*MediaType\tGlossy: \"\"\r\n*CloseUI: *MediaType\r\n*CloseGroup: Paper\r\n"
                              "*JCLOpenUI *JCLMode: PickOne\r\n*JCLMode A: \"\"\r\n*JCLMode B: \"\"\r\n"
                              "*JCLCloseUI: *JCLMode\r\n";
     const std::span bytes(reinterpret_cast<const BYTE*>(text.data()), text.size());
+    using plvcore::CPpdLimits;
     struct Row
     {
-        size_t limit;
-        const char* option; // null: none above the limit
+        const char* name;
+        CPpdLimits limits;
+        const char* excess; // empty: nothing above the limits
     };
-    const Row rows[] = {{3, nullptr}, {2, "MediaType"}, {1, "MediaType"}};
+    const Row rows[] = {
+        {"the file's own limits", {}, ""},
+        {"as many choices as the most an option has", {.choices = 3}, ""},
+        {"an option of one choice too many", {.choices = 2}, "the option MediaType has more than 2 choices"},
+        {"a keyword of one entry too many, before any option",
+         {.choices = 1},
+         "the keyword PaperDimension names more than 1 entries"},
+        {"an option too many", {.options = 1}, "more than 1 options"},
+        {"a group too many", {.groups = 0}, "more than 0 groups"},
+        {"as many main keywords as it has", {.entries = 15}, ""},
+        {"a main keyword too many", {.entries = 14}, "more than 14 main keywords"},
+    };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.limit);
-        std::string option;
-        EXPECT_EQ(plvcore::FindOptionWithTooManyChoices(bytes, row.limit, option), row.option != nullptr)
-            << "the three paper dimensions belong to no option";
-        EXPECT_EQ(option, row.option ? row.option : "");
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(plvcore::FindPpdExcess(bytes, row.limits), row.excess);
     }
-    std::string option;
     const std::string jcl = text.substr(text.find("*JCLOpenUI"));
-    EXPECT_TRUE(plvcore::FindOptionWithTooManyChoices(
-        std::span(reinterpret_cast<const BYTE*>(jcl.data()), jcl.size()), 1, option));
-    EXPECT_EQ(option, "JCLMode");
+    EXPECT_EQ(plvcore::FindPpdExcess(std::span(reinterpret_cast<const BYTE*>(jcl.data()), jcl.size()),
+                                     {.choices = 1}),
+              "the option JCLMode has more than 1 choices");
+}
+
+// A PPD at each limit is read whole by libcups (the helper's own table holds fewer options than
+// the file may give, and says so); past it, the helper refuses it with the limit named.
+TEST(CPrintCoreHelperPSTest, ReadsAPpdAtItsLimitsAndRefusesOnePast)
+{
+    const auto options = [](size_t count) {
+        std::string text = ManyChoices(1);
+        for (size_t i = 0; i < count - 1; ++i)
+            text += "*OpenUI *O" + std::to_string(i) + ": PickOne\n*DefaultO" + std::to_string(i) +
+                    ": A\n*O" + std::to_string(i) + " A: \"\"\n*CloseUI: *O" + std::to_string(i) + "\n";
+        return text;
+    };
+    const auto groups = [](size_t count) {
+        std::string text = ManyChoices(1);
+        for (size_t i = 0; i < count; ++i)
+            text += "*OpenGroup: G" + std::to_string(i) + "\n*CloseGroup: G" + std::to_string(i) + "\n";
+        return text;
+    };
+    struct Row
+    {
+        const char* name;
+        std::string atLimit, pastLimit;
+        const char* error;
+    };
+    const Row rows[] = {
+        {"choices", ManyChoices(plvcore::kPpdMaxChoices), ManyChoices(plvcore::kPpdMaxChoices + 1),
+         "the PPD: the option MediaType has more than 1024 choices"},
+        {"options", options(plvcore::kPpdMaxOptions), options(plvcore::kPpdMaxOptions + 1),
+         "the PPD: more than 1024 options"},
+        {"groups", groups(plvcore::kPpdMaxGroups), groups(plvcore::kPpdMaxGroups + 1),
+         "the PPD: more than 256 groups"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string error;
+        const auto file = plvcore::CPpdFile::Parse(
+            std::span(reinterpret_cast<const BYTE*>(row.atLimit.data()), row.atLimit.size()), error);
+        EXPECT_TRUE(file) << error;
+        CReleasePtr<CPrintCoreHelperPS> helper(CPrintCoreHelperPS::FromBytes(
+            std::span(reinterpret_cast<const BYTE*>(row.pastLimit.data()), row.pastLimit.size()), &error));
+        EXPECT_FALSE(helper);
+        EXPECT_EQ(error, row.error);
+    }
 }
 
 } // namespace

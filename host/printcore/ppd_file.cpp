@@ -1,12 +1,13 @@
 #include "host/printcore/ppd_file.h"
 
+#include "platform/system_library.h"
+
 #include <cmath>
 #include <fstream>
-#include <mutex>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
-#include <dlfcn.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -23,59 +24,24 @@ namespace {
 
 // libcups and the two dozen libraries it needs are loaded when the first PPD is read, not at
 // every start of the program: most jobs never read one.
-struct CCups
-{
-    decltype(&ppdOpen2) open2 = nullptr;
-    decltype(&ppdClose) close = nullptr;
-    decltype(&ppdLastError) lastError = nullptr;
-    decltype(&ppdErrorString) errorString = nullptr;
-    decltype(&ppdFindAttr) findAttr = nullptr;
-    decltype(&ppdFindCustomOption) findCustomOption = nullptr;
-    decltype(&ppdFindCustomParam) findCustomParam = nullptr;
-    decltype(&ppdMarkDefaults) markDefaults = nullptr;
-    decltype(&ppdMarkOption) markOption = nullptr;
-    decltype(&ppdConflicts) conflicts = nullptr;
-    decltype(&cupsFileOpenFd) fileOpenFd = nullptr;
-    decltype(&cupsFileClose) fileClose = nullptr;
-    bool loaded = false;
-};
+#define PLV_CUPS_FUNCTIONS(X)                                                                                    \
+    X(ppdOpen2) X(ppdClose) X(ppdLastError) X(ppdErrorString) X(ppdFindAttr) X(ppdFindCustomOption)            \
+    X(ppdFindCustomParam) X(ppdMarkDefaults) X(ppdMarkOption) X(ppdConflicts) X(cupsFileOpenFd) X(cupsFileClose)
 
-template <typename F>
-bool Resolve(void* library, const char* name, F* out)
-{
-    *out = reinterpret_cast<F>(dlsym(library, name));
-    return *out != nullptr;
-}
+PLV_SYSTEM_LIBRARY(CCups, CupsLibrary, "libcups.so.2", PLV_CUPS_FUNCTIONS)
 
 // The library's calls, loaded once a process (never unloaded); null when it cannot be loaded.
 const CCups* Cups()
 {
-    static CCups cups;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        void* library = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
-        if (!library) return;
-        cups.loaded = Resolve(library, "ppdOpen2", &cups.open2) && Resolve(library, "ppdClose", &cups.close) &&
-                      Resolve(library, "ppdLastError", &cups.lastError) &&
-                      Resolve(library, "ppdErrorString", &cups.errorString) &&
-                      Resolve(library, "ppdFindAttr", &cups.findAttr) &&
-                      Resolve(library, "ppdFindCustomOption", &cups.findCustomOption) &&
-                      Resolve(library, "ppdFindCustomParam", &cups.findCustomParam) &&
-                      Resolve(library, "ppdMarkDefaults", &cups.markDefaults) &&
-                      Resolve(library, "ppdMarkOption", &cups.markOption) &&
-                      Resolve(library, "ppdConflicts", &cups.conflicts) &&
-                      Resolve(library, "cupsFileOpenFd", &cups.fileOpenFd) &&
-                      Resolve(library, "cupsFileClose", &cups.fileClose);
-    });
-    return cups.loaded ? &cups : nullptr;
+    return CupsLibrary().loaded ? &CupsLibrary() : nullptr;
 }
 
 std::string Reason(const std::string& source)
 {
     if (!Cups()) return source + " cannot be read: libcups.so.2 cannot be loaded";
     int line = 0;
-    const ppd_status_t status = Cups()->lastError(&line);
-    std::string reason = Cups()->errorString(status);
+    const ppd_status_t status = Cups()->ppdLastError(&line);
+    std::string reason = Cups()->ppdErrorString(status);
     if (status == PPD_FILE_OPEN_ERROR) return source + " cannot be read";
     return source + ": line " + std::to_string(line) + ": " + reason;
 }
@@ -116,7 +82,7 @@ CPpdFile::CPpdFile(ppd_file_s* ppd) : m_ppd(ppd) {}
 
 CPpdFile::~CPpdFile()
 {
-    Cups()->close(m_ppd);
+    Cups()->ppdClose(m_ppd);
 }
 
 std::unique_ptr<CPpdFile> CPpdFile::Adopt(ppd_file_s* ppd, const std::string& source, std::string& error)
@@ -129,7 +95,7 @@ std::unique_ptr<CPpdFile> CPpdFile::Adopt(ppd_file_s* ppd, const std::string& so
     try {
         file.reset(new CPpdFile(ppd));
     } catch (...) {
-        Cups()->close(ppd);
+        Cups()->ppdClose(ppd);
         throw;
     }
     for (int g = 0; g < ppd->num_groups; ++g)
@@ -158,9 +124,9 @@ std::unique_ptr<CPpdFile> CPpdFile::Adopt(ppd_file_s* ppd, const std::string& so
         custom.parameters[4] = {5, 0, 0};
         static constexpr const char* kNames[] = {"Width", "Height", "WidthOffset", "HeightOffset",
                                                  "Orientation"};
-        if (ppd_coption_t* option = Cups()->findCustomOption(ppd, "PageSize")) {
+        if (ppd_coption_t* option = Cups()->ppdFindCustomOption(ppd, "PageSize")) {
             for (int i = 0; i < 5; ++i) {
-                const ppd_cparam_t* param = Cups()->findCustomParam(option, kNames[i]);
+                const ppd_cparam_t* param = Cups()->ppdFindCustomParam(option, kNames[i]);
                 if (!param) continue;
                 if (param->type == PPD_CUSTOM_INT)
                     custom.parameters[i] = {param->order, float(param->minimum.custom_int),
@@ -186,15 +152,20 @@ std::unique_ptr<CPpdFile> CPpdFile::Adopt(ppd_file_s* ppd, const std::string& so
     return file;
 }
 
-bool FindOptionWithTooManyChoices(std::span<const BYTE> bytes, size_t limit, std::string& option)
+std::string FindPpdExcess(std::span<const BYTE> bytes, const CPpdLimits& limits)
 {
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    std::unordered_map<std::string_view, size_t> choices; // options opened so far
+    std::unordered_set<std::string_view> options;        // the options opened so far
+    std::unordered_map<std::string_view, size_t> named; // the named entries of each keyword
+    size_t entries = 0, groups = 0;
     const auto keywordAt = [](std::string_view line) {
         // "*Keyword" up to a blank, a tab or a colon; empty for a line that is no main keyword.
         if (line.empty() || line.front() != '*') return std::string_view();
         const size_t end = line.find_first_of(" \t:", 1);
         return line.substr(1, (end == std::string_view::npos ? line.size() : end) - 1);
+    };
+    const auto more = [](size_t limit, const char* what) {
+        return "more than " + std::to_string(limit) + " " + what;
     };
     size_t at = 0;
     while (at < text.size()) {
@@ -203,7 +174,13 @@ bool FindOptionWithTooManyChoices(std::span<const BYTE> bytes, size_t limit, std
         const std::string_view line = text.substr(at, end - at);
         at = end + 1;
         const std::string_view keyword = keywordAt(line);
-        if (keyword.empty() || keyword.size() + 1 >= line.size()) continue;
+        if (keyword.empty() || keyword.front() == '%') continue;
+        if (++entries > limits.entries) return more(limits.entries, "main keywords");
+        if (keyword == "OpenGroup" || keyword == "OpenSubGroup") {
+            if (++groups > limits.groups) return more(limits.groups, "groups");
+            continue;
+        }
+        if (keyword.size() + 1 >= line.size()) continue;
         const std::string_view rest = line.substr(keyword.size() + 1);
         if (keyword == "OpenUI" || keyword == "JCLOpenUI") {
             const size_t start = rest.find('*');
@@ -211,20 +188,24 @@ bool FindOptionWithTooManyChoices(std::span<const BYTE> bytes, size_t limit, std
             std::string_view opened = keywordAt(rest.substr(start));
             if (const size_t slash = opened.find('/'); slash != std::string_view::npos)
                 opened = opened.substr(0, slash);
-            if (!opened.empty()) choices.try_emplace(opened, 0);
+            if (opened.empty()) continue;
+            // An option opened again goes on with its choices, as libcups reads it.
+            if (options.insert(opened).second && options.size() > limits.options)
+                return more(limits.options, "options");
             continue;
         }
-        // A choice line: the keyword, a blank and the choice (a colon right after the keyword is
-        // a plain value, such as "*DefaultPageSize: A4").
+        // A line of a named entry: the keyword, a blank and the name (a colon right after the
+        // keyword is a plain value, such as "*DefaultPageSize: A4"). An option's choices are
+        // such lines, and so are the fonts, the page sizes' dimensions and imageable areas, and
+        // the choices of an option libcups makes itself (a page size outside "*OpenUI"): each
+        // keyword's are counted.
         if (line[keyword.size() + 1] == ':') continue;
-        const auto found = choices.find(keyword);
-        if (found == choices.end()) continue;
-        if (++found->second > limit) {
-            option.assign(keyword);
-            return true;
-        }
+        if (++named[keyword] > limits.choices)
+            return options.contains(keyword)
+                       ? "the option " + std::string(keyword) + " has " + more(limits.choices, "choices")
+                       : "the keyword " + std::string(keyword) + " names " + more(limits.choices, "entries");
     }
-    return false;
+    return {};
 }
 
 std::unique_ptr<CPpdFile> CPpdFile::Open(const std::string& path, std::string& error)
@@ -268,10 +249,8 @@ std::unique_ptr<CPpdFile> CPpdFile::Parse(std::span<const BYTE> bytes, std::stri
 std::unique_ptr<CPpdFile> CPpdFile::Read(std::span<const BYTE> bytes, const std::string& source,
                                          std::string& error)
 {
-    std::string crowded;
-    if (FindOptionWithTooManyChoices(bytes, kPpdMaxChoices, crowded)) {
-        error = source + ": the option " + crowded + " has more than " + std::to_string(kPpdMaxChoices) +
-                " choices";
+    if (std::string excess = FindPpdExcess(bytes); !excess.empty()) {
+        error = source + ": " + excess;
         return nullptr;
     }
     const CCups* cups = Cups();
@@ -295,20 +274,20 @@ std::unique_ptr<CPpdFile> CPpdFile::Read(std::span<const BYTE> bytes, const std:
         }
         done += static_cast<size_t>(n);
     }
-    cups_file_t* file = lseek(fd, 0, SEEK_SET) == 0 ? cups->fileOpenFd(fd, "r") : nullptr;
+    cups_file_t* file = lseek(fd, 0, SEEK_SET) == 0 ? cups->cupsFileOpenFd(fd, "r") : nullptr;
     if (!file) {
         close(fd);
         error = source + " cannot be read";
         return nullptr;
     }
-    ppd_file_t* ppd = cups->open2(file);
-    cups->fileClose(file);
+    ppd_file_t* ppd = cups->ppdOpen2(file);
+    cups->cupsFileClose(file);
     return Adopt(ppd, source, error);
 }
 
 bool CPpdFile::FindAttribute(const std::string& name, std::string& value) const
 {
-    const ppd_attr_t* attr = Cups()->findAttr(m_ppd, name.c_str(), nullptr);
+    const ppd_attr_t* attr = Cups()->ppdFindAttr(m_ppd, name.c_str(), nullptr);
     if (!attr) return false;
     value = attr->value ? attr->value : "";
     return true;
@@ -316,9 +295,9 @@ bool CPpdFile::FindAttribute(const std::string& name, std::string& value) const
 
 int CPpdFile::CountConflicts(const std::vector<std::pair<std::string, std::string>>& marked)
 {
-    Cups()->markDefaults(m_ppd);
-    for (const auto& [option, choice] : marked) Cups()->markOption(m_ppd, option.c_str(), choice.c_str());
-    return Cups()->conflicts(m_ppd);
+    Cups()->ppdMarkDefaults(m_ppd);
+    for (const auto& [option, choice] : marked) Cups()->ppdMarkOption(m_ppd, option.c_str(), choice.c_str());
+    return Cups()->ppdConflicts(m_ppd);
 }
 
 } // namespace plvcore

@@ -11,11 +11,13 @@
 // ppdConflicts), which marks choices in it.
 //
 // A PPD is outside input: a file that cannot be opened, that is larger than kPpdMaxFileSize, that
-// gives an option more than kPpdMaxChoices choices or that libcups rejects gives a message naming
-// the line and libcups's reason, never a crash. libcups grows an option's choices one at a time,
+// holds more than libcups can read in time linear in its size (the limits below) or that libcups
+// rejects gives a message naming the line and libcups's reason, never a crash. libcups grows
+// its arrays (an option's choices, a group's options, the attributes) one element at a time,
 // which costs time quadratic in their number wherever the allocator moves a growing block (the
-// sanitizers' always does), so the choices are counted in one pass over the bytes first and a
-// file that gives an option too many never reaches libcups.
+// sanitizers' always does), and looks each option, group and page size up by walking all those
+// before it, which is quadratic on every build. So the entries are counted in one pass over the
+// bytes first (FindPpdExcess), and a file that holds too many never reaches libcups.
 // Texts are UTF-8 (libcups converts them from the file's language encoding). One thread at a
 // time.
 
@@ -33,8 +35,15 @@ struct ppd_file_s;
 namespace plvcore {
 
 inline constexpr size_t kPpdMaxFileSize = 16u << 20;
-// The most choices an option may have (a choice's index is 16 bits wide where it is stored).
-inline constexpr size_t kPpdMaxChoices = 0xFFFF;
+// What a PPD may hold, each far above what a printer's PPD holds: the choices of one option, and
+// the named entries of any one keyword ("*Font Courier: ...", "*PaperDimension A4: ..."), at
+// most kCoreMaxOptions (the 16 bits of a choice's index where it is stored); the options
+// ("*OpenUI", "*JCLOpenUI"); the groups and sub-groups ("*OpenGroup", "*OpenSubGroup"); and
+// the main keywords in all (every line that starts with "*" but for comments "*%").
+inline constexpr size_t kPpdMaxChoices = 1024;
+inline constexpr size_t kPpdMaxOptions = 1024;
+inline constexpr size_t kPpdMaxGroups = 256;
+inline constexpr size_t kPpdMaxEntries = 32768;
 // The longest side of a custom page size a PPD may allow, in points (about 35 m).
 inline constexpr float kPpdMaxCustomPoints = 100000.0f;
 
@@ -96,10 +105,21 @@ struct CPpdConstraint
     std::string choice2;
 };
 
-// The first option (in file order) that the PPD text gives more than `limit` choices: lines
-// "*Option choice..." of an option opened by "*OpenUI *Option" or "*JCLOpenUI *Option" before
-// them, counted per option. False when there is none.
-bool FindOptionWithTooManyChoices(std::span<const BYTE> bytes, size_t limit, std::string& option);
+// The limits FindPpdExcess checks; the defaults are the file's.
+struct CPpdLimits
+{
+    size_t choices = kPpdMaxChoices;
+    size_t options = kPpdMaxOptions;
+    size_t groups = kPpdMaxGroups;
+    size_t entries = kPpdMaxEntries;
+};
+
+// The first thing (in file order) of which the PPD text holds more than `limits` allow, as a
+// message ("the option MediaType has more than 1024 choices", "more than 1024 options"); empty
+// when there is none. Named entries are lines "*Keyword name...", counted per keyword; an
+// option is opened by "*OpenUI *Option" or "*JCLOpenUI *Option", and its choices are the named
+// entries of its keyword. One pass.
+std::string FindPpdExcess(std::span<const BYTE> bytes, const CPpdLimits& limits = {});
 
 class CPpdFile
 {
@@ -126,7 +146,7 @@ public:
 
 private:
     explicit CPpdFile(ppd_file_s* ppd);
-    // Checks the bytes (size, choices), then reads them with libcups; `source` names them in
+    // Checks the bytes (size, FindPpdExcess), then reads them with libcups; `source` names them in
     // messages.
     static std::unique_ptr<CPpdFile> Read(std::span<const BYTE> bytes, const std::string& source,
                                           std::string& error);

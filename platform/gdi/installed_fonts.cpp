@@ -200,32 +200,31 @@ std::string PlvDejaVuFolder()
 
 std::vector<CInstalledFace> PlvInstalledFaces()
 {
+    // The whole key in one read of the database: a text call chooses its face from it, and a
+    // page has many.
+    std::vector<CRegValueEntry> values;
+    const DWORD read = PlvDbTransact(EDbMode::Read, [&](CDbConnection& db) -> DWORD {
+        CRegStore store(db);
+        RegKeyId key = 0;
+        if (store.Open(CRegStore::kMachineRoot, kFontsKey, &key) != ERROR_SUCCESS) return ERROR_SUCCESS;
+        return store.Values(key, &values);
+    });
     std::vector<CInstalledFace> faces;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kFontsKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return faces;
-    for (DWORD i = 0;; ++i) {
-        WCHAR name[512];
-        DWORD length = 512;
-        DWORD type = 0;
-        BYTE data[2048];
-        DWORD size = sizeof(data) - sizeof(WCHAR);
-        const LSTATUS status = RegEnumValueW(key, i, name, &length, nullptr, &type, data, &size);
-        if (status == ERROR_NO_MORE_ITEMS) break;
-        if (status != ERROR_SUCCESS) continue;
-        std::u16string_view text(name, length);
+    if (read != ERROR_SUCCESS) return faces;
+    for (CRegValueEntry& value : values) {
+        std::u16string_view text(value.name);
         if (!text.ends_with(kTrueTypeSuffix)) continue;
         text.remove_suffix(kTrueTypeSuffix.size());
         if (text.empty() || text.size() >= LF_FULLFACESIZE) continue;
         std::u16string file;
-        if (type == REG_SZ || type == REG_EXPAND_SZ) {
-            file.assign(reinterpret_cast<const char16_t*>(data), size / sizeof(WCHAR));
+        if (value.type == REG_SZ || value.type == REG_EXPAND_SZ) {
+            file.assign(reinterpret_cast<const char16_t*>(value.data.data()), value.data.size() / sizeof(WCHAR));
             if (const size_t nul = file.find(u'\0'); nul != std::u16string::npos) file.resize(nul);
         }
         CInstalledFace face = FaceOf(std::u16string(text), std::move(file));
         if (face.family.size() >= LF_FACESIZE) continue;
         faces.push_back(std::move(face));
     }
-    RegCloseKey(key);
     std::sort(faces.begin(), faces.end(), [](const CInstalledFace& a, const CInstalledFace& b) {
         return a.family != b.family ? a.family < b.family : a.fullName < b.fullName;
     });

@@ -16,8 +16,6 @@
 
 #include "platform/byte_reader.h"
 
-#include <openssl/crypto.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -408,7 +406,7 @@ LONG XLEscSmallCode(XLPDEV* pdev, ULONG code, ULONG inputSize, const BYTE* input
         std::memcpy(info, input, sizeof info);
         (void)XLUnsealOwnerPasswords(info);
         std::memcpy(pdev->jobOwner, info, sizeof info);
-        OPENSSL_cleanse(info, sizeof info); // a plain memset of a dead buffer may be dropped
+        explicit_bzero(info, sizeof info); // a plain memset of a dead buffer may be dropped
         return 1;
     }
     case kXLKvlGetJobOwnerInfo: {
@@ -424,7 +422,7 @@ LONG XLEscSmallCode(XLPDEV* pdev, ULONG code, ULONG inputSize, const BYTE* input
         std::memcpy(info, pdev->jobOwner, sizeof info);
         (void)XLSealOwnerPasswords(info);
         std::memcpy(output, info, sizeof info);
-        OPENSSL_cleanse(info, sizeof info); // a plain memset of a dead buffer may be dropped
+        explicit_bzero(info, sizeof info); // a plain memset of a dead buffer may be dropped
         return 1;
     }
     case kXLKvlGetJobId:

@@ -4,12 +4,10 @@
 #include "render/engine/params/param_engine.h"
 #include "render/shell/bridges/oem_bridges.h"
 
-#include <openssl/evp.h>
-#include <openssl/rand.h>
+#include "platform/crypto.h"
 
 #include <array>
 #include <cstring>
-#include <memory>
 #include <mutex>
 
 namespace {
@@ -82,11 +80,11 @@ LONG StoreOwnerField(XLPDEV* pdev, ULONG inputSize, const BYTE* input, bool quer
         if (XLCopyLimitedText(inputSize, text, sizeof plain, plain) != 1) return 0;
         char encoded[17] = {};
         const int made = OemBase64Field(plain, encoded, sizeof encoded);
-        OPENSSL_cleanse(plain, sizeof plain);
+        explicit_bzero(plain, sizeof plain);
         if (!made) return -1;
         std::memset(target, 0, field.size);
         std::memcpy(target, encoded, sizeof encoded);
-        OPENSSL_cleanse(encoded, sizeof encoded);
+        explicit_bzero(encoded, sizeof encoded);
     } else {
         std::array<char, 262> limited{};
         const size_t room = static_cast<size_t>(limit) + 1;
@@ -106,15 +104,15 @@ LONG StoreOwnerField(XLPDEV* pdev, ULONG inputSize, const BYTE* input, bool quer
 // A sealed field: a marker byte that no text starts with, the nonce, the 17 bytes of the encoded
 // password and the tag. 1 + 12 + 17 + 16 = 46 bytes of the field's 65.
 constexpr BYTE kSealedMarker = 0x01;
-constexpr size_t kNonceBytes = 12;
+constexpr size_t kNonceBytes = kPlvGcmNonceBytes;
 constexpr size_t kPlainBytes = 17;
-constexpr size_t kTagBytes = 16;
+constexpr size_t kTagBytes = kPlvGcmTagBytes;
 constexpr size_t kSealedBytes = 1 + kNonceBytes + kPlainBytes + kTagBytes;
 static_assert(kSealedBytes <= kXLOwnerFieldSize);
 
 struct CSealKey
 {
-    unsigned char bytes[32] = {};
+    BYTE bytes[kPlvAesKeyBytes] = {};
     bool made = false;
 };
 
@@ -123,15 +121,9 @@ const CSealKey& SealKey()
 {
     static CSealKey key;
     static std::once_flag once;
-    std::call_once(once, [] { key.made = RAND_bytes(key.bytes, sizeof key.bytes) == 1; });
+    std::call_once(once, [] { key.made = PlvRandomBytes(key.bytes, sizeof key.bytes); });
     return key;
 }
-
-struct CCipherDeleter
-{
-    void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
-};
-using CCipher = std::unique_ptr<EVP_CIPHER_CTX, CCipherDeleter>;
 
 // The field's offset is bound into the seal, so that one password field cannot stand for the other.
 bool Seal(BYTE* field, size_t offset)
@@ -146,16 +138,9 @@ bool Seal(BYTE* field, size_t offset)
     BYTE* cipher = nonce + kNonceBytes;
     BYTE* tag = cipher + kPlainBytes;
     const BYTE aad[2] = {static_cast<BYTE>(offset), static_cast<BYTE>(offset >> 8)};
-    CCipher c(EVP_CIPHER_CTX_new());
-    int length = 0;
-    const bool ok = c && RAND_bytes(nonce, kNonceBytes) == 1 &&
-                    EVP_EncryptInit_ex(c.get(), EVP_aes_256_gcm(), nullptr, key.bytes, nonce) == 1 &&
-                    EVP_EncryptUpdate(c.get(), nullptr, &length, aad, sizeof aad) == 1 &&
-                    EVP_EncryptUpdate(c.get(), cipher, &length, plain, kPlainBytes) == 1 &&
-                    length == static_cast<int>(kPlainBytes) &&
-                    EVP_EncryptFinal_ex(c.get(), cipher + length, &length) == 1 &&
-                    EVP_CIPHER_CTX_ctrl(c.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, tag) == 1;
-    OPENSSL_cleanse(plain, sizeof plain);
+    const bool ok = PlvRandomBytes(nonce, kNonceBytes) &&
+                    PlvAesGcmSeal(key.bytes, nonce, aad, sizeof aad, plain, kPlainBytes, cipher, tag);
+    explicit_bzero(plain, sizeof plain);
     if (!ok) return false;
     std::memset(field, 0, kXLOwnerFieldSize);
     std::memcpy(field, sealed, sizeof sealed);
@@ -168,23 +153,16 @@ bool Unseal(BYTE* field, size_t offset)
     if (!key.made || field[0] != kSealedMarker) return false;
     const BYTE* nonce = field + 1;
     const BYTE* cipher = nonce + kNonceBytes;
-    BYTE tag[kTagBytes];
-    std::memcpy(tag, cipher + kPlainBytes, kTagBytes);
+    const BYTE* tag = cipher + kPlainBytes;
     const BYTE aad[2] = {static_cast<BYTE>(offset), static_cast<BYTE>(offset >> 8)};
     BYTE plain[kPlainBytes] = {};
-    CCipher c(EVP_CIPHER_CTX_new());
-    int length = 0;
-    const bool ok = c && EVP_DecryptInit_ex(c.get(), EVP_aes_256_gcm(), nullptr, key.bytes, nonce) == 1 &&
-                    EVP_DecryptUpdate(c.get(), nullptr, &length, aad, sizeof aad) == 1 &&
-                    EVP_DecryptUpdate(c.get(), plain, &length, cipher, kPlainBytes) == 1 &&
-                    EVP_CIPHER_CTX_ctrl(c.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, tag) == 1 &&
-                    EVP_DecryptFinal_ex(c.get(), plain + length, &length) == 1;
+    const bool ok = PlvAesGcmOpen(key.bytes, nonce, aad, sizeof aad, cipher, kPlainBytes, tag, plain);
     if (ok) {
         std::memset(field, 0, kXLOwnerFieldSize);
         plain[kPlainBytes - 1] = 0;
         std::memcpy(field, plain, kPlainBytes);
     }
-    OPENSSL_cleanse(plain, sizeof plain);
+    explicit_bzero(plain, sizeof plain);
     return ok;
 }
 

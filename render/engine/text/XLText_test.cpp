@@ -602,22 +602,22 @@ private:
     std::string m_keyword, m_value;
 };
 
-// A device that takes font headers without metrics ("*CapSupport_FONTHDR_WO_METRICS:" True)
-// gets a header without "hhea" and "hmtx" and class-1 characters that carry each glyph's
-// bearing, advance and glyph index, composite glyphs and their components too, and the printer
-// draws the line as the face does, accented letters included. The same line on a device that
-// says False keeps class 0 and is drawn as the face draws it too.
+// A device that takes font headers without metrics ("*CapSupport_FONTHDR_WO_METRICS:" True, as
+// the sample printer says) gets a header without "hhea" and "hmtx" and class-1 characters that
+// carry each glyph's bearing, advance and glyph index, composite glyphs and their components
+// too, and the printer draws the line as the face does, accented letters included. The same
+// line on a device that says False keeps class 0 and is drawn as the face draws it too.
 TEST_F(XLTextTest, HeadersWithoutMetricsGetClassOneCharacters)
 {
     const std::u16string text = u"Hay \u00e9t\u00e9 \u00c5";
     CLine sans("DejaVuSans.ttf", u"DejaVu Sans", text, 200, 0, POINTL{600, 900});
     CLine serif("DejaVuSerif.ttf", u"DejaVu Serif", text, 200, 0, POINTL{600, 900});
     const CXLDecoded decoded = plvrendertest::DecodeJob(Print("class-one.prn", {
+        [&](SURFOBJ* s, XLPDEV*) { EXPECT_TRUE(Draw(s, sans)); },
         [&](SURFOBJ* s, XLPDEV* pdev) {
-            CKeywordOverride metrics(pdev, "*CapSupport_FONTHDR_WO_METRICS:", "True");
-            EXPECT_TRUE(Draw(s, sans));
-        },
-        [&](SURFOBJ* s, XLPDEV*) { EXPECT_TRUE(Draw(s, serif)); }}));
+            CKeywordOverride metrics(pdev, "*CapSupport_FONTHDR_WO_METRICS:", "False");
+            EXPECT_TRUE(Draw(s, serif));
+        }}));
     ASSERT_TRUE(decoded.ok) << decoded.error;
     // Per page: the header's bytes and the class of every character.
     struct CPageFont
@@ -748,6 +748,62 @@ TEST_F(XLTextTest, ClassOneAccentedLettersSitOnTheirBaseLetters)
             plvrendertest::CheckPage(region, expected, m_lastPath + ".diff" + std::to_string(page + 1) + ".png");
         EXPECT_TRUE(check.ok) << check.Describe();
     }
+}
+
+// A page like a letter's (the three faces, accented Latin letters, Greek and Cyrillic) sent
+// with font headers without metrics and class-1 characters, as the sample printer takes them,
+// is a smaller job than the same page sent with "hmtx" in every header, and the printer draws
+// the two pixel for pixel alike.
+TEST_F(XLTextTest, ALetterWithoutMetricsPrintsTheSamePageInFewerBytes)
+{
+    struct CText
+    {
+        const char* file;
+        const WCHAR* family;
+        std::u16string text;
+    };
+    const CText texts[] = {
+        {"DejaVuSans.ttf", u"DejaVu Sans", u"Soci\u00e9t\u00e9 G\u00e9n\u00e9rale d\u2019\u00c9tudes, Gen\u00e8ve"},
+        {"DejaVuSerif.ttf", u"DejaVu Serif", u"K\u00f6nigstra\u00dfe 27 \u00b7 Z\u00fcrich \u00e0 Ath\u00e8nes"},
+        {"DejaVuSerif.ttf", u"DejaVu Serif", u"\u039a\u03b1\u03bb\u03c9\u03c3\u03bf\u03c1\u03af\u03b6\u03bf\u03c5\u03bc\u03b5 "
+                                             u"\u041c\u044b \u0431\u0443\u0434\u0435\u043c \u0440\u0430\u0434\u044b"},
+        {"DejaVuSansMono.ttf", u"DejaVu Sans Mono", u"22 999,65 \u20ac \u00b7 \u0391\u0398-\u041c\u0421\u041a/017"},
+    };
+    std::vector<std::unique_ptr<CLine>> lines;
+    for (size_t i = 0; i < std::size(texts); ++i)
+        lines.push_back(std::make_unique<CLine>(texts[i].file, texts[i].family, texts[i].text, 100, 0,
+                                                POINTL{300, LONG(400 + 200 * i)}));
+    auto page = [&](const char* value) {
+        return [&, value](SURFOBJ* s, XLPDEV* pdev) {
+            std::unique_ptr<CKeywordOverride> metrics;
+            if (value) metrics = std::make_unique<CKeywordOverride>(pdev, "*CapSupport_FONTHDR_WO_METRICS:", value);
+            for (const auto& line : lines) EXPECT_TRUE(Draw(s, *line));
+        };
+    };
+    const std::vector<BYTE> small = Print("letter-class-one.prn", {page(nullptr)});
+    const std::string smallPath = m_lastPath;
+    const std::vector<BYTE> large = Print("letter-class-zero.prn", {page("False")});
+    const std::string largePath = m_lastPath;
+    size_t metricsTables = 0;
+    for (const char* file : {"DejaVuSans.ttf", "DejaVuSerif.ttf", "DejaVuSansMono.ttf"}) {
+        const std::shared_ptr<CFontFile> face = CFontFile::Open(DejaVu(file));
+        ASSERT_TRUE(face);
+        metricsTables += 4 * face->GlyphCount() / 2; // at least half the face's glyphs have their own pair
+    }
+    EXPECT_LT(small.size() + metricsTables, large.size()) << "the headers still carry their metrics";
+    const CXLDecoded decoded = plvrendertest::DecodeJob(small);
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    for (const COp& op : Ops(decoded)) {
+        if (op.op == 0x50) EXPECT_EQ(std::string(op.data.begin(), op.data.end()).find("hmtx"), std::string::npos);
+        if (op.op == 0x53) EXPECT_EQ(op.data.at(1), 1) << "class";
+    }
+    const plvrendertest::CRendering one = plvrendertest::RenderJob(smallPath), other = plvrendertest::RenderJob(largePath);
+    ASSERT_TRUE(one.ok) << one.output;
+    ASSERT_TRUE(other.ok) << other.output;
+    ASSERT_EQ(one.pages.size(), 1u);
+    ASSERT_EQ(other.pages.size(), 1u);
+    EXPECT_FALSE(one.pages[0].blank);
+    EXPECT_TRUE(one.pages[0].image.pixels == other.pages[0].image.pixels) << "the two jobs print different pages";
 }
 
 // Red text with the shading emphasis: light (mode 1) and dark (mode 2) dots of the text's colour
