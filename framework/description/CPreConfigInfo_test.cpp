@@ -432,15 +432,14 @@ TEST(CPreConfigInfoSampleTest, TheSamplePresetsJoinTheDescription)
     EXPECT_EQ(defaultOf("TrayComposition"), "4Tray");
     std::vector<std::string> forced;
     access.GetValues(nullptr, "*ForcedConstraintsArray:", forced, false);
-    EXPECT_EQ(forced, (std::vector<std::string>{"BookletTwoSided", "PreConfig_JobType_display_HIDE",
-                                                "PreConfig_BannerSheet_enforced_None"}))
+    EXPECT_EQ(forced, (std::vector<std::string>{"BookletTwoSided", "PreConfig_BannerSheet_enforced_None"}))
         << "after the model's own forced rule set";
-    Zqpf::CDxdEntryHandle hide;
-    ASSERT_TRUE(
-        access.FindEntryByValue(nullptr, "*ForcedConstraintsArray:", "PreConfig_JobType_display_HIDE", hide));
+    Zqpf::CDxdEntryHandle enforced;
+    ASSERT_TRUE(access.FindEntryByValue(nullptr, "*ForcedConstraintsArray:", "PreConfig_BannerSheet_enforced_None",
+                                        enforced));
     std::string rule;
-    ASSERT_TRUE(access.GetValue(&hide, "*Constraint:", 0, rule));
-    EXPECT_EQ(rule, "LIST(JobType,HIDE,NONE)");
+    ASSERT_TRUE(access.GetValue(&enforced, "*Constraint:", 0, rule));
+    EXPECT_EQ(rule, "LIST(BannerSheet.!None,SILENTCHANGE,BannerSheet.None)");
     std::vector<std::string> normal;
     access.GetValues(nullptr, "*ConstraintsArray:", normal, false);
     EXPECT_EQ(normal.back(), "PreConfig_BannerSheet_dimout_None") << "after the model's own rule sets";
