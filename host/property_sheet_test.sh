@@ -42,7 +42,7 @@ for args in "--type SPN_T001_Copies" "--pick" "--ok --click BTN_X" "--frobnicate
   # shellcheck disable=SC2086
   "$host" --sheet DOCPROP $args >/dev/null 2>err.txt || status=$?
   [ "$status" = 2 ] || fail "$args: exit status $status, not 2"
-  grep -q '^usage:' err.txt || fail "$args: no usage"
+  grep -q '^plvhost -h lists every command' err.txt || fail "$args: no pointer to the usage"
 done
 
 listing=$(PLV_USERISADMIN=0 "$host" --sheet DEVPROP) || fail "the printer properties did not show without the right"
