@@ -224,17 +224,20 @@ TEST_F(RequestSessionTest, TooBigAnswerSplitsTheRequestInTwo)
 {
     plvtest::CPduPtr pdu = plvtest::Request(NPmsPduType::kGet, 0, {kSysName, kSysLocation, kPrinterName});
     // The agent's first answer comes back as tooBig.
-    CRelay relay(m_agent.port(), nullptr, [first = true](Bytes& answer, const IPmcNetworkAddress*) mutable {
-        if (!first) return;
-        first = false;
-        int status = -1;
-        plvtest::CPacketPtr packet = plvtest::Decode(answer, &status);
-        ASSERT_EQ(status, 0);
-        packet->get_pdu()->set_error_status(1);
-        packet->get_pdu()->set_varbind_list(nullptr);
-        packet->get_target()->set_max_message_size(1400);
-        ASSERT_EQ(plvtest::Encode(packet->get_pdu(), packet->get_target(), &answer), 0);
-    });
+    CRelay relay(
+        m_agent.port(), nullptr,
+        [first = true](Bytes& answer, const IPmcNetworkAddress*) mutable {
+            if (!first) return;
+            first = false;
+            int status = -1;
+            plvtest::CPacketPtr packet = plvtest::Decode(answer, &status);
+            ASSERT_EQ(status, 0);
+            packet->get_pdu()->set_error_status(1);
+            packet->get_pdu()->set_varbind_list(nullptr);
+            packet->get_target()->set_max_message_size(1400);
+            ASSERT_EQ(plvtest::Encode(packet->get_pdu(), packet->get_target(), &answer), 0);
+        },
+        kAnsweredMs);
     ASSERT_EQ(Send(pdu.get(), relay.port(), "public", NPmsVersion::kV2c), 0);
     EXPECT_EQ(relay.requests(), 3);
     EXPECT_EQ(
@@ -243,13 +246,16 @@ TEST_F(RequestSessionTest, TooBigAnswerSplitsTheRequestInTwo)
 
     // A single binding cannot be split.
     plvtest::CPduPtr one = plvtest::Request(NPmsPduType::kGet, 0, {kSysName});
-    CRelay always(m_agent.port(), nullptr, [](Bytes& answer, const IPmcNetworkAddress*) {
-        int status = -1;
-        plvtest::CPacketPtr packet = plvtest::Decode(answer, &status);
-        packet->get_pdu()->set_error_status(1);
-        packet->get_target()->set_max_message_size(1400);
-        ASSERT_EQ(plvtest::Encode(packet->get_pdu(), packet->get_target(), &answer), 0);
-    });
+    CRelay always(
+        m_agent.port(), nullptr,
+        [](Bytes& answer, const IPmcNetworkAddress*) {
+            int status = -1;
+            plvtest::CPacketPtr packet = plvtest::Decode(answer, &status);
+            packet->get_pdu()->set_error_status(1);
+            packet->get_target()->set_max_message_size(1400);
+            ASSERT_EQ(plvtest::Encode(packet->get_pdu(), packet->get_target(), &answer), 0);
+        },
+        kAnsweredMs);
     EXPECT_EQ(Send(one.get(), always.port(), "public", NPmsVersion::kV2c), NPmcStatus::kCannotSplit);
     EXPECT_EQ(one->get_varbind_list()->count(), 1u);
 }
