@@ -42,6 +42,10 @@ using plvtest::kSysName;
 using plvtest::kSysObjectId;
 constexpr const char* kUnknown = "1.3.6.1.2.1.43.5.1.1.16.7";
 
+// The time-out of a try that the agent answers: as long as a loaded machine may take to let
+// the agent answer, as an answered request never waits it out.
+constexpr int kAnsweredMs = 60000;
+
 class RequestSessionTest : public ::testing::Test
 {
 protected:
@@ -57,18 +61,18 @@ protected:
     // its first run on a new machine prints notices of the folders it made on its errors.
     std::string Tool(const std::string& tool, const std::string& options, const std::string& names)
     {
-        return plvtest::Output("env MIBS= " + tool + " " + options + " -Onqt -t 1 -r 0 " +
+        return plvtest::Output("env MIBS= " + tool + " " + options + " -Onqt -t 60 -r 0 " +
                                m_agent.endpoint() + " " + names + " 2>/dev/null");
     }
 
     // Everything the tool prints, errors too, for a test that looks for the error it reports.
     std::string ToolWithErrors(const std::string& tool, const std::string& options, const std::string& names)
     {
-        return plvtest::Output("env MIBS= " + tool + " " + options + " -Onqt -t 1 -r 0 " +
+        return plvtest::Output("env MIBS= " + tool + " " + options + " -Onqt -t 60 -r 0 " +
                                m_agent.endpoint() + " " + names + " 2>&1");
     }
 
-    int Send(IPmsPdu* pdu, USHORT port, const char* community, int version, int timeout = 300,
+    int Send(IPmsPdu* pdu, USHORT port, const char* community, int version, int timeout = kAnsweredMs,
              int retries = 0, unsigned maxSize = 1400)
     {
         auto target = plvtest::AgentTarget("127.0.0.1", port, community, version, timeout, retries, maxSize);
@@ -196,8 +200,8 @@ TEST_F(RequestSessionTest, ARequestTooBigForItsTargetIsSplit)
         ASSERT_EQ(pdu->add(plvtest::Oid(n), nullptr), 0);
         all += std::string(" ") + n;
     }
-    CRelay relay(m_agent.port(), nullptr);
-    ASSERT_EQ(Send(pdu.get(), relay.port(), "public", NPmsVersion::kV2c, 300, 0, 100), 0);
+    CRelay relay(m_agent.port(), nullptr, nullptr, kAnsweredMs);
+    ASSERT_EQ(Send(pdu.get(), relay.port(), "public", NPmsVersion::kV2c, kAnsweredMs, 0, 100), 0);
     EXPECT_GT(relay.requests(), 1);
     EXPECT_EQ(plvtest::AnswerText(pdu.get()), Tool("snmpget", "-v2c -c public", all));
 }
@@ -207,9 +211,9 @@ TEST_F(RequestSessionTest, SplitRequestReportsTheErrorAtItsPlace)
 {
     plvtest::CPduPtr pdu = plvtest::Request(NPmsPduType::kGet, 0,
                                             {kSysName, kSysLocation, kSysObjectId, kUnknown, kPrinterName});
-    CRelay relay(m_agent.port(), nullptr);
+    CRelay relay(m_agent.port(), nullptr, nullptr, kAnsweredMs);
     // 26 bytes of frame, 15 to 20 bytes a binding: the first fragment holds three.
-    ASSERT_EQ(Send(pdu.get(), relay.port(), "public", NPmsVersion::kV1, 300, 0, 80), 0);
+    ASSERT_EQ(Send(pdu.get(), relay.port(), "public", NPmsVersion::kV1, kAnsweredMs, 0, 80), 0);
     EXPECT_EQ(pdu->get_error_status(), 2);
     EXPECT_EQ(pdu->get_error_index(), 4u);
     EXPECT_EQ(pdu->get_varbind_list()->count(), 5u);
@@ -220,17 +224,20 @@ TEST_F(RequestSessionTest, TooBigAnswerSplitsTheRequestInTwo)
 {
     plvtest::CPduPtr pdu = plvtest::Request(NPmsPduType::kGet, 0, {kSysName, kSysLocation, kPrinterName});
     // The agent's first answer comes back as tooBig.
-    CRelay relay(m_agent.port(), nullptr, [first = true](Bytes& answer, const IPmcNetworkAddress*) mutable {
-        if (!first) return;
-        first = false;
-        int status = -1;
-        plvtest::CPacketPtr packet = plvtest::Decode(answer, &status);
-        ASSERT_EQ(status, 0);
-        packet->get_pdu()->set_error_status(1);
-        packet->get_pdu()->set_varbind_list(nullptr);
-        packet->get_target()->set_max_message_size(1400);
-        ASSERT_EQ(plvtest::Encode(packet->get_pdu(), packet->get_target(), &answer), 0);
-    });
+    CRelay relay(
+        m_agent.port(), nullptr,
+        [first = true](Bytes& answer, const IPmcNetworkAddress*) mutable {
+            if (!first) return;
+            first = false;
+            int status = -1;
+            plvtest::CPacketPtr packet = plvtest::Decode(answer, &status);
+            ASSERT_EQ(status, 0);
+            packet->get_pdu()->set_error_status(1);
+            packet->get_pdu()->set_varbind_list(nullptr);
+            packet->get_target()->set_max_message_size(1400);
+            ASSERT_EQ(plvtest::Encode(packet->get_pdu(), packet->get_target(), &answer), 0);
+        },
+        kAnsweredMs);
     ASSERT_EQ(Send(pdu.get(), relay.port(), "public", NPmsVersion::kV2c), 0);
     EXPECT_EQ(relay.requests(), 3);
     EXPECT_EQ(
@@ -239,13 +246,16 @@ TEST_F(RequestSessionTest, TooBigAnswerSplitsTheRequestInTwo)
 
     // A single binding cannot be split.
     plvtest::CPduPtr one = plvtest::Request(NPmsPduType::kGet, 0, {kSysName});
-    CRelay always(m_agent.port(), nullptr, [](Bytes& answer, const IPmcNetworkAddress*) {
-        int status = -1;
-        plvtest::CPacketPtr packet = plvtest::Decode(answer, &status);
-        packet->get_pdu()->set_error_status(1);
-        packet->get_target()->set_max_message_size(1400);
-        ASSERT_EQ(plvtest::Encode(packet->get_pdu(), packet->get_target(), &answer), 0);
-    });
+    CRelay always(
+        m_agent.port(), nullptr,
+        [](Bytes& answer, const IPmcNetworkAddress*) {
+            int status = -1;
+            plvtest::CPacketPtr packet = plvtest::Decode(answer, &status);
+            packet->get_pdu()->set_error_status(1);
+            packet->get_target()->set_max_message_size(1400);
+            ASSERT_EQ(plvtest::Encode(packet->get_pdu(), packet->get_target(), &answer), 0);
+        },
+        kAnsweredMs);
     EXPECT_EQ(Send(one.get(), always.port(), "public", NPmsVersion::kV2c), NPmcStatus::kCannotSplit);
     EXPECT_EQ(one->get_varbind_list()->count(), 1u);
 }

@@ -288,7 +288,13 @@ public:
         port = ntohs(address.sin_port);
         ::listen(m_socket, 1);
     }
-    ~CStuckListener() { ::close(m_socket); }
+    ~CStuckListener() { Close(); }
+    // Closing the listener resets the connection it never took: a job stuck on it fails at once.
+    void Close()
+    {
+        if (m_socket >= 0) ::close(m_socket);
+        m_socket = -1;
+    }
     CStuckListener(const CStuckListener&) = delete;
     CStuckListener& operator=(const CStuckListener&) = delete;
     int m_socket = -1;
@@ -297,7 +303,7 @@ public:
 
 // A job that keeps printing on another printer of the network driver, so that the spooler holds
 // the driver: the printer `name` on a port to a stuck listener, sent more bytes than the
-// connection takes. `printing` tells whether the job got that far; Finish waits for its end.
+// connection takes. `printing` tells whether the job got that far; Finish ends it and waits.
 class CPrintingJob
 {
 public:
@@ -324,7 +330,9 @@ public:
         if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, (u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\" + m_name).c_str(), 0,
                           KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
             return;
-        const DWORD timeout = 3000;
+        // The job must stay stuck for as long as a loaded machine takes to reach it; Finish ends
+        // it by closing the listener, not by this time-out.
+        const DWORD timeout = static_cast<DWORD>(plvtest::kLongWait.count());
         RegSetValueExW(key, u"txTimeout", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&timeout), sizeof timeout);
         RegCloseKey(key);
 
@@ -353,6 +361,7 @@ public:
 
     void Finish()
     {
+        m_stuck.Close();
         if (m_sender.joinable()) m_sender.join();
         if (m_job) ClosePrinter(m_job);
         m_job = nullptr;
