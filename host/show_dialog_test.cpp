@@ -295,8 +295,10 @@ TEST(ShowDialogTest, TheBasicTabsDrawTheirControlsAsClassicControls)
         const char* tab;
         int copies;  // the copies field
         int arrows;  // its up-down control
+        int iconic;  // the picture combo box (pages per sheet, page order)
     };
-    for (const CCase& c : {CCase{"TAB_T001_Basic", 1121, 1122}, CCase{"TAB_T013_Basic", 2106, 2111}}) {
+    for (const CCase& c :
+         {CCase{"TAB_T001_Basic", 1121, 1122, 1141}, CCase{"TAB_T013_Basic", 2106, 2111, 2108}}) {
         SCOPED_TRACE(c.tab);
         CShowDialogResult result;
         std::string error;
@@ -328,6 +330,15 @@ TEST(ShowDialogTest, TheBasicTabsDrawTheirControlsAsClassicControls)
             EXPECT_EQ(a.bottom, f.bottom);
             EXPECT_LE(std::abs(a.left - f.right), 2) << "right beside the field";
             EXPECT_GT(picture.Count(picture.ClientOf(arrows), IsDark), 6) << "the arrows";
+            // The picture combo box shows the selected option's picture between the state mark and
+            // the text: the grey outline of its sheet or pages.
+            const HWND iconic = FindItem(window, c.iconic);
+            ASSERT_NE(iconic, nullptr);
+            RECT column = picture.ClientOf(iconic);
+            column.right = column.left + 47;
+            column.left += 16;
+            EXPECT_GT(picture.Count(column, [](DWORD p) { return p == RGB(60, 60, 60); }), 30)
+                << "the option's picture";
             // Every label, radio button and check box lies on the dialog's one face colour.
             const DWORD face = GetSysColor(COLOR_3DFACE);
             ForEachChild(page, [&](HWND child) {
