@@ -1,10 +1,13 @@
 // Metafiles whose records repeat one kind many times, printed by the main job (plvhost --print):
 // - "deep saves": 10,000 nested SaveDC records, each with a clip path of its own;
 // - "pens": 65,534 CREATEPEN records, none deleted until the page ends;
-// - "brush cycles": 20,000 brushes made, selected and deleted, each while it is selected.
+// - "brush cycles": 20,000 brushes made, selected and deleted, each while it is selected;
+// - "dot mark": a one-rectangle page under a watermark of a 1 x 1 BMP repeated over the whole
+//   page, at 3,780 pixels a metre (a cell of 6 device pixels) and at 23,622 (a cell of one).
 // Each record should cost bounded time and memory whatever came before it, so the time and the
 // peak memory of the job (counter "peak_mb", the largest resident size of the jobs run so far)
-// grow with the number of records, not with its square. Run it in a build without the
+// grow with the number of records, not with its square, and a page's marks cost work bounded by
+// the page whatever their tile. Run it in a build without the
 // sanitizers for figures to compare.
 #include <benchmark/benchmark.h>
 
@@ -115,15 +118,53 @@ bool BrushCycles(const std::string& path)
     return emf.Write(path);
 }
 
-void BM_Records(benchmark::State& state, const char* name, bool (*make)(const std::string&))
+// A page of one rectangle.
+bool OneRectangle(const std::string& path)
+{
+    CEmf emf(1);
+    emf.Add(kRectangle, {1000, 1000, 2000, 2000});
+    return emf.Write(path);
+}
+
+// The settings of a watermark of a 1 x 1 black BMP of `pelsPerMetre` repeated over the page;
+// empty when the picture could not be written.
+std::string DotMark(unsigned pelsPerMetre)
+{
+    const std::string bmp = Folder() + "/dot" + std::to_string(pelsPerMetre) + ".bmp";
+    unsigned char file[58] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0,
+                              1, 0, 24};
+    for (int i = 0; i < 4; ++i) {
+        file[38 + i] = static_cast<unsigned char>(pelsPerMetre >> (8 * i));
+        file[42 + i] = static_cast<unsigned char>(pelsPerMetre >> (8 * i));
+    }
+    std::ofstream out(bmp, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(file), sizeof file);
+    if (!out) return {};
+    std::string windows = "Z:" + bmp;
+    for (char& c : windows)
+        if (c == '/') c = '\\';
+    return " --set wmName=Dot --set wmType=Bitmap --set 'wmBitmap=" + windows + "' --set wmRepeatOnWholePage=On";
+}
+
+void BM_Records(benchmark::State& state, const char* name, bool (*make)(const std::string&),
+                const std::string& settings = {})
 {
     const std::string emf = Folder() + "/" + name + ".emf", job = Folder() + "/" + name + ".prn";
     if (!make(emf)) {
         state.SkipWithError("the metafile could not be written");
         return;
     }
-    const std::string command = "PLV_ROOT=" + Folder() + "/root " + PLV_HOST + " --print " + emf + " -o " + job +
-                                " >/dev/null 2>&1";
+    // A job with settings of its own runs in a machine root of its own, so that they reach none
+    // of the other cases.
+    const std::string root = Folder() + (settings.empty() ? "/root" : "/root-" + std::string(name));
+    const std::string command =
+        "PLV_ROOT=" + root + " " + PLV_HOST + " --print " + emf + " -o " + job + " >/dev/null 2>&1";
+    // The settings are kept in the user's printing preferences, which the job then prints with.
+    if (!settings.empty() &&
+        std::system(("PLV_ROOT=" + root + " " + PLV_HOST + settings + " >/dev/null 2>&1").c_str()) != 0) {
+        state.SkipWithError("the settings were refused");
+        return;
+    }
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         if (std::system(command.c_str()) != 0) {
@@ -135,6 +176,8 @@ void BM_Records(benchmark::State& state, const char* name, bool (*make)(const st
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
     state.counters["peak_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    std::ifstream made(job, std::ios::binary | std::ios::ate);
+    state.counters["job_mb"] = made ? static_cast<double>(made.tellg()) / (1024.0 * 1024.0) : 0;
 }
 
 } // namespace
@@ -149,3 +192,11 @@ BENCHMARK_CAPTURE(BM_Records, brush_cycles, "brush_cycles", &BrushCycles)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK_MAIN();
+BENCHMARK_CAPTURE(BM_Records, dot_mark, "dot_mark", &OneRectangle, DotMark(3780))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_Records, fine_dot_mark, "fine_dot_mark", &OneRectangle, DotMark(23622))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace Zqpf {
@@ -335,6 +336,132 @@ bool DrawTextStamp(const CStampContext& context, HDC dc, const KVL_PAGEINFO& inf
     return true;
 }
 
+namespace {
+
+// The pixel `x` of a bitmap row of `bits` a pixel (1, 2 or 4 bits a pixel lie from the high bits
+// of a byte down), copied to pixel `to` of another row of the same format.
+void CopyPixel(const BYTE* from, LONG x, BYTE* row, LONG to, WORD bits)
+{
+    if (bits >= 8) {
+        const size_t bytes = bits / 8;
+        std::memcpy(row + size_t(to) * bytes, from + size_t(x) * bytes, bytes);
+        return;
+    }
+    const size_t fromBit = size_t(x) * bits, toBit = size_t(to) * bits;
+    const unsigned mask = (1u << bits) - 1;
+    const unsigned value = (from[fromBit / 8] >> (8 - bits - fromBit % 8)) & mask;
+    const unsigned shift = 8 - bits - toBit % 8;
+    BYTE& out = row[toBit / 8];
+    out = static_cast<BYTE>((out & ~(mask << shift)) | (value << shift));
+}
+
+// A bitmap tiled in blocks of cells: one drawing of a block stands for every cell in it, so a
+// tiny mark repeated over a page costs as many drawings as blocks, and a block holds at most
+// kBlockBytes of pixels. A cell of the block holds the picture at the smaller of its own size
+// and its drawn size, taking each block pixel from the picture's pixel under its centre, so the
+// pixels of a page's marks are bounded by the page's pixels whatever the picture's size.
+class CTiledBitmap
+{
+public:
+    static constexpr UINT64 kBlockBytes = 4u << 20;
+
+    CTiledBitmap(const BYTE* block, LONG drawnWidth, LONG drawnHeight) : m_block(block)
+    {
+        std::memcpy(&m_header, block, sizeof m_header);
+        m_height = m_header.biHeight < 0 ? -m_header.biHeight : m_header.biHeight;
+        m_cell = SIZE{std::min<LONG>(m_header.biWidth, drawnWidth), std::min<LONG>(m_height, drawnHeight)};
+        for (LONG x = 0; x < m_cell.cx; ++x)
+            m_columns.push_back(static_cast<LONG>((x + 0.5) * m_header.biWidth / m_cell.cx));
+        for (LONG y = 0; y < m_cell.cy; ++y)
+            m_rows.push_back(static_cast<LONG>((y + 0.5) * m_height / m_cell.cy));
+    }
+
+    const SIZE& Cell() const { return m_cell; }
+
+    // How many cells (across, down) a block takes of a tiling of (columns, rows).
+    SIZE BlockCells(LONG columns, LONG rows) const
+    {
+        const UINT64 pixels = std::max<UINT64>(1, kBlockBytes * 8 / m_header.biBitCount);
+        const UINT64 cell = UINT64(m_cell.cx) * UINT64(m_cell.cy);
+        const LONG across = static_cast<LONG>(std::clamp<UINT64>(pixels / cell, 1, UINT64(columns)));
+        const LONG down =
+            static_cast<LONG>(std::clamp<UINT64>(pixels / (cell * UINT64(across)), 1, UINT64(rows)));
+        return SIZE{across, down};
+    }
+
+    // The packed bitmap of a block of (across, down) cells; the last blocks of a row or column
+    // are narrower, so at most four are made.
+    const std::vector<BYTE>& Block(LONG across, LONG down)
+    {
+        for (const auto& made : m_made)
+            if (made.first.cx == across && made.first.cy == down) return made.second;
+        const size_t colors = m_header.biClrUsed;
+        const LONG width = across * m_cell.cx, height = down * m_cell.cy;
+        const size_t fromStride = (size_t(m_header.biWidth) * m_header.biBitCount + 31) / 32 * 4;
+        const size_t stride = (size_t(width) * m_header.biBitCount + 31) / 32 * 4;
+        BITMAPINFOHEADER header = m_header;
+        header.biWidth = width;
+        header.biHeight = m_header.biHeight < 0 ? -height : height;
+        header.biSizeImage = static_cast<DWORD>(stride * size_t(height));
+        std::vector<BYTE> out(sizeof header + colors * 4 + stride * size_t(height));
+        std::memcpy(out.data(), &header, sizeof header);
+        std::memcpy(out.data() + sizeof header, m_block + sizeof header, colors * 4);
+        const BYTE* from = m_block + sizeof header + colors * 4;
+        BYTE* pixels = out.data() + sizeof header + colors * 4;
+        const bool topDown = m_header.biHeight < 0;
+        for (LONG y = 0; y < height; ++y) {
+            const LONG source = m_rows[size_t(y % m_cell.cy)];
+            const BYTE* in = from + size_t(topDown ? source : m_height - 1 - source) * fromStride;
+            BYTE* row = pixels + size_t(topDown ? y : height - 1 - y) * stride;
+            // The first cell of the row pixel by pixel, the others copies of it where whole bytes.
+            const LONG first = (m_header.biBitCount % 8 == 0) ? m_cell.cx : width;
+            for (LONG x = 0; x < first; ++x) CopyPixel(in, m_columns[size_t(x % m_cell.cx)], row, x, m_header.biBitCount);
+            const size_t cellBytes = size_t(m_cell.cx) * m_header.biBitCount / 8;
+            if (first < width)
+                for (LONG c = 1; c < across; ++c) std::memcpy(row + size_t(c) * cellBytes, row, cellBytes);
+        }
+        m_made.emplace_back(SIZE{across, down}, std::move(out));
+        return m_made.back().second;
+    }
+
+private:
+    const BYTE* m_block;
+    BITMAPINFOHEADER m_header{};
+    LONG m_height = 0;
+    SIZE m_cell{};
+    std::vector<LONG> m_columns, m_rows;
+    std::vector<std::pair<SIZE, std::vector<BYTE>>> m_made;
+};
+
+// The picture repeated over an area of (columns, rows) cells of the drawn size, block by block,
+// each block announced at its first cell's place; false when the renderer refuses a place.
+bool TileBitmap(HDC dc, const BYTE* block, double columns, double rows, LONG drawnWidth, LONG drawnHeight,
+                DWORD rop)
+{
+    if (!(columns >= 1) || !(rows >= 1)) return true;
+    const LONG across = static_cast<LONG>(std::min(columns, 65535.0));
+    const LONG down = static_cast<LONG>(std::min(rows, 65535.0));
+    CTiledBitmap tiled(block, drawnWidth, drawnHeight);
+    const SIZE cells = tiled.BlockCells(across, down);
+    for (LONG column = 0; column < across; column += cells.cx) {
+        const LONG wide = std::min(cells.cx, across - column);
+        for (LONG row = 0; row < down; row += cells.cy) {
+            const LONG high = std::min(cells.cy, down - row);
+            if (!SendPaperOffset(dc, Whole(double(column) * drawnWidth), Whole(double(row) * drawnHeight)))
+                return false;
+            const std::vector<BYTE>& packed = tiled.Block(wide, high);
+            const auto* bitmapInfo = reinterpret_cast<const BITMAPINFO*>(packed.data());
+            StretchDIBits(dc, 0, 0, wide * drawnWidth, high * drawnHeight, 0, 0, wide * tiled.Cell().cx,
+                          high * tiled.Cell().cy,
+                          packed.data() + sizeof(BITMAPINFOHEADER) + size_t(bitmapInfo->bmiHeader.biClrUsed) * 4,
+                          bitmapInfo, DIB_RGB_COLORS, rop);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 bool DrawBitmapStamp(const CStampContext& context, HDC dc, const KVL_PAGEINFO& info, WORD resolution,
                      SHORT position, const std::u16string& fileName, INT32 mask, INT32 scale, SHORT areaFlag,
                      INT32 grey, WORD density)
@@ -370,18 +497,8 @@ bool DrawBitmapStamp(const CStampContext& context, HDC dc, const KVL_PAGEINFO& i
     bool result = true;
     if (drawnWidth > 0 && drawnHeight > 0) {
         if (position == 0) {
-            const double columns = std::ceil(double(areaWidth) / drawnWidth);
-            const double rows = std::ceil(double(areaHeight) / drawnHeight);
-            for (double column = 0; result && column < columns; ++column) {
-                for (double row = 0; row < rows; ++row) {
-                    if (!SendPaperOffset(dc, Whole(column * drawnWidth), Whole(row * drawnHeight))) {
-                        result = false;
-                        break;
-                    }
-                    StretchDIBits(dc, 0, 0, drawnWidth, drawnHeight, 0, 0, header.biWidth, height, pixels,
-                                  bitmapInfo, DIB_RGB_COLORS, rop);
-                }
-            }
+            result = TileBitmap(dc, block, std::ceil(double(areaWidth) / drawnWidth),
+                                std::ceil(double(areaHeight) / drawnHeight), drawnWidth, drawnHeight, rop);
         } else {
             FLOAT u = 0, v = 0;
             StampOffset(context, areaWidth, areaHeight, &u, &v);

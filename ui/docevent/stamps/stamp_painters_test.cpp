@@ -562,11 +562,17 @@ TEST_F(StampPaintersTest, StretchesABitmapToItsPlaceOrTilesIt)
     m_printer.core.ClearEvents();
     ASSERT_TRUE(DrawBitmapStamp(kNoOffset, m_dc, info, 600, 0, name, 1, 50, 0, 0, 100));
     bitmaps = Drawings(CPlvDrawing::EKind::Bitmap);
-    // 31 pixels at 50 per cent: 7 columns x 4 rows.
-    ASSERT_EQ(bitmaps.size(), 28u);
-    ASSERT_EQ(m_offsets.size(), 28u);
-    EXPECT_EQ(m_offsets[1], (std::pair<INT32, INT32>{0, 31}));
-    EXPECT_EQ(m_offsets[4], (std::pair<INT32, INT32>{31, 0}));
+    // 31 pixels at 50 per cent: 7 columns x 4 rows, drawn as one block of the 28 cells at the
+    // first cell's place.
+    ASSERT_EQ(bitmaps.size(), 1u);
+    ASSERT_EQ(m_offsets.size(), 1u);
+    EXPECT_EQ(m_offsets[0], (std::pair<INT32, INT32>{0, 0}));
+    EXPECT_EQ(bitmaps[0].target.left, 0);
+    EXPECT_EQ(bitmaps[0].target.top, 0);
+    EXPECT_EQ(bitmaps[0].target.right, 7 * 31);
+    EXPECT_EQ(bitmaps[0].target.bottom, 4 * 31);
+    EXPECT_EQ(bitmaps[0].source.right - bitmaps[0].source.left, 70);
+    EXPECT_EQ(bitmaps[0].source.bottom - bitmaps[0].source.top, 40);
     EXPECT_EQ(bitmaps[0].rop, SRCAND);
 
     // A refused place ends the tiling; a file that is no BMP draws nothing and succeeds.
@@ -578,4 +584,96 @@ TEST_F(StampPaintersTest, StretchesABitmapToItsPlaceOrTilesIt)
     EXPECT_TRUE(Drawings(CPlvDrawing::EKind::Bitmap).empty());
 }
 
+// The pixel (x, y), y from the top, of a recorded DIB: its value in the row's bits.
+unsigned DibPixel(const CPlvDrawing& d, LONG x, LONG y)
+{
+    BITMAPINFOHEADER h{};
+    std::memcpy(&h, d.dibInfo.data(), sizeof h);
+    const LONG height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    const size_t stride = (size_t(h.biWidth) * h.biBitCount + 31) / 32 * 4;
+    const BYTE* row = d.dibBits.data() + size_t(h.biHeight < 0 ? y : height - 1 - y) * stride;
+    if (h.biBitCount >= 8) {
+        unsigned v = 0;
+        for (int i = 0; i < h.biBitCount / 8; ++i) v |= unsigned(row[size_t(x) * (h.biBitCount / 8) + i]) << (8 * i);
+        return v;
+    }
+    const size_t bit = size_t(x) * h.biBitCount;
+    return (row[bit / 8] >> (8 - h.biBitCount - bit % 8)) & ((1u << h.biBitCount) - 1);
+}
+
+// A repeated picture is drawn in blocks of cells, each cell the picture pixel for pixel at its
+// drawn size or smaller, and a tiny picture over a whole page takes a few blocks, not a drawing
+// a cell.
+TEST_F(StampPaintersTest, TilesABitmapInBlocksBoundedByThePage)
+{
+    const std::string path = plvtest::Root() + "/tile.bmp";
+    struct CCase
+    {
+        const char* name;
+        INT32 width, height;
+        WORD bits;
+        UINT32 colors;
+        INT32 scale;
+        float areaWidth, areaHeight;
+    };
+    const CCase cases[] = {
+        {"1 bit, odd width", 3, 2, 1, 2, 100, 100, 50},
+        {"4 bits, top-down", 5, -3, 4, 16, 100, 80, 60},
+        {"24 bits", 3, 2, 24, 0, 100, 100, 50},
+        {"24 bits, smaller than its pixels", 20, 10, 24, 0, 10, 100, 50},
+        {"1 x 1 over an A4 page at 600 dpi", 1, 1, 24, 0, 100, 4960, 7016},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<BYTE> file = Bmp(c.width, c.height, c.bits, c.colors, 0);
+        const size_t offset = 54 + size_t(c.colors) * 4;
+        for (size_t i = offset; i < file.size(); ++i) file[i] = BYTE(i * 37 + 11); // a pattern
+        plvtest::WriteHostFile(path, std::string(file.begin(), file.end()));
+        m_printer.core.ClearEvents();
+        m_offsets.clear();
+        const KVL_PAGEINFO info = Page(c.areaWidth, c.areaHeight);
+        ASSERT_TRUE(DrawBitmapStamp(kNoOffset, m_dc, info, 600, 0, PlvWindowsPath(path), 0, c.scale, 0, 0, 100));
+        const std::vector<CPlvDrawing> blocks = Drawings(CPlvDrawing::EKind::Bitmap);
+        ASSERT_FALSE(blocks.empty());
+        ASSERT_EQ(m_offsets.size(), blocks.size());
+        const LONG height = c.height < 0 ? -c.height : c.height;
+        const LONG drawnWidth = LONG(10.0 / 3780 * c.width * c.scale * 600 / 25.4);
+        const LONG drawnHeight = LONG(10.0 / 3780 * height * c.scale * 600 / 25.4);
+        const LONG cellWidth = std::min(c.width, drawnWidth), cellHeight = std::min(height, drawnHeight);
+        const double columns = std::ceil(c.areaWidth / drawnWidth), rows = std::ceil(c.areaHeight / drawnHeight);
+        double cells = 0;
+        size_t pixelBytes = 0;
+        const HGLOBAL packed = ReadBitmapBytes(file.data(), file.size(), 0, 100);
+        ASSERT_NE(packed, nullptr);
+        const CPacked picture(packed);
+        CPlvDrawing source;
+        source.dibInfo.assign(picture.bytes, picture.bytes + sizeof(BITMAPINFOHEADER) + c.colors * 4);
+        source.dibBits.assign(picture.bytes + source.dibInfo.size(),
+                              picture.bytes + source.dibInfo.size() + picture.Header().biSizeImage);
+        for (size_t b = 0; b < blocks.size(); ++b) {
+            const CPlvDrawing& block = blocks[b];
+            const LONG across = (block.source.right - block.source.left) / cellWidth;
+            const LONG down = (block.source.bottom - block.source.top) / cellHeight;
+            EXPECT_EQ(block.source.right - block.source.left, across * cellWidth);
+            EXPECT_EQ(block.target.right - block.target.left, across * drawnWidth);
+            EXPECT_EQ(block.target.bottom - block.target.top, down * drawnHeight);
+            EXPECT_EQ(m_offsets[b].first % drawnWidth, 0);
+            EXPECT_EQ(m_offsets[b].second % drawnHeight, 0);
+            cells += double(across) * down;
+            pixelBytes += block.dibBits.size();
+            // Every cell holds the picture's pixel under its centre.
+            for (LONG y = 0; y < down * cellHeight; y += std::max<LONG>(1, down * cellHeight / 40))
+                for (LONG x = 0; x < across * cellWidth; x += std::max<LONG>(1, across * cellWidth / 40)) {
+                    const LONG sx = LONG(((x % cellWidth) + 0.5) * c.width / cellWidth);
+                    const LONG sy = LONG(((y % cellHeight) + 0.5) * height / cellHeight);
+                    ASSERT_EQ(DibPixel(block, x, y), DibPixel(source, sx, sy)) << x << "," << y;
+                }
+        }
+        EXPECT_EQ(cells, columns * rows) << "every cell once";
+        EXPECT_LE(blocks.size(), 8u);
+        EXPECT_LE(pixelBytes, size_t(columns * rows) * cellWidth * cellHeight * 4 + blocks.size() * 4 * 65536);
+    }
+}
+
 } // namespace
+
