@@ -48,6 +48,9 @@ const std::map<int, std::u16string> kTexts = {
     {78, u"The pass code is too short for a secure print. Print the job as a normal print?"},
     {79, u"The pass code is too short for a secure print: the job is not printed."},
     {107, u"Enter a user ID for secure and sample print."},
+    // A job to keep on the printer, printed at once for want of the disk (its text number).
+    {4175, u"The job type keeps the job on the printer's hard disk (or RAM disk), and the printer has none "
+           u"installed: the job is printed as a normal print."},
 };
 
 class JobStartRoadTest : public plvhosttest::CSampleRoadTest
@@ -165,7 +168,7 @@ TEST_F(JobStartRoadTest, TheJobIsWrittenAsItsStartDecided)
          {"@PJL JOB MODE=PRINTER"}, {"HOLD="}, "IMMEDIATE", "PRINT"},
         {"a short pass code not printed", shortCode, 0, IDCANCEL, false, {78}, {}, {}, nullptr, nullptr},
         {"a secure print on a printer without a disk",
-         {{"JobType", "SecurePrint"}, {"SecurePrintUserID", "jo"}, {"SecurePrintPasscode", "1"}}, 0, IDOK, true, {},
+         {{"JobType", "SecurePrint"}, {"SecurePrintUserID", "jo"}, {"SecurePrintPasscode", "1"}}, 0, IDOK, true, {4175},
          {}, {"HOLD="}, "IMMEDIATE", "PRINT"},
         {"a sample print", {{"HardDisk", "True"}, {"JobType", "SamplePrint"}, {"SecurePrintUserID", "jo"}}, 0, IDOK,
          true, {}, {"@PJL SET HOLD=PROOF"}, {}, "PROOF", "PRINT"},

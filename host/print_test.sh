@@ -19,6 +19,7 @@
 #    and values kept outside the DEVMODE that the job cannot take are refused. The paper of one job
 #    (A3) reaches the page header and the interpreter renders an A3 page. A job that the account
 #    pop-up refuses shows its message box and fails its StartDoc with ERROR_PRINT_CANCELLED.
+#    A secure print on a printer without the disk to keep it prints normally and says so.
 # 6. Escapes sent around the document (--escape): each answer is printed, the overrides show in
 #    the parameters after the job, the paper offset moves the page's drawing by its pixels, and a
 #    name the option does not know is refused (status 2) without a job.
@@ -215,6 +216,25 @@ grep -q 'the job could not be started: error 63' err.txt || fail "not cancelled:
 "$host" --set AccountingSystem=None --set AccountPopup_User=Off --set SelectAccountingID=None >/dev/null 2>&1 ||
   fail "the account pop-up not reset"
 echo "a job the account pop-up refuses: its message box shown, StartDoc cancelled"
+# 4d. A secure print on a printer with neither hard disk nor RAM disk (the sample's) prints at
+#     once as a normal print, and a message box says so; the job holds no HOLD line and renders.
+#     With the hard disk installed the same job is held, and nothing is said.
+rm -f job.prn page*.png
+"$host" --set JobType=SecurePrint --set SecurePrintUserID=me --set SecurePrintPasscode=271828 >out.txt 2>err.txt ||
+  { cat out.txt err.txt; fail "the secure print not set"; }
+"$host" --print first.emf --set Copies=1 -o job.prn >out.txt 2>err.txt ||
+  { cat out.txt err.txt; fail "the secure print not printed"; }
+grep -A1 -x 'Message box "Job Type":' out.txt | grep -q 'the job is printed as a normal print\.$' ||
+  fail "nothing says the secure print is printed as a normal print: $(cat out.txt)"
+if grep -aq '^@PJL SET HOLD' job.prn; then fail "the job printed normally is held: $(grep -a HOLD job.prn)"; fi
+"$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r20 -o page%d.png job.prn >/dev/null 2>&1
+[ -f page1.png ] && [ ! -f page2.png ] || fail "the secure print printed normally is not one page: $(ls page*.png)"
+"$host" --set HardDisk=True >out.txt 2>err.txt || { cat out.txt err.txt; fail "the hard disk not set"; }
+"$host" --print first.emf -o job.prn >out.txt 2>err.txt || { cat out.txt err.txt; fail "the held secure print"; }
+if grep -q '^Message box "Job Type":' out.txt; then fail "a held secure print was said to print normally"; fi
+grep -aqx '@PJL SET HOLD=STORE' job.prn || fail "the secure print with a hard disk is not held"
+"$host" --set JobType=NormalPrint --set HardDisk=False >/dev/null 2>&1 || fail "the job type not reset"
+echo "a secure print without a hard disk: printed as a normal print, and said so"
 # On a machine where the user has kept no settings of the printer yet, the job's values still
 # reach the renderer: from a root of its own, two copies (made by the printer, as a new root's
 # settings ask) and two pages a sheet.

@@ -64,5 +64,8 @@ using CCstMessage_115 = CCstMessage_Fixed<CMessage::kWarning, 4160, 4161>;
 using CCstMessage_116 = CCstMessage_Fixed<CMessage::kWarning, 4162, 4163>;
 // The finishing settings dialog on Cancel.
 using CCstMessage_117 = CCstMessage_Fixed<CMessage::kWarning, 4168, 4169>;
+// Print-time document events: a job that its job type would keep on the printer (a mailbox,
+// delayed, sample or secure print) is printed at once on a printer without the disk for it.
+using CCstMessage_StoredJobPrintedNormally = CCstMessage_Fixed<CMessage::kWarning, 4174, 4175>;
 
 } // namespace Zqpf

@@ -112,6 +112,7 @@ bool CDocEvent::ResolveJobType()
 bool CDocEvent::GetJobType(std::string& jobType)
 {
     m_jobTypeFixed = false;
+    m_storedJobPrintedNormally = false;
     std::string enforced;
     if (CPreConfigInfo(m_printer, nullptr).GetEnforcedOption("JobType", enforced)) {
         jobType = enforced;
@@ -126,13 +127,25 @@ bool CDocEvent::GetJobType(std::string& jobType)
         return true;
     }
     const bool hardDisk = IsTrue(m_model, "HardDisk");
-    if (value == "SaveToMailBox" && !hardDisk) value = "NormalPrint";
-    if ((value == "DelayedPrint" || value == "SamplePrint" || value == "SecurePrint") && !hardDisk &&
-        !IsTrue(m_model, "RamDisk"))
+    if ((value == "SaveToMailBox" && !hardDisk) ||
+        ((value == "DelayedPrint" || value == "SamplePrint" || value == "SecurePrint") && !hardDisk &&
+         !IsTrue(m_model, "RamDisk"))) {
         value = "NormalPrint";
+        m_storedJobPrintedNormally = true;
+    }
     if (value == "Fax" && !IsTrue(m_model, "FaxModule") && !IsTrue(m_model, "FaxKit2")) value = "NormalPrint";
     jobType = value;
     return true;
+}
+
+void CDocEvent::ReportJobTypeChange()
+{
+    // The job goes out as printed pages rather than being kept: the user, who asked for it to
+    // wait on the printer (a pass code, a proof, a mailbox), learns it before walking there.
+    if (!m_storedJobPrintedNormally || m_jobInfo.GetItemString(CJobInfo::JobType) != "NormalPrint") return;
+    CPrintTimeContext context(&m_model, m_description);
+    CCstMessage_StoredJobPrintedNormally message(context.DataManager(), context.StringLibraries(), context.Owner());
+    (void)message.Show();
 }
 
 bool CDocEvent::ReadFaxDestinationFile()

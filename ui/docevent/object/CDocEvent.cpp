@@ -184,6 +184,7 @@ INT CDocEvent::OnStartDocPre(ULONG, PVOID, ULONG, PVOID)
         (void)ResolveJobType();
         result = RunJobStartDialogs();
         if (result == DOCUMENTEVENT_SUCCESS) result = CheckPrintTimeSettings();
+        if (result == DOCUMENTEVENT_SUCCESS) ReportJobTypeChange();
     }
     return result;
 }

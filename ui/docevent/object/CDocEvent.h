@@ -153,6 +153,9 @@ public:
     // fix the job type), else the option unless the installed options lack what it needs.
     bool ResolveJobType();
     bool GetJobType(std::string& jobType);
+    // Once the job passed its checks: when the job type asked to keep the job on the printer
+    // and the printer has no disk for it, the user is told that it prints as a normal print.
+    void ReportJobTypeChange();
     // 1 or -1; after RunJobStartDialogs answered 1.
     INT CheckPrintTimeSettings();
     // The fax destinations of the one-time file "FileNameOneTime" into item 22, the file then
@@ -213,6 +216,8 @@ protected:
     bool m_queried = false;
     bool m_resetPending = false;
     bool m_jobTypeFixed = false;
+    // GetJobType made a job kept on the printer a normal print for want of its disk.
+    bool m_storedJobPrintedNormally = false;
     BYTE m_jobState = kJobNone;
     BYTE m_hostState = kHostUnknown;
     INT m_coreKind;
