@@ -410,11 +410,36 @@ TEST_F(XLDrawTest, ScenesRenderAsDrawn)
              if (crossings % 2) return kBlue;
              return std::nullopt;
          }},
+        // Beyond where the printer can move its page origin: the far corner comes in on a
+        // coarser grid and the band keeps its slope across the page.
+        {"wedge to a corner a hundred million pixels away",
+         [](SURFOBJ* s) {
+             CPath wedge;
+             wedge.Move(600, 300).Lines({{1e8 + 3, 2.5e7 + 307}, {600, 1500}}).Close();
+             CBrush brush(kRed);
+             EXPECT_TRUE(OEMFillPath(s, wedge.path, nullptr, brush.brush, nullptr, kCopyPen, FP_ALTERNATEMODE));
+         },
+         [](double x, double y) -> std::optional<CColor> {
+             int crossings = 0;
+             Winding({{600, 300}, {1e8 + 3, 2.5e7 + 307}, {600, 1500}}, x, y, &crossings);
+             if (crossings % 2) return kRed;
+             return std::nullopt;
+         }},
+        {"curve out to controls a hundred million pixels away",
+         [](SURFOBJ* s) {
+             CPath loop;
+             loop.Move(600, 300).Curves({{1e8, 300}, {1e8, 1500}, {600, 1500}}).Close();
+             CBrush brush(kGreen);
+             EXPECT_TRUE(OEMFillPath(s, loop.path, nullptr, brush.brush, nullptr, kCopyPen, FP_ALTERNATEMODE));
+         },
+         // Near its ends the curve runs level within a hundredth of a pixel across the page.
+         [](double x, double y) { return InRect(x, y, 600, 300, 1e9, 1500, kGreen); }},
     };
     std::vector<std::function<void(SURFOBJ*, XLPDEV*)>> pages;
     for (const Scene& scene : scenes) pages.push_back([&scene](SURFOBJ* s, XLPDEV*) { scene.draw(s); });
     const CXLDecoded decoded = plvrendertest::DecodeJob(Print("scenes.prn", pages));
     ASSERT_TRUE(decoded.ok) << decoded.error;
+    EXPECT_EQ(plvrendertest::StreamFault(decoded), "");
     const plvrendertest::CRendering rendering = plvrendertest::RenderJob(m_lastPath, kRenderDpi);
     ASSERT_TRUE(rendering.ok) << rendering.output;
     ASSERT_EQ(rendering.pages.size(), scenes.size());
@@ -670,7 +695,7 @@ TEST_F(XLDrawTest, WritersChooseTypesFramesAndCaching)
     EXPECT_EQ(ValueOf(far, 0x75, 42, 1)->numbers, (std::vector<double>{7283, 0}));
 }
 
-// Boxes at the ends of the coordinate range: a clip rectangle of the whole range and a band
+// Shapes at the ends of the coordinate range: a clip rectangle of the whole range and a band
 // across the page from end to end are written within the printer's reach and print (the band
 // as it lies on the page); a rectangle a milliard pixels away prints nothing and no fault.
 TEST_F(XLDrawTest, BoxesAtTheEndsOfTheRangeStayWithinTheDevicesReach)

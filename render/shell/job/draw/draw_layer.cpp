@@ -3,6 +3,7 @@
 #include "render/engine/XLPDEV.h"
 #include "render/engine/draw/XLOperators.h"
 #include "render/engine/draw/XLPath.h"
+#include "render/engine/draw/XLReach.h"
 #include "render/engine/stream/XLPageSetup.h"
 #include "render/engine/stream/XLStream.h"
 #include "render/shell/job/pages/page_store.h"
@@ -46,33 +47,76 @@ POINTL Pixel(const POINTFIX& p)
     return POINTL{p.x >> 4, p.y >> 4};
 }
 
+// Where a path stands while its records are written: the current point as the printer has it
+// (relative coordinates are taken from it), and the current point and the figure's start as
+// the path gives them.
+struct CPathPen
+{
+    POINTL printer{0, 0};
+    POINTL source{0, 0};
+    POINTL start{0, 0};
+};
+
+// Segments brought within the printer's reach, lines and curves each in runs of their own.
+int WriteReachSegments(XLPDEV* pdev, const std::vector<XLReachSegment>& segments, POINTL& current)
+{
+    std::vector<POINTL> run;
+    for (size_t i = 0; i < segments.size();) {
+        const bool curve = segments[i].curve;
+        run.clear();
+        for (; i < segments.size() && segments[i].curve == curve; ++i)
+            run.insert(run.end(), segments[i].p, segments[i].p + (curve ? 3 : 1));
+        const DWORD count = static_cast<DWORD>(run.size());
+        if ((curve ? XLBezierPath(pdev, count, run.data(), &current) : XLLinePathPoints(pdev, count, run.data(), &current)) != 0)
+            return 0;
+    }
+    return 1;
+}
+
 // One record of a path: the cursor at its first point when it starts a sub-path, its points
-// as lines or curves, the close of its figure.
-int WriteRecord(XLPDEV* pdev, const PATHDATA& record, POINTL& current)
+// as lines or curves, the close of its figure. Geometry beyond the printer's reach is brought
+// in; a closing side that needs it is written out before the figure closes.
+int WriteRecord(XLPDEV* pdev, const PATHDATA& record, CPathPen& pen)
 {
     if (record.count && !record.pptfx) return 0;
     ULONG first = 0;
     if (record.flags & PD_BEGINSUBPATH) {
         if (record.count == 0) return 1;
-        current = Pixel(record.pptfx[0]);
-        if (XLSetCursor(pdev, current) != 0) return 0;
+        pen.source = pen.start = Pixel(record.pptfx[0]);
+        pen.printer = XLWithinReach(pen.source);
+        if (XLSetCursor(pdev, pen.printer) != 0) return 0;
         first = 1;
     }
     const ULONG count = record.count - first;
     if (count) {
         std::vector<POINTL> points(count);
         for (ULONG i = 0; i < count; ++i) points[i] = Pixel(record.pptfx[first + i]);
-        if (record.flags & PD_BEZIERS) {
-            if (count % 3 != 0) {
-                SetLastError(ERROR_INVALID_PARAMETER);
-                return 0;
-            }
-            if (XLBezierPath(pdev, count, points.data(), &current) != 0) return 0;
-        } else if (XLLinePathPoints(pdev, count, points.data(), &current) != 0) {
+        const bool curves = (record.flags & PD_BEZIERS) != 0;
+        if (curves && count % 3 != 0) {
+            SetLastError(ERROR_INVALID_PARAMETER);
             return 0;
         }
+        if (XLBeyondReach(pen.source, points.data(), count, curves)) {
+            std::vector<XLReachSegment> segments;
+            if (curves) XLReachCurves(pen.source, points.data(), count, segments);
+            else XLReachLines(pen.source, points.data(), count, segments);
+            if (!WriteReachSegments(pdev, segments, pen.printer)) return 0;
+        } else if ((curves ? XLBezierPath(pdev, count, points.data(), &pen.printer)
+                           : XLLinePathPoints(pdev, count, points.data(), &pen.printer)) != 0) {
+            return 0;
+        }
+        pen.source = points[count - 1];
     }
-    if ((record.flags & PD_CLOSEFIGURE) && XLPutByte(pdev, kXLOpCloseSubPath) != 0) return 0;
+    if (record.flags & PD_CLOSEFIGURE) {
+        if (XLBeyondReach(pen.source, &pen.start, 1, false)) {
+            std::vector<XLReachSegment> segments;
+            XLReachLines(pen.source, &pen.start, 1, segments);
+            // The printer's close draws the last piece, to where the figure started.
+            if (!segments.empty()) segments.pop_back();
+            if (!WriteReachSegments(pdev, segments, pen.printer)) return 0;
+        }
+        if (XLPutByte(pdev, kXLOpCloseSubPath) != 0) return 0;
+    }
     return 1;
 }
 
@@ -286,10 +330,10 @@ int XLWritePathObj(XLPDEV* pdev, void*, PATHOBJ* path, const PATHDATA* records, 
 {
     if (!pdev || (!path && !records)) return 0;
     if (XLPutByte(pdev, kXLOpNewPath) != 0) return 0;
-    POINTL current{0, 0};
+    CPathPen pen;
     if (!path) {
         for (DWORD i = 0; i < recordCount; ++i)
-            if (!WriteRecord(pdev, records[i], current)) return 0;
+            if (!WriteRecord(pdev, records[i], pen)) return 0;
         return 1;
     }
     PATHDATA data{};
@@ -297,7 +341,7 @@ int XLWritePathObj(XLPDEV* pdev, void*, PATHOBJ* path, const PATHDATA* records, 
     BOOL more = TRUE;
     while (more) {
         more = PATHOBJ_bEnum(path, &data);
-        if (!WriteRecord(pdev, data, current)) return 0;
+        if (!WriteRecord(pdev, data, pen)) return 0;
     }
     return 1;
 }
