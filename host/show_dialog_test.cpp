@@ -3,14 +3,18 @@
 
 #include "host/show_dialog.h"
 
+#include "host/sample_printer.h"
 #include "host/sample_settings.h"
 
 #include "framework/foundation/strings.h"
 #include "framework/model/layout/CLayoutHandler.h"
 
+#include "models/sample_model.h"
+
 #include "platform/controls/commctrl.h"
 #include "platform/controls/controls.h"
 #include "platform/gdi.h"
+#include "platform/reset.h"
 #include "platform/settings.h"
 #include "platform/spooler.h"
 #include "platform/sync.h"
@@ -380,6 +384,53 @@ TEST(ShowDialogTest, TheSampleShowsItsJobTypeAndBothBasicTabsHaveTitlesOfTheirOw
     EXPECT_EQ(first.heading, "Tab TAB_T001_Basic \"Basic\" of the printer \"PLV Aurora C4530 MFP\"");
     EXPECT_EQ(second.heading, "Tab TAB_T013_Basic \"Quick Setup\" of the printer \"PLV Aurora C4530 MFP\"");
     EXPECT_TRUE(HasLine(second, "CMB_T013_JobType CComboBox_JobType -> JobType = NormalPrint | text \"Normal Print\" | shown"));
+}
+
+// The administrator hides the job type in the installed configuration file: the next start of
+// the main job keeps that file (a fresh machine gets the build's own), and the Quick Setup tab
+// shows no job type: its combo box is hidden and its white field is gone from the picture.
+TEST(ShowDialogTest, TheAdministratorsHidingOfTheJobTypeTakesItOffTheTab)
+{
+    ASSERT_TRUE(EnsureSamplePrinter());
+    const std::string installed = InstalledDriverFile(u"AURC4530.cfg").host;
+    std::string text = plvtest::ReadHostFile(installed);
+    ASSERT_EQ(text, plvtest::ReadHostFile(plvmodels::StagedSampleModelFolder() + "/AURC4530.cfg"))
+        << "a fresh machine has the driver's own configuration file";
+    struct CSeen
+    {
+        bool visible = false;
+        int white = 0;
+    };
+    const auto show = [](CShowDialogResult* result, CSeen* seen) {
+        std::string error;
+        ASSERT_TRUE(ShowDialog("TAB_T013_Basic", "", result, &error, {}, false, [&](HWND window) {
+            HWND combo = nullptr;
+            ForEachChild(window, [&](HWND child) {
+                if (!combo && GetDlgCtrlID(child) == 2104) combo = child;
+            });
+            ASSERT_NE(combo, nullptr);
+            seen->visible = IsWindowVisible(combo);
+            const CPicture picture(window);
+            seen->white = picture.Count(picture.ClientOf(combo), [](DWORD p) { return p == RGB(255, 255, 255); });
+        })) << error;
+    };
+    CShowDialogResult result;
+    CSeen seen;
+    ASSERT_NO_FATAL_FAILURE(show(&result, &seen));
+    EXPECT_TRUE(seen.visible);
+    EXPECT_GT(seen.white, 200) << "the combo box's field";
+
+    const std::string section = "[PLV_Aurora_C4530_MFP]\r\n";
+    const size_t at = text.find(section);
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at + section.size(), "JobType.display=hide\r\n");
+    plvtest::WriteHostFile(installed, text);
+    PlvResetProcessState(); // the next start of the main job
+    ASSERT_NO_FATAL_FAILURE(show(&result, &seen));
+    EXPECT_EQ(plvtest::ReadHostFile(installed), text) << "the administrator's file was replaced";
+    EXPECT_TRUE(HasLine(result, "CMB_T013_JobType CComboBox_JobType -> JobType = NormalPrint | text \"Normal Print\" | hidden"));
+    EXPECT_FALSE(seen.visible);
+    EXPECT_EQ(seen.white, 0) << "the hidden combo box is drawn";
 }
 
 // The user's own default DEVMODE of the sample printer with some values set, for the showings of

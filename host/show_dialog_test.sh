@@ -11,10 +11,16 @@
 #    the finishing preview.
 # 2. A dialog without -o: its listing, no picture.
 # 3. A name the layout does not hold and a control's name: exit 1 with the reason, no picture.
+# 4. The administrator's hiding: the fresh machine has the build's configuration file; once the
+#    administrator hides the job type in the installed file, later runs keep that file and the
+#    Quick Setup tab lists the job type's combo box as hidden; a removed file is installed again.
+#   show_dialog_test.sh <plvhost> <machine root to make afresh> <the build's staged model folder>
 set -euo pipefail
 host=$1
+staged=$3
 source "$(dirname "${BASH_SOURCE[0]}")/test_lib.sh"
 fresh_user_root "$2"
+config="$PLV_ROOT/c/Windows/System32/spool/drivers/x64/3/AURC4530.cfg"
 
 listing=$("$host" --show-dialog TAB_T001_Basic -o basic.png) || fail "the Basic tab did not show"
 echo "$listing"
@@ -43,6 +49,8 @@ grep -A3 -x 'Message box "Setting Not Available":' <<<"$listing" | grep -q 'Ente
   fail "the missing user ID was not told: $listing"
 "$host" --set JobType=NormalPrint >/dev/null || fail "the job type not put back"
 
+cmp -s "$config" "$staged/AURC4530.cfg" || fail "the fresh machine has not the build's configuration file"
+
 listing=$("$host" --show-dialog TAB_T013_Basic -o basic13.png) || fail "the feature controls' Basic tab did not show"
 for control in "CMB_T013_PaperSize CComboBox_PaperSizeKVL" "CMB_T013_JobType CComboBox_JobType" \
   "SPN_T013_Copies CSpinEditBox_Copies" "CMB_T013_ImageOrder CIconicComboBox_ImageOrder" \
@@ -62,6 +70,18 @@ listing=$("$host" --show-dialog TAB_T007_Advanced) || fail "the Advanced tab did
 grep -q -- '-> SecurePrintPasscode = (hidden) | shows (hidden) |' <<<"$listing" ||
   fail "the tree's passcode is not hidden: $listing"
 if grep -q 271828 <<<"$listing"; then fail "the tree shows the passcode: $listing"; fi
+
+# The administrator hides the job type where the configuration file is installed.
+sed -i 's/^\[PLV_Aurora_C4530_MFP\]\r$/&\nJobType.display=hide\r/' "$config"
+grep -q '^JobType.display=hide' "$config" || fail "the configuration file was not edited"
+edited=$(sha256sum <"$config")
+listing=$("$host" --show-dialog TAB_T013_Basic) || fail "the Quick Setup tab did not show with the job type hidden"
+[ "$(sha256sum <"$config")" = "$edited" ] || fail "the administrator's configuration file was replaced"
+grep -qx '  CMB_T013_JobType CComboBox_JobType -> JobType = NormalPrint | text "Normal Print" | hidden' <<<"$listing" ||
+  fail "the hidden job type is not listed as hidden: $listing"
+rm "$config"
+"$host" --get Copies >/dev/null || fail "no run without the configuration file"
+cmp -s "$config" "$staged/AURC4530.cfg" || fail "the removed configuration file was not installed again"
 
 for name in TAB_T001_Nothing CMB_T001_PaperSize; do
   status=0

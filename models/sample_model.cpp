@@ -88,6 +88,10 @@ DWORD InstallSampleModelAs(const std::u16string& name, const std::string& source
     setup.dataFile = kMainDescription;
     setup.configFile = kMainDescription;
     setup.dependentFiles = SampleModelDependentFiles(sourceFolder);
+    // The driver's configuration file is the administrator's once it is installed.
+    for (const std::u16string& file : setup.dependentFiles)
+        if (file.size() > 4 && SameUpper(std::u16string_view(file).substr(file.size() - 4), u".cfg"))
+            setup.keptFiles.push_back(file);
     setup.port = PlvPortSetup{kSampleModelPort};
     setup.printerName = name;
     return PlvInstallPrinter(setup);

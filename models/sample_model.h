@@ -40,7 +40,9 @@ std::vector<std::u16string> SampleModelDependentFiles(const std::string& sourceF
 // edited model reaches a machine root that is kept between runs) and left untouched otherwise,
 // so that a run that finds everything in place writes nothing, needs no administrator and keeps
 // the description's cache current (PlvInstallPrinter: machine-wide lock, content comparison,
-// copies that keep the source's last-write time). Returns ERROR_SUCCESS,
+// copies that keep the source's last-write time). The driver's configuration file (".cfg") is
+// the one exception: it is copied only when the driver folder has none, and an installed one,
+// which the administrator edits in place, is kept as it stands. Returns ERROR_SUCCESS,
 // ERROR_FILE_NOT_FOUND when the main description is missing from the source folder, or the
 // first failing step's Win32 error (the steps before it stay done; calling again completes the
 // rest).

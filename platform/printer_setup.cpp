@@ -67,6 +67,31 @@ bool SameContents(const std::string& a, const std::string& b)
     return same;
 }
 
+bool IsKept(const PlvPrinterSetup& s, const std::u16string& name)
+{
+    for (const std::u16string& kept : s.keptFiles)
+        if (PlvEqualsNoCase(kept, name)) return true;
+    return false;
+}
+
+// The installed copy of a driver file: its Windows path, and whether it stands as a regular file.
+std::u16string InstalledPath(const PlvPrinterSetup& s, const std::u16string& name)
+{
+    return plvspl::JoinPath(plvspl::DriverFilesDir(s.driverVersion), name);
+}
+bool IsInstalled(const PlvPrinterSetup& s, const std::u16string& name)
+{
+    struct stat st;
+    return ::stat(plvspl::HostPath(InstalledPath(s, name)).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Where the driver's installation takes a file from: its source, or, for a kept file that is
+// installed already, the installed copy itself, which the copy then leaves as it is.
+std::u16string CopiedFrom(const PlvPrinterSetup& s, const std::u16string& name)
+{
+    return IsKept(s, name) && IsInstalled(s, name) ? InstalledPath(s, name) : SourcePath(s, name);
+}
+
 // What of the setup stands already: the driver (its record names the setup's files and values,
 // and every installed file has the contents of its source), the port and the printer.
 struct CInstalledState
@@ -100,22 +125,23 @@ DWORD ReadInstalledState(const PlvPrinterSetup& s, CInstalledState* out)
     std::vector<std::u16string> files = {s.driverFile, s.dataFile, s.configFile};
     if (!s.helpFile.empty()) files.push_back(s.helpFile);
     files.insert(files.end(), s.dependentFiles.begin(), s.dependentFiles.end());
-    for (const auto& name : files)
-        if (!SameContents(PlvMapPath(SourcePath(s, name)),
-                          plvspl::HostPath(plvspl::JoinPath(plvspl::DriverFilesDir(s.driverVersion), name))))
+    for (const auto& name : files) {
+        if (IsKept(s, name) ? !IsInstalled(s, name)
+                            : !SameContents(PlvMapPath(SourcePath(s, name)), plvspl::HostPath(InstalledPath(s, name))))
             return ERROR_SUCCESS;
+    }
     out->driver = true;
     return ERROR_SUCCESS;
 }
 
 DWORD InstallDriver(const PlvPrinterSetup& s)
 {
-    std::u16string driver = SourcePath(s, s.driverFile), data = SourcePath(s, s.dataFile),
-                   config = SourcePath(s, s.configFile);
-    std::u16string help = s.helpFile.empty() ? std::u16string() : SourcePath(s, s.helpFile);
+    std::u16string driver = CopiedFrom(s, s.driverFile), data = CopiedFrom(s, s.dataFile),
+                   config = CopiedFrom(s, s.configFile);
+    std::u16string help = s.helpFile.empty() ? std::u16string() : CopiedFrom(s, s.helpFile);
     std::u16string dependents;
     for (const auto& f : s.dependentFiles) {
-        dependents += SourcePath(s, f);
+        dependents += CopiedFrom(s, f);
         dependents += u'\0';
     }
     dependents += u'\0';

@@ -35,6 +35,11 @@ struct PlvPrinterSetup
     std::u16string configFile;                  // the UI plug-in's module
     std::u16string helpFile;                    // may be empty
     std::vector<std::u16string> dependentFiles; // in the order the driver lists them
+    // Files of the lists above that an administrator edits where they are installed (the
+    // driver's configuration file): each is copied only when no installed copy stands, and an
+    // installed copy, edited or not, is kept as it is, also when the rest of the driver is
+    // installed again.
+    std::vector<std::u16string> keptFiles;
     std::u16string monitorName;                 // may be empty
     std::u16string defaultDataType;             // may be empty
     PlvPortSetup port;
@@ -48,8 +53,9 @@ struct PlvPrinterSetup
 // record of that name), adds the port when no port of that name exists, and adds the printer
 // on that driver and port when no printer of that name exists (an existing printer is left as
 // it is). The driver is installed only when it is missing or differs from the setup: when its
-// record names other files or values, or an installed file's contents differ from its source
-// (compared byte for byte); a driver that stands as the setup would make it is left untouched,
+// record names other files or values, an installed file's contents differ from its source
+// (compared byte for byte), or a kept file has no installed copy (a kept file's contents are not
+// compared); a driver that stands as the setup would make it is left untouched,
 // files and times included, so that no right to change drivers is needed then. The whole runs
 // under the machine-wide lock "printer-setup" (platform/machine_lock.h): processes that install
 // at once take turns, and the later one finds the work done. Returns ERROR_SUCCESS, or the

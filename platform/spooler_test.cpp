@@ -1151,6 +1151,45 @@ TEST_F(SpoolerTest, InstallerInstallsOnlyWhatIsMissingOrDiffers)
               std::vector<std::u16string>{Installed(u"b.dxd")});
 }
 
+// A kept file (the administrator's configuration) is installed while the driver folder has
+// none; an installed copy, edited there, stays as the administrator left it: a run that finds
+// the rest in place writes nothing, and a driver installed again for another changed file keeps
+// it too. Once removed, the source's copy comes back.
+TEST_F(SpoolerTest, InstallerKeepsTheAdministratorsCopyOfAKeptFile)
+{
+    PlvPrinterSetup setup = PrinterSetup(kPrinter, PlvPortSetup{u"FILE:"});
+    setup.keptFiles = {u"MODEL.CFG"};
+    const std::string config = PlvMapPath(Installed(u"model.cfg"));
+    const std::string edited = "contents of model.cfg\r\nJobType.display=hide\r\n";
+    plvtest::WriteHostFile(config, edited);
+    const CFileStamp before = StampOf(config);
+    PlvSetSetting("UserIsAdmin", "0");
+    EXPECT_EQ(PlvInstallPrinter(setup), ERROR_SUCCESS) << "nothing to install, no right needed";
+    EXPECT_TRUE(StampOf(config) == before) << "the edited copy was written again";
+
+    PlvSetSetting("UserIsAdmin", "1");
+    plvtest::WriteHostFile(m_source + "/b.dxd", "new contents of b.dxd");
+    ASSERT_EQ(PlvInstallPrinter(setup), ERROR_SUCCESS);
+    EXPECT_EQ(plvtest::ReadHostFile(PlvMapPath(Installed(u"b.dxd"))), "new contents of b.dxd");
+    EXPECT_EQ(plvtest::ReadHostFile(config), edited);
+    CPrinter printer;
+    OpenUse(&printer);
+    const std::vector<BYTE> d3 = Fetch([&](LPBYTE b, DWORD cb, LPDWORD n) {
+        return GetPrinterDriverW(printer.get(), nullptr, 3, b, cb, n);
+    });
+    EXPECT_EQ(MultiText(At<DRIVER_INFO_3W>(d3).pDependentFiles),
+              (std::vector<std::u16string>{Installed(u"b.dxd"), Installed(u"a.dxdt"), Installed(u"model.cfg")}));
+
+    ASSERT_EQ(::unlink(config.c_str()), 0);
+    ASSERT_EQ(PlvInstallPrinter(setup), ERROR_SUCCESS);
+    EXPECT_EQ(plvtest::ReadHostFile(config), "contents of model.cfg");
+
+    // Without the mark, the same edit is the source's copy again after the next installation.
+    plvtest::WriteHostFile(config, edited);
+    ASSERT_EQ(PlvInstallPrinter(PrinterSetup(kPrinter, PlvPortSetup{u"FILE:"})), ERROR_SUCCESS);
+    EXPECT_EQ(plvtest::ReadHostFile(config), "contents of model.cfg");
+}
+
 // As the system's file copy, the driver's files keep their source's last-write time, so that a
 // description's cache stamp over the installed files stays what it was when nothing changed.
 TEST_F(SpoolerTest, InstalledFilesKeepTheSourcesLastWriteTime)
