@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -107,6 +108,33 @@ CInk InkOf(const plvrendertest::CRenderedPage& page, double from = 0, double to 
 CInk TintIn(const plvrendertest::CRenderedPage& page, CBox box)
 {
     return InkIn(page, box, IsTinted);
+}
+
+// A 24-bit BMP of width x height at `pelsPerMetre` (0: none given) whose pixel (x, y), y from
+// the top, is black where `black` says so and white elsewhere, written at `path`.
+void WriteBmp(const std::string& path, unsigned width, unsigned height, unsigned pelsPerMetre,
+              const std::function<bool(unsigned, unsigned)>& black)
+{
+    const unsigned stride = (width * 3 + 3) / 4 * 4;
+    std::string bmp(54 + stride * height, '\0');
+    const auto put32 = [&bmp](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(2, uint32_t(bmp.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, width);
+    put32(22, height);
+    bmp[26] = 1;
+    bmp[28] = 24;
+    put32(38, pelsPerMetre);
+    put32(42, pelsPerMetre);
+    for (unsigned y = 0; y < height; ++y)
+        for (unsigned x = 0; x < width; ++x)
+            if (!black(x, y)) bmp.replace(54 + (height - 1 - y) * stride + x * 3, 3, "\xff\xff\xff");
+    plvtest::WriteHostFile(path, bmp);
 }
 
 // Where the printer's DC puts things on the rendered page.
@@ -557,20 +585,7 @@ TEST_F(StampsRoadHeaderFooterTest, TheDateAndTheTimeAtOnePlaceAreOneText)
 TEST_F(StampsRoadTest, TheBitmapAndTheTurnedTextMarkLieWhereTheyShould)
 {
     const std::string path = plvtest::Root() + "/mark.bmp";
-    std::string bmp(54 + 48 * 48 * 3, '\0');
-    const auto put32 = [&bmp](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<char>(v >> (8 * i));
-    };
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    put32(2, uint32_t(bmp.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, 48);
-    put32(22, 48);
-    bmp[26] = 1;
-    bmp[28] = 24;
-    plvtest::WriteHostFile(path, bmp);
+    WriteBmp(path, 48, 48, 0, [](unsigned, unsigned) { return true; });
     unsigned width100 = 0;
     for (const char* scale : {"100", "50"}) {
         SCOPED_TRACE(scale);
@@ -616,6 +631,88 @@ TEST_F(StampsRoadTest, TheBitmapAndTheTurnedTextMarkLieWhereTheyShould)
     ASSERT_GT(ink.tinted, 30u);
     EXPECT_GT(ink.x, 0.5);
     EXPECT_LT(ink.y, 0.5);
+}
+
+// A bitmap mark repeated over the page: a picture and the same picture twice across and twice
+// down, at twice the size, print the same page, whose printable area holds the picture's
+// black at its cells; a 1 x 1 black picture blackens the whole printable area.
+TEST_F(StampsRoadTest, TheRepeatedBitmapMarkTilesThePrintableArea)
+{
+    std::vector<SIZE> sizes;
+    const CSheet sheet = Measure(MarkFont(0), 12, {}, sizes);
+    // 23,622 pixels a metre: one picture pixel a device pixel at 600 dpi, half of one at 300.
+    constexpr unsigned kPels = 23622, kWidth = 120, kHeight = 80;
+    const auto quarter = [](unsigned x, unsigned y) { return x % kWidth < kWidth / 2 && y % kHeight < kHeight / 2; };
+    const std::string single = plvtest::Root() + "/tile.bmp", twice = plvtest::Root() + "/tile4.bmp",
+                      dot = plvtest::Root() + "/dot.bmp";
+    WriteBmp(single, kWidth, kHeight, kPels, quarter);
+    WriteBmp(twice, 2 * kWidth, 2 * kHeight, kPels, quarter);
+    WriteBmp(dot, 1, 1, 3780, [](unsigned, unsigned) { return true; });
+    std::vector<plvrendertest::CRendering> renderings;
+    for (const std::string* path : {&single, &twice, &dot}) {
+        ASSERT_NO_FATAL_FAILURE(SetWatermark({{"wmName", "Tile"},
+                                              {"wmType", "Bitmap"},
+                                              {"wmBitmap", Zqpf::WStringToUtf8(PlvWindowsPath(*path))},
+                                              {"wmScale", "100"},
+                                              {"wmDensity", "100"},
+                                              {"wmRepeatOnWholePage", "On"}},
+                                             48));
+        renderings.push_back(Print({}, "tiled-" + std::to_string(renderings.size())));
+        ASSERT_TRUE(renderings.back().ok) << renderings.back().output;
+        ASSERT_EQ(renderings.back().pages.size(), 1u);
+    }
+    const auto& a = renderings[0].pages[0].image;
+    const auto& b = renderings[1].pages[0].image;
+    ASSERT_EQ(a.width, b.width);
+    ASSERT_EQ(a.height, b.height);
+    unsigned long differing = 0, black = 0, inside = 0;
+    const CBox area = sheet.Box(0, 0, sheet.printable.cx, sheet.printable.cy);
+    for (unsigned y = 0; y < a.height; ++y)
+        for (unsigned x = 0; x < a.width; ++x) {
+            if (std::memcmp(a.At(x, y), b.At(x, y), 3) != 0) ++differing;
+            if (x < area.left + 1 || x + 1 > area.right - 1 || y < area.top + 1 || y + 1 > area.bottom - 1) continue;
+            ++inside;
+            if (!IsWhite(a.At(x, y))) ++black;
+        }
+    EXPECT_EQ(differing, 0u);
+    // A quarter of every cell is black (the document's small square adds a little).
+    EXPECT_NEAR(double(black) / double(inside), 0.25, 0.06);
+    // And it lies in the cells' top left quarters: the cells run from the printable area's
+    // corner, each the picture's size on the device. A rendered pixel that covers only the
+    // black quarter of one cell is black, one that covers none of it is white (away from the
+    // document's square in the middle).
+    const double device = double(sheet.dpi) / kDpi; // device pixels a rendered pixel
+    const double cellX = std::round(1000.0 / kPels * kWidth * sheet.dpi / 25.4),
+                 cellY = std::round(1000.0 / kPels * kHeight * sheet.dpi / 25.4);
+    unsigned long misplaced = 0, judged = 0;
+    for (unsigned y = 0; y < a.height; ++y)
+        for (unsigned x = 0; x < a.width; ++x) {
+            const double left = x * device - sheet.offset.x, top = y * device - sheet.offset.y;
+            if (left < 0 || top < 0 || left + device > sheet.printable.cx || top + device > sheet.printable.cy)
+                continue;
+            if (std::abs(left + device / 2 - sheet.printable.cx / 2.0) < 40 + device &&
+                std::abs(top + device / 2 - sheet.printable.cy / 2.0) < 40 + device)
+                continue;
+            const double u = std::fmod(left, cellX), v = std::fmod(top, cellY);
+            if (u + device > cellX || v + device > cellY) continue; // across two cells
+            const bool inBlack = u + device <= cellX / 2 && v + device <= cellY / 2;
+            const bool inWhite = u >= cellX / 2 || v >= cellY / 2;
+            if (!inBlack && !inWhite) continue;
+            ++judged;
+            if (IsWhite(a.At(x, y)) == inBlack) ++misplaced;
+        }
+    EXPECT_GT(judged, inside / 4);
+    EXPECT_EQ(misplaced, 0u) << "of " << judged;
+    const auto& d = renderings[2].pages[0].image;
+    unsigned long white = 0, outside = 0;
+    for (unsigned y = 0; y < d.height; ++y)
+        for (unsigned x = 0; x < d.width; ++x) {
+            const bool in = x >= area.left + 1 && x + 1 <= area.right - 1 && y >= area.top + 1 && y + 1 <= area.bottom - 1;
+            if (in && IsWhite(d.At(x, y))) ++white;
+            if (!in && x + 1 < area.left - 1 && !IsWhite(d.At(x, y))) ++outside;
+        }
+    EXPECT_EQ(white, 0u) << "the dot fills the printable area";
+    EXPECT_EQ(outside, 0u);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -45,6 +46,10 @@ public:
         m_target.port = port;
         return is_supported_device();
     }
+    // The time-out of one try of the clients the readers open from now on. A relay's policy
+    // calls it while the refresh waits for that relay to answer the request at hand, so the
+    // reader that runs next opens its client with it.
+    void SetTryTimeout(ULONG timeoutMs) { m_target.timeout = timeoutMs; }
     using CPSWDevCommOption::ConvertMediumLevel;
     using CPSWDevCommOption::has_device_index;
     using CPSWDevCommOption::MediaDimensionToMediumSize;
@@ -562,9 +567,11 @@ TEST_F(CPSWDevCommOptionTest, ReadersAskOnlyWhatThePrinterHas)
     }
 }
 
-// Through a relay, a request is given this long (the relay waits as long for the agent): each
-// request that goes unanswered on purpose costs it once.
-constexpr int kRelayWaitMs = 1500;
+// A request that is meant to be answered is waited for this long (and a relay waits as long
+// for the agent's answer), however loaded the machine: only a request that goes unanswered on
+// purpose ever times out, and each costs the short time-out once.
+constexpr ULONG kAnsweredWaitMs = 60000;
+constexpr ULONG kUnansweredWaitMs = 1500;
 
 // The contents of a BER object identifier (no tag and length) for the dotted text.
 Bytes OidContents(const std::string& text)
@@ -626,20 +633,54 @@ TEST_F(CPSWDevCommOptionTest, FailingReadersAreLoggedInTheirFamily)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const Bytes dropped = OidContents(row.dropped);
-        CRelay relay(
-            m_agent.port(),
-            [&](int, const Bytes& request) {
-                return std::search(request.begin(), request.end(), dropped.begin(), dropped.end()) !=
-                               request.end()
-                           ? CRelay::EAction::kDrop
-                           : CRelay::EAction::kForward;
-            },
-            nullptr, kRelayWaitMs);
+        const auto names = [&dropped](const Bytes& request) {
+            return std::search(request.begin(), request.end(), dropped.begin(), dropped.end()) != request.end();
+        };
         CBoundOption option;
         if (row.keys.empty()) {
-            EXPECT_EQ(option.Bind(relay.port(), &m_plugin, kRelayWaitMs), row.status);
+            // The model check is the bind's one request.
+            CRelay relay(
+                m_agent.port(),
+                [&](int, const Bytes& request) { return names(request) ? CRelay::EAction::kDrop : CRelay::EAction::kForward; },
+                nullptr, kAnsweredWaitMs);
+            EXPECT_EQ(option.Bind(relay.port(), &m_plugin, kUnansweredWaitMs), row.status);
+            EXPECT_EQ(relay.requests(), 1);
         } else {
-            ASSERT_EQ(option.Bind(relay.port(), &m_plugin, kRelayWaitMs), 0);
+            // A refresh asks the same requests in the same order each time over one table. A
+            // first refresh, every request answered, finds the first request that names the
+            // dropped objects; in the second, the relay gives the short time-out to the clients
+            // opened after it answers the request before that one, and the long one back when
+            // the dropped request arrives, so that the readers after it wait for their answers.
+            std::atomic<bool> dropping{false};
+            std::atomic<int> firstNaming{-1};
+            std::atomic<int> shortenAfter{-1};
+            CRelay relay(
+                m_agent.port(),
+                [&](int index, const Bytes& request) {
+                    if (!names(request)) {
+                        if (index == shortenAfter) option.SetTryTimeout(kUnansweredWaitMs);
+                        return CRelay::EAction::kForward;
+                    }
+                    if (!dropping) {
+                        int none = -1;
+                        firstNaming.compare_exchange_strong(none, index);
+                        return CRelay::EAction::kForward;
+                    }
+                    option.SetTryTimeout(kAnsweredWaitMs);
+                    return CRelay::EAction::kDrop;
+                },
+                nullptr, kAnsweredWaitMs);
+            ASSERT_EQ(option.Bind(relay.port(), &m_plugin, kAnsweredWaitMs), 0);
+            const int firstRefresh = relay.requests();
+            ASSERT_EQ(option.refresh_options(), 0);
+            ASSERT_GE(firstNaming.load(), firstRefresh) << "no request names " << row.dropped;
+            const int before = firstNaming - firstRefresh; // requests of the refresh before it
+            (void)log.take();
+            dropping = true;
+            if (before == 0)
+                option.SetTryTimeout(kUnansweredWaitMs);
+            else
+                shortenAfter = relay.requests() + before - 1;
             EXPECT_EQ(option.refresh_options(), row.status);
             ExpectKeys(option, row.keys);
         }
@@ -654,21 +695,23 @@ TEST_F(CPSWDevCommOptionTest, FailingReadersAreLoggedInTheirFamily)
 TEST_F(CPSWDevCommOptionTest, CommunityOfEveryReader)
 {
     plvtest::CRecordedLog log("PSW", NPmcLogLevel::kError);
-    CRelay relay(m_agent.port(), nullptr, nullptr, kRelayWaitMs);
+    // The agent leaves a request with a community it does not know unanswered: those binds ask
+    // the agent itself with the short time-out; the relay counts the requests of the others,
+    // which it waits for with the long one.
+    CRelay relay(m_agent.port(), nullptr, nullptr, kAnsweredWaitMs);
     CBoundOption option;
     {
         SCOPED_TRACE("a community the agent does not know goes unanswered");
         option.SetCommunityStr("plv-unknown");
-        EXPECT_EQ(option.Bind(relay.port(), &m_plugin, kRelayWaitMs), -203);
+        EXPECT_EQ(option.Bind(m_agent.port(), &m_plugin, kUnansweredWaitMs), -203);
     }
     {
         SCOPED_TRACE("a community longer than 255 characters is refused, and no request is made");
         const std::string secret = "private" + std::string(249, 'x');
         option.SetCommunityStr(secret.c_str());
-        const int before = relay.requests();
-        EXPECT_EQ(option.Bind(relay.port(), &m_plugin, kRelayWaitMs), -2);
+        EXPECT_EQ(option.Bind(relay.port(), &m_plugin, kAnsweredWaitMs), -2);
         EXPECT_EQ(option.refresh_options(), -2);
-        EXPECT_EQ(relay.requests(), before);
+        EXPECT_EQ(relay.requests(), 0);
         const std::string written = log.take();
         EXPECT_NE(written.find("the community is too long"), std::string::npos) << written;
         EXPECT_EQ(written.find("xxxx"), std::string::npos) << written;
@@ -676,11 +719,12 @@ TEST_F(CPSWDevCommOptionTest, CommunityOfEveryReader)
     {
         SCOPED_TRACE("255 characters fit; the agent's own community then binds");
         option.SetCommunityStr(std::string(255, 'c').c_str());
-        EXPECT_EQ(option.Bind(relay.port(), &m_plugin, kRelayWaitMs), -203);
+        EXPECT_EQ(option.Bind(m_agent.port(), &m_plugin, kUnansweredWaitMs), -203);
         option.SetCommunityStr("private");
-        EXPECT_EQ(option.Bind(relay.port(), &m_plugin, kRelayWaitMs), 0);
+        EXPECT_EQ(option.Bind(relay.port(), &m_plugin, kAnsweredWaitMs), 0);
         EXPECT_EQ(option.refresh_options(), 0);
         EXPECT_EQ(Answer(option, "SysName"), "plv-printer");
+        EXPECT_GT(relay.requests(), 1);
     }
 }
 

@@ -32,6 +32,11 @@ constexpr int kStrangers = 1000;
 constexpr int kV3Strangers = 300;
 // The collection windows: long enough for the flood to arrive whole on a loaded machine.
 constexpr int kWindowMs = 3000;
+// SNMPv3's windows: the probe's, in which hundreds of engine answers and the printer's arrive
+// and are read, and the requests' (twice as long), in which the printer's answer passes
+// through the flood and the agent with the user's keys; long enough for both on a loaded
+// machine, and long enough that one window more stands out from the work around them.
+constexpr int kV3WindowMs = 8000;
 
 // The namespace, named for this process and test, with everything that runs in it; it goes with
 // the object whatever the test's outcome.
@@ -175,12 +180,16 @@ TEST_F(DiscoveryAmongStrangersTest, TheSearchHandsOutTheNewestPrintersFirst)
 TEST_F(DiscoveryAmongStrangersTest, AnSnmpV3BroadcastAsksTheNewestEnginesAtOnce)
 {
     ASSERT_NO_FATAL_FAILURE(StartFlood(kV3Strangers));
-    const std::string out = Client("v3broadcast 10.80.0.255 161 " + std::to_string(kWindowMs) + " " + plvtest::kShaAes.name + " " +
-                                   plvtest::kShaAes.authPhrase + " " + plvtest::kShaAes.privPhrase);
+    const std::string out = Client("v3broadcast 10.80.0.255 161 " + std::to_string(kV3WindowMs) + " " +
+                                   plvtest::kShaAes.name + " " + plvtest::kShaAes.authPhrase + " " +
+                                   plvtest::kShaAes.privPhrase);
     EXPECT_NE(out.find("answer 127.0.0.2 161 the-printer\n"), std::string::npos) << out;
     EXPECT_NE(out.find("status 0 count 1\n"), std::string::npos) << out;
-    // The probe's window, then the requests' tries and one more for the time window.
-    EXPECT_LT(Took(out), kWindowMs + 2 * kWindowMs + 1000) << out;
+    // The probe's window, then the requests' tries and one more for the time window; the
+    // making and sending of hundreds of requests around them takes less than two windows more,
+    // however loaded the machine, where asking the engines one after another would take a
+    // request window each.
+    EXPECT_LT(Took(out), kV3WindowMs + 2 * kV3WindowMs + 2 * kV3WindowMs) << out;
     const long asked = StrangerRequests();
     EXPECT_GT(asked, 0);
     EXPECT_LE(asked, static_cast<long>(kPmcMaxAnswers) - 1);

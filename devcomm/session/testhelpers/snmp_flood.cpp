@@ -70,6 +70,10 @@ void SendFrom(int socket, const std::string& bytes, const sockaddr_in& to, in_ad
     (void)sendmsg(socket, &message, 0);
 }
 
+// How long the agent is given to answer a request passed on to it: every such request of the
+// tests is answered, and on a loaded machine the answer may take seconds.
+constexpr int kAgentWaitMs = 60000;
+
 // The agent's answer to `request`, or an empty text.
 std::string AskAgent(int agent, const std::string& request, unsigned short port)
 {
@@ -79,7 +83,7 @@ std::string AskAgent(int agent, const std::string& request, unsigned short port)
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (sendto(agent, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) < 0) return "";
     pollfd wait = {agent, POLLIN, 0};
-    if (poll(&wait, 1, 2000) <= 0) return "";
+    if (poll(&wait, 1, kAgentWaitMs) <= 0) return "";
     char buffer[65536];
     const ssize_t got = recv(agent, buffer, sizeof buffer, 0);
     return got > 0 ? std::string(buffer, static_cast<size_t>(got)) : "";
