@@ -177,6 +177,18 @@ grep -q "^plvhost: MultipleUp=6Up is refused by the printer's rules: 6 pages per
   fail "six pages a sheet refused without the rule's message: $(cat err.txt)"
 [ ! -e job.prn ] || fail "a refused job left a job file"
 echo "placed: six pages a sheet refused for the job with the rule's message"
+
+# Six pages a sheet kept in the user's settings earlier (a plain --set keeps what the store
+# takes) reaches the printer as four a sheet, by the description's print-time rule, instead of
+# stopping the job.
+"$host" --set MultipleUp=6Up >out.txt 2>err.txt || { cat out.txt err.txt; fail "6Up not kept"; }
+"$host" --print p00.emf p01.emf p02.emf p03.emf p04.emf p05.emf -o job.prn >out.txt 2>err.txt ||
+  { cat out.txt err.txt; fail "six pages kept at six a sheet not printed"; }
+grep -q '^Printed 6 pages into job.prn: 2 sheet sides, 2 sheets$' out.txt || fail "no closing line: $(cat out.txt)"
+render kept
+[ -f kept2.png ] && [ ! -f kept3.png ] || fail "6 pages kept at 6-up are not two sheets of four"
+result=$(check 6 2 2 0 2 kept) || fail "6 pages kept at 6-up: $result"
+echo "placed: six pages a sheet kept from before printed four a sheet"
 exit 0
 fi
 

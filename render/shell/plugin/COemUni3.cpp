@@ -11,6 +11,7 @@
 #include "render/shell/plugin/rend_module.h"
 #include "render/shell/plugin/shell_trace.h"
 
+#include "framework/constraints/constraint_engine.h"
 #include "framework/ddm/CDeviceModelMgrDdm.h"
 #include "framework/description/CDXDSingleton.h"
 #include "framework/model/devmode/CDevmodeHandler.h"
@@ -108,6 +109,10 @@ LONG LoadLong(const PVOID buffer, size_t at)
 COemUni3::COemUni3()
 {
     RendObjectCreated();
+    // The plug-in holds its own copy of the framework: the job's settings model resolves the
+    // description's print-time rules (and re-chooses the output bin) only once this copy lends
+    // it the constraint engine.
+    InstallConstraintEngine();
 }
 
 COemUni3::~COemUni3() = default;

@@ -404,46 +404,41 @@ int XLReplayPosterPage(XLPDEV* pdev, WORD page)
     const XLJobSettings& s = pdev->docSettings;
     const WORD tiles = static_cast<WORD>(s.posterColumns * s.posterRows);
     if (tiles == 0) return -1;
+    XLLayoutState layout{};
+    if (XLGetLayoutState(pdev, &layout) != 0) return -1;
+    // The tiles' printable areas side by side, with one sheet's margins about the whole: the page
+    // enlarged into it (turned as a page of one a sheet is) is the poster, and each tile shows
+    // its share of it in its own sheet's printable area.
+    const XLScaledLayout scaled{layout.cellWidth,  layout.cellHeight, layout.sheetWidth, layout.sheetHeight,
+                                layout.cellLeft,   layout.cellTop,    s.posterColumns,   s.posterRows};
+    XLScaledPlacement placement{};
+    if (XLSetupScaledLayout(pdev, &scaled, &placement) != 0) return -1;
     int result = 0;
     for (WORD i = 0; i < tiles; ++i) {
         const WORD tile = static_cast<WORD>(s.reverseOrder ? tiles - 1 - i : i);
-        result |= XLReplayPosterTile(pdev, page, tile);
+        result |= XLReplayPosterTile(pdev, page, tile, placement);
     }
     result |= XLResetStateCache(pdev);
     return result;
 }
 
-int XLReplayPosterTile(XLPDEV* pdev, WORD page, WORD tile)
+int XLReplayPosterTile(XLPDEV* pdev, WORD page, WORD tile, const XLScaledPlacement& placement)
 {
     if (!pdev) return -1;
-    const XLJobSettings& s = pdev->docSettings;
-    const WORD columns = s.posterColumns, rows = s.posterRows;
+    const WORD columns = placement.columns, rows = placement.rows;
     if (columns == 0 || rows == 0 || tile >= columns * rows) return -1;
-    XLLayoutState layout{};
-    if (XLGetLayoutState(pdev, &layout) != 0) return -1;
-    const WORD column = static_cast<WORD>(tile % columns), row = static_cast<WORD>(tile / columns);
-    // The page enlarged until its printable area is the tiles' printable areas side by side;
-    // each tile shows its share of it in the sheet's printable area.
-    const float left = XLGetLayoutOffsetF(&layout, layout.cellLeft, 1);
-    const float top = XLGetLayoutOffsetF(&layout, layout.cellTop, 0);
-    const float tileWidth = XLGetLayoutOffsetF(&layout, layout.cellWidth, 1);
-    const float tileHeight = XLGetLayoutOffsetF(&layout, layout.cellHeight, 0);
-    const float scale = static_cast<float>(columns);
-    XLMatrix transform{scale, 0.0f, 0.0f, scale, left - column * tileWidth, top - row * tileHeight};
-    if (layout.landscape) {
-        // A landscape page is enlarged and tiled on its own axes, each tile then turned onto its
-        // sheet as a landscape page of one page a sheet is.
-        const XLMatrix enlarged{scale, 0.0f, 0.0f, scale, -column * XLGetLayoutOffsetF(&layout, layout.pageWidth, 1),
-                                -row * XLGetLayoutOffsetF(&layout, layout.pageHeight, 0)};
-        XLLayoutState one = layout;
-        one.cells = one.columns = one.rows = 1;
-        one.nupRotated = 0;
-        one.zoomPercent = 0;
-        one.offsetMode = 0;
-        XLMatrix turned{};
-        if (XLComputeCellMatrix(0, &turned, &one, 0, 0) != 0) return -1;
-        (void)XLCombineMatrix(&transform, enlarged, turned);
-    }
+    // The tiles follow the page's own axes: across its width first for a page that lies as it
+    // is drawn, up the sheet for a page turned onto it.
+    const LONG column = placement.mapping ? tile % columns : tile / rows;
+    const LONG row = placement.mapping ? tile / columns : tile % rows;
+    const LONG x = placement.firstColumn + column * placement.columnStep;
+    const LONG y = placement.firstRow + row * placement.rowStep;
+    const LONG lastRow = placement.rowStep > 0 ? placement.lastRow : placement.firstRow;
+    if (x < 0 || y < 0 || x > placement.lastColumn || y > lastRow) return -1;
+    XLMatrix transform = placement.matrix;
+    transform.dx -= static_cast<float>(x) * placement.offsetX;
+    transform.dy -= static_cast<float>(y) * placement.offsetY;
     XLMatrix transforms[3] = {transform, transform, transform};
-    return XLReplayPageWith(pdev, page, kXLReplayPosterTile, transforms, kXLNoPage, 0xFFFF, s.colorMode);
+    return XLReplayPageWith(pdev, page, kXLReplayPosterTile, transforms, kXLNoPage, 0xFFFF,
+                            pdev->docSettings.colorMode);
 }

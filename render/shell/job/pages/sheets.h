@@ -11,6 +11,7 @@
 // Every function answers 0 on success and -1 on failure; steps are combined by OR, so a failed
 // step does not stop the ones after it and the job's end sees the failure.
 
+#include "render/engine/draw/XLSheetMarks.h"
 #include "render/shell/job/draw/draw_layer.h"
 
 #include "platform/types.h"
@@ -93,6 +94,7 @@ int XLEndSheetTransform(XLPDEV* pdev);
 
 // A poster page: every tile of stored page `page`, last first with reverse order.
 int XLReplayPosterPage(XLPDEV* pdev, WORD page);
-// Tile `tile` of stored page `page`: the page enlarged by the tiles across and shifted so that
-// the tile fills the sheet. -1 for a tile outside the grid, not replayed.
-int XLReplayPosterTile(XLPDEV* pdev, WORD page, WORD tile);
+// Tile `tile` of stored page `page` in the poster's scaled layout `placement`
+// (XLSetupScaledLayout): the enlarged page shifted so that the tile fills the sheet. -1 for a
+// tile outside the grid, not replayed.
+int XLReplayPosterTile(XLPDEV* pdev, WORD page, WORD tile, const XLScaledPlacement& placement);
