@@ -11,6 +11,7 @@
 #include "framework/settings/core_driver_kind.h"
 
 #include "platform/errors.h"
+#include "platform/paths.h"
 #include "platform/spooler.h"
 
 #include <gtest/gtest.h>
@@ -753,9 +754,20 @@ TEST_F(CDeviceModelMgrTest, DevmodeEmulationNeedsTheConfigurationFilesFormMode)
     ASSERT_NE(m_manager->GetMergePolicy(), nullptr);
     EXPECT_EQ(m_manager->GetMergePolicy()->sectionPresent, 1u);
 
-    const std::string folder = plvtest::CopyStagedModel(plvtest::Root() + "/emulating");
-    plvtest::WriteHostFile(folder + "/AURC4530.cfg", "[DME,1]\r\nformdb.mode=1\r\n");
-    ASSERT_EQ(plvmodels::InstallSampleModel(folder), ERROR_SUCCESS);
+    // The administrator edits the installed configuration file, which installing the driver
+    // again keeps; the driver's own comes back when the test ends.
+    WCHAR driverFolder[MAX_PATH] = {};
+    DWORD needed = 0;
+    ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(driverFolder),
+                                           sizeof driverFolder, &needed));
+    const std::string installed = PlvMapPath(std::u16string(driverFolder) + u"\\3\\AURC4530.cfg");
+    struct CRestore
+    {
+        std::string path, text;
+        ~CRestore() { plvtest::WriteHostFile(path, text); }
+    } restore{installed, plvtest::ReadHostFile(installed)};
+    plvtest::WriteHostFile(installed, "[DME,1]\r\nformdb.mode=1\r\n");
+    ASSERT_TRUE(plvtest::InstallStagedSamplePrinter());
     m_manager.reset();
     ClosePrinter();
     OpenPrinter();
