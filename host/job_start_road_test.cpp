@@ -51,6 +51,9 @@ const std::map<int, std::u16string> kTexts = {
     // A job to keep on the printer, printed at once for want of the disk (its text number).
     {4175, u"The job type keeps the job on the printer's hard disk (or RAM disk), and the printer has none "
            u"installed: the job is printed as a normal print."},
+    // A fax printed at once for want of a fax unit.
+    {4176, u"The job type sends the job as a fax, and the printer has no fax unit installed: the job is printed as "
+           u"a normal print."},
 };
 
 class JobStartRoadTest : public plvhosttest::CSampleRoadTest
@@ -176,7 +179,7 @@ TEST_F(JobStartRoadTest, TheJobIsWrittenAsItsStartDecided)
          {}, {}, nullptr, nullptr},
         {"a fax job with its one-time destinations", {{"FaxModule", "True"}, {"JobType", "Fax"}}, 1, IDOK, true, {},
          {"@PJL JOB MODE=DIRECTFAX"}, {}, "IMMEDIATE", "DIRECTFAX"},
-        {"a fax job on a printer without a fax module", {{"JobType", "Fax"}}, 2, IDOK, true, {},
+        {"a fax job on a printer without a fax module", {{"JobType", "Fax"}}, 2, IDOK, true, {4176},
          {"@PJL JOB MODE=PRINTER"}, {"DIRECTFAX"}, "IMMEDIATE", "PRINT"},
     };
     // clang-format on

@@ -4,6 +4,7 @@
 
 #include "framework/jobheader/CJobInfo.h"
 #include "framework/jobheader/CPjlMaker.h"
+#include "framework/jobheader/job_type.h"
 #include "framework/jobheader/pjl_trace.h"
 #include "framework/model/devcaps/device_caps.h"
 #include "framework/model/manager/IDeviceModelMgr.h"
@@ -44,12 +45,17 @@ void PrintPjl(const std::string& pjl, const std::string& lineEnd)
 
 } // namespace
 
-CJobHeader MakeJobHeader(Zqpf::IDeviceModelMgr& manager, HANDLE printer)
+CJobHeader MakeJobHeader(Zqpf::IDeviceModelMgr& manager, HANDLE printer, bool resolveJobType)
 {
     Zqpf::CJobInfo info;
     info.SetDeviceModelMgr(&manager);
     info.SetUtf8(Zqpf::IsPJLUTF8(&manager));
     info.Reset();
+    // The job type the job would really get, as the print road's document start resolves it
+    // before the header is made: the printer's installed options may make it a normal print.
+    Zqpf::CJobTypeChoice choice;
+    if (resolveJobType && Zqpf::ChooseJobType(manager, printer, choice))
+        (void)info.SetItemString(Zqpf::CJobInfo::JobType, choice.jobType);
     info.Collect(printer);
 
     Zqpf::CPjlMaker maker(&manager, &info);
@@ -59,6 +65,7 @@ CJobHeader MakeJobHeader(Zqpf::IDeviceModelMgr& manager, HANDLE printer)
     maker.MakeTrailer(job.trailer);
     job.leftOut.insert(job.leftOut.end(), maker.GetLeftOutLines().begin(), maker.GetLeftOutLines().end());
     job.pdlKind = maker.GetPdlKind();
+    job.jobType = choice;
     return job;
 }
 
@@ -83,6 +90,12 @@ int RunPjlCommand(const std::string& pdlKind)
                      line.line.c_str(), line.character.c_str());
     const bool postScript = job.pdlKind == Zqpf::kPdlPostScript;
     const std::string lineEnd = postScript ? "\r\n" : "\n";
+    if (job.jobType.storedPrintedNormally || job.jobType.faxPrintedNormally) {
+        std::string chosen;
+        (void)manager.GetOptionString("JobType", chosen);
+        std::printf("The job type %s is printed as a normal print: the printer has no %s installed\n", chosen.c_str(),
+                    job.jobType.faxPrintedNormally ? "fax unit" : "hard disk (or RAM disk)");
+    }
     std::printf("PJL header of a %s job (lines end in %s):\n", KindName(job.pdlKind), postScript ? "CR LF" : "LF");
     PrintPjl(job.header, lineEnd);
     std::printf("PJL trailer:\n");

@@ -14,7 +14,9 @@
 // given replaces "PDLKind" for this run only (it is a temporary value); without one the
 // printer's own applies. The job information is what the job header reads of a job that has not
 // been spooled: the printer, the user who runs the command and the computer, and the job
-// settings. Nothing is printed and nothing is changed.
+// settings, with the job type the print road's document start would give the job (a job kept on
+// the printer, or a fax, without the option it needs is a normal print, and a line before the
+// header says so). Nothing is printed and nothing is changed.
 //
 // The header is printed line by line, the universal exit language shown as "<ESC>%-12345X",
 // after a line that names the line end; the values of passwords and keys are shown as
@@ -22,6 +24,7 @@
 // can carry (a double quote, a control character) is named on stderr with that character.
 
 #include "framework/jobheader/CPjlCommand.h"
+#include "framework/jobheader/job_type.h"
 
 #include <string>
 #include <vector>
@@ -44,7 +47,12 @@ struct CJobHeader
     std::string trailer;
     INT pdlKind = 0;
     std::vector<Zqpf::CPjlCommand::CLeftOutLine> leftOut;
+    // The job type the header carries, as the print road resolves it.
+    Zqpf::CJobTypeChoice jobType;
 };
-CJobHeader MakeJobHeader(Zqpf::IDeviceModelMgr& manager, HANDLE printer);
+// With `resolveJobType` the job type is the one the print road would give the job; without it
+// the stored "JobType" as it is (every line a job of these settings may carry once the printer
+// has the options its type needs).
+CJobHeader MakeJobHeader(Zqpf::IDeviceModelMgr& manager, HANDLE printer, bool resolveJobType = true);
 
 } // namespace plvhost

@@ -498,6 +498,8 @@ struct CJobCounts
     unsigned blank = 0;
     unsigned sheets = 0;
     unsigned printerCopies = 1;
+    // A job sent as a fax (JOBTYPE DIRECTFAX or INTERNETFAX): its sides are the pages sent.
+    bool fax = false;
 };
 
 CJobCounts CountsOf(const std::vector<BYTE>& job)
@@ -522,6 +524,8 @@ CJobCounts CountsOf(const std::vector<BYTE>& job)
             if (item.find("MODE[EMPTY]") != std::string_view::npos) ++counts.blank;
         } else if (item.rfind("ESTIMATEDSHEETS=", 0) == 0) {
             counts.sheets = number(item.substr(16));
+        } else if (item == "JOBTYPE=DIRECTFAX" || item == "JOBTYPE=INTERNETFAX") {
+            counts.fax = true;
         } else if (item.rfind("JOBCOPIES=", 0) == 0) {
             counts.printerCopies = std::max(1u, number(item.substr(10)));
         } else if (item == "END") {
@@ -589,7 +593,14 @@ void ReportPrinted(const CPrinted& job)
     std::vector<std::string> made;
     if (job.copies > 1)
         made.push_back(std::to_string(job.copies) + " copies" + (counts.printerCopies > 1 ? " made by the printer" : ""));
-    if (counts.known && (counts.sides != job.pages || counts.blank || (counts.sheets && counts.sheets != counts.sides))) {
+    // A fax sends its sides as pages, a cover page the fax library asked for before the
+    // document's pages.
+    const bool fax = counts.known && counts.fax;
+    const bool cover = fax && counts.sides == job.pages + 1;
+    if (fax) {
+        made.push_back(std::to_string(counts.sides) + " page" + (counts.sides == 1 ? "" : "s") + " sent");
+    } else if (counts.known &&
+               (counts.sides != job.pages || counts.blank || (counts.sheets && counts.sheets != counts.sides))) {
         made.push_back(std::to_string(counts.sides) + " sheet side" + (counts.sides == 1 ? "" : "s") +
                        (counts.blank ? " (" + std::to_string(counts.blank) + " of them blank)" : ""));
         if (counts.sheets) made.push_back(std::to_string(counts.sheets) + " sheet" + (counts.sheets == 1 ? "" : "s"));
@@ -597,9 +608,9 @@ void ReportPrinted(const CPrinted& job)
     if (!job.form.empty()) made.push_back("its first page kept as the form file " + job.form + ", nothing sent to the printer");
     std::string what;
     for (const std::string& part : made) what += (what.empty() ? ": " : ", ") + part;
-    const char* plural = job.pages == 1 ? "" : "s";
+    const std::string plural = std::string(job.pages == 1 ? "" : "s") + (cover ? " and a fax cover page" : "");
     if (!job.output.empty()) {
-        std::printf("Printed %zu page%s into %s%s\n", job.pages, plural, job.output.c_str(), what.c_str());
+        std::printf("Printed %zu page%s into %s%s\n", job.pages, plural.c_str(), job.output.c_str(), what.c_str());
         return;
     }
     std::string port;
@@ -611,9 +622,9 @@ void ReportPrinted(const CPrinted& job)
     if (queued)
         std::printf("Printed %zu page%s for the printer's port%s%s; the job waits in the queue as job %lu: no device "
                     "takes the port's jobs\n",
-                    job.pages, plural, port.c_str(), what.c_str(), static_cast<unsigned long>(waiting));
+                    job.pages, plural.c_str(), port.c_str(), what.c_str(), static_cast<unsigned long>(waiting));
     else
-        std::printf("Printed %zu page%s to the printer's port%s%s, delivered\n", job.pages, plural, port.c_str(),
+        std::printf("Printed %zu page%s to the printer's port%s%s, delivered\n", job.pages, plural.c_str(), port.c_str(),
                     what.c_str());
 }
 

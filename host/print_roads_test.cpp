@@ -126,6 +126,20 @@ protected:
         ClosePrinter(printer);
     }
 
+    // The UI plug-in in a folder of its own, with the fax library beside it (where the
+    // description's "*DFaxDLL:" finds it) or not; the environment that makes the main job load it.
+    static std::string FaxUiModule(bool withLibrary)
+    {
+        const std::string folder = plvtest::Root() + (withLibrary ? "/faxui" : "/nofaxui");
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(plvtest::BuiltProgram("ui/plvui.so"), folder + "/plvui.so",
+                                   std::filesystem::copy_options::overwrite_existing);
+        if (withLibrary)
+            std::filesystem::copy_file(plvtest::BuiltProgram("modules/AURFAX.DLL"), folder + "/AURFAX.DLL",
+                                       std::filesystem::copy_options::overwrite_existing);
+        return "PLV_UIMODULE='" + folder + "/plvui.so'";
+    }
+
     std::string m_page;
     std::string m_temp;
     std::string m_output;
@@ -189,15 +203,7 @@ TEST_F(PrintRoadsTest, TheThirtyTwoBitHostHasACaptureJobWriteTheJobsFile)
 // blocks in ink, and the trailer counts it.
 TEST_F(PrintRoadsTest, AFaxJobPrintsItsCoverPageFirst)
 {
-    // The UI plug-in in a folder of its own, with the fax library beside it, where the
-    // description's "*DFaxDLL:" finds it.
-    const std::string folder = plvtest::Root() + "/faxui";
-    std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(plvtest::BuiltProgram("ui/plvui.so"), folder + "/plvui.so",
-                               std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::copy_file(plvtest::BuiltProgram("modules/AURFAX.DLL"), folder + "/AURFAX.DLL",
-                               std::filesystem::copy_options::overwrite_existing);
-    const std::string environment = "PLV_UIMODULE='" + folder + "/plvui.so'";
+    const std::string environment = FaxUiModule(true);
 
     // The fax kit is installed (the printer's data) and the user's jobs are faxes (the user's key).
     int status = 0;
@@ -206,6 +212,9 @@ TEST_F(PrintRoadsTest, AFaxJobPrintsItsCoverPageFirst)
     const std::string job = plvtest::Root() + "/fax.prn";
     output = RunMainJob("--print " + m_page + " -o " + job, &status, environment);
     ASSERT_EQ(status, 0) << output;
+    // What is sent is counted: the document's page and the cover page.
+    EXPECT_NE(output.find("Printed 1 page and a fax cover page into " + job + ": 2 pages sent"), std::string::npos)
+        << output;
     const std::string bytes = plvtest::ReadHostFile(job);
     const plvrendertest::CRendering rendering = plvrendertest::RenderJob(job, 50);
     ASSERT_TRUE(rendering.ok) << rendering.output;
@@ -239,6 +248,37 @@ TEST_F(PrintRoadsTest, AFaxJobPrintsItsCoverPageFirst)
     for (const std::string& line : plvrendertest::JobInfoLines(bytes.substr(exit)))
         pages += line.rfind("PAGEINFO=", 0) == 0;
     EXPECT_EQ(pages, 2u) << bytes.substr(exit);
+}
+
+// A fax job that cannot be sent says why: without the fax library beside the UI plug-in the job
+// is refused with a message that names the library's file; on a printer with neither fax unit
+// nor fax kit it is printed as a normal print, and a message says so.
+TEST_F(PrintRoadsTest, AFaxJobThatCannotBeSentSaysWhy)
+{
+    const std::string environment = FaxUiModule(false);
+    int status = 0;
+    std::string output = RunMainJob("--set FaxKit2=True --set JobType=Fax", &status, environment);
+    ASSERT_EQ(status, 0) << output;
+    const std::string job = plvtest::Root() + "/nofax.prn";
+    output = RunMainJob("--print " + m_page + " -o " + job, &status, environment);
+    EXPECT_NE(status, 0) << output;
+    EXPECT_NE(output.find("Message box \"Fax\""), std::string::npos) << output;
+    EXPECT_NE(output.find("The fax cannot be sent: the fax library AURFAX.DLL is not installed beside the driver."),
+              std::string::npos)
+        << output;
+    EXPECT_FALSE(std::filesystem::exists(job)) << output;
+
+    output = RunMainJob("--set FaxKit2=False --set FaxModule=False", &status, environment);
+    ASSERT_EQ(status, 0) << output;
+    output = RunMainJob("--print " + m_page + " -o " + job, &status, environment);
+    ASSERT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("The job type sends the job as a fax, and the printer has no fax unit installed: the job is "
+                          "printed as a normal print."),
+              std::string::npos)
+        << output;
+    const plvrendertest::CRendering rendering = plvrendertest::RenderJob(job, 50);
+    ASSERT_TRUE(rendering.ok) << rendering.output;
+    EXPECT_EQ(rendering.pages.size(), 1u);
 }
 
 // A metafile job that no spooling DC of this host wrote is named and taken out of the queue by

@@ -19,7 +19,8 @@
 #    and values kept outside the DEVMODE that the job cannot take are refused. The paper of one job
 #    (A3) reaches the page header and the interpreter renders an A3 page. A job that the account
 #    pop-up refuses shows its message box and fails its StartDoc with ERROR_PRINT_CANCELLED.
-#    A secure print on a printer without the disk to keep it prints normally and says so.
+#    A secure print on a printer without the disk to keep it prints normally and says so, and
+#    --pjl shows the header that job gets.
 # 6. Escapes sent around the document (--escape): each answer is printed, the overrides show in
 #    the parameters after the job, the paper offset moves the page's drawing by its pixels, and a
 #    name the option does not know is refused (status 2) without a job.
@@ -229,7 +230,15 @@ grep -A1 -x 'Message box "Job Type":' out.txt | grep -q 'the job is printed as a
 if grep -aq '^@PJL SET HOLD' job.prn; then fail "the job printed normally is held: $(grep -a HOLD job.prn)"; fi
 "$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r20 -o page%d.png job.prn >/dev/null 2>&1
 [ -f page1.png ] && [ ! -f page2.png ] || fail "the secure print printed normally is not one page: $(ls page*.png)"
+# The header --pjl shows is the one the job gets: no HOLD line, and a word why.
+"$host" --pjl >out.txt 2>err.txt || { cat out.txt err.txt; fail "no PJL header of the secure print"; }
+if grep -q '^@PJL SET HOLD' out.txt; then fail "--pjl shows a hold the job does not get: $(grep HOLD out.txt)"; fi
+grep -qx 'The job type SecurePrint is printed as a normal print: the printer has no hard disk (or RAM disk) installed' \
+  out.txt || fail "--pjl does not say the secure print is printed normally: $(head -3 out.txt)"
 "$host" --set HardDisk=True >out.txt 2>err.txt || { cat out.txt err.txt; fail "the hard disk not set"; }
+"$host" --pjl >out.txt 2>err.txt || { cat out.txt err.txt; fail "no PJL header of the held secure print"; }
+grep -qx '@PJL SET HOLD=STORE' out.txt || fail "--pjl does not show the hold of the secure print: $(cat out.txt)"
+if grep -q 'printed as a normal print' out.txt; then fail "--pjl says a held secure print is printed normally"; fi
 "$host" --print first.emf -o job.prn >out.txt 2>err.txt || { cat out.txt err.txt; fail "the held secure print"; }
 if grep -q '^Message box "Job Type":' out.txt; then fail "a held secure print was said to print normally"; fi
 grep -aqx '@PJL SET HOLD=STORE' job.prn || fail "the secure print with a hard disk is not held"

@@ -449,7 +449,9 @@ std::string PjlSafeStandIn(const std::string& value)
 // character) stay out of the job header: the header is built over the real settings model
 // with the whole list applied (in memory; nothing is kept), and a value that makes the header
 // leave a line out, where a stand-in of safe characters does not, is refused here, naming the
-// character. The job header would otherwise drop its line without a word.
+// character. The job header would otherwise drop its line without a word. The header is the one
+// of the stored job type, so a value kept for a job type the printer cannot take yet is checked
+// too.
 bool CheckPjlValues(const std::vector<CAssignment>& sets, const std::function<bool(const std::string&)>& isSecret)
 {
     std::vector<size_t> unsafe;
@@ -471,7 +473,7 @@ bool CheckPjlValues(const std::vector<CAssignment>& sets, const std::function<bo
         for (size_t i = 0; i < sets.size(); ++i)
             (void)manager.SetOptionString(sets[i].feature, i == standIn ? PjlSafeStandIn(sets[i].value)
                                                                          : sets[i].value);
-        return MakeJobHeader(manager, sample.Printer()).leftOut.size();
+        return MakeJobHeader(manager, sample.Printer(), false).leftOut.size();
     };
     const size_t all = leftOut(std::string::npos);
     bool ok = true;

@@ -67,5 +67,16 @@ using CCstMessage_117 = CCstMessage_Fixed<CMessage::kWarning, 4168, 4169>;
 // Print-time document events: a job that its job type would keep on the printer (a mailbox,
 // delayed, sample or secure print) is printed at once on a printer without the disk for it.
 using CCstMessage_StoredJobPrintedNormally = CCstMessage_Fixed<CMessage::kWarning, 4174, 4175>;
+// A fax is printed at once on a printer without a fax unit or kit to send it.
+using CCstMessage_FaxPrintedNormally = CCstMessage_Fixed<CMessage::kWarning, 4174, 4176>;
+
+// Print-time document events: a fax job whose fax library (the description's "*DFaxDLL:") is
+// not installed beside the driver cannot be sent; the message names the library's file.
+class CCstMessage_FaxLibraryMissing : public CCstMessage
+{
+public:
+    using CCstMessage::CCstMessage;
+    int ShowMessage(const std::u16string& file) { return ShowOne(CMessage::kWarning, 4177, 4178, {file}); }
+};
 
 } // namespace Zqpf

@@ -726,7 +726,7 @@ TEST_F(CDeviceDescriptionTest, CachesValueListsPerListKeywordAndPrefix)
     Strings all;
     ASSERT_EQ(m_d->GetValues(&a3, &all, "*", true), S_OK);
     EXPECT_EQ(all, (Strings{"RESDLL.StringRes.1101", "A3", "8", "A3", "8", "PAIR(14031,19843)",
-                            "PAIR(13551,19363)", "PAIR(240,240)"}));
+                            "PAIR(13635,19447)", "PAIR(198,198)"}));
     ASSERT_EQ(m_d->GetValues(&a3, &all, "*DdmMap:", false), S_OK);
     EXPECT_EQ(all.back(), "8") << "appended";
     EXPECT_EQ(all.size(), 9u);

@@ -39,8 +39,11 @@ run --get JobType
 # Not in the header while the job is no secure print: kept; the header then says what it left out.
 run --set "SecurePrintUserID=$(printf 'j\to')" || fail "a text that reaches no header was refused"
 run --set JobType=SecurePrint || fail "the job type was refused"
+# The printer keeps secure prints only with its hard disk: then the header carries the user.
+run --set HardDisk=True || fail "the hard disk was refused"
 run --pjl PCL || fail "--pjl failed"
 has err "plvhost: the line @PJL SET USERNAME... was left out of the job header: its stored value holds TAB (U+0009), which no PJL line can carry"
+run --set HardDisk=False || fail "the hard disk was not taken out"
 
 run --pjl PCL
 has out '@PJL SET JOBATTR="@IREC=ON"'

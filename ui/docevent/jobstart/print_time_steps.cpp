@@ -15,11 +15,10 @@
 #include "framework/constraints/CCstHandler.h"
 #include "framework/constraints/CCstMessage_Fixed.h"
 #include "framework/constraints/CCstMessage_Limits.h"
-#include "framework/description/CPreConfigInfo.h"
 #include "framework/foundation/strings.h"
 #include "framework/jobheader/accounting_checks.h"
+#include "framework/jobheader/job_type.h"
 #include "framework/model/features/CFeature_Special.h"
-#include "framework/model/manager/CCustomizeInfo.h"
 #include "framework/model/outside/CDFaxHandlerProxy.h"
 
 #include "platform/combase.h"
@@ -38,12 +37,6 @@ namespace {
 
 // The largest one-time destination file: the fax library's buffer less its closing zero.
 constexpr DWORD kMaxFaxDestinationFile = static_cast<DWORD>(CDFaxHandlerProxy::kFaxBufferSize) - 1;
-
-bool IsTrue(IDeviceModelMgr& model, const char* setting)
-{
-    std::string text;
-    return model.GetOptionString(setting, text) == S_OK && text == "True";
-}
 
 std::string OptionOf(IDeviceModelMgr& model, const char* setting)
 {
@@ -111,41 +104,30 @@ bool CDocEvent::ResolveJobType()
 
 bool CDocEvent::GetJobType(std::string& jobType)
 {
-    m_jobTypeFixed = false;
-    m_storedJobPrintedNormally = false;
-    std::string enforced;
-    if (CPreConfigInfo(m_printer, nullptr).GetEnforcedOption("JobType", enforced)) {
-        jobType = enforced;
-        m_jobTypeFixed = true;
-        return true;
-    }
-    std::string value;
-    if (m_model.GetOptionString("JobType", value) != S_OK) return false;
-    if (CCustomizeInfo(&m_model).IsNotChange("JobType")) {
-        jobType = value;
-        m_jobTypeFixed = true;
-        return true;
-    }
-    const bool hardDisk = IsTrue(m_model, "HardDisk");
-    if ((value == "SaveToMailBox" && !hardDisk) ||
-        ((value == "DelayedPrint" || value == "SamplePrint" || value == "SecurePrint") && !hardDisk &&
-         !IsTrue(m_model, "RamDisk"))) {
-        value = "NormalPrint";
-        m_storedJobPrintedNormally = true;
-    }
-    if (value == "Fax" && !IsTrue(m_model, "FaxModule") && !IsTrue(m_model, "FaxKit2")) value = "NormalPrint";
-    jobType = value;
-    return true;
+    CJobTypeChoice choice;
+    const bool read = ChooseJobType(m_model, m_printer, choice);
+    m_jobTypeFixed = choice.fixed;
+    m_storedJobPrintedNormally = choice.storedPrintedNormally;
+    m_faxPrintedNormally = choice.faxPrintedNormally;
+    if (read) jobType = choice.jobType;
+    return read;
 }
 
 void CDocEvent::ReportJobTypeChange()
 {
     // The job goes out as printed pages rather than being kept: the user, who asked for it to
     // wait on the printer (a pass code, a proof, a mailbox), learns it before walking there.
-    if (!m_storedJobPrintedNormally || m_jobInfo.GetItemString(CJobInfo::JobType) != "NormalPrint") return;
+    // A fax likewise goes out as printed pages when the printer has no fax unit to send it.
+    if (m_jobInfo.GetItemString(CJobInfo::JobType) != "NormalPrint") return;
     CPrintTimeContext context(&m_model, m_description);
-    CCstMessage_StoredJobPrintedNormally message(context.DataManager(), context.StringLibraries(), context.Owner());
-    (void)message.Show();
+    if (m_storedJobPrintedNormally) {
+        CCstMessage_StoredJobPrintedNormally message(context.DataManager(), context.StringLibraries(),
+                                                     context.Owner());
+        (void)message.Show();
+    } else if (m_faxPrintedNormally) {
+        CCstMessage_FaxPrintedNormally message(context.DataManager(), context.StringLibraries(), context.Owner());
+        (void)message.Show();
+    }
 }
 
 bool CDocEvent::ReadFaxDestinationFile()
@@ -176,6 +158,15 @@ bool CDocEvent::GetFaxDestinations(CPrintTimeContext& context, bool& cancelled)
     cancelled = false;
     CFaxHelp help(m_printer);
     CDFaxHandlerProxy fax(&help, &context.DataManager());
+    if (!fax.IsLibraryLoaded()) {
+        // Without its library no destination can be asked and nothing can be sent: the user
+        // learns which file is missing rather than a bare failure of the document's start.
+        std::string file;
+        if (FAILED(m_model.GetGlobalAttributeString("*DFaxDLL:", file)) || file.empty()) file = "(none named)";
+        CCstMessage_FaxLibraryMissing message(context.DataManager(), context.StringLibraries(), context.Owner());
+        (void)message.ShowMessage(Utf8ToWString(file));
+        return false;
+    }
     std::string text;
     BOOL cancel = FALSE;
     int result = 0;

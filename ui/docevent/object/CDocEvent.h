@@ -218,6 +218,8 @@ protected:
     bool m_jobTypeFixed = false;
     // GetJobType made a job kept on the printer a normal print for want of its disk.
     bool m_storedJobPrintedNormally = false;
+    // GetJobType made a fax a normal print for want of a fax unit or kit.
+    bool m_faxPrintedNormally = false;
     BYTE m_jobState = kJobNone;
     BYTE m_hostState = kHostUnknown;
     INT m_coreKind;

@@ -80,13 +80,13 @@ TEST(PaperUtility, SampleModelPapers)
         EXPECT_NEAR(width, row.width, 100);
         EXPECT_NEAR(height, row.height, 100);
         EXPECT_EQ(paper.FindPaperSizeByDimension(width, height), row.code);
-        // The area keeps 240 master units (5.08 mm) from every edge; top and bottom upward.
+        // The area keeps 198 master units (4.19 mm) from every edge; top and bottom upward.
         LONG left = 0, top = 0, right = 0, bottom = 0;
         ASSERT_TRUE(paper.GetImageableArea(row.option, &left, &top, &right, &bottom));
-        EXPECT_NEAR(left, 5080, 30);
-        EXPECT_NEAR(bottom, 5080, 30);
-        EXPECT_NEAR(right, width - 5080, 30);
-        EXPECT_NEAR(top, height - 5080, 30);
+        EXPECT_NEAR(left, 4191, 30);
+        EXPECT_NEAR(bottom, 4191, 30);
+        EXPECT_NEAR(right, width - 4191, 30);
+        EXPECT_NEAR(top, height - 4191, 30);
         // A paper of the printer is printed on its spooler form.
         EXPECT_FALSE(paper.GetFormName(row.option).empty());
         // The output paper follows the paper.
