@@ -52,15 +52,27 @@ bool CActionBitmap_BidiLink::InitControl(CToolTip* toolTip)
     return CActionBitmap::InitControl(toolTip);
 }
 
+LRESULT CActionBitmap_BidiLink::RefreshBeforeFocus(CMsgInfo& message)
+{
+    const LRESULT refreshed = CActionBitmap::RefreshBeforeFocus(message);
+    ShowLink();
+    return refreshed;
+}
+
 LRESULT CActionBitmap_BidiLink::SyncFromFeature(CMsgInfo& message)
 {
     (void)CActionBitmap::SyncFromFeature(message);
-    if (const HWND window = GetControlWindow()) {
-        const bool linked = m_lastLink == 1;
-        ShowWindow(window, linked ? SW_SHOW : SW_HIDE);
-        EnableWindow(window, linked ? TRUE : FALSE);
-    }
+    ShowLink();
     return 1;
+}
+
+void CActionBitmap_BidiLink::ShowLink()
+{
+    const HWND window = GetControlWindow();
+    if (!window) return;
+    const bool linked = m_lastLink == 1;
+    ShowWindow(window, linked ? SW_SHOW : SW_HIDE);
+    EnableWindow(window, linked ? TRUE : FALSE);
 }
 
 LRESULT CActionBitmap_BidiLink::OnMessage(CMsgInfo& message)

@@ -33,6 +33,8 @@ public:
     static constexpr UINT kTimerPeriod = 5000;
 
     bool InitControl(CToolTip* toolTip) override;
+    // The base refresh, then shown or hidden by the last link, as every synchronisation.
+    LRESULT RefreshBeforeFocus(CMsgInfo& message) override;
     LRESULT SyncFromFeature(CMsgInfo& message) override;
     LRESULT OnMessage(CMsgInfo& message) override;
     bool OnClicked(CMsgInfo& message) override;
@@ -42,6 +44,9 @@ public:
     DWORD LastLink() const { return m_lastLink; }
 
 protected:
+    // Shown and enabled while the last link is 1, else hidden and disabled.
+    void ShowLink();
+
     std::unique_ptr<PrinterUserSubKey> m_record;
     DWORD m_lastLink = 0;
 };

@@ -126,9 +126,12 @@ TEST_F(CSheetPicturesTest, TheLinkPictureFollowsTheStatusProgramsLinkEveryFiveSe
     ASSERT_NE(link.Record(), nullptr);
     EXPECT_EQ(link.Record()->subKey, kPrinterBidiSubKey);
     const HWND window = GetDlgItem(dialog, 160);
+    CMsgInfo init(WM_INITDIALOG, 0, 0, dialog);
+    (void)link.RefreshBeforeFocus(init);
+    EXPECT_FALSE(IsWindowVisible(window)) << "hidden until the program reports a link";
     CMsgInfo refresh(kMsgSettingsChanged, 0, 0, dialog);
     EXPECT_EQ(link.SyncFromFeature(refresh), 1);
-    EXPECT_FALSE(IsWindowVisible(window)) << "hidden until the program reports a link";
+    EXPECT_FALSE(IsWindowVisible(window));
 
     struct CCase
     {
