@@ -7,6 +7,9 @@
 # 2. A typed number is kept only with --ok; Cancel leaves the earlier value.
 # 3. An ITEM no page holds: exit 1, nothing written; malformed actions: exit 2 with the usage.
 # 4. The printer sheet without the right to change the printer opens all the same.
+# 5. The printer-status button starts the status program of the driver's folder for the user,
+#    the printer's name as its one argument and "-u" after it; without the program, nothing.
+# 6. The maker's logo opens the maker's web page in the browser.
 set -euo pipefail
 host=$1
 source "$(dirname "${BASH_SOURCE[0]}")/test_lib.sh"
@@ -48,5 +51,18 @@ done
 listing=$(PLV_USERISADMIN=0 "$host" --sheet DEVPROP) || fail "the printer properties did not show without the right"
 grep -qx 'Sheet DEVPROP of the printer "PLV Aurora C4530 MFP": 1 page' <<<"$listing" || fail "no DEVPROP heading: $listing"
 [ "$(tail -n1 <<<"$listing")" = "Cancel: nothing was written" ] || fail "no Cancel line for DEVPROP"
+
+drivers="$PLV_ROOT/c/Windows/System32/spool/drivers/x64/3"
+status_line='^Shell: (no verb) "C:\\Windows\\System32\\spool\\drivers\\x64\\3\\AURBIDI.EXE" "PLV Aurora C4530 MFP" -u$'
+"$host" --sheet DOCPROP --click BTN_T013_InvokeEWS >out.txt || { cat out.txt; fail "the status button's sheet failed"; }
+! grep -q '^Shell:' out.txt || fail "a missing status program was started: $(cat out.txt)"
+touch "$drivers/AURBIDI.EXE"
+"$host" --sheet DOCPROP --click BTN_T013_InvokeEWS >out.txt || { cat out.txt; fail "the status button's sheet failed"; }
+grep -q "$status_line" out.txt || fail "the status button did not start the status program: $(cat out.txt)"
+[ "$(grep -c '^Shell:' out.txt)" = 1 ] || fail "the status button asked the shell more than once: $(cat out.txt)"
+
+"$host" --sheet DOCPROP --click BMP_T003_Corporation >out.txt || { cat out.txt; fail "the logo's sheet failed"; }
+grep -q '^  BMP_T003_Corporation CActionBitmap_Corporation ' out.txt || fail "the logo is not listed: $(cat out.txt)"
+grep -qx 'Shell: open "https://www.plv-aurora.example/" ' out.txt || fail "the logo did not open the maker's page: $(cat out.txt)"
 
 echo "PASSED"

@@ -11,6 +11,9 @@
 #   nup_<n>.ico     24300+ the pages per sheet (1, 2, 4, 6, 8, 9, 16, 32): a sheet of n pages
 #   order_<k>.ico   24310+ the page order (across, down, across from the right, down from the
 #                          right): four pages and the path through them
+# and its bitmaps, 24-bit colour with magenta (255, 0, 255) for what is transparent:
+#   bidi_link.bmp   3100   the link to the printer: a green dot in a dark ring, 16 x 16
+#   corporation.bmp 3101   the maker's logo: a white band on blue, 96 x 24
 # The pictures of an iconic combo box's rows keep to the top left 30 x 24 pixels of the 32 x 32
 # image: the row is 26 pixels high and its text begins 31 pixels right of the picture.
 #   python3 tools/make-layout-images.py models/aurora_c4530
@@ -190,8 +193,38 @@ for _n in (1, 2, 4, 6, 8, 9, 16, 32):
 for _k in range(4):
     ICONS["order_%d.ico" % _k] = page_order(_k)
 
+MAGENTA = (255, 0, 255)
+
+
+def bitmap_file(width, height, pixel):
+    stride = (width * 3 + 3) // 4 * 4
+    rows = b""
+    for y in reversed(range(height)):
+        row = b"".join(struct.pack("<BBB", b, g, r) for (r, g, b) in (pixel(x, y) for x in range(width)))
+        rows += row + b"\0" * (stride - width * 3)
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(rows), 0, 0, 54)
+    return header + struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(rows), 2835, 2835, 0, 0) + rows
+
+
+def bidi_link(x, y):
+    distance = ((x - 7.5) ** 2 + (y - 7.5) ** 2) ** 0.5
+    return (0, 170, 60) if distance < 5 else (0, 90, 30) if distance < 7 else MAGENTA
+
+
+def corporation(x, y):
+    return (255, 255, 255) if 9 <= y <= 14 and 8 <= x < 88 else (20, 60, 150)
+
+
+BITMAPS = {
+    "bidi_link.bmp": (16, 16, bidi_link),
+    "corporation.bmp": (96, 24, corporation),
+}
+
 if __name__ == "__main__":
     folder = sys.argv[1] if len(sys.argv) > 1 else "."
     for name, draw in ICONS.items():
         with open(os.path.join(folder, name), "wb") as f:
             f.write(icon_file(draw))
+    for name, (width, height, pixel) in BITMAPS.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(bitmap_file(width, height, pixel))

@@ -2,15 +2,33 @@
 
 #include "ui/controls/factory/named_controls.h"
 #include "ui/controls/factory/named_makers.h"
+#include "ui/controls/base/CMsgInfo.h"
+#include "ui/featurectrls/address/address_controls.h"
 #include "ui/sheets/about/about_texts.h"
 
 #include "framework/model/manager/IDataMgr.h"
 #include "framework/model/paper/tray_paper_text.h"
+#include "framework/foundation/strings.h"
+#include "framework/settings/user_registry.h"
 
 #include "platform/errors.h"
+#include "platform/gdi.h"
+#include "platform/resources.h"
+#include "platform/shell_execute.h"
+#include "platform/window.h"
 #include "platform/windowing/messages.h"
 
+#include <iterator>
+#include <list>
+
 namespace Zqpf {
+
+namespace {
+
+// The plug-in text that holds the maker's web address.
+constexpr UINT kCorporationWebSiteText = 8311;
+
+} // namespace
 
 CActionBitmap_BidiLink::CActionBitmap_BidiLink(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
                                                const std::string& name)
@@ -20,7 +38,99 @@ CActionBitmap_BidiLink::CActionBitmap_BidiLink(CSystemUIInfo* owner, IDataMgr* d
 
 CActionBitmap_BidiLink::~CActionBitmap_BidiLink()
 {
-    if (m_record) KillTimer(GetControlWindow(), 1);
+    if (m_record) KillTimer(GetControlWindow(), kTimerId);
+}
+
+bool CActionBitmap_BidiLink::InitControl(CToolTip* toolTip)
+{
+    std::string bidi;
+    if (!m_record && m_data && SUCCEEDED(m_data->GetOptionString("BiDirectionalCommunication", bidi)) && bidi == "On") {
+        m_record = std::make_unique<PrinterUserSubKey>();
+        m_record->printer = m_data->GetContext();
+        (void)SetTimer(GetControlWindow(), kTimerId, kTimerPeriod, nullptr);
+    }
+    return CActionBitmap::InitControl(toolTip);
+}
+
+LRESULT CActionBitmap_BidiLink::RefreshBeforeFocus(CMsgInfo& message)
+{
+    const LRESULT refreshed = CActionBitmap::RefreshBeforeFocus(message);
+    ShowLink();
+    return refreshed;
+}
+
+LRESULT CActionBitmap_BidiLink::SyncFromFeature(CMsgInfo& message)
+{
+    (void)CActionBitmap::SyncFromFeature(message);
+    ShowLink();
+    return 1;
+}
+
+void CActionBitmap_BidiLink::ShowLink()
+{
+    const HWND window = GetControlWindow();
+    if (!window) return;
+    const bool linked = m_lastLink == 1;
+    ShowWindow(window, linked ? SW_SHOW : SW_HIDE);
+    EnableWindow(window, linked ? TRUE : FALSE);
+}
+
+LRESULT CActionBitmap_BidiLink::OnMessage(CMsgInfo& message)
+{
+    if (message.message == WM_TIMER && m_record) {
+        DWORD link = 0;
+        if (!GetPrinterUserDword(m_record->printer, m_record->subKey, u"BidiLink", link)) link = 0;
+        m_lastLink = link;
+        if (m_dialog) PostMessageW(m_dialog, kMsgSettingsChanged, static_cast<WPARAM>(GetControlId()), 0);
+    }
+    return CActionBitmap::OnMessage(message);
+}
+
+bool CActionBitmap_BidiLink::OnClicked(CMsgInfo&)
+{
+    OpenStatusProgram(m_data);
+    return true;
+}
+
+LRESULT CActionBitmap_Corporation::RefreshBeforeFocus(CMsgInfo& message)
+{
+    const LRESULT refreshed = CActionBitmap::RefreshBeforeFocus(message);
+    std::list<std::string> values;
+    const HWND window = GetControlWindow();
+    if (!window || !m_data || FAILED(m_data->GetFeatureAttributeString(GetFeatureName(), "*Bitmap:", values)) ||
+        values.size() < 2)
+        return refreshed;
+    INT id = 0;
+    if (!StrToInt(std::next(values.begin())->c_str(), &id) || id <= 0 || id > 0xFFFF) return refreshed;
+    const HMODULE library = m_data->FindResourceModule(Utf8ToWString(values.front()), static_cast<WORD>(id), RT_BITMAP);
+    const HBITMAP bitmap = LoadBitmapImage(library, id);
+    if (!bitmap) return refreshed;
+    BITMAP size{};
+    if (GetObjectW(bitmap, sizeof(size), &size))
+        SetWindowPos(window, nullptr, 0, 0, size.bmWidth, size.bmHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The picture paints the same bitmap from "*Bitmap:" itself.
+    DeleteObject(bitmap);
+    return refreshed;
+}
+
+bool CActionBitmap_Corporation::OnClicked(CMsgInfo&)
+{
+    (void)OpenCorporationWebSite(m_data);
+    return true;
+}
+
+LRESULT CButton_ExecuteWebSite::OnCommand(CMsgInfo&)
+{
+    (void)OpenCorporationWebSite(m_data);
+    return 1;
+}
+
+bool OpenCorporationWebSite(IDataMgr* data)
+{
+    std::u16string address;
+    if (!data || !data->GetPlugInString(kCorporationWebSiteText, address) || !IsWebAddress(address)) return false;
+    const HINSTANCE opened = ShellExecuteW(nullptr, u"open", address.c_str(), u"", u"", SW_SHOW);
+    return reinterpret_cast<INT_PTR>(opened) > 32;
 }
 
 CBitmapCtrl_CorporationLogo::CBitmapCtrl_CorporationLogo(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,

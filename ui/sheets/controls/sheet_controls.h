@@ -10,6 +10,7 @@
 #include "ui/controls/pictures/CBitmapCtrl.h"
 #include "ui/controls/radios/CRadioButtons.h"
 #include "ui/controls/statics/CStaticText.h"
+#include "ui/sheets/bidi/printer_bidi.h"
 
 #include "framework/constraints/CCstHandler_Override.h"
 
@@ -18,28 +19,53 @@
 
 namespace Zqpf {
 
+// The bidirectional-link picture: while "BiDirectionalCommunication" is "On" when it starts, it
+// reads the status program's "BidiLink" every five seconds (timer 1 of its window) and asks its
+// dialog to refresh, and is shown and enabled only while that value is 1; otherwise it stays
+// hidden and no timer runs. A click starts the status program for the user.
 class CActionBitmap_BidiLink : public CActionBitmap
 {
 public:
     CActionBitmap_BidiLink(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name);
     ~CActionBitmap_BidiLink() override;
-    // The link's pending record: a text and a value, made when the link starts its timer.
-    struct CLinkRecord
-    {
-        std::u16string text;
-        INT32 value = 0;
-    };
-    const CLinkRecord* Record() const { return m_record.get(); }
+
+    static constexpr UINT_PTR kTimerId = 1;
+    static constexpr UINT kTimerPeriod = 5000;
+
+    bool InitControl(CToolTip* toolTip) override;
+    // The base refresh, then shown or hidden by the last link, as every synchronisation.
+    LRESULT RefreshBeforeFocus(CMsgInfo& message) override;
+    LRESULT SyncFromFeature(CMsgInfo& message) override;
+    LRESULT OnMessage(CMsgInfo& message) override;
+    bool OnClicked(CMsgInfo& message) override;
+
+    // Where "BidiLink" is read; null while no timer runs.
+    const PrinterUserSubKey* Record() const { return m_record.get(); }
+    DWORD LastLink() const { return m_lastLink; }
 
 protected:
-    std::unique_ptr<CLinkRecord> m_record;
+    // Shown and enabled while the last link is 1, else hidden and disabled.
+    void ShowLink();
+
+    std::unique_ptr<PrinterUserSubKey> m_record;
+    DWORD m_lastLink = 0;
 };
 
+// The corporation picture: the bitmap that its feature's "*Bitmap:" names (a resource library and
+// an id), its window sized to that bitmap. A click opens the maker's web page (plug-in text 8311).
 class CActionBitmap_Corporation : public CActionBitmap
 {
 public:
     using CActionBitmap::CActionBitmap;
+
+    LRESULT RefreshBeforeFocus(CMsgInfo& message) override;
+    bool OnClicked(CMsgInfo& message) override;
 };
+
+// Opens the maker's web page, plug-in text 8311, in the browser: only an absolute "http://" or
+// "https://" address with a host, never a file, a program or another kind of address. True when
+// the shell took it.
+bool OpenCorporationWebSite(IDataMgr* data);
 
 class CBitmapCtrl_CorporationLogo : public CBitmapCtrl
 {
@@ -94,10 +120,12 @@ public:
     using CButton::CButton;
 };
 
+// The About box's web-site button: the maker's web page, as the corporation picture opens it.
 class CButton_ExecuteWebSite : public CButton
 {
 public:
     using CButton::CButton;
+    LRESULT OnCommand(CMsgInfo& message) override;
 };
 
 class CButton_OpenEditSetting : public CButton

@@ -1,6 +1,9 @@
 #include "ui/sheets/status/CButton_PrinterStatus.h"
 
 #include "ui/controls/factory/named_controls.h"
+#include "ui/sheets/bidi/printer_bidi.h"
+
+#include "platform/window.h"
 
 #include <new>
 
@@ -22,7 +25,17 @@ const CNamedControlGroup kPaperOutputGroup{NamedGroupOfTab(3), kPaperOutputRows}
 const CNamedControlGroup kBasicGroup{NamedGroupOfTab(13), kBasicRows};
 const CNamedControlGroup kTrayOutputGroup{NamedGroupOfTab(16), kTrayOutputRows};
 
+// The feature of a button that starts the status program.
+constexpr char kStatusProgramFeature[] = "InvokeBidi";
+
 } // namespace
+
+LRESULT CButton_PrinterStatus::OnCommand(CMsgInfo& message)
+{
+    if (GetFeatureName() == kStatusProgramFeature) OpenStatusProgram(m_data);
+    if (const HWND button = GetControlWindow()) SetFocus(button);
+    return CButton::OnCommand(message);
+}
 
 std::unique_ptr<CButton_PrinterStatus> CreatePrinterStatusButton(CSystemUIInfo* owner, IDataMgr* data,
                                                                  HWND dialog, const std::string& name,

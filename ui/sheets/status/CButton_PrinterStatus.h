@@ -1,8 +1,10 @@
 #pragma once
 // CButton_PrinterStatus: the printer-status button of the Paper/Output, Basic and Tray/Output
-// tabs ("BTN_T003_InvokeEWS", "BTN_T013_InvokeEWS", "BTN_T016_InvokeEWS"). It is a button of the
-// tab like any other (tag 0, the tab's layout name kept); what its click starts comes with the
-// link to the printer's status.
+// tabs ("BTN_T003_InvokeEWS", "BTN_T013_InvokeEWS", "BTN_T016_InvokeEWS"), a button of the tab
+// like any other (tag 0, the tab's layout name kept). Bound to "InvokeBidi", a click starts the
+// status program for the user. Bound to any other feature it is a plain button for now: the
+// device's own web page needs a run of the device configuration that only reads the device's
+// address, which that library does not offer yet.
 
 #include "ui/controls/buttons/CButton.h"
 
@@ -15,6 +17,9 @@ class CButton_PrinterStatus : public CButton
 {
 public:
     using CButton::CButton;
+
+    // See above; the focus back on the button, then the base button's click.
+    LRESULT OnCommand(CMsgInfo& message) override;
 };
 
 // The button for the named-control table: (owner, data manager, dialog window, layout name, the
