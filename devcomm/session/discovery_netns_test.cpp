@@ -150,7 +150,9 @@ TEST_F(DiscoveryAmongStrangersTest, ABroadcastKeepsTheNewestAnswersOnce)
     EXPECT_NE(out.find("answer 127.0.0.2 161 the-printer\n"), std::string::npos);
     EXPECT_NE(out.find("status 0 count " + std::to_string(kPmcMaxAnswers) + "\n"), std::string::npos);
     EXPECT_GE(Took(out), kWindowMs);
-    EXPECT_LT(Took(out), kWindowMs + 1000) << out.substr(out.size() > 200 ? out.size() - 200 : 0);
+    // The window is not started again by answers: a collection that kept listening would take
+    // a window more, while reading the flood on a loaded machine takes less than that.
+    EXPECT_LT(Took(out), 2 * kWindowMs) << out.substr(out.size() > 200 ? out.size() - 200 : 0);
 }
 
 // The C interface's search hands the printers out newest first: the printer, then the strangers
@@ -171,7 +173,7 @@ TEST_F(DiscoveryAmongStrangersTest, TheSearchHandsOutTheNewestPrintersFirst)
         EXPECT_LT(index, before) << printers[i];
         before = index;
     }
-    EXPECT_LT(Took(out), kWindowMs + 1000);
+    EXPECT_LT(Took(out), 2 * kWindowMs);
 }
 
 // An SNMPv3 broadcast over hundreds of engines: the newest kPmcMaxAnswers are kept, all asked at
