@@ -3,6 +3,7 @@
 #include "ui/controls/factory/named_controls.h"
 #include "ui/controls/factory/named_makers.h"
 #include "ui/controls/base/CMsgInfo.h"
+#include "ui/controls/info/CDspInfo.h"
 #include "ui/featurectrls/address/address_controls.h"
 #include "ui/sheets/about/about_texts.h"
 
@@ -66,13 +67,14 @@ LRESULT CActionBitmap_BidiLink::SyncFromFeature(CMsgInfo& message)
     return 1;
 }
 
+void CActionBitmap_BidiLink::ApplyDisplayState(INT state, HWND window)
+{
+    CActionBitmap::ApplyDisplayState(m_lastLink == 1 ? state : kDisplayHidden, window);
+}
+
 void CActionBitmap_BidiLink::ShowLink()
 {
-    const HWND window = GetControlWindow();
-    if (!window) return;
-    const bool linked = m_lastLink == 1;
-    ShowWindow(window, linked ? SW_SHOW : SW_HIDE);
-    EnableWindow(window, linked ? TRUE : FALSE);
+    UpdateDisplayStateDefault();
 }
 
 LRESULT CActionBitmap_BidiLink::OnMessage(CMsgInfo& message)

@@ -44,6 +44,9 @@ public:
     DWORD LastLink() const { return m_lastLink; }
 
 protected:
+    // The display state as the base gives it while the last link is 1, else hidden: a later
+    // showing of the control by its display state keeps an unlinked picture hidden.
+    void ApplyDisplayState(INT state, HWND window) override;
     // Shown and enabled while the last link is 1, else hidden and disabled.
     void ShowLink();
 

@@ -132,6 +132,9 @@ TEST_F(CSheetPicturesTest, TheLinkPictureFollowsTheStatusProgramsLinkEveryFiveSe
     CMsgInfo refresh(kMsgSettingsChanged, 0, 0, dialog);
     EXPECT_EQ(link.SyncFromFeature(refresh), 1);
     EXPECT_FALSE(IsWindowVisible(window));
+    // The dialog shows its controls by their display state: an unlinked picture stays hidden.
+    link.UpdateDisplayStateDefault();
+    EXPECT_FALSE(IsWindowVisible(window));
 
     struct CCase
     {
