@@ -242,8 +242,8 @@ TEST(ShowDialogTest, ASecretShowsHiddenAndTheButtonsHaveTheirActions)
     EXPECT_TRUE(HasLine(result, "EDT_D001_SecurePrintPasscode CEditBox -> SecurePrintPasscode = (hidden) | text (hidden)"));
     EXPECT_TRUE(HasLine(result, "BTN_D001_OK CButton -> OK = (no value) | text \"OK\" | shown"));
     EXPECT_TRUE(HasLine(result, "BTN_D001_Cancel CButton -> Cancel = (no value) | text \"Cancel\" | shown"));
-    ASSERT_TRUE(ShowDialog("TAB_T003_JobControl", "", &result, &error)) << error;
-    EXPECT_TRUE(HasLine(result, "BTN_T003_SecurePrint CButton -> OpenSecurePrint = (no value) | text \"Secure Print...\""));
+    ASSERT_TRUE(ShowDialog("TAB_T020_JobControl", "", &result, &error)) << error;
+    EXPECT_TRUE(HasLine(result, "BTN_T020_SecurePrint CButton -> OpenSecurePrint = (no value) | text \"Secure Print...\""));
 }
 
 TEST(ShowDialogTest, TheAdvancedTabShowsItsTreeOfItems)

@@ -86,7 +86,7 @@ TEST_F(CSampleCommandsTest, TheSecurePrintDialogRestoresWhatItsRulesChangedOnCan
         SCOPED_TRACE(button == IDOK ? "OK" : "Cancel");
         // The tab's button opens the dialog; there the booklet layout is chosen, which the rules
         // follow with two-sided printing.
-        CCtrlBase opener(&m_info, &data, host.window, "BTN_T003_SecurePrint", 0);
+        CCtrlBase opener(&m_info, &data, host.window, "BTN_T020_SecurePrint", 0);
         PlvSetDialogHook([&](HWND window, const PlvDialogRecord&) {
             EXPECT_TRUE(data.ApplyOptionChangeWithOwner("PageLayout", "Booklet", handler.get(), window));
             EXPECT_EQ(sample.Option("Duplex"), "DuplexLongEdge");
@@ -112,7 +112,7 @@ TEST_F(CSampleCommandsTest, DefaultsOfATabAndOfTheWholeSheet)
     EXPECT_EQ(sample.Option("StapleInMenu"), Default("StapleInMenu"));
     EXPECT_EQ(sample.Option("Duplex"), "DuplexShortEdge") << "another tab's feature";
 
-    CUICmd_Default(&data, CSystemUIInfo::kDocumentSheet, "TAB_T003_JobControl").Execute();
+    CUICmd_Default(&data, CSystemUIInfo::kDocumentSheet, "TAB_T020_JobControl").Execute();
     CUICmd_DefaultAll(&data, CSystemUIInfo::kDocumentSheet).Execute();
     EXPECT_EQ(sample.Option("Duplex"), Default("Duplex"));
     EXPECT_EQ(sample.Option("JobEndNotify"), "On") << "a printer property stays on the document sheet";
@@ -121,7 +121,7 @@ TEST_F(CSampleCommandsTest, DefaultsOfATabAndOfTheWholeSheet)
     // reset on the printer properties does not.
     CUICmd_DefaultAll(&data, CSystemUIInfo::kDeviceSheet).Execute();
     EXPECT_EQ(sample.Option("JobEndNotify"), "On");
-    CUICmd_Default(&data, CSystemUIInfo::kDeviceSheet, "TAB_T003_JobControl").Execute();
+    CUICmd_Default(&data, CSystemUIInfo::kDeviceSheet, "TAB_T020_JobControl").Execute();
     EXPECT_EQ(sample.Option("JobEndNotify"), Default("JobEndNotify"));
 }
 
