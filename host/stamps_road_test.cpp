@@ -635,75 +635,100 @@ TEST_F(StampsRoadTest, TheBitmapAndTheTurnedTextMarkLieWhereTheyShould)
 
 // A bitmap mark repeated over the page: a picture and the same picture twice across and twice
 // down, at twice the size, print the same page, whose printable area holds the picture's
-// black at its cells; a 1 x 1 black picture blackens the whole printable area.
+// black at its cells, also when the picture is stretched (four device pixels a picture pixel);
+// a 1 x 1 black picture blackens the whole printable area.
 TEST_F(StampsRoadTest, TheRepeatedBitmapMarkTilesThePrintableArea)
 {
     std::vector<SIZE> sizes;
     const CSheet sheet = Measure(MarkFont(0), 12, {}, sizes);
-    // 23,622 pixels a metre: one picture pixel a device pixel at 600 dpi, half of one at 300.
-    constexpr unsigned kPels = 23622, kWidth = 120, kHeight = 80;
+    constexpr unsigned kWidth = 120, kHeight = 80;
     const auto quarter = [](unsigned x, unsigned y) { return x % kWidth < kWidth / 2 && y % kHeight < kHeight / 2; };
-    const std::string single = plvtest::Root() + "/tile.bmp", twice = plvtest::Root() + "/tile4.bmp",
-                      dot = plvtest::Root() + "/dot.bmp";
-    WriteBmp(single, kWidth, kHeight, kPels, quarter);
-    WriteBmp(twice, 2 * kWidth, 2 * kHeight, kPels, quarter);
-    WriteBmp(dot, 1, 1, 3780, [](unsigned, unsigned) { return true; });
-    std::vector<plvrendertest::CRendering> renderings;
-    for (const std::string* path : {&single, &twice, &dot}) {
-        ASSERT_NO_FATAL_FAILURE(SetWatermark({{"wmName", "Tile"},
-                                              {"wmType", "Bitmap"},
-                                              {"wmBitmap", Zqpf::WStringToUtf8(PlvWindowsPath(*path))},
-                                              {"wmScale", "100"},
-                                              {"wmDensity", "100"},
-                                              {"wmRepeatOnWholePage", "On"}},
-                                             48));
-        renderings.push_back(Print({}, "tiled-" + std::to_string(renderings.size())));
-        ASSERT_TRUE(renderings.back().ok) << renderings.back().output;
-        ASSERT_EQ(renderings.back().pages.size(), 1u);
-    }
-    const auto& a = renderings[0].pages[0].image;
-    const auto& b = renderings[1].pages[0].image;
-    ASSERT_EQ(a.width, b.width);
-    ASSERT_EQ(a.height, b.height);
-    unsigned long differing = 0, black = 0, inside = 0;
+    const auto print = [&](const std::string& path, const std::string& name) {
+        plvrendertest::CRendering rendering;
+        [&] {
+            ASSERT_NO_FATAL_FAILURE(SetWatermark({{"wmName", "Tile"},
+                                                  {"wmType", "Bitmap"},
+                                                  {"wmBitmap", Zqpf::WStringToUtf8(PlvWindowsPath(path))},
+                                                  {"wmScale", "100"},
+                                                  {"wmDensity", "100"},
+                                                  {"wmRepeatOnWholePage", "On"}},
+                                                 48));
+            rendering = Print({}, name);
+            ASSERT_TRUE(rendering.ok) << rendering.output;
+            ASSERT_EQ(rendering.pages.size(), 1u);
+        }();
+        return rendering;
+    };
     const CBox area = sheet.Box(0, 0, sheet.printable.cx, sheet.printable.cy);
-    for (unsigned y = 0; y < a.height; ++y)
-        for (unsigned x = 0; x < a.width; ++x) {
-            if (std::memcmp(a.At(x, y), b.At(x, y), 3) != 0) ++differing;
-            if (x < area.left + 1 || x + 1 > area.right - 1 || y < area.top + 1 || y + 1 > area.bottom - 1) continue;
-            ++inside;
-            if (!IsWhite(a.At(x, y))) ++black;
-        }
-    EXPECT_EQ(differing, 0u);
-    // A quarter of every cell is black (the document's small square adds a little).
-    EXPECT_NEAR(double(black) / double(inside), 0.25, 0.06);
-    // And it lies in the cells' top left quarters: the cells run from the printable area's
-    // corner, each the picture's size on the device. A rendered pixel that covers only the
+    // The black share of the printable area and the rendered pixels that lie wrong in their
+    // cells: the cells run from the printable area's corner, each the picture's size on the
+    // device, in whole device pixels as the mark is drawn. A rendered pixel that covers only the
     // black quarter of one cell is black, one that covers none of it is white (away from the
     // document's square in the middle).
-    const double device = double(sheet.dpi) / kDpi; // device pixels a rendered pixel
-    const double cellX = std::round(1000.0 / kPels * kWidth * sheet.dpi / 25.4),
-                 cellY = std::round(1000.0 / kPels * kHeight * sheet.dpi / 25.4);
-    unsigned long misplaced = 0, judged = 0;
-    for (unsigned y = 0; y < a.height; ++y)
-        for (unsigned x = 0; x < a.width; ++x) {
-            const double left = x * device - sheet.offset.x, top = y * device - sheet.offset.y;
-            if (left < 0 || top < 0 || left + device > sheet.printable.cx || top + device > sheet.printable.cy)
-                continue;
-            if (std::abs(left + device / 2 - sheet.printable.cx / 2.0) < 40 + device &&
-                std::abs(top + device / 2 - sheet.printable.cy / 2.0) < 40 + device)
-                continue;
-            const double u = std::fmod(left, cellX), v = std::fmod(top, cellY);
-            if (u + device > cellX || v + device > cellY) continue; // across two cells
-            const bool inBlack = u + device <= cellX / 2 && v + device <= cellY / 2;
-            const bool inWhite = u >= cellX / 2 || v >= cellY / 2;
-            if (!inBlack && !inWhite) continue;
-            ++judged;
-            if (IsWhite(a.At(x, y)) == inBlack) ++misplaced;
-        }
-    EXPECT_GT(judged, inside / 4);
-    EXPECT_EQ(misplaced, 0u) << "of " << judged;
-    const auto& d = renderings[2].pages[0].image;
+    const auto check = [&](const plvrendertest::CRenderedPage& page, unsigned pels, const std::string& name) {
+        const auto& a = page.image;
+        unsigned long black = 0, inside = 0;
+        for (unsigned y = 0; y < a.height; ++y)
+            for (unsigned x = 0; x < a.width; ++x) {
+                if (x < area.left + 1 || x + 1 > area.right - 1 || y < area.top + 1 || y + 1 > area.bottom - 1)
+                    continue;
+                ++inside;
+                if (!IsWhite(a.At(x, y))) ++black;
+            }
+        // A quarter of every cell is black (the document's small square adds a little).
+        EXPECT_NEAR(double(black) / double(inside), 0.25, 0.06) << name;
+        const double device = double(sheet.dpi) / kDpi; // device pixels a rendered pixel
+        const double cellX = std::floor(1000.0 / pels * kWidth * sheet.dpi / 25.4),
+                     cellY = std::floor(1000.0 / pels * kHeight * sheet.dpi / 25.4);
+        unsigned long misplaced = 0, judged = 0;
+        for (unsigned y = 0; y < a.height; ++y)
+            for (unsigned x = 0; x < a.width; ++x) {
+                const double left = x * device - sheet.offset.x, top = y * device - sheet.offset.y;
+                if (left < 0 || top < 0 || left + device > sheet.printable.cx || top + device > sheet.printable.cy)
+                    continue;
+                if (std::abs(left + device / 2 - sheet.printable.cx / 2.0) < 40 + device &&
+                    std::abs(top + device / 2 - sheet.printable.cy / 2.0) < 40 + device)
+                    continue;
+                const double u = std::fmod(left, cellX), v = std::fmod(top, cellY);
+                if (u + device > cellX || v + device > cellY) continue; // across two cells
+                const bool inBlack = u + device <= cellX / 2 && v + device <= cellY / 2;
+                const bool inWhite = u >= cellX / 2 || v >= cellY / 2;
+                if (!inBlack && !inWhite) continue;
+                ++judged;
+                if (IsWhite(a.At(x, y)) == inBlack) ++misplaced;
+            }
+        EXPECT_GT(judged, inside / 4) << name;
+        EXPECT_EQ(misplaced, 0u) << name << ": of " << judged;
+    };
+    // 23,622 pixels a metre: one picture pixel a device pixel at 600 dpi; 5,906: four device
+    // pixels a picture pixel, a cell of 479.95 x 319.97 device pixels drawn as 479 x 319.
+    for (const unsigned pels : {23622u, 5906u}) {
+        const std::string tag = std::to_string(pels);
+        const std::string single = plvtest::Root() + "/tile-" + tag + ".bmp";
+        WriteBmp(single, kWidth, kHeight, pels, quarter);
+        const plvrendertest::CRendering one = print(single, "tiled-" + tag);
+        if (one.pages.size() != 1) return;
+        check(one.pages[0], pels, tag);
+        if (pels != 23622) continue;
+        const std::string twice = plvtest::Root() + "/tile4-" + tag + ".bmp";
+        WriteBmp(twice, 2 * kWidth, 2 * kHeight, pels, quarter);
+        const plvrendertest::CRendering two = print(twice, "tiled4-" + tag);
+        if (two.pages.size() != 1) return;
+        const auto& a = one.pages[0].image;
+        const auto& b = two.pages[0].image;
+        ASSERT_EQ(a.width, b.width);
+        ASSERT_EQ(a.height, b.height);
+        unsigned long differing = 0;
+        for (unsigned y = 0; y < a.height; ++y)
+            for (unsigned x = 0; x < a.width; ++x)
+                if (std::memcmp(a.At(x, y), b.At(x, y), 3) != 0) ++differing;
+        EXPECT_EQ(differing, 0u);
+    }
+    const std::string dot = plvtest::Root() + "/dot.bmp";
+    WriteBmp(dot, 1, 1, 3780, [](unsigned, unsigned) { return true; });
+    const plvrendertest::CRendering dotted = print(dot, "dotted");
+    if (dotted.pages.size() != 1) return;
+    const auto& d = dotted.pages[0].image;
     unsigned long white = 0, outside = 0;
     for (unsigned y = 0; y < d.height; ++y)
         for (unsigned x = 0; x < d.width; ++x) {
