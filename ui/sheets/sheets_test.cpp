@@ -1,5 +1,6 @@
 #include "ui/sheets/sheets.h"
 
+#include "ui/dialogs/dialog_controls.h"
 #include "ui/dialogs/dialog_displays.h"
 #include "ui/favorites/CDspFavoriteInfo.h"
 #include "ui/favorites/CFavoriteDataCache.h"
@@ -469,6 +470,46 @@ TEST_F(CSheetsTest, TheWatermarkEditorsOkKeepsOnlyWhatItMayKeep)
     EXPECT_EQ(t.options["wmBorder"], "Off");
     EXPECT_EQ(t.options["wmText"], "Watermark text");
     EXPECT_EQ(t.options["wmBitmap"], "C:\\logo.bmp");
+}
+
+// The editor's Defaults: a new watermark keeps its typed name and starts over with the default
+// text; an edited predefined watermark comes back as the model ships it.
+TEST_F(CSheetsTest, TheWatermarkEditorsDefaultsKeepTheTypedName)
+{
+    t.Feature("WaterMarkDefaultList", {"WM1"});
+    t.optionAttributes[{"WaterMarkDefaultList", "WM1", "*Name:"}] = {"Draft"};
+    t.optionAttributes[{"WaterMarkDefaultList", "WM1", "*Text:"}] = {"DRAFT"};
+    t.options["PaperSize"] = "A3";
+    t.options["Orientation"] = "Landscape";
+    std::string layout = Layout();
+    const std::string editor = "*Dialog: DLG_D026_EditWatermark\n{\n";
+    layout.insert(layout.find(editor) + editor.size(), "    *PushButton: BTN_D026_Defaults\n    {\n    }\n");
+    model.Rules(layout);
+    CButton_DefaultWatermark button(&info, &model.data, nullptr, "BTN_D026_Defaults", "Defaults");
+    struct CCase
+    {
+        const char* name;
+        const char* isNew;
+        const char* oldName;
+        std::string text;
+    };
+    const CCase cases[] = {
+        {"new", "True", "", "Watermark text"},
+        {"editing the user's", "False", "Mine", "Watermark text"},
+        {"editing a predefined one", "False", "Draft", "DRAFT"},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.options["IsNewWatermark"] = c.isNew;
+        t.options["wmOldName"] = c.oldName;
+        t.options["wmName"] = "Typed";
+        t.options["wmText"] = "typed text";
+        button.ExecuteDefault();
+        EXPECT_EQ(t.options["wmName"], "Typed");
+        EXPECT_EQ(t.options["wmText"], c.text);
+        EXPECT_EQ(t.options["wmPreviewPaperSize"], "A3");
+        EXPECT_EQ(t.options["wmPreviewOrientation"], "Landscape");
+    }
 }
 
 TEST_F(CSheetsTest, TheDialogsConstructionSetsWhatItsTableSays)
