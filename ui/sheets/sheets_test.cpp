@@ -472,6 +472,32 @@ TEST_F(CSheetsTest, TheWatermarkEditorsOkKeepsOnlyWhatItMayKeep)
     EXPECT_EQ(t.options["wmBitmap"], "C:\\logo.bmp");
 }
 
+// The editor opened for a new watermark starts from the defaults with the default name and text;
+// opened to edit, it shows the current watermark as it is. Cancel leaves its flag "False".
+TEST_F(CSheetsTest, TheWatermarkEditorOpensANewWatermarkWithItsDefaultTexts)
+{
+    for (const bool isNew : {true, false}) {
+        SCOPED_TRACE(isNew ? "new" : "editing");
+        t.options["IsNewWatermark"] = isNew ? "True" : "False";
+        t.options["wmName"] = "Current";
+        t.options["wmText"] = "current text";
+        std::unique_ptr<CDspDlg> dialog = CDspCreator().CreateDialog(&info, &model.data, true, "DLG_D026_EditWatermark");
+        ASSERT_NE(dialog, nullptr);
+        std::string name, text;
+        PlvSetDialogHook([&](HWND window, const PlvDialogRecord&) {
+            name = t.options["wmName"];
+            text = t.options["wmText"];
+            PlvUserClick(GetDlgItem(window, IDCANCEL));
+        });
+        EXPECT_EQ(dialog->Open(), IDCANCEL);
+        PlvSetDialogHook({});
+        EXPECT_EQ(name, isNew ? "New watermark" : "Current");
+        EXPECT_EQ(text, isNew ? "Watermark text" : "current text");
+        dialog.reset();
+        EXPECT_EQ(t.options["IsOpenWatermarkDialog"], "False");
+    }
+}
+
 // The editor's Defaults: a new watermark keeps its typed name and starts over with the default
 // text; an edited predefined watermark comes back as the model ships it.
 TEST_F(CSheetsTest, TheWatermarkEditorsDefaultsKeepTheTypedName)
