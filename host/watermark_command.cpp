@@ -3,6 +3,8 @@
 #include "host/sample_settings.h"
 #include "host/settings_command.h"
 
+#include "ui/controls/watermarks/CWaterMarkList.h"
+
 #include "framework/ddm/watermarks/CWaterMarkPreDef.h"
 #include "framework/ddm/watermarks/CWaterMarkUserDef.h"
 #include "framework/foundation/strings.h"
@@ -27,6 +29,8 @@ struct CStores
     Zqpf::CDataMgr data;
     Zqpf::CWaterMarkPreDef* predefined = nullptr;
     Zqpf::CWaterMarkUserDef* user = nullptr;
+    // The printer's watermark list over the two stores: what the sheets' watermark controls use.
+    Zqpf::CWaterMarkList* list = nullptr;
 
     bool Open()
     {
@@ -38,6 +42,7 @@ struct CStores
         data.SetDeviceModelMgr(&settings.Manager());
         predefined = Zqpf::CWaterMarkPreDef::GetInstance(&data);
         user = Zqpf::CWaterMarkUserDef::GetInstance(&data);
+        list = Zqpf::CWaterMarkList::GetInstance(&data);
         if (!predefined || !user) {
             std::fprintf(stderr, "plvhost: the watermark stores cannot be opened\n");
             return false;
@@ -78,13 +83,12 @@ constexpr const char* kMarkSettings[] = {"wmType",      "wmText",       "wmBitma
                                          "wmScale",     "wmPosition",   "wmHorizontal", "wmVertical",
                                          "wmRepeatOnWholePage", "wmBorder"};
 
-// Loads the mark `name` (predefined first, else the user's) into the current settings; false
-// when no mark has that name. *predefined says which it was.
+// Makes the mark `name` (predefined first, else the user's) the current watermark, as choosing
+// it in the watermark list does; false when no mark has that name. *predefined says which it was.
 bool LoadMark(CStores& stores, const std::u16string& name, bool* predefined = nullptr)
 {
-    const bool isPredefined = stores.predefined->Load(&stores.data, name) == S_OK;
-    if (predefined) *predefined = isPredefined;
-    return isPredefined || stores.user->Load(&stores.data, name) == S_OK;
+    if (predefined) *predefined = stores.list->IsPredefined(name);
+    return stores.list->Select(&stores.data, name) == S_OK;
 }
 
 } // namespace
@@ -141,7 +145,7 @@ int RunWatermarkCommand(const std::string& action, const std::string& nameText)
     if (!stores.Open()) return 1;
     const std::u16string name = Zqpf::Utf8ToWString(nameText);
     if (action == "delete-all") {
-        if (stores.user->DeleteAll(&stores.data) != S_OK) {
+        if (stores.list->DeleteAllUserDefined(&stores.data) != S_OK) {
             std::fprintf(stderr, "plvhost: the user's watermarks cannot all be deleted\n");
             return 1;
         }
@@ -149,7 +153,7 @@ int RunWatermarkCommand(const std::string& action, const std::string& nameText)
         return 0;
     }
     if (action == "delete") {
-        if (stores.user->Delete(name) != S_OK) {
+        if (stores.list->DeleteUserDefined(&stores.data, name) != S_OK) {
             std::fprintf(stderr, "plvhost: no user watermark \"%s\"\n", nameText.c_str());
             return 1;
         }
@@ -157,7 +161,7 @@ int RunWatermarkCommand(const std::string& action, const std::string& nameText)
         return 0;
     }
     if (action == "save") {
-        if (stores.predefined->IsExist(name)) {
+        if (stores.list->IsPredefined(name)) {
             std::fprintf(stderr, "plvhost: \"%s\" is a predefined watermark's name\n", nameText.c_str());
             return 1;
         }
@@ -166,9 +170,9 @@ int RunWatermarkCommand(const std::string& action, const std::string& nameText)
                          Zqpf::CWaterMarkUserDef::kMaxNameLength, name.size());
             return 1;
         }
-        if (stores.user->Save(&stores.data, name) != S_OK) {
+        if (stores.list->SaveUserDefined(&stores.data, name) != S_OK) {
             std::fprintf(stderr, "plvhost: the user watermark \"%s\" cannot be kept (at most %u marks)\n",
-                         nameText.c_str(), stores.user->GetMaxCount(&stores.data));
+                         nameText.c_str(), stores.list->GetUserCapacity(&stores.data));
             return 1;
         }
         std::printf("Kept the current watermark as \"%s\"\n", nameText.c_str());

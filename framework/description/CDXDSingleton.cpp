@@ -164,8 +164,13 @@ std::u16string GetDriverRegistryPath(HANDLE printer)
     std::string subKey;
     // An empty value would make "Software" itself the store's root, whose other keys the
     // clean-up of vanished printers would then look at; it counts as missing.
-    if (!access.GetValue(nullptr, "*RegSubKey:", 0, subKey) || subKey.empty())
-        return u"Software\\Undefined\\Print Driver Data";
+    if (!access.GetValue(nullptr, "*RegSubKey:", 0, subKey)) subKey.clear();
+    return DriverRegistryPathOf(subKey);
+}
+
+std::u16string DriverRegistryPathOf(const std::string& subKey)
+{
+    if (subKey.empty()) return u"Software\\Undefined\\Print Driver Data";
     return u"Software\\" + Utf8ToWString(subKey);
 }
 

@@ -82,5 +82,7 @@ private:
 // description is the process's one (CDXDSingleton::Get with `printer`), so every printer of the process
 // shares this root. Throws what Get throws when the description cannot be loaded.
 std::u16string GetDriverRegistryPath(HANDLE printer);
+// The same root for the "*RegSubKey:" value `subKey` (empty: missing).
+std::u16string DriverRegistryPathOf(const std::string& subKey);
 
 } // namespace Zqpf

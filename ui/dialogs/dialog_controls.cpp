@@ -10,12 +10,49 @@
 #include "framework/model/forms/CForm.h"
 #include "framework/model/manager/IDataMgr.h"
 
+#include "platform/errors.h"
+
 namespace Zqpf {
+
+namespace {
+
+// The text a watermark starts with.
+constexpr UINT kDefaultWatermarkText = 21091;
+
+} // namespace
 
 CButton_DefaultWatermark::CButton_DefaultWatermark(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
                                                    const std::string& name, const std::string& displayName)
     : CButton(owner, data, dialog, name, displayName), m_watermarks(CWaterMarkList::GetInstance(data))
 {
+}
+
+void CButton_DefaultWatermark::ExecuteDefault()
+{
+    if (!m_data || !m_watermarks) return;
+    std::u16string name, oldName;
+    if (FAILED(m_data->GetOptionW("wmName", name))) name.clear();
+    if (FAILED(m_data->GetOptionW("wmOldName", oldName))) oldName.clear();
+    std::string isNew;
+    if (FAILED(m_data->GetOptionString("IsNewWatermark", isNew))) isNew.clear();
+    if (isNew == "False" && m_watermarks->IsPredefined(oldName)) {
+        m_watermarks->Select(m_data, oldName);
+    } else {
+        m_watermarks->Select(m_data, std::u16string());
+        std::u16string libraries, text;
+        if (!m_data->GetDefaultResourceDLL("String", libraries)) libraries.clear();
+        if (m_data->LoadString(libraries, kDefaultWatermarkText, text) && !text.empty())
+            (void)m_data->SetOptionW("wmText", text);
+    }
+    // The wide setter refuses an empty text; the narrow one empties the name.
+    if (name.empty())
+        (void)m_data->SetOptionString("wmName", "");
+    else
+        (void)m_data->SetOptionW("wmName", name);
+    std::string value;
+    if (SUCCEEDED(m_data->GetOptionString("PaperSize", value))) (void)m_data->SetOptionString("wmPreviewPaperSize", value);
+    if (SUCCEEDED(m_data->GetOptionString("Orientation", value)))
+        (void)m_data->SetOptionString("wmPreviewOrientation", value);
 }
 
 CButton_DeleteCustomForm::CButton_DeleteCustomForm(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,

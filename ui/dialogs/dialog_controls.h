@@ -89,8 +89,11 @@ class CButton_DefaultWatermark : public CButton
 public:
     CButton_DefaultWatermark(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
                              const std::string& displayName);
-    // The process-wide watermark list; not owned.
+    // The watermark list of the dialog's printer; not owned.
     CWaterMarkList* WatermarkList() const { return m_watermarks; }
+    // Everything but the typed name back to its defaults (text 21091 as the text), or, while a
+    // predefined watermark is edited, back to that watermark; the preview follows the page.
+    void ExecuteDefault() override;
 
 protected:
     CWaterMarkList* m_watermarks;

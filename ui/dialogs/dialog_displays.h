@@ -73,12 +73,28 @@ public:
     using CDspDlg_OpenFlag::CDspDlg_OpenFlag;
 };
 
+// The watermark editor. Opening for a new watermark ("IsNewWatermark" "True") starts from the
+// defaults with the texts 21089 (the name) and 21091 (the text). OK refuses, with the dialog left
+// open and the settings as typed: a predefined name (message 81), an empty name (message 96 for
+// "wmName"), a full list (29), an overwrite of another user watermark the user declines (30), a
+// picture mark without a file (80, focus on the file field) and a save the user list refuses
+// (message 32 with texts 4075 and 4076). Otherwise it stores the watermark, normalised by its
+// type, in the user's list, sets "Watermark" "None" through the rules and closes.
 class CDlgEditWatermark : public CDspDlg_OpenFlag<kWatermarkEditorOpen>
 {
 public:
+    // The dialog items the refusals put the focus on.
+    static constexpr int kNameItem = 41002;
+    static constexpr int kBitmapItem = 41011;
+
     CDlgEditWatermark(CSystemUIInfo* owner, IDataMgr* data, const std::string& name, bool permission);
-    // The process-wide watermark list; not owned.
+    // The watermark list of the dialog's printer; not owned.
     CWaterMarkList* WatermarkList() const { return m_watermarks; }
+
+    LRESULT OnInitDialog(CMsgInfo& message) override;
+    void OnOK(CMsgInfo& message) override;
+    // The checks and the store of OK; false when a refusal keeps the dialog open.
+    bool Accept();
 
 protected:
     CWaterMarkList* m_watermarks;

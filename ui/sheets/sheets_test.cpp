@@ -1,5 +1,6 @@
 #include "ui/sheets/sheets.h"
 
+#include "ui/dialogs/dialog_controls.h"
 #include "ui/dialogs/dialog_displays.h"
 #include "ui/favorites/CDspFavoriteInfo.h"
 #include "ui/favorites/CFavoriteDataCache.h"
@@ -20,7 +21,9 @@
 #include "ui/controls/sheet/CSystemUIInfo.h"
 #include "ui/controls/splist/CSP_ListViewDisplayInfo.h"
 #include "ui/controls/testhelpers/sp_records.h"
+#include "ui/controls/testhelpers/fields_dialog.h"
 #include "ui/controls/testhelpers/table_settings.h"
+#include "ui/controls/watermarks/CWaterMarkList.h"
 
 #include "framework/ddm/deviceconfig/CADCInfomationControl.h"
 #include "framework/description/testhelpers/test_models.h"
@@ -29,6 +32,7 @@
 
 #include "platform/dialogs/dialog.h"
 #include "platform/dialogs/user_input.h"
+#include "platform/message_box.h"
 #include "platform/spooler.h"
 #include "platform/testhelpers/control_host.h"
 #include "platform/window.h"
@@ -36,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <typeindex>
@@ -376,6 +381,163 @@ TEST_F(CSheetsTest, TheTreeTabsComePreparedAndASheetsPagesExistWithTheSheetsPerm
     }
 }
 
+// The watermark editor's OK: every refusal keeps the dialog open with the settings as typed and
+// nothing stored; what passes is stored in the user's list, normalised by its type.
+TEST_F(CSheetsTest, TheWatermarkEditorsOkKeepsOnlyWhatItMayKeep)
+{
+    t.Feature("WaterMarkDefaultList", {"WM1"});
+    t.optionAttributes[{"WaterMarkDefaultList", "WM1", "*Name:"}] = {"Draft"};
+    t.Feature("Watermark", {"None", "Custom1", "Custom2"}); // room for two of the user's
+    t.Feature("PDLKind", {"PS", "PCLXL"});
+    t.Feature("WatermarkOptions", {"Transparency", "Background"});
+    t.options["wmOldName"] = "";
+    const std::unique_ptr<CDspDlg> made = CDspCreator().CreateDialog(&info, &model.data, true, "DLG_D026_EditWatermark");
+    auto* editor = dynamic_cast<CDlgEditWatermark*>(made.get());
+    ASSERT_NE(editor, nullptr);
+    CWaterMarkList* list = editor->WatermarkList();
+    ASSERT_EQ(list->DeleteAllUserDefined(&model.data), S_OK);
+    t.options["wmName"] = "Kept";
+    ASSERT_EQ(list->SaveUserDefined(&model.data, u"Kept"), S_OK);
+
+    struct CCase
+    {
+        const char* name;
+        std::string isNew, wmName, oldName, type, bitmap;
+        bool fillList;     // a second user mark makes the list full
+        int answer;        // the answer queued for a question
+        std::vector<std::u16string> captions;
+        bool accepted;
+    };
+    const std::string tooLong(64, 'x'); // more than a stored name may hold
+    const CCase cases[] = {
+        {"a predefined name", "True", "Draft", "", "Text", "", false, 0, {u"Predefined Name"}, false},
+        {"an empty name", "True", "", "", "Text", "", false, 0, {u"Invalid Text"}, false},
+        {"new, the list full", "True", "Other", "", "Text", "", true, 0, {u"Too Many Watermarks"}, false},
+        {"edited under a new name, the list full", "False", "Other", "Kept", "Text", "", true, 0,
+         {u"Too Many Watermarks"}, false},
+        {"edited under its own name, the list full", "False", "Kept", "Kept", "Text", "", true, 0, {}, true},
+        {"new over a user mark, declined", "True", "Kept", "", "Text", "", false, IDCANCEL, {u"Name in Use"}, false},
+        {"new over a user mark, confirmed", "True", "Kept", "", "Text", "", false, IDOK, {u"Name in Use"}, true},
+        {"a picture without a file", "True", "Pic", "", "Bitmap", "", false, 0, {u"No Picture"}, false},
+        {"a name the store refuses", "True", tooLong, "", "Text", "", false, 0, {u"Watermark Not Kept"}, false},
+        {"a new text mark", "True", "Fresh", "", "Text", "C:\\p.bmp", false, 0, {}, true},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char16_t* extra : {u"Fresh", u"Filler", u"Pic"}) (void)list->DeleteUserDefined(&model.data, extra);
+        if (c.fillList) {
+            t.options["wmName"] = "Filler";
+            ASSERT_EQ(list->SaveUserDefined(&model.data, u"Filler"), S_OK);
+        }
+        t.options["IsNewWatermark"] = c.isNew;
+        t.options["wmName"] = c.wmName;
+        t.options["wmOldName"] = c.oldName;
+        t.options["wmType"] = c.type;
+        t.options["wmBitmap"] = c.bitmap;
+        t.options["wmScale"] = "150";
+        t.options["IsOpenWatermarkDialog"] = "True";
+        t.options["Watermark"] = "Custom1";
+        const UINT count = list->GetCount();
+        const size_t boxes = PlvMessageBoxRecords().size();
+        if (c.answer) PlvQueueMessageBoxAnswer(c.answer);
+        EXPECT_EQ(editor->Accept(), c.accepted);
+        EXPECT_EQ(plvtest::Captions(boxes), c.captions);
+        EXPECT_EQ(t.options["IsOpenWatermarkDialog"], c.accepted ? "False" : "True");
+        if (!c.accepted) {
+            EXPECT_EQ(list->GetCount(), count) << "nothing stored";
+            EXPECT_EQ(t.options["wmScale"], "150") << "the settings as typed";
+            continue;
+        }
+        EXPECT_TRUE(list->IsUserDefined(Utf8ToWString(c.wmName)));
+        EXPECT_EQ(t.options["wmBitmap"], "") << "a text mark keeps no picture";
+        EXPECT_EQ(t.options["wmScale"], "100");
+        EXPECT_EQ(t.options["wmTimeFormat"], "DateAndTime");
+        EXPECT_EQ(t.options["Watermark"], "None");
+    }
+
+    // A picture mark is never transparent on PostScript.
+    (void)list->DeleteUserDefined(&model.data, u"Fresh");
+    t.options["IsNewWatermark"] = "True";
+    t.options["wmName"] = "Pic";
+    t.options["wmType"] = "Bitmap";
+    t.options["wmBitmap"] = "C:\\logo.bmp";
+    t.options["wmAngle"] = "45";
+    t.options["PDLKind"] = "PS";
+    t.options["WatermarkOptions"] = "Transparency";
+    EXPECT_TRUE(editor->Accept());
+    EXPECT_EQ(t.options["WatermarkOptions"], "Background");
+    EXPECT_EQ(t.options["wmAngle"], "0");
+    EXPECT_EQ(t.options["wmBorder"], "Off");
+    EXPECT_EQ(t.options["wmText"], "Watermark text");
+    EXPECT_EQ(t.options["wmBitmap"], "C:\\logo.bmp");
+}
+
+// The editor opened for a new watermark starts from the defaults with the default name and text;
+// opened to edit, it shows the current watermark as it is. Cancel leaves its flag "False".
+TEST_F(CSheetsTest, TheWatermarkEditorOpensANewWatermarkWithItsDefaultTexts)
+{
+    for (const bool isNew : {true, false}) {
+        SCOPED_TRACE(isNew ? "new" : "editing");
+        t.options["IsNewWatermark"] = isNew ? "True" : "False";
+        t.options["wmName"] = "Current";
+        t.options["wmText"] = "current text";
+        std::unique_ptr<CDspDlg> dialog = CDspCreator().CreateDialog(&info, &model.data, true, "DLG_D026_EditWatermark");
+        ASSERT_NE(dialog, nullptr);
+        std::string name, text;
+        PlvSetDialogHook([&](HWND window, const PlvDialogRecord&) {
+            name = t.options["wmName"];
+            text = t.options["wmText"];
+            PlvUserClick(GetDlgItem(window, IDCANCEL));
+        });
+        EXPECT_EQ(dialog->Open(), IDCANCEL);
+        PlvSetDialogHook({});
+        EXPECT_EQ(name, isNew ? "New watermark" : "Current");
+        EXPECT_EQ(text, isNew ? "Watermark text" : "current text");
+        dialog.reset();
+        EXPECT_EQ(t.options["IsOpenWatermarkDialog"], "False");
+    }
+}
+
+// The editor's Defaults: a new watermark keeps its typed name and starts over with the default
+// text; an edited predefined watermark comes back as the model ships it.
+TEST_F(CSheetsTest, TheWatermarkEditorsDefaultsKeepTheTypedName)
+{
+    t.Feature("WaterMarkDefaultList", {"WM1"});
+    t.optionAttributes[{"WaterMarkDefaultList", "WM1", "*Name:"}] = {"Draft"};
+    t.optionAttributes[{"WaterMarkDefaultList", "WM1", "*Text:"}] = {"DRAFT"};
+    t.options["PaperSize"] = "A3";
+    t.options["Orientation"] = "Landscape";
+    std::string layout = Layout();
+    const std::string editor = "*Dialog: DLG_D026_EditWatermark\n{\n";
+    layout.insert(layout.find(editor) + editor.size(), "    *PushButton: BTN_D026_Defaults\n    {\n    }\n");
+    model.Rules(layout);
+    CButton_DefaultWatermark button(&info, &model.data, nullptr, "BTN_D026_Defaults", "Defaults");
+    struct CCase
+    {
+        const char* name;
+        const char* isNew;
+        const char* oldName;
+        std::string text;
+    };
+    const CCase cases[] = {
+        {"new", "True", "", "Watermark text"},
+        {"editing the user's", "False", "Mine", "Watermark text"},
+        {"editing a predefined one", "False", "Draft", "DRAFT"},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.options["IsNewWatermark"] = c.isNew;
+        t.options["wmOldName"] = c.oldName;
+        t.options["wmName"] = "Typed";
+        t.options["wmText"] = "typed text";
+        button.ExecuteDefault();
+        EXPECT_EQ(t.options["wmName"], "Typed");
+        EXPECT_EQ(t.options["wmText"], c.text);
+        EXPECT_EQ(t.options["wmPreviewPaperSize"], "A3");
+        EXPECT_EQ(t.options["wmPreviewOrientation"], "Landscape");
+    }
+}
+
 TEST_F(CSheetsTest, TheDialogsConstructionSetsWhatItsTableSays)
 {
     // The watermark editor: the name it opens with, its flag, the process's list.
@@ -502,6 +664,12 @@ TEST_F(CSheetsTest, TheFinishingDialogsFlagsGoBackToFalseHoweverTheDialogEnded)
             model.Rules(Layout(end == End::NoWindow ? 999 : 900));
             std::unique_ptr<CDspDlg> dialog = CDspCreator().CreateDialog(&info, &model.data, true, c.name);
             ASSERT_NE(dialog, nullptr);
+            // The watermark editor's OK keeps only a named watermark, and closes its flag itself.
+            const bool editor = std::string(c.name) == "DLG_D026_EditWatermark";
+            if (editor) {
+                t.options["wmName"] = "Flag test";
+                t.options["wmType"] = "Text";
+            }
             // What the description's rules do while the dialog is open.
             t.options[c.flag] = "True";
             std::string whileOpen;
@@ -513,7 +681,8 @@ TEST_F(CSheetsTest, TheFinishingDialogsFlagsGoBackToFalseHoweverTheDialogEnded)
             PlvSetDialogHook({});
             EXPECT_EQ(result, end == End::OK ? IDOK : end == End::Cancel ? IDCANCEL : -1);
             EXPECT_EQ(whileOpen, end == End::NoWindow ? "" : "True");
-            EXPECT_EQ(t.options[c.flag], "True") << "kept while the object stands";
+            EXPECT_EQ(t.options[c.flag], editor && end == End::OK ? "False" : "True")
+                << "kept while the object stands";
             dialog.reset();
             EXPECT_EQ(t.options[c.flag], "False");
         }

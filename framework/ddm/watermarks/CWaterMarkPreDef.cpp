@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace Zqpf {
 
@@ -77,16 +78,17 @@ std::mutex& InstanceLock()
     return lock;
 }
 
-std::unique_ptr<CWaterMarkPreDef>& Instance()
+// The lists made so far, one for each distinct list of marks.
+std::vector<std::unique_ptr<CWaterMarkPreDef>>& Instances()
 {
     // Destroyed when the module that holds it goes.
-    static std::unique_ptr<CWaterMarkPreDef> instance;
-    return instance;
+    static std::vector<std::unique_ptr<CWaterMarkPreDef>> instances;
+    return instances;
 }
 
 const bool kRegistered = (PlvAddResetHook([] {
                               const std::lock_guard<std::mutex> hold(InstanceLock());
-                              Instance().reset();
+                              Instances().clear();
                           }),
                           true);
 
@@ -94,11 +96,17 @@ const bool kRegistered = (PlvAddResetHook([] {
 
 CWaterMarkPreDef* CWaterMarkPreDef::GetInstance(IDataMgr* dataMgr)
 {
-    // Made once: two threads asking first get the same list.
+    // The marks are read from the caller's description outside the lock; a list equal to one
+    // made before (the same printer, or another printer of the same model) is that one, so each
+    // distinct list is made once and the caller's facade is not kept.
+    auto candidate = std::make_unique<CWaterMarkPreDef>(dataMgr);
     const std::lock_guard<std::mutex> hold(InstanceLock());
-    std::unique_ptr<CWaterMarkPreDef>& instance = Instance();
-    if (!instance) instance = std::make_unique<CWaterMarkPreDef>(dataMgr);
-    return instance.get();
+    std::vector<std::unique_ptr<CWaterMarkPreDef>>& instances = Instances();
+    for (const std::unique_ptr<CWaterMarkPreDef>& instance : instances)
+        if (instance->m_names == candidate->m_names && instance->m_options == candidate->m_options)
+            return instance.get();
+    instances.push_back(std::move(candidate));
+    return instances.back().get();
 }
 
 CWaterMarkPreDef::CWaterMarkPreDef(IDataMgr* dataMgr)

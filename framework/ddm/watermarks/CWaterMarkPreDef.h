@@ -18,9 +18,11 @@
 // settings, in the order of the list above with the font after "wmTimeFormat"; the single
 // settings' answers are not checked.
 //
-// One object per process, made once under a lock at the first GetInstance from that caller's
-// facade and kept until the process ends (tests: PlvResetProcessState drops it). It holds only
-// the names and their options, read once, and is not changed afterwards.
+// One object per list of marks: GetInstance reads the names and their options from the
+// caller's description and answers, under a lock, the object made before for an equal list
+// (every printer of a model shares it; a printer of another model gets its own). The objects are
+// kept until the process ends (tests: PlvResetProcessState drops them), hold only the names and
+// their options and keep no facade: Load reads the attributes through the facade it is given.
 
 #include "platform/gdi.h"
 #include "platform/types.h"
@@ -36,7 +38,7 @@ class IDataMgr;
 class CWaterMarkPreDef
 {
 public:
-    // The process's object, made at the first call over `dataMgr`'s model.
+    // The object of `dataMgr`'s list of marks (an empty list without a facade); never null.
     static CWaterMarkPreDef* GetInstance(IDataMgr* dataMgr);
 
     explicit CWaterMarkPreDef(IDataMgr* dataMgr);

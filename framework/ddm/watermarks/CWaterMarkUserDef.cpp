@@ -63,18 +63,29 @@ std::mutex& InstanceLock()
     return lock;
 }
 
-std::unique_ptr<CWaterMarkUserDef>& Instance()
+// The stores made so far: the first one made, then the others, each with its own key path.
+std::vector<std::unique_ptr<CWaterMarkUserDef>>& Instances()
 {
     // Destroyed when the module that holds it goes.
-    static std::unique_ptr<CWaterMarkUserDef> instance;
-    return instance;
+    static std::vector<std::unique_ptr<CWaterMarkUserDef>> instances;
+    return instances;
 }
 
 const bool kRegistered = (PlvAddResetHook([] {
                               const std::lock_guard<std::mutex> hold(InstanceLock());
-                              Instance().reset();
+                              Instances().clear();
                           }),
                           true);
+
+// The driver's per-user root of the printer whose settings `dataMgr` reaches, formed from the
+// "*RegSubKey:" of that printer's own description; the process's description's root when the
+// facade's description answers none.
+std::u16string DriverUserKey(IDataMgr* dataMgr)
+{
+    std::string subKey;
+    if (dataMgr->GetGlobalAttributeString("*RegSubKey:", subKey) == S_OK) return DriverRegistryPathOf(subKey);
+    return GetDriverRegistryPath(dataMgr->GetContext());
+}
 
 // A mark's values are outside input: any program of the user may write them. Each is taken
 // only with the type and size it is written with; anything else reads as missing.
@@ -243,13 +254,15 @@ bool CountSubKeys(const std::u16string& path, DWORD& count)
 
 CWaterMarkUserDef* CWaterMarkUserDef::GetInstance(IDataMgr* dataMgr)
 {
-    // Made once: two threads asking first get the same store.
+    // The key path is found before the lock (it may load the process's description).
+    const std::u16string path = dataMgr ? DriverUserKey(dataMgr) + u"\\" + kWaterMarkSubKey : std::u16string();
     const std::lock_guard<std::mutex> hold(InstanceLock());
-    std::unique_ptr<CWaterMarkUserDef>& instance = Instance();
-    if (!instance && dataMgr)
-        instance = std::make_unique<CWaterMarkUserDef>(GetDriverRegistryPath(dataMgr->GetContext()) + u"\\" +
-                                                       kWaterMarkSubKey);
-    return instance.get();
+    std::vector<std::unique_ptr<CWaterMarkUserDef>>& instances = Instances();
+    if (!dataMgr) return instances.empty() ? nullptr : instances.front().get();
+    for (const std::unique_ptr<CWaterMarkUserDef>& instance : instances)
+        if (instance->m_storePath == path) return instance.get();
+    instances.push_back(std::make_unique<CWaterMarkUserDef>(path));
+    return instances.back().get();
 }
 
 CWaterMarkUserDef::CWaterMarkUserDef(std::u16string storePath) : m_storePath(std::move(storePath)) {}

@@ -1,7 +1,7 @@
 #pragma once
 // CWaterMarkUserDef: the user's own watermarks, kept under their name in the user's registry.
 //
-// The store key is HKEY_CURRENT_USER\<GetDriverRegistryPath of the facade's printer>\WaterMark:
+// The store key is HKEY_CURRENT_USER\<the driver key of the facade's printer>\WaterMark:
 // every printer that shares the description's "*RegSubKey:" shares the user's marks. Each mark
 // is one sub key named by its name's UTF-16 units as four lower-case hexadecimal digits each
 // ("AB" is "00410042"), holding "Order" (REG_DWORD, its place in the list, 0 to N-1) and the
@@ -28,10 +28,13 @@
 // one that is missing or differs leaves its setting as it is in Load and counts as a
 // difference in IsModified.
 //
-// One object per process, made once under a lock at the first GetInstance from that caller's
-// facade (its key path stays that of the first printer) and kept until the process ends
-// (tests: PlvResetProcessState drops it). It holds only the key path: every call reads the
-// registry afresh; the operations take no lock (the registry orders the writes).
+// One object per store key: GetInstance finds, under a lock, the object of the driver key of the
+// caller's printer ("Software\<"*RegSubKey:" of the facade's description>", the process's
+// description's root when the facade answers none) and makes it on first use; a printer of
+// another driver gets its own. Without a facade it answers the first object made (null before
+// any). The objects are kept until the process ends (tests: PlvResetProcessState drops them)
+// and hold only the key path, no facade: every call reads the registry afresh; the operations
+// take no lock (the registry orders the writes).
 
 #include "platform/types.h"
 

@@ -10,8 +10,13 @@
 
 #include "platform/errors.h"
 #include "platform/message_box.h"
+#include "platform/reset.h"
 
 #include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <utility>
 
 namespace Zqpf {
 
@@ -34,16 +39,38 @@ std::u16string Libraries(IDataMgr* data)
     return libraries;
 }
 
+std::mutex& ListsLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+// The lists made so far, by their two stores. The stores live as long as the process (or until
+// a test resets it, which drops the lists too), so a key never names a store that went.
+std::map<std::pair<CWaterMarkPreDef*, CWaterMarkUserDef*>, std::unique_ptr<CWaterMarkList>>& Lists()
+{
+    static std::map<std::pair<CWaterMarkPreDef*, CWaterMarkUserDef*>, std::unique_ptr<CWaterMarkList>> lists;
+    return lists;
+}
+
+const bool kRegistered = (PlvAddResetHook([] {
+                              const std::lock_guard<std::mutex> hold(ListsLock());
+                              Lists().clear();
+                          }),
+                          true);
+
 } // namespace
 
 CWaterMarkList* CWaterMarkList::GetInstance(IDataMgr* data)
 {
-    // The stores are the process's own (made once each); the list only points at them, and
-    // looks them up again on every request so that it never holds a store that was replaced.
-    static CWaterMarkList list(nullptr, nullptr);
-    list.m_predefined = CWaterMarkPreDef::GetInstance(data);
-    list.m_user = CWaterMarkUserDef::GetInstance(data);
-    return &list;
+    // The stores are those of the caller's printer (its model's marks, its driver's user key);
+    // the list of that pair is made once and kept, holding only the two stores.
+    CWaterMarkPreDef* predefined = CWaterMarkPreDef::GetInstance(data);
+    CWaterMarkUserDef* user = CWaterMarkUserDef::GetInstance(data);
+    const std::lock_guard<std::mutex> hold(ListsLock());
+    std::unique_ptr<CWaterMarkList>& list = Lists()[{predefined, user}];
+    if (!list) list = std::make_unique<CWaterMarkList>(predefined, user);
+    return list.get();
 }
 
 CWaterMarkList::CWaterMarkList(CWaterMarkPreDef* predefined, CWaterMarkUserDef* user)
@@ -95,6 +122,13 @@ HRESULT CWaterMarkList::DeleteUserDefined(IDataMgr* data, const std::u16string& 
     return S_OK;
 }
 
+HRESULT CWaterMarkList::DeleteAllUserDefined(IDataMgr* data)
+{
+    if (!m_user || FAILED(m_user->DeleteAll(data))) return E_FAIL;
+    Select(data, std::u16string());
+    return S_OK;
+}
+
 HRESULT CWaterMarkList::SaveUserDefined(IDataMgr* data, const std::u16string& name)
 {
     if (name.empty() || IsPredefined(name) || !m_user) return E_FAIL;
@@ -133,7 +167,7 @@ void CWaterMarkList::ResetEditorSettings(IDataMgr* data)
     CUICmd_Default(data, kDocumentSheet, 0, kEditorDialog).Execute();
 }
 
-void ReconcileWatermarkName(IDataMgr* data, HWND owner)
+void ReconcileCurrentWatermark(IDataMgr* data, HWND owner)
 {
     const std::u16string name = CurrentName(data);
     if (name.empty()) return;

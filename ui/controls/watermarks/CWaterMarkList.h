@@ -3,12 +3,15 @@
 // (the description's "WaterMarkDefaultList"), then the user's own (kept in the user's registry),
 // over the two stores of the document events' watermarks.
 //
-// One list per process, made at the first GetInstance over that caller's facade; it holds only
-// the two stores, so every call sees the registry as it is. The user interface's watermark tab,
-// menu and summary, and the watermark editor use it. Only the sheet's UI thread calls it.
+// One list per printer model and driver user key: GetInstance answers, under a lock, the list of
+// the caller's printer (its model's predefined marks, its driver's user key), made on first use
+// and kept until the process ends. It holds only the two stores and no facade, so every call sees
+// the registry as it is, and a printer of another model or driver in the same process lists and
+// keeps its own marks. The user interface's watermark tab, menu and summary, the watermark
+// editor and the main job's watermark commands use it.
 //
 // Also here: the step that brings a document's watermark into line with the user's list when a
-// watermark tab becomes active (ReconcileWatermarkName), the copy of the page settings that the
+// watermark tab becomes active (ReconcileCurrentWatermark), the copy of the page settings that the
 // watermark preview shows (SetWatermarkPreviewSettings), and the display information of the list
 // of names (CDspInfo_WaterMarkList).
 
@@ -28,6 +31,7 @@ class IDataMgr;
 class CWaterMarkList
 {
 public:
+    // The list of `data`'s printer; never null.
     static CWaterMarkList* GetInstance(IDataMgr* data);
 
     CWaterMarkList(CWaterMarkPreDef* predefined, CWaterMarkUserDef* user);
@@ -47,6 +51,9 @@ public:
     // E_FAIL for an empty name, a name that is no user watermark, or a store that fails; else
     // no watermark is selected afterwards.
     virtual HRESULT DeleteUserDefined(IDataMgr* data, const std::u16string& name);
+    // E_FAIL when the user store cannot delete every watermark; else no watermark is selected
+    // afterwards.
+    virtual HRESULT DeleteAllUserDefined(IDataMgr* data);
     // E_FAIL for an empty or a predefined name; else the user store's save.
     virtual HRESULT SaveUserDefined(IDataMgr* data, const std::u16string& name);
     // The predefined count and the user store's room.
@@ -67,7 +74,7 @@ private:
 // When "wmName" names a watermark neither store has, it is added to the user's when there is
 // room (notice 4063/4064), else refused and no watermark selected (4065/4066); a user
 // watermark whose settings changed is stored on OK of message 31 and reverted otherwise.
-void ReconcileWatermarkName(IDataMgr* data, HWND owner);
+void ReconcileCurrentWatermark(IDataMgr* data, HWND owner);
 // "wmPreviewInColor" to its default, "wmPreviewPaperSize" and "wmPreviewOrientation" to the
 // current paper size and orientation; a step whose read fails is skipped.
 void SetWatermarkPreviewSettings(IDataMgr* data);

@@ -11,6 +11,8 @@
 #include "ui/controls/watermarks/CWaterMarkList.h"
 #include "ui/featurectrls/watermark/watermark_menus.h"
 
+#include "framework/ddm/watermarks/CWaterMarkUserDef.h"
+
 #include "framework/description/testhelpers/test_models.h"
 
 #include "platform/menu.h"
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -296,6 +299,79 @@ TEST_F(CWatermarkTabTest, TheListNamesTheWatermarksAfterNone)
     EXPECT_EQ(watermarks->SaveUserDefined(&model.data, u"Draft"), E_FAIL);
 }
 
+TEST_F(CWatermarkTabTest, TheUsersMarksFollowThePredefinedOnesAndGoOnDelete)
+{
+    // The editor's defaults, which every selection starts from, hold no name.
+    t.featureAttributes[{"wmName", "DefaultOption"}] = {""};
+    t.featureAttributes[{"wmName", "*OEMDataType:"}] = {"PRINTERDATA"};
+    CWaterMarkList* list = CWaterMarkList::GetInstance(&model.data);
+    for (const char16_t* name : {u"Zeta", u"Alpha"}) ASSERT_EQ(list->SaveUserDefined(&model.data, name), S_OK);
+    std::vector<std::u16string> names;
+    EXPECT_EQ(list->GetNames(names), S_OK);
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"Draft", u"Secret", u"Zeta", u"Alpha"})) << "stored order";
+    EXPECT_EQ(list->GetCount(), 4u);
+
+    struct CCase
+    {
+        const char* name;
+        const char16_t* select;
+        HRESULT result;
+        std::string current;
+    };
+    const CCase cases[] = {
+        {"predefined", u"Secret", S_OK, "Secret"},
+        {"the user's", u"Alpha", S_OK, "Alpha"},
+        {"unknown", u"Nobody", E_FAIL, ""},
+        {"none", u"", S_OK, ""},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.options["wmName"] = "stale";
+        EXPECT_EQ(list->Select(&model.data, c.select), c.result);
+        EXPECT_EQ(t.options["wmName"], c.current);
+    }
+
+    t.options["wmName"] = "Zeta";
+    EXPECT_EQ(list->DeleteAllUserDefined(&model.data), S_OK);
+    EXPECT_EQ(t.options["wmName"], "") << "no watermark selected afterwards";
+    EXPECT_EQ(list->GetNames(names), S_OK);
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"Draft", u"Secret"}));
+    EXPECT_EQ(list->DeleteUserDefined(&model.data, u""), E_FAIL);
+}
+
+// The print core's process serves every printer: a printer of another model and driver gets its
+// own list, with its own predefined marks and its own user key, and no list keeps a facade.
+TEST_F(CWatermarkTabTest, EachPrinterOfAProcessHasItsOwnList)
+{
+    t.globals["*RegSubKey:"] = "PLV\\Second";
+    auto other = std::make_unique<plvtest::CControlsModel>();
+    other->table.printer = printer;
+    other->table.globals["*RegSubKey:"] = "PLV\\First";
+    other->table.Feature("WaterMarkDefaultList", {"C1"});
+    other->table.optionAttributes[{"WaterMarkDefaultList", "C1", "*Name:"}] = {"Confidential"};
+    other->table.Feature("Watermark", {"None", "Custom1"});
+    other->table.options["wmName"] = "";
+    other->Rules(kWatermarkLayout);
+    CWaterMarkList* first = CWaterMarkList::GetInstance(&other->data);
+    ASSERT_EQ(first->SaveUserDefined(&other->data, u"Mine of the first"), S_OK);
+    EXPECT_EQ(CWaterMarkUserDef::GetInstance(&other->data)->GetStorePath(), u"Software\\PLV\\First\\WaterMark");
+    other.reset(); // the first printer's facade is gone before the second printer's list is used
+
+    CWaterMarkList* second = CWaterMarkList::GetInstance(&model.data);
+    EXPECT_NE(second, first);
+    ASSERT_EQ(second->SaveUserDefined(&model.data, u"Mine of the second"), S_OK);
+    EXPECT_EQ(CWaterMarkUserDef::GetInstance(&model.data)->GetStorePath(), u"Software\\PLV\\Second\\WaterMark");
+    std::vector<std::u16string> names;
+    EXPECT_EQ(second->GetNames(names), S_OK);
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"Draft", u"Secret", u"Mine of the second"}));
+    EXPECT_EQ(second->GetCapacity(&model.data), 4u);
+    EXPECT_EQ(first->GetNames(names), S_OK);
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"Confidential", u"Mine of the first"}));
+    EXPECT_FALSE(first->IsPredefined(u"Draft"));
+    EXPECT_FALSE(second->IsPredefined(u"Confidential"));
+    EXPECT_FALSE(second->IsUserDefined(u"Mine of the first"));
+}
+
 TEST_F(CWatermarkTabTest, ADocumentsWatermarkJoinsTheUsersListWhenThereIsRoom)
 {
     t.featureAttributes[{"wmName", "*MaxLength:"}] = {"63"};
@@ -319,7 +395,7 @@ TEST_F(CWatermarkTabTest, ADocumentsWatermarkJoinsTheUsersListWhenThereIsRoom)
         list->DeleteUserDefined(&model.data, u"From the document");
         t.options["wmName"] = "From the document";
         const size_t boxes = PlvMessageBoxRecords().size();
-        ReconcileWatermarkName(&model.data, dialog);
+        ReconcileCurrentWatermark(&model.data, dialog);
         EXPECT_EQ(plvtest::Captions(boxes), std::vector<std::u16string>{c.caption});
         EXPECT_EQ(list->IsUserDefined(u"From the document"), c.kept);
         EXPECT_EQ(t.options["wmName"], c.kept ? "From the document" : "");
@@ -329,7 +405,7 @@ TEST_F(CWatermarkTabTest, ADocumentsWatermarkJoinsTheUsersListWhenThereIsRoom)
         const UINT count = list->GetCount();
         const size_t after = PlvMessageBoxRecords().size();
         PlvQueueMessageBoxAnswer(IDCANCEL);
-        ReconcileWatermarkName(&model.data, dialog);
+        ReconcileCurrentWatermark(&model.data, dialog);
         EXPECT_EQ(list->GetCount(), count);
         EXPECT_EQ(plvtest::Captions(after), std::vector<std::u16string>{u"Watermark Changed"});
     }

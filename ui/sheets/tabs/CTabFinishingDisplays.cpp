@@ -25,7 +25,7 @@ const char* const kBindingPapers[] = {"FinishingSize", "BodyPaperSize", "CoverPa
 
 void ActivateWatermarkTab(IDataMgr* data, HWND tab)
 {
-    ReconcileWatermarkName(data, tab);
+    ReconcileCurrentWatermark(data, tab);
     SetWatermarkPreviewSettings(data);
 }
 
