@@ -33,9 +33,10 @@ constexpr const char16_t* kFormNameValue = u"SelectedFormName";
 constexpr const char16_t* kFormTypeValue = u"SelectedFormType";
 constexpr const char* kDefaultList = "FavoriteDefaultList";
 
-// Values the store gives its own meaning: no feature of that name is a favourite's setting.
-constexpr const char* kStoreValues[] = {"DriverVersion", "Order", "Comment", "SelectedFormName",
-                                        "SelectedFormType"};
+// Values the store gives its own meaning, and the favourite last chosen: no feature of such a
+// name is a favourite's setting.
+constexpr const char* kStoreValues[] = {"DriverVersion",    "Order",           "Comment",
+                                        "SelectedFormName", "SelectedFormType", "FavoriteCurrentSelName"};
 
 // The registry's limit of a value name, in characters.
 constexpr DWORD kMaxValueName = 16383;
