@@ -65,6 +65,7 @@
 #include "host/settings_command.h"
 #include "host/setup_command.h"
 #include "host/watermark_command.h"
+#include "host/favorite_command.h"
 #include "host/sheet_command.h"
 #include "host/show_dialog.h"
 
@@ -255,6 +256,9 @@ constexpr const char* kUsage = "usage: plvhost [description file]\n"
                                "                  | margin access|apply|delete NAME | save\n"
                                "       plvhost --watermarks\n"
                                "       plvhost --watermark save|load|delete NAME | --watermark delete-all\n"
+                               "       plvhost --favorites\n"
+                               "       plvhost --favorite save NAME [COMMENT] | show|delete NAME | rename OLD NEW\n"
+                               "                | order NAME...\n"
                                "       plvhost --setup-network A.B.C.D\n"
                                "       plvhost --setup-remove network|usb\n"
                                "       plvhost --setup-usb | --setup-plug-usb | --setup-unplug-usb\n"
@@ -376,6 +380,10 @@ const CCommand kCommands[] = {
          return argc == 4 && argv[3][0] != '\0' ? "" : "--watermark " + std::string(action) + " needs one NAME";
      },
      [](int argc, char** argv) { return plvhost::RunWatermarkCommand(argv[2], argc > 3 ? argv[3] : ""); }},
+    {"--favorites", NoArguments, [](int, char**) { return plvhost::RunFavoritesCommand(); }},
+    {"--favorite",
+     [](int argc, char** argv) { return plvhost::FavoriteMistake(std::vector<std::string>(argv + 2, argv + argc)); },
+     [](int argc, char** argv) { return plvhost::RunFavoriteCommand(std::vector<std::string>(argv + 2, argv + argc)); }},
     {"--features", NoArguments, [](int, char**) { return plvhost::RunFeaturesCommand(); }},
     {"--caps", NoArguments, [](int, char**) { return plvhost::RunCapsCommand(); }},
     {"--papers", NoArguments, [](int, char**) { return plvhost::RunPapersCommand(); }},

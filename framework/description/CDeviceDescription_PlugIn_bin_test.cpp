@@ -454,6 +454,12 @@ const std::vector<std::string> kFeatures = {
     "InstalledOptionsTitle",
     "AboutModelName",
     "AboutDescription",
+    // The favourites.
+    "FavoriteDefaultList",
+    "FavoriteCurrentSelName",
+    "IsFavoriteChanged",
+    "Favorites",
+    "SelectFavoriteName",
 };
 
 class CDeviceDescriptionTest : public ::testing::Test

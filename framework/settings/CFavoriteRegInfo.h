@@ -31,8 +31,10 @@ public:
     virtual bool GetIndex(const std::u16string& name, UINT& index) const;
     // The number of names.
     virtual UINT GetCount() const;
-    // Deletes the favourite's key (whatever the outcome of that), then reads the list again:
-    // true. False, nothing changed, when the favourites key cannot be opened for all access.
+    // Deletes the favourite's key and moves the favourites after it up one place (their
+    // "Order" values less one, so that the orders stay 0..N-1), under the store's machine lock;
+    // then reads the list again: true, whatever the deletion found. False, nothing changed, when
+    // the favourites key cannot be opened for all access or the lock cannot be had.
     virtual bool Delete(const std::u16string& name);
 
     virtual ~CFavoriteRegInfo();
@@ -50,5 +52,10 @@ private:
     std::u16string m_keyPath;
     std::vector<std::u16string> m_names;
 };
+
+// The name of the machine lock (CPlvMachineLock) that every writer of the orders of the
+// favourites key `keyPath` holds: "favorites-" and a hash of the path, compared as the registry
+// compares key names.
+std::string FavoriteStoreLockName(const std::u16string& keyPath);
 
 } // namespace Zqpf

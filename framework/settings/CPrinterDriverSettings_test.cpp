@@ -397,14 +397,18 @@ TEST(CPrinterDriverSettingsTest, SampleModelKeepsEveryValueInTheStoreOfItsClass)
           "Margins_Left",
           "Margins_Top",
           "Margins_Right",
-          "Margins_Bottom"}},
+          "Margins_Bottom",
+          // The favourite last chosen.
+          "FavoriteCurrentSelName"}},
         {6,
          {"PDLKind", "PaperSize", "Orientation", "InputBin", "pfsst_DisplayUserSize", "Duplex", "Resolution",
           "WaterMarkDefaultList", "CoverPrintingOptions", "InsertOptions", "SPTray8Inserter", "SPPaperType",
           "SPPaperColor", "SPPaperSize", "SettingName", "JobOwnerName_LoginName", "Watermark", "ValidTray", "SWSupportInfo_PUFC", "MarginsEntryList",
           "CurrentDisplay", "HotKeyTable", "DecimalComma", "IsHelpHotKeyDown", "IsDefultCancelBtnDown",
           "IsEnableChangeHF", "IsNewWatermark", "IsOpenPosterBookletDialog", "IsOpenAdvancedTraySelection",
-          "IsOpenEdgeErasePropPage", "pfsst_UseToolTip", "pfsst_UseComboBoxExtension", "IsIEProtectedProcess"}},
+          "IsOpenEdgeErasePropPage", "pfsst_UseToolTip", "pfsst_UseComboBoxExtension", "IsIEProtectedProcess",
+          // The favourites' lists and their changed mark.
+          "FavoriteDefaultList", "IsFavoriteChanged", "SelectFavoriteName"}},
         {7, {"TrayComposition", "Finisher", "PunchUnit", "InstalledMemory", "DuplexOption"}},
         {8, {"DeviceAddress", "NetworkAddress", "SNMPCommunityName", "AutoConfiguration", "GetTrayInfomation"}},
     };
@@ -534,7 +538,7 @@ TEST(CPrinterDriverSettingsTest, AnIdentifierThatCannotBeWrittenFailsTheInitiali
     const auto d = plvtest::SampleDescription(kStamp);
     CPrinterDriverSettings settings(d.get(), user.get(), nullptr);
     EXPECT_FALSE(settings.IsInitialized());
-    EXPECT_EQ(settings.GetStore(5)->GetItems().size(), 52u);
+    EXPECT_EQ(settings.GetStore(5)->GetItems().size(), 53u);
     EXPECT_EQ(Get(settings, "WatermarkName"), "") << "values still answer";
 
     const CPrinterDriverSettings none(nullptr, user.get(), nullptr);

@@ -10,7 +10,7 @@
 #include "ui/controls/edits/CEditBox.h"
 #include "ui/controls/lists/CListBox.h"
 #include "ui/controls/lists/CTreeView.h"
-#include "ui/favorites/CUICmd_Favorite.h"
+#include "ui/favorites/command/CUICmd_Favorite.h"
 
 #include "framework/constraints/CCstHandler_Override.h"
 

@@ -1,5 +1,5 @@
 #include "ui/favorites/CDspFavoriteInfo.h"
-#include "ui/favorites/CUICmd_Favorite.h"
+#include "ui/favorites/command/CUICmd_Favorite.h"
 
 #include "ui/controls/testhelpers/table_settings.h"
 

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The main job's favourites, each step in a process of its own on one machine root: the store
+# made with the model's default list, two favourites saved (one with a two-line comment),
+# listed, shown, renamed, reordered and deleted; refusals that change nothing; and two saves
+# started at once, both kept.
+#   favorites_test.sh <plvhost> <machine root to make afresh>
+set -euo pipefail
+host=$1
+root=$2
+source "$(dirname "${BASH_SOURCE[0]}")/test_lib.sh"
+fresh_user_root "$root"
+
+run() {
+  "$host" "$@" >out.txt 2>&1 || { cat out.txt; fail "plvhost $* failed"; }
+}
+refused() {
+  "$host" "$@" >out.txt 2>&1 && { cat out.txt; fail "plvhost $* was not refused"; }
+  grep -q "^plvhost: " out.txt || { cat out.txt; fail "plvhost $* gave no reason"; }
+}
+expect() {
+  diff -u <(printf '%s\n' "$@") out.txt || fail "unexpected output"
+}
+
+preset="2 Pages per Sheet (A3 on A4)"
+run --favorites
+expect 'Favourites of the printer "PLV Aurora C4530 MFP":' \
+  '  0  Standard  (preset)' '  1  Previous Settings  (previous)' "  2  $preset  (preset)"
+
+run --favorite show "$preset"
+grep -qx '  MultipleUp=2Up' out.txt || { cat out.txt; fail "the preset's 2-up is not shown"; }
+grep -qx '  PaperSize=A3' out.txt || { cat out.txt; fail "the preset's paper is not shown"; }
+grep -qE '^  SpecifyZoomValue=[0-9]+$' out.txt || { cat out.txt; fail "the preset's zoom is not shown"; }
+grep -qx 'Comment: Two A3 pages side by side on each A4 sheet.' out.txt || { cat out.txt; fail "no comment"; }
+
+# A secret of the printer's data is never part of a favourite.
+run --set Copies=3 --set JobOwnerNamePassword_Admin=Kettle-77-secret
+run --favorite save Report 'Monthly figures\nprinted in A3'
+run --set Copies=1 --set MultipleUp=4Up
+run --favorite save report
+run --favorites
+grep -qE '^  3  Report  \(user\)  "Monthly figures"  [0-9]+ settings?$' out.txt || { cat out.txt; fail "Report is not listed"; }
+grep -qE '^  4  report  \(user\)  ""  [0-9]+ settings?$' out.txt || { cat out.txt; fail "report is not listed"; }
+run --favorite show Report
+grep -qx '  Copies=3' out.txt || { cat out.txt; fail "Report does not hold its copies"; }
+grep -q 'JobOwnerNamePassword_Admin\|FavoriteCurrentSelName' out.txt && { cat out.txt; fail "Report holds a secret or the last choice"; }
+tail -2 out.txt | diff -u <(printf '%s\n' 'Comment: Monthly figures' '         printed in A3') - || fail "the comment is not shown"
+run --favorite show report
+grep -qx '  MultipleUp=4Up' out.txt || { cat out.txt; fail "report does not hold its 2-up"; }
+run --get FavoriteCurrentSelName
+expect 'FavoriteCurrentSelName=report'
+if grep -rqa "Kettle-77-secret" "$root" --exclude-dir=user; then
+  fail "the secret is stored in the clear"
+fi
+
+# Refusals change nothing.
+refused --favorite save Standard
+refused --favorite save "$(printf 'x%.0s' $(seq 64))"
+refused --favorite delete "Previous Settings"
+refused --favorite rename Report report
+refused --favorite rename Nobody Somebody
+refused --favorite order Report report
+refused --favorite order Report report Report Standard "Previous Settings" "$preset"
+run --favorites
+grep -qE '^  3  Report  \(user\)  "Monthly figures"' out.txt || { cat out.txt; fail "a refusal changed the store"; }
+
+run --favorite rename Report Quarterly
+run --favorite order report Standard Quarterly "Previous Settings" "$preset"
+refused --favorite delete Standard
+run --favorite delete report
+run --favorites
+sed -i 's/  [0-9]* settings*$//' out.txt
+expect 'Favourites of the printer "PLV Aurora C4530 MFP":' \
+  '  0  Standard  (preset)' '  1  Quarterly  (user)  "Monthly figures"' \
+  '  2  Previous Settings  (previous)' "  3  $preset  (preset)"
+
+# Two saves at once are both kept.
+"$host" --favorite save Left 'left' >left.txt 2>&1 &
+first=$!
+"$host" --favorite save Right 'right' >right.txt 2>&1 &
+second=$!
+wait "$first" || { cat left.txt; fail "the first save failed"; }
+wait "$second" || { cat right.txt; fail "the second save failed"; }
+run --favorites
+grep -qE '^  [45]  Left  \(user\)' out.txt || { cat out.txt; fail "the first save is lost"; }
+grep -qE '^  [45]  Right  \(user\)' out.txt || { cat out.txt; fail "the second save is lost"; }
+[ "$(grep -c '^  [0-9]' out.txt)" = 6 ] || { cat out.txt; fail "not six favourites"; }
+echo "favourites: every step kept"
