@@ -790,16 +790,14 @@ TEST_F(CSheetsTest, TheStatusProgramIsAskedForOnlyWhileTheMNDeviceTalks)
         const char* featureSet;
         const char* link;
         const char* protectedProcess;
-        bool configurationLibrary; // the sheet's opening reads the device and keeps the link
         int starts;
     };
     const CCase cases[] = {
-        {"the link of the MN set on", "MN", "On", "False", true, 1},
-        // Without the device configuration the opening turns the link off.
-        {"no configuration library", "MN", "On", "False", false, 0},
-        {"the link off", "MN", "Off", "False", true, 0},
-        {"a protected process", "MN", "On", "True", true, 0},
-        {"another feature set with its link on", "ZQ", "On", "False", true, 0},
+        // The opening's quiet read of the device (here without its library) leaves the link.
+        {"the link of the MN set on", "MN", "On", "False", 1},
+        {"the link off", "MN", "Off", "False", 0},
+        {"a protected process", "MN", "On", "True", 0},
+        {"another feature set with its link on", "ZQ", "On", "False", 0},
     };
     for (const char* name : {"TAB_T013_Basic", "TAB_T003_PaperOutput"}) {
         for (const CCase& c : cases) {
@@ -808,11 +806,6 @@ TEST_F(CSheetsTest, TheStatusProgramIsAskedForOnlyWhileTheMNDeviceTalks)
             t.options["BiDirectionalCommunication"] = c.link;
             t.options["GetTrayInfomation"] = c.link;
             t.options["IsIEProtectedProcess"] = c.protectedProcess;
-            CADCInfomationControl::SetRunHookForTest(
-                c.configurationLibrary
-                    ? CADCInfomationControl::RunHook(
-                          [](const std::string&, const std::string&, std::string*) { return INT32{0}; })
-                    : nullptr);
             plvtest::CControlHost host;
             std::unique_ptr<CDspBase> made = CDspCreator().CreateTab(&info, &model.data, true, name);
             auto* tab = dynamic_cast<CDspTab*>(made.get());
@@ -824,7 +817,6 @@ TEST_F(CSheetsTest, TheStatusProgramIsAskedForOnlyWhileTheMNDeviceTalks)
                                             ? static_cast<CTabBasic*>(tab)->BidiLink()
                                             : static_cast<CTabPaperOutput*>(tab)->BidiLink();
             EXPECT_EQ(link.StartCount(), c.starts);
-            CADCInfomationControl::SetRunHookForTest(nullptr);
         }
     }
 }

@@ -5,7 +5,7 @@
 #include "framework/ddm/escape/CDdmEscapeContext.h"
 
 #include "framework/ddm/CDeviceModelMgrDdm.h"
-#include "framework/ddm/deviceconfig/CADCInfomationControl.h"
+#include "framework/ddm/testhelpers/adc_standin.h"
 #include "framework/ddm/testhelpers/ddm_packets.h"
 #include "framework/foundation/CCurrentUserRegAccess.h"
 #include "framework/foundation/strings.h"
@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -21,17 +22,6 @@ namespace {
 
 using plvtest::Packet;
 using plvtest::ResultOf;
-
-INT32 g_runResult = 0;
-std::string g_runAddress, g_runCommunity;
-
-INT32 FakeRun(const std::string& address, const std::string& community, std::string* reported)
-{
-    g_runAddress = address;
-    g_runCommunity = community;
-    *reported = "198.51.100.9";
-    return g_runResult;
-}
 
 class CDdmEscapeContextTest : public ::testing::Test
 {
@@ -46,7 +36,6 @@ protected:
     void TearDown() override
     {
         m_session.reset();
-        Zqpf::CADCInfomationControl::SetRunHookForTest(nullptr);
         if (m_printer) ClosePrinter(m_printer);
     }
     INT32 Send(std::vector<BYTE> packet) { return SendFor(packet); }
@@ -120,12 +109,13 @@ protected:
     return ::testing::AssertionSuccess();
 }
 
-// The configuration's result codes become the escape's: 0 success (the address the device
-// reports kept, the capability caches marked changed), 1 to 8 their own codes, any other
-// failure -10; the former address comes back on failure.
+// The configuration runs through the library in the driver's folder (the stand-in): its result
+// codes become the escape's: 0 success (the address the device reports kept, the capability
+// caches marked changed, the settings stored), 1 to 8 their own codes, any other failure -10;
+// the former address comes back on failure. The community reaches the library but is never kept.
 TEST_F(CDdmEscapeContextTest, AnswersTheDeviceConfigurationsCodes)
 {
-    Zqpf::CADCInfomationControl::SetRunHookForTest(&FakeRun);
+    ASSERT_TRUE(plvtest::InstallAdcStandIn(""));
     struct CRow
     {
         const char* name;
@@ -137,17 +127,33 @@ TEST_F(CDdmEscapeContextTest, AnswersTheDeviceConfigurationsCodes)
                             CRow{"a code outside 1 to 8", 9, -10, ""},
                             CRow{"success", 0, 1, "198.51.100.9"}}) {
         SCOPED_TRACE(row.name);
+        plvtest::WriteAdcAnswers("[Result]\nSelectDevice=" + std::to_string(row.run) +
+                                 "\n[Value]\n_ZQZADC_NetworkAddress=198.51.100.9\n");
         Begin();
-        g_runResult = row.run;
         EXPECT_EQ(Send(Packet(3, 12, 0, Options("192.0.2.7", "private"))), row.result);
-        EXPECT_EQ(g_runAddress, "192.0.2.7");
-        EXPECT_EQ(g_runCommunity, "private");
+        const std::vector<std::string> log = plvtest::TakeAdcLog();
+        const auto set = plvtest::AdcCalls(log, "SetAttribute ");
+        EXPECT_TRUE(std::any_of(set.begin(), set.end(), [](const std::string& line) {
+            return line.find("_ZQZADC_EWSTryAddress 192.0.2.7") != std::string::npos;
+        }));
+        EXPECT_TRUE(std::any_of(set.begin(), set.end(), [](const std::string& line) {
+            return line.find("_ZQZADC_CommunityName length=7 sha256=") != std::string::npos;
+        }));
         EXPECT_EQ(Option("NetworkAddress"), row.address);
         EXPECT_EQ(Option("CapsOtherChanged"), row.run == 0 ? "On" : "Off");
     }
+    // A run that succeeds keeps the device's answers in the session's model.
+    plvtest::WriteAdcAnswers("[Value]\n_ZQZADC_NetworkAddress=198.51.100.9\nHardDisk=1\n");
+    Begin();
+    ASSERT_EQ(Option("HardDisk"), "False");
+    EXPECT_EQ(Send(Packet(3, 12, 0, Options("192.0.2.7", "private"))), 1);
+    EXPECT_EQ(Option("HardDisk"), "True");
+    EXPECT_EQ(Option("HardDisk_ADC"), "True");
+    EXPECT_EQ(Option("NetworkAddress"), "198.51.100.9");
+    (void)plvtest::TakeAdcLog();
 }
 
-// Without the test seam the library that "*DriverADCDLL:" names is not there: its first code.
+// Without the library that "*DriverADCDLL:" names in the driver's folder: its first code.
 TEST_F(CDdmEscapeContextTest, FailsTheConfigurationWithoutItsLibrary)
 {
     Begin();

@@ -403,13 +403,14 @@ TEST_F(CPrepareSessionTest, OpeningsAsTheyMakeTheSettingsConsistent)
              m.table.options["InputBin"] = "Tray1";
          },
          {{"InputBin", "Auto"}}},
-        {"the device is asked while bidirectional communication is on; without its library it is off",
+        {"the device is asked quietly while bidirectional communication is on; a failed quiet "
+         "reading (no library) changes nothing",
          {},
          [](CSessionModel& m, CSystemUIInfo&) {
              m.table.options["pfsst_FeatureSet"] = "MN";
              m.table.options["BiDirectionalCommunication"] = "On";
          },
-         {{"BiDirectionalCommunication", "Off"}, {"ADCResult", "The device could not be read."}}},
+         {{"BiDirectionalCommunication", "On"}, {"ADCResult", ""}}},
     };
     for (const COpening& opening : openings) Open(opening);
 }

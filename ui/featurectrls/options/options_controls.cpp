@@ -28,7 +28,7 @@ namespace {
 
 void ReadPrinter(HWND dialog, IDataMgr* data)
 {
-    if (data) (void)CADCInfomationControl(dialog, data).Execute(1, nullptr);
+    if (data) (void)CADCInfomationControl(dialog, data).ExecuteAndReport(nullptr);
 }
 
 } // namespace

@@ -66,5 +66,23 @@ TEST(PrinterStatusButtonTest, TheStatusButtonsOfTheTabsAreButtonsOfTheirTab)
     EXPECT_EQ(CreateNamedControl(creator, "BTN_T013_InvokeEws", nullptr, "TAB_T013_Basic", nullptr), nullptr);
 }
 
+// The device's page opens only at an address: the text comes from the network.
+TEST(PrinterStatusButtonTest, TheDevicesPageOpensOnlyAtAnAddress)
+{
+    const std::pair<const char*, const char16_t*> cases[] = {
+        {"10.0.0.5", u"http://10.0.0.5/"},
+        {"fe80::1", u"http://[fe80::1]/"},
+        {"printer-7.example", u"http://printer-7.example/"},
+        {"a b", u""},
+        {"x@y", u""},
+        {"h/p?q", u""},
+        {"file:", u""},
+        {"evil.example/x?", u""},
+        {"", u""},
+        {"-x", u""},
+    };
+    for (const auto& [address, page] : cases) EXPECT_EQ(DevicePageAddress(address), page) << address;
+}
+
 } // namespace
 } // namespace Zqpf
