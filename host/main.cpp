@@ -64,6 +64,7 @@
 #include "host/sample_printer.h"
 #include "host/settings_command.h"
 #include "host/setup_command.h"
+#include "host/special_pages_command.h"
 #include "host/watermark_command.h"
 #include "host/favorite_command.h"
 #include "host/sheet_command.h"
@@ -259,6 +260,8 @@ constexpr const char* kUsage = "usage: plvhost [description file]\n"
                                "       plvhost --favorites\n"
                                "       plvhost --favorite save NAME [COMMENT] | show|delete NAME | rename OLD NEW\n"
                                "                | order NAME...\n"
+                               "       plvhost --special-pages\n"
+                               "       plvhost --special-page delete ROW | --special-page delete-all\n"
                                "       plvhost --setup-network A.B.C.D\n"
                                "       plvhost --setup-remove network|usb\n"
                                "       plvhost --setup-usb | --setup-plug-usb | --setup-unplug-usb\n"
@@ -384,6 +387,19 @@ const CCommand kCommands[] = {
     {"--favorite",
      [](int argc, char** argv) { return plvhost::FavoriteMistake(std::vector<std::string>(argv + 2, argv + argc)); },
      [](int argc, char** argv) { return plvhost::RunFavoriteCommand(std::vector<std::string>(argv + 2, argv + argc)); }},
+    {"--special-pages", NoArguments, [](int, char**) { return plvhost::RunSpecialPagesCommand(); }},
+    {"--special-page",
+     [](int argc, char** argv) -> std::string {
+         const std::string_view action = argc > 2 ? argv[2] : "";
+         if (action == "delete-all") return argc == 3 ? "" : "--special-page delete-all takes no ROW";
+         if (action != "delete") return "--special-page needs delete ROW or delete-all";
+         if (argc != 4) return "--special-page delete needs one ROW";
+         const std::string_view row = argv[3];
+         const bool digits = !row.empty() && row.size() <= 9 &&
+                             row.find_first_not_of("0123456789") == std::string_view::npos && row[0] != '0';
+         return digits ? "" : "--special-page delete " + std::string(row) + ": ROW is a row number from 1";
+     },
+     [](int argc, char** argv) { return plvhost::RunSpecialPageCommand(argv[2], argc > 3 ? argv[3] : ""); }},
     {"--features", NoArguments, [](int, char**) { return plvhost::RunFeaturesCommand(); }},
     {"--caps", NoArguments, [](int, char**) { return plvhost::RunCapsCommand(); }},
     {"--papers", NoArguments, [](int, char**) { return plvhost::RunPapersCommand(); }},

@@ -33,6 +33,7 @@
 #include "platform/window.h"
 #include "platform/windowing/messages.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <list>
@@ -69,6 +70,13 @@ bool IsSecret(Zqpf::IDataMgr& facade, const std::string& feature)
 }
 
 namespace {
+
+std::u16string ClassOf(HWND window)
+{
+    WCHAR name[64] = {};
+    GetClassNameW(window, name, 64);
+    return name;
+}
 
 // A feature's value as a listing shows it: a secret's is never shown.
 std::string ShownValue(Zqpf::IDataMgr& facade, const std::string& feature)
@@ -119,6 +127,53 @@ std::string OptionsOf(const Zqpf::CDspInfo& info)
 
 } // namespace
 
+bool CBoundModel::Bind(std::string* error)
+{
+    if (!model.Open(false, error)) {
+        if (error->empty()) *error = "the sample printer cannot be installed";
+        return false;
+    }
+    layout.Initialize(model.Description(), &model.Manager());
+    resources = std::make_unique<Zqpf::CResourceHandler>(model.Description()->GetDescriptionFolder());
+    constraints = Zqpf::CCstHandler::CreateInstance(model.Description(), &model.Manager());
+    facade.SetDeviceModelMgr(&model.Manager());
+    facade.SetLayoutHandler(&layout);
+    facade.SetResourceHandler(resources.get());
+    facade.SetCstHandler(constraints.get());
+    if (constraints) constraints->RefreshFeatureConstraints();
+    return true;
+}
+
+INT CBoundModel::SheetKind(const std::string& name)
+{
+    for (const Zqpf::CLayoutHierarchyRecord& record : layout.GetHierarchy())
+        if (record.name == name && record.sheetKind == Zqpf::CLayoutHandler::kPrinterProperties)
+            return CSystemUIInfo::kDeviceSheet;
+    return CSystemUIInfo::kDocumentSheet;
+}
+
+std::vector<std::string> ListViewRows(HWND list)
+{
+    std::vector<std::string> rows;
+    const LRESULT count = SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+    int columns = 0;
+    while (columns < 64 && SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(columns), 0) > 0) ++columns;
+    for (LRESULT row = 0; row < count; ++row) {
+        std::string line;
+        for (int column = 0; column < std::max(columns, 1); ++column) {
+            WCHAR text[1024] = {};
+            LVITEMW item{};
+            item.iSubItem = column;
+            item.pszText = text;
+            item.cchTextMax = 1024;
+            SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+            line += (column == 0 ? "" : " | ") + Zqpf::WStringToUtf8(text);
+        }
+        rows.push_back(std::move(line));
+    }
+    return rows;
+}
+
 std::vector<std::string> ListControls(CDspBasic& display, Zqpf::IDataMgr& facade)
 {
     std::vector<std::string> lines;
@@ -133,6 +188,12 @@ std::vector<std::string> ListControls(CDspBasic& display, Zqpf::IDataMgr& facade
         lines.push_back(line);
         const Zqpf::CDspInfo* info = control->GetAttachedObject();
         if (info && info->GetOptionCount() > 0) lines.push_back("    options: " + OptionsOf(*info));
+        const HWND window = control->GetControlWindow();
+        if (window && ClassOf(window) == u"SysListView32") {
+            std::string rows;
+            for (const std::string& row : ListViewRows(window)) rows += (rows.empty() ? "" : "; ") + row;
+            lines.push_back("    rows: " + (rows.empty() ? std::string("none") : rows));
+        }
     }
     return lines;
 }
@@ -209,17 +270,6 @@ CCtrlBase* FindControl(CDspBasic& display, const std::string& item)
         if (control->GetName() == item) return control.get();
     return nullptr;
 }
-
-namespace {
-
-std::u16string ClassOf(HWND window)
-{
-    WCHAR name[64] = {};
-    GetClassNameW(window, name, 64);
-    return name;
-}
-
-} // namespace
 
 bool RunUserAction(CCtrlBase& control, const CUserAction& action, std::string* error)
 {
@@ -328,41 +378,6 @@ std::string ParseUserActions(const std::vector<std::string>& arguments, std::vec
 
 
 namespace {
-
-// The sample printer's settings model with the facade over its layout, rules and resources.
-struct CBoundModel
-{
-    CSampleSettings model;
-    Zqpf::CLayoutHandler layout;
-    std::unique_ptr<Zqpf::CResourceHandler> resources;
-    std::unique_ptr<Zqpf::CCstHandler> constraints;
-    CDataMgr facade;
-
-    bool Bind(std::string* error)
-    {
-        if (!model.Open(false, error)) {
-            if (error->empty()) *error = "the sample printer cannot be installed";
-            return false;
-        }
-        layout.Initialize(model.Description(), &model.Manager());
-        resources = std::make_unique<Zqpf::CResourceHandler>(model.Description()->GetDescriptionFolder());
-        constraints = Zqpf::CCstHandler::CreateInstance(model.Description(), &model.Manager());
-        facade.SetDeviceModelMgr(&model.Manager());
-        facade.SetLayoutHandler(&layout);
-        facade.SetResourceHandler(resources.get());
-        facade.SetCstHandler(constraints.get());
-        if (constraints) constraints->RefreshFeatureConstraints();
-        return true;
-    }
-    // The sheet whose hierarchy names `name`: the printer properties' or else the document's.
-    INT SheetKind(const std::string& name)
-    {
-        for (const Zqpf::CLayoutHierarchyRecord& record : layout.GetHierarchy())
-            if (record.name == name && record.sheetKind == Zqpf::CLayoutHandler::kPrinterProperties)
-                return CSystemUIInfo::kDeviceSheet;
-        return CSystemUIInfo::kDocumentSheet;
-    }
-};
 
 // One showing: what the sheet function and the dialog hook share.
 struct CShowing

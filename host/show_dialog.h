@@ -22,12 +22,22 @@
 //
 //   Decimal separator of the fields: "<separator>"
 //
+// A list view's rows follow its line: "    rows: <columns joined by " | ">; ..." (or "none").
+//
 // Message boxes shown meanwhile, those of the sheet's opening too, are printed as the main job
 // prints them.
+
+#include "host/sample_settings.h"
+
+#include "framework/constraints/CCstHandler.h"
+#include "framework/description/CResourceHandler.h"
+#include "framework/model/layout/CLayoutHandler.h"
+#include "framework/model/manager/CDataMgr.h"
 
 #include "platform/window.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +48,25 @@ class IDataMgr;
 } // namespace Zqpf
 
 namespace plvhost {
+
+// The sample printer's settings model with the facade over its layout, rules and resources, as
+// the sheets bind it.
+struct CBoundModel
+{
+    CSampleSettings model;
+    Zqpf::CLayoutHandler layout;
+    std::unique_ptr<Zqpf::CResourceHandler> resources;
+    std::unique_ptr<Zqpf::CCstHandler> constraints;
+    Zqpf::CDataMgr facade;
+
+    // False with the reason in *error when the printer cannot be installed or opened.
+    bool Bind(std::string* error);
+    // The sheet whose hierarchy names `name`: the printer properties' or else the document's.
+    INT SheetKind(const std::string& name);
+};
+
+// The rows of a list view, each its columns' texts joined by " | ".
+std::vector<std::string> ListViewRows(HWND list);
 
 // What the listing above shows of a display's controls, over the data manager the controls use;
 // also used by the sheets' command.

@@ -187,7 +187,7 @@ bool IsDark(DWORD p)
 TEST(ShowDialogTest, EveryTabPageAndDialogOfTheSampleLayoutShows)
 {
     const std::vector<std::string> names = LayoutDisplays();
-    ASSERT_EQ(names.size(), 11u) << "six tabs, four dialogs and the About page";
+    ASSERT_EQ(names.size(), 12u) << "seven tabs, four dialogs and the About page";
     const std::filesystem::path folder = std::filesystem::path(plvtest::Root()) / "pictures";
     std::filesystem::create_directories(folder);
 
@@ -496,7 +496,8 @@ TEST(ShowDialogTest, TheCustomSizeDialogWritesTheUsersDecimalSeparator)
         const char* width;
         const char* separator;
     };
-    for (const CCase& c : {CCase{"en-US", "210.0", "."}, CCase{"de-DE", "210,0", ","}}) {
+    // The sizes are shown in the units of the user's locale: inches in the United States.
+    for (const CCase& c : {CCase{"en-US", "8.27", "."}, CCase{"de-DE", "210,0", ","}}) {
         SCOPED_TRACE(c.locale);
         PlvSetSetting("UserLocale", c.locale);
         CShowDialogResult result;

@@ -52,6 +52,9 @@ std::vector<BYTE> Dword(DWORD value)
     return {BYTE(value), BYTE(value >> 8), BYTE(value >> 16), BYTE(value >> 24)};
 }
 
+// A stored special-pages list: three bytes, then zeros to its 8283.
+const std::string kSummaryValue = "0102ff" + std::string(2 * 8283 - 6, '0');
+
 struct CRow
 {
     const char* name;
@@ -203,21 +206,20 @@ TEST_F(CPrinterDriverSettingsMediaTest,
              EXPECT_NE(text.find("\r\n" + line + "\r\n"), std::string::npos) << text;
              // Every value of the store goes to the file; a byte string as its hexadecimal text.
              const std::string summary = Zqpf::WStringToUtf8(WStringToHex(u"SpecialPagesSummary")) + "=" +
-                                         std::string(128, '0') + "\r\n";
+                                         std::string(2 * 8283, '0') + "\r\n";
              EXPECT_NE(text.find(summary), std::string::npos) << text;
          },
          true},
         {"special pages summary: its binary printer data",
          5,
          "SpecialPagesSummary",
-         "0102ff00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
-         "000000000000000000000000000000",
+         kSummaryValue.c_str(),
          1,
          {},
          [](const CPlace& at) {
              std::vector<BYTE> bytes;
              ASSERT_TRUE(Zqpf::GetPrinterDataBinary(at.printer, u"NonDev", u"SpecialPagesSummary_Ex", bytes));
-             ASSERT_EQ(bytes.size(), 64u);
+             ASSERT_EQ(bytes.size(), 8283u);
              EXPECT_TRUE(plvtest::BytesEqual(Slice(bytes, 0, 4), std::vector<BYTE>{1, 2, 0xFF, 0}));
              EXPECT_EQ(plvtest::PrinterString(at.printer, u"NonDev", u"SpecialPagesSummary"), "<missing>")
                  << "never as text";

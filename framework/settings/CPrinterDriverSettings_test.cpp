@@ -404,13 +404,20 @@ TEST(CPrinterDriverSettingsTest, SampleModelKeepsEveryValueInTheStoreOfItsClass)
         {6,
          {"PDLKind", "PaperSize", "Orientation", "InputBin", "pfsst_DisplayUserSize", "Duplex", "Resolution",
           "WaterMarkDefaultList", "CoverPrintingOptions", "InsertOptions", "SPTray8Inserter", "SPPaperType",
-          "SPPaperColor", "SPPaperSize", "SettingName", "JobOwnerName_LoginName", "Watermark", "ValidTray", "SWSupportInfo_PUFC",
+          "SPPaperColor", "SPPaperSize", "CoverOptions", "BackCoverPrintingOptions", "SPPaperSize2nd",
+          "SPPaperColor2nd", "SPPaperType2nd", "SPTray8Inserter2nd", "Units", "SPCustomPageWidth",
+          "SPCustomPageLength", "SPCustomPageWidth2nd", "SPCustomPageLength2nd", "InsertQuantity", "ExceptionDuplex",
+          "SettingName", "JobOwnerName_LoginName", "Watermark", "ValidTray", "SWSupportInfo_PUFC",
           "InstallableOptionList", "ADCResult", "pfsst_ADCInputTrayPattern", "MarginsEntryList",
           "CurrentDisplay", "HotKeyTable", "DecimalComma", "IsHelpHotKeyDown", "IsDefultCancelBtnDown",
           "IsEnableChangeHF", "IsNewWatermark", "IsOpenPosterBookletDialog", "IsOpenAdvancedTraySelection",
           "IsOpenEdgeErasePropPage", "pfsst_UseToolTip", "pfsst_UseComboBoxExtension", "IsIEProtectedProcess",
           // The favourites' lists and their changed mark.
-          "FavoriteDefaultList", "IsFavoriteChanged", "SelectFavoriteName"}},
+          "FavoriteDefaultList", "IsFavoriteChanged", "SelectFavoriteName",
+          // The special pages' dialog flags and buttons.
+          "IsOpenAddCoversDialog", "IsOpenAddInsertsDialog", "IsOpenAddExceptionsDialog", "OpenAddCovers",
+          "OpenAddInserts", "OpenAddExceptions", "IncreasePageOrder", "DecreasePageOrder", "SpecialPagesDelete",
+          "SpecialPagesDeleteAll", "SpecialPagesUndo"}},
         {7, {"TrayComposition", "Finisher", "PunchUnit", "InstalledMemory", "DuplexOption"}},
         {8, {"DeviceAddress", "NetworkAddress", "SNMPCommunityName", "AutoConfiguration", "GetTrayInfomation"}},
     };
@@ -897,19 +904,19 @@ TEST(CPrinterDriverSettingsLookupTest, ByteValuesTravelAsHexadecimalText)
     CPrinterDriverSettings settings(d.get(), printer.get(), nullptr);
     const BYTE bytes[] = {0x01, 0xAB, 0xFF};
     ASSERT_EQ(settings.SetValueBytes("SpecialPagesSummary", bytes, 3), S_OK);
-    EXPECT_EQ(Get(settings, "SpecialPagesSummary"), "01abff" + std::string(122, '0'));
-    std::vector<BYTE> out(64, 0xEE);
-    DWORD size = 64;
+    EXPECT_EQ(Get(settings, "SpecialPagesSummary"), "01abff" + std::string(2 * 8283 - 6, '0'));
+    std::vector<BYTE> out(8283, 0xEE);
+    DWORD size = 8283;
     ASSERT_EQ(settings.GetValueBytes("SpecialPagesSummary", out.data(), &size), S_OK);
     EXPECT_EQ(out[0], 0x01);
     EXPECT_EQ(out[2], 0xFF);
     EXPECT_EQ(out[3], 0x00);
     size = 10;
     EXPECT_EQ(settings.GetValueBytes("SpecialPagesSummary", out.data(), &size), E_OUTOFMEMORY);
-    EXPECT_EQ(size, 64u) << "the bytes needed";
+    EXPECT_EQ(size, 8283u) << "the bytes needed";
     size = 0;
     EXPECT_EQ(settings.GetValueBytes("SpecialPagesSummary", nullptr, &size), S_OK) << "the size query";
-    EXPECT_EQ(size, 64u);
+    EXPECT_EQ(size, 8283u);
     size = 7;
     ASSERT_EQ(settings.SetValue(nullptr, 0, "UserCode", ""), S_OK);
     EXPECT_EQ(settings.GetValueBytes("UserCode", nullptr, &size), S_OK);

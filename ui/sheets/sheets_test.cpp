@@ -697,7 +697,7 @@ TEST_F(CSheetsTest, TheSpecialPagesTabRunsItsRulesWithTheAddDialogsOpenAndReload
     t.options["IsOpenAddExceptionsDialog"] = "False";
     t.featureData["SpecialPagesSummary"] = plvtest::CSPBytes().Cover(1, 1).Insert(3).Bytes();
     model.Rules(Layout());
-    GetSPDisplayInfo(0)->Reset();
+    GetSheetSPDisplayInfo()->Clear();
 
     plvtest::CControlHost host;
     const std::unique_ptr<CDspBase> made =
@@ -719,9 +719,9 @@ TEST_F(CSheetsTest, TheSpecialPagesTabRunsItsRulesWithTheAddDialogsOpenAndReload
         if (w.first.rfind("IsOpenAdd", 0) == 0) written.push_back(w);
     EXPECT_EQ(written, flags);
     EXPECT_EQ(t.options["IsOpenAddInsertsDialog"], "True");
-    EXPECT_EQ(GetSPDisplayInfo(0)->GetElementCount(), 2u) << "reloaded from the settings";
+    EXPECT_EQ(GetSheetSPDisplayInfo()->GetElementCount(), 2u) << "reloaded from the settings";
     EXPECT_EQ(tab->OnKillActive(record), 0) << "the base's answer";
-    GetSPDisplayInfo(0)->Reset();
+    GetSheetSPDisplayInfo()->Clear();
 }
 
 TEST_F(CSheetsTest, TheFaxTabKeepsItsFlagWhileItStaysInFront)

@@ -263,9 +263,9 @@ TEST_F(CDeviceModelPlugInTest, CurrentValuesLiveInTheSettingsStore)
 
     const BYTE bytes[] = {9, 8, 7};
     ASSERT_EQ(m_model->SetFeatureData("SpecialPagesSummary", bytes, 3), S_OK);
-    BYTE out[64] = {};
-    DWORD size = sizeof(out);
-    ASSERT_EQ(m_model->GetFeatureData("SpecialPagesSummary", out, &size), S_OK);
+    std::vector<BYTE> out(8283, 0);
+    DWORD size = static_cast<DWORD>(out.size());
+    ASSERT_EQ(m_model->GetFeatureData("SpecialPagesSummary", out.data(), &size), S_OK);
     EXPECT_EQ(out[1], 8u);
 
     // A load of printer initialisation's kind reads the description's defaults.

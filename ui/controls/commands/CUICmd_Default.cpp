@@ -200,11 +200,12 @@ void CUICmd_DefaultBase::ResetFeatures(const CFeatureList& features, bool throug
     if (!m_data) return;
     for (const std::string& feature : features) {
         if (feature == "SpecialPagesSummary") {
-            CSP_ListViewDisplayInfo* list = GetSPDisplayInfo(0);
-            if (!list->DeleteAll(m_data)) continue;
-            list->SetLastOperation(CSP_ListViewDisplayInfo::kOpDeleteAll);
-            DWORD size = 0;
-            const BYTE* packed = list->PackList(&size);
+            CSP_ListViewDisplayInfo* list = GetSheetSPDisplayInfo();
+            if (!list->DeleteAllAndSync(m_data)) continue;
+            const INT action = CSP_ListViewDisplayInfo::kOpDeleteAll;
+            list->SetLastAction(&action);
+            UINT32 size = 0;
+            const BYTE* packed = list->GetSummaryData(&size);
             m_data->SetFeatureData(feature, packed, size);
         } else if (IsStringListType(feature)) {
             ResetTextFeature(feature);

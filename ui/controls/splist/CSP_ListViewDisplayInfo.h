@@ -13,10 +13,12 @@
 // keywords are stored as the numbers of their "*Value:" attributes; a keyword without one is
 // written as 0 and a number without a keyword reads back as the empty keyword.
 //
-// The special-page rules are not here: the rule passes and the page rules that would forbid a
-// move or an undo refuse nothing, and the entries are added only by loading.
+// The special-page rule passes are not here yet, and elements come into a list only by loading
+// (the add and update operations of the dialogs refuse every request).
 //
 // A list is used on the UI thread of the sheet that shows it.
+
+#include "framework/ddm/special_page_records.h"
 
 #include "platform/types.h"
 
@@ -30,7 +32,8 @@ namespace Zqpf {
 class IDataMgr;
 
 // One special page: 1 front cover, 2 back cover, 3 insert, 4 exception. Texts are option
-// keywords of the description; lengths are tenths of a millimetre.
+// keywords of the description; lengths are tenths of a millimetre. The virtual operations keep
+// their order; the setters of values a kind does not carry do nothing.
 class CSPElement
 {
 public:
@@ -40,50 +43,64 @@ public:
     static constexpr INT kException = 4;
     static constexpr INT kSelected = 2;
 
-    CSPElement(INT kind, std::string paperSize, std::string paperColor, std::string paperType,
-               std::string units, INT customLength, INT customWidth);
+    CSPElement(std::string paperSize, std::string paperColor, std::string paperType, std::string units,
+               INT customLength, INT customWidth, INT kind, INT state);
     virtual ~CSPElement();
 
     virtual INT GetKind() const { return m_kind; }
-    // 2 when selected, else 0.
-    virtual INT GetSelectState() const { return m_state; }
-    virtual void SetSelectState(INT state) { m_state = state; }
+    // Empty (or -1) for the kinds that do not carry them.
+    virtual std::string GetCoverOption() const { return {}; }
     virtual const std::string& GetPaperSize() const { return m_paperSize; }
     virtual const std::string& GetPaperColor() const { return m_paperColor; }
     virtual const std::string& GetPaperType() const { return m_paperType; }
-    virtual const std::string& GetUnits() const { return m_units; }
-    virtual INT GetCustomLength() const { return m_customLength; }
-    virtual INT GetCustomWidth() const { return m_customWidth; }
-    // Empty (or -1) for the kinds that do not carry them.
-    virtual std::string GetCoverOption() const { return {}; }
     virtual std::string GetPrintingOption() const { return {}; }
     virtual std::string GetInsertOption() const { return {}; }
     virtual std::string GetExceptionDuplex() const { return {}; }
     virtual std::string GetInserter() const { return {}; }
+    virtual INT GetCustomLength() const { return m_customLength; }
+    virtual INT GetCustomWidth() const { return m_customWidth; }
+    virtual const std::string& GetUnits() const { return m_units; }
     virtual INT GetInsertQuantity() const { return -1; }
     virtual INT GetInsertPage() const { return -1; }
     virtual INT GetFirstPage() const { return -1; }
     virtual INT GetLastPage() const { return -1; }
-
-    // The summary list's column texts: 0 the pages, 1 the kind, 2 the paper.
-    virtual std::u16string GetColumnText(int column, IDataMgr* data) const;
+    // The list view's columns: the pages, the kind, the paper.
+    virtual std::u16string GetPageText(IDataMgr*) const { return {}; }
+    virtual std::u16string GetKindText(IDataMgr*) const { return {}; }
+    virtual std::u16string GetSummary(IDataMgr*) const { return {}; }
+    // 2 when selected, else 0.
+    virtual INT GetState() const { return m_state; }
+    virtual void SetState(INT state) { m_state = state; }
+    virtual void SetFirstPage(INT) {}
+    virtual void SetLastPage(INT) {}
+    virtual void SetInsertPage(INT) {}
+    virtual void SetInsertQuantity(INT) {}
+    virtual void SetPaperSize(const std::string& value) { m_paperSize = value; }
+    virtual void SetPaperColor(const std::string& value) { m_paperColor = value; }
+    virtual void SetPaperType(const std::string& value) { m_paperType = value; }
+    virtual void SetExceptionDuplex(const std::string&) {}
+    virtual void SetPrintingOption(const std::string&) {}
+    virtual void SetInsertOption(const std::string&) {}
+    virtual void SetInserter(const std::string&) {}
+    virtual void SetCustomLength(INT value) { m_customLength = value; }
+    virtual void SetCustomWidth(INT value) { m_customWidth = value; }
+    virtual void DoNothing() {}
     // False only for an element of the same kind with equal values (the selection aside).
     virtual bool IsDifferent(const CSPElement* other) const;
+    // A copy of every value, the selection included.
     virtual std::unique_ptr<CSPElement> Clone() const = 0;
 
 protected:
-    virtual std::u16string GetPageText(IDataMgr* data) const = 0;
-    virtual std::u16string GetKindText(IDataMgr* data) const = 0;
-    virtual std::u16string GetSummary(IDataMgr* data) const = 0;
-    // Size, colour and type as the summary shows them; `inserter` for covers and inserts.
+    // Size, colour and type as the summary shows them; `inserter` "On" on a cover or an insert
+    // shows the inserter instead while the rules do not hide it.
     std::u16string PaperText(IDataMgr* data, const std::string& inserter) const;
     bool SameBase(const CSPElement& other) const;
 
 private:
-    INT m_kind;
-    INT m_state = 0;
     std::string m_paperSize, m_paperColor, m_paperType, m_units;
     INT m_customLength, m_customWidth;
+    INT m_kind;
+    INT m_state;
 };
 
 class CSP_CoverElement : public CSPElement
@@ -92,17 +109,18 @@ public:
     // `kind` 1 or 2.
     CSP_CoverElement(std::string coverOption, std::string paperSize, std::string paperColor,
                      std::string paperType, std::string printingOption, std::string inserter,
-                     std::string units, INT customLength, INT customWidth, INT kind);
+                     std::string units, INT customLength, INT customWidth, INT kind, INT state);
     std::string GetCoverOption() const override { return m_coverOption; }
     std::string GetPrintingOption() const override { return m_printingOption; }
     std::string GetInserter() const override { return m_inserter; }
-    bool IsDifferent(const CSPElement* other) const override;
-    std::unique_ptr<CSPElement> Clone() const override;
-
-protected:
     std::u16string GetPageText(IDataMgr* data) const override;
     std::u16string GetKindText(IDataMgr* data) const override;
     std::u16string GetSummary(IDataMgr* data) const override;
+    void SetPrintingOption(const std::string& value) override { m_printingOption = value; }
+    void SetInserter(const std::string& value) override { m_inserter = value; }
+    bool IsDifferent(const CSPElement* other) const override;
+    std::unique_ptr<CSPElement> Clone() const override;
+    virtual void SetCoverOption(const std::string& value) { m_coverOption = value; }
 
 private:
     std::string m_coverOption, m_printingOption, m_inserter;
@@ -114,19 +132,21 @@ public:
     // `page` 0 for an insert before the first page.
     CSP_InsertElement(std::string insertOption, std::string paperSize, std::string paperColor,
                       std::string paperType, std::string inserter, std::string units, INT quantity, INT page,
-                      INT customLength, INT customWidth);
+                      INT customLength, INT customWidth, INT state);
     std::string GetInsertOption() const override { return m_insertOption; }
     std::string GetInserter() const override { return m_inserter; }
     INT GetInsertQuantity() const override { return m_quantity; }
     INT GetInsertPage() const override { return m_page; }
     INT GetFirstPage() const override { return m_page; }
-    bool IsDifferent(const CSPElement* other) const override;
-    std::unique_ptr<CSPElement> Clone() const override;
-
-protected:
     std::u16string GetPageText(IDataMgr* data) const override;
     std::u16string GetKindText(IDataMgr* data) const override;
     std::u16string GetSummary(IDataMgr* data) const override;
+    void SetInsertPage(INT value) override { m_page = value; }
+    void SetInsertQuantity(INT value) override { m_quantity = value; }
+    void SetInsertOption(const std::string& value) override { m_insertOption = value; }
+    void SetInserter(const std::string& value) override { m_inserter = value; }
+    bool IsDifferent(const CSPElement* other) const override;
+    std::unique_ptr<CSPElement> Clone() const override;
 
 private:
     std::string m_insertOption, m_inserter;
@@ -138,35 +158,39 @@ class CSP_ExceptionElement : public CSPElement
 public:
     CSP_ExceptionElement(std::string paperSize, std::string paperColor, std::string paperType,
                          std::string duplex, std::string units, INT firstPage, INT lastPage, INT customLength,
-                         INT customWidth);
+                         INT customWidth, INT state);
     std::string GetExceptionDuplex() const override { return m_duplex; }
     INT GetFirstPage() const override { return m_firstPage; }
     INT GetLastPage() const override { return m_lastPage; }
-    bool IsDifferent(const CSPElement* other) const override;
-    std::unique_ptr<CSPElement> Clone() const override;
-
-protected:
     std::u16string GetPageText(IDataMgr* data) const override;
     std::u16string GetKindText(IDataMgr* data) const override;
     std::u16string GetSummary(IDataMgr* data) const override;
+    void SetFirstPage(INT value) override { m_firstPage = value; }
+    void SetLastPage(INT value) override { m_lastPage = value; }
+    void SetExceptionDuplex(const std::string& value) override { m_duplex = value; }
+    bool IsDifferent(const CSPElement* other) const override;
+    std::unique_ptr<CSPElement> Clone() const override;
 
 private:
     std::string m_duplex;
     INT m_firstPage, m_lastPage;
 };
 
-// The text of a custom size in `units` ("Millimeter", "Inches", "Point"; anything else gives
-// the empty text), with the decimal separator of "DecimalComma".
-std::u16string FormatSPCustomSize(INT width, INT length, const std::string& units, IDataMgr* data);
+// The text of a custom size of `element` in `units` ("Millimeter", "Inches", "Point"; anything
+// else gives the empty text), with the decimal separator of "DecimalComma".
+std::u16string FormatSPCustomSize(const CSPElement* element, INT width, INT length, const std::string& units,
+                                  IDataMgr* data);
 // "(n)" with the "NumberInSequence" value for the tab stocks, else empty.
 std::u16string FormatSequenceSuffix(IDataMgr* data, const std::string& paperType);
 // The tab stocks: "Tab1" to "Tab4", "Tab1Exception", "Tab2Exception".
 bool IsTabPaperType(const std::string& paperType);
+// Whether a's first page is smaller than b's (the order of exceptions).
+bool CompareFirstPage(const CSPElement* a, const CSPElement* b);
 
 class CSP_ListViewDisplayInfo
 {
 public:
-    // Operation codes of the last and the pending operation.
+    // Codes of the last action and of the dialog open on the list.
     static constexpr INT kOpNone = 0;
     static constexpr INT kOpAddCovers = 1;
     static constexpr INT kOpAddInserts = 2;
@@ -176,8 +200,10 @@ public:
     static constexpr INT kOpDeleteAll = 6;
     static constexpr INT kOpUndo = 7;
     static constexpr INT kOpMove = 8;
-    // GetSelectionKind of nothing selected or of mixed kinds.
+    // GetSelectedKind of nothing selected or of mixed kinds.
     static constexpr INT kKindMixed = 5;
+    // Refusal of an add or update that would change nothing (or would not fit).
+    static constexpr INT kNothingChanged = 7;
     // Inserts and exceptions a list holds at most.
     static constexpr size_t kMaxInserts = 250;
     static constexpr size_t kMaxExceptions = 250;
@@ -185,69 +211,117 @@ public:
     static constexpr DWORD kPackedSize = 8283;
 
     CSP_ListViewDisplayInfo();
-    virtual ~CSP_ListViewDisplayInfo();
     CSP_ListViewDisplayInfo(const CSP_ListViewDisplayInfo&) = delete;
     CSP_ListViewDisplayInfo& operator=(const CSP_ListViewDisplayInfo&) = delete;
 
-    // Reloads the list from "SpecialPagesSummary" and "NumberInSequence". Packed data equal to
-    // what the list holds keeps the list, its selection and its undo copies; other data replace
-    // the entries (none when the data do not hold together), select the first, set
-    // "CoverOptions" as DeleteSelected does and mark the list changed. True.
-    virtual bool LoadFromModel(IDataMgr* data);
-    // The packed list in the list's own buffer (valid until the next call or Reset); `size`
-    // receives 8283.
-    virtual const BYTE* PackList(DWORD* size);
-    // Forgets the packed data and every entry of both lists; no operation, not changed.
-    virtual void Reset();
-    // Reads "NumberInSequence"; true when it differs from the value kept (which it replaces).
-    virtual bool UpdateNumberInSequence(IDataMgr* data);
-
-    virtual bool HasElements() const { return !m_entries.empty(); }
-    virtual bool HasSelection() const;
-    virtual bool IsListChanged() const { return m_changed; }
-    virtual INT GetLastOperation() const { return m_lastOperation; }
-    virtual INT GetPendingOperation() const { return m_pendingOperation; }
-    // The first selected entry's kind while every other selected entry has it (both covers
-    // count as one kind), else 5; 5 when nothing is selected. `count` (may be null) receives
-    // the number of selected entries.
-    virtual INT GetSelectionKind(INT* count) const;
-    virtual bool HasEditableSelection() const;
-    virtual bool CanAddInsert() const;
-    virtual bool CanAddException() const;
-    virtual bool CanMoveSelectionUp(IDataMgr* data) const;
-    virtual bool CanMoveSelectionDown(IDataMgr* data) const;
-    virtual bool CanUndo(IDataMgr* data) const;
-
-    virtual void SetLastOperation(INT code) { m_lastOperation = code; }
-    virtual void SetPendingOperation(INT code) { m_pendingOperation = code; }
-    virtual void SetListChanged(bool changed)
-    {
-        m_changed = changed;
-        if (changed) ++m_revision;
-    }
-    // False when nothing is selected; otherwise the undo list takes copies of the entries, the
-    // selected ones go, the first remaining entry after the focused row (else the last) is
-    // selected, "CoverOptions" follows the first entry and the "Both" covers are linked.
-    virtual bool DeleteSelected(IDataMgr* data);
-    // False when the list is empty; otherwise every entry moves into the undo list (emptied
-    // first) and the list is marked changed.
-    virtual bool DeleteAll(IDataMgr* data);
-    // Every selected entry one place towards the first (last) row, behind undo copies. True.
-    virtual bool MoveSelectionUp();
-    virtual bool MoveSelectionDown();
-    // False after no operation or after an undo; otherwise the undo copies come back (after an
-    // add the entry before the added one is selected), the covers are linked and "CoverOptions"
+    // The virtual operations keep their order.
+    virtual ~CSP_ListViewDisplayInfo();
+    virtual INT GetLastAction() const { return m_lastAction; }
+    virtual void SetLastAction(const INT* action) { m_lastAction = action ? *action : kOpNone; }
+    virtual INT GetMode() const { return m_mode; }
+    virtual void SetMode(const INT* mode) { m_mode = mode ? *mode : kOpNone; }
+    // DeleteSelected, "CoverOptions" after the first element, the "Both" covers linked.
+    virtual bool DeleteSelectedAndSync(IDataMgr* data);
+    // Loads the settings first when the list holds no packed data yet, then DeleteAll and
+    // "CoverOptions" "None".
+    virtual bool DeleteAllAndSync(IDataMgr* data);
+    // False after no action or after an undo; otherwise the snapshot comes back (after an add
+    // the element before the added one is selected), the covers are linked and "CoverOptions"
     // follows. True.
     virtual bool Undo(IDataMgr* data);
+    // Every selected element one place towards the first (last) row, behind a snapshot; the
+    // caller asked CanMoveUp (CanMoveDown) first. True.
+    virtual bool MoveUp();
+    virtual bool MoveDown();
+    virtual bool HasSingleKindSelection() const;
+    // Only inserts of one page (by their page texts: every "Before" insert is one page) change
+    // places among themselves.
+    virtual bool CanMoveUp(IDataMgr* data) const;
+    virtual bool CanMoveDown(IDataMgr* data) const;
+    // An action to undo, whose snapshot brings back no page that the add dialogs would dim.
+    virtual bool CanUndo(IDataMgr* data) const;
+    virtual bool HasSelection() const;
+    virtual bool HasElements() const { return !m_elements.empty(); }
+    // Fewer than 250 inserts (exceptions), and room for one more in the packed data.
+    virtual bool CanAddInsert() const;
+    virtual bool CanAddException() const;
+    // The first selected element's kind while every other selected element has it (both covers
+    // count as one kind), else 5; 5 when nothing is selected. `count` (may be null) receives
+    // the number of selected elements.
+    virtual INT GetSelectedKind(INT* count) const;
+    // The add and update operations of the dialogs. Until they come, they change nothing and
+    // answer 7 (nothing changed).
+    virtual INT SetCovers(IDataMgr* data);
+    // A first element that is a front cover made under "FrontOnly" goes, without a snapshot.
+    virtual bool RemoveFrontOnlyCover();
+    virtual INT AddInserts(IDataMgr* data);
+    virtual INT UpdateSelectedInserts(IDataMgr* data);
+    virtual INT AddExceptions(IDataMgr* data);
+    virtual INT UpdateSelectedExceptions(IDataMgr* data);
     // A list that begins with a front cover and ends with a back cover made under "Both":
-    // either one selected selects the other.
-    virtual void LinkBothCoverSelection();
+    // either one selected selects the other. Nothing is unselected.
+    virtual void SyncBothCoverSelection();
+    virtual bool IsModified() const { return m_modified; }
+    // Reads "NumberInSequence"; true when it differs from the value kept (which it replaces).
+    virtual bool UpdateNumberInSequence(IDataMgr* data);
+    virtual void SetModified(bool modified)
+    {
+        m_modified = modified;
+        if (modified) ++m_revision;
+    }
+    virtual bool GetModified() const { return m_modified; }
+    // The packed list in the list's own buffer of 8283 bytes (valid until the next call or
+    // Clear); `size` receives 8283. Every element and the end byte are written: no operation
+    // lets the list grow past what the buffer holds.
+    virtual const BYTE* GetSummaryData(UINT32* size);
+    // Reloads the list from "SpecialPagesSummary". True.
+    virtual bool LoadFromSettings(IDataMgr* data);
+    // Takes packed data of `size` bytes (the list frees `buffer`, which it owns from here on):
+    // false, with the list as it was, when the list already holds these bytes; otherwise the
+    // list is rebuilt from them (no element when they do not hold together, also when they are
+    // longer than 8283 bytes) and true.
+    virtual bool LoadFromData(IDataMgr* data, BYTE* buffer, UINT32 size);
+    // The page range of an exception ("7", "3-9"); empty for other kinds.
+    virtual std::string FormatPageText(const CSPElement* element) const;
+    // Forgets the packed data and every element of both lists; no action, no mode, not changed.
+    virtual void Clear();
+    // False when nothing is selected; otherwise behind a snapshot the selected elements go and
+    // the first remaining element after the focused row (else the last) is selected.
+    virtual bool DeleteSelected();
+    // False when the list is empty; otherwise every element moves into the snapshot.
+    virtual bool DeleteAll();
+    // "CoverOptions" becomes the first element's cover option, or "None".
+    virtual void WriteCoverOptions(IDataMgr* data);
+    // Each reads the record under the cursor into a new element at the end (state 0) and moves
+    // the cursor on; false at the end of the records.
+    virtual bool ReadCoverRecord();
+    virtual bool ReadInsertRecord();
+    virtual bool ReadExceptionRecord();
+    // Each writes the element's record at `out` (14, 17, 16 bytes).
+    virtual void WriteCoverRecord(BYTE* out, const CSPElement* element) const;
+    virtual void WriteInsertRecord(BYTE* out, const CSPElement* element) const;
+    virtual void WriteExceptionRecord(BYTE* out, const CSPElement* element) const;
+    // Whether the snapshot holds a page that the add dialogs would dim: a cover while
+    // "OpenAddCovers" is dimmed (an insert, exception: "OpenAddInserts", "OpenAddExceptions"),
+    // or a page that the special-pages constraint manager finds constrained.
+    virtual bool IsUndoConstrained(IDataMgr* data) const;
+    // Part of the update operations; until they come, false.
+    virtual bool IsInsertPageChanged(IDataMgr* data, const CSPElement* element) const;
 
-    const std::vector<std::unique_ptr<CSPElement>>& GetElements() const { return m_entries; }
-    size_t GetElementCount() const { return m_entries.size(); }
+    // The snapshot becomes copies of the elements.
+    void SaveUndo();
+    void ClearElements() { m_elements.clear(); }
+    void ClearUndoElements() { m_undoElements.clear(); }
+    // Unselects every element.
+    void NoneSelected();
+    // Fills the nine code tables from the options' "*Value:" attributes.
+    void LoadOptionCodes(IDataMgr* data);
+
+    const std::vector<std::unique_ptr<CSPElement>>& GetElements() const { return m_elements; }
+    size_t GetElementCount() const { return m_elements.size(); }
     CSPElement* GetElement(size_t index) const
     {
-        return index < m_entries.size() ? m_entries[index].get() : nullptr;
+        return index < m_elements.size() ? m_elements[index].get() : nullptr;
     }
     // Counts the changes: a view that showed another revision shows the list again, also when
     // another view cleared the changed flag.
@@ -255,34 +329,58 @@ public:
     INT GetFocusedRow() const { return m_focusedRow; }
     void SetFocusedRow(INT row) { m_focusedRow = row; }
     INT GetNumberInSequence() const { return m_numberInSequence; }
-    // Fills the code tables from the options' "*Value:" attributes.
-    void LoadOptionCodes(IDataMgr* data);
+    // Whether the packed data last loaded did not hold together (and so gave no element).
+    bool IsDataDamaged() const { return m_damaged; }
+    // Whether one more element of `kind` keeps the list within its limits: one cover of each
+    // kind, 250 inserts, 250 exceptions, and 8283 packed bytes.
+    bool HasRoomFor(INT kind) const;
+    // The bytes the list packs to: the count, the records and the end byte.
+    size_t PackedLength() const;
+
+    using CCodeTable = std::map<UINT, std::string>;
+    static void BuildByteCodeTable(CCodeTable& table, IDataMgr* data, const std::string& feature);
+    static void BuildWordCodeTable(CCodeTable& table, IDataMgr* data, const std::string& feature);
+    // The code of the first entry (in code order) holding `keyword`; 0 when none does.
+    static BYTE FindByteCode(const CCodeTable& table, const std::string& keyword);
+    static WORD FindWordCode(const CCodeTable& table, const std::string& keyword);
+    // The keyword of exactly `code`; empty when the table has none.
+    static std::string FindByteName(const CCodeTable& table, BYTE code);
+    static std::string FindWordName(const CCodeTable& table, WORD code);
 
 protected:
-    using CCodeTable = std::map<UINT, std::string>;
-    // The undo list becomes copies of the entries.
-    void SaveUndo();
-    void WriteCoverOptions(IDataMgr* data);
-    static UINT FindCode(const CCodeTable& table, const std::string& keyword);
-    static std::string FindName(const CCodeTable& table, UINT code);
-
-    std::vector<std::unique_ptr<CSPElement>> m_entries;
-    std::vector<std::unique_ptr<CSPElement>> m_undo;
-    INT m_lastOperation = kOpNone;
-    INT m_pendingOperation = kOpNone;
-    bool m_changed = false;
-    UINT64 m_revision = 0;
-    INT m_focusedRow = 0;
+    INT m_lastAction = kOpNone;
+    INT m_mode = kOpNone;
+    bool m_modified = false;
+    std::vector<std::unique_ptr<CSPElement>> m_elements;
+    std::vector<std::unique_ptr<CSPElement>> m_undoElements;
+    std::unique_ptr<BYTE[]> m_summaryData; // kPackedSize bytes once held
+    SpecialPageRecordList m_records;
+    UINT32 m_recordCount = 0;
     INT m_numberInSequence = 1;
-    std::vector<BYTE> m_packed; // empty until loaded or packed
     CCodeTable m_coverOptions, m_paperSizes, m_paperColors, m_paperTypes, m_printingOptions, m_insertOptions,
         m_duplex, m_inserter, m_units;
+    INT m_focusedRow = 0;
+    UINT64 m_revision = 0;
+    bool m_damaged = false;
 };
 
-// The list of `key`, made on first request; it lives until the process ends.
-CSP_ListViewDisplayInfo* GetSPDisplayInfo(INT key);
-// A view that shows the list of `key` comes and goes: the list is emptied (Reset) when the last
-// of its views goes. Counted under the lock of the lists, so views on several UI threads never
+// The lists by key, with the views that show each.
+struct CSPDisplayInfoMap
+{
+    std::map<INT, std::unique_ptr<CSP_ListViewDisplayInfo>> lists;
+    std::map<INT, size_t> views;
+};
+// The process-wide map, made on the first call and emptied at process exit.
+CSPDisplayInfoMap* GetSPDisplayInfoMap();
+// The list of `*key` in `map`, made on first request; it lives until the process ends. Only the
+// look-up is guarded: a list is used on the UI thread of the sheet that shows it.
+CSP_ListViewDisplayInfo* GetSPDisplayInfo(CSPDisplayInfoMap* map, const INT* key);
+// The sheet's list (key 0).
+CSP_ListViewDisplayInfo* GetSheetSPDisplayInfo();
+// Whether several inserts, or several exceptions, are being edited at once.
+bool IsMultipleEdit(const CSP_ListViewDisplayInfo* list);
+// A view that shows the list of `key` comes and goes: the list is emptied (Clear) when the last
+// of its views goes. Counted under the lock of the map, so views on several UI threads never
 // empty a list that another view still shows. Attach answers the list.
 CSP_ListViewDisplayInfo* AttachSPView(INT key);
 void DetachSPView(INT key);
@@ -293,14 +391,8 @@ void DetachSPView(INT key);
 // can tell which of its pages use one. One manager per process, made at the first GetInstance
 // and destroyed (its lists emptied) at process exit; used from the UI thread only.
 //
-// EvaluateWithDialogsOpen sets "IsOpenAddCoversDialog", "IsOpenAddInsertsDialog" and
-// "IsOpenAddExceptionsDialog" to "True", runs the four passes in their order (the second does
-// nothing) and puts the three values back as they were read. The passes' step that asks the
-// rules for a feature's options, and the test of an element against the lists, come with the
-// special pages; until then the lists stay empty and IsElementConstrained answers false.
-//
-// The virtual operations keep their order: the rule test, the destructor, the four passes, the
-// step they share.
+// The virtual operations keep their order: the element test, the destructor, the four passes,
+// the step they share.
 class CSPConstraintMgr
 {
 public:
@@ -310,18 +402,22 @@ public:
     CSPConstraintMgr(const CSPConstraintMgr&) = delete;
     CSPConstraintMgr& operator=(const CSPConstraintMgr&) = delete;
 
-    // Whether a value of `element` is in the matching list.
+    // Whether a value of `element` is in the matching list (the back cover's values against
+    // the lists of the first features; an insert's insert option is not tested).
     virtual bool IsElementConstrained(IDataMgr* data, const CSPElement* element) const;
     virtual ~CSPConstraintMgr();
     virtual void CollectCoverOptions(IDataMgr* data);
     virtual void EmptyPass(IDataMgr* data);
     virtual void CollectExceptionOptions(IDataMgr* data);
     virtual void CollectPaperOptions(IDataMgr* data);
-    // Appends to `target` the options of `feature` that the rules dim or hide.
+    // Appends to `target` the options of `feature` that the rules dim ("DIMOUT") or hide
+    // ("HIDE"), in the engine's order.
     virtual void CollectConstrainedOptions(IDataMgr* data, const std::string& feature,
                                            std::vector<std::string>& target);
 
-    // See above; the lists are rebuilt from empty.
+    // Rebuilds the five lists from empty as the rules answer while "IsOpenAddCoversDialog",
+    // "IsOpenAddInsertsDialog" and "IsOpenAddExceptionsDialog" read "True"; the three flags get
+    // their earlier values back on every way out, a failing query included.
     void EvaluateWithDialogsOpen(IDataMgr* data);
 
     const std::vector<std::string>& CoverOptions() const { return m_coverOptions; }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -34,25 +36,26 @@ protected:
     {
         plvtest::AddSpecialPageFeatures(model.table);
         model.Rules("");
-        list.Reset();
+        list.Clear();
     }
     // Loads `bytes` as the settings' list.
     void Load(const plvtest::CSPBytes& bytes)
     {
         model.table.featureData["SpecialPagesSummary"] = bytes.Bytes();
-        ASSERT_TRUE(list.LoadFromModel(&model.data));
+        ASSERT_TRUE(list.LoadFromSettings(&model.data));
     }
     std::vector<INT> Selection() const
     {
         std::vector<INT> states;
-        for (const auto& e : list.GetElements()) states.push_back(e->GetSelectState());
+        for (const auto& e : list.GetElements()) states.push_back(e->GetState());
         return states;
     }
     void Select(std::initializer_list<size_t> rows)
     {
-        for (const auto& e : list.GetElements()) e->SetSelectState(0);
-        for (size_t row : rows) list.GetElement(row)->SetSelectState(CSPElement::kSelected);
+        for (const auto& e : list.GetElements()) e->SetState(0);
+        for (size_t row : rows) list.GetElement(row)->SetState(CSPElement::kSelected);
     }
+    void SetLast(INT action) { list.SetLastAction(&action); }
     std::vector<INT> Kinds() const
     {
         std::vector<INT> kinds;
@@ -67,8 +70,8 @@ protected:
         void Add(size_t at, std::unique_ptr<CSPElement> element)
         {
             SaveUndo();
-            m_entries.insert(m_entries.begin() + static_cast<std::ptrdiff_t>(at), std::move(element));
-            SetListChanged(true);
+            m_elements.insert(m_elements.begin() + static_cast<std::ptrdiff_t>(at), std::move(element));
+            SetModified(true);
         }
     };
 
@@ -82,10 +85,13 @@ TEST(CSPListTest, OneListPerKeyForTheProcessPackedAsEmpty)
     std::vector<CSP_ListViewDisplayInfo*> seen(4);
     std::vector<std::thread> threads;
     for (size_t i = 0; i < seen.size(); ++i)
-        threads.emplace_back([&seen, i] { seen[i] = GetSPDisplayInfo(7); });
+        threads.emplace_back([&seen, i] {
+            const INT key = 7;
+            seen[i] = GetSPDisplayInfo(GetSPDisplayInfoMap(), &key); });
     for (std::thread& thread : threads) thread.join();
     for (CSP_ListViewDisplayInfo* list : seen) EXPECT_EQ(list, seen.front());
-    EXPECT_NE(GetSPDisplayInfo(0), seen.front()) << "another key, another list";
+    const INT sheet = 0;
+    EXPECT_NE(GetSPDisplayInfo(GetSPDisplayInfoMap(), &sheet), seen.front()) << "another key, another list";
 
     CSP_ListViewDisplayInfo list;
     EXPECT_FALSE(list.HasElements());
@@ -94,14 +100,14 @@ TEST(CSPListTest, OneListPerKeyForTheProcessPackedAsEmpty)
     EXPECT_TRUE(list.CanAddInsert());
     EXPECT_TRUE(list.CanAddException());
     INT count = -1;
-    EXPECT_EQ(list.GetSelectionKind(&count), CSP_ListViewDisplayInfo::kKindMixed);
+    EXPECT_EQ(list.GetSelectedKind(&count), CSP_ListViewDisplayInfo::kKindMixed);
     EXPECT_EQ(count, 0);
-    EXPECT_FALSE(list.DeleteAll(nullptr)) << "nothing to delete";
-    EXPECT_FALSE(list.DeleteSelected(nullptr));
+    EXPECT_FALSE(list.DeleteAll()) << "nothing to delete";
+    EXPECT_FALSE(list.DeleteSelected());
     EXPECT_FALSE(list.Undo(nullptr));
-    EXPECT_FALSE(list.IsListChanged());
-    DWORD size = 0;
-    const BYTE* packed = list.PackList(&size);
+    EXPECT_FALSE(list.IsModified());
+    UINT32 size = 0;
+    const BYTE* packed = list.GetSummaryData(&size);
     ASSERT_EQ(size, CSP_ListViewDisplayInfo::kPackedSize);
     const std::vector<BYTE> bytes(packed, packed + size);
     EXPECT_EQ(bytes, std::vector<BYTE>(8283, 0)) << "no entries, the end byte, zeros";
@@ -116,7 +122,7 @@ TEST_F(CSPListFixture, LoadsTheRecordsAndPacksThemBackByteForByte)
     ASSERT_EQ(Kinds(), (std::vector<INT>{1, 3, 4, 2}));
     EXPECT_EQ(Selection(), (std::vector<INT>{2, 0, 0, 2}))
         << "the first selected, its \"Both\" back cover too";
-    EXPECT_TRUE(list.IsListChanged());
+    EXPECT_TRUE(list.IsModified());
     EXPECT_EQ(model.table.options["CoverOptions"], "Both");
     EXPECT_EQ(list.GetNumberInSequence(), 4);
 
@@ -138,8 +144,8 @@ TEST_F(CSPListFixture, LoadsTheRecordsAndPacksThemBackByteForByte)
     EXPECT_EQ(back->GetPrintingOption(), "PrintBack");
     EXPECT_EQ(back->GetInserter(), "On");
 
-    DWORD size = 0;
-    const BYTE* packed = list.PackList(&size);
+    UINT32 size = 0;
+    const BYTE* packed = list.GetSummaryData(&size);
     ASSERT_EQ(size, 8283u);
     const std::vector<BYTE> got(packed, packed + size);
     const std::vector<BYTE> want = bytes.Bytes();
@@ -157,14 +163,14 @@ TEST_F(CSPListFixture, UnknownKeywordsAndBrokenDataAsTheStoreHasThem)
     Load(bytes);
     ASSERT_EQ(list.GetElementCount(), 1u);
     EXPECT_EQ(list.GetElement(0)->GetPaperType(), "");
-    DWORD size = 0;
-    EXPECT_EQ(list.PackList(&size)[4 + 6], 0);
+    UINT32 size = 0;
+    EXPECT_EQ(list.GetSummaryData(&size)[4 + 6], 0);
 
     // Data that do not hold together give an empty list.
     std::vector<BYTE> broken = bytes.Bytes();
     broken[4] = 9; // a record of no type
     model.table.featureData["SpecialPagesSummary"] = broken;
-    ASSERT_TRUE(list.LoadFromModel(&model.data));
+    ASSERT_TRUE(list.LoadFromSettings(&model.data));
     EXPECT_FALSE(list.HasElements());
     EXPECT_EQ(model.table.options["CoverOptions"], "None") << "unchanged: nothing loaded";
 }
@@ -175,16 +181,16 @@ TEST_F(CSPListFixture, ReloadingTheSameDataKeepsSelectionAndUndo)
     bytes.Insert(1).Insert(2).Insert(3);
     Load(bytes);
     Select({2});
-    ASSERT_TRUE(list.DeleteAll(&model.data));
-    list.SetLastOperation(CSP_ListViewDisplayInfo::kOpDeleteAll);
+    ASSERT_TRUE(list.DeleteAll());
+    SetLast(CSP_ListViewDisplayInfo::kOpDeleteAll);
     ASSERT_TRUE(list.Undo(&model.data));
-    list.SetListChanged(false);
+    list.SetModified(false);
     // The settings still hold what the list was loaded from.
     model.table.featureData["SpecialPagesSummary"] = bytes.Bytes();
     Select({1});
-    ASSERT_TRUE(list.LoadFromModel(&model.data));
+    ASSERT_TRUE(list.LoadFromSettings(&model.data));
     EXPECT_EQ(Selection(), (std::vector<INT>{0, 2, 0}));
-    EXPECT_FALSE(list.IsListChanged());
+    EXPECT_FALSE(list.IsModified());
 }
 
 TEST_F(CSPListFixture, SelectionKinds)
@@ -213,9 +219,9 @@ TEST_F(CSPListFixture, SelectionKinds)
         SCOPED_TRACE(c.name);
         Select(c.rows);
         INT count = -1;
-        EXPECT_EQ(list.GetSelectionKind(&count), c.kind);
+        EXPECT_EQ(list.GetSelectedKind(&count), c.kind);
         EXPECT_EQ(count, c.count);
-        EXPECT_EQ(list.HasEditableSelection(), c.editable);
+        EXPECT_EQ(list.HasSingleKindSelection(), c.editable);
         EXPECT_EQ(list.HasSelection(), c.count > 0);
     }
 }
@@ -241,15 +247,15 @@ TEST_F(CSPListFixture, DeleteSelectedPicksTheNextEntryAndFollowsTheCover)
         SCOPED_TRACE(c.name);
         plvtest::CSPBytes bytes;
         bytes.Cover(1, 3).Insert(3).Exception(5, 6).Cover(2, 3);
-        list.Reset();
+        list.Clear();
         Load(bytes);
         Select(c.rows);
         list.SetFocusedRow(c.focused);
-        list.SetListChanged(false);
-        ASSERT_TRUE(list.DeleteSelected(&model.data));
+        list.SetModified(false);
+        ASSERT_TRUE(list.DeleteSelectedAndSync(&model.data));
         EXPECT_EQ(Kinds(), c.kinds);
         EXPECT_EQ(Selection(), c.selection);
-        EXPECT_TRUE(list.IsListChanged());
+        EXPECT_TRUE(list.IsModified());
         EXPECT_EQ(model.table.options["CoverOptions"], c.coverOptions);
     }
 }
@@ -260,15 +266,15 @@ TEST_F(CSPListFixture, DeleteAllUndoAndASecondUndo)
     bytes.Cover(1, 1).Insert(3).Exception(5, 6);
     Load(bytes);
     Select({1});
-    ASSERT_TRUE(list.DeleteAll(&model.data));
+    ASSERT_TRUE(list.DeleteAll());
     EXPECT_FALSE(list.HasElements());
-    list.SetLastOperation(CSP_ListViewDisplayInfo::kOpDeleteAll);
+    SetLast(CSP_ListViewDisplayInfo::kOpDeleteAll);
     EXPECT_TRUE(list.CanUndo(&model.data));
     ASSERT_TRUE(list.Undo(&model.data));
     EXPECT_EQ(Kinds(), (std::vector<INT>{1, 3, 4}));
     EXPECT_EQ(Selection(), (std::vector<INT>{0, 2, 0})) << "the selection as it was";
     EXPECT_EQ(model.table.options["CoverOptions"], "FrontOnly");
-    list.SetLastOperation(CSP_ListViewDisplayInfo::kOpUndo);
+    SetLast(CSP_ListViewDisplayInfo::kOpUndo);
     EXPECT_FALSE(list.CanUndo(&model.data));
     EXPECT_FALSE(list.Undo(&model.data));
 }
@@ -280,46 +286,76 @@ TEST_F(CSPListFixture, UndoOfAnAdditionSelectsTheEntryBeforeIt)
     Load(bytes);
     // An add dialog added an insert between the two.
     list.Add(1, std::make_unique<CSP_InsertElement>("After", "A4", "White", "Plain", "Off", "Millimeter", 1,
-                                                    4, 0, 0));
-    list.SetLastOperation(CSP_ListViewDisplayInfo::kOpAddInserts);
+                                                    4, 0, 0, 0));
+    SetLast(CSP_ListViewDisplayInfo::kOpAddInserts);
     ASSERT_TRUE(list.Undo(&model.data));
     EXPECT_EQ(Kinds(), (std::vector<INT>{3, 4}));
     EXPECT_EQ(Selection(), (std::vector<INT>{2, 0})) << "the insert that stood before the new one";
 
     // An addition at the front: the first entry.
     list.Add(0, std::make_unique<CSP_InsertElement>("Before", "A4", "White", "Plain", "Off", "Millimeter", 1,
-                                                    0, 0, 0));
-    list.GetElement(1)->SetSelectState(0);
-    list.GetElement(2)->SetSelectState(CSPElement::kSelected);
-    list.SetLastOperation(CSP_ListViewDisplayInfo::kOpAddInserts);
+                                                    0, 0, 0, 0));
+    list.GetElement(1)->SetState(0);
+    list.GetElement(2)->SetState(CSPElement::kSelected);
+    SetLast(CSP_ListViewDisplayInfo::kOpAddInserts);
     ASSERT_TRUE(list.Undo(&model.data));
     EXPECT_EQ(Selection(), (std::vector<INT>{2, 0}));
 }
 
-TEST_F(CSPListFixture, MovesAndTheirLimits)
+TEST_F(CSPListFixture, OnlyInsertsOfOnePageChangePlaces)
 {
-    plvtest::CSPBytes bytes;
-    bytes.Insert(3).Insert(3).Insert(5);
-    Load(bytes);
-    Select({0});
-    EXPECT_FALSE(list.CanMoveSelectionUp(&model.data)) << "the first row";
-    EXPECT_TRUE(list.CanMoveSelectionDown(&model.data));
-    Select({2});
-    EXPECT_TRUE(list.CanMoveSelectionUp(&model.data));
-    EXPECT_FALSE(list.CanMoveSelectionDown(&model.data)) << "the last row";
-    Select({});
-    EXPECT_FALSE(list.CanMoveSelectionUp(&model.data));
-    EXPECT_FALSE(list.CanMoveSelectionDown(&model.data));
+    struct CCase
+    {
+        const char* name;
+        std::function<void(plvtest::CSPBytes&)> fill;
+        std::initializer_list<size_t> rows;
+        bool up, down;
+    };
+    auto threeThreeFive = [](plvtest::CSPBytes& b) { b.Insert(3).Insert(3).Insert(5); };
+    // Two "Before" inserts, an exception between two groups.
+    auto groups = [](plvtest::CSPBytes& b) { b.Insert(0).Insert(0).Exception(2, 2).Insert(4).Insert(4); };
+    const CCase cases[] = {
+        {"the second of two after page 3", threeThreeFive, {1}, true, false},
+        {"the first row", threeThreeFive, {0}, false, true},
+        {"alone after page 5", threeThreeFive, {2}, false, false},
+        {"both after page 3", threeThreeFive, {0, 1}, false, false},
+        {"nothing selected", threeThreeFive, {}, false, false},
+        {"the second \"Before\" insert", groups, {1}, true, false},
+        {"the first after page 4, behind the exception", groups, {3}, false, true},
+        {"the exception", groups, {2}, false, false},
+        {"the last row", groups, {4}, true, false},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        plvtest::CSPBytes bytes;
+        c.fill(bytes);
+        list.Clear();
+        Load(bytes);
+        Select(c.rows);
+        EXPECT_EQ(list.CanMoveUp(&model.data), c.up);
+        EXPECT_EQ(list.CanMoveDown(&model.data), c.down);
+    }
 
-    Select({1, 2});
-    list.SetListChanged(false);
-    ASSERT_TRUE(list.MoveSelectionUp());
-    EXPECT_EQ(Selection(), (std::vector<INT>{2, 2, 0}));
-    EXPECT_EQ(list.GetElement(2)->GetInsertPage(), 3) << "the unselected first entry went to the end";
-    EXPECT_TRUE(list.IsListChanged());
-    ASSERT_TRUE(list.MoveSelectionDown());
-    EXPECT_EQ(Selection(), (std::vector<INT>{0, 2, 2}));
-    EXPECT_EQ(list.GetElement(0)->GetInsertPage(), 3);
+    plvtest::CSPBytes bytes;
+    bytes.Insert(3, 1).Insert(3, 2).Insert(5, 3);
+    list.Clear();
+    Load(bytes);
+    auto quantities = [this] {
+        std::vector<INT> q;
+        for (const auto& e : list.GetElements()) q.push_back(e->GetInsertQuantity());
+        return q;
+    };
+    Select({1});
+    list.SetModified(false);
+    ASSERT_TRUE(list.MoveUp());
+    EXPECT_EQ(quantities(), (std::vector<INT>{2, 1, 3}));
+    EXPECT_EQ(Selection(), (std::vector<INT>{2, 0, 0}));
+    EXPECT_TRUE(list.IsModified());
+    ASSERT_TRUE(list.MoveDown());
+    EXPECT_EQ(quantities(), (std::vector<INT>{1, 2, 3}));
+    SetLast(CSP_ListViewDisplayInfo::kOpMove);
+    ASSERT_TRUE(list.Undo(&model.data));
+    EXPECT_EQ(quantities(), (std::vector<INT>{2, 1, 3})) << "back to before the last move";
 }
 
 TEST_F(CSPListFixture, BothCoversSelectEachOther)
@@ -340,10 +376,10 @@ TEST_F(CSPListFixture, BothCoversSelectEachOther)
         SCOPED_TRACE(c.name);
         plvtest::CSPBytes bytes;
         bytes.Cover(1, c.coverOption).Insert(2).Cover(2, c.coverOption);
-        list.Reset();
+        list.Clear();
         Load(bytes);
         Select(c.rows);
-        list.LinkBothCoverSelection();
+        list.SyncBothCoverSelection();
         EXPECT_EQ(Selection(), c.selection);
     }
 }
@@ -354,13 +390,13 @@ TEST_F(CSPListFixture, AtMost250InsertsAndExceptions)
         SCOPED_TRACE(count);
         plvtest::CSPBytes inserts;
         for (int i = 0; i < count; ++i) inserts.Insert(1);
-        list.Reset();
+        list.Clear();
         Load(inserts);
         EXPECT_EQ(list.CanAddInsert(), count < 250);
         EXPECT_TRUE(list.CanAddException());
         plvtest::CSPBytes exceptions;
         for (int i = 0; i < count; ++i) exceptions.Exception(i + 1, i + 1);
-        list.Reset();
+        list.Clear();
         Load(exceptions);
         EXPECT_EQ(list.CanAddException(), count < 250);
         EXPECT_TRUE(list.CanAddInsert());
@@ -404,9 +440,9 @@ TEST_F(CSPListFixture, ColumnTexts)
         SCOPED_TRACE(c.row);
         const CSPElement* e = list.GetElement(c.row);
         ASSERT_NE(e, nullptr);
-        EXPECT_EQ(e->GetColumnText(0, &model.data), c.pages);
-        EXPECT_EQ(e->GetColumnText(1, &model.data), c.kind);
-        EXPECT_EQ(e->GetColumnText(2, &model.data), c.paper);
+        EXPECT_EQ(e->GetPageText(&model.data), c.pages);
+        EXPECT_EQ(e->GetKindText(&model.data), c.kind);
+        EXPECT_EQ(e->GetSummary(&model.data), c.paper);
     }
 }
 
@@ -429,8 +465,366 @@ TEST(CSPCustomSizeTest, UnitsAndSeparators)
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.units);
         model.table.options["DecimalComma"] = c.separator;
-        EXPECT_EQ(FormatSPCustomSize(2100, 2970, c.units, &model.data), c.text);
+        EXPECT_EQ(FormatSPCustomSize(nullptr, 2100, 2970, c.units, &model.data), c.text);
     }
+}
+
+
+TEST(CSPElementTest, ComparisonCopiesAndTheFirstPageOrder)
+{
+    const CSP_CoverElement front("Both", "A4", "White", "Plain", "Blank", "Off", "Millimeter", 0, 0, 1, 0);
+    const CSP_CoverElement back("Both", "A4", "White", "Plain", "Blank", "Off", "Millimeter", 0, 0, 2, 0);
+    CSP_CoverElement selected("Both", "A4", "White", "Plain", "Blank", "Off", "Millimeter", 0, 0, 1, 0);
+    selected.SetState(CSPElement::kSelected);
+    EXPECT_FALSE(front.IsDifferent(&selected)) << "the selection is not compared";
+    EXPECT_TRUE(front.IsDifferent(&back)) << "front and back with equal values";
+    EXPECT_TRUE(front.IsDifferent(nullptr));
+    const std::unique_ptr<CSPElement> copy = selected.Clone();
+    EXPECT_EQ(copy->GetState(), CSPElement::kSelected);
+    EXPECT_FALSE(copy->IsDifferent(&selected));
+    selected.SetCoverOption("BothDifferent");
+    EXPECT_TRUE(copy->IsDifferent(&selected));
+
+    CSP_ExceptionElement early("A4", "White", "Plain", "None", "Millimeter", 2, 4, 0, 0, 0);
+    const CSP_ExceptionElement late("A4", "White", "Plain", "None", "Millimeter", 7, 7, 0, 0, 0);
+    const CSP_InsertElement insert("After", "A4", "White", "Plain", "Off", "Millimeter", 1, 5, 0, 0, 0);
+    EXPECT_TRUE(CompareFirstPage(&early, &late));
+    EXPECT_FALSE(CompareFirstPage(&late, &early));
+    EXPECT_TRUE(CompareFirstPage(&insert, &late)) << "an insert's page is its first page";
+    // Setters of values a kind does not carry change nothing.
+    early.SetInsertPage(9);
+    early.SetInserter("On");
+    EXPECT_EQ(early.GetInsertPage(), -1);
+    EXPECT_EQ(early.GetInserter(), "");
+    early.SetLastPage(9);
+    CSP_ListViewDisplayInfo list;
+    EXPECT_EQ(list.FormatPageText(&early), "2-9");
+    EXPECT_EQ(list.FormatPageText(&late), "7");
+    EXPECT_EQ(list.FormatPageText(&insert), "");
+}
+
+TEST_F(CSPListFixture, TheInserterShowsUnlessTheRulesHideIt)
+{
+    model.table.featureNames["SPTray8Inserter"] = u"Inserter";
+    plvtest::CSPBytes bytes;
+    bytes.Cover(1, 1, 9, 1, 1, 1, 1).Insert(2, 1, 1, 9).Exception(3, 3, 1, 1);
+    Load(bytes);
+    list.GetElement(1)->SetInserter("On");
+    list.GetElement(2)->SetExceptionDuplex("None");
+    const std::u16string paper = u"SPPaperSize A4, SPPaperColor White, SPPaperType Plain";
+    EXPECT_EQ(list.GetElement(0)->GetSummary(&model.data), u"CoverPrintingOptions PrintFront; Inserter");
+    EXPECT_EQ(list.GetElement(2)->GetSummary(&model.data), paper) << "an exception never shows the inserter";
+
+    model.Rules(plvtest::RuleSet("Inserter", {"LIST(SPTray8Inserter,HIDE,NONE,)"}));
+    EXPECT_EQ(list.GetElement(0)->GetSummary(&model.data), u"CoverPrintingOptions PrintFront; " + paper);
+    EXPECT_EQ(list.GetElement(1)->GetSummary(&model.data), u"1; " + paper);
+}
+
+TEST(CSPCustomSizeTest, NegativeSizesKeepTheirSign)
+{
+    plvtest::CControlsModel model;
+    model.Rules("");
+    model.table.options["DecimalComma"] = ".";
+    EXPECT_EQ(FormatSPCustomSize(nullptr, -2100, 2970, "Millimeter", &model.data), u"-210.0 x 297.0 mm");
+    EXPECT_EQ(FormatSPCustomSize(nullptr, -2100, -2970, "Inches", &model.data), u"-8.27 x -11.69 Inches");
+    EXPECT_EQ(FormatSPCustomSize(nullptr, -2100, 2970, "Point", &model.data), u"-595 x 842 Points");
+    EXPECT_EQ(FormatSPCustomSize(nullptr, 2100, 2970, "millimeter", &model.data), u"") << "exact units words";
+}
+
+TEST_F(CSPListFixture, EveryKindRoundTripsThroughItsRecord)
+{
+    // The back cover's features give code 9 another keyword: the table keeps the second one.
+    model.table.Feature("SPPaperSize2nd", {"A4R"});
+    model.table.optionAttributes[{"SPPaperSize2nd", "A4R", "*Value:"}] = {"9"};
+    list.LoadOptionCodes(&model.data);
+    list.Add(0, std::make_unique<CSP_CoverElement>("FrontOnly", "A3", "Blue", "Thick", "PrintFront", "On",
+                                                    "Inches", 2970, 2100, 1, 0));
+    list.Add(1, std::make_unique<CSP_InsertElement>("After", "SpecifySize", "Custom3", "Tab2", "Off", "Point", 3,
+                                                     65535, 1200, 900, 0));
+    list.Add(2, std::make_unique<CSP_ExceptionElement>("A3", "White", "Custom1", "Simplex", "Millimeter", 4, 9,
+                                                        0, 65535, 0));
+    list.Add(3, std::make_unique<CSP_CoverElement>("BackOnly", "A4R", "White", "Plain", "PrintBack", "Off",
+                                                    "Millimeter", 0, 0, 2, 0));
+    // A keyword without a code ("A4" lost code 9 to "A4R") is written as 0.
+    list.Add(4, std::make_unique<CSP_ExceptionElement>("A4", "White", "Plain", "None", "Millimeter", 11, 11, 0, 0,
+                                                        0));
+    UINT32 size = 0;
+    const BYTE* packed = list.GetSummaryData(&size);
+    ASSERT_EQ(size, 8283u);
+    EXPECT_EQ(packed[0], 5);
+    const size_t unknown = 4 + 14 + 17 + 16 + 14;
+    EXPECT_EQ(packed[unknown - 14 + 3], 9) << "A4R under code 9";
+    EXPECT_EQ(packed[unknown + 2], 0) << "A4 has no code";
+    EXPECT_EQ(packed[unknown + 3], 0);
+
+    CTestList other;
+    BYTE* copy = new BYTE[size];
+    std::copy(packed, packed + size, copy);
+    ASSERT_TRUE(other.LoadFromData(&model.data, copy, size));
+    ASSERT_EQ(other.GetElementCount(), 5u);
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(other.GetElement(i)->IsDifferent(list.GetElement(i)));
+    }
+    EXPECT_EQ(other.GetElement(4)->GetPaperSize(), "") << "code 0 has no keyword";
+}
+
+TEST_F(CSPListFixture, TheFullListPacksToTheLastByteAndTakesNoMore)
+{
+    plvtest::CSPBytes bytes;
+    bytes.Cover(1, 3);
+    for (int i = 0; i < 250; ++i) bytes.Insert(1);
+    for (int i = 0; i < 250; ++i) bytes.Exception(i + 2, i + 2);
+    bytes.Cover(2, 3);
+    Load(bytes);
+    ASSERT_EQ(list.GetElementCount(), 502u);
+    EXPECT_EQ(list.PackedLength(), 8283u);
+    UINT32 size = 0;
+    const BYTE* packed = list.GetSummaryData(&size);
+    const std::vector<BYTE> got(packed, packed + size);
+    EXPECT_TRUE(got == bytes.Bytes()) << FirstDifference(got, bytes.Bytes());
+    ASSERT_EQ(got.size(), 8283u);
+    EXPECT_EQ(got[8282], 0) << "the end byte";
+    EXPECT_EQ(got[8282 - 14], 2) << "the back cover's record";
+    for (const INT kind : {1, 2, 3, 4}) EXPECT_FALSE(list.HasRoomFor(kind)) << kind;
+    EXPECT_FALSE(list.CanAddInsert());
+    EXPECT_FALSE(list.CanAddException());
+
+    // Foreign data near the end of the buffer: 517 exceptions leave room for nothing.
+    plvtest::CSPBytes many;
+    for (int i = 0; i < 517; ++i) many.Exception(i + 1, i + 1);
+    list.Clear();
+    Load(many);
+    ASSERT_EQ(list.GetElementCount(), 517u);
+    EXPECT_FALSE(list.CanAddInsert()) << "fewer than 250 inserts, but no room";
+    EXPECT_FALSE(list.HasRoomFor(CSPElement::kFrontCover));
+    packed = list.GetSummaryData(&size);
+    EXPECT_EQ(packed[4 + 517 * 16], 0) << "every element and the end byte";
+    EXPECT_EQ(packed[4 + 516 * 16], 4);
+}
+
+TEST_F(CSPListFixture, DamagedDataLoadNothingAndStayAsStored)
+{
+    plvtest::CSPBytes one;
+    one.Insert(3);
+    const std::vector<BYTE> good = one.Bytes();
+    struct CCase
+    {
+        const char* name;
+        std::vector<BYTE> data;
+    };
+    std::vector<BYTE> noEnd(good.begin(), good.begin() + 4 + 17);
+    std::vector<BYTE> type9 = good;
+    type9[4] = 9;
+    std::vector<BYTE> length0 = good;
+    length0[5] = 0;
+    std::vector<BYTE> length1 = good;
+    length1[5] = 1;
+    std::vector<BYTE> cut(good.begin(), good.begin() + 4 + 10);
+    std::vector<BYTE> long9000 = good;
+    long9000.resize(9000, 0);
+    const CCase cases[] = {
+        {"4 bytes", std::vector<BYTE>(4, 0)},
+        {"no end byte", noEnd},
+        {"a record of type 9", type9},
+        {"length byte 0", length0},
+        {"length byte 1", length1},
+        {"a record cut by the end", cut},
+        {"9000 bytes", long9000},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        list.Clear();
+        model.table.options["CoverOptions"] = "Both";
+        model.table.writes.clear();
+        model.table.featureData["SpecialPagesSummary"] = c.data;
+        ASSERT_TRUE(list.LoadFromSettings(&model.data));
+        EXPECT_FALSE(list.HasElements());
+        EXPECT_TRUE(list.IsDataDamaged());
+        EXPECT_EQ(model.table.featureData["SpecialPagesSummary"], c.data) << "the user's bytes stay";
+        EXPECT_TRUE(model.table.writes.empty()) << "nothing is written back";
+        EXPECT_EQ(model.table.options["CoverOptions"], "Both");
+    }
+
+    // The favourites tree hands over data of the size the feature reports.
+    list.Clear();
+    BYTE* handed = new BYTE[9000]();
+    std::copy(good.begin(), good.end(), handed);
+    ASSERT_TRUE(list.LoadFromData(&model.data, handed, 9000));
+    EXPECT_FALSE(list.HasElements()) << "longer than the packed list: does not hold together";
+
+    // A first load of 100 bytes, then the packed list: 8283 bytes in the list's own buffer.
+    list.Clear();
+    BYTE* shortData = new BYTE[100]();
+    std::copy(good.begin(), good.begin() + 100, shortData);
+    ASSERT_TRUE(list.LoadFromData(&model.data, shortData, 100));
+    ASSERT_EQ(list.GetElementCount(), 1u);
+    EXPECT_FALSE(list.IsDataDamaged());
+    UINT32 size = 0;
+    const BYTE* packed = list.GetSummaryData(&size);
+    EXPECT_TRUE(std::vector<BYTE>(packed, packed + size) == good);
+
+    // The same data again: refused, the selection and the snapshot kept.
+    list.GetElement(0)->SetState(CSPElement::kSelected);
+    list.SaveUndo();
+    BYTE* again = new BYTE[100]();
+    std::copy(good.begin(), good.begin() + 100, again);
+    EXPECT_FALSE(list.LoadFromData(&model.data, again, 100));
+    EXPECT_EQ(Selection(), (std::vector<INT>{2}));
+    SetLast(CSP_ListViewDisplayInfo::kOpDelete);
+    EXPECT_TRUE(list.Undo(&model.data)) << "the snapshot is still there";
+}
+
+// The special-page features with rules that act only while an add dialog is open.
+class CSPConstraintFixture : public CSPListFixture
+{
+protected:
+    void SetUp() override
+    {
+        CSPListFixture::SetUp();
+        for (const char* flag : {"IsOpenAddCoversDialog", "IsOpenAddInsertsDialog", "IsOpenAddExceptionsDialog"})
+            model.table.Feature(flag, {"False", "True"});
+        model.table.Feature("OpenAddCovers", {});
+        model.table.Feature("OpenAddInserts", {});
+        model.table.Feature("OpenAddExceptions", {});
+    }
+    void TearDown() override
+    {
+        // The manager is the process's: its lists go back to empty.
+        model.Rules("");
+        CSPConstraintMgr::GetInstance()->EvaluateWithDialogsOpen(&model.data);
+    }
+    std::string WhileOpen(const char* flag, const std::string& rule, const char* name = "Open")
+    {
+        return plvtest::RuleSet(name, {std::string("LIST(") + flag + ".True,NORMAL,NONE,)", rule});
+    }
+    CSPConstraintMgr& manager = *CSPConstraintMgr::GetInstance();
+};
+
+TEST_F(CSPConstraintFixture, OptionsDimmedOrHiddenWithTheDialogsOpenConstrainTheirPages)
+{
+    const CSP_CoverElement frontOnly("FrontOnly", "A4", "White", "Plain", "Blank", "Off", "Millimeter", 0, 0, 1, 0);
+    const CSP_CoverElement both("Both", "A4", "White", "Plain", "Blank", "Off", "Millimeter", 0, 0, 1, 0);
+    const CSP_CoverElement back("Both", "A4", "White", "Plain", "PrintFront", "Off", "Millimeter", 0, 0, 2, 0);
+    const CSP_InsertElement insertA3("After", "A3", "White", "Plain", "Off", "Millimeter", 1, 2, 0, 0, 0);
+    const CSP_InsertElement before("Before", "A4", "White", "Plain", "Off", "Millimeter", 1, 0, 0, 0, 0);
+    const CSP_ExceptionElement simplex("A4", "White", "Plain", "Simplex", "Millimeter", 2, 2, 0, 0, 0);
+    struct CCase
+    {
+        const char* name;
+        std::string rules;
+        std::vector<const CSPElement*> constrained, free;
+    };
+    const CCase cases[] = {
+        {"HIDE of a cover option while the covers dialog is open",
+         WhileOpen("IsOpenAddCoversDialog", "LIST(CoverOptions.FrontOnly,HIDE,NONE,)"),
+         {&frontOnly},
+         {&both, &insertA3}},
+        {"NOTALLOW never constrains", WhileOpen("IsOpenAddCoversDialog", "LIST(CoverOptions.FrontOnly,NOTALLOW,NONE,)"),
+         {},
+         {&frontOnly}},
+        {"a hidden paper size; a hidden insert option is not tested",
+         WhileOpen("IsOpenAddInsertsDialog", "LIST(SPPaperSize.A3,HIDE,NONE,)") +
+             WhileOpen("IsOpenAddInsertsDialog", "LIST(InsertOptions.Before,HIDE,NONE,)", "Second"),
+         {&insertA3},
+         {&before}},
+        {"the back cover against the front cover's printing options",
+         WhileOpen("IsOpenAddCoversDialog", "LIST(CoverPrintingOptions.PrintFront,DIMOUT,NONE,)"),
+         {&back},
+         {&frontOnly}},
+        {"an exception's duplex", WhileOpen("IsOpenAddExceptionsDialog", "LIST(ExceptionDuplex.Simplex,DIMOUT,NONE,)"),
+         {&simplex},
+         {&both}},
+        {"rules of closed dialogs do nothing", plvtest::RuleSet("Closed", {"LIST(IsOpenAddCoversDialog.False,NORMAL,NONE,)", "LIST(CoverOptions.FrontOnly,HIDE,NONE,)"}),
+         {},
+         {&frontOnly}},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.Rules(c.rules);
+        manager.EvaluateWithDialogsOpen(&model.data);
+        for (const CSPElement* e : c.constrained) EXPECT_TRUE(manager.IsElementConstrained(&model.data, e));
+        for (const CSPElement* e : c.free) EXPECT_FALSE(manager.IsElementConstrained(&model.data, e));
+        for (const char* flag : {"IsOpenAddCoversDialog", "IsOpenAddInsertsDialog", "IsOpenAddExceptionsDialog"})
+            EXPECT_EQ(model.table.options[flag], "False") << flag << " has its earlier value";
+        const std::vector<std::string> first = manager.CoverOptions();
+        manager.EvaluateWithDialogsOpen(&model.data);
+        EXPECT_EQ(manager.CoverOptions(), first) << "nothing accumulates";
+    }
+    EXPECT_EQ(CSPConstraintMgr::GetInstance(), &manager);
+}
+
+TEST_F(CSPConstraintFixture, AFailingQueryStillPutsTheFlagsBack)
+{
+    struct CFailingData : plvtest::CControlsDataMgr
+    {
+        bool EvaluateRulesEx(PVOID, INT, const char*, CCstOptionsInfo*) override
+        {
+            throw std::runtime_error("the rules cannot be read");
+        }
+    } failing;
+    failing.SetDeviceModelMgr(&model.table);
+    model.table.options["IsOpenAddInsertsDialog"] = "Maybe";
+    EXPECT_THROW(manager.EvaluateWithDialogsOpen(&failing), std::runtime_error);
+    EXPECT_EQ(model.table.options["IsOpenAddCoversDialog"], "False");
+    EXPECT_EQ(model.table.options["IsOpenAddInsertsDialog"], "Maybe");
+    EXPECT_EQ(model.table.options["IsOpenAddExceptionsDialog"], "False");
+}
+
+TEST_F(CSPConstraintFixture, UndoIsRefusedWhenItWouldBringBackDimmedPages)
+{
+    plvtest::CSPBytes bytes;
+    bytes.Cover(1, 1).Insert(3, 1, 1, 8).Exception(5, 6);
+    struct CCase
+    {
+        const char* name;
+        std::string rules;
+        std::initializer_list<size_t> deleted;
+        bool undo;
+    };
+    const CCase cases[] = {
+        {"no rules", "", {0, 1, 2}, true},
+        {"the covers' add button dimmed, a cover in the snapshot",
+         plvtest::RuleSet("Covers", {"LIST(OpenAddCovers,DIMOUT,NONE,)"}), {0}, false},
+        {"the inserts' add button dimmed",
+         plvtest::RuleSet("Inserts", {"LIST(OpenAddInserts,DIMOUT,NONE,)"}), {2}, false},
+        {"the insert's paper size hidden while its dialog is open",
+         WhileOpen("IsOpenAddInsertsDialog", "LIST(SPPaperSize.A3,HIDE,NONE,)"), {1}, false},
+        {"a hidden paper size that no page uses",
+         WhileOpen("IsOpenAddInsertsDialog", "LIST(SPPaperSize.SpecifySize,HIDE,NONE,)"), {1}, true},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        list.Clear();
+        model.Rules(c.rules);
+        Load(bytes);
+        Select(c.deleted);
+        ASSERT_TRUE(list.DeleteSelectedAndSync(&model.data));
+        SetLast(CSP_ListViewDisplayInfo::kOpDelete);
+        manager.EvaluateWithDialogsOpen(&model.data);
+        EXPECT_EQ(list.CanUndo(&model.data), c.undo);
+        EXPECT_EQ(list.IsUndoConstrained(&model.data), !c.undo);
+    }
+}
+
+TEST(CSPListTest, IsMultipleEditOnlyWhileEditingSeveralOfOneKind)
+{
+    plvtest::CControlsModel model;
+    plvtest::AddSpecialPageFeatures(model.table);
+    model.Rules("");
+    model.table.featureData["SpecialPagesSummary"] = plvtest::CSPBytes().Insert(2).Insert(3).Exception(5, 5).Bytes();
+    CSP_ListViewDisplayInfo list;
+    ASSERT_TRUE(list.LoadFromSettings(&model.data));
+    list.GetElement(1)->SetState(CSPElement::kSelected);
+    const INT edit = CSP_ListViewDisplayInfo::kOpEdit;
+    EXPECT_FALSE(IsMultipleEdit(&list)) << "no dialog open";
+    list.SetMode(&edit);
+    EXPECT_TRUE(IsMultipleEdit(&list));
+    list.NoneSelected();
+    list.GetElement(0)->SetState(CSPElement::kSelected);
+    EXPECT_FALSE(IsMultipleEdit(&list)) << "one insert";
+    list.GetElement(2)->SetState(CSPElement::kSelected);
+    EXPECT_FALSE(IsMultipleEdit(&list)) << "mixed kinds";
 }
 
 } // namespace

@@ -39,10 +39,10 @@ constexpr UINT kDeleteAllText = 4060;
 // Stores the list packed in "SpecialPagesSummary" as the result of operation `code`.
 void StoreList(IDataMgr* data, INT code)
 {
-    CSP_ListViewDisplayInfo* list = SheetSpecialPages();
-    list->SetLastOperation(code);
-    DWORD size = 0;
-    const BYTE* packed = list->PackList(&size);
+    CSP_ListViewDisplayInfo* list = GetSheetSPDisplayInfo();
+    list->SetLastAction(&code);
+    UINT32 size = 0;
+    const BYTE* packed = list->GetSummaryData(&size);
     if (data) data->SetFeatureData("SpecialPagesSummary", packed, size);
 }
 
@@ -51,15 +51,22 @@ void StoreList(IDataMgr* data, INT code)
 void RunOperationDialog(CSystemUIInfo* owner, IDataMgr* data, HWND dialogWindow, const std::string& dialog,
                         bool permission, INT code, bool needsChange)
 {
-    CSP_ListViewDisplayInfo* list = SheetSpecialPages();
-    const INT previous = list->GetLastOperation();
-    list->SetPendingOperation(code);
+    CSP_ListViewDisplayInfo* list = GetSheetSPDisplayInfo();
+    const INT previous = list->GetLastAction();
+    list->SetMode(&code);
     const LRESULT result = OpenSpecialPageDialog(owner, data, dialogWindow, dialog, permission);
     if (result != 1)
-        list->SetLastOperation(previous);
-    else if (!needsChange || list->IsListChanged())
-        list->SetLastOperation(code);
-    list->SetPendingOperation(CSP_ListViewDisplayInfo::kOpNone);
+        list->SetLastAction(&previous);
+    else if (!needsChange || list->IsModified())
+        list->SetLastAction(&code);
+    const INT none = CSP_ListViewDisplayInfo::kOpNone;
+    list->SetMode(&none);
+}
+
+// The list view's column `column`: 0 the pages, 1 the kind, 2 the paper.
+std::u16string SPColumnText(const CSPElement& element, int column, IDataMgr* data)
+{
+    return column == 0 ? element.GetPageText(data) : column == 1 ? element.GetKindText(data) : element.GetSummary(data);
 }
 
 bool AskDelete(IDataMgr* data, HWND dialog, const std::u16string& libraries, UINT caption, UINT text)
@@ -82,11 +89,6 @@ void FocusButton(HWND button)
 }
 
 } // namespace
-
-CSP_ListViewDisplayInfo* SheetSpecialPages()
-{
-    return GetSPDisplayInfo(0);
-}
 
 std::string SpecialPageDialogFor(INT kind)
 {
@@ -152,7 +154,7 @@ void CListView_SP_Summary::SetRowTexts(int row, const CSPElement& element, bool 
 {
     const HWND list = GetControlWindow();
     for (int column = 0; column < 3; ++column) {
-        std::u16string text = element.GetColumnText(column, m_data);
+        std::u16string text = SPColumnText(element, column, m_data);
         LVITEMW item{};
         item.mask = LVIF_TEXT;
         item.iItem = row;
@@ -163,7 +165,7 @@ void CListView_SP_Summary::SetRowTexts(int row, const CSPElement& element, bool 
     }
     LVITEMW state{};
     state.stateMask = LVIS_SELECTED;
-    state.state = static_cast<UINT>(element.GetSelectState());
+    state.state = static_cast<UINT>(element.GetState());
     SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
 }
 
@@ -171,7 +173,7 @@ void CListView_SP_Summary::FillRows()
 {
     const HWND list = GetControlWindow();
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
-    const CSP_ListViewDisplayInfo* model = SheetSpecialPages();
+    const CSP_ListViewDisplayInfo* model = GetSheetSPDisplayInfo();
     for (size_t i = 0; i < model->GetElementCount(); ++i)
         SetRowTexts(static_cast<int>(i), *model->GetElement(i), true);
 }
@@ -179,7 +181,7 @@ void CListView_SP_Summary::FillRows()
 void CListView_SP_Summary::FillRowsInPlace()
 {
     const HWND list = GetControlWindow();
-    const CSP_ListViewDisplayInfo* model = SheetSpecialPages();
+    const CSP_ListViewDisplayInfo* model = GetSheetSPDisplayInfo();
     if (static_cast<size_t>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)) != model->GetElementCount()) return;
     for (size_t i = 0; i < model->GetElementCount(); ++i)
         SetRowTexts(static_cast<int>(i), *model->GetElement(i), false);
@@ -188,12 +190,12 @@ void CListView_SP_Summary::FillRowsInPlace()
 void CListView_SP_Summary::RefreshTabRows()
 {
     const HWND list = GetControlWindow();
-    const CSP_ListViewDisplayInfo* model = SheetSpecialPages();
+    const CSP_ListViewDisplayInfo* model = GetSheetSPDisplayInfo();
     if (static_cast<size_t>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)) != model->GetElementCount()) return;
     for (size_t i = 0; i < model->GetElementCount(); ++i) {
         const CSPElement* element = model->GetElement(i);
         if (!IsTabPaperType(element->GetPaperType())) continue;
-        std::u16string text = element->GetColumnText(2, m_data);
+        std::u16string text = element->GetSummary(m_data);
         LVITEMW item{};
         item.mask = LVIF_TEXT;
         item.iItem = static_cast<int>(i);
@@ -202,7 +204,7 @@ void CListView_SP_Summary::RefreshTabRows()
         SendMessageW(list, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
         LVITEMW state{};
         state.stateMask = LVIS_SELECTED;
-        state.state = static_cast<UINT>(element->GetSelectState());
+        state.state = static_cast<UINT>(element->GetState());
         SendMessageW(list, LVM_SETITEMSTATE, i, reinterpret_cast<LPARAM>(&state));
     }
 }
@@ -214,7 +216,7 @@ LRESULT CListView_SP_Summary::SyncFromFeature(CMsgInfo&)
     const INT state = GetAttachedObject() ? GetAttachedObject()->GetDisplayState() : kDisplayNormal;
     SubclassWindow();
     const HWND list = GetControlWindow();
-    CSP_ListViewDisplayInfo* model = SheetSpecialPages();
+    CSP_ListViewDisplayInfo* model = GetSheetSPDisplayInfo();
     if (!list) return flags;
     if (state == kDisplayDisabled) {
         SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
@@ -222,27 +224,27 @@ LRESULT CListView_SP_Summary::SyncFromFeature(CMsgInfo&)
     } else {
         // The tab and the dialog show one list: a change shown by the other view (which cleared
         // the flag) is still new to this one.
-        const bool changed = model->IsListChanged() || model->GetRevision() != m_shownRevision;
+        const bool changed = model->IsModified() || model->GetRevision() != m_shownRevision;
         if (changed || (m_previousState == kDisplayDisabled && state == kDisplayNormal)) {
-            if (changed && model->GetLastOperation() == CSP_ListViewDisplayInfo::kOpMove &&
+            if (changed && model->GetLastAction() == CSP_ListViewDisplayInfo::kOpMove &&
                 static_cast<size_t>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)) == model->GetElementCount())
                 FillRowsInPlace();
             else
                 FillRows();
-            model->SetListChanged(false);
+            model->SetModified(false);
             m_shownRevision = model->GetRevision();
         } else {
             if (m_selectionDirty) {
                 for (size_t i = 0; i < model->GetElementCount(); ++i) {
                     const LRESULT rowState = SendMessageW(list, LVM_GETITEMSTATE, i, LVIS_SELECTED);
-                    model->GetElement(i)->SetSelectState(static_cast<INT>(rowState & LVIS_SELECTED));
+                    model->GetElement(i)->SetState(static_cast<INT>(rowState & LVIS_SELECTED));
                 }
-                model->LinkBothCoverSelection();
+                model->SyncBothCoverSelection();
             }
             for (size_t i = 0; i < model->GetElementCount(); ++i) {
                 LVITEMW item{};
                 item.stateMask = LVIS_SELECTED;
-                item.state = static_cast<UINT>(model->GetElement(i)->GetSelectState());
+                item.state = static_cast<UINT>(model->GetElement(i)->GetState());
                 SendMessageW(list, LVM_SETITEMSTATE, i, reinterpret_cast<LPARAM>(&item));
             }
             m_selectionDirty = false;
@@ -315,13 +317,13 @@ LRESULT CListView_SP_Summary::OnRowTip(CMsgInfo& message)
     hit.flags = LVHT_ONITEM;
     const LRESULT row = SendMessageW(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
     if (row < 0) return 1;
-    const CSP_ListViewDisplayInfo* model = SheetSpecialPages();
+    const CSP_ListViewDisplayInfo* model = GetSheetSPDisplayInfo();
     m_tip.clear();
     if (const CSPElement* element = model->GetElement(static_cast<size_t>(row))) {
         std::u16string title;
         if (m_data) m_data->GetPlugInString(kStrColumnPages, title);
-        m_tip = title + u" " + element->GetColumnText(0, m_data) + u";  " +
-                element->GetColumnText(1, m_data) + u";  " + element->GetColumnText(2, m_data);
+        m_tip = title + u" " + element->GetPageText(m_data) + u";  " +
+                element->GetKindText(m_data) + u";  " + element->GetSummary(m_data);
     }
     auto* tip = reinterpret_cast<NMTTDISPINFOW*>(message.lParam);
     tip->lpszText = m_tip.data();
@@ -336,20 +338,20 @@ LRESULT CListView_SP_Summary::OnGetToolTipText(CMsgInfo&)
 LRESULT CListView_SP_Summary::OnClick(CMsgInfo& message)
 {
     const HWND list = GetControlWindow();
-    CSP_ListViewDisplayInfo* model = SheetSpecialPages();
+    CSP_ListViewDisplayInfo* model = GetSheetSPDisplayInfo();
     const LRESULT rows = list ? SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) : 0;
     for (LRESULT i = 0; i < rows && static_cast<size_t>(i) < model->GetElementCount(); ++i) {
         const LRESULT state = SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(i), LVIS_SELECTED);
-        model->GetElement(static_cast<size_t>(i))->SetSelectState(static_cast<INT>(state & LVIS_SELECTED));
+        model->GetElement(static_cast<size_t>(i))->SetState(static_cast<INT>(state & LVIS_SELECTED));
     }
-    model->LinkBothCoverSelection();
+    model->SyncBothCoverSelection();
     PostSettingsChanged(message);
     return 1;
 }
 
 LRESULT CListView_SP_Summary::OnListKeyDown(CMsgInfo& message)
 {
-    if (!SheetSpecialPages()->HasElements() || !message.lParam) return 1;
+    if (!GetSheetSPDisplayInfo()->HasElements() || !message.lParam) return 1;
     const auto* key = reinterpret_cast<const NMLVKEYDOWN*>(message.lParam);
     switch (key->wVKey) {
     case VK_SPACE:
@@ -370,7 +372,7 @@ LRESULT CListView_SP_Summary::OnListKeyDown(CMsgInfo& message)
 
 LRESULT CListView_SP_Summary::OnDoubleClick(CMsgInfo&)
 {
-    const std::string dialog = SpecialPageDialogFor(SheetSpecialPages()->GetSelectionKind(nullptr));
+    const std::string dialog = SpecialPageDialogFor(GetSheetSPDisplayInfo()->GetSelectedKind(nullptr));
     if (!dialog.empty())
         RunOperationDialog(m_owner, m_data, m_dialog, dialog, HasPermission(),
                            CSP_ListViewDisplayInfo::kOpEdit, false);
@@ -388,13 +390,13 @@ CButton_SP_Edit::CButton_SP_Edit(CSystemUIInfo* owner, IDataMgr* data, HWND dial
 
 void CButton_SP_Edit::UpdateDisplayStateDefault()
 {
-    ApplyDisplayState(SheetSpecialPages()->HasEditableSelection() ? GetDisplayState() : kDisplayDisabled,
+    ApplyDisplayState(GetSheetSPDisplayInfo()->HasSingleKindSelection() ? GetDisplayState() : kDisplayDisabled,
                       nullptr);
 }
 
 LRESULT CButton_SP_Edit::OnCommand(CMsgInfo&)
 {
-    OpenActionDialog(SpecialPageDialogFor(SheetSpecialPages()->GetSelectionKind(nullptr)));
+    OpenActionDialog(SpecialPageDialogFor(GetSheetSPDisplayInfo()->GetSelectedKind(nullptr)));
     FocusButton(GetControlWindow());
     return 1;
 }
@@ -407,13 +409,13 @@ void CButton_SP_Edit::OpenActionDialog(const std::string& dialog)
 
 void CButton_SP_Delete::UpdateDisplayStateDefault()
 {
-    ApplyDisplayState(SheetSpecialPages()->HasSelection() ? GetDisplayState() : kDisplayDisabled, nullptr);
+    ApplyDisplayState(GetSheetSPDisplayInfo()->HasSelection() ? GetDisplayState() : kDisplayDisabled, nullptr);
 }
 
 LRESULT CButton_SP_Delete::OnCommand(CMsgInfo& message)
 {
     if (AskDelete(m_data, m_dialog, Libraries(m_data), kDeleteCaption, kDeleteText)) {
-        if (SheetSpecialPages()->DeleteSelected(m_data))
+        if (GetSheetSPDisplayInfo()->DeleteSelectedAndSync(m_data))
             StoreList(m_data, CSP_ListViewDisplayInfo::kOpDelete);
         PostSettingsChanged(message);
     }
@@ -423,13 +425,13 @@ LRESULT CButton_SP_Delete::OnCommand(CMsgInfo& message)
 
 void CButton_SP_DeleteAll::UpdateDisplayStateDefault()
 {
-    ApplyDisplayState(SheetSpecialPages()->HasElements() ? GetDisplayState() : kDisplayDisabled, nullptr);
+    ApplyDisplayState(GetSheetSPDisplayInfo()->HasElements() ? GetDisplayState() : kDisplayDisabled, nullptr);
 }
 
 LRESULT CButton_SP_DeleteAll::OnCommand(CMsgInfo& message)
 {
     if (AskDelete(m_data, m_dialog, Libraries(m_data), kDeleteAllCaption, kDeleteAllText)) {
-        if (SheetSpecialPages()->DeleteAll(m_data)) StoreList(m_data, CSP_ListViewDisplayInfo::kOpDeleteAll);
+        if (GetSheetSPDisplayInfo()->DeleteAllAndSync(m_data)) StoreList(m_data, CSP_ListViewDisplayInfo::kOpDeleteAll);
         PostSettingsChanged(message);
     }
     FocusButton(GetControlWindow());
@@ -438,11 +440,11 @@ LRESULT CButton_SP_DeleteAll::OnCommand(CMsgInfo& message)
 
 void CButton_SP_Undo::UpdateDisplayStateDefault()
 {
-    const CSP_ListViewDisplayInfo* model = SheetSpecialPages();
+    const CSP_ListViewDisplayInfo* model = GetSheetSPDisplayInfo();
     const INT own = GetDisplayState();
     const bool allowed = model->CanUndo(m_data);
     ApplyDisplayState(allowed ? own : kDisplayDisabled, nullptr);
-    const INT last = model->GetLastOperation();
+    const INT last = model->GetLastAction();
     const bool emptied = (last == CSP_ListViewDisplayInfo::kOpDelete && !model->HasElements()) ||
                          last == CSP_ListViewDisplayInfo::kOpDeleteAll;
     if (own == kDisplayNormal && allowed && emptied) FocusButton(GetControlWindow());
@@ -450,7 +452,7 @@ void CButton_SP_Undo::UpdateDisplayStateDefault()
 
 LRESULT CButton_SP_Undo::OnCommand(CMsgInfo& message)
 {
-    if (SheetSpecialPages()->Undo(m_data)) StoreList(m_data, CSP_ListViewDisplayInfo::kOpUndo);
+    if (GetSheetSPDisplayInfo()->Undo(m_data)) StoreList(m_data, CSP_ListViewDisplayInfo::kOpUndo);
     PostSettingsChanged(message);
     return 0;
 }
@@ -471,14 +473,14 @@ bool& CButton_SP_Move::MoveFocusFlag()
 
 bool CButton_SP_Move::CanMove()
 {
-    const CSP_ListViewDisplayInfo* model = SheetSpecialPages();
-    return m_direction == 0 ? model->CanMoveSelectionUp(m_data) : model->CanMoveSelectionDown(m_data);
+    const CSP_ListViewDisplayInfo* model = GetSheetSPDisplayInfo();
+    return m_direction == 0 ? model->CanMoveUp(m_data) : model->CanMoveDown(m_data);
 }
 
 bool CButton_SP_Move::Move()
 {
-    CSP_ListViewDisplayInfo* model = SheetSpecialPages();
-    return m_direction == 0 ? model->MoveSelectionUp() : model->MoveSelectionDown();
+    CSP_ListViewDisplayInfo* model = GetSheetSPDisplayInfo();
+    return m_direction == 0 ? model->MoveUp() : model->MoveDown();
 }
 
 bool CButton_SP_Move::ReadBitmapAttribute(std::string& libraries, INT& id)
@@ -608,7 +610,7 @@ void CButton_SP_AddCovers::OpenActionDialog(const std::string& dialog)
 
 void CButton_SP_AddInserts::UpdateDisplayStateDefault()
 {
-    ApplyDisplayState(SheetSpecialPages()->CanAddInsert() ? GetDisplayState() : kDisplayDisabled, nullptr);
+    ApplyDisplayState(GetSheetSPDisplayInfo()->CanAddInsert() ? GetDisplayState() : kDisplayDisabled, nullptr);
 }
 
 void CButton_SP_AddInserts::OpenActionDialog(const std::string& dialog)
@@ -620,7 +622,7 @@ void CButton_SP_AddInserts::OpenActionDialog(const std::string& dialog)
 
 void CButton_SP_AddExceptions::UpdateDisplayStateDefault()
 {
-    ApplyDisplayState(SheetSpecialPages()->CanAddException() ? GetDisplayState() : kDisplayDisabled, nullptr);
+    ApplyDisplayState(GetSheetSPDisplayInfo()->CanAddException() ? GetDisplayState() : kDisplayDisabled, nullptr);
 }
 
 void CButton_SP_AddExceptions::OpenActionDialog(const std::string& dialog)
@@ -632,7 +634,7 @@ void CButton_SP_AddExceptions::OpenActionDialog(const std::string& dialog)
 
 void CButton_SP_Help::UpdateDisplayStateDefault()
 {
-    if (SheetSpecialPages()->GetLastOperation() != CSP_ListViewDisplayInfo::kOpUndo) {
+    if (GetSheetSPDisplayInfo()->GetLastAction() != CSP_ListViewDisplayInfo::kOpUndo) {
         m_focusTaken = false;
         return;
     }
@@ -643,22 +645,22 @@ void CButton_SP_Help::UpdateDisplayStateDefault()
 
 LRESULT CActionBitmap_Inserts::OnSetCursor(CMsgInfo& message)
 {
-    return SheetSpecialPages()->CanAddInsert() ? CActionBitmap::OnSetCursor(message) : 1;
+    return GetSheetSPDisplayInfo()->CanAddInsert() ? CActionBitmap::OnSetCursor(message) : 1;
 }
 
 bool CActionBitmap_Inserts::OnClicked(CMsgInfo& message)
 {
-    return SheetSpecialPages()->CanAddInsert() ? CActionBitmap::OnClicked(message) : true;
+    return GetSheetSPDisplayInfo()->CanAddInsert() ? CActionBitmap::OnClicked(message) : true;
 }
 
 LRESULT CActionBitmap_Exceptions::OnSetCursor(CMsgInfo& message)
 {
-    return SheetSpecialPages()->CanAddException() ? CActionBitmap::OnSetCursor(message) : 1;
+    return GetSheetSPDisplayInfo()->CanAddException() ? CActionBitmap::OnSetCursor(message) : 1;
 }
 
 bool CActionBitmap_Exceptions::OnClicked(CMsgInfo& message)
 {
-    return SheetSpecialPages()->CanAddException() ? CActionBitmap::OnClicked(message) : true;
+    return GetSheetSPDisplayInfo()->CanAddException() ? CActionBitmap::OnClicked(message) : true;
 }
 
 } // namespace Zqpf

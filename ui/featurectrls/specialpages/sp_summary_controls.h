@@ -23,9 +23,6 @@ namespace Zqpf {
 class CSP_ListViewDisplayInfo;
 class CSPElement;
 
-// The sheet's special-pages list, which every control here shows.
-CSP_ListViewDisplayInfo* SheetSpecialPages();
-
 // Runs the special-pages dialog `dialog` behind a settings backup, owned by `dialogWindow`: 1 for
 // OK; 0 for an empty name, a name that makes no dialog, or Cancel.
 LRESULT OpenSpecialPageDialog(CSystemUIInfo* owner, IDataMgr* data, HWND dialogWindow,

@@ -18,6 +18,11 @@
 namespace Zqpf {
 namespace {
 
+void SetSheetLastAction(INT action)
+{
+    GetSheetSPDisplayInfo()->SetLastAction(&action);
+}
+
 constexpr int kSummaryListId = 600;
 constexpr int kDialogListId = 650;
 enum ButtonId : int
@@ -105,8 +110,8 @@ public:
     using CDspDlg::CDspDlg;
     INT_PTR Open() override
     {
-        Opened().push_back({GetName(), GetSPDisplayInfo(0)->GetPendingOperation()});
-        if (DialogChangesList()) GetSPDisplayInfo(0)->SetListChanged(true);
+        Opened().push_back({GetName(), GetSheetSPDisplayInfo()->GetMode()});
+        if (DialogChangesList()) GetSheetSPDisplayInfo()->SetModified(true);
         return DialogAnswer();
     }
 };
@@ -151,7 +156,7 @@ protected:
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(b.id)), nullptr, nullptr);
             y += 15;
         }
-        GetSPDisplayInfo(0)->Reset();
+        GetSheetSPDisplayInfo()->Clear();
         CButton_SP_Move::MoveFocusFlag() = false;
         Opened().clear();
         DialogAnswer() = IDOK;
@@ -165,13 +170,13 @@ protected:
     {
         m_dialogs.reset();
         CFieldsDialogTest::TearDown();
-        GetSPDisplayInfo(0)->Reset();
+        GetSheetSPDisplayInfo()->Clear();
     }
     // The settings hold `bytes`; the list is loaded from them as the tab loads it.
     void Load(const plvtest::CSPBytes& bytes)
     {
         t.featureData["SpecialPagesSummary"] = bytes.Bytes();
-        ASSERT_TRUE(SP()->LoadFromModel(&model.data));
+        ASSERT_TRUE(SP()->LoadFromSettings(&model.data));
     }
     void OpenAll()
     {
@@ -197,7 +202,7 @@ protected:
             control->SyncFromFeature(record);
         }
     }
-    CSP_ListViewDisplayInfo* SP() { return GetSPDisplayInfo(0); }
+    CSP_ListViewDisplayInfo* SP() { return GetSheetSPDisplayInfo(); }
     std::u16string Cell(HWND window, int row, int column)
     {
         WCHAR text[256] = {};
@@ -216,13 +221,13 @@ protected:
     }
     void SelectRows(std::initializer_list<size_t> rows)
     {
-        for (const auto& e : SP()->GetElements()) e->SetSelectState(0);
-        for (size_t row : rows) SP()->GetElement(row)->SetSelectState(CSPElement::kSelected);
+        for (const auto& e : SP()->GetElements()) e->SetState(0);
+        for (size_t row : rows) SP()->GetElement(row)->SetState(CSPElement::kSelected);
     }
     std::vector<INT> Selection()
     {
         std::vector<INT> states;
-        for (const auto& e : SP()->GetElements()) states.push_back(e->GetSelectState());
+        for (const auto& e : SP()->GetElements()) states.push_back(e->GetState());
         return states;
     }
     LRESULT Press(CCtrlBase* button)
@@ -234,8 +239,8 @@ protected:
     // The stored list is the list's packed form.
     bool StoredIsList()
     {
-        DWORD size = 0;
-        const BYTE* packed = SP()->PackList(&size);
+        UINT32 size = 0;
+        const BYTE* packed = SP()->GetSummaryData(&size);
         return t.featureData["SpecialPagesSummary"] == std::vector<BYTE>(packed, packed + size);
     }
 
@@ -269,7 +274,7 @@ TEST_F(CSPSummaryTest, RowsFilledWholeAndInPlaceAfterAMove)
     EXPECT_EQ(Cell(list, 1, 2), u"x2; SPPaperSize A4, SPPaperColor White, SPPaperType Plain");
     EXPECT_EQ(Cell(list, 3, 0), u"5-7");
     EXPECT_TRUE(RowSelected(0)) << "the loaded list selects its first entry";
-    EXPECT_FALSE(SP()->IsListChanged()) << "shown";
+    EXPECT_FALSE(SP()->IsModified()) << "shown";
     EXPECT_TRUE(GetWindowLongPtrW(list, GWL_STYLE) & WS_TABSTOP);
 
     // The second insert goes up: the rows are rewritten where they stand.
@@ -277,7 +282,7 @@ TEST_F(CSPSummaryTest, RowsFilledWholeAndInPlaceAfterAMove)
     Sync();
     EXPECT_TRUE(IsWindowEnabled(Item(kUp)));
     Press(up);
-    EXPECT_EQ(SP()->GetLastOperation(), CSP_ListViewDisplayInfo::kOpMove);
+    EXPECT_EQ(SP()->GetLastAction(), CSP_ListViewDisplayInfo::kOpMove);
     EXPECT_TRUE(StoredIsList());
     Sync();
     ASSERT_EQ(Rows(list), 4);
@@ -376,23 +381,25 @@ TEST_F(CSPSummaryTest, ButtonStatesFollowTheList)
     three.Cover(1, 1).Insert(3).Exception(5, 5);
     const CCase cases[] = {
         {"empty", {}, {}, 0, {false, false, false, false, false, false, true, true}},
-        {"one kind selected", three, {1}, 0, {true, true, true, true, true, false, true, true}},
-        {"first row selected", three, {0}, 0, {true, true, true, false, true, false, true, true}},
-        {"mixed", three, {1, 2}, 0, {false, true, true, true, false, false, true, true}},
+        // Only inserts of one page change places: the insert between a cover and an exception
+        // moves neither way.
+        {"one kind selected", three, {1}, 0, {true, true, true, false, false, false, true, true}},
+        {"first row selected", three, {0}, 0, {true, true, true, false, false, false, true, true}},
+        {"mixed", three, {1, 2}, 0, {false, true, true, false, false, false, true, true}},
         {"nothing selected", three, {}, 0, {false, false, true, false, false, false, true, true}},
         {"250 inserts", full, {0}, 0, {true, true, true, false, true, false, false, true}},
-        {"250 exceptions", fullExceptions, {0}, 0, {true, true, true, false, true, false, true, false}},
-        {"undo possible", three, {1}, 5, {true, true, true, true, true, true, true, true}},
-        {"nothing to undo after an undo", three, {1}, 7, {true, true, true, true, true, false, true, true}},
+        {"250 exceptions", fullExceptions, {0}, 0, {true, true, true, false, false, false, true, false}},
+        {"undo possible", three, {1}, 5, {true, true, true, false, false, true, true, true}},
+        {"nothing to undo after an undo", three, {1}, 7, {true, true, true, false, false, false, true, true}},
     };
     const int ids[] = {kEdit, kDelete, kDeleteAll, kUp, kDown, kUndo, kAddInserts, kAddExceptions};
     OpenAll();
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.name);
-        SP()->Reset();
+        SP()->Clear();
         Load(c.bytes);
         SelectRows(c.selected);
-        SP()->SetLastOperation(c.lastOperation);
+        SetSheetLastAction(c.lastOperation);
         Sync();
         for (size_t i = 0; i < std::size(ids); ++i) {
             SCOPED_TRACE(ids[i]);
@@ -424,7 +431,7 @@ TEST_F(CSPSummaryTest, DeletesAskFirstAndStoreTheListOnYesOnly)
         SCOPED_TRACE(c.name);
         plvtest::CSPBytes bytes;
         bytes.Insert(2).Insert(3).Exception(5, 5);
-        SP()->Reset();
+        SP()->Clear();
         Load(bytes);
         const std::vector<BYTE> before = t.featureData["SpecialPagesSummary"];
         Sync();
@@ -434,7 +441,7 @@ TEST_F(CSPSummaryTest, DeletesAskFirstAndStoreTheListOnYesOnly)
         ASSERT_EQ(plvtest::Captions(boxes), std::vector<std::u16string>{c.caption});
         EXPECT_EQ(PlvMessageBoxRecords().back().type & 0xF, static_cast<UINT>(MB_YESNO));
         EXPECT_EQ(SP()->GetElementCount(), c.left);
-        EXPECT_EQ(SP()->GetLastOperation(), c.code);
+        EXPECT_EQ(SP()->GetLastAction(), c.code);
         if (c.code)
             EXPECT_TRUE(StoredIsList());
         else
@@ -457,7 +464,7 @@ TEST_F(CSPSummaryTest, UndoTakesTheFocusWhenTheListWasEmptiedAndHelpOnceAfterIt)
     EXPECT_FALSE(SP()->HasElements());
     EXPECT_EQ(GetFocus(), Item(kUndo)) << "the last entry went";
     EXPECT_EQ(Press(undo), 0);
-    EXPECT_EQ(SP()->GetLastOperation(), CSP_ListViewDisplayInfo::kOpUndo);
+    EXPECT_EQ(SP()->GetLastAction(), CSP_ListViewDisplayInfo::kOpUndo);
     EXPECT_TRUE(StoredIsList());
     Sync();
     EXPECT_EQ(SP()->GetElementCount(), 1u);
@@ -482,7 +489,7 @@ TEST_F(CSPSummaryTest, MovingIntoTheFirstRowHandsTheFocusToTheOtherButton)
     EXPECT_EQ(GetFocus(), Item(kDown));
     EXPECT_FALSE(CButton_SP_Move::MoveFocusFlag());
     EXPECT_EQ(Press(up), 0) << "a move that cannot be made does nothing";
-    EXPECT_EQ(SP()->GetElement(0)->GetSelectState(), CSPElement::kSelected);
+    EXPECT_EQ(SP()->GetElement(0)->GetState(), CSPElement::kSelected);
 }
 
 TEST_F(CSPSummaryTest, TheMoveButtonDrawsItsArrowOrTheDisabledOne)
@@ -570,7 +577,7 @@ TEST_F(CSPSummaryTest, DoubleClickAndEditOpenTheDialogOfTheSelectionsKind)
         for (const CCase& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (byButton ? " (Edit)" : " (double click)"));
             SelectRows(c.rows);
-            SP()->SetLastOperation(3);
+            SetSheetLastAction(3);
             Opened().clear();
             DialogAnswer() = c.answer;
             DialogChangesList() = byButton; // Edit records 4 only for a list the dialog changed
@@ -583,18 +590,18 @@ TEST_F(CSPSummaryTest, DoubleClickAndEditOpenTheDialogOfTheSelectionsKind)
             } else {
                 EXPECT_TRUE(Opened().empty());
             }
-            EXPECT_EQ(SP()->GetLastOperation(), c.last);
-            EXPECT_EQ(SP()->GetPendingOperation(), CSP_ListViewDisplayInfo::kOpNone);
+            EXPECT_EQ(SP()->GetLastAction(), c.last);
+            EXPECT_EQ(SP()->GetMode(), CSP_ListViewDisplayInfo::kOpNone);
         }
     }
     // An Edit whose dialog changed nothing keeps the last operation.
     SelectRows({1});
-    SP()->SetLastOperation(3);
-    SP()->SetListChanged(false);
+    SetSheetLastAction(3);
+    SP()->SetModified(false);
     DialogAnswer() = IDOK;
     DialogChangesList() = false;
     Press(edit);
-    EXPECT_EQ(SP()->GetLastOperation(), 3);
+    EXPECT_EQ(SP()->GetLastAction(), 3);
 }
 
 TEST_F(CSPSummaryTest, AddButtonsRecordTheirOperation)
@@ -617,15 +624,15 @@ TEST_F(CSPSummaryTest, AddButtonsRecordTheirOperation)
     };
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.name);
-        SP()->SetLastOperation(7);
-        SP()->SetListChanged(false);
+        SetSheetLastAction(7);
+        SP()->SetModified(false);
         DialogAnswer() = c.answer;
         DialogChangesList() = c.changes;
         Opened().clear();
         Press(c.button);
         ASSERT_EQ(Opened().size(), 1u);
-        EXPECT_EQ(SP()->GetLastOperation(), c.last);
-        EXPECT_EQ(SP()->GetPendingOperation(), 0);
+        EXPECT_EQ(SP()->GetLastAction(), c.last);
+        EXPECT_EQ(SP()->GetMode(), 0);
     }
 }
 
@@ -654,11 +661,11 @@ TEST_F(CSPSummaryTest, TheTabAndTheDialogShowOneListThatOutlivesTheDialog)
     Sync();
     EXPECT_EQ(SP()->GetElementCount(), 1u) << "the tab's list keeps the edit";
     EXPECT_EQ(Rows(list), 1) << "and shows it, though the dialog's view took the change first";
-    EXPECT_EQ(SP()->GetLastOperation(), CSP_ListViewDisplayInfo::kOpDelete);
+    EXPECT_EQ(SP()->GetLastAction(), CSP_ListViewDisplayInfo::kOpDelete);
     // The last view goes: the list is emptied.
     CloseControls();
     EXPECT_FALSE(SP()->HasElements());
-    EXPECT_EQ(SP()->GetLastOperation(), 0);
+    EXPECT_EQ(SP()->GetLastAction(), 0);
 }
 
 TEST_F(CSPSummaryTest, ViewsOnTwoThreadsNeverEmptyTheListUnderALivingView)
@@ -693,7 +700,7 @@ TEST_F(CSPSummaryTest, PicturesOfInsertsAndExceptionsTakeClicksWhileThereIsRoom)
     for (int i = 0; i < 250; ++i) full.Insert(1);
     for (const bool room : {true, false}) {
         SCOPED_TRACE(room);
-        SP()->Reset();
+        SP()->Clear();
         Load(room ? plvtest::CSPBytes().Insert(1) : full);
         CActionBitmap_Inserts picture(&info, &model.data, dialog, "BTN_T010_AddInserts");
         picture.InitControl(nullptr);

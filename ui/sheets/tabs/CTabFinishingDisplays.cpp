@@ -54,7 +54,7 @@ LRESULT CTabPerfectBinding::OnSetActive(CMsgInfo& message)
         if (!kvl && SUCCEEDED(data->GetFeatureData("SpecialPagesSummary", summary.data(), &size)) &&
             size > 0) {
             CSPConstraintMgr::GetInstance()->EvaluateWithDialogsOpen(data);
-            GetSPDisplayInfo(0)->LoadFromModel(data);
+            GetSheetSPDisplayInfo()->LoadFromSettings(data);
             CSPCapabilityLists lists;
             LoadSPCapabilityLists(lists, data);
             EvaluateSPConstraints(lists);

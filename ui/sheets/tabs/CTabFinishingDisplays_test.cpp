@@ -89,11 +89,11 @@ protected:
         model.Rules(kFinishingLayout);
         model.data.libraries["String"] = u"S.DLL";
         RegisterSheets();
-        GetSPDisplayInfo(0)->Reset();
+        GetSheetSPDisplayInfo()->Clear();
     }
     void TearDown() override
     {
-        GetSPDisplayInfo(0)->Reset();
+        GetSheetSPDisplayInfo()->Clear();
         PlvSetDialogHook({});
     }
     size_t Writes(const std::string& feature)
@@ -171,7 +171,7 @@ TEST_F(CFinishingDisplaysTest, ThePerfectBindingTabRunsTheSpecialPageRulesAtItsF
     };
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.name);
-        GetSPDisplayInfo(0)->Reset();
+        GetSheetSPDisplayInfo()->Clear();
         t.writes.clear();
         t.options["PDLKind"] = c.pdl;
         if (c.data)
@@ -186,7 +186,7 @@ TEST_F(CFinishingDisplaysTest, ThePerfectBindingTabRunsTheSpecialPageRulesAtItsF
         EXPECT_TRUE(tab.FirstActivationDone());
         EXPECT_EQ(Writes("IsOpenAddInsertsDialog"), c.runs ? 2u : 0u) << "marked open, then put back";
         EXPECT_EQ(t.options["IsOpenAddInsertsDialog"], "False");
-        EXPECT_EQ(GetSPDisplayInfo(0)->GetElementCount(), c.runs ? 2u : 0u) << "the sheet's list reloaded";
+        EXPECT_EQ(GetSheetSPDisplayInfo()->GetElementCount(), c.runs ? 2u : 0u) << "the sheet's list reloaded";
         tab.OnSetActive(record);
         EXPECT_EQ(Writes("IsOpenAddInsertsDialog"), c.runs ? 2u : 0u) << "not again";
     }

@@ -17,7 +17,7 @@ LRESULT CTabSepcialPage::OnSetActive(CMsgInfo& message)
 {
     if (IDataMgr* data = GetDataMgr()) {
         CSPConstraintMgr::GetInstance()->EvaluateWithDialogsOpen(data);
-        GetSPDisplayInfo(kSheetList)->LoadFromModel(data);
+        GetSPDisplayInfo(GetSPDisplayInfoMap(), &kSheetList)->LoadFromSettings(data);
     }
     return CDspTab::OnSetActive(message);
 }
