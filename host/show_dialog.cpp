@@ -8,6 +8,7 @@
 #include "ui/controls/display/CDspCreator.h"
 #include "ui/controls/display/CDspTab.h"
 #include "ui/controls/info/CDspInfo.h"
+#include "ui/controls/pictures/CBitmapCtrl.h"
 #include "ui/controls/sheet/CSystemUIInfo.h"
 #include "ui/controls/tree/CDspTreeTab.h"
 #include "ui/entry/sheet_parts.h"
@@ -117,6 +118,19 @@ std::string OptionsOf(const Zqpf::CDspInfo& info)
     return line;
 }
 
+// What a picture control shows: its bitmap's id, or a layered picture's layers with their places.
+std::string PictureOf(Zqpf::CBitmapCtrl& picture)
+{
+    if (!picture.IsImageMixed()) {
+        const INT id = picture.GetBitmapId();
+        return id ? "picture " + std::to_string(id) : std::string("picture none");
+    }
+    std::string line = "layers";
+    for (const std::unique_ptr<Zqpf::CBitmapLayer>& layer : picture.Layers())
+        line += " " + std::to_string(layer->bitmapId) + "@" + std::to_string(layer->x) + "," + std::to_string(layer->y);
+    return picture.Layers().empty() ? line + " none" : line;
+}
+
 } // namespace
 
 std::vector<std::string> ListControls(CDspBasic& display, Zqpf::IDataMgr& facade)
@@ -133,6 +147,7 @@ std::vector<std::string> ListControls(CDspBasic& display, Zqpf::IDataMgr& facade
         lines.push_back(line);
         const Zqpf::CDspInfo* info = control->GetAttachedObject();
         if (info && info->GetOptionCount() > 0) lines.push_back("    options: " + OptionsOf(*info));
+        if (auto* picture = dynamic_cast<Zqpf::CBitmapCtrl*>(control.get())) lines.push_back("    " + PictureOf(*picture));
     }
     return lines;
 }
