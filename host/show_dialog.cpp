@@ -8,6 +8,7 @@
 #include "ui/controls/display/CDspCreator.h"
 #include "ui/controls/display/CDspTab.h"
 #include "ui/controls/info/CDspInfo.h"
+#include "ui/controls/pictures/CBitmapCtrl.h"
 #include "ui/controls/sheet/CSystemUIInfo.h"
 #include "ui/controls/tree/CDspTreeTab.h"
 #include "ui/entry/sheet_parts.h"
@@ -125,6 +126,19 @@ std::string OptionsOf(const Zqpf::CDspInfo& info)
     return line;
 }
 
+// What a picture control shows: its bitmap's id, or a layered picture's layers with their places.
+std::string PictureOf(Zqpf::CBitmapCtrl& picture)
+{
+    if (!picture.IsImageMixed()) {
+        const INT id = picture.GetBitmapId();
+        return id ? "picture " + std::to_string(id) : std::string("picture none");
+    }
+    std::string line = "layers";
+    for (const std::unique_ptr<Zqpf::CBitmapLayer>& layer : picture.Layers())
+        line += " " + std::to_string(layer->bitmapId) + "@" + std::to_string(layer->x) + "," + std::to_string(layer->y);
+    return picture.Layers().empty() ? line + " none" : line;
+}
+
 } // namespace
 
 bool CBoundModel::Bind(std::string* error)
@@ -194,6 +208,7 @@ std::vector<std::string> ListControls(CDspBasic& display, Zqpf::IDataMgr& facade
             for (const std::string& row : ListViewRows(window)) rows += (rows.empty() ? "" : "; ") + row;
             lines.push_back("    rows: " + (rows.empty() ? std::string("none") : rows));
         }
+        if (auto* picture = dynamic_cast<Zqpf::CBitmapCtrl*>(control.get())) lines.push_back("    " + PictureOf(*picture));
     }
     return lines;
 }

@@ -18,6 +18,8 @@
 #include "ui/controls/radios/CRadioButtons.h"
 #include "ui/controls/statics/CStaticText.h"
 
+#include "ui/dialogs/booklet/booklet_rules.h"
+
 #include "framework/constraints/CCstHandler_Override.h"
 
 #include <map>
@@ -82,6 +84,8 @@ class CButton_DefaultLayoutWatermark : public CButton
 {
 public:
     using CButton::CButton;
+    // ExecuteLayoutDefaults (layout/layout_controls.h).
+    void ExecuteDefault() override;
 };
 
 class CButton_DefaultWatermark : public CButton
@@ -129,6 +133,9 @@ class CButton_OpenBookletFinishing : public CButton
 {
 public:
     using CButton::CButton;
+    // The dialog of the button's action; then, when the rules dim the button's feature, the focus
+    // goes to the dialog item before it in tab order. The base's answer.
+    LRESULT OnCommand(CMsgInfo& message) override;
 };
 
 class CButton_OpenSelectBitmap : public CButton
@@ -168,10 +175,12 @@ protected:
     CForm* m_forms;
 };
 
+// The dialog's defaults, except "OpenAdvancedPaperSelection".
 class CButton_TransparencySeparators_Default : public CButton
 {
 public:
     using CButton::CButton;
+    void ExecuteDefault() override;
 };
 
 class CCheckBox_AddCustomForm : public CCheckBox
@@ -202,10 +211,13 @@ protected:
     std::unique_ptr<CCstHandler_Override> m_override;
 };
 
+// Trimming on or off; switched on for a PostScript booklet of a paper that the trimmer does not
+// take, the booklet goes out on "Tabloid" in a Letter country, else on "A3".
 class CCheckBox_TrimWidth : public CCheckBox
 {
 public:
     using CCheckBox::CCheckBox;
+    LRESULT OnCommand(CMsgInfo& message) override;
 };
 
 class CComboBox_AccountingSystem : public CComboBox
@@ -223,6 +235,8 @@ class CComboBox_ImageOrder : public CComboBox
 {
 public:
     using CComboBox::CComboBox;
+    // BindImageOrderBox (layout/layout_controls.h).
+    bool InitControl(CToolTip* toolTip) override;
 };
 
 class CComboBox_PaperType_CustomForm : public CComboBox
@@ -259,6 +273,7 @@ class CIconicComboBox_ImageOrder : public CIconicComboBox
 {
 public:
     using CIconicComboBox::CIconicComboBox;
+    bool InitControl(CToolTip* toolTip) override;
 };
 
 class CListView_FormList : public CListView
@@ -304,10 +319,20 @@ public:
     using CEditBoxSBCS::CEditBoxSBCS;
 };
 
+// The separator page list (finishing/separator_locations.h): checked by its own parser, whose
+// refusal puts the model's list back into the box with its message and the focus.
 class CEditBox_SeparatorLocations : public CEditBoxSBCS
 {
 public:
     using CEditBoxSBCS::CEditBoxSBCS;
+    bool InitControl(CToolTip* toolTip) override;
+    bool Validate() override;
+    // 1, whatever the text.
+    LRESULT OnKillFocus(CMsgInfo& message) override;
+
+private:
+    // A valid `text` applied; else the refusal. The code.
+    int Check(const std::u16string& text);
 };
 
 class CEditBoxMBCS_DocName : public CEditBoxMBCS
@@ -377,12 +402,18 @@ class CEditBox_SheetsPerSubsets : public CEditBox_Value
 {
 public:
     using CEditBox_Value::CEditBox_Value;
+    // The number committed; when it puts more sheets than the limit into a folded and stapled
+    // subset, "BookletFinishing" and "FoldingType" go "Off" (the number stays). The base's answer.
+    LRESULT OnKillFocus(CMsgInfo& message) override;
 };
 
 class CRadioButtons_PageLayout : public CRadioButtons
 {
 public:
     using CRadioButtons::CRadioButtons;
+    // Its own display information (CDspInfo_PageLayout), not the group's standard binding; the
+    // group hidden when its feature is not in the model (false then).
+    bool InitControl(CToolTip* toolTip) override;
 };
 
 class CRadioButtons_WmPosition : public CRadioButtons
@@ -391,49 +422,68 @@ public:
     using CRadioButtons::CRadioButtons;
 };
 
+// Bound through CCstHandler_BookletFinishing (booklet/booklet_rules.h) after the group's own binding.
 class CRadioButtons_BookletFinishing : public CRadioButtons
 {
 public:
     using CRadioButtons::CRadioButtons;
+    ~CRadioButtons_BookletFinishing() override;
+    bool InitControl(CToolTip* toolTip) override;
     // The constraint override its initialisation fills; null until then.
     CCstHandler_Override* ConstraintOverride() const { return m_override.get(); }
 
 protected:
-    std::unique_ptr<CCstHandler_Override> m_override;
+    std::unique_ptr<CCstHandler_BookletFinishing> m_override;
 };
 
+// Bound through CCstHandler_Divide (booklet/booklet_rules.h) after the group's own binding.
 class CRadioButtons_Divide : public CRadioButtons
 {
 public:
     using CRadioButtons::CRadioButtons;
+    ~CRadioButtons_Divide() override;
+    bool InitControl(CToolTip* toolTip) override;
     // The constraint override its initialisation fills; null until then.
     CCstHandler_Override* ConstraintOverride() const { return m_override.get(); }
 
 protected:
-    std::unique_ptr<CCstHandler_Override> m_override;
+    std::unique_ptr<CCstHandler_Divide> m_override;
 };
 
+// Bound through CCstHandler_FoldingType (booklet/booklet_rules.h) after the group's own binding.
 class CRadioButtons_FoldingType : public CRadioButtons
 {
 public:
     using CRadioButtons::CRadioButtons;
+    ~CRadioButtons_FoldingType() override;
+    bool InitControl(CToolTip* toolTip) override;
     // The constraint override its initialisation fills; null until then.
     CCstHandler_Override* ConstraintOverride() const { return m_override.get(); }
 
 protected:
-    std::unique_ptr<CCstHandler_Override> m_override;
+    std::unique_ptr<CCstHandler_FoldingType> m_override;
 };
 
+// The centre margin: tenths of a millimetre shown as they are in millimetres, as hundredths of
+// an inch (the last digit 0) in inches, whole millimetres rounded half up when an inch value is
+// stored; 0 in points.
 class CSpinEditBox_CenterMarginWidth : public CSpinEditBox_Decimal
 {
 public:
     using CSpinEditBox_Decimal::CSpinEditBox_Decimal;
+    INT64 ToStoredValue(INT64 shown) override;
+    INT64 ToShownValue(INT32 stored) override;
 };
 
+// The trim width, mirrored against half the booklet's long edge (finishing/trimmer.h).
 class CSpinEditBox_TrimWidth : public CSpinEditBox_Decimal
 {
 public:
     using CSpinEditBox_Decimal::CSpinEditBox_Decimal;
+    bool InitControl(CToolTip* toolTip) override;
+    // The range message names the label up to its range ("%s"), its first line, without the
+    // blanks it ends in.
+    void ShowRangeError() override;
 };
 
 class CSpinEditBox_Decimal_CustomForm : public CSpinEditBox_Decimal
@@ -454,19 +504,27 @@ protected:
     INT32 m_values[2] = {};
 };
 
+// The trim width's allowed range in the user's unit ("InputRange" filled).
 class CStaticText_DisplayTrimWidth : public CStaticText
 {
 public:
     using CStaticText::CStaticText;
+    bool InitControl(CToolTip* toolTip) override;
+    LRESULT SyncFromFeature(CMsgInfo& message) override;
+    const std::u16string& ShownText() const { return m_text; }
 
 protected:
     std::u16string m_text;
 };
 
+// The trimming size ("TrimWidth") in the user's unit: the feature's display name with %1 the
+// number and %2 the unit.
 class CStaticText_TrimmingSize : public CStaticText
 {
 public:
     using CStaticText::CStaticText;
+    LRESULT SyncFromFeature(CMsgInfo& message) override;
+    const std::u16string& ShownText() const { return m_text; }
 
 protected:
     std::u16string m_text;
@@ -500,15 +558,18 @@ public:
     using CStaticText::CStaticText;
 };
 
+// A fold group's title, dimmed when both of its fold types are (CCstHandler_FoldingType).
 class CStaticTextTitle_FoldingType : public CStaticTextTitle
 {
 public:
     using CStaticTextTitle::CStaticTextTitle;
+    ~CStaticTextTitle_FoldingType() override;
+    bool InitControl(CToolTip* toolTip) override;
     // The constraint override its initialisation fills; null until then.
     CCstHandler_Override* ConstraintOverride() const { return m_override.get(); }
 
 protected:
-    std::unique_ptr<CCstHandler_Override> m_override;
+    std::unique_ptr<CCstHandler_FoldingType> m_override;
 };
 
 // Adds the rows of these classes to the named-control table (the watermark menu entries are the

@@ -24,6 +24,18 @@ template <const char* Flag> CDspDlg_OpenFlag<Flag>::~CDspDlg_OpenFlag()
     if (IDataMgr* data = GetDataMgr()) (void)data->SetOptionString(Flag, "False");
 }
 
+template <const char* Flag> LRESULT CDspDlg_OpenOnInit<Flag>::OnInitDialog(CMsgInfo& message)
+{
+    if (IDataMgr* data = this->GetDataMgr()) (void)data->SetOptionString(Flag, "True");
+    return CDspDlg::OnInitDialog(message);
+}
+
+template class CDspDlg_OpenOnInit<kSeparatorsCoversOpen>;
+template class CDspDlg_OpenOnInit<kTransparencySeparatorsOpen>;
+template class CDspDlg_OpenOnInit<kBookletCreationOpen>;
+template class CDspDlg_OpenOnInit<kTrimmerSquareFoldOpen>;
+template class CDspDlg_OpenOnInit<kFoldingOpen>;
+
 template class CDspDlg_OpenFlag<kSeparatorsCoversOpen>;
 template class CDspDlg_OpenFlag<kTransparencySeparatorsOpen>;
 template class CDspDlg_OpenFlag<kBookletCreationOpen>;

@@ -3,8 +3,8 @@
 // that the sheets' dialog table makes, each with what its construction and destruction do on
 // their own; until a dialog is built out it behaves as every dialog does.
 //
-// The dialogs that other code must know to be open keep a flag of their own: their rules set it
-// to "True" while the dialog is open, and the dialog object sets it to "False" when it goes,
+// The dialogs that other code must know to be open keep a flag of their own: it is set to "True"
+// when the dialog is initialised (CDspDlg_OpenOnInit), and the dialog object sets it to "False" when it goes,
 // however the dialog ended (OK, Cancel, a window that could not be made):
 //   CDlgSeparatorsCovers        "IsOpenSeparatorsCoversDialog"
 //   CDlgTransparencySeparators  "IsOpenTransparencySeparatorsDialog"
@@ -36,6 +36,14 @@ public:
     ~CDspDlg_OpenFlag() override;
 };
 
+// The dialogs whose initialisation sets `Flag` to "True" before the base's.
+template <const char* Flag> class CDspDlg_OpenOnInit : public CDspDlg_OpenFlag<Flag>
+{
+public:
+    using CDspDlg_OpenFlag<Flag>::CDspDlg_OpenFlag;
+    LRESULT OnInitDialog(CMsgInfo& message) override;
+};
+
 inline constexpr char kSeparatorsCoversOpen[] = "IsOpenSeparatorsCoversDialog";
 inline constexpr char kTransparencySeparatorsOpen[] = "IsOpenTransparencySeparatorsDialog";
 inline constexpr char kBookletCreationOpen[] = "IsOpenBookletCreationDialog";
@@ -43,34 +51,42 @@ inline constexpr char kTrimmerSquareFoldOpen[] = "IsOpenTrimmerSquareFoldDialog"
 inline constexpr char kFoldingOpen[] = "IsOpenFoldingDialog";
 inline constexpr char kWatermarkEditorOpen[] = "IsOpenWatermarkDialog";
 
-class CDlgSeparatorsCovers : public CDspDlg_OpenFlag<kSeparatorsCoversOpen>
+class CDlgSeparatorsCovers : public CDspDlg_OpenOnInit<kSeparatorsCoversOpen>
 {
 public:
-    using CDspDlg_OpenFlag::CDspDlg_OpenFlag;
+    using CDspDlg_OpenOnInit::CDspDlg_OpenOnInit;
+    // With "InsertSeparators" "On" an empty page list is refused (message 68, the focus in the
+    // box) and the dialog stays; else the base's OK.
+    void OnOK(CMsgInfo& message) override;
 };
 
-class CDlgTransparencySeparators : public CDspDlg_OpenFlag<kTransparencySeparatorsOpen>
+class CDlgTransparencySeparators : public CDspDlg_OpenOnInit<kTransparencySeparatorsOpen>
 {
 public:
-    using CDspDlg_OpenFlag::CDspDlg_OpenFlag;
+    using CDspDlg_OpenOnInit::CDspDlg_OpenOnInit;
+    // Always for "KVL"; else as every display ("pfsst_UseToolTip").
+    bool UseToolTip() override;
 };
 
-class CDlgBookletCreation : public CDspDlg_OpenFlag<kBookletCreationOpen>
+class CDlgBookletCreation : public CDspDlg_OpenOnInit<kBookletCreationOpen>
 {
 public:
-    using CDspDlg_OpenFlag::CDspDlg_OpenFlag;
+    using CDspDlg_OpenOnInit::CDspDlg_OpenOnInit;
 };
 
-class CDlgTrimmerSquareFold : public CDspDlg_OpenFlag<kTrimmerSquareFoldOpen>
+class CDlgTrimmerSquareFold : public CDspDlg_OpenOnInit<kTrimmerSquareFoldOpen>
 {
 public:
-    using CDspDlg_OpenFlag::CDspDlg_OpenFlag;
+    using CDspDlg_OpenOnInit::CDspDlg_OpenOnInit;
+    // The controls validated; with "BookletTrim" "On" the trimming paper's long edge stored in
+    // "TrimWidthLongEdgeSize" (when it is found); IDOK.
+    void OnOK(CMsgInfo& message) override;
 };
 
-class CDlgFolding : public CDspDlg_OpenFlag<kFoldingOpen>
+class CDlgFolding : public CDspDlg_OpenOnInit<kFoldingOpen>
 {
 public:
-    using CDspDlg_OpenFlag::CDspDlg_OpenFlag;
+    using CDspDlg_OpenOnInit::CDspDlg_OpenOnInit;
 };
 
 // The watermark editor. Opening for a new watermark ("IsNewWatermark" "True") starts from the

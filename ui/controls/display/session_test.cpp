@@ -484,9 +484,10 @@ TEST(SettingRulesTest, PasscodeDigitsAndBookletSubsets)
         {"MaxBooklet_15", "15", "Booklet", 15, false},
         {"MaxBooklet_15", "16", "None", 15, false},
         {"20", "21", "Booklet", 20, true},
-        {"Max_x", "1", "Booklet", 0, true},
+        // A limit of 0 (no number, or the device did not say) is no limit.
+        {"Max_x", "1", "Booklet", 0, false},
         {"Max_99999999999999", "1", "Booklet", 0x7FFFFFFF, false},
-        {nullptr, "1", "Booklet", 0, true},
+        {nullptr, "1", "Booklet", 0, false},
     };
     for (const CBooklet& c : booklets) {
         SCOPED_TRACE(c.maximum ? c.maximum : "no maximum");

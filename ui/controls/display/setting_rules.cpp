@@ -64,8 +64,10 @@ bool IsBookletSubsetOverLimit(IDataMgr* data)
 {
     INT sheets = 0;
     if (!data || FAILED(data->GetOptionInt("SheetsPerSubsets", sheets))) sheets = 0;
-    return IsSettingEqual(data, "PageLayout", "Booklet") && IsSettingEqual(data, "Divide", "CustomSubsets") &&
-           IsSettingEqual(data, "BookletFinishing", "FoldAndStaple") && sheets > GetMaxBookletNumber(data);
+    // A limit of 0 or below is none: the device did not say how many sheets it folds.
+    const int limit = GetMaxBookletNumber(data);
+    return limit > 0 && IsSettingEqual(data, "PageLayout", "Booklet") && IsSettingEqual(data, "Divide", "CustomSubsets") &&
+           IsSettingEqual(data, "BookletFinishing", "FoldAndStaple") && sheets > limit;
 }
 
 bool IsSampleOrSecureDefaultJobType(IDataMgr* data)

@@ -26,7 +26,8 @@ int GetMinPasscodeDigits(IDataMgr* data);
 int GetMaxBookletNumber(IDataMgr* data);
 
 // True exactly when "PageLayout" is "Booklet", "Divide" is "CustomSubsets", "BookletFinishing"
-// is "FoldAndStaple" and "SheetsPerSubsets" (0 when unreadable) is above GetMaxBookletNumber.
+// is "FoldAndStaple" and "SheetsPerSubsets" (0 when unreadable) is above GetMaxBookletNumber,
+// which is above 0 (a limit of 0 is no limit).
 bool IsBookletSubsetOverLimit(IDataMgr* data);
 
 // True when the customization or the administrator's pre-configuration (MakePreConfig) makes
