@@ -94,6 +94,7 @@ LRESULT CEditBox_FinishingSummary::SyncFromFeature(CMsgInfo&)
 {
     SubclassWindow();
     if (GetStateFlags() & kFlagRebound) OnBindingChanged();
+    if (CDspInfo* info = GetAttachedObject()) info->ReloadValue();
     std::u16string text;
     if (m_data && !IsSettingEqual(m_data, "JobType", "Fax")) {
         using Builder = bool (CEditBox_FinishingSummary::*)(std::u16string&);
@@ -246,6 +247,7 @@ LRESULT CEditBox_PaperSummary::SyncFromFeature(CMsgInfo&)
     EnumTrayPaperInfo(m_duplicates, m_data);
     SubclassWindow();
     if (GetStateFlags() & kFlagRebound) OnBindingChanged();
+    if (CDspInfo* info = GetAttachedObject()) info->ReloadValue();
     std::u16string text;
     std::u16string line;
     if (GetFeatureLine("PaperSize", line)) text = line;
