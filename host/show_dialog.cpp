@@ -8,6 +8,7 @@
 #include "ui/controls/display/CDspCreator.h"
 #include "ui/controls/display/CDspTab.h"
 #include "ui/controls/info/CDspInfo.h"
+#include "ui/controls/menus/CMenuEntry.h"
 #include "ui/controls/pictures/CBitmapCtrl.h"
 #include "ui/controls/sheet/CSystemUIInfo.h"
 #include "ui/controls/tree/CDspTreeTab.h"
@@ -28,6 +29,7 @@
 #include "platform/dialogs/dialog.h"
 #include "platform/dialogs/user_input.h"
 #include "platform/errors.h"
+#include "platform/menu.h"
 #include "platform/printer_data_lock.h"
 #include "platform/spooler.h"
 #include "platform/sync.h"
@@ -107,7 +109,18 @@ std::string WindowText(HWND window)
     if (!window) return "(no window)";
     WCHAR text[1024] = {};
     GetWindowTextW(window, text, 1024);
-    return "\"" + Zqpf::WStringToUtf8(text) + "\"";
+    // A text of several lines stays on the listing's line: each line break shows as "\n".
+    std::string shown;
+    const std::string raw = Zqpf::WStringToUtf8(text);
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\r' || raw[i] == '\n') {
+            if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+            shown += "\\n";
+        } else {
+            shown += raw[i];
+        }
+    }
+    return "\"" + shown + "\"";
 }
 
 // The options the control's list shows: hidden ones left out, the selected one in brackets.
@@ -394,6 +407,48 @@ std::string ParseUserActions(const std::vector<std::string>& arguments, std::vec
 
 namespace {
 
+// The menu items as the user sees them, one a line, a submenu's indented below it.
+void ListMenuItems(const std::vector<PlvMenuItemShown>& items, const std::string& indent, std::vector<std::string>& lines)
+{
+    for (const PlvMenuItemShown& item : items) {
+        if (item.separator) {
+            lines.push_back(indent + "----");
+            continue;
+        }
+        // A menu's first item is padded to the width of what opened it: the padding is no text.
+        std::string text = Zqpf::WStringToUtf8(item.text);
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        std::string line = indent + "\"" + text + "\"";
+        if (item.checked) line += " (checked)";
+        if (item.grayed) line += " (greyed)";
+        lines.push_back(line);
+        ListMenuItems(item.submenu, indent + "  ", lines);
+    }
+}
+
+// The answer the user gave ahead to a menu: --pick MN_NAME=OPTION after the action that opens it.
+struct CMenuAnswer
+{
+    std::string menu;
+    std::string option;
+    bool used = false;
+};
+
+bool IsMenuName(const std::string& item)
+{
+    return item.compare(0, 3, "MN_") == 0;
+}
+
+// The first item of the showing (submenus included) whose keyword is `option`; 0 for none.
+UINT FindMenuItem(Zqpf::CMenu& menu, const std::vector<PlvMenuItemShown>& items, const std::string& option)
+{
+    for (const PlvMenuItemShown& item : items) {
+        if (!item.separator && item.submenu.empty() && menu.GetItemKeyword(item.id) == option) return item.id;
+        if (const UINT found = FindMenuItem(menu, item.submenu, option)) return found;
+    }
+    return 0;
+}
+
 // One showing: what the sheet function and the dialog hook share.
 struct CShowing
 {
@@ -411,6 +466,30 @@ struct CShowing
     std::vector<CUserAction> actions;
     bool ok = false;
     std::string refusal; // an action the display refused
+    std::vector<CMenuAnswer> answers; // of the action running now
+
+    // A pop-up menu shown: listed with its items, then answered by the pick given for it or
+    // dismissed.
+    UINT AnswerMenu(const PlvMenuShowing& showing)
+    {
+        Zqpf::CMenu* menu = Zqpf::CMenu::Shown();
+        const std::string name = menu ? menu->GetName() : std::string("(unnamed)");
+        result->lines.push_back("Menu " + name + ":");
+        ListMenuItems(showing.items, "  ", result->lines);
+        for (CMenuAnswer& answer : answers) {
+            if (answer.used || answer.menu != name || !menu) continue;
+            answer.used = true;
+            const UINT id = FindMenuItem(*menu, showing.items, answer.option);
+            if (id == 0) {
+                if (refusal.empty()) refusal = name + " has no entry \"" + answer.option + "\" to pick";
+                break;
+            }
+            result->lines.push_back("Picked: " + answer.option);
+            return id;
+        }
+        result->lines.push_back("Dismissed");
+        return 0;
+    }
 
     static CShowing*& Current()
     {
@@ -481,15 +560,32 @@ struct CShowing
         if (look) look(window);
         if (!png.empty() && error.empty()) WritePicture(window, png, &error);
         auto* basic = dynamic_cast<CDspBasic*>(display.get());
-        for (const CUserAction& action : actions) {
+        for (size_t i = 0; i < actions.size() && refusal.empty(); ++i) {
+            const CUserAction& action = actions[i];
+            // A menu's pick answers the menu of the action before it; one that no open menu
+            // took names no item.
+            if (action.kind == CUserAction::Pick && IsMenuName(action.item)) {
+                refusal = action.item + ": " + name + " holds no such item";
+                break;
+            }
             CCtrlBase* control = basic ? FindControl(*basic, action.item) : nullptr;
             if (!control) {
                 refusal = action.item + ": " + name + " holds no such item";
                 break;
             }
+            answers.clear();
+            while (i + 1 < actions.size() && actions[i + 1].kind == CUserAction::Pick && IsMenuName(actions[i + 1].item)) {
+                ++i;
+                answers.push_back({actions[i].item, actions[i].value});
+            }
             result->lines.push_back("Action " + UserActionText(action));
+            for (const CMenuAnswer& answer : answers)
+                result->lines.push_back("Action --pick " + answer.menu + "=" + answer.option);
             if (!RunUserAction(*control, action, &refusal)) break;
             PlvPumpMessages();
+            for (const CMenuAnswer& answer : answers)
+                if (!answer.used && refusal.empty()) refusal = answer.menu + ": " + name + " holds no such item";
+            answers.clear();
         }
         const bool confirm = ok && error.empty() && refusal.empty();
         PressDialogButton(window, confirm ? IDOK : IDCANCEL);
@@ -538,6 +634,7 @@ bool ShowDialog(const std::string& name, const std::string& png, CShowDialogResu
     showing.ok = ok;
     CShowing::Current() = &showing;
     PlvSetDialogHook([&showing](HWND window, const PlvDialogRecord&) { showing.Look(window); });
+    PlvSetMenuHook([&showing](const PlvMenuShowing& shown) { return showing.AnswerMenu(shown); });
 
     std::u16string libraries;
     UINT id = 0;
@@ -572,6 +669,7 @@ bool ShowDialog(const std::string& name, const std::string& png, CShowDialogResu
         }
     }
     PlvSetDialogHook({});
+    PlvSetMenuHook({});
     showing.display.reset();
     CShowing::Current() = nullptr;
     if (showing.error.empty() && !showing.shown) showing.error = name + ": its window was never shown";

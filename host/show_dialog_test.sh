@@ -11,6 +11,10 @@
 #    the finishing preview.
 # 2. A dialog without -o: its listing, no picture.
 # 3. A name the layout does not hold and a control's name: exit 1 with the reason, no picture.
+# 5. The Paper/Output tab: both summaries listed (line breaks as \n), the staple line once
+#    stapling is on; the paper button's menu printed with its entries and separators and
+#    dismissed, or answered by --pick MN_SelectPaper=A5 (the next showing has it checked); a pick for a menu no
+#    action opened is refused; the mixed-size dialog lists the size paired with the paper.
 # 4. The administrator's hiding: the fresh machine has the build's configuration file; once the
 #    administrator hides the job type in the installed file, later runs keep that file and the
 #    Quick Setup tab lists the job type's combo box as hidden; a removed file is installed again.
@@ -82,6 +86,35 @@ grep -qx '  CMB_T013_JobType CComboBox_JobType -> JobType = NormalPrint | text "
 rm "$config"
 "$host" --get Copies >/dev/null || fail "no run without the configuration file"
 cmp -s "$config" "$staged/AURC4530.cfg" || fail "the removed configuration file was not installed again"
+
+listing=$("$host" --show-dialog TAB_T003_PaperOutput -o po.png) || fail "the Paper/Output tab did not show"
+echo "$listing"
+pngcheck -q po.png >/dev/null || fail "the Paper/Output tab's picture is no valid PNG"
+grep -q '^  EDT_T003_PaperSummary CEditBox_PaperSummary -> PaperSize = A4 | text "Paper Size: A4 (210 x 297 mm)\\n' <<<"$listing" ||
+  fail "no paper summary: $listing"
+grep -q '^  EDT_T003_FinishingSummary CEditBox_FinishingSummary -> StapleInMenu = Off | text "On"' <<<"$listing" ||
+  fail "no finishing summary: $listing"
+"$host" --set StapleInMenu=Staple1 >/dev/null || fail "stapling not set"
+listing=$("$host" --show-dialog TAB_T003_PaperOutput) || fail "the Paper/Output tab did not show with a staple"
+grep -q '^  EDT_T003_FinishingSummary .* | text "1 Staple:\\n.*\\nOn"' <<<"$listing" || fail "no staple line: $listing"
+"$host" --set StapleInMenu=Off >/dev/null || fail "stapling not put back"
+listing=$("$host" --show-dialog TAB_T003_PaperOutput --click BTN_T003_SelectPaper) || fail "the paper menu did not show"
+echo "$listing"
+menu=$(sed -n '/^  Menu MN_SelectPaper:$/,/^  Dismissed$/p' <<<"$listing")
+grep -q '^    "A4 (210 x 297 mm)" (checked)$' <<<"$menu" || fail "no checked paper size: $listing"
+grep -q '^    ----$' <<<"$menu" || fail "no separator: $listing"
+grep -q '^    "Mixed Size Settings' <<<"$menu" || fail "no mixed-size entry: $listing"
+"$host" --show-dialog TAB_T003_PaperOutput --click BTN_T003_SelectPaper --pick MN_SelectPaper=A5 \
+  --click BTN_T003_SelectPaper >out.txt || { cat out.txt; fail "the paper menu's pick failed"; }
+grep -qx '  Picked: A5' out.txt || fail "no pick: $(cat out.txt)"
+grep -qx '    "A5 (148 x 210 mm)" (checked)' out.txt || fail "the picked paper size was not selected: $(cat out.txt)"
+status=0
+"$host" --show-dialog TAB_T003_PaperOutput --click BTN_T003_SelectFinishing --pick MN_SelectPaper=A4 >out.txt 2>err.txt ||
+  status=$?
+[ "$status" = 1 ] && grep -q 'MN_SelectPaper' err.txt || fail "a pick of a menu not open was taken: $status $(cat err.txt)"
+listing=$("$host" --show-dialog DLG_D010_MixedSizeSettings) || fail "the mixed-size dialog did not show"
+grep -q '^  TXT_D010_MixPageSize CStaticText_MixPageSize .* | text "A3 (297 x 420 mm)"' <<<"$listing" ||
+  fail "no paired size of A4: $listing"
 
 for name in TAB_T001_Nothing CMB_T001_PaperSize; do
   status=0

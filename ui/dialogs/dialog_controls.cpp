@@ -11,6 +11,7 @@
 #include "framework/model/manager/IDataMgr.h"
 
 #include "platform/errors.h"
+#include "platform/window.h"
 
 namespace Zqpf {
 
@@ -283,6 +284,67 @@ constexpr const CNamedControlGroup* kGroups[] = {
 void RegisterDialogControls()
 {
     for (const CNamedControlGroup* group : kGroups) RegisterNamedControls(group);
+}
+
+LRESULT CStaticText_MixPageInfo::SyncFromFeature(CMsgInfo&)
+{
+    GetStateFlags();
+    const std::string paper = GetSettingOption(m_data, "PaperSize");
+    const std::string rotation = GetSettingOption(m_data, "ImageRotation");
+    const std::u16string textA = InfoText("MixSizeInfo_A");
+    if (IsSettingEqual(m_data, "EnableMixSizePrint", "False")) return ShowInfoText(textA);
+    if (IsSettingEqual(m_data, "pfsst_MixSizeSettingPattern", "Second") && IsSettingEqual(m_data, "FitToOrientation", "On"))
+        return ShowInfoText(IsSettingEqual(m_data, "ImageRotation", "Off") ? textA : InfoText("MixSizeInfo_B"));
+    if (IsSmallPaperSize(paper)) return SelectInfoForSmallPaper(rotation);
+    if (IsBigPaperSize(paper)) return SelectInfoForBigPaper(rotation);
+    return ShowInfoText(textA);
+}
+
+bool CStaticText_MixPageInfo::IsSmallPaperSize(const std::string& paper)
+{
+    return IsPaperSizeIn(m_data, "@CM_PaperSize_Small", paper);
+}
+
+bool CStaticText_MixPageInfo::IsBigPaperSize(const std::string& paper)
+{
+    return IsPaperSizeIn(m_data, "@CM_PaperSize_Big", paper);
+}
+
+bool CStaticText_MixPageInfo::IsOrientationRotation(const std::string& rotation)
+{
+    return rotation == "Portrait" || rotation == "Landscape";
+}
+
+bool CStaticText_MixPageInfo::ShowInfoText(const std::u16string& text)
+{
+    if (const HWND window = GetControlWindow()) SetWindowTextW(window, text.c_str());
+    UpdateDisplayStateDefault();
+    return true;
+}
+
+bool CStaticText_MixPageInfo::SelectInfoForSmallPaper(const std::string& rotation)
+{
+    return SelectInfo(rotation, "Portrait", "Landscape");
+}
+
+bool CStaticText_MixPageInfo::SelectInfoForBigPaper(const std::string& rotation)
+{
+    return SelectInfo(rotation, "Landscape", "Portrait");
+}
+
+std::u16string CStaticText_MixPageInfo::InfoText(const char* feature)
+{
+    std::u16string text;
+    if (!m_data || !m_data->GetFeatureDisplayNameW(feature, text)) text.clear();
+    return text;
+}
+
+bool CStaticText_MixPageInfo::SelectInfo(const std::string& rotation, const char* orientation,
+                                         const char* pairedOrientation)
+{
+    const bool mismatch =
+        IsSettingEqual(m_data, "Orientation", orientation) && IsSettingEqual(m_data, "MixPageOrientation", pairedOrientation);
+    return ShowInfoText(InfoText(mismatch == IsOrientationRotation(rotation) ? "MixSizeInfo_A" : "MixSizeInfo_B"));
 }
 
 } // namespace Zqpf

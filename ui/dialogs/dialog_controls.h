@@ -552,10 +552,33 @@ protected:
     CForm* m_forms;
 };
 
+// What the mixed-size settings give: the display name of "MixSizeInfo_A" (the pages of the
+// paired size print as laid out) or of "MixSizeInfo_B" (they are turned), by mixed-size
+// printing, the settings pattern, the fit to orientation, the rotation, and whether the paper
+// size is the small or the large one of its pair ("@CM_PaperSize_Small", "@CM_PaperSize_Big")
+// with the orientations of the two sizes.
 class CStaticText_MixPageInfo : public CStaticText
 {
 public:
     using CStaticText::CStaticText;
+    // The text above; what ShowInfoText answers.
+    LRESULT SyncFromFeature(CMsgInfo& message) override;
+
+    virtual bool IsSmallPaperSize(const std::string& paper);
+    virtual bool IsBigPaperSize(const std::string& paper);
+    // "Portrait" or "Landscape".
+    virtual bool IsOrientationRotation(const std::string& rotation);
+    // Shows `text` and the display state; true.
+    virtual bool ShowInfoText(const std::u16string& text);
+    // Text B exactly when the rotation and the mismatch of the two orientations differ
+    // ("Orientation" "Portrait" with "MixPageOrientation" "Landscape" for the small size, the
+    // other way round for the large one), else text A.
+    virtual bool SelectInfoForSmallPaper(const std::string& rotation);
+    virtual bool SelectInfoForBigPaper(const std::string& rotation);
+
+private:
+    std::u16string InfoText(const char* feature);
+    bool SelectInfo(const std::string& rotation, const char* orientation, const char* pairedOrientation);
 };
 
 // A fold group's title, dimmed when both of its fold types are (CCstHandler_FoldingType).

@@ -1,11 +1,13 @@
 #include "ui/dialogs/dialog_displays.h"
 
+#include "ui/controls/display/setting_rules.h"
 #include "ui/controls/watermarks/CWaterMarkList.h"
 
 #include "framework/constraints/CCstMessage_Fixed.h"
 #include "framework/constraints/CCstMessage_Given.h"
 #include "framework/constraints/CCstMessage_Limits.h"
 #include "framework/constraints/CCstMessage_Subject.h"
+#include "framework/constraints/CCstMessage_Conflict.h"
 #include "framework/model/forms/CForm.h"
 #include "framework/model/manager/IDataMgr.h"
 
@@ -260,6 +262,39 @@ CDlgCustomForm::CDlgCustomForm(CSystemUIInfo* owner, IDataMgr* data, const std::
 {
     if (IDeviceModelMgr* model = data ? data->GetDeviceModelMgr() : nullptr)
         m_forms = CForm::GetInstance(model);
+}
+
+CDlgMixedSizeSettings::~CDlgMixedSizeSettings()
+{
+    if (m_data) (void)m_data->SetOptionString("IsOpenMixSizeDialog", "False");
+}
+
+LRESULT CDlgMixedSizeSettings::OnInitDialog(CMsgInfo& message)
+{
+    if (m_data) {
+        if (IsSettingEqual(m_data, "PDLKind", "KVL") && IsSettingEqual(m_data, "StapleInMenu", "Staple4")) {
+            std::u16string libraries;
+            if (!m_data->GetDefaultResourceDLL("String", libraries)) libraries.clear();
+            // The dialog changes nothing itself: the message only tells what the dialog's rules do.
+            CCstMessage_16 notice(*m_data, libraries, m_window, CFeatureOptionPairs{{"StapleInMenu", "Off"}});
+            (void)notice.Show();
+        }
+        (void)m_data->ApplyOptionChangeWithOwner("IsOpenMixSizeDialog", "True", m_data->GetCstHandler(), m_window);
+    }
+    return CDspDlg::OnInitDialog(message);
+}
+
+void CDlgMixedSizeSettings::OnOK(CMsgInfo&)
+{
+    if (!Validate()) return;
+    if (m_data) (void)m_data->SetOptionString("IsOpenMixSizeDialog", "False");
+    EndDialog(m_window, IDOK);
+}
+
+void CDlgMixedSizeSettings::OnCancel(CMsgInfo& message)
+{
+    if (m_data) (void)m_data->SetOptionString("IsOpenMixSizeDialog", "False");
+    CDspDlg::OnCancel(message);
 }
 
 } // namespace Zqpf

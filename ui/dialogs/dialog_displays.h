@@ -122,10 +122,20 @@ public:
     using CDspDlg::CDspDlg;
 };
 
+// The mixed-size settings dialog. While it is open, "IsOpenMixSizeDialog" is "True": set
+// through the rules when it opens (so that the rules of an open dialog fire, with their
+// messages), and back to "False" with the plain setter when it ends with OK or Cancel, or goes
+// another way (its window failed, its owner closed it). On the page language "KVL" with four
+// staples it first tells the user that stapling goes off.
 class CDlgMixedSizeSettings : public CDspDlg
 {
 public:
     using CDspDlg::CDspDlg;
+    ~CDlgMixedSizeSettings() override;
+
+    LRESULT OnInitDialog(CMsgInfo& message) override;
+    void OnOK(CMsgInfo& message) override;
+    void OnCancel(CMsgInfo& message) override;
 };
 
 class CDlgCustomForm : public CDspDlg

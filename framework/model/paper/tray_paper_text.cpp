@@ -164,7 +164,7 @@ bool GetCustomName(IDataMgr* data, const std::string& option, std::u16string& ou
 }
 
 bool GetTrayPaperSizeText(const std::string& feature, std::u16string& out, IDataMgr* data,
-                          const std::u16string& duplicates)
+                          const std::u16string& duplicates, bool byDisplayName)
 {
     out.clear();
     std::string value;
@@ -177,11 +177,16 @@ bool GetTrayPaperSizeText(const std::string& feature, std::u16string& out, IData
         out = FormatTraySize(width, length, inches);
         return true;
     }
-    std::list<std::string> base;
-    if (FAILED(data->GetOptionAttributeString("PaperSize", value, "DisplayNameBase", base)) || base.empty() ||
-        base.front() == "unknown")
-        return false;
-    const std::u16string full = Utf8ToWString(base.front());
+    std::u16string full;
+    if (byDisplayName) {
+        if (!OptionName(data, "PaperSize", value, full)) return false;
+    } else {
+        std::list<std::string> base;
+        if (FAILED(data->GetOptionAttributeString("PaperSize", value, "DisplayNameBase", base)) || base.empty() ||
+            base.front() == "unknown")
+            return false;
+        full = Utf8ToWString(base.front());
+    }
     std::u16string shortName = full;
     RemoveBracketedRemark(shortName, kSizeBracketsText, data, false);
     out = duplicates.find(u"|" + shortName + u"|") != std::u16string::npos ? full : shortName;

@@ -55,10 +55,11 @@ bool ReadInchUnits(IDataMgr* data, bool& inches);
 // when it cannot be read or is empty.
 bool GetCustomName(IDataMgr* data, const std::string& option, std::u16string& out);
 
-// The size in tray feature `feature`: a named size by its "DisplayNameBase", cut to its short
+// The size in tray feature `feature`: a named size by its "DisplayNameBase" (with
+// `byDisplayName` by the option's display name, as the paper summary shows it), cut to its short
 // name unless that is ambiguous (`duplicates`); a custom size in the default units.
 bool GetTrayPaperSizeText(const std::string& feature, std::u16string& out, IDataMgr* data,
-                          const std::u16string& duplicates);
+                          const std::u16string& duplicates, bool byDisplayName = false);
 // Text 35090 or 35089 for "LEF" and "SEF" by "pfsst_FeedDirection" ("FB" swaps them).
 bool GetTrayFeedDirectionText(const std::string& feature, std::u16string& out, IDataMgr* data);
 // A paper type: the user's name of a custom type, else its display name without its weight.

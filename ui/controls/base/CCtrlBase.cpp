@@ -488,18 +488,14 @@ std::u16string CCtrlBase::GetOptionDisplayName(const std::u16string& text)
 void CCtrlBase::MoveByDialogUnits(POINT offset, HWND window)
 {
     if (!window || !m_dialog) return;
-    const HDC dc = GetDC(m_dialog);
-    if (!dc) return;
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
-    ReleaseDC(m_dialog, dc);
-    const int unitX = MulDiv(metrics.tmAveCharWidth, dpi, 96) / 4;
-    const int unitY = MulDiv(metrics.tmHeight, dpi, 96) / 8;
+    // The dialog's own units (its font at the screen's resolution), as its template places the
+    // controls.
+    RECT units{0, 0, offset.x, offset.y};
+    if (!MapDialogRect(m_dialog, &units)) return;
     RECT rect{};
     GetWindowRect(window, &rect);
     MapWindowPoints(nullptr, m_dialog, reinterpret_cast<POINT*>(&rect), 2);
-    MoveWindow(window, rect.left - offset.x * unitX, rect.top - offset.y * unitY, rect.right - rect.left,
+    MoveWindow(window, rect.left - units.right, rect.top - units.bottom, rect.right - rect.left,
                rect.bottom - rect.top, TRUE);
 }
 

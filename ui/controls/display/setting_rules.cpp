@@ -4,11 +4,15 @@
 
 #include "framework/description/CPreConfigInfo.h"
 #include "framework/model/manager/CCustomizeInfo.h"
+#include "framework/foundation/strings.h"
 #include "framework/model/manager/IDataMgr.h"
 
 #include "platform/errors.h"
 
+#include <list>
 #include <memory>
+#include <string_view>
+#include <utility>
 
 namespace Zqpf {
 
@@ -28,12 +32,74 @@ int LeadingNumber(const std::string& text)
     return static_cast<int>(value);
 }
 
+// The decimal number at the start of `text` after blanks, with an optional sign; 0 without
+// digits, saturated at the 32-bit bounds.
+INT32 LeadingSignedNumber(std::u16string_view text)
+{
+    size_t at = 0;
+    while (at < text.size() && (text[at] == u' ' || (text[at] >= u'\t' && text[at] <= u'\r'))) ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == u'+' || text[at] == u'-')) negative = text[at++] == u'-';
+    long long value = 0;
+    for (; at < text.size() && text[at] >= u'0' && text[at] <= u'9'; ++at) {
+        value = value * 10 + (text[at] - u'0');
+        if (value > 0x80000000LL) break;
+    }
+    if (negative) return value >= 0x80000000LL ? INT32(-0x7FFFFFFF - 1) : static_cast<INT32>(-value);
+    return value > 0x7FFFFFFF ? INT32(0x7FFFFFFF) : static_cast<INT32>(value);
+}
+
 } // namespace
 
 bool IsSettingEqual(IDataMgr* data, const std::string& feature, const std::string& option)
 {
     std::string value;
     return data && SUCCEEDED(data->GetOptionString(feature, value)) && value == option;
+}
+
+bool GetPairedPaperSize(const std::string& paperSize, std::string& paired)
+{
+    // Made once for the process, walked in its order.
+    static const std::pair<const char*, const char*> kPairs[] = {
+        {"A3", "A4"},           {"A4", "A3"},           {"B4", "B5"},       {"B5", "B4"},
+        {"Tabloid", "Letter"},  {"Letter", "Tabloid"},  {"8KAI", "16KAI"},  {"16KAI", "8KAI"},
+        {"8KAI_GCO", "16KAI_GCO"}, {"16KAI_GCO", "8KAI_GCO"}};
+    for (const auto& [size, partner] : kPairs)
+        if (paperSize == size) {
+            paired = partner;
+            return true;
+        }
+    paired.clear();
+    return false;
+}
+
+bool IsPaperSizeIn(IDataMgr* data, const char* macro, const std::string& paperSize)
+{
+    std::list<std::string> sizes;
+    if (!data || !data->EvaluateMacro(macro, "PaperSize", sizes)) return false;
+    for (const std::string& size : sizes)
+        if (size == paperSize) return true;
+    return false;
+}
+
+bool IsCurrentPaperSizeIn(IDataMgr* data, const char* macro)
+{
+    std::string current;
+    return data && SUCCEEDED(data->GetOptionString("PaperSize", current)) && IsPaperSizeIn(data, macro, current);
+}
+
+bool GetFinisherFeatureSet(IDataMgr* data, INT32& dx, INT32& dy)
+{
+    dx = 0;
+    dy = 0;
+    if (!data || IsSettingEqual(data, "PDLKind", "KVL")) return false;
+    if (!IsSettingEqual(data, "Finisher", "None") || IsSettingEqual(data, "pfsst_FeatureSet", "ZQ") ||
+        IsSettingEqual(data, "CoilPunch", "True"))
+        return false;
+    std::u16string text;
+    if (!data->GetPlugInString(kFinisherOffsetText, text)) return true;
+    dy = LeadingSignedNumber(text);
+    return true;
 }
 
 std::string GetSettingOption(IDataMgr* data, const std::string& feature)

@@ -5,6 +5,8 @@
 // Each reads the model afresh through the data-manager facade (borrowed; null answers as an
 // unreadable setting). One UI thread.
 
+#include "platform/types.h"
+
 #include <string>
 
 namespace Zqpf {
@@ -15,6 +17,25 @@ class IDataMgr;
 bool IsSettingEqual(IDataMgr* data, const std::string& feature, const std::string& option);
 // The option of `feature`; empty when it cannot be read.
 std::string GetSettingOption(IDataMgr* data, const std::string& feature);
+
+// The partner of a size of the mixed-size pairs (A3 and A4, B4 and B5, Tabloid and Letter, 8KAI
+// and 16KAI, 8KAI_GCO and 16KAI_GCO, either way; names compared exactly); false with an empty
+// text for another size.
+bool GetPairedPaperSize(const std::string& paperSize, std::string& paired);
+// True when `paperSize` is one of the sizes that the description's macro (for example
+// "@CM_PaperSize_Big") lists for "PaperSize"; false when the macro cannot be read.
+bool IsPaperSizeIn(IDataMgr* data, const char* macro, const std::string& paperSize);
+// The same for the current "PaperSize"; false when it cannot be read.
+bool IsCurrentPaperSizeIn(IDataMgr* data, const char* macro);
+
+// How far the controls below the finisher's place move up on a printer without a finisher, in
+// dialog units (`dx` always 0): true with `dy` from plug-in text 352501 (its leading decimal
+// number, blanks and a sign allowed; 0 without one) when the page language is not "KVL",
+// "Finisher" is "None", "pfsst_FeatureSet" is not "ZQ" and "CoilPunch" is not "True"; false
+// with both 0 otherwise. The text's id lies above a string table's 16-bit ids, so a loader that
+// takes it names no text and the offset stays 0.
+bool GetFinisherFeatureSet(IDataMgr* data, INT32& dx, INT32& dy);
+inline constexpr UINT kFinisherOffsetText = 352501;
 
 // The fewest characters a passcode or billing password must have: "MinDigitPasscode" read as
 // text, "1" to "12" give 1 to 12; "0", any other value and an unreadable setting give 0.

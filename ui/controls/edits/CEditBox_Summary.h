@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Zqpf {
 
@@ -45,17 +46,81 @@ private:
     std::unique_ptr<CSubClass_Summary> m_subclass;
 };
 
+class CDspInfo;
+
+// The number of the tray at `index` of the "InputBin" options as the tray features count it:
+// the options before it that `inputBin` does not hide, less one when "Auto_Type_Color" is among
+// `trays`, through the device's tray order (AdjustTrayIndex).
+UINT TrayNumberOf(IDataMgr* data, const CDspInfo& inputBin, const std::vector<std::string>& trays, INT index);
+
+// The paper of the job: the size, and unless it is a fax job the mixed-size partner, the colour
+// and type (while the tray is chosen automatically, the type also on a printer), the input tray
+// with the paper the device reports in it, the covers, the separators and the transparency
+// separators, a line each. Titles lose their mnemonics; a tab paper type shows its sequence
+// number in the bracket texts ("Parentheses_Left", "Parentheses_Right").
 class CEditBox_PaperSummary : public CEditBox_Summary
 {
 public:
-    using CEditBox_Summary::CEditBox_Summary;
+    CEditBox_PaperSummary(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name);
+    ~CEditBox_PaperSummary() override;
+
+    // The binding cycle, then the text above and the display state; 1 every time.
+    LRESULT SyncFromFeature(CMsgInfo& message) override;
+    // "MN_SelectPaper" on the Paper/Output tab, unless its "BTN_T003_SelectPaper" is there and
+    // disabled; none on a dialog.
     std::string GetMenuName() override;
+
+private:
+    // Each clears `line` and answers whether its line exists.
+    bool GetFeatureLine(const std::string& feature, std::u16string& line);
+    bool GetMixedSizeLine(std::u16string& line);
+    bool GetInputTrayLine(std::u16string& line);
+    bool GetSpecialTrayLine(const std::string& switchFeature, const std::string& trayFeature, UINT textId,
+                            std::u16string& line);
+    bool GetTransparencySeparatorLine(std::u16string& line);
+    // The paper the device reports in `tray` while the driver talks to it: size, colour and type.
+    bool GetTrayLoadedPaperText(const std::string& tray, std::u16string& text);
+    // A tab paper type ("Tab1" to "Tab4") gets "NumberInSequence" in the bracket texts.
+    void AppendTabSequenceNumber(const std::string& option, std::u16string& text);
+
+    std::u16string CurrentOptionName(const std::string& feature, std::string* option = nullptr);
+    std::u16string Title(UINT textId);
+    std::u16string BypassType(const std::string& feature);
+    // `text` between the bracket texts.
+    std::u16string Bracketed(const std::u16string& text);
+
+    std::unique_ptr<CDspInfo> m_inputBin;
+    std::u16string m_duplicates;
 };
 
+// The finishing of the job, a line each for the staples, the punched holes, the fold, the
+// Z-fold of half sheets and the collation (none for a fax job); the positions only while
+// mixed-size printing is off. Its menu is "MN_SelectFinishing", except while the tab's button
+// "BTN_T003_SelectFinishing" is there and disabled.
 class CEditBox_FinishingSummary : public CEditBox_Summary
 {
 public:
     using CEditBox_Summary::CEditBox_Summary;
+
+    // The binding cycle, then the text above and the display state; 1 every time.
+    LRESULT SyncFromFeature(CMsgInfo& message) override;
+    std::string GetMenuName() override;
+
+private:
+    // Each clears `line` and answers whether its line exists.
+    bool GetStapleLine(std::u16string& line);
+    bool GetPunchLine(std::u16string& line);
+    bool GetFoldLine(std::u16string& line);
+    bool GetZFoldLine(std::u16string& line);
+    bool GetCollateLine(std::u16string& line);
+    // The setting's option name, then ":", a line break and the position of `positionFeature`
+    // while mixed-size printing is off; no line while `setting` reads `none` or cannot be read.
+    bool GetPositionedLine(const std::string& setting, const char* none, const std::string& positionFeature,
+                           std::u16string& line);
+    // The display name of `feature`'s current option with the control's variant; empty when
+    // it cannot be read.
+    std::u16string CurrentOptionName(const std::string& feature);
+    std::u16string FeatureName(const std::string& feature);
 };
 
 // The print position read-only: the position chosen and, for an adjusted position, the two

@@ -117,7 +117,36 @@ bool CMenuEntry::FitText(HWND window, int width)
     return true;
 }
 
+std::string CMenuEntry::GetItemKeyword(UINT)
+{
+    return {};
+}
+
 // --- CMenu ---
+
+namespace {
+
+CMenu*& ShownMenu()
+{
+    static CMenu* shown = nullptr;
+    return shown;
+}
+
+} // namespace
+
+CMenu* CMenu::Shown()
+{
+    return ShownMenu();
+}
+
+std::string CMenu::GetItemKeyword(UINT id)
+{
+    for (const std::unique_ptr<CMenuEntry>& entry : m_entries) {
+        std::string keyword = entry->GetItemKeyword(id);
+        if (!keyword.empty()) return keyword;
+    }
+    return {};
+}
 
 CMenu::~CMenu()
 {
@@ -220,8 +249,11 @@ bool CMenu::ShowAt(POINT point)
 {
     const HMENU popup = CreatePopupMenu();
     for (const std::unique_ptr<CMenuEntry>& entry : m_entries) entry->AppendItems(popup);
+    CMenu* const outer = ShownMenu();
+    ShownMenu() = this;
     const UINT picked = static_cast<UINT>(
         TrackPopupMenu(popup, TPM_RETURNCMD | TPM_NONOTIFY, point.x, point.y, 0, m_dialog, nullptr));
+    ShownMenu() = outer;
     const bool taken = picked != 0 && OnMenuCommand(picked);
     DestroyMenu(popup);
     return taken;
@@ -312,6 +344,14 @@ INT CMenuItems::CommandToIndex(UINT id)
     return static_cast<INT>(id) - static_cast<INT>(m_firstId);
 }
 
+std::string CMenuItems::GetItemKeyword(UINT id)
+{
+    if (!CMenuEntry::OnMenuCommand(id) || !m_info) return {};
+    for (const MENUITEMINFOW& item : m_items)
+        if (item.wID == id && (item.fType & MFT_SEPARATOR)) return {};
+    return m_info->GetOption(m_info->VisibleToIndex(CommandToIndex(id)));
+}
+
 bool CMenuItems::OnMenuCommand(UINT id)
 {
     if (!CMenuEntry::OnMenuCommand(id)) return false;
@@ -346,6 +386,11 @@ std::u16string CMenuAction::GetItemText()
 UINT CMenuAction::GetItemState()
 {
     return StateToMenuState(GetDisplayState());
+}
+
+std::string CMenuAction::GetItemKeyword(UINT id)
+{
+    return CMenuEntry::OnMenuCommand(id) ? GetFeatureName() : std::string();
 }
 
 bool CMenuAction::OnMenuCommand(UINT id)

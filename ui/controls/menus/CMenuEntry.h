@@ -60,6 +60,9 @@ public:
     // the system's menu font; false when the entry has no items.
     virtual bool FitText(HWND window, int width);
     virtual void BuildItems() = 0;
+    // The keyword that the item of command id `id` stands for: the option of an option item,
+    // the feature of an action; empty for an id that is not the entry's or names nothing.
+    virtual std::string GetItemKeyword(UINT id);
 
     WORD GetFirstCommandId() const { return m_firstId; }
     const std::vector<MENUITEMINFOW>& GetPreparedItems() const { return m_items; }
@@ -96,6 +99,11 @@ public:
     virtual std::u16string GetMenuText();
     virtual std::list<std::unique_ptr<CMenuEntry>>& GetEntries();
     virtual void AddEntry(std::unique_ptr<CMenuEntry> entry);
+    std::string GetItemKeyword(UINT id) override;
+
+    // The menu whose items are shown now (null while none is): whoever answers the showing in
+    // the user's place reads its name and its items' keywords. The UI thread's.
+    static CMenu* Shown();
 
 protected:
     std::list<std::unique_ptr<CMenuEntry>> m_entries;
@@ -135,6 +143,7 @@ public:
     virtual bool SeparatorAfter(INT option);
     // The visible position of a command id.
     virtual INT CommandToIndex(UINT id);
+    std::string GetItemKeyword(UINT id) override;
 
 protected:
     std::list<std::u16string> m_texts;
@@ -152,6 +161,7 @@ public:
 
     virtual std::u16string GetItemText();
     virtual UINT GetItemState();
+    std::string GetItemKeyword(UINT id) override;
 
 protected:
     std::u16string m_itemText;

@@ -78,31 +78,6 @@ std::string RotationMark(IDataMgr* data, const char* feature)
 
 } // namespace
 
-bool GetPairedPaperSize(const std::string& paperSize, std::string& paired)
-{
-    static const std::pair<const char*, const char*> kPairs[] = {
-        {"A3", "A4"},       {"A4", "A3"},      {"B4", "B5"},           {"B5", "B4"},           {"Tabloid", "Letter"},
-        {"Letter", "Tabloid"}, {"8KAI", "16KAI"}, {"16KAI", "8KAI"}, {"8KAI_GCO", "16KAI_GCO"}, {"16KAI_GCO", "8KAI_GCO"}};
-    for (const auto& [size, partner] : kPairs)
-        if (paperSize == size) {
-            paired = partner;
-            return true;
-        }
-    paired.clear();
-    return false;
-}
-
-bool IsCurrentPaperSizeIn(IDataMgr* data, const char* macro)
-{
-    std::list<std::string> sizes;
-    std::string current;
-    if (!data || !data->EvaluateMacro(macro, "PaperSize", sizes) || FAILED(data->GetOptionString("PaperSize", current)))
-        return false;
-    for (const std::string& size : sizes)
-        if (size == current) return true;
-    return false;
-}
-
 CMixPreviewCodes BuildMixPreviewCodes(IDataMgr* data, WORD zFoldSide)
 {
     CMixPreviewCodes codes;

@@ -11,6 +11,7 @@
 // size) and a rotation mark "r" when "ImageRotation" equals the option it is compared with or is
 // "All".
 
+#include "ui/controls/display/setting_rules.h"
 #include "ui/featurectrls/previews/CFinishingBitmap.h"
 
 #include <array>
@@ -32,12 +33,6 @@ struct MixPreviewCode
 inline constexpr size_t kMixPreviewCodeCount = 105;
 extern const std::array<MixPreviewCode, kMixPreviewCodeCount> MixPreviewCodeTable;
 
-// The partner of a size of the mixed-size pairs (A3 and A4, B4 and B5, Tabloid and Letter, 8KAI
-// and 16KAI, 8KAI_GCO and 16KAI_GCO, either way); false with an empty text for another size.
-bool GetPairedPaperSize(const std::string& paperSize, std::string& paired);
-// True when the current "PaperSize" is one of the sizes that the description's macro (for
-// example "@CM_PaperSize_Big") lists for "PaperSize"; false when either cannot be read.
-bool IsCurrentPaperSizeIn(IDataMgr* data, const char* macro);
 
 // The codes of the five looked-up layers for the current settings; a family that does not apply
 // is empty. `zFoldSide` is 0 without the Z-fold of a half sheet, 1 for a left bind, 2 otherwise.

@@ -3,13 +3,19 @@
 #include "ui/controls/factory/named_controls.h"
 #include "ui/controls/factory/named_makers.h"
 #include "ui/controls/base/CMsgInfo.h"
+#include "ui/controls/base/CToolTip.h"
+#include "ui/controls/display/setting_rules.h"
+#include "ui/controls/edits/CEditBox_Summary.h"
 #include "ui/controls/info/CDspInfo.h"
 #include "ui/featurectrls/address/address_controls.h"
 #include "ui/sheets/about/about_texts.h"
 
+#include "framework/constraints/CCstMessageCreator.h"
 #include "framework/model/manager/IDataMgr.h"
 #include "framework/model/paper/tray_paper_text.h"
 #include "framework/foundation/strings.h"
+#include "framework/model/cstif/cst_levels.h"
+#include "framework/settings/CFavoriteRegInfo.h"
 #include "framework/settings/user_registry.h"
 
 #include "platform/errors.h"
@@ -21,6 +27,7 @@
 
 #include <iterator>
 #include <list>
+#include <vector>
 
 namespace Zqpf {
 
@@ -142,11 +149,207 @@ CBitmapCtrl_CorporationLogo::CBitmapCtrl_CorporationLogo(CSystemUIInfo* owner, I
     GetAboutCommentText(data, m_comment);
 }
 
+CCstHandler_OpenLoadSetting::CCstHandler_OpenLoadSetting(ICstHandler* handler, IDataMgr* data)
+    : CCstHandler_Override(handler), m_data(data)
+{
+}
+
+INT CCstHandler_OpenLoadSetting::GetFeatureConstraintLevel(const char* feature)
+{
+    const INT wrapped = CCstHandler_Override::GetFeatureConstraintLevel(feature);
+    const HANDLE printer = m_data ? m_data->GetContext() : nullptr;
+    if (!printer) return wrapped;
+    return CFavoriteRegInfo(printer).GetCount() == 0 ? kCstDimOut : wrapped;
+}
+
+CButton_OpenLoadSetting::~CButton_OpenLoadSetting()
+{
+    SetAttachedObject(nullptr);
+}
+
+bool CButton_OpenLoadSetting::InitControl(CToolTip* toolTip)
+{
+    if (GetAttachedObject()) return true;
+    if (!m_data) return CButton::InitControl(toolTip);
+    if (!m_override) m_override = std::make_unique<CCstHandler_OpenLoadSetting>(m_data->GetCstHandler(), m_data);
+    std::string feature;
+    if (!m_data->GetFeature(GetName(), feature)) feature.clear();
+    SetAttachedObject(CDspInfo::Create(m_data, feature, m_override.get()));
+    if (toolTip && GetControlWindow()) toolTip->AddTool(GetControlWindow());
+    INT32 dx = 0;
+    INT32 dy = 0;
+    if (GetFinisherFeatureSet(m_data, dx, dy)) MoveByDialogUnits(POINT{dx, dy}, GetControlWindow());
+    if (!IsFeatureAvailable()) {
+        ApplyDisplayState(kDisplayHidden, nullptr);
+        return false;
+    }
+    return true;
+}
+
+LRESULT CStaticText_MixPageSize::SyncFromFeature(CMsgInfo&)
+{
+    GetStateFlags();
+    UpdateText();
+    std::string paired;
+    std::u16string text;
+    if (!m_data || !GetPairedPaperSize(GetSettingOption(m_data, "PaperSize"), paired) ||
+        !m_data->GetOptionDisplayNameW("PaperSize", paired, text))
+        text.clear();
+    if (const HWND window = GetControlWindow()) SetWindowTextW(window, text.c_str());
+    UpdateDisplayStateDefault();
+    return 1;
+}
+
+int CStaticText_MixPageSize::GetTitleId()
+{
+    return CCtrlBase::GetTitleId();
+}
+
+void CStaticText_MixPageSize::SetBoldFont()
+{
+    CCtrlBase::SetBoldFont();
+}
+
+void CButton_SelectPaper::SetFlag(BYTE flag)
+{
+    m_flag = flag;
+}
+
+UINT CMenuAction_MixedSizeSettings::GetItemState()
+{
+    const UINT state = CMenuAction::GetItemState();
+    return IsSettingEqual(m_data, "EnableMixSizePrint", "True") ? state | MFS_CHECKED : state;
+}
+
+UINT CMenuAction_SeparatorsCovers::GetItemState()
+{
+    const UINT state = CMenuAction::GetItemState();
+    for (const char* feature : {"AddFrontCover", "AddBackCover", "InsertSeparators"})
+        if (IsSettingEqual(m_data, feature, "On")) return state | MFS_CHECKED;
+    return state;
+}
+
+UINT CMenuAction_TransparencySeparators::GetItemState()
+{
+    const UINT state = CMenuAction::GetItemState();
+    const std::string option = GetSettingOption(m_data, "SeparatorOptions");
+    return option == "Blank" || option == "Printed" ? state | MFS_CHECKED : state;
+}
+
 CMenuItems_InputBin::CMenuItems_InputBin(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
                                          const std::string& name, WORD firstId)
     : CMenuItems(owner, data, dialog, name, firstId)
 {
     EnumTrayPaperInfo(m_trays, data);
+}
+
+CMenuItems_InputBin::~CMenuItems_InputBin() = default;
+
+std::u16string CMenuItems_InputBin::GetItemText(INT option)
+{
+    if (!m_info) return {};
+    const std::string& tray = m_info->GetOption(option);
+    if (tray == "Auto" || tray == "Auto_Type_Color" || tray == "Bypass") return m_info->GetOptionDisplayName(option);
+    return GetTrayItemText(option);
+}
+
+std::u16string CMenuItems_InputBin::GetTrayItemText(INT index)
+{
+    if (!m_info) return {};
+    const std::u16string name = GetOptionDisplayName(m_info->GetOptionDisplayName(index));
+    std::vector<std::string> trays;
+    if (!m_data || FAILED(m_data->GetOptionNames("InputBin", trays, 0))) trays.clear();
+    const std::string number = std::to_string(TrayNumberOf(m_data, *m_info, trays, index));
+    std::u16string list;
+    std::u16string part;
+    const auto add = [&](bool exists) {
+        if (!exists) return;
+        if (!list.empty()) list += u", ";
+        list += part;
+    };
+    add(GetTrayPaperSizeText("PaperSize_Tray" + number, part, m_data, m_trays));
+    add(GetTrayFeedDirectionText("PaperDirection_Tray" + number, part, m_data));
+    add(GetTrayPaperTypeText("PaperType_Tray" + number, part, m_data));
+    add(GetTrayPaperColorText("PaperColor_Tray" + number, part, m_data));
+    return list.empty() ? name : name + u" - " + list;
+}
+
+namespace {
+
+// `format` with its first two "%s" filled by `first` and `second`; every other "%" as written.
+std::u16string FillTwoTexts(const std::u16string& format, const std::u16string& first, const std::u16string& second)
+{
+    std::u16string out;
+    int filled = 0;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (filled < 2 && format[i] == u'%' && i + 1 < format.size() && format[i + 1] == u's') {
+            out += filled++ == 0 ? first : second;
+            ++i;
+            continue;
+        }
+        out += format[i];
+    }
+    return out;
+}
+
+} // namespace
+
+std::u16string CMenuItems_PaperSize::GetItemText(INT option)
+{
+    if (!m_info) return {};
+    const std::u16string& text = m_info->GetOptionDisplayName(option);
+    if (m_info->GetOption(option) != "SpecifySize" || !m_data) return text;
+    INT width = 0;
+    INT length = 0;
+    if (FAILED(m_data->GetOptionInt("CustomPageWidth", width))) width = 0;
+    if (FAILED(m_data->GetOptionInt("CustomPageLength", length))) length = 0;
+    return FillTwoTexts(text, Utf8ToWString(std::to_string(width / 10)), Utf8ToWString(std::to_string(length / 10)));
+}
+
+INT CMenuItems_PaperSize::FormTypeOf(INT option)
+{
+    std::list<std::string> values;
+    INT type = -1;
+    if (!m_data || !m_info ||
+        FAILED(m_data->GetOptionAttributeString("PaperSize", m_info->GetOption(option), "FormType", values)) ||
+        values.empty() || !StrToInt(values.front().c_str(), &type))
+        return -1;
+    return type;
+}
+
+bool CMenuItems_PaperSize::SeparatorAfter(INT option)
+{
+    if (m_separatorId != 0 || !m_info || FormTypeOf(option) != 0) return false;
+    INT next = option + 1;
+    while (next < m_info->GetOptionCount() && m_info->GetOptionState(next) == kDisplayHidden) ++next;
+    if (next >= m_info->GetOptionCount()) return false;
+    const INT type = FormTypeOf(next);
+    if (type < 1 || type > 3) return false;
+    // The separator takes the next command id.
+    m_separatorId = m_nextId;
+    return true;
+}
+
+INT CMenuItems_PaperSize::CommandToIndex(UINT id)
+{
+    INT index = CMenuItems::CommandToIndex(id);
+    if (m_separatorId != 0 && id > m_separatorId) --index;
+    return index;
+}
+
+bool CMenuItems_PaperSize::OnMenuCommand(UINT id)
+{
+    if (!CMenuEntry::OnMenuCommand(id)) return false;
+    if (!m_data || !m_info) return true;
+    const INT visible = CommandToIndex(id);
+    const INT option = m_info->VisibleToIndex(visible);
+    if (m_info->GetOption(option) == "SpecifySize") {
+        ExecuteAction(option);
+        return true;
+    }
+    CCstMessageCreator messages(*m_data, MessageLibraries(), m_dialog);
+    m_info->SelectIndex(&messages, visible);
+    return true;
 }
 
 namespace {

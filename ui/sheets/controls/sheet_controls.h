@@ -137,10 +137,28 @@ public:
     using CButton::CButton;
 };
 
+// The load-settings button's rules: dimmed (9) while the user's store holds no favourite of the
+// printer; otherwise, and without a printer, what the wrapped handler answers.
+class CCstHandler_OpenLoadSetting : public CCstHandler_Override
+{
+public:
+    CCstHandler_OpenLoadSetting(ICstHandler* handler, IDataMgr* data);
+    INT GetFeatureConstraintLevel(const char* feature) override;
+
+private:
+    IDataMgr* m_data;
+};
+
+// The load-settings button of the Paper/Output tab: bound through its own rules (above), and
+// moved up with the controls below the finisher's place when the printer has none
+// (GetFinisherFeatureSet).
 class CButton_OpenLoadSetting : public CButton
 {
 public:
     using CButton::CButton;
+    // The display information goes before the handler it asks.
+    ~CButton_OpenLoadSetting() override;
+    bool InitControl(CToolTip* toolTip) override;
     // The constraint override its initialisation fills; null until then.
     CCstHandler_Override* ConstraintOverride() const { return m_override.get(); }
 
@@ -158,9 +176,12 @@ class CButton_SelectPaper : public CButtonSummary
 {
 public:
     using CButtonSummary::CButtonSummary;
+    // Stores the button's one-byte flag.
+    virtual void SetFlag(BYTE flag);
+    BYTE Flag() const { return m_flag; }
 
 protected:
-    void* m_pending = nullptr;
+    BYTE m_flag = 0;
 };
 
 class CComboBox_OutputColor : public CComboBox
@@ -203,10 +224,16 @@ public:
     using CStaticTextTitle::CStaticTextTitle;
 };
 
+// The size paired with the current paper size in a mixed-size job, by its display name; empty
+// for a size without a partner. Its title is a separate item of the dialog, in the bold title
+// font, as a generic control's.
 class CStaticText_MixPageSize : public CStaticText
 {
 public:
     using CStaticText::CStaticText;
+    LRESULT SyncFromFeature(CMsgInfo& message) override;
+    int GetTitleId() override;
+    void SetBoldFont() override;
 };
 
 class CStaticText_VersionInfo : public CStaticText
@@ -215,44 +242,74 @@ public:
     using CStaticText::CStaticText;
 };
 
+// The entries of the paper menu that open the mixed-size, separators-and-covers and
+// transparency-separators dialogs: checked, beside the state of their own feature, while the
+// settings of their dialog are in use.
 class CMenuAction_MixedSizeSettings : public CMenuAction
 {
 public:
     using CMenuAction::CMenuAction;
+    // "EnableMixSizePrint" is "True".
+    UINT GetItemState() override;
 };
 
 class CMenuAction_SeparatorsCovers : public CMenuAction
 {
 public:
     using CMenuAction::CMenuAction;
+    // Any of "AddFrontCover", "AddBackCover", "InsertSeparators" is "On".
+    UINT GetItemState() override;
 };
 
 class CMenuAction_TransparencySeparators : public CMenuAction
 {
 public:
     using CMenuAction::CMenuAction;
+    // "SeparatorOptions" is "Blank" or "Printed".
+    UINT GetItemState() override;
 };
 
+// The trays of the paper menu: a tray that holds paper the device reports reads
+// "<tray> - <size>, <feed direction>, <type>, <colour>" (those texts that exist); the automatic
+// choices and the bypass tray show their names alone.
 class CMenuItems_InputBin : public CMenuItems
 {
 public:
     CMenuItems_InputBin(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
                         WORD firstId);
+    ~CMenuItems_InputBin() override;
     // The shortened names of the loaded papers that more than one tray shares, read at construction.
     const std::u16string& SharedTrayPapers() const { return m_trays; }
 
+    std::u16string GetItemText(INT option) override;
+    // The text of the real tray at option `index`.
+    virtual std::u16string GetTrayItemText(INT index);
+
 protected:
-    INT32 m_value = 1;
     std::u16string m_trays;
 };
 
+// The paper sizes of the paper menu, one separator between the built-in sizes and the forms
+// ("FormType" 1 to 3). "SpecifySize" shows the custom width and length in whole millimetres in
+// its text and opens the dialog its action names without being selected first; every other size
+// is selected through the rules, whose messages the user sees.
 class CMenuItems_PaperSize : public CMenuItems
 {
 public:
     using CMenuItems::CMenuItems;
 
+    std::u16string GetItemText(INT option) override;
+    bool SeparatorAfter(INT option) override;
+    INT CommandToIndex(UINT id) override;
+    bool OnMenuCommand(UINT id) override;
+    // The command id the separator took; 0 while there is none.
+    WORD SeparatorId() const { return m_separatorId; }
+
 protected:
-    WORD m_value = 0;
+    // The "FormType" of an option of "PaperSize"; -1 when it cannot be read.
+    INT FormTypeOf(INT option);
+
+    WORD m_separatorId = 0;
 };
 
 // Adds the rows of these classes to the named-control table and their menu entries.
