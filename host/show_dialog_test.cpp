@@ -238,10 +238,10 @@ TEST(ShowDialogTest, ASecretShowsHiddenAndTheButtonsHaveTheirActions)
 {
     CShowDialogResult result;
     std::string error;
-    ASSERT_TRUE(ShowDialog("DLG_D001_SecurePrint", "", &result, &error)) << error;
-    EXPECT_TRUE(HasLine(result, "EDT_D001_SecurePrintPasscode CEditBox -> SecurePrintPasscode = (hidden) | text (hidden)"));
-    EXPECT_TRUE(HasLine(result, "BTN_D001_OK CButton -> OK = (no value) | text \"OK\" | shown"));
-    EXPECT_TRUE(HasLine(result, "BTN_D001_Cancel CButton -> Cancel = (no value) | text \"Cancel\" | shown"));
+    ASSERT_TRUE(ShowDialog("DLG_D002_SecurePrint", "", &result, &error)) << error;
+    EXPECT_TRUE(HasLine(result, "EDT_D002_SecurePrintPasscode CEditBox_SecurePrintPasscode -> SecurePrintPasscode = (hidden) | text (hidden)"));
+    EXPECT_TRUE(HasLine(result, "BTN_D002_OK CButton -> OK = (no value) | text \"OK\" | shown"));
+    EXPECT_TRUE(HasLine(result, "BTN_D002_Cancel CButton -> Cancel = (no value) | text \"Cancel\" | shown"));
     ASSERT_TRUE(ShowDialog("TAB_T020_JobControl", "", &result, &error)) << error;
     EXPECT_TRUE(HasLine(result, "BTN_T020_SecurePrint CButton -> OpenSecurePrint = (no value) | text \"Secure Print...\""));
 }

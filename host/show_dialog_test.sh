@@ -64,9 +64,29 @@ done
 pngcheck -q basic13.png >/dev/null || fail "the Basic tab's picture is no valid PNG"
 rm -f basic13.png
 
-listing=$("$host" --show-dialog DLG_D001_SecurePrint) || fail "the Secure Print dialog did not show"
-grep -q '^  EDT_D001_SecurePrintPasscode CEditBox -> SecurePrintPasscode = (hidden) | text (hidden)' <<<"$listing" ||
+listing=$("$host" --show-dialog DLG_D002_SecurePrint) || fail "the Secure Print dialog did not show"
+grep -q '^  EDT_D002_SecurePrintPasscode CEditBox_SecurePrintPasscode -> SecurePrintPasscode = (hidden) | text (hidden)' <<<"$listing" ||
   fail "the passcode is not hidden: $listing"
+
+# The accounting dialog keeps what was typed on OK; a secret is listed hidden and is kept
+# scrambled in the machine's database. The secure-print dialog's own boxes are its classes.
+"$host" --set SpecifyJobOwnerName_User=EnterName >/dev/null || fail "the job owner's way not kept"
+listing=$("$host" --show-dialog DLG_D001_Accounting --type EDT_D001_JobOwnerName=jo \
+  --type EDT_D001_JobOwnerNamePassword=s3cret --ok) ||
+  fail "the accounting dialog did not take OK"
+echo "$listing"
+for control in "CMB_D001_AccountingSystem CComboBox_AccountingSystem" \
+  "EDT_D001_JobOwnerName CEditBox_JobOwnerName_Init" "EDT_D001_BillingID CEditBox_BillingID" \
+  "EDT_D001_BillingIDPassword CEditBox_BillingIDPassword" "BTN_D001_Defaults CButton_DefaultAccounting"; do
+  grep -q "^  $control " <<<"$listing" || fail "not listed: $control: $listing"
+done
+# Only the echo of the user's own action names the typed text; no control shows it.
+if grep -v '^  Action ' <<<"$listing" | grep -q s3cret; then fail "the listing shows the password: $listing"; fi
+[ "$("$host" --get JobOwnerName_User)" = "JobOwnerName_User=jo" ] || fail "the job owner was not kept"
+[ "$("$host" --get JobOwnerNamePassword_User)" = "JobOwnerNamePassword_User=(hidden)" ] || fail "the password is not hidden"
+if sqlite3 "$PLV_ROOT/machine.db" .dump | grep -q s3cret; then fail "the database holds the password in the clear"; fi
+listing=$("$host" --show-dialog DLG_D002_SecurePrint) || fail "the secure-print dialog did not show"
+grep -q '^  EDT_D002_SecurePrintUserID CEditBox_SecurePrintUserID ' <<<"$listing" || fail "no user-ID box: $listing"
 
 # A secret stays hidden wherever a display shows it: in the Advanced tab's tree too.
 "$host" --set SecurePrintPasscode=271828 >/dev/null || fail "the passcode not set"

@@ -74,11 +74,22 @@ public:
     using CButton::CButton;
 };
 
+// The accounting dialog's Defaults: without permission in user mode it resets only the user's
+// account settings (kUserAccountDefaults to their defaults, kUserAccountTexts to empty texts)
+// and keeps the state it was given; otherwise it is the dialog's plain Defaults.
 class CButton_DefaultAccounting : public CButton
 {
 public:
     using CButton::CButton;
+    INT GetExternalDisplayState(INT state) override;
+    void ExecuteDefault() override;
+
+private:
+    bool IsUserModeWithoutPermission();
 };
+
+extern const char* const kUserAccountDefaults[5];
+extern const char* const kUserAccountTexts[6];
 
 class CButton_DefaultLayoutWatermark : public CButton
 {
@@ -118,10 +129,13 @@ protected:
     std::unique_ptr<CCstHandler_Override> m_override;
 };
 
+// The pop-up's OK: dimmed through its own handler while the field the way of accounting requires
+// ("JobOwnerName_Popup" or "BillingID_Popup") is empty.
 class CButton_EnterUserDetailsOk : public CButton
 {
 public:
     using CButton::CButton;
+    bool InitControl(CToolTip* toolTip) override;
     // The constraint override its initialisation fills; null until then.
     CCstHandler_Override* ConstraintOverride() const { return m_override.get(); }
 
@@ -220,10 +234,14 @@ public:
     LRESULT OnCommand(CMsgInfo& message) override;
 };
 
+// The accounting-system choice: "UseTool" is offered only on a "ZQ" feature set with the
+// accounting tool installed (decided once, at binding); a stored "UseTool" that cannot be used
+// becomes "None".
 class CComboBox_AccountingSystem : public CComboBox
 {
 public:
     using CComboBox::CComboBox;
+    bool InitControl(CToolTip* toolTip) override;
     // The constraint override its initialisation fills; null until then.
     CCstHandler_Override* ConstraintOverride() const { return m_override.get(); }
 
@@ -245,10 +263,12 @@ public:
     using CComboBox::CComboBox;
 };
 
+// The way the job owner is named: a change never asks and clears the mode's job-owner password.
 class CComboBox_SpecifyJobOwnerName : public CComboBox
 {
 public:
     using CComboBox::CComboBox;
+    bool InitControl(CToolTip* toolTip) override;
     // The constraint override its initialisation fills; null until then.
     CCstHandler_Override* ConstraintOverride() const { return m_override.get(); }
 
@@ -289,34 +309,50 @@ protected:
     BYTE m_flag = 1;
 };
 
+// The pop-up's boxes show '*' for their characters when the mode's hiding switch is "True"
+// (the account ID: "HideAccountID_*"; the others "HideJobOwnerName_*"); once masked a box stays
+// masked.
 class CEditBox_AccountID_Popup : public CEditBoxSBCS
 {
 public:
     using CEditBoxSBCS::CEditBoxSBCS;
+    LRESULT SyncFromFeature(CMsgInfo& message) override;
 };
 
+// A passcode: besides its range it takes at least GetMinPasscodeDigits characters; a refusal
+// shows message 55 with that minimum. A dimmed, hidden or disabled box is always valid.
 class CEditBox_BillingIDPassword : public CEditBoxSBCS
 {
 public:
     using CEditBoxSBCS::CEditBoxSBCS;
+    bool Validate() override;
+    void ShowInputError() override;
+    // Shown as its display state says, and disabled with its title while its billing ID or
+    // user ID is empty.
+    void OnStateChanged() override;
 };
 
 class CEditBox_DomainID_Popup : public CEditBoxSBCS
 {
 public:
     using CEditBoxSBCS::CEditBoxSBCS;
+    LRESULT SyncFromFeature(CMsgInfo& message) override;
 };
 
+// The job owner's password: an empty one is valid even under a "*MinLength:".
 class CEditBox_JobOwnerNamePassword : public CEditBoxSBCS
 {
 public:
     using CEditBoxSBCS::CEditBoxSBCS;
+    bool IsAcceptableText(const std::u16string& text) override;
 };
 
-class CEditBox_SecurePrintPasscode : public CEditBoxSBCS
+// The secure job's passcode: cut to its device bytes while typed, checked as a billing password.
+class CEditBox_SecurePrintPasscode : public CEditBox_BillingIDPassword
 {
 public:
-    using CEditBoxSBCS::CEditBoxSBCS;
+    using CEditBox_BillingIDPassword::CEditBox_BillingIDPassword;
+    LRESULT OnTextUpdate(CMsgInfo& message) override;
 };
 
 // The separator page list (finishing/separator_locations.h): checked by its own parser, whose
@@ -335,10 +371,13 @@ private:
     int Check(const std::u16string& text);
 };
 
+// A document name to retrieve a job by; its refusal message follows the device type and the
+// job texts' encoding.
 class CEditBoxMBCS_DocName : public CEditBoxMBCS
 {
 public:
     using CEditBoxMBCS::CEditBoxMBCS;
+    void ShowInputError() override;
 };
 
 class CEditBox_CustomFormName : public CEditBoxMBCS
@@ -359,44 +398,79 @@ public:
     using CEditBoxMBCS::CEditBoxMBCS;
 };
 
+// The user ID of a held job: emptying it clears "SecurePrintPasscode" and dims the passcode box
+// and its title; its length counts characters with UTF-8 job texts, else device bytes.
 class CEditBox_SecurePrintUserID : public CEditBoxMBCS_UserID
 {
 public:
     using CEditBoxMBCS_UserID::CEditBoxMBCS_UserID;
+    LRESULT OnTextUpdate(CMsgInfo& message) override;
+    bool IsAcceptableText(const std::u16string& text) override;
 };
 
+// The billing ID: cut to its limit while typed; the billing password box and its title are
+// enabled only while it holds text; a text of blanks only is refused.
 class CEditBox_BillingID : public CEditBoxMBCS_UserID
 {
 public:
     using CEditBoxMBCS_UserID::CEditBoxMBCS_UserID;
+    LRESULT OnTextUpdate(CMsgInfo& message) override;
+    bool IsAcceptableText(const std::u16string& text) override;
 };
 
 class CEditBox_BillingID_Popup : public CEditBox_BillingID
 {
 public:
     using CEditBox_BillingID::CEditBox_BillingID;
+    LRESULT SyncFromFeature(CMsgInfo& message) override;
+    // The billing ID's update; OK follows it in the billing-ID way, and the pop-up's billing
+    // password box and title follow it always.
+    LRESULT OnTextUpdate(CMsgInfo& message) override;
 };
 
-class CEditBox_JobOwnerName : public CEditBoxMBCS_UserID
+// A job owner's name: cut to its limit while typed (device bytes, or characters with UTF-8 job
+// texts); a text of blanks only is refused, an empty one left to the character check.
+class CEditBox_JobOwnerName : public CEditBoxMBCS
 {
 public:
-    using CEditBoxMBCS_UserID::CEditBoxMBCS_UserID;
+    using CEditBoxMBCS::CEditBoxMBCS;
+    LRESULT OnTextUpdate(CMsgInfo& message) override;
+    bool IsAcceptableText(const std::u16string& text) override;
 };
 
 class CEditBox_JobOwnerName_Popup : public CEditBox_JobOwnerName
 {
 public:
     using CEditBox_JobOwnerName::CEditBox_JobOwnerName;
+    LRESULT SyncFromFeature(CMsgInfo& message) override;
+    // The name's update; in the job-owner way OK follows it unless an account ID or nothing is
+    // what the job is accounted by.
+    LRESULT OnTextUpdate(CMsgInfo& message) override;
 };
 
+// The accounting dialog's job owner: bound to "JobOwnerName_LoginName" it shows the login name
+// (text 13076 when it cannot be read), cut to the limit, read-only and always valid.
 class CEditBox_JobOwnerName_Init : public CEditBox_JobOwnerName
 {
 public:
     using CEditBox_JobOwnerName::CEditBox_JobOwnerName;
+    LRESULT RefreshBeforeFocus(CMsgInfo& message) override;
+    LRESULT SyncFromFeature(CMsgInfo& message) override;
+    // The login name stays in the window whatever the model's value of its feature.
+    void OnStateChanged() override;
+    bool Validate() override;
+    const std::u16string& LoginName() const { return m_text; }
 
 protected:
+    // The login name cut to the limit (text 13076 when it cannot be read).
+    void ReadLoginName();
+
     std::u16string m_text;
 };
+
+// The text cut to `maxBytes` bytes of the ANSI code page `codePage`, a double-byte character
+// counting two and kept or dropped whole.
+std::u16string CutToAnsiBytes(const std::u16string& text, int codePage, int maxBytes);
 
 class CEditBox_SheetsPerSubsets : public CEditBox_Value
 {

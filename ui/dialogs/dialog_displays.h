@@ -116,11 +116,21 @@ protected:
     CWaterMarkList* m_watermarks;
 };
 
+// The print-time pop-up of the job owner's, account or billing details: it starts from the
+// single defaults of its features unless the previous settings show again, takes the way the
+// account details are asked for from "AccountIDSelection", and on OK checks the billing
+// password's minimum.
 class CDlgEnterUserDetails : public CDspDlg
 {
 public:
     using CDspDlg::CDspDlg;
+    LRESULT OnInitDialog(CMsgInfo& message) override;
+    void OnOK(CMsgInfo& message) override;
 };
+
+// Sets every feature bound to an entry of the layout item `name` that has exactly one
+// "DefaultOption" to it.
+void ResetToSingleDefaults(IDataMgr* data, const std::string& name);
 
 // The mixed-size settings dialog. While it is open, "IsOpenMixSizeDialog" is "True": set
 // through the rules when it opens (so that the rules of an open dialog fire, with their
@@ -149,30 +159,58 @@ protected:
     CForm* m_forms;
 };
 
+// The accounting dialog. OK refuses an empty enabled job-owner name (message 75), then runs the
+// controls' validation, then refuses a billing password shorter than GetMinPasscodeDigits
+// (message 55): one minimum for the boxes and for OK.
 class CDlgAccounting : public CDspDlg
 {
 public:
     using CDspDlg::CDspDlg;
+    LRESULT UpdateControls(CMsgInfo& message) override;
+    void OnOK(CMsgInfo& message) override;
 };
 
-class CDlgSecurePrint : public CDspDlg
+// The held-job dialogs: they remember the user ID they opened with (an unreadable one as
+// empty: the dialog is set up all the same). On a "KVL" printer OK refuses an empty user ID
+// (message 07), and Cancel with an empty remembered user ID announces (message 16) that the
+// job becomes a normal print unless the administrator fixed "JobType".
+class CDlgHeldJob : public CDspDlg
 {
 public:
-    using CDspDlg::CDspDlg;
+    CDlgHeldJob(CSystemUIInfo* owner, IDataMgr* data, const std::string& name, bool permission,
+                const char* userIdControl, const char* jobType);
+    LRESULT OnInitDialog(CMsgInfo& message) override;
+    void OnOK(CMsgInfo& message) override;
+    void OnCancel(CMsgInfo& message) override;
     const std::u16string& Text() const { return m_text; }
 
 protected:
     std::u16string m_text;
+
+private:
+    const char* m_userIdControl;
+    const char* m_jobType;
 };
 
-class CDlgSamplePrint : public CDspDlg
+class CDlgSecurePrint : public CDlgHeldJob
 {
 public:
-    using CDspDlg::CDspDlg;
-    const std::u16string& Text() const { return m_text; }
-
-protected:
-    std::u16string m_text;
+    CDlgSecurePrint(CSystemUIInfo* owner, IDataMgr* data, const std::string& name, bool permission)
+        : CDlgHeldJob(owner, data, name, permission, "EDT_D002_SecurePrintUserID", "SecurePrint")
+    {
+    }
 };
+
+class CDlgSamplePrint : public CDlgHeldJob
+{
+public:
+    CDlgSamplePrint(CSystemUIInfo* owner, IDataMgr* data, const std::string& name, bool permission)
+        : CDlgHeldJob(owner, data, name, permission, "EDT_D003_SecurePrintUserID", "SamplePrint")
+    {
+    }
+};
+
+// The control of `dialog` made for the layout entry `name`; null when it has none.
+CCtrlBase* FindNamedControl(CDspBasic& dialog, const std::string& name);
 
 } // namespace Zqpf

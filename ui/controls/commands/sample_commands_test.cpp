@@ -92,7 +92,7 @@ TEST_F(CSampleCommandsTest, TheSecurePrintDialogRestoresWhatItsRulesChangedOnCan
             EXPECT_EQ(sample.Option("Duplex"), "DuplexLongEdge");
             PlvUserClick(GetDlgItem(window, button));
         });
-        EXPECT_EQ(opener.OpenDialog("DLG_D001_SecurePrint"), button);
+        EXPECT_EQ(opener.OpenDialog("DLG_D002_SecurePrint"), button);
         PlvSetDialogHook({});
         EXPECT_EQ(sample.Option("PageLayout"), button == IDOK ? "Booklet" : layoutOption);
         EXPECT_EQ(sample.Option("Duplex"), button == IDOK ? "DuplexLongEdge" : duplex);

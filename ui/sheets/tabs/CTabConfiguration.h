@@ -1,9 +1,11 @@
 #pragma once
 // The configuration tab of the printer properties ("TAB_T001_Configuration") and the tray and
-// output tab ("TAB_T016_TrayOutput", "TAB_T016_TrayOutput_Orsky"). Until their own behaviour
-// comes they are tabs as every tab is; the configuration tab keeps two texts, empty from its
-// construction, which go with it.
-
+// output tab ("TAB_T016_TrayOutput", "TAB_T016_TrayOutput_Orsky").
+//
+// The configuration tab remembers, when it opens, whether the previous account settings show
+// again in the user-details pop-up ("DisplayPreviousAccountSettings_Admin" and "_User"); an
+// apply that changed either sets the pop-up's features with one default to it and transfers the
+// pop-up store (class 4) for the sheet's printer, then applies as every tab does.
 #include "ui/controls/display/CDspTab.h"
 
 #include <string>
@@ -15,12 +17,16 @@ class CTabConfiguration : public CDspTab
 public:
     using CDspTab::CDspTab;
 
-    const std::u16string& FirstText() const { return m_firstText; }
-    const std::u16string& SecondText() const { return m_secondText; }
+    LRESULT OnInitDialog(CMsgInfo& message) override;
+    LRESULT OnApply(CMsgInfo& message) override;
+
+    const std::string& FirstText() const { return m_firstText; }
+    const std::string& SecondText() const { return m_secondText; }
 
 protected:
-    std::u16string m_firstText;
-    std::u16string m_secondText;
+    // "DisplayPreviousAccountSettings_Admin" and "_User" as they stood at open.
+    std::string m_firstText;
+    std::string m_secondText;
 };
 
 class CTabTrayOutput : public CDspTab
