@@ -454,6 +454,18 @@ const std::vector<std::string> kFeatures = {
     "InstalledOptionsTitle",
     "AboutModelName",
     "AboutDescription",
+    "CustomFormName",
+    "CustomFormWidth",
+    "CustomFormLength",
+    "ShareCustomForm",
+    "AddCustomForm",
+    "CustomFormListView",
+    "CustomFormSizeInfo",
+    "SaveCustomForm",
+    "DeleteCustomForm",
+    "PaperType_CustomForm",
+    "IsSelectCommonForm",
+    "IsCustomDlgReadyToClose",
 };
 
 class CDeviceDescriptionTest : public ::testing::Test

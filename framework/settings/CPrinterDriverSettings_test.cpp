@@ -404,7 +404,10 @@ TEST(CPrinterDriverSettingsTest, SampleModelKeepsEveryValueInTheStoreOfItsClass)
           "SPPaperColor", "SPPaperSize", "SettingName", "JobOwnerName_LoginName", "Watermark", "ValidTray", "SWSupportInfo_PUFC", "MarginsEntryList",
           "CurrentDisplay", "HotKeyTable", "DecimalComma", "IsHelpHotKeyDown", "IsDefultCancelBtnDown",
           "IsEnableChangeHF", "IsNewWatermark", "IsOpenPosterBookletDialog", "IsOpenAdvancedTraySelection",
-          "IsOpenEdgeErasePropPage", "pfsst_UseToolTip", "pfsst_UseComboBoxExtension", "IsIEProtectedProcess"}},
+          "IsOpenEdgeErasePropPage", "pfsst_UseToolTip", "pfsst_UseComboBoxExtension", "IsIEProtectedProcess",
+          "CustomFormName", "CustomFormWidth", "CustomFormLength", "ShareCustomForm", "AddCustomForm",
+          "CustomFormListView", "CustomFormSizeInfo", "SaveCustomForm", "DeleteCustomForm", "PaperType_CustomForm",
+          "IsSelectCommonForm", "IsCustomDlgReadyToClose"}},
         {7, {"TrayComposition", "Finisher", "PunchUnit", "InstalledMemory", "DuplexOption"}},
         {8, {"DeviceAddress", "NetworkAddress", "SNMPCommunityName", "AutoConfiguration", "GetTrayInfomation"}},
     };

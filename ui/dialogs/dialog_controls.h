@@ -5,6 +5,8 @@
 // (with the mixed-size picture, whose class two settings choose when it is made) and the
 // watermark menu entries.
 
+#include "ui/dialogs/customform/custom_form_controls.h"
+
 #include "ui/controls/buttons/CButton.h"
 #include "ui/controls/combos/CComboBox.h"
 #include "ui/controls/combos/CEditComboBox.h"
@@ -26,15 +28,8 @@
 
 namespace Zqpf {
 
-class CForm;
 class CWaterMarkList;
 class GDIInfo;
-
-class CBitmapCtrl_CustomFormPreview : public CBitmapCtrl
-{
-public:
-    using CBitmapCtrl::CBitmapCtrl;
-};
 
 class CBitmapCtrl_MixBitmap : public CBitmapCtrl
 {
@@ -55,21 +50,6 @@ class CBitmapCtrl_WatermarkPreview : public CBitmapCtrl
 {
 public:
     using CBitmapCtrl::CBitmapCtrl;
-};
-
-class CButton_CustomFormCancel : public CButton
-{
-public:
-    using CButton::CButton;
-
-protected:
-    std::u16string m_text;
-};
-
-class CButton_CustomFormOK : public CButton
-{
-public:
-    using CButton::CButton;
 };
 
 class CButton_DefaultAccounting : public CButton
@@ -94,21 +74,6 @@ public:
 
 protected:
     CWaterMarkList* m_watermarks;
-};
-
-class CButton_DeleteCustomForm : public CButton
-{
-public:
-    CButton_DeleteCustomForm(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
-                             const std::string& displayName);
-    // The process-wide form manager; not owned.
-    CForm* FormManager() const { return m_forms; }
-    // The constraint override its initialisation fills; null until then.
-    CCstHandler_Override* ConstraintOverride() const { return m_override.get(); }
-
-protected:
-    CForm* m_forms;
-    std::unique_ptr<CCstHandler_Override> m_override;
 };
 
 class CButton_EnterUserDetailsOk : public CButton
@@ -153,50 +118,10 @@ protected:
     std::unique_ptr<GDIInfo> m_screen;
 };
 
-class CButton_SaveCustomForm : public CButton
-{
-public:
-    CButton_SaveCustomForm(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
-                           const std::string& displayName);
-    // The process-wide form manager; not owned.
-    CForm* FormManager() const { return m_forms; }
-
-protected:
-    CForm* m_forms;
-};
-
 class CButton_TransparencySeparators_Default : public CButton
 {
 public:
     using CButton::CButton;
-};
-
-class CCheckBox_AddCustomForm : public CCheckBox
-{
-public:
-    CCheckBox_AddCustomForm(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name);
-    // The process-wide form manager; not owned.
-    CForm* FormManager() const { return m_forms; }
-    // The constraint override its initialisation fills; null until then.
-    CCstHandler_Override* ConstraintOverride() const { return m_override.get(); }
-
-protected:
-    CForm* m_forms;
-    std::unique_ptr<CCstHandler_Override> m_override;
-};
-
-class CCheckBox_ShareCustomForm : public CCheckBox
-{
-public:
-    CCheckBox_ShareCustomForm(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name);
-    // The process-wide form manager; not owned.
-    CForm* FormManager() const { return m_forms; }
-    // The constraint override its initialisation fills; null until then.
-    CCstHandler_Override* ConstraintOverride() const { return m_override.get(); }
-
-protected:
-    CForm* m_forms;
-    std::unique_ptr<CCstHandler_Override> m_override;
 };
 
 class CCheckBox_TrimWidth : public CCheckBox
@@ -217,12 +142,6 @@ protected:
 };
 
 class CComboBox_ImageOrder : public CComboBox
-{
-public:
-    using CComboBox::CComboBox;
-};
-
-class CComboBox_PaperType_CustomForm : public CComboBox
 {
 public:
     using CComboBox::CComboBox;
@@ -256,19 +175,6 @@ class CIconicComboBox_ImageOrder : public CIconicComboBox
 {
 public:
     using CIconicComboBox::CIconicComboBox;
-};
-
-class CListView_FormList : public CListView
-{
-public:
-    CListView_FormList(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name);
-    // The process-wide form manager; not owned.
-    CForm* FormManager() const { return m_forms; }
-
-protected:
-    void* m_pending = nullptr;
-    CForm* m_forms;
-    BYTE m_flag = 1;
 };
 
 class CEditBox_AccountID_Popup : public CEditBoxSBCS
@@ -308,12 +214,6 @@ public:
 };
 
 class CEditBoxMBCS_DocName : public CEditBoxMBCS
-{
-public:
-    using CEditBoxMBCS::CEditBoxMBCS;
-};
-
-class CEditBox_CustomFormName : public CEditBoxMBCS
 {
 public:
     using CEditBoxMBCS::CEditBoxMBCS;
@@ -433,24 +333,6 @@ public:
     using CSpinEditBox_Decimal::CSpinEditBox_Decimal;
 };
 
-class CSpinEditBox_Decimal_CustomForm : public CSpinEditBox_Decimal
-{
-public:
-    CSpinEditBox_Decimal_CustomForm(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
-                                    const std::string& name, WORD fractionDigits, INT32 scale,
-                                    bool convertUnits);
-    // The process-wide form manager; not owned.
-    CForm* FormManager() const { return m_forms; }
-    // The constraint override its initialisation fills; null until then.
-    CCstHandler_Override* ConstraintOverride() const { return m_override.get(); }
-
-protected:
-    CForm* m_forms;
-    std::unique_ptr<CCstHandler_Override> m_override;
-    std::u16string m_text;
-    INT32 m_values[2] = {};
-};
-
 class CStaticText_DisplayTrimWidth : public CStaticText
 {
 public:
@@ -467,28 +349,6 @@ public:
 
 protected:
     std::u16string m_text;
-};
-
-class CStaticText_FormInfo : public CStaticText
-{
-public:
-    using CStaticText::CStaticText;
-
-protected:
-    std::u16string m_text;
-    INT32 m_values[5] = {};
-};
-
-class CStaticText_FormSizeInfo : public CStaticText
-{
-public:
-    CStaticText_FormSizeInfo(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
-                             const std::string& displayName, INT tag);
-    // The process-wide form manager; not owned.
-    CForm* FormManager() const { return m_forms; }
-
-protected:
-    CForm* m_forms;
 };
 
 class CStaticText_MixPageInfo : public CStaticText
