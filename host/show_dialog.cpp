@@ -122,6 +122,18 @@ std::string OptionsOf(const Zqpf::CDspInfo& info)
 
 } // namespace
 
+// The text of a list view's cell.
+std::u16string ListCellText(HWND list, LRESULT row, int column)
+{
+    WCHAR text[256] = {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = 256;
+    SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
 // The rows of the custom form list as its window shows them: the shared mark (the row's image
 // 0), the name and the size, columns joined by " | ", rows by "; ".
 std::string FormListRows(HWND list)
@@ -134,15 +146,7 @@ std::string FormListRows(HWND list)
         image.iItem = static_cast<int>(i);
         SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&image));
         std::string row = image.iImage == 0 ? "shared" : "";
-        for (int column = 1; column < 3; ++column) {
-            WCHAR text[256] = {};
-            LVITEMW item{};
-            item.iSubItem = column;
-            item.pszText = text;
-            item.cchTextMax = 256;
-            SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(i), reinterpret_cast<LPARAM>(&item));
-            row += " | " + Zqpf::WStringToUtf8(text);
-        }
+        for (int column = 1; column < 3; ++column) row += " | " + Zqpf::WStringToUtf8(ListCellText(list, i, column));
         rows += (rows.empty() ? "" : "; ") + row;
     }
     return rows;
@@ -330,13 +334,7 @@ bool RunUserAction(CCtrlBase& control, const CUserAction& action, std::string* e
         const LRESULT count = SendMessageW(window, LVM_GETITEMCOUNT, 0, 0);
         for (LRESULT row = 0; row < count; ++row) {
             for (int column = 0; column < 8; ++column) {
-                WCHAR cell[256] = {};
-                LVITEMW item{};
-                item.iSubItem = column;
-                item.pszText = cell;
-                item.cchTextMax = 256;
-                SendMessageW(window, LVM_GETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&item));
-                if (std::u16string(cell) != text) continue;
+                if (ListCellText(window, row, column) != text) continue;
                 RECT place{};
                 if (!SendMessageW(window, LVM_GETITEMRECT, WPARAM(row), reinterpret_cast<LPARAM>(&place))) break;
                 PlvUserClick(window, POINT{(place.left + place.right) / 2, (place.top + place.bottom) / 2});
