@@ -12,6 +12,7 @@
 #include "ui/controls/pictures/CBitmapCtrl.h"
 #include "ui/controls/sheet/CSystemUIInfo.h"
 #include "ui/controls/tree/CDspTreeTab.h"
+#include "ui/dialogs/customform/custom_form_controls.h"
 #include "ui/entry/sheet_parts.h"
 
 #include "framework/constraints/CCstHandler.h"
@@ -20,11 +21,13 @@
 #include "framework/foundation/strings.h"
 #include "framework/model/layout/CLayoutHandler.h"
 #include "framework/model/devmode/CModifyDevmode.h"
+#include "framework/model/forms/CForm.h"
 #include "framework/model/manager/CDataMgr.h"
 
 #include "models/sample_model.h"
 
 #include "platform/compstui.h"
+#include "platform/controls/commctrl.h"
 #include "platform/controls/controls.h"
 #include "platform/dialogs/dialog.h"
 #include "platform/dialogs/user_input.h"
@@ -201,6 +204,72 @@ std::vector<std::string> ListViewRows(HWND list)
     return rows;
 }
 
+// The text of a list view's cell.
+std::u16string ListCellText(HWND list, LRESULT row, int column)
+{
+    WCHAR text[256] = {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = 256;
+    SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
+// The rows of the custom form list as its window shows them: the shared mark (the row's image
+// 0), the name and the size, columns joined by " | ", rows by "; ".
+std::string FormListRows(HWND list)
+{
+    std::string rows;
+    const LRESULT count = list ? SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) : 0;
+    for (LRESULT i = 0; i < count; ++i) {
+        LVITEMW image{};
+        image.mask = LVIF_IMAGE;
+        image.iItem = static_cast<int>(i);
+        SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&image));
+        std::string row = image.iImage == 0 ? "shared" : "";
+        for (int column = 1; column < 3; ++column) row += " | " + Zqpf::WStringToUtf8(ListCellText(list, i, column));
+        rows += (rows.empty() ? "" : "; ") + row;
+    }
+    return rows;
+}
+
+// The stored forms (shared, then the user's own) as the form manager lists them now.
+std::vector<Zqpf::CFormInfo> StoredForms(Zqpf::IDataMgr& facade)
+{
+    std::vector<Zqpf::CFormInfo> forms;
+    Zqpf::CForm* manager = Zqpf::CForm::GetInstance(facade.GetDeviceModelMgr());
+    if (!manager || !manager->GetForms(forms, Zqpf::CForm::kCommonForms | Zqpf::CForm::kLocalForms, false))
+        forms.clear();
+    return forms;
+}
+
+// What became of the stored forms while the display was open: the stores change at once, and
+// neither Cancel nor a display that ends without OK undoes that.
+void ListFormChanges(const std::vector<Zqpf::CFormInfo>& before, const std::vector<Zqpf::CFormInfo>& after,
+                     std::vector<std::string>& lines)
+{
+    auto find = [](const std::vector<Zqpf::CFormInfo>& list, const Zqpf::CFormInfo& form) {
+        for (const Zqpf::CFormInfo& each : list)
+            if (each.formType == form.formType && each.formName == form.formName) return &each;
+        return static_cast<const Zqpf::CFormInfo*>(nullptr);
+    };
+    auto describe = [](const Zqpf::CFormInfo& form) {
+        return "\"" + Zqpf::WStringToUtf8(form.formName) + "\" (" +
+               (form.formType == 1 ? "shared on the print server" : "the user's own") + ", " +
+               Zqpf::WStringToUtf8(Zqpf::FormSizeColumnText(form.displayName)) + ")";
+    };
+    for (const Zqpf::CFormInfo& form : after) {
+        const Zqpf::CFormInfo* old = find(before, form);
+        if (!old)
+            lines.push_back("Form stored (kept whatever the dialog ended with): " + describe(form));
+        else if (!(*old == form))
+            lines.push_back("Form replaced (kept whatever the dialog ended with): " + describe(form));
+    }
+    for (const Zqpf::CFormInfo& form : before)
+        if (!find(after, form)) lines.push_back("Form deleted (kept whatever the dialog ended with): " + describe(form));
+}
+
 std::vector<std::string> ListControls(CDspBasic& display, Zqpf::IDataMgr& facade)
 {
     std::vector<std::string> lines;
@@ -216,7 +285,9 @@ std::vector<std::string> ListControls(CDspBasic& display, Zqpf::IDataMgr& facade
         const Zqpf::CDspInfo* info = control->GetAttachedObject();
         if (info && info->GetOptionCount() > 0) lines.push_back("    options: " + OptionsOf(*info));
         const HWND window = control->GetControlWindow();
-        if (window && ClassOf(window) == u"SysListView32") {
+        if (dynamic_cast<const Zqpf::CListView_FormList*>(&made)) {
+            lines.push_back("    rows: " + FormListRows(window));
+        } else if (window && ClassOf(window) == u"SysListView32") {
             std::string rows;
             for (const std::string& row : ListViewRows(window)) rows += (rows.empty() ? "" : "; ") + row;
             lines.push_back("    rows: " + (rows.empty() ? std::string("none") : rows));
@@ -336,6 +407,18 @@ bool RunUserAction(CCtrlBase& control, const CUserAction& action, std::string* e
     } else if (kind == u"ListBox") {
         const LRESULT row = SendMessageW(window, LB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(text.c_str()));
         if (row >= 0 && PlvUserPickListRow(window, int(row), false)) return true;
+    } else if (kind == u"SysListView32") {
+        // A row of a list view: the one whose text in any column is the value, clicked.
+        const LRESULT count = SendMessageW(window, LVM_GETITEMCOUNT, 0, 0);
+        for (LRESULT row = 0; row < count; ++row) {
+            for (int column = 0; column < 8; ++column) {
+                if (ListCellText(window, row, column) != text) continue;
+                RECT place{};
+                if (!SendMessageW(window, LVM_GETITEMRECT, WPARAM(row), reinterpret_cast<LPARAM>(&place))) break;
+                PlvUserClick(window, POINT{(place.left + place.right) / 2, (place.top + place.bottom) / 2});
+                return true;
+            }
+        }
     } else if (kind == u"Button" && found) {
         // A check box or radio button: clicked when it does not show the option yet.
         std::string current;
@@ -648,6 +731,7 @@ bool ShowDialog(const std::string& name, const std::string& png, CShowDialogResu
                       name + " " + result->heading + "of the printer \"" + Zqpf::WStringToUtf8(printerName) +
                       "\"";
 
+    const std::vector<Zqpf::CFormInfo> formsBefore = StoredForms(bound.facade);
     bool confirmed = false;
     if (kind == kTab || kind == kPropPage) {
         DWORD sheetResult = 0;
@@ -675,8 +759,12 @@ bool ShowDialog(const std::string& name, const std::string& png, CShowDialogResu
     if (showing.error.empty() && !showing.shown) showing.error = name + ": its window was never shown";
     if (showing.error.empty()) showing.error = showing.refusal;
     if (showing.error.empty() && ok && !confirmed) showing.error = name + " did not take OK: nothing was written";
+    std::vector<std::string> formChanges;
+    ListFormChanges(formsBefore, StoredForms(bound.facade), formChanges);
+    result->lines.insert(result->lines.end(), formChanges.begin(), formChanges.end());
     if (!showing.error.empty()) {
         *error = showing.error;
+        for (const std::string& change : formChanges) *error += "\n" + change;
         return false;
     }
     if (ok) {

@@ -187,7 +187,7 @@ bool IsDark(DWORD p)
 TEST(ShowDialogTest, EveryTabPageAndDialogOfTheSampleLayoutShows)
 {
     const std::vector<std::string> names = LayoutDisplays();
-    ASSERT_EQ(names.size(), 14u) << "eight tabs, five dialogs and the About page";
+    ASSERT_EQ(names.size(), 15u) << "eight tabs, six dialogs and the About page";
     const std::filesystem::path folder = std::filesystem::path(plvtest::Root()) / "pictures";
     std::filesystem::create_directories(folder);
 
@@ -206,11 +206,13 @@ TEST(ShowDialogTest, EveryTabPageAndDialogOfTheSampleLayoutShows)
         // Every option a list offers has its name.
         for (const std::string& line : result.lines)
             EXPECT_EQ(line.find("\"unknown\""), std::string::npos) << line;
-        // What each list shows selected is the feature's current option, as --features shows it.
+        // What each list shows selected is the feature's current option, as --features shows it;
+        // the custom paper form dialog fills its own working values as it opens.
         for (const auto& [feature, listed] : Listed(result)) {
             SCOPED_TRACE(feature);
             std::string option;
             if (listed.value == "(hidden)" || listed.value == "(no value)") continue;
+            if (name == "DLG_D052_CustomForm" && feature.find("CustomForm") != std::string::npos) continue;
             ASSERT_EQ(current.Manager().GetOptionString(feature, option), S_OK);
             EXPECT_EQ(listed.value, option.empty() ? "\"\"" : option);
             if (!listed.selected.empty()) {

@@ -11,6 +11,9 @@
 #   nup_<n>.ico     24300+ the pages per sheet (1, 2, 4, 6, 8, 9, 16, 32): a sheet of n pages
 #   order_<k>.ico   24310+ the page order (across, down, across from the right, down from the
 #                          right): four pages and the path through them
+#   shared_form.ico 20503  a paper form shared on the print server: two sheets, one behind the
+#                          other, with a blue corner; it also holds a 13 x 13 image, the size
+#                          of the custom form list's marks
 # and its bitmaps, 24-bit colour with magenta (255, 0, 255) for what is transparent:
 #   bidi_link.bmp   3100   the link to the printer: a green dot in a dark ring, 16 x 16
 #   corporation.bmp 3101   the maker's logo: a white band on blue, 96 x 24
@@ -154,6 +157,18 @@ def page_order(kind):
     return draw
 
 
+def shared_form(size):
+    img = canvas(size)
+    s = size - 1
+    back, front = (120, 120, 120), (0, 0, 0)
+    rect(img, s // 3, 0, s, s - s // 3, back, (255, 255, 255))
+    rect(img, 0, s // 3, s - s // 3, s, front, (255, 255, 255))
+    for y in range(s // 3 + 1, s // 3 + 1 + max(2, size // 4)):
+        for x in range(1, 1 + max(2, size // 4)):
+            put(img, x, y, (0, 70, 200))
+    return img
+
+
 def image_bytes(img):
     size = len(img)
     header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
@@ -169,11 +184,11 @@ def image_bytes(img):
     return header + pixels + mask
 
 
-def icon_file(draw):
-    images = [image_bytes(draw(size)) for size in (16, 32)]
+def icon_file(draw, sizes=(16, 32)):
+    images = [image_bytes(draw(size)) for size in sizes]
     out = struct.pack("<HHH", 0, 1, len(images))
     offset = 6 + 16 * len(images)
-    for size, data in zip((16, 32), images):
+    for size, data in zip(sizes, images):
         out += struct.pack("<BBBBHHII", size, size, 0, 0, 1, 32, len(data), offset)
         offset += len(data)
     return out + b"".join(images)
@@ -192,6 +207,9 @@ for _n in (1, 2, 4, 6, 8, 9, 16, 32):
     ICONS["nup_%d.ico" % _n] = sheet_of_pages(_n)
 for _k in range(4):
     ICONS["order_%d.ico" % _k] = page_order(_k)
+ICONS["shared_form.ico"] = shared_form
+# The icons that hold images of other sizes than 16 and 32.
+ICON_SIZES = {"shared_form.ico": (13, 16, 32)}
 
 MAGENTA = (255, 0, 255)
 
@@ -224,7 +242,7 @@ if __name__ == "__main__":
     folder = sys.argv[1] if len(sys.argv) > 1 else "."
     for name, draw in ICONS.items():
         with open(os.path.join(folder, name), "wb") as f:
-            f.write(icon_file(draw))
+            f.write(icon_file(draw, ICON_SIZES.get(name, (16, 32))))
     for name, (width, height, pixel) in BITMAPS.items():
         with open(os.path.join(folder, name), "wb") as f:
             f.write(bitmap_file(width, height, pixel))

@@ -39,8 +39,9 @@ bool InsertsAreTexts(std::u16string_view text)
     return true;
 }
 
-// The paragraph formatted over its inserts; the text as it stands when it cannot be.
-std::u16string Format(const std::u16string& text, const std::vector<std::u16string>& inserts)
+} // namespace
+
+std::u16string FormatMessageText(const std::u16string& text, const std::vector<std::u16string>& inserts)
 {
     if (!InsertsAreTexts(text)) return text;
     static const char16_t kEmpty[] = u"";
@@ -58,8 +59,6 @@ std::u16string Format(const std::u16string& text, const std::vector<std::u16stri
     LocalFree(formatted);
     return result;
 }
-
-} // namespace
 
 bool CMessage::IsConsent(int answer)
 {
@@ -103,7 +102,7 @@ void CMessage::AddResourceText(UINT id, const std::vector<std::u16string>& inser
 std::u16string CMessage::BuildText() const
 {
     std::u16string text;
-    for (const Paragraph& p : m_paragraphs) text += p.inserts.empty() ? p.text : Format(p.text, p.inserts);
+    for (const Paragraph& p : m_paragraphs) text += p.inserts.empty() ? p.text : FormatMessageText(p.text, p.inserts);
     return text;
 }
 

@@ -28,6 +28,10 @@
 
 namespace Zqpf {
 
+// One paragraph formatted over its inserts as a box formats it (see above): the text as it
+// stands when it cannot be formatted.
+std::u16string FormatMessageText(const std::u16string& text, const std::vector<std::u16string>& inserts);
+
 class IDataMgr;
 
 class CMessage

@@ -524,6 +524,18 @@ const std::vector<std::string> kFeatures = {
     "OpenMixedSizeSettings",
     "OpenTransparencySeparators",
     "OpenSeparatorsCovers",
+    "CustomFormName",
+    "CustomFormWidth",
+    "CustomFormLength",
+    "ShareCustomForm",
+    "AddCustomForm",
+    "CustomFormListView",
+    "CustomFormSizeInfo",
+    "SaveCustomForm",
+    "DeleteCustomForm",
+    "PaperType_CustomForm",
+    "IsSelectCommonForm",
+    "IsCustomDlgReadyToClose",
 };
 
 class CDeviceDescriptionTest : public ::testing::Test

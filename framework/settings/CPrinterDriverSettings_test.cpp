@@ -426,7 +426,10 @@ TEST(CPrinterDriverSettingsTest, SampleModelKeepsEveryValueInTheStoreOfItsClass)
           "IsOpenAddCoversDialog", "IsOpenAddInsertsDialog", "IsOpenAddExceptionsDialog", "OpenAddCovers",
           "OpenAddInserts", "OpenAddExceptions", "IncreasePageOrder", "DecreasePageOrder", "SpecialPagesDelete",
           "SpecialPagesDeleteAll", "SpecialPagesUndo",
-          "CoilPunch", "IsOpenMixSizeDialog"}},
+          "CoilPunch", "IsOpenMixSizeDialog",
+          "CustomFormName", "CustomFormWidth", "CustomFormLength", "ShareCustomForm", "AddCustomForm",
+          "CustomFormListView", "CustomFormSizeInfo", "SaveCustomForm", "DeleteCustomForm", "PaperType_CustomForm",
+          "IsSelectCommonForm", "IsCustomDlgReadyToClose"}},
         {7, {"TrayComposition", "Finisher", "PunchUnit", "InstalledMemory", "DuplexOption"}},
         {8, {"DeviceAddress", "NetworkAddress", "SNMPCommunityName", "AutoConfiguration", "GetTrayInfomation"}},
     };

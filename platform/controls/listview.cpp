@@ -21,6 +21,7 @@ struct CRow
     std::vector<std::u16string> texts; // by subitem
     UINT state = 0;
     LPARAM param = 0;
+    int image = 0; // the row's index in the small image list
 };
 
 class CListData : public CWindowData
@@ -394,6 +395,7 @@ LRESULT ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
                                    ? std::u16string(item->pszText)
                                    : std::u16string());
         if (item->mask & LVIF_PARAM) row.param = item->lParam;
+        if (item->mask & LVIF_IMAGE) row.image = item->iImage;
         if (item->mask & LVIF_STATE) row.state = item->state & item->stateMask & (LVIS_SELECTED | LVIS_FOCUSED);
         const size_t at = std::min<size_t>(static_cast<size_t>(item->iItem), d.rows.size());
         d.rows.insert(d.rows.begin() + static_cast<std::ptrdiff_t>(at), std::move(row));
@@ -411,6 +413,7 @@ LRESULT ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
             row.texts[static_cast<size_t>(item->iSubItem)] = item->pszText ? std::u16string(item->pszText) : u"";
         }
         if (message == LVM_SETITEMW && item->iSubItem == 0 && (item->mask & LVIF_PARAM)) row.param = item->lParam;
+        if (message == LVM_SETITEMW && item->iSubItem == 0 && (item->mask & LVIF_IMAGE)) row.image = item->iImage;
         InvalidateRect(list, nullptr, TRUE);
         if (message == LVM_SETITEMW && (item->mask & LVIF_STATE)) ChangeState(list, index, item->state, item->stateMask);
         return TRUE;
@@ -422,6 +425,7 @@ LRESULT ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
         if (item->mask & LVIF_TEXT) CopyText(TextOf(row, item->iSubItem), item->pszText, item->cchTextMax);
         if (item->mask & LVIF_STATE) item->state = row.state & item->stateMask;
         if (item->mask & LVIF_PARAM) item->lParam = row.param;
+        if (item->mask & LVIF_IMAGE) item->iImage = row.image;
         return TRUE;
     }
     case LVM_GETITEMTEXTW: {

@@ -7,7 +7,6 @@
 #include "ui/graphics/gdi/MiniGdi.h"
 #include "ui/featurectrls/previews/CBitmapCtrl_MixBitmap_KVL.h"
 
-#include "framework/model/forms/CForm.h"
 #include "framework/model/manager/IDataMgr.h"
 
 #include "platform/errors.h"
@@ -54,59 +53,6 @@ void CButton_DefaultWatermark::ExecuteDefault()
     if (SUCCEEDED(m_data->GetOptionString("PaperSize", value))) (void)m_data->SetOptionString("wmPreviewPaperSize", value);
     if (SUCCEEDED(m_data->GetOptionString("Orientation", value)))
         (void)m_data->SetOptionString("wmPreviewOrientation", value);
-}
-
-CButton_DeleteCustomForm::CButton_DeleteCustomForm(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
-                                                   const std::string& name, const std::string& displayName)
-    : CButton(owner, data, dialog, name, displayName),
-      m_forms(CForm::GetInstance(data ? data->GetDeviceModelMgr() : nullptr))
-{
-}
-
-CButton_SaveCustomForm::CButton_SaveCustomForm(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
-                                               const std::string& name, const std::string& displayName)
-    : CButton(owner, data, dialog, name, displayName),
-      m_forms(CForm::GetInstance(data ? data->GetDeviceModelMgr() : nullptr))
-{
-}
-
-CCheckBox_AddCustomForm::CCheckBox_AddCustomForm(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
-                                                 const std::string& name)
-    : CCheckBox(owner, data, dialog, name),
-      m_forms(CForm::GetInstance(data ? data->GetDeviceModelMgr() : nullptr))
-{
-}
-
-CCheckBox_ShareCustomForm::CCheckBox_ShareCustomForm(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
-                                                     const std::string& name)
-    : CCheckBox(owner, data, dialog, name),
-      m_forms(CForm::GetInstance(data ? data->GetDeviceModelMgr() : nullptr))
-{
-}
-
-CListView_FormList::CListView_FormList(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
-                                       const std::string& name)
-    : CListView(owner, data, dialog, name),
-      m_forms(CForm::GetInstance(data ? data->GetDeviceModelMgr() : nullptr))
-{
-    SetTag(3);
-}
-
-CSpinEditBox_Decimal_CustomForm::CSpinEditBox_Decimal_CustomForm(CSystemUIInfo* owner, IDataMgr* data,
-                                                                 HWND dialog, const std::string& name,
-                                                                 WORD fractionDigits, INT32 scale,
-                                                                 bool convertUnits)
-    : CSpinEditBox_Decimal(owner, data, dialog, name, fractionDigits, scale, convertUnits),
-      m_forms(CForm::GetInstance(data ? data->GetDeviceModelMgr() : nullptr))
-{
-}
-
-CStaticText_FormSizeInfo::CStaticText_FormSizeInfo(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
-                                                   const std::string& name, const std::string& displayName,
-                                                   INT tag)
-    : CStaticText(owner, data, dialog, name, displayName, tag),
-      m_forms(CForm::GetInstance(data ? data->GetDeviceModelMgr() : nullptr))
-{
 }
 
 CButton_OpenStampFont::CButton_OpenStampFont(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,

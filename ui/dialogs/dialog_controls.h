@@ -5,6 +5,8 @@
 // (with the mixed-size picture, whose class two settings choose when it is made) and the
 // watermark menu entries.
 
+#include "ui/dialogs/customform/custom_form_controls.h"
+
 #include "ui/controls/buttons/CButton.h"
 #include "ui/controls/combos/CComboBox.h"
 #include "ui/controls/combos/CEditComboBox.h"
@@ -28,15 +30,8 @@
 
 namespace Zqpf {
 
-class CForm;
 class CWaterMarkList;
 class GDIInfo;
-
-class CBitmapCtrl_CustomFormPreview : public CBitmapCtrl
-{
-public:
-    using CBitmapCtrl::CBitmapCtrl;
-};
 
 class CBitmapCtrl_MixBitmap : public CBitmapCtrl
 {
@@ -57,21 +52,6 @@ class CBitmapCtrl_WatermarkPreview : public CBitmapCtrl
 {
 public:
     using CBitmapCtrl::CBitmapCtrl;
-};
-
-class CButton_CustomFormCancel : public CButton
-{
-public:
-    using CButton::CButton;
-
-protected:
-    std::u16string m_text;
-};
-
-class CButton_CustomFormOK : public CButton
-{
-public:
-    using CButton::CButton;
 };
 
 // The accounting dialog's Defaults: without permission in user mode it resets only the user's
@@ -112,21 +92,6 @@ public:
 
 protected:
     CWaterMarkList* m_watermarks;
-};
-
-class CButton_DeleteCustomForm : public CButton
-{
-public:
-    CButton_DeleteCustomForm(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
-                             const std::string& displayName);
-    // The process-wide form manager; not owned.
-    CForm* FormManager() const { return m_forms; }
-    // The constraint override its initialisation fills; null until then.
-    CCstHandler_Override* ConstraintOverride() const { return m_override.get(); }
-
-protected:
-    CForm* m_forms;
-    std::unique_ptr<CCstHandler_Override> m_override;
 };
 
 // The pop-up's OK: dimmed through its own handler while the field the way of accounting requires
@@ -177,52 +142,12 @@ protected:
     std::unique_ptr<GDIInfo> m_screen;
 };
 
-class CButton_SaveCustomForm : public CButton
-{
-public:
-    CButton_SaveCustomForm(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
-                           const std::string& displayName);
-    // The process-wide form manager; not owned.
-    CForm* FormManager() const { return m_forms; }
-
-protected:
-    CForm* m_forms;
-};
-
 // The dialog's defaults, except "OpenAdvancedPaperSelection".
 class CButton_TransparencySeparators_Default : public CButton
 {
 public:
     using CButton::CButton;
     void ExecuteDefault() override;
-};
-
-class CCheckBox_AddCustomForm : public CCheckBox
-{
-public:
-    CCheckBox_AddCustomForm(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name);
-    // The process-wide form manager; not owned.
-    CForm* FormManager() const { return m_forms; }
-    // The constraint override its initialisation fills; null until then.
-    CCstHandler_Override* ConstraintOverride() const { return m_override.get(); }
-
-protected:
-    CForm* m_forms;
-    std::unique_ptr<CCstHandler_Override> m_override;
-};
-
-class CCheckBox_ShareCustomForm : public CCheckBox
-{
-public:
-    CCheckBox_ShareCustomForm(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name);
-    // The process-wide form manager; not owned.
-    CForm* FormManager() const { return m_forms; }
-    // The constraint override its initialisation fills; null until then.
-    CCstHandler_Override* ConstraintOverride() const { return m_override.get(); }
-
-protected:
-    CForm* m_forms;
-    std::unique_ptr<CCstHandler_Override> m_override;
 };
 
 // Trimming on or off; switched on for a PostScript booklet of a paper that the trimmer does not
@@ -257,12 +182,6 @@ public:
     bool InitControl(CToolTip* toolTip) override;
 };
 
-class CComboBox_PaperType_CustomForm : public CComboBox
-{
-public:
-    using CComboBox::CComboBox;
-};
-
 // The way the job owner is named: a change never asks and clears the mode's job-owner password.
 class CComboBox_SpecifyJobOwnerName : public CComboBox
 {
@@ -294,19 +213,6 @@ class CIconicComboBox_ImageOrder : public CIconicComboBox
 public:
     using CIconicComboBox::CIconicComboBox;
     bool InitControl(CToolTip* toolTip) override;
-};
-
-class CListView_FormList : public CListView
-{
-public:
-    CListView_FormList(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name);
-    // The process-wide form manager; not owned.
-    CForm* FormManager() const { return m_forms; }
-
-protected:
-    void* m_pending = nullptr;
-    CForm* m_forms;
-    BYTE m_flag = 1;
 };
 
 // The pop-up's boxes show '*' for their characters when the mode's hiding switch is "True"
@@ -378,12 +284,6 @@ class CEditBoxMBCS_DocName : public CEditBoxMBCS
 public:
     using CEditBoxMBCS::CEditBoxMBCS;
     void ShowInputError() override;
-};
-
-class CEditBox_CustomFormName : public CEditBoxMBCS
-{
-public:
-    using CEditBoxMBCS::CEditBoxMBCS;
 };
 
 class CEditBox_WmName : public CEditBoxMBCS
@@ -560,24 +460,6 @@ public:
     void ShowRangeError() override;
 };
 
-class CSpinEditBox_Decimal_CustomForm : public CSpinEditBox_Decimal
-{
-public:
-    CSpinEditBox_Decimal_CustomForm(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
-                                    const std::string& name, WORD fractionDigits, INT32 scale,
-                                    bool convertUnits);
-    // The process-wide form manager; not owned.
-    CForm* FormManager() const { return m_forms; }
-    // The constraint override its initialisation fills; null until then.
-    CCstHandler_Override* ConstraintOverride() const { return m_override.get(); }
-
-protected:
-    CForm* m_forms;
-    std::unique_ptr<CCstHandler_Override> m_override;
-    std::u16string m_text;
-    INT32 m_values[2] = {};
-};
-
 // The trim width's allowed range in the user's unit ("InputRange" filled).
 class CStaticText_DisplayTrimWidth : public CStaticText
 {
@@ -602,28 +484,6 @@ public:
 
 protected:
     std::u16string m_text;
-};
-
-class CStaticText_FormInfo : public CStaticText
-{
-public:
-    using CStaticText::CStaticText;
-
-protected:
-    std::u16string m_text;
-    INT32 m_values[5] = {};
-};
-
-class CStaticText_FormSizeInfo : public CStaticText
-{
-public:
-    CStaticText_FormSizeInfo(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
-                             const std::string& displayName, INT tag);
-    // The process-wide form manager; not owned.
-    CForm* FormManager() const { return m_forms; }
-
-protected:
-    CForm* m_forms;
 };
 
 // What the mixed-size settings give: the display name of "MixSizeInfo_A" (the pages of the

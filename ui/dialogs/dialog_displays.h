@@ -148,12 +148,22 @@ public:
     void OnCancel(CMsgInfo& message) override;
 };
 
+// The custom paper form dialog (ui/dialogs/customform/CDlgCustomForm.cpp): it opens on the
+// stored form that "PaperSize" names, else on a new one, and its OK makes the selected form, or
+// the size entered, the job's paper size through the rules.
 class CDlgCustomForm : public CDspDlg
 {
 public:
     CDlgCustomForm(CSystemUIInfo* owner, IDataMgr* data, const std::string& name, bool permission);
     // The process-wide form manager; not owned (null without a settings model).
     CForm* FormManager() const { return m_forms; }
+
+    LRESULT OnInitDialog(CMsgInfo& message) override;
+    void OnOK(CMsgInfo& message) override;
+    // OK's steps; 1 when the dialog ended, 0 when it stays open.
+    LRESULT Accept();
+    // The entries of a form not yet stored: "SpecifySize"'s custom size or A4.
+    void SetNewFormDefaults();
 
 protected:
     CForm* m_forms;

@@ -1,0 +1,621 @@
+#include "ui/dialogs/customform/custom_form_controls.h"
+
+#include "ui/controls/info/CDspInfo.h"
+#include "ui/controls/sheet/CSystemUIInfo.h"
+#include "ui/featurectrls/margins/CMargins.h"
+
+#include "framework/constraints/CCstMessageCreator.h"
+#include "framework/constraints/CCstMessage_Fixed.h"
+#include "framework/constraints/CCstMessage_Given.h"
+#include "framework/constraints/CCstMessage_Text.h"
+#include "framework/constraints/CMessage.h"
+#include "framework/foundation/strings.h"
+#include "framework/model/forms/CForm.h"
+#include "framework/model/manager/IDataMgr.h"
+
+#include "platform/controls/commctrl.h"
+#include "platform/controls/controls.h"
+#include "platform/dialogs/dialog.h"
+#include "platform/errors.h"
+#include "platform/message_box.h"
+#include "platform/window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <list>
+
+namespace Zqpf {
+
+namespace {
+
+constexpr UINT kColumnName = 20487;
+constexpr UINT kColumnSize = 20488;
+constexpr UINT kLimitsPattern = 20505;
+constexpr UINT kNumberPattern = 50128;
+constexpr UINT kUnitMillimetre = 13093;
+constexpr UINT kUnitInch = 20506;
+constexpr UINT kUnitPoint = 35235;
+
+CForm* FormsOf(IDataMgr* data)
+{
+    return CForm::GetInstance(data ? data->GetDeviceModelMgr() : nullptr);
+}
+
+std::u16string Libraries(IDataMgr* data)
+{
+    std::u16string libraries;
+    if (data && !data->GetDefaultResourceDLL("String", libraries)) libraries.clear();
+    return libraries;
+}
+
+bool IsSetting(IDataMgr* data, const char* feature, const char* value)
+{
+    std::string current;
+    return data && SUCCEEDED(data->GetOptionString(feature, current)) && current == value;
+}
+
+std::u16string PlugInString(IDataMgr* data, UINT id)
+{
+    std::u16string text;
+    if (!data || !data->GetPlugInString(id, text)) text.clear();
+    return text;
+}
+
+void FocusItem(HWND dialog, int id)
+{
+    if (HWND item = dialog ? GetDlgItem(dialog, id) : nullptr) SetFocus(item);
+}
+
+// The unit that "Units" selects: 0 millimetres, 1 inches, 2 points.
+int UnitOf(IDataMgr* data)
+{
+    std::string units;
+    if (!data || FAILED(data->GetOptionString("Units", units))) return 0;
+    if (units == "Inches") return 1;
+    if (units == "Point") return 2;
+    return 0;
+}
+
+// Hundredths of an inch of `tenthMm`, rounded, with its sign; 64 bits until the end.
+INT64 TenthMmToHundredthInch(INT64 tenthMm)
+{
+    const INT64 magnitude = (std::llabs(tenthMm) * 1000 / 254 + 5) / 10;
+    return tenthMm < 0 ? -magnitude : magnitude;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// OK and Cancel
+
+bool CButton_CustomFormOK::InitControl(CToolTip* toolTip)
+{
+    if (IsDeviceSheet(m_owner)) {
+        ApplyDisplayState(kDisplayHidden, nullptr);
+        return false;
+    }
+    return CButton::InitControl(toolTip);
+}
+
+std::u16string CButton_CustomFormCancel::GetDisplayText()
+{
+    if (!IsDeviceSheet(m_owner)) return CButton::GetDisplayText();
+    m_text = PlugInString(m_data, 4008);
+    return m_text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The form list
+
+CListView_FormList::CListView_FormList(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name)
+    : CListView(owner, data, dialog, name), m_forms(FormsOf(data))
+{
+    SetTag(3);
+}
+
+LRESULT CListView_FormList::RefreshBeforeFocus(CMsgInfo& message)
+{
+    if (HWND list = GetControlWindow()) {
+        SetWindowLongPtrW(list, GWL_STYLE, (GetWindowLongPtrW(list, GWL_STYLE) & ~LONG_PTR(LVS_TYPEMASK)) | LVS_REPORT);
+        SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+        RECT client{};
+        GetClientRect(list, &client);
+        const int w = client.right - client.left;
+        const std::u16string headings[3] = {u"", PlugInString(m_data, kColumnName), PlugInString(m_data, kColumnSize)};
+        const int widths[3] = {w / 10, 5 * w / 10, 4 * w / 10};
+        for (int column = 0; column < 3; ++column) {
+            LVCOLUMNW entry{};
+            entry.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+            entry.fmt = LVCFMT_LEFT;
+            entry.cx = widths[column];
+            std::u16string heading = headings[column];
+            entry.pszText = heading.data();
+            entry.iSubItem = column;
+            SendMessageW(list, LVM_INSERTCOLUMNW, WPARAM(column), reinterpret_cast<LPARAM>(&entry));
+        }
+    }
+    const LRESULT answer = SyncFromFeature(message);
+    m_initialising = false;
+    return answer;
+}
+
+LRESULT CListView_FormList::SyncFromFeature(CMsgInfo&)
+{
+    GetStateFlags();
+    if (!m_forms) return 0;
+    std::vector<CFormInfo> forms;
+    if (!m_forms->GetForms(forms, CForm::kCommonForms | CForm::kLocalForms, false)) return 0;
+    if (forms != m_list) {
+        m_list = std::move(forms);
+        RebuildRows();
+    }
+    HWND list = GetControlWindow();
+    if (!list) return 1;
+    LONG_PTR style = GetWindowLongPtrW(list, GWL_STYLE);
+    if (m_list.empty()) {
+        style &= ~LONG_PTR(WS_TABSTOP);
+    } else {
+        style |= WS_TABSTOP;
+        if (SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED) == -1) {
+            LVITEMW state{};
+            state.stateMask = LVIS_FOCUSED;
+            state.state = LVIS_FOCUSED;
+            SendMessageW(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
+        }
+    }
+    SetWindowLongPtrW(list, GWL_STYLE, style);
+    UpdateDisplayStateDefault();
+    return 1;
+}
+
+void CListView_FormList::RebuildRows()
+{
+    HWND list = GetControlWindow();
+    if (!list) return;
+    // Rebuilding changes the selection: that is no choice of the user's.
+    m_rebuilding = true;
+    SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+    for (size_t i = 0; i < m_list.size(); ++i) {
+        const CFormInfo& form = m_list[i];
+        LVITEMW row{};
+        row.mask = LVIF_TEXT | LVIF_IMAGE;
+        row.iItem = static_cast<int>(i);
+        std::u16string empty;
+        row.pszText = empty.data();
+        row.iImage = form.formType == 1 ? 0 : 1;
+        const int index = static_cast<int>(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&row)));
+        if (index < 0) continue;
+        std::u16string name = form.formName;
+        std::u16string size = FormSizeColumnText(form.displayName);
+        LVITEMW text{};
+        text.iSubItem = 1;
+        text.pszText = name.data();
+        SendMessageW(list, LVM_SETITEMTEXTW, WPARAM(index), reinterpret_cast<LPARAM>(&text));
+        text.iSubItem = 2;
+        text.pszText = size.data();
+        SendMessageW(list, LVM_SETITEMTEXTW, WPARAM(index), reinterpret_cast<LPARAM>(&text));
+    }
+    std::string selected;
+    if (m_data && SUCCEEDED(m_data->GetOptionString("CustomFormListView", selected)) && selected != "None") {
+        for (size_t i = 0; i < m_list.size(); ++i) {
+            if (m_list[i].keyword != selected) continue;
+            LVITEMW state{};
+            state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+            state.state = LVIS_SELECTED | LVIS_FOCUSED;
+            SendMessageW(list, LVM_SETITEMSTATE, WPARAM(i), reinterpret_cast<LPARAM>(&state));
+            SetFocus(list);
+            break;
+        }
+    }
+    m_rebuilding = false;
+}
+
+LRESULT CListView_FormList::OnItemChanged(CMsgInfo& message)
+{
+    if (!m_data) return 1;
+    HWND list = GetControlWindow();
+    if (m_rebuilding) return 1;
+    (void)m_data->SetOptionString("CustomFormListView", "None");
+    const LRESULT row = list ? SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED) : -1;
+    if (list) SetFocus(list);
+    if (row >= 0 && size_t(row) < m_list.size()) {
+        LoadFormIntoSettings(m_data, m_list[size_t(row)]);
+    } else {
+        // A selection that goes while the list is first filled is no choice of the user's.
+        if (m_initialising) return 1;
+        SetBlankFormSettings(m_data);
+    }
+    PostSettingsChanged(message);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Save
+
+CButton_SaveCustomForm::CButton_SaveCustomForm(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
+                                               const std::string& name, const std::string& displayName)
+    : CButton(owner, data, dialog, name, displayName), m_forms(FormsOf(data))
+{
+}
+
+void CButton_SaveCustomForm::UpdateDisplayStateDefault()
+{
+    if (IsSetting(m_data, "AddCustomForm", "Off") && IsSetting(m_data, "CustomFormListView", "None")) {
+        ApplyDisplayState(kDisplayDisabled, nullptr);
+        return;
+    }
+    CButton::UpdateDisplayStateDefault();
+}
+
+CFormInfo CButton_SaveCustomForm::BuildFormInfo()
+{
+    CFormInfo record;
+    INT width = 0, length = 0;
+    if (m_data && FAILED(m_data->GetOptionInt("CustomFormWidth", width))) width = 0;
+    if (m_data && FAILED(m_data->GetOptionInt("CustomFormLength", length))) length = 0;
+    record.databaseFlags = 0;
+    record.width = width * 100;
+    record.length = length * 100;
+    record.area.left = 0;
+    record.area.top = 0;
+    record.area.right = record.width;
+    record.area.bottom = record.length;
+    record.formType = IsSetting(m_data, "ShareCustomForm", "On") ? 1 : 2;
+    if (!m_data || FAILED(m_data->GetOptionW("CustomFormName", record.formName))) record.formName.clear();
+    std::string type;
+    if (m_data && SUCCEEDED(m_data->GetOptionString("PaperType_CustomForm", type)))
+        record.paperType = type == "EndopeningEnvelope" ? 1 : type == "SideopeningEnvelope" ? 2 : 0;
+    return record;
+}
+
+LRESULT CButton_SaveCustomForm::OnCommand(CMsgInfo& message)
+{
+    if (!m_data || !m_forms) return 0;
+    if (!CheckFormOrientation(m_data, m_dialog)) {
+        PostSettingsChanged(message);
+        return 0;
+    }
+    CFormInfo record = BuildFormInfo();
+    std::string add;
+    if (FAILED(m_data->GetOptionString("AddCustomForm", add))) add.clear();
+    DWORD flags = 0;
+    bool stored = false;
+    if (m_forms->FindFormFlags(record.formName, record.formType, flags)) {
+        record.databaseFlags = flags;
+        stored = ReplaceExistingForm(record);
+    } else {
+        stored = m_forms->AddForm(record);
+    }
+    if (stored) {
+        CFormInfo kept;
+        if (m_forms->FindFormByName(record.formName, record.formType, kept)) {
+            std::vector<std::string> options;
+            (void)m_data->GetOptionNames("PaperSize", options, 0);
+            if (add == "On") (void)m_data->SetOptionString("AddCustomForm", "Off");
+            (void)m_data->SetOptionString("CustomFormListView", kept.keyword);
+            (void)m_data->SetOptionString("SaveCustomForm", "Disable");
+        }
+    }
+    PostSettingsChanged(message);
+    return 1;
+}
+
+bool CButton_SaveCustomForm::ReplaceExistingForm(const CFormInfo& record)
+{
+    const INT32 access = m_forms->GetFormDatabaseAccess();
+    if (!m_forms->CanModifyForm(record, access)) {
+        CCstMessage_98 refusal(*m_data, Libraries(m_data), m_dialog);
+        (void)refusal.ShowMessage(record.formName);
+        FocusItem(m_dialog, kItemFormName);
+        return false;
+    }
+    CCstMessage_97 question(*m_data, Libraries(m_data), m_dialog);
+    if (question.ShowMessage(4075, 4076, record.formName) != IDYES) return false;
+    if (HasMarginConflict(record)) return false;
+    return m_forms->UpdateForm(record);
+}
+
+bool CButton_SaveCustomForm::HasMarginConflict(const CFormInfo& record)
+{
+    if (!m_data || IsSetting(m_data, "PDLKind", "PS") || IsDeviceSheet(m_owner)) return false;
+    const CMargins margins(m_data);
+    INT key = CMargins::kCommonSet;
+    for (INT entry = CMargins::kFirstSet; entry <= CMargins::kLastSet; ++entry) {
+        const std::string paper = margins.GetPaperSize(entry);
+        if (paper.empty() || paper == "NotDefined") continue;
+        std::u16string name;
+        if (!m_data->GetOptionDisplayNameW("PaperSize", paper, name)) continue;
+        // The name without its bracketed size (and the blank before it); a name without a
+        // bracket is compared whole.
+        const size_t open = name.rfind(u'(');
+        if (open != std::u16string::npos) name.erase(open > 0 ? open - 1 : 0);
+        if (name == record.formName) {
+            key = entry;
+            break;
+        }
+    }
+    RECT area{};
+    margins.GetMargins(key, area);
+    const INT32 width = record.width / 100;
+    const INT32 length = record.length / 100;
+    int item = 0;
+    if (width <= area.left + area.right)
+        item = kItemFormWidth;
+    else if (length <= area.top + area.bottom)
+        item = kItemFormLength;
+    if (item == 0) return false;
+    CCstMessage_51 notice(*m_data, Libraries(m_data), m_dialog);
+    (void)notice.Show();
+    FocusItem(m_dialog, item);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Delete
+
+CButton_DeleteCustomForm::CButton_DeleteCustomForm(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
+                                                   const std::string& name, const std::string& displayName)
+    : CButton(owner, data, dialog, name, displayName), m_forms(FormsOf(data))
+{
+}
+
+bool CButton_DeleteCustomForm::InitControl(CToolTip* toolTip)
+{
+    return CButton::InitControl(toolTip);
+}
+
+LRESULT CButton_DeleteCustomForm::OnCommand(CMsgInfo& message)
+{
+    if (!m_data || !m_forms) return 0;
+    std::string selected;
+    if (FAILED(m_data->GetOptionString("CustomFormListView", selected)) || selected == "None") return 0;
+    CFormInfo record;
+    if (!m_forms->FindFormByKeyword(selected, record)) return 0;
+    CCstMessage_97 question(*m_data, Libraries(m_data), m_dialog);
+    if (question.ShowMessage(4083, 4084, record.formName) != IDYES) return 1;
+    CCstMessageCreator messages(*m_data, Libraries(m_data), m_dialog);
+    (void)m_data->ApplyOptionChange(GetFeatureName(), "", m_data->GetCstHandler(), &messages);
+    (void)m_forms->DeleteForm(record);
+    SetBlankFormSettings(m_data);
+    std::vector<CFormInfo> rest;
+    if (m_forms->GetForms(rest, CForm::kCommonForms | CForm::kLocalForms, false) && rest.empty() && m_dialog)
+        if (HWND next = GetNextDlgTabItem(m_dialog, GetControlWindow(), FALSE)) SetFocus(next);
+    PostSettingsChanged(message);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Add and share
+
+CCheckBox_AddCustomForm::CCheckBox_AddCustomForm(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
+                                                 const std::string& name)
+    : CCheckBox(owner, data, dialog, name), m_forms(FormsOf(data))
+{
+}
+
+LRESULT CCheckBox_AddCustomForm::OnCommand(CMsgInfo& message)
+{
+    CDspInfo* info = GetAttachedObject();
+    if (!info || !m_data || !m_dialog) return 1;
+    CCstMessageCreator messages(*m_data, Libraries(m_data), m_dialog);
+    const bool checked = IsDlgButtonChecked(m_dialog, GetControlId()) == BST_CHECKED;
+    if (info->SelectIndex(&messages, info->CountVisible(OptionForState(checked))) &&
+        IsSetting(m_data, "ShareCustomForm", "Off"))
+        SetRememberedShareValue("Off");
+    if (IsSetting(m_data, "AddCustomForm", "On")) {
+        SetNewFormNameSetting(m_data);
+        (void)m_data->SetOptionString("CustomFormListView", "None");
+        (void)m_data->SetOptionString("PaperType_CustomForm", "None");
+        // Leaving the stored form: the list's change blanks the entries.
+        if (HWND list = GetDlgItem(m_dialog, kItemFormList)) {
+            const LRESULT row = SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED);
+            if (row >= 0) {
+                LVITEMW state{};
+                state.stateMask = LVIS_SELECTED;
+                state.state = 0;
+                SendMessageW(list, LVM_SETITEMSTATE, WPARAM(row), reinterpret_cast<LPARAM>(&state));
+            }
+        }
+    }
+    PostSettingsChanged(message);
+    return 1;
+}
+
+CCheckBox_ShareCustomForm::CCheckBox_ShareCustomForm(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
+                                                     const std::string& name)
+    : CCheckBox(owner, data, dialog, name), m_forms(FormsOf(data))
+{
+}
+
+LRESULT CCheckBox_ShareCustomForm::SyncFromFeature(CMsgInfo& message)
+{
+    SetRememberedShareValue("On");
+    return CCheckBox::SyncFromFeature(message);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The name box
+
+bool CEditBox_CustomFormName::IsAcceptableText(const std::u16string& text)
+{
+    if (!CEditBoxMBCS::IsAcceptableText(text)) return false;
+    return !text.empty() && text.front() != u' ' && text.front() != u'\\';
+}
+
+// ---------------------------------------------------------------------------------------------
+// The size boxes
+
+CSpinEditBox_Decimal_CustomForm::CSpinEditBox_Decimal_CustomForm(CSystemUIInfo* owner, IDataMgr* data,
+                                                                 HWND dialog, const std::string& name,
+                                                                 WORD fractionDigits, INT32 scale,
+                                                                 bool convertUnits)
+    : CSpinEditBox_Decimal(owner, data, dialog, name, fractionDigits, scale, convertUnits), m_forms(FormsOf(data))
+{
+}
+
+// ---------------------------------------------------------------------------------------------
+// The limits and size texts
+
+bool CStaticText_FormInfo::LoadLimits()
+{
+    if (!m_data) return false;
+    const char* features[2] = {"CustomFormWidth", "CustomFormLength"};
+    for (int i = 0; i < 2; ++i) {
+        for (int bound = 0; bound < 2; ++bound) {
+            std::list<std::string> values;
+            if (FAILED(m_data->GetFeatureAttributeString(features[i], bound == 0 ? "*MinValue:" : "*MaxValue:", values)) ||
+                values.empty())
+                return false;
+            m_values[i * 2 + bound] = static_cast<INT32>(std::strtol(values.front().c_str(), nullptr, 10));
+        }
+    }
+    return true;
+}
+
+std::u16string CStaticText_FormInfo::FormatLimitNumber(UINT32 value, UINT32 divisor)
+{
+    char buffer[32];
+    if (divisor == 0) {
+        std::snprintf(buffer, sizeof buffer, "%d", static_cast<int>(value));
+        return Utf8ToWString(buffer);
+    }
+    std::snprintf(buffer, sizeof buffer, "%u", value / divisor);
+    const std::u16string whole = Utf8ToWString(buffer);
+    std::snprintf(buffer, sizeof buffer, divisor == 100 ? "%02u" : "%u", value % divisor);
+    const std::u16string fraction = Utf8ToWString(buffer);
+    std::u16string text = FormatMessageText(PlugInString(m_data, kNumberPattern), {whole, fraction});
+    std::u16string separator;
+    if (m_data && SUCCEEDED(m_data->GetOptionW("DecimalComma", separator)) && !separator.empty()) {
+        const size_t dot = text.find(u'.');
+        if (dot != std::u16string::npos) text.replace(dot, 1, separator);
+    }
+    return text;
+}
+
+std::u16string CStaticText_FormInfo::BuildLimitsText(int unit)
+{
+    if (!LoadLimits()) return {};
+    std::u16string numbers[4];
+    for (int i = 0; i < 4; ++i) {
+        const INT32 value = m_values[i];
+        if (unit == 1)
+            numbers[i] = FormatLimitNumber(static_cast<UINT32>(TenthMmToHundredthInch(value)), 100);
+        else if (unit == 2)
+            numbers[i] = FormatLimitNumber(static_cast<UINT32>(TenthMmToPoint(value)), 0);
+        else
+            numbers[i] = FormatLimitNumber(static_cast<UINT32>(value), 10);
+    }
+    const std::u16string name = PlugInString(m_data, unit == 1 ? kUnitInch : unit == 2 ? kUnitPoint : kUnitMillimetre);
+    return FormatMessageText(PlugInString(m_data, kLimitsPattern),
+                             {numbers[0], numbers[1], name, numbers[2], numbers[3], name});
+}
+
+LRESULT CStaticText_FormInfo::SyncFromFeature(CMsgInfo&)
+{
+    GetStateFlags();
+    const int unit = UnitOf(m_data);
+    if (unit != m_unit) {
+        std::u16string text = BuildLimitsText(unit);
+        if (text.empty()) return 0;
+        m_text = std::move(text);
+        m_unit = unit;
+    }
+    if (m_dialog) SetDlgItemTextW(m_dialog, GetControlId(), m_text.c_str());
+    UpdateDisplayStateDefault();
+    return 1;
+}
+
+CStaticText_FormSizeInfo::CStaticText_FormSizeInfo(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
+                                                   const std::string& name, const std::string& displayName,
+                                                   INT tag)
+    : CStaticText(owner, data, dialog, name, displayName, tag), m_forms(FormsOf(data))
+{
+}
+
+LRESULT CStaticText_FormSizeInfo::SyncFromFeature(CMsgInfo&)
+{
+    GetStateFlags();
+    std::u16string text;
+    if (!m_data || FAILED(m_data->GetOptionW("CustomFormSizeInfo", text))) text.clear();
+    if (m_dialog) SetDlgItemTextW(m_dialog, GetControlId(), text.c_str());
+    UpdateDisplayStateDefault();
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The preview
+
+POINT CBitmapCtrl_CustomFormPreview::OutlineCorner(double width, double length, double maxWidth,
+                                                   double maxLength, int clientWidth, int clientHeight)
+{
+    if (width <= 0 || length <= 0) return {0, 0};
+    double a = maxWidth > 0 ? maxWidth : width;
+    double b = maxLength > 0 ? maxLength : length;
+    // 1.1 to the 256th passes any 32-bit size many times over: the loop always ends.
+    for (int step = 0; step < 256 && (width >= a || length >= b); ++step) {
+        a *= 1.1;
+        b *= 1.1;
+    }
+    const double base = std::max(a, b);
+    const double side = std::max(clientWidth, clientHeight);
+    return {static_cast<LONG>(width / base * side), static_cast<LONG>(length / base * side)};
+}
+
+LRESULT CBitmapCtrl_CustomFormPreview::RefreshBeforeFocus(CMsgInfo& message)
+{
+    if (HWND window = GetControlWindow()) {
+        if (HDC dc = GetDC(window)) {
+            m_brush = reinterpret_cast<HBRUSH>(SendMessageW(m_dialog, WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(dc),
+                                                            reinterpret_cast<LPARAM>(m_dialog)));
+            ReleaseDC(window, dc);
+        }
+    }
+    const char* features[2] = {"CustomFormWidth", "CustomFormLength"};
+    double* maxima[2] = {&m_maxWidth, &m_maxLength};
+    for (int i = 0; i < 2; ++i) {
+        std::list<std::string> values;
+        *maxima[i] = m_data && SUCCEEDED(m_data->GetFeatureAttributeString(features[i], "*MaxValue:", values)) &&
+                             !values.empty()
+                         ? std::strtod(values.front().c_str(), nullptr)
+                         : 0;
+    }
+    return CBitmapCtrl::RefreshBeforeFocus(message);
+}
+
+LRESULT CBitmapCtrl_CustomFormPreview::SyncFromFeature(CMsgInfo& message)
+{
+    const LRESULT answer = CBitmapCtrl::SyncFromFeature(message);
+    if (HWND window = GetControlWindow())
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+    return answer;
+}
+
+LRESULT CBitmapCtrl_CustomFormPreview::OnPaint(CMsgInfo&)
+{
+    HWND window = GetControlWindow();
+    if (!window) return 0;
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(window, &paint);
+    if (!dc) return 0;
+    RECT client{};
+    GetClientRect(window, &client);
+    FillRect(dc, &client, m_brush ? m_brush : reinterpret_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    INT width = 0, length = 0;
+    if (m_data && SUCCEEDED(m_data->GetOptionInt("CustomFormWidth", width)) &&
+        SUCCEEDED(m_data->GetOptionInt("CustomFormLength", length))) {
+        const POINT corner = OutlineCorner(width, length, m_maxWidth, m_maxLength, client.right - client.left,
+                                           client.bottom - client.top);
+        HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+        HGDIOBJ oldPen = SelectObject(dc, pen);
+        HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+        Rectangle(dc, 0, 0, corner.x, corner.y);
+        SelectObject(dc, oldBrush);
+        SelectObject(dc, oldPen);
+        DeleteObject(pen);
+    }
+    EndPaint(window, &paint);
+    return 0;
+}
+
+} // namespace Zqpf

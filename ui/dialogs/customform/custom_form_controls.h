@@ -1,0 +1,293 @@
+#pragma once
+// The controls of the custom paper form dialog (DLG_D052_CustomForm) and what they share.
+//
+// The dialog edits one form in its settings ("CustomFormName", "CustomFormWidth" and
+// "CustomFormLength" in tenths of a millimetre, "ShareCustomForm", "PaperType_CustomForm") and
+// keeps the stored form selected in the list in "CustomFormListView" (its option key, or
+// "None"). The list, the save and delete buttons and the add and share boxes work on the
+// process's form manager (CForm): adding, replacing and deleting a form changes the stores at
+// once, and the dialog's Cancel does not undo it.
+//
+// Conversions between a stored form and the settings (micrometres / 100, truncated; back
+// x 100):
+//   LoadFormIntoSettings   the record's name, size, share state ("On" for a shared form, and
+//                          "IsSelectCommonForm" "True"), key, size text and paper type; the
+//                          entries count as saved ("SaveCustomForm" "Disable") and no new form
+//                          is being defined ("AddCustomForm" "Off")
+//   SetBlankFormSettings   string 20504, A4 (2100 x 2970), the remembered share value, no
+//                          selection, no size text, no paper type, not shared; "AddCustomForm"
+//                          is left as it is
+//   CheckFormOrientation   false without a message when a size cannot be read; a width greater
+//                          than the length shows message 87, swaps the two and answers false
+// The remembered share value is one text for the process, "On" at start: the share box sets it
+// "On" each time it shows the settings, the add box sets it "Off" when a change left sharing
+// off.
+
+#include "ui/controls/buttons/CButton.h"
+#include "ui/controls/combos/CComboBox.h"
+#include "ui/controls/edits/CEditBox.h"
+#include "ui/controls/edits/CEditBox_Value.h"
+#include "ui/controls/lists/CCheckBox.h"
+#include "ui/controls/lists/CListView.h"
+#include "ui/controls/pictures/CBitmapCtrl.h"
+#include "ui/controls/statics/CStaticText.h"
+
+#include "framework/constraints/CCstHandler_Override.h"
+#include "framework/model/forms/CFormInfo.h"
+
+#include "platform/gdi.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Zqpf {
+
+class CForm;
+
+// Dialog items the controls address.
+inline constexpr int kItemFormList = 20484;
+inline constexpr int kItemFormName = 20491;
+inline constexpr int kItemFormWidth = 20464;
+inline constexpr int kItemFormLength = 20466;
+
+void LoadFormIntoSettings(IDataMgr* data, const CFormInfo& record);
+void SetBlankFormSettings(IDataMgr* data);
+// "CustomFormName" := string 20504.
+void SetNewFormNameSetting(IDataMgr* data);
+bool CheckFormOrientation(IDataMgr* data, HWND owner);
+// The remembered share value ("On" or "Off").
+const std::string& RememberedShareValue();
+void SetRememberedShareValue(const std::string& value);
+// Whether `owner` is the printer-properties sheet (the dialog then only manages forms).
+bool IsDeviceSheet(const CSystemUIInfo* owner);
+// The text a form's size text shows in the list: what its last bracket holds; a text without
+// "(" shows whole.
+std::u16string FormSizeColumnText(const std::u16string& sizeText);
+
+class CBitmapCtrl_CustomFormPreview : public CBitmapCtrl
+{
+public:
+    using CBitmapCtrl::CBitmapCtrl;
+
+    // Keeps the dialog's background brush and the maxima of the two sizes ("*MaxValue:").
+    LRESULT RefreshBeforeFocus(CMsgInfo& message) override;
+    LRESULT SyncFromFeature(CMsgInfo& message) override;
+    bool HasPermission() override { return true; }
+    // The sheet's outline, scaled so that the frame of the maxima fills the larger client side.
+    LRESULT OnPaint(CMsgInfo& message) override;
+
+    // The outline's right and bottom for a sheet `width` x `length` with maxima `maxWidth` x
+    // `maxLength` in a client area `clientWidth` x `clientHeight`. The frame grows by 1.1 until
+    // the sheet lies strictly inside it; a maximum of 0 or below starts from the sheet's side,
+    // and the growth stops after a bounded number of steps. A side of 0 or below gives 0.
+    static POINT OutlineCorner(double width, double length, double maxWidth, double maxLength, int clientWidth,
+                               int clientHeight);
+
+protected:
+    HBRUSH m_brush = nullptr;
+    double m_maxWidth = 0;
+    double m_maxLength = 0;
+};
+
+class CButton_CustomFormCancel : public CButton
+{
+public:
+    using CButton::CButton;
+    // String 4008 on the printer-properties sheet, else the standard text.
+    std::u16string GetDisplayText() override;
+
+protected:
+    std::u16string m_text;
+};
+
+class CButton_CustomFormOK : public CButton
+{
+public:
+    using CButton::CButton;
+    // Hidden on the printer-properties sheet (and the binding fails there).
+    bool InitControl(CToolTip* toolTip) override;
+};
+
+class CButton_DeleteCustomForm : public CButton
+{
+public:
+    CButton_DeleteCustomForm(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
+                             const std::string& displayName);
+    // The process-wide form manager; not owned.
+    CForm* FormManager() const { return m_forms; }
+    // The constraint override its initialisation fills; null until then.
+    CCstHandler_Override* ConstraintOverride() const { return m_override.get(); }
+
+    bool InitControl(CToolTip* toolTip) override;
+    // Asks message 97 (4083/4084) and deletes the selected form; 0 without one.
+    LRESULT OnCommand(CMsgInfo& message) override;
+    bool HasPermission() override { return true; }
+
+protected:
+    CForm* m_forms;
+    std::unique_ptr<CCstHandler_Override> m_override;
+};
+
+class CButton_SaveCustomForm : public CButton
+{
+public:
+    CButton_SaveCustomForm(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
+                           const std::string& displayName);
+    // The process-wide form manager; not owned.
+    CForm* FormManager() const { return m_forms; }
+
+    // Shown but disabled while no new form is defined and none is selected.
+    void UpdateDisplayStateDefault() override;
+    // Stores the form: adds it, or replaces the one of its name and kind after message 97.
+    LRESULT OnCommand(CMsgInfo& message) override;
+    bool HasPermission() override { return true; }
+
+    // The record the settings describe (the store gives its key).
+    CFormInfo BuildFormInfo();
+    // Whether the form's size leaves no room inside the margins of the paper of its name (or
+    // the default margins): message 51 and the focus on the size concerned.
+    bool HasMarginConflict(const CFormInfo& record);
+
+protected:
+    bool ReplaceExistingForm(const CFormInfo& record);
+
+    CForm* m_forms;
+};
+
+class CCheckBox_AddCustomForm : public CCheckBox
+{
+public:
+    CCheckBox_AddCustomForm(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name);
+    // The process-wide form manager; not owned.
+    CForm* FormManager() const { return m_forms; }
+    // The constraint override its initialisation fills; null until then.
+    CCstHandler_Override* ConstraintOverride() const { return m_override.get(); }
+
+    // The state's option through the rules; a new form starts blank and unselected.
+    LRESULT OnCommand(CMsgInfo& message) override;
+    bool HasPermission() override { return true; }
+
+protected:
+    CForm* m_forms;
+    std::unique_ptr<CCstHandler_Override> m_override;
+};
+
+class CCheckBox_ShareCustomForm : public CCheckBox
+{
+public:
+    CCheckBox_ShareCustomForm(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name);
+    // The process-wide form manager; not owned.
+    CForm* FormManager() const { return m_forms; }
+    // The constraint override its initialisation fills; null until then.
+    CCstHandler_Override* ConstraintOverride() const { return m_override.get(); }
+
+    LRESULT SyncFromFeature(CMsgInfo& message) override;
+    bool HasPermission() override { return true; }
+
+protected:
+    CForm* m_forms;
+    std::unique_ptr<CCstHandler_Override> m_override;
+};
+
+class CComboBox_PaperType_CustomForm : public CComboBox
+{
+public:
+    using CComboBox::CComboBox;
+    bool HasPermission() override { return true; }
+};
+
+class CEditBox_CustomFormName : public CEditBoxMBCS
+{
+public:
+    using CEditBoxMBCS::CEditBoxMBCS;
+    // The standard check, and not empty, and not beginning with a blank or a backslash.
+    bool IsAcceptableText(const std::u16string& text) override;
+    bool HasPermission() override { return true; }
+};
+
+class CListView_FormList : public CListView
+{
+public:
+    CListView_FormList(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name);
+    // The process-wide form manager; not owned.
+    CForm* FormManager() const { return m_forms; }
+
+    // Report style with three columns (w/10, 5w/10, 4w/10), then the rows.
+    LRESULT RefreshBeforeFocus(CMsgInfo& message) override;
+    // The shared forms, then the user's: rows rebuilt when they changed; the selection by key.
+    LRESULT SyncFromFeature(CMsgInfo& message) override;
+    // The selected row's form into the entries; none: a blank form (not while initialising).
+    LRESULT OnItemChanged(CMsgInfo& message) override;
+
+    // The forms shown, in row order.
+    const std::vector<CFormInfo>& Forms() const { return m_list; }
+
+protected:
+    void RebuildRows();
+
+    std::vector<CFormInfo> m_list;
+    CForm* m_forms;
+    bool m_initialising = true;
+    bool m_rebuilding = false;
+};
+
+class CSpinEditBox_Decimal_CustomForm : public CSpinEditBox_Decimal
+{
+public:
+    CSpinEditBox_Decimal_CustomForm(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
+                                    const std::string& name, WORD fractionDigits, INT32 scale,
+                                    bool convertUnits);
+    // The process-wide form manager; not owned.
+    CForm* FormManager() const { return m_forms; }
+    // The constraint override its initialisation fills; null until then.
+    CCstHandler_Override* ConstraintOverride() const { return m_override.get(); }
+
+    bool HasPermission() override { return true; }
+
+protected:
+    CForm* m_forms;
+    std::unique_ptr<CCstHandler_Override> m_override;
+    std::u16string m_text;
+    INT32 m_values[2] = {};
+};
+
+class CStaticText_FormInfo : public CStaticText
+{
+public:
+    using CStaticText::CStaticText;
+
+    // The limits text for the unit that "Units" selects.
+    LRESULT SyncFromFeature(CMsgInfo& message) override;
+
+    // Pattern 20505 filled with the width's and the length's limits in `unit` (0 millimetres,
+    // 1 inches, 2 points); empty when the limits cannot be read.
+    std::u16string BuildLimitsText(int unit);
+    // `value` / `divisor` through pattern 50128 with the decimal separator; divisor 0 writes
+    // the value as it is.
+    std::u16string FormatLimitNumber(UINT32 value, UINT32 divisor);
+
+protected:
+    bool LoadLimits();
+
+    std::u16string m_text;
+    INT32 m_unit = -1;
+    INT32 m_values[4] = {}; // minimum and maximum width, minimum and maximum length
+};
+
+class CStaticText_FormSizeInfo : public CStaticText
+{
+public:
+    CStaticText_FormSizeInfo(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
+                             const std::string& displayName, INT tag);
+    // The process-wide form manager; not owned.
+    CForm* FormManager() const { return m_forms; }
+
+    // Shows "CustomFormSizeInfo"; 1.
+    LRESULT SyncFromFeature(CMsgInfo& message) override;
+
+protected:
+    CForm* m_forms;
+};
+
+} // namespace Zqpf
