@@ -154,8 +154,8 @@ private:
 
 constexpr UINT kNewNameText = 21089;
 constexpr UINT kDefaultText = 21091;
-constexpr UINT kNotKeptCaption = 4075;
-constexpr UINT kNotKeptText = 4076;
+constexpr UINT kNotKeptCaption = 4180;
+constexpr UINT kNotKeptText = 4181;
 
 } // namespace
 

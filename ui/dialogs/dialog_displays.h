@@ -94,7 +94,7 @@ public:
 // open and the settings as typed: a predefined name (message 81), an empty name (message 96 for
 // "wmName"), a full list (29), an overwrite of another user watermark the user declines (30), a
 // picture mark without a file (80, focus on the file field) and a save the user list refuses
-// (message 32 with texts 4075 and 4076). Otherwise it stores the watermark, normalised by its
+// (message 32 with texts 4180 and 4181). Otherwise it stores the watermark, normalised by its
 // type, in the user's list, sets "Watermark" "None" through the rules and closes.
 class CDlgEditWatermark : public CDspDlg_OpenFlag<kWatermarkEditorOpen>
 {
