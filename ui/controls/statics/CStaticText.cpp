@@ -90,6 +90,8 @@ LRESULT CStaticText_Units::SyncFromFeature(CMsgInfo&)
     std::u16string name;
     if (id == 0 || !m_data->GetPlugInString(id, name)) name.clear();
     if (m_dialog) SetDlgItemTextW(m_dialog, GetControlId(), name.c_str());
+    // The unit it names is the one selected, also for whoever reads the control's options.
+    if (CDspInfo* info = GetAttachedObject()) info->ReloadValue();
     UpdateDisplayStateDefault();
     return 1;
 }
