@@ -351,7 +351,9 @@ TEST(CPrinterDriverSettingsTest, SampleModelKeepsEveryValueInTheStoreOfItsClass)
           "InsertSeparators",
           "SeparatorTray",
           "InterposerPaperType",
-          "NumberInSequence"}},
+          "NumberInSequence",
+          // The layout dialogs.
+          "SeparatorLocation01", "SeparatorLocation02", "SeparatorLocation03", "SeparatorLocation04", "SeparatorLocation05", "SeparatorLocation06", "SeparatorLocation07", "SeparatorLocation08", "SeparatorLocation09", "SeparatorLocation10", "SeparatorLocation11", "SeparatorLocation12", "SeparatorLocation13", "SeparatorLocation14", "SeparatorLocation15", "SeparatorLocation16", "SeparatorLocation17", "SeparatorLocation18", "SeparatorLocation19", "SeparatorLocation20"}},
         {3, {"NotificationEmail", "JobEndNotify"}},
         {4, {"AccountPopup", "PopupUserName", "JobOwnerNamePassword_Popup", "BillingIDPassword_Popup", "AccountPopup_User"}},
         {5,
@@ -408,7 +410,9 @@ TEST(CPrinterDriverSettingsTest, SampleModelKeepsEveryValueInTheStoreOfItsClass)
           "Margins_Right",
           "Margins_Bottom",
           // The favourite last chosen.
-          "FavoriteCurrentSelName"}},
+          "FavoriteCurrentSelName",
+          // The layout dialogs.
+          "DrawOutlines", "PosterCropMarks"}},
         {6,
          {"PDLKind", "PaperSize", "Orientation", "InputBin", "pfsst_DisplayUserSize", "Duplex", "Resolution",
           "WaterMarkDefaultList", "CoverPrintingOptions", "InsertOptions", "SPTray8Inserter", "SPPaperType",
@@ -429,7 +433,9 @@ TEST(CPrinterDriverSettingsTest, SampleModelKeepsEveryValueInTheStoreOfItsClass)
           "CoilPunch", "IsOpenMixSizeDialog",
           "CustomFormName", "CustomFormWidth", "CustomFormLength", "ShareCustomForm", "AddCustomForm",
           "CustomFormListView", "CustomFormSizeInfo", "SaveCustomForm", "DeleteCustomForm", "PaperType_CustomForm",
-          "IsSelectCommonForm", "IsCustomDlgReadyToClose"}},
+          "IsSelectCommonForm", "IsCustomDlgReadyToClose",
+          // The layout dialogs.
+          "SeparatorLocations", "IsOpenSeparatorsCoversDialog", "IsOpenBookletCreationDialog", "IsOpenTrimmerSquareFoldDialog", "IsOpenTransparencySeparatorsDialog", "IsOpenFoldingDialog"}},
         {7, {"TrayComposition", "Finisher", "PunchUnit", "InstalledMemory", "DuplexOption"}},
         {8, {"DeviceAddress", "NetworkAddress", "SNMPCommunityName", "AutoConfiguration", "GetTrayInfomation"}},
     };
@@ -559,7 +565,7 @@ TEST(CPrinterDriverSettingsTest, AnIdentifierThatCannotBeWrittenFailsTheInitiali
     const auto d = plvtest::SampleDescription(kStamp);
     CPrinterDriverSettings settings(d.get(), user.get(), nullptr);
     EXPECT_FALSE(settings.IsInitialized());
-    EXPECT_EQ(settings.GetStore(5)->GetItems().size(), 53u);
+    EXPECT_EQ(settings.GetStore(5)->GetItems().size(), 55u);
     EXPECT_EQ(Get(settings, "WatermarkName"), "") << "values still answer";
 
     const CPrinterDriverSettings none(nullptr, user.get(), nullptr);
