@@ -182,6 +182,18 @@ INT CBoundModel::SheetKind(const std::string& name)
     return CSystemUIInfo::kDocumentSheet;
 }
 
+// The text of a list view's cell.
+std::u16string ListCellText(HWND list, LRESULT row, int column)
+{
+    WCHAR text[1024] = {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = 1024;
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
 std::vector<std::string> ListViewRows(HWND list)
 {
     std::vector<std::string> rows;
@@ -190,30 +202,11 @@ std::vector<std::string> ListViewRows(HWND list)
     while (columns < 64 && SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(columns), 0) > 0) ++columns;
     for (LRESULT row = 0; row < count; ++row) {
         std::string line;
-        for (int column = 0; column < std::max(columns, 1); ++column) {
-            WCHAR text[1024] = {};
-            LVITEMW item{};
-            item.iSubItem = column;
-            item.pszText = text;
-            item.cchTextMax = 1024;
-            SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-            line += (column == 0 ? "" : " | ") + Zqpf::WStringToUtf8(text);
-        }
+        for (int column = 0; column < std::max(columns, 1); ++column)
+            line += (column == 0 ? "" : " | ") + Zqpf::WStringToUtf8(ListCellText(list, row, column));
         rows.push_back(std::move(line));
     }
     return rows;
-}
-
-// The text of a list view's cell.
-std::u16string ListCellText(HWND list, LRESULT row, int column)
-{
-    WCHAR text[256] = {};
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = text;
-    item.cchTextMax = 256;
-    SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&item));
-    return text;
 }
 
 // The rows of the custom form list as its window shows them: the shared mark (the row's image
