@@ -4,9 +4,10 @@
 # With a watermark and the header and footer's user and document names set in the printing
 # preferences, one page is printed on the direct road, spooled as a metafile that the despooler
 # renders (from an ordinary application and from the 32-bit application host), and on the
-# PostScript core. The interpreter's pictures of the page-stream roads are the same picture, and
-# it is not the page printed without the marks: it holds the watermark's lightened red in the
-# page's middle and the header's ink above the page's content. The PostScript core's page
+# PostScript core; the same marks given with --print to one job (direct and spooled) print the
+# same page and are not kept. The interpreter's pictures of the page-stream roads are the same
+# picture, and it is not the page printed without the marks: it holds the watermark's lightened
+# red in the page's middle and the header's ink above the page's content. The PostScript core's page
 # (Ghostscript's picture) of the same mark, given to the job, holds the watermark's lightened red
 # as well.
 set -euo pipefail
@@ -35,6 +36,25 @@ print() {
 print plain
 render plain.prn plain.ppm
 "$host" --print shapes.emf --core PS -o plain-ps.prn >plain-ps.txt 2>&1 || { cat plain-ps.txt; fail "not printed on the PostScript core"; }
+
+# The same marks given to one job only: the watermark's values travel in a document-property
+# file of the job's own, which the run deletes; the saved preferences stay as they were.
+marks=(--set wmName=Draft --set wmText=DRAFT --set wmColor=255 --set wmDensity=50 --set wmAngle=0
+  --set HFUserNameToPrint=On --set HFDocNameToPrint=On)
+print jobonly "${marks[@]}"
+print jobonly-spooled --spool "${marks[@]}"
+for job in jobonly jobonly-spooled; do render "$job.prn" "$job.ppm"; done
+[[ "$("$host" --get wmName --get wmText)" == $'wmName=\nwmText=' ]] ||
+  fail "a job's own watermark was kept in the printing preferences: $("$host" --get wmName --get wmText)"
+left=$(find "$root" -iname 'zq*.tmp')
+[[ -z "$left" ]] || fail "the jobs' document-property files were left behind: $left"
+# A document setting that the preferences keep for every document is not one job's.
+if "$host" --print shapes.emf --set PageLayout=Booklet -o booklet.prn >booklet.txt 2>&1; then
+  fail "PageLayout was taken for one job"
+fi
+grep -q "PageLayout is not in the DEVMODE: it lives in the user's key of the printer, UserInfo, which a document's printing preferences change for every document" booklet.txt ||
+  fail "the refusal of PageLayout does not say why: $(cat booklet.txt)"
+[[ ! -e booklet.prn ]] || fail "the refused job left booklet.prn"
 
 "$host" --set wmName=Draft --set wmText=DRAFT --set wmColor=255 --set wmDensity=50 --set wmAngle=0 \
   --set HFUserNameToPrint=On --set HFDocNameToPrint=On >set.txt 2>&1 || { cat set.txt; fail "the marks were not set"; }
@@ -92,7 +112,7 @@ if count(direct, tinted, 0.3, 0.7) < 50 or count(plain, tinted, 0.3, 0.7) > 5:
                   (count(direct, tinted, 0.3, 0.7), count(plain, tinted, 0.3, 0.7)))
 if count(direct, ink, 0.0, 0.04) <= count(plain, ink, 0.0, 0.04):
     failed.append('the direct road prints no header')
-for road in ('spooled', 'wow64'):
+for road in ('spooled', 'wow64', 'jobonly', 'jobonly-spooled'):
     picture = ppm(road + '.ppm')
     if picture != direct:
         differ = sum(1 for a, b in zip(picture[2], direct[2]) if a != b)

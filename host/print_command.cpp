@@ -16,6 +16,7 @@
 #include "render/engine/paper/XLPaperGeometry.h"
 #include "render/engine/params/param_engine.h"
 #include "render/shell/plugin/COemPDEVUni.h"
+#include "ui/docevent/docprop/CDocPropFile.h"
 
 #include "host/check_command.h"
 #include "host/despool_command.h"
@@ -676,8 +677,11 @@ bool IsUserDocumentStore(int store)
 // outside the DEVMODE is refused (with what the model has, what the feature takes, or where the
 // value lives), and then none is set. With `documentSettings`, a value of the user's document
 // settings is not refused: it is checked and handed back there, for the caller to keep.
+// `besideTheDevmode`: only those of the document values beside the DEVMODE (the store a
+// document-property file can carry); a value of the user's document settings in the user's key
+// alone is refused, with where it lives.
 bool SetForTheJob(Zqpf::CDeviceModelMgr& manager, const std::vector<CAssignment>& sets,
-                  std::vector<CAssignment>* documentSettings = nullptr)
+                  std::vector<CAssignment>* documentSettings = nullptr, bool besideTheDevmode = false)
 {
     if (sets.empty()) return true;
     Zqpf::CPrinterDriverSettings* settings = PlugInSettings(manager);
@@ -722,6 +726,13 @@ bool SetForTheJob(Zqpf::CDeviceModelMgr& manager, const std::vector<CAssignment>
             continue;
         }
         const bool documentSetting = documentSettings && IsUserDocumentStore(store);
+        if (documentSetting && besideTheDevmode && store != Zqpf::CPrinterDriverSettings::kNonDevStore) {
+            std::fprintf(stderr,
+                         "plvhost: %s is not in the DEVMODE: it lives in %s, which a document's printing "
+                         "preferences change for every document (--set without --print keeps it there)\n",
+                         set.feature.c_str(), WhereOf(store));
+            return false;
+        }
         if (store != 0 && !documentSetting) {
             std::fprintf(stderr,
                          "plvhost: %s is not in the DEVMODE: it lives in %s (--set without --print keeps it "
@@ -756,6 +767,73 @@ bool SetForTheJob(Zqpf::CDeviceModelMgr& manager, const std::vector<CAssignment>
     if (documentSettings) *documentSettings = std::move(kept);
     return true;
 }
+
+// The document values of --set that live beside the DEVMODE, handed to this job alone as an
+// application's document properties hand theirs on: in a document-property file of the job's
+// own (made and recorded in the user's temporary folder as the document-properties sheet makes
+// them) that the job's DEVMODE names in "DocPropFileName", so that the renderer reads them at the job's start.
+// The user's saved values stay as they were. The file is deleted when the run ends, after the
+// job (and a spooled job's rendering) is done.
+class CJobDocumentFile
+{
+public:
+    CJobDocumentFile() = default;
+    CJobDocumentFile(const CJobDocumentFile&) = delete;
+    CJobDocumentFile& operator=(const CJobDocumentFile&) = delete;
+    ~CJobDocumentFile()
+    {
+        if (!m_path.empty()) (void)DeleteFileW(m_path.c_str());
+    }
+
+    // Sets the values (each checked by the printer's rules, as --set's other values are) and
+    // writes them into the file. False, said on standard error, when one is not taken or the
+    // file cannot be made or written; nothing is printed then.
+    bool Hand(CSampleSettings& sample, const std::vector<CAssignment>& values)
+    {
+        if (values.empty()) return true;
+        Zqpf::CDeviceModelMgr& manager = sample.Manager();
+        Zqpf::CPrinterDriverSettings* settings = PlugInSettings(manager);
+        // The stores read and write only document-property files of the driver's making and
+        // record, as the document-properties sheet makes them (with no sheet window here).
+        m_path = settings ? Zqpf::CDocPropFile(sample.Printer()).CreateTempFile(nullptr) : std::u16string();
+        if (m_path.empty()) {
+            std::fprintf(stderr,
+                         "plvhost: the document settings cannot be given to this job: no document-property file "
+                         "can be made in the user's temporary folder\n");
+            return false;
+        }
+        if (FAILED(manager.SetOptionString("DocPropFileName", Zqpf::WStringToUtf8(m_path)))) {
+            std::fprintf(stderr, "plvhost: the job's DEVMODE cannot name its document settings file\n");
+            return false;
+        }
+        for (const CAssignment& set : values)
+            if (FAILED(manager.SetOptionString(set.feature, set.value))) {
+                std::fprintf(stderr, "plvhost: the settings model does not take %s=%s\n", set.feature.c_str(),
+                             set.value.c_str());
+                return false;
+            }
+        for (const CAssignment& set : values)
+            if (const std::string refusal = RuleRefusal(manager, set.feature, set.value); !refusal.empty()) {
+                std::fprintf(stderr, "plvhost: %s=%s is refused by the printer's rules: %s\n", set.feature.c_str(),
+                             set.value.c_str(), refusal.c_str());
+                return false;
+            }
+        // The document-property file's save: the values beside the DEVMODE only, into the file
+        // the DEVMODE names.
+        settings->SaveSettings(sample.Printer(), kDocumentPropertyFileKind);
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        if (!GetFileAttributesExW(m_path.c_str(), GetFileExInfoStandard, &data) ||
+            (data.nFileSizeLow == 0 && data.nFileSizeHigh == 0)) {
+            std::fprintf(stderr, "plvhost: the document settings could not be written into this job's file\n");
+            return false;
+        }
+        return true;
+    }
+
+private:
+    static constexpr int kDocumentPropertyFileKind = 6;
+    std::u16string m_path;
+};
 
 // The PostScript test printer's settings model over the job's DEVMODE, as the PostScript core
 // binds it: the printer's DEVMODE (the public part, the PostScript core's part, the plug-in's
@@ -1132,7 +1210,10 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
         if (!error.empty()) std::fprintf(stderr, "plvhost: %s\n", error.c_str());
         return 1;
     }
-    if (!SetForTheJob(sample.Manager(), sets)) return 1;
+    std::vector<CAssignment> besideTheDevmode;
+    if (!SetForTheJob(sample.Manager(), sets, &besideTheDevmode, true)) return 1;
+    CJobDocumentFile documentFile;
+    if (!documentFile.Hand(sample, besideTheDevmode)) return 1;
     if (trueType) sample.Devmode()->dmTTOption = trueType;
     // The renderer freezes the TrueType option (parameter 17) with the job's other captured
     // values at the document start; the application's DEVMODE value is what it freezes.
