@@ -10,8 +10,15 @@ namespace plvhost {
 
 namespace {
 
+std::string g_last;
+unsigned g_count = 0;
+
 void Print(const PlvMessageBoxRecord& box, int answer)
 {
+    g_last = "message box \"" + PlvUtf16ToUtf8(box.caption) + "\": " + MessageBoxText(box);
+    for (char& c : g_last)
+        if (c == '\n') c = ' ';
+    ++g_count;
     std::printf("Message box \"%s\"%s:\n%s\nAnswer: %s\n", PlvUtf16ToUtf8(box.caption).c_str(),
                 box.withCheck ? " (with \"Don't show again\")" : "", MessageBoxText(box).c_str(),
                 ButtonName(answer));
@@ -61,6 +68,16 @@ std::string MessageBoxText(const PlvMessageBoxRecord& box)
 void PrintMessageBoxes()
 {
     PlvSetMessageBoxObserver(Print);
+}
+
+unsigned MessageBoxesShown()
+{
+    return g_count;
+}
+
+const std::string& LastMessageBox()
+{
+    return g_last;
 }
 
 } // namespace plvhost

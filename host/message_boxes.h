@@ -16,6 +16,10 @@ namespace plvhost {
 
 // Has every later box of the process printed (see above).
 void PrintMessageBoxes();
+// How many boxes were printed so far, and the last one as one line ('message box "<caption>":
+// <its text>'), for a refusal to name its reason.
+unsigned MessageBoxesShown();
+const std::string& LastMessageBox();
 
 // The name of a button as the box shows it ("OK", "Yes" ...); "none (the box failed)" for 0.
 const char* ButtonName(int answer);

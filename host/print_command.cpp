@@ -25,6 +25,7 @@
 #include "host/emf_player.h"
 #include "host/error_text.h"
 #include "host/image_page.h"
+#include "host/message_boxes.h"
 #include "host/postscript_core.h"
 #include "host/print_core.h"
 #include "host/printcore/CPrintCoreHelperPS.h"
@@ -1287,9 +1288,16 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
     // What an application sends before its document starts.
     for (const CEscapeCall& call : escapes)
         if (!call.onPage) SendEscape(dc, call);
+    const unsigned boxesBefore = MessageBoxesShown();
     const int jobId = StartDocW(dc, &info);
     if (jobId <= 0) {
-        std::fprintf(stderr, "plvhost: the job could not be started: %s\n", ErrorText(GetLastError()).c_str());
+        // A job the driver refuses says why in a box: the last box of its start names the reason.
+        const std::string error = ErrorText(GetLastError());
+        if (MessageBoxesShown() != boxesBefore)
+            std::fprintf(stderr, "plvhost: the job could not be started: %s; the driver's reason, in its %s\n",
+                         error.c_str(), LastMessageBox().c_str());
+        else
+            std::fprintf(stderr, "plvhost: the job could not be started: %s\n", error.c_str());
         finish();
         return 1;
     }

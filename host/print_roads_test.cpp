@@ -266,6 +266,12 @@ TEST_F(PrintRoadsTest, AFaxJobThatCannotBeSentSaysWhy)
     EXPECT_NE(output.find("The fax cannot be sent: the fax library AURFAX.DLL is not installed beside the driver."),
               std::string::npos)
         << output;
+    // The refusal's own line names the reason too, not only the bare error of the start.
+    EXPECT_NE(output.find("plvhost: the job could not be started: Cannot complete this function. (error 1003); the "
+                          "driver's reason, in its message box \"Fax\": The fax cannot be sent: the fax library "
+                          "AURFAX.DLL is not installed beside the driver."),
+              std::string::npos)
+        << output;
     EXPECT_FALSE(std::filesystem::exists(job)) << output;
 
     output = RunMainJob("--set FaxKit2=False --set FaxModule=False", &status, environment);
