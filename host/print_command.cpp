@@ -1177,6 +1177,11 @@ int RunPrintCommand(const std::vector<std::string>& arguments, const std::string
         std::fprintf(stderr, "plvhost: --print needs FILE.emf\n");
         return 2;
     }
+    // The renderer sends a downloaded face as outlines or as bitmaps by the printer's setting
+    // "TrueTypeDownloadFormat"; the DEVMODE's option of a download names the form too. A --set
+    // of the setting itself, later in the list, has the last word.
+    if (trueType == 1 || trueType == 2)
+        sets.insert(sets.begin(), CAssignment{"TrueTypeDownloadFormat", trueType == 1 ? "Bitmap" : "Outline"});
     if (postScript && (spool || trueType || !escapes.empty())) {
         std::fprintf(stderr, "plvhost: --core PS takes no %s: the PostScript core's pages are its own\n",
                      spool      ? "--spool"

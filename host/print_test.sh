@@ -407,6 +407,44 @@ grep -aq 'Helvetica       ' job.prn || fail "DejaVu Sans was not printed in Helv
 rendered=$("$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=png16m -r150 -o page%d.png job.prn 2>&1)
 if grep -qi 'error' <<<"$rendered"; then fail "the interpreter reports: $rendered"; fi
 [ "$(stat -c %s job.prn)" -lt "$(stat -c %s downloaded.prn)" ] || fail "the substituted job is not the smaller one"
+# --truetype bitmap sends the same faces as fonts of glyph bitmaps, for this job only: the page
+# shows the same text (the pixels that differ are the glyphs' edges), and the setting is kept
+# as it was.
+"$host" --print substituted.emf --truetype bitmap -o bitmaps.prn >out.txt 2>err.txt ||
+  { cat out.txt err.txt; fail "not printed with bitmap fonts"; }
+if grep -aq ':OL' bitmaps.prn || ! grep -aq 'DejaVu Sans:.*:BM' bitmaps.prn; then
+  fail "--truetype bitmap did not send the faces as bitmap fonts"
+fi
+for job in downloaded bitmaps; do
+  rendered=$("$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=pgmraw -r100 -o "$job.pgm" "$job.prn" 2>&1)
+  if grep -qi 'error' <<<"$rendered"; then fail "the interpreter reports for $job.prn: $rendered"; fi
+done
+python3 - <<'PY' || fail "the bitmap fonts do not print the outlines' text"
+import sys
+def pgm(name):
+    data = open(name, 'rb').read()
+    fields, at = [], 0
+    while len(fields) < 4:
+        while data[at:at + 1].isspace():
+            at += 1
+        if data[at:at + 1] == b'#':
+            at = data.index(b'\n', at)
+            continue
+        end = at
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[at:end])
+        at = end
+    width, height = int(fields[1]), int(fields[2])
+    return data[at + 1:at + 1 + width * height]
+outlines, bitmaps = pgm('downloaded.pgm'), pgm('bitmaps.pgm')
+ink = sum(1 for v in outlines if v < 128)
+differ = sum(1 for a, b in zip(outlines, bitmaps) if (a < 128) != (b < 128))
+print('%d ink pixels, %d differ' % (ink, differ))
+sys.exit(0 if ink > 1000 and differ * 10 < ink else 1)
+PY
+"$host" --get TrueTypeDownloadFormat >out.txt && grep -qx 'TrueTypeDownloadFormat=Outline' out.txt ||
+  fail "one job's bitmap fonts were kept: $(cat out.txt)"
 echo "device fonts: set by name, TrueType faces substituted only when asked"
 
 # Escapes around a document: the answers, the overrides, a paper offset that moves the drawing.

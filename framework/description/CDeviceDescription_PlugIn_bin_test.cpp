@@ -427,6 +427,7 @@ const std::vector<std::string> kFeatures = {
     "BarcodeMode",
     "ProfileInputImage",
     "FontSetupNotAppFontSize",
+    "TrueTypeDownloadFormat",
     "GradationCorrection",
     "Sharpness",
     "OutputPSLevel",

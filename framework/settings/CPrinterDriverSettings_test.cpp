@@ -409,6 +409,8 @@ TEST(CPrinterDriverSettingsTest, SampleModelKeepsEveryValueInTheStoreOfItsClass)
           "Margins_Top",
           "Margins_Right",
           "Margins_Bottom",
+          // The form of a TrueType face's download.
+          "TrueTypeDownloadFormat",
           // The favourite last chosen.
           "FavoriteCurrentSelName",
           // The layout dialogs.
@@ -565,7 +567,7 @@ TEST(CPrinterDriverSettingsTest, AnIdentifierThatCannotBeWrittenFailsTheInitiali
     const auto d = plvtest::SampleDescription(kStamp);
     CPrinterDriverSettings settings(d.get(), user.get(), nullptr);
     EXPECT_FALSE(settings.IsInitialized());
-    EXPECT_EQ(settings.GetStore(5)->GetItems().size(), 55u);
+    EXPECT_EQ(settings.GetStore(5)->GetItems().size(), 56u);
     EXPECT_EQ(Get(settings, "WatermarkName"), "") << "values still answer";
 
     const CPrinterDriverSettings none(nullptr, user.get(), nullptr);
