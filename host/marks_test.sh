@@ -15,7 +15,8 @@ host=$1
 root=$2
 gpcl6=$3
 samples=$4
-source "$(dirname "${BASH_SOURCE[0]}")/test_lib.sh"
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/test_lib.sh"
 fresh_user_root "$root"
 cp "$samples/shapes.emf" .
 
@@ -70,25 +71,13 @@ for job in ps plain-ps; do
     "$job.prn" >gs.txt 2>&1 || { cat gs.txt; fail "Ghostscript did not render $job.prn"; }
 done
 
-python3 - <<'PY' || fail "the roads do not print the same marks"
+PYTHONPATH="$here/testdata" python3 - <<'PY' || fail "the roads do not print the same marks"
 import sys
+import netpbm
 
 def ppm(name):
-    data = open(name, 'rb').read()
-    fields, at = [], 0
-    while len(fields) < 4:
-        while data[at:at + 1].isspace():
-            at += 1
-        if data[at:at + 1] == b'#':
-            at = data.index(b'\n', at)
-            continue
-        end = at
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[at:end])
-        at = end
-    width, height = int(fields[1]), int(fields[2])
-    return width, height, data[at + 1:at + 1 + width * height * 3]
+    width, height, _, pixels = netpbm.read(name)
+    return width, height, pixels
 
 def tinted(p):
     # The watermark's red at half density: (255, 127, 127), as the interpreters round it.

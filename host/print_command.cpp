@@ -672,6 +672,26 @@ bool IsUserDocumentStore(int store)
     return store == 2 || store == Zqpf::CPrinterDriverSettings::kNonDevStore;
 }
 
+// Sets `values` through the settings model; then a value the description's rules refuse with
+// the job's other settings is refused, as the settings sheet refuses it, before the job starts.
+// False, said on standard error, at the first value not taken.
+bool SetCheckedByTheRules(Zqpf::CDeviceModelMgr& manager, const std::vector<CAssignment>& values)
+{
+    for (const CAssignment& set : values)
+        if (FAILED(manager.SetOptionString(set.feature, set.value))) {
+            std::fprintf(stderr, "plvhost: the settings model does not take %s=%s\n", set.feature.c_str(),
+                         set.value.c_str());
+            return false;
+        }
+    for (const CAssignment& set : values)
+        if (const std::string refusal = RuleRefusal(manager, set.feature, set.value); !refusal.empty()) {
+            std::fprintf(stderr, "plvhost: %s=%s is refused by the printer's rules: %s\n", set.feature.c_str(),
+                         set.value.c_str(), refusal.c_str());
+            return false;
+        }
+    return true;
+}
+
 // The values of --set for this job only: each set through the settings model on the job's
 // DEVMODE, as an application's printing preferences set them for one document; nothing is
 // saved. A feature that is not the model's, a value it does not take, or a value that lives
@@ -751,20 +771,7 @@ bool SetForTheJob(Zqpf::CDeviceModelMgr& manager, const std::vector<CAssignment>
         }
         (documentSetting ? kept : inDevmode).push_back(set);
     }
-    for (const CAssignment& set : inDevmode)
-        if (FAILED(manager.SetOptionString(set.feature, set.value))) {
-            std::fprintf(stderr, "plvhost: the settings model does not take %s=%s\n", set.feature.c_str(),
-                         set.value.c_str());
-            return false;
-        }
-    // A value the description's rules refuse with the job's other settings is refused here, as
-    // the settings sheet refuses it, before the job starts.
-    for (const CAssignment& set : inDevmode)
-        if (const std::string refusal = RuleRefusal(manager, set.feature, set.value); !refusal.empty()) {
-            std::fprintf(stderr, "plvhost: %s=%s is refused by the printer's rules: %s\n", set.feature.c_str(),
-                         set.value.c_str(), refusal.c_str());
-            return false;
-        }
+    if (!SetCheckedByTheRules(manager, inDevmode)) return false;
     if (documentSettings) *documentSettings = std::move(kept);
     return true;
 }
@@ -807,18 +814,7 @@ public:
             std::fprintf(stderr, "plvhost: the job's DEVMODE cannot name its document settings file\n");
             return false;
         }
-        for (const CAssignment& set : values)
-            if (FAILED(manager.SetOptionString(set.feature, set.value))) {
-                std::fprintf(stderr, "plvhost: the settings model does not take %s=%s\n", set.feature.c_str(),
-                             set.value.c_str());
-                return false;
-            }
-        for (const CAssignment& set : values)
-            if (const std::string refusal = RuleRefusal(manager, set.feature, set.value); !refusal.empty()) {
-                std::fprintf(stderr, "plvhost: %s=%s is refused by the printer's rules: %s\n", set.feature.c_str(),
-                             set.value.c_str(), refusal.c_str());
-                return false;
-            }
+        if (!SetCheckedByTheRules(manager, values)) return false;
         // The document-property file's save: the values beside the DEVMODE only, into the file
         // the DEVMODE names.
         settings->SaveSettings(sample.Printer(), kDocumentPropertyFileKind);

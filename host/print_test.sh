@@ -419,24 +419,11 @@ for job in downloaded bitmaps; do
   rendered=$("$gpcl6" -dNOPAUSE -dBATCH -sDEVICE=pgmraw -r100 -o "$job.pgm" "$job.prn" 2>&1)
   if grep -qi 'error' <<<"$rendered"; then fail "the interpreter reports for $job.prn: $rendered"; fi
 done
-python3 - <<'PY' || fail "the bitmap fonts do not print the outlines' text"
+PYTHONPATH="$here/testdata" python3 - <<'PY' || fail "the bitmap fonts do not print the outlines' text"
 import sys
+import netpbm
 def pgm(name):
-    data = open(name, 'rb').read()
-    fields, at = [], 0
-    while len(fields) < 4:
-        while data[at:at + 1].isspace():
-            at += 1
-        if data[at:at + 1] == b'#':
-            at = data.index(b'\n', at)
-            continue
-        end = at
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[at:end])
-        at = end
-    width, height = int(fields[1]), int(fields[2])
-    return data[at + 1:at + 1 + width * height]
+    return netpbm.read(name)[3]
 outlines, bitmaps = pgm('downloaded.pgm'), pgm('bitmaps.pgm')
 ink = sum(1 for v in outlines if v < 128)
 differ = sum(1 for a, b in zip(outlines, bitmaps) if (a < 128) != (b < 128))
