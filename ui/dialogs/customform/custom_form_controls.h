@@ -232,24 +232,90 @@ protected:
     bool m_rebuilding = false;
 };
 
+// Dims the size boxes while the selected stored form may not be replaced.
+class CCstHandler_Decimal_CustomForm : public CCstHandler_Override
+{
+public:
+    CCstHandler_Decimal_CustomForm(ICstHandler* handler, IDataMgr* data);
+    // The wrapped answer, raised to dimmed while "CustomFormListView" names a stored form that
+    // the user may not replace.
+    INT GetFeatureConstraintLevel(const char* feature) override;
+
+private:
+    IDataMgr* m_data;
+    CForm* m_forms = nullptr;
+};
+
+// Whether the form sizes take their limits from the PPD: on the PostScript core whose
+// description is older than 1.2 (or does not say). `minimum` and `maximum` of "CustomFormWidth"
+// or "CustomFormLength" in tenths of a millimetre, from the description or the PPD's custom page
+// size (micrometres: a minimum rounded up, a maximum cut); false when they cannot be read.
+bool FormSizeLimitsFromPpd(IDataMgr* data);
+bool ReadFormSizeLimits(IDataMgr* data, const std::string& feature, INT32& minimum, INT32& maximum);
+
+// The width and length boxes. Their limits are the description's or, on the PostScript core
+// with an older description, the PPD's custom page size. A text refused when the focus leaves
+// shows the stored value again with the range message; a stored value beyond the limits (a
+// stored form larger than the device takes) becomes the nearest limit with message 86. A step
+// of the up-down control only shows the value. Alt+D checks the text first and keeps the focus
+// after a refusal.
 class CSpinEditBox_Decimal_CustomForm : public CSpinEditBox_Decimal
 {
 public:
     CSpinEditBox_Decimal_CustomForm(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
                                     const std::string& name, WORD fractionDigits, INT32 scale,
                                     bool convertUnits);
+    ~CSpinEditBox_Decimal_CustomForm() override;
     // The process-wide form manager; not owned.
-    CForm* FormManager() const { return m_forms; }
+    CForm* FormManager();
     // The constraint override its initialisation fills; null until then.
     CCstHandler_Override* ConstraintOverride() const { return m_override.get(); }
 
+    // Bound through CCstHandler_Decimal_CustomForm; false when the feature is missing or the
+    // PPD limits cannot be read.
+    bool InitControl(CToolTip* toolTip) override;
+    // A text that fails the check is accepted with the last value only while
+    // "DisplayOversizedPaper" is "On"; no message.
+    bool Validate() override;
+    // The strict check: the decimal spin box's own, with its range message.
+    bool Revalidate() override;
+    // A text being typed (the focus on the box or its buddy) is not replaced.
+    LRESULT SyncFromFeature(CMsgInfo& message) override;
+    LRESULT OnCommand(CMsgInfo& message) override;
+    // Any step, with or without the focus, goes to OnSpin.
+    LRESULT OnDeltaPos(CMsgInfo& message) override;
+    // The value stepped and shown, within the range; nothing applied, no notice.
+    virtual LRESULT OnSpin(CMsgInfo& message);
     bool HasPermission() override { return true; }
+    // 1 (nothing) while one of these boxes shows its message.
+    LRESULT OnKillFocus(CMsgInfo& message) override;
+    bool HandleKeyMessage(CMsgInfo& message) override;
+    void GetRange(INT32& maximum, INT32& minimum) override;
+    void ShowValue(INT32 shown) override;
+    void SetEditText(const std::u16string& text) override;
+    // The limits in tenths of a millimetre.
+    virtual INT32 GetStoredMinimum();
+    virtual INT32 GetStoredMaximum();
+    // The decimal rounding with no range bound: a value beyond the range shows as it is.
+    virtual INT32 RoundStep(INT32 value);
+
+    // Whether the limits are the PPD's.
+    bool UsesPpdLimits() const { return m_ppd; }
 
 protected:
-    CForm* m_forms;
+    // Text typed that changed with the focus on the box: the entries are no longer saved.
+    LRESULT OnTextChange(CMsgInfo& message);
+    // The shown value stored (held to the limits) and applied, with the settings-changed notice.
+    void Commit(CMsgInfo& message);
+    bool HasTypingFocus();
+
+    CForm* m_forms = nullptr;
     std::unique_ptr<CCstHandler_Override> m_override;
+    // The last text seen in the box.
     std::u16string m_text;
+    // The PPD minimum and maximum in tenths of a millimetre (0 until loaded).
     INT32 m_values[2] = {};
+    bool m_ppd = false;
 };
 
 class CStaticText_FormInfo : public CStaticText
