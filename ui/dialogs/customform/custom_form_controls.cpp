@@ -8,6 +8,9 @@
 #include "ui/featurectrls/margins/CMargins.h"
 
 #include "framework/constraints/CCstMessageCreator.h"
+#include "framework/constraints/CCstMessage_CustomForm.h"
+#include "framework/model/cstif/CFinalSolutionsInfo.h"
+#include "framework/model/cstif/CWhyCstInfo.h"
 #include "framework/constraints/CCstMessage_Fixed.h"
 #include "framework/constraints/CCstMessage_Given.h"
 #include "framework/constraints/CCstMessage_Text.h"
@@ -367,9 +370,19 @@ CButton_DeleteCustomForm::CButton_DeleteCustomForm(CSystemUIInfo* owner, IDataMg
 {
 }
 
+CButton_DeleteCustomForm::~CButton_DeleteCustomForm()
+{
+    // The display information asks the handler: it goes first.
+    SetAttachedObject(nullptr);
+}
+
 bool CButton_DeleteCustomForm::InitControl(CToolTip* toolTip)
 {
-    return CButton::InitControl(toolTip);
+    if (GetAttachedObject() && m_override) return true;
+    std::unique_ptr<CCstHandler_DeleteCustomForm> handler;
+    const bool bound = BindThroughHandler(*this, m_data, handler, CButton::InitControl(toolTip));
+    m_override = std::move(handler);
+    return bound;
 }
 
 LRESULT CButton_DeleteCustomForm::OnCommand(CMsgInfo& message)
@@ -382,7 +395,8 @@ LRESULT CButton_DeleteCustomForm::OnCommand(CMsgInfo& message)
     CCstMessage_97 question(*m_data, Libraries(m_data), m_dialog);
     if (question.ShowMessage(4083, 4084, record.formName) != IDYES) return 1;
     CCstMessageCreator messages(*m_data, Libraries(m_data), m_dialog);
-    (void)m_data->ApplyOptionChange(GetFeatureName(), "", m_data->GetCstHandler(), &messages);
+    ICstHandler* rules = m_override ? static_cast<ICstHandler*>(m_override.get()) : m_data->GetCstHandler();
+    (void)m_data->ApplyOptionChange(GetFeatureName(), "", rules, &messages);
     (void)m_forms->DeleteForm(record);
     SetBlankFormSettings(m_data);
     std::vector<CFormInfo> rest;
@@ -401,11 +415,25 @@ CCheckBox_AddCustomForm::CCheckBox_AddCustomForm(CSystemUIInfo* owner, IDataMgr*
 {
 }
 
+CCheckBox_AddCustomForm::~CCheckBox_AddCustomForm()
+{
+    SetAttachedObject(nullptr);
+}
+
+bool CCheckBox_AddCustomForm::InitControl(CToolTip* toolTip)
+{
+    if (GetAttachedObject() && m_override) return true;
+    std::unique_ptr<CCstHandler_AddCustomForm> handler;
+    const bool bound = BindThroughHandler(*this, m_data, handler, CCheckBox::InitControl(toolTip));
+    m_override = std::move(handler);
+    return bound;
+}
+
 LRESULT CCheckBox_AddCustomForm::OnCommand(CMsgInfo& message)
 {
     CDspInfo* info = GetAttachedObject();
     if (!info || !m_data || !m_dialog) return 1;
-    CCstMessageCreator messages(*m_data, Libraries(m_data), m_dialog);
+    CCstMessageCreator_AddCustomForm messages(*m_data, Libraries(m_data), m_dialog);
     const bool checked = IsDlgButtonChecked(m_dialog, GetControlId()) == BST_CHECKED;
     if (info->SelectIndex(&messages, info->CountVisible(OptionForState(checked))) &&
         IsSetting(m_data, "ShareCustomForm", "Off"))
@@ -435,10 +463,162 @@ CCheckBox_ShareCustomForm::CCheckBox_ShareCustomForm(CSystemUIInfo* owner, IData
 {
 }
 
+CCheckBox_ShareCustomForm::~CCheckBox_ShareCustomForm()
+{
+    SetAttachedObject(nullptr);
+}
+
+bool CCheckBox_ShareCustomForm::InitControl(CToolTip* toolTip)
+{
+    if (GetAttachedObject() && m_override) return true;
+    std::unique_ptr<CCstHandler_ShareCustomForm> handler;
+    const bool bound = BindThroughHandler(*this, m_data, handler, CCheckBox::InitControl(toolTip));
+    m_override = std::move(handler);
+    return bound;
+}
+
 LRESULT CCheckBox_ShareCustomForm::SyncFromFeature(CMsgInfo& message)
 {
     SetRememberedShareValue("On");
     return CCheckBox::SyncFromFeature(message);
+}
+
+LRESULT CCheckBox_ShareCustomForm::OnCommand(CMsgInfo& message)
+{
+    CDspInfo* info = GetAttachedObject();
+    if (!info || !m_data || !m_dialog) return 1;
+    CCstMessageCreator_ShareCustomForm messages(*m_data, Libraries(m_data), m_dialog);
+    const bool checked = IsDlgButtonChecked(m_dialog, GetControlId()) == BST_CHECKED;
+    (void)info->SelectIndex(&messages, info->CountVisible(OptionForState(checked)));
+    PostSettingsChanged(message);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The form-count rules
+
+CFormCountOutcome JudgeFormCounts(const CFormCounts& counts, const std::string& add, const std::string& share)
+{
+    CFormCountOutcome outcome;
+    const bool newForm = add == "On";
+    if (counts.common < counts.maxCommon) {
+        if (counts.local >= counts.maxLocal && newForm && share == "Off") {
+            outcome.action = kCstNotAllow;
+            outcome.message = "WARNING_100";
+            return outcome;
+        }
+    } else if (counts.local < counts.maxLocal) {
+        outcome.forgetShare = true;
+        if (newForm && share == "On") {
+            outcome.action = kCstSelection;
+            outcome.message = "WARNING_99";
+            outcome.unshare = true;
+            return outcome;
+        }
+    } else if (newForm) {
+        outcome.action = kCstNotAllow;
+        outcome.message = "WARNING_100";
+        return outcome;
+    }
+    if (counts.access == CForm::kCannotAdd) {
+        outcome.action = kCstSilentChange;
+        outcome.unshare = true;
+    }
+    return outcome;
+}
+
+CCstHandler_constID826::CCstHandler_constID826(ICstHandler* handler, IDataMgr* data, CForm* forms)
+    : CCstHandler_Override(handler), m_data(data), m_forms(forms)
+{
+}
+
+CFormCounts CCstHandler_constID826::Counts()
+{
+    if (!m_forms) m_forms = FormsOf(m_data);
+    CFormCounts counts;
+    if (!m_forms) return counts;
+    const auto count = [](INT32 value) { return static_cast<UINT32>(value); };
+    counts.local = count(m_forms->GetLocalFormCount());
+    counts.common = count(m_forms->GetCommonFormCount());
+    counts.maxLocal = count(m_forms->GetMaxLocalForms(m_data));
+    counts.maxCommon = count(m_forms->GetMaxCommonForms(m_data));
+    counts.access = m_forms->GetFormDatabaseAccess();
+    return counts;
+}
+
+bool CCstHandler_constID826::IsSettingOf(const char* feature, const char* value)
+{
+    return IsSetting(m_data, feature, value);
+}
+
+bool CCstHandler_constID826::CheckOptionAndReset(PVOID reserved1, INT reserved2, const char* feature,
+                                                 const char* option, CWhyCstInfo* why)
+{
+    if (!CCstHandler_Override::CheckOptionAndReset(reserved1, reserved2, feature, option, why)) return false;
+    if (!why || !m_data || !feature || !option) return true;
+    std::string add, share;
+    if (FAILED(m_data->GetOptionString("AddCustomForm", add))) add.clear();
+    if (FAILED(m_data->GetOptionString("ShareCustomForm", share))) share.clear();
+    const std::string_view changed = feature;
+    if (changed == "AddCustomForm") add = option;
+    if (changed == "ShareCustomForm") share = option;
+    const CFormCountOutcome outcome = JudgeFormCounts(Counts(), add, share);
+    if (outcome.forgetShare) SetRememberedShareValue("Off");
+    if (outcome.action == 0) return true;
+    why->SetAction(outcome.action);
+    if (!outcome.message.empty()) why->SetText(outcome.message);
+    if (outcome.unshare) why->AddSolution("ShareCustomForm", "Off", outcome.action);
+    return true;
+}
+
+bool CCstHandler_AddCustomForm::ChangeOption(PVOID reserved1, INT reserved2, const char* feature, const char* option,
+                                             CFinalSolutionsInfo* solutions)
+{
+    if (!CCstHandler_Override::ChangeOption(reserved1, reserved2, feature, option, solutions)) return false;
+    if (!solutions) return true;
+    const CFormCounts counts = Counts();
+    if (counts.common >= counts.maxCommon && counts.local <= counts.maxLocal && IsSettingOf("ShareCustomForm", "On"))
+        solutions->SetSolution("ShareCustomForm", "Off");
+    if (counts.access == CForm::kCannotAdd) solutions->SetSolution("ShareCustomForm", "Off");
+    return true;
+}
+
+INT CCstHandler_ShareCustomForm::GetFeatureConstraintLevel(const char* feature)
+{
+    const INT wrapped = CCstHandler_Override::GetFeatureConstraintLevel(feature);
+    if (wrapped >= kCstDimOut) return wrapped;
+    const CFormCounts counts = Counts();
+    if (counts.access == CForm::kCannotAdd) return kCstDimOut;
+    if (counts.common >= counts.maxCommon && counts.local < counts.maxLocal && IsSettingOf("AddCustomForm", "On"))
+        return kCstDimOut;
+    return wrapped;
+}
+
+CCstHandler_DeleteCustomForm::CCstHandler_DeleteCustomForm(ICstHandler* handler, IDataMgr* data, CForm* forms)
+    : CCstHandler_Override(handler), m_data(data), m_forms(forms)
+{
+}
+
+INT CCstHandler_DeleteCustomForm::GetFeatureConstraintLevel(const char* feature)
+{
+    const INT wrapped = CCstHandler_Override::GetFeatureConstraintLevel(feature);
+    if (wrapped >= kCstDimOut || !m_data) return wrapped;
+    std::string selected;
+    if (FAILED(m_data->GetOptionString("CustomFormListView", selected)) || selected == "None") return wrapped;
+    if (!m_forms) m_forms = FormsOf(m_data);
+    CFormInfo record;
+    if (!m_forms || !m_forms->FindFormByKeyword(selected, record)) return wrapped;
+    const INT32 access = m_forms->GetFormDatabaseAccess();
+    if (access == CForm::kCannotAdd && record.formType == 1) return kCstDimOut;
+    if (access == CForm::kCanAddNotChange && record.databaseFlags == 2) return kCstDimOut;
+    return wrapped;
+}
+
+std::unique_ptr<CCstMessage> CCstMessageCreator_constID826::CreateMessage(INT kind, const std::string& id)
+{
+    if (id == "WARNING_99") return Make<CCstMessage_99>();
+    if (id == "WARNING_100") return Make<CCstMessage_100>();
+    return CCstMessageCreator::CreateMessage(kind, id);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -33,6 +33,7 @@
 #include "ui/controls/statics/CStaticText.h"
 
 #include "framework/constraints/CCstHandler_Override.h"
+#include "framework/constraints/CCstMessageCreator.h"
 #include "framework/model/forms/CFormInfo.h"
 
 #include "platform/gdi.h"
@@ -90,6 +91,100 @@ protected:
     double m_maxLength = 0;
 };
 
+// The form counts and limits the add and share rules judge: LC and CC the user's and the shared
+// forms stored, ML and MC "*MaxLocalForm:" and "*MaxCommonForm:", A the write access to the
+// shared forms (CForm::kCannotAdd, kCanAddNotChange, kCanAddAndChange).
+struct CFormCounts
+{
+    UINT32 local = 0;
+    UINT32 common = 0;
+    UINT32 maxLocal = 0;
+    UINT32 maxCommon = 0;
+    INT32 access = 0;
+};
+
+// What a change of the add or share box leads to, for the values "AddCustomForm" and
+// "ShareCustomForm" would then have:
+//   room for shared forms only, a new user's form:         not allowed, "WARNING_100"
+//   room for user's forms only: the remembered share value "Off"; a new shared form: a
+//                               selection that unticks the share box, "WARNING_99"
+//   no room at all, a new form:                            not allowed, "WARNING_100"
+//   else, without write access to the shared forms:        the share box unticked silently
+struct CFormCountOutcome
+{
+    INT action = 0; // 0: the wrapped rules' outcome stands
+    std::string message;
+    bool unshare = false; // "ShareCustomForm" "Off" joins the changes
+    bool forgetShare = false; // the remembered share value becomes "Off"
+};
+CFormCountOutcome JudgeFormCounts(const CFormCounts& counts, const std::string& add, const std::string& share);
+
+// The rules of the add and share boxes over the form counts (JudgeFormCounts).
+class CCstHandler_constID826 : public CCstHandler_Override
+{
+public:
+    CCstHandler_constID826(ICstHandler* handler, IDataMgr* data, CForm* forms = nullptr);
+    bool CheckOptionAndReset(PVOID reserved1, INT reserved2, const char* feature, const char* option,
+                             CWhyCstInfo* why) override;
+
+protected:
+    CFormCounts Counts();
+    bool IsSettingOf(const char* feature, const char* value);
+
+    IDataMgr* m_data;
+    CForm* m_forms;
+};
+
+class CCstHandler_AddCustomForm : public CCstHandler_constID826
+{
+public:
+    using CCstHandler_constID826::CCstHandler_constID826;
+    // The wrapped change; then the share box unticked when only the user's store has room or
+    // there is no write access to the shared forms.
+    bool ChangeOption(PVOID reserved1, INT reserved2, const char* feature, const char* option,
+                      CFinalSolutionsInfo* solutions) override;
+};
+
+class CCstHandler_ShareCustomForm : public CCstHandler_constID826
+{
+public:
+    using CCstHandler_constID826::CCstHandler_constID826;
+    // Dimmed without write access to the shared forms, and while a new form can only be the
+    // user's own.
+    INT GetFeatureConstraintLevel(const char* feature) override;
+};
+
+// Dims the delete button for a form the user may not delete: a shared one without write
+// access, a printer form with add-only access.
+class CCstHandler_DeleteCustomForm : public CCstHandler_Override
+{
+public:
+    CCstHandler_DeleteCustomForm(ICstHandler* handler, IDataMgr* data, CForm* forms = nullptr);
+    INT GetFeatureConstraintLevel(const char* feature) override;
+
+private:
+    IDataMgr* m_data;
+    CForm* m_forms;
+};
+
+// Messages 99 and 100 for the rules' ids "WARNING_99" and "WARNING_100".
+class CCstMessageCreator_constID826 : public CCstMessageCreator
+{
+public:
+    using CCstMessageCreator::CCstMessageCreator;
+    std::unique_ptr<CCstMessage> CreateMessage(INT kind, const std::string& id) override;
+};
+class CCstMessageCreator_AddCustomForm : public CCstMessageCreator_constID826
+{
+public:
+    using CCstMessageCreator_constID826::CCstMessageCreator_constID826;
+};
+class CCstMessageCreator_ShareCustomForm : public CCstMessageCreator_constID826
+{
+public:
+    using CCstMessageCreator_constID826::CCstMessageCreator_constID826;
+};
+
 class CButton_CustomFormCancel : public CButton
 {
 public:
@@ -114,6 +209,7 @@ class CButton_DeleteCustomForm : public CButton
 public:
     CButton_DeleteCustomForm(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
                              const std::string& displayName);
+    ~CButton_DeleteCustomForm() override;
     // The process-wide form manager; not owned.
     CForm* FormManager() const { return m_forms; }
     // The constraint override its initialisation fills; null until then.
@@ -164,7 +260,11 @@ public:
     // The constraint override its initialisation fills; null until then.
     CCstHandler_Override* ConstraintOverride() const { return m_override.get(); }
 
-    // The state's option through the rules; a new form starts blank and unselected.
+    ~CCheckBox_AddCustomForm() override;
+    // Bound through CCstHandler_AddCustomForm.
+    bool InitControl(CToolTip* toolTip) override;
+    // The state's option through the rules (messages 99 and 100); a new form starts blank and
+    // unselected.
     LRESULT OnCommand(CMsgInfo& message) override;
     bool HasPermission() override { return true; }
 
@@ -182,7 +282,12 @@ public:
     // The constraint override its initialisation fills; null until then.
     CCstHandler_Override* ConstraintOverride() const { return m_override.get(); }
 
+    ~CCheckBox_ShareCustomForm() override;
+    // Bound through CCstHandler_ShareCustomForm.
+    bool InitControl(CToolTip* toolTip) override;
     LRESULT SyncFromFeature(CMsgInfo& message) override;
+    // The state's option through the rules (messages 99 and 100).
+    LRESULT OnCommand(CMsgInfo& message) override;
     bool HasPermission() override { return true; }
 
 protected:

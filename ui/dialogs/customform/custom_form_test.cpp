@@ -1,5 +1,9 @@
 #include "ui/dialogs/customform/custom_form_controls.h"
 
+#include "framework/constraints/CCstMessage_CustomForm.h"
+#include "framework/model/cstif/cst_levels.h"
+#include "framework/model/forms/CForm.h"
+
 #include "ui/controls/sheet/CSystemUIInfo.h"
 #include "ui/controls/testhelpers/fields_dialog.h"
 #include "ui/controls/testhelpers/table_settings.h"
@@ -546,6 +550,72 @@ TEST_F(CCustomFormSizeTest, TheChecksOfOkAltDAndARefresh)
     CMsgInfo refresh(kMsgSettingsChanged, 0, 0, dialog);
     width->SyncFromFeature(refresh);
     EXPECT_EQ(TextOf(kWidthBox), u"15");
+}
+
+
+TEST(CFormCountRulesTest, TheAddAndShareBoxesKeepTheCountsWithinTheLimits)
+{
+    struct CCase
+    {
+        const char* name;
+        UINT32 local, common; // limits: 5 per user, 3 shared
+        INT32 access;
+        const char* add;
+        const char* share;
+        INT action;
+        const char* message;
+        bool unshare;
+        bool forgetShare;
+    };
+    constexpr INT32 kNone = CForm::kCannotAdd, kAdd = CForm::kCanAddNotChange, kAll = CForm::kCanAddAndChange;
+    const CCase cases[] = {
+        {"room everywhere", 1, 1, kAll, "On", "On", 0, "", false, false},
+        {"room everywhere, no access: unshared silently", 1, 1, kNone, "On", "On", kCstSilentChange, "", true, false},
+        {"room everywhere, no access, no new form", 1, 1, kNone, "Off", "Off", kCstSilentChange, "", true, false},
+        {"only shared room, a new own form", 5, 1, kAll, "On", "Off", kCstNotAllow, "WARNING_100", false, false},
+        {"only shared room, a new shared form", 5, 1, kAdd, "On", "On", 0, "", false, false},
+        {"only shared room, no new form", 5, 1, kAll, "Off", "Off", 0, "", false, false},
+        {"only own room, a new shared form", 1, 3, kAll, "On", "On", kCstSelection, "WARNING_99", true, true},
+        {"only own room, a new own form", 1, 3, kAll, "On", "Off", 0, "", false, true},
+        {"only own room, no access", 1, 3, kNone, "On", "Off", kCstSilentChange, "", true, true},
+        {"no room, a new shared form", 5, 3, kAll, "On", "On", kCstNotAllow, "WARNING_100", false, false},
+        {"no room, a new own form", 5, 3, kNone, "On", "Off", kCstNotAllow, "WARNING_100", false, false},
+        {"no room, no new form", 5, 3, kAll, "Off", "On", 0, "", false, false},
+        {"above the limits", 7, 9, kAll, "On", "Off", kCstNotAllow, "WARNING_100", false, false},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFormCounts counts;
+        counts.local = c.local;
+        counts.common = c.common;
+        counts.maxLocal = 5;
+        counts.maxCommon = 3;
+        counts.access = c.access;
+        const CFormCountOutcome outcome = JudgeFormCounts(counts, c.add, c.share);
+        EXPECT_EQ(outcome.action, c.action);
+        EXPECT_EQ(outcome.message, c.message);
+        EXPECT_EQ(outcome.unshare, c.unshare);
+        EXPECT_EQ(outcome.forgetShare, c.forgetShare);
+    }
+}
+
+TEST_F(CCustomFormTest, TheCountRulesRaiseMessages99And100)
+{
+    CCstMessageCreator_AddCustomForm creator(model.data, u"", nullptr);
+    t.globals["*MaxCommonForm:"] = "3";
+    t.globals["*MaxLocalForm:"] = "5";
+    model.data.strings[4079] = u"Custom Paper Size";
+    model.data.strings[4080] = u"All users share up to %1 custom paper sizes.";
+    model.data.strings[4081] = u"Custom Paper Size";
+    model.data.strings[4082] = u"No more than %1 custom paper sizes can be saved.";
+    const std::unique_ptr<CCstMessage> share = creator.CreateMessage(CCstMessageCreator::kSelection, "WARNING_99");
+    EXPECT_NE(dynamic_cast<CCstMessage_99*>(share.get()), nullptr);
+    const std::unique_ptr<CCstMessage> full = creator.CreateMessage(CCstMessageCreator::kNotAllow, "WARNING_100");
+    EXPECT_NE(dynamic_cast<CCstMessage_100*>(full.get()), nullptr);
+    // Other ids are the engine's own.
+    const std::unique_ptr<CCstMessage> other = creator.CreateMessage(CCstMessageCreator::kNotAllow, "WARNING_07");
+    EXPECT_EQ(dynamic_cast<CCstMessage_100*>(other.get()), nullptr);
+    EXPECT_NE(other, nullptr);
 }
 
 } // namespace
