@@ -15,8 +15,10 @@
 #include "framework/constraints/CCstMessage_Given.h"
 #include "framework/constraints/CCstMessage_Text.h"
 #include "framework/model/cstif/cst_levels.h"
+#include "framework/constraints/CCstMessage_Limits.h"
 #include "framework/constraints/CMessage.h"
 #include "framework/foundation/strings.h"
+#include "framework/foundation/text_helpers.h"
 #include "framework/model/forms/CForm.h"
 #include "framework/model/manager/IDataMgr.h"
 
@@ -624,10 +626,55 @@ std::unique_ptr<CCstMessage> CCstMessageCreator_constID826::CreateMessage(INT ki
 // ---------------------------------------------------------------------------------------------
 // The name box
 
+LRESULT CEditBox_CustomFormName::OnCommand(CMsgInfo& message)
+{
+    if (HIWORD(message.wParam) != EN_CHANGE) return CEditBoxMBCS::OnCommand(message);
+    if (IsSetting(m_data, "SaveCustomForm", "Disable") && GetControlWindow() && GetFocus() == GetControlWindow()) {
+        (void)m_data->SetOptionString("SaveCustomForm", "Enable");
+        PostSettingsChanged(message);
+    }
+    return 1;
+}
+
+LRESULT CEditBox_CustomFormName::OnTextUpdate(CMsgInfo&)
+{
+    CDspInfo* info = GetAttachedObject();
+    if (!info) return 1;
+    std::u16string text = GetEditText();
+    if (TruncateString(text, info->GetMaxLength(), false)) SetEditText(text);
+    if (text != info->GetText()) info->SetText(text);
+    return 1;
+}
+
+void CEditBox_CustomFormName::ShowInputError()
+{
+    if (m_data) CCstMessage_96(*m_data, MessageLibraries(), m_dialog).ShowMessage("CustomFormName");
+}
+
 bool CEditBox_CustomFormName::IsAcceptableText(const std::u16string& text)
 {
     if (!CEditBoxMBCS::IsAcceptableText(text)) return false;
     return !text.empty() && text.front() != u' ' && text.front() != u'\\';
+}
+
+// ---------------------------------------------------------------------------------------------
+// The paper type
+
+LRESULT CComboBox_PaperType_CustomForm::OnSelChange(CMsgInfo& message)
+{
+    CDspInfo* info = GetAttachedObject();
+    if (!info || !m_data || !m_dialog) return 1;
+    const LRESULT row = SendDlgItemMessageW(m_dialog, GetControlId(), CB_GETCURSEL, 0, 0);
+    if (row < 0) return 1;
+    if (info->VisibleToIndex(static_cast<INT>(row)) != info->GetSelectedIndex()) {
+        CCstMessageCreator messages(*m_data, MessageLibraries(), m_dialog);
+        if (info->SelectIndex(&messages, static_cast<INT>(row)) && IsSetting(m_data, "SaveCustomForm", "Disable") &&
+            GetControlWindow() && GetFocus() == GetControlWindow())
+            (void)m_data->SetOptionString("SaveCustomForm", "Enable");
+    }
+    PostSettingsChanged(message);
+    UpdateToolTip();
+    return 1;
 }
 
 // ---------------------------------------------------------------------------------------------

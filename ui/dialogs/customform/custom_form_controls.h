@@ -300,14 +300,23 @@ class CComboBox_PaperType_CustomForm : public CComboBox
 public:
     using CComboBox::CComboBox;
     bool HasPermission() override { return true; }
+    // A new type chosen through the rules; chosen by the user, the entries are no longer saved.
+    LRESULT OnSelChange(CMsgInfo& message) override;
 };
 
 class CEditBox_CustomFormName : public CEditBoxMBCS
 {
 public:
     using CEditBoxMBCS::CEditBoxMBCS;
-    // The standard check, and not empty, and not beginning with a blank or a backslash.
+    // EN_CHANGE: typed with the focus on the box, the entries are no longer saved.
+    LRESULT OnCommand(CMsgInfo& message) override;
+    // The text cut to the length limit in UTF-16 units, never between the halves of a
+    // surrogate pair.
+    LRESULT OnTextUpdate(CMsgInfo& message) override;
+    // The standard check, and not empty, and not beginning with a blank or a backslash. A
+    // refused name shows message 96 and the last valid name comes back.
     bool IsAcceptableText(const std::u16string& text) override;
+    void ShowInputError() override;
     bool HasPermission() override { return true; }
 };
 

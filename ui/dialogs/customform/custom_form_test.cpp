@@ -250,6 +250,11 @@ protected:
         t.options["DecimalComma"] = ".";
         t.options["SaveCustomForm"] = "Disable";
         t.options["DisplayOversizedPaper"] = "Off";
+        t.featureAttributes[{"CustomFormName", "*MaxLength:"}] = {"6"};
+        t.featureAttributes[{"CustomFormName", "*MinLength:"}] = {"0"};
+        t.featureAttributes[{"CustomFormName", "*MinMaxSb:"}] = {"20,7E"};
+        t.options["CustomFormName"] = "Card";
+        t.featureNames["CustomFormName"] = u"Paper Size Name";
         model.data.libraries["String"] = u"S.DLL";
         model.Rules(R"(
 *Feature: RESDLL
@@ -261,6 +266,11 @@ protected:
 }
 *Dialog: DLG_D052_CustomForm
 {
+    *EditBox: EDT_D052_CustomFormName
+    {
+        *Resource: RESDLL.Layouts.20491
+        *Feature: CustomFormName
+    }
     *SpinEditBox: SPN_D052_CustomFormWidth
     {
         *Resource: RESDLL.Layouts.20464
@@ -298,6 +308,17 @@ protected:
         Reopen();
         DestroyWindow(dialog);
         PlvSetMessageBoxHook(nullptr);
+    }
+    CEditBox_CustomFormName* OpenName()
+    {
+        auto box = std::make_unique<CEditBox_CustomFormName>(&info, &model.data, dialog, "EDT_D052_CustomFormName");
+        EXPECT_TRUE(box->InitControl(nullptr));
+        CMsgInfo init(WM_INITDIALOG, 0, 0, dialog);
+        box->RefreshBeforeFocus(init);
+        CEditBox_CustomFormName* raw = box.get();
+        made.push_back(std::move(box));
+        plvtest::Routed().push_back(raw);
+        return raw;
     }
     CSpinEditBox_Decimal_CustomForm* Open(const std::string& name, bool bound = true)
     {
@@ -616,6 +637,50 @@ TEST_F(CCustomFormTest, TheCountRulesRaiseMessages99And100)
     const std::unique_ptr<CCstMessage> other = creator.CreateMessage(CCstMessageCreator::kNotAllow, "WARNING_07");
     EXPECT_EQ(dynamic_cast<CCstMessage_100*>(other.get()), nullptr);
     EXPECT_NE(other, nullptr);
+}
+
+
+TEST_F(CCustomFormSizeTest, TheNameMustNotBeEmptyNorBeginWithABlankOrABackslash)
+{
+    struct CCase
+    {
+        std::u16string typed;
+        bool accepted;
+    };
+    const CCase cases[] = {
+        {u"", false}, {u" Card", false}, {u"\\Card", false}, {u"A\\B", true}, {u"A B", true}, {u"Party", true},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(std::string(c.typed.begin(), c.typed.end()));
+        Reopen();
+        boxes.clear();
+        t.options["CustomFormName"] = "Card";
+        t.options["SaveCustomForm"] = "Disable";
+        OpenName();
+        Open("SPN_D052_CustomFormWidth");
+        Retype(kNameBox, c.typed);
+        EXPECT_EQ(t.options["SaveCustomForm"], "Enable") << "typed with the focus on the box";
+        if (c.accepted) {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(t.options["CustomFormName"], std::string(c.typed.begin(), c.typed.end()));
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, u"Paper Size Name");
+        EXPECT_EQ(TextOf(kNameBox), u"Card") << "the last valid name back";
+        EXPECT_EQ(t.options["CustomFormName"], "Card");
+        EXPECT_EQ(GetFocus(), Item(kNameBox));
+    }
+}
+
+TEST_F(CCustomFormSizeTest, TheNameIsCutWithoutSplittingASurrogatePair)
+{
+    OpenName();
+    // Six units allowed: a pair at units 6 and 7 goes whole.
+    SetDlgItemTextW(dialog, kNameBox, u"Cards\U0001F4C4");
+    EXPECT_EQ(TextOf(kNameBox), u"Cards");
+    SetDlgItemTextW(dialog, kNameBox, u"Card\U0001F4C4x");
+    EXPECT_EQ(TextOf(kNameBox), u"Card\U0001F4C4");
 }
 
 } // namespace
