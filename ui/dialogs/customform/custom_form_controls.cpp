@@ -1,15 +1,24 @@
 #include "ui/dialogs/customform/custom_form_controls.h"
 
+#include "ui/controls/base/bind_through.h"
+#include "ui/controls/edits/decimal_text.h"
 #include "ui/controls/info/CDspInfo.h"
+#include "ui/controls/keys/CHotKeyEvent.h"
 #include "ui/controls/sheet/CSystemUIInfo.h"
 #include "ui/featurectrls/margins/CMargins.h"
 
 #include "framework/constraints/CCstMessageCreator.h"
+#include "framework/constraints/CCstMessage_CustomForm.h"
+#include "framework/model/cstif/CFinalSolutionsInfo.h"
+#include "framework/model/cstif/CWhyCstInfo.h"
 #include "framework/constraints/CCstMessage_Fixed.h"
 #include "framework/constraints/CCstMessage_Given.h"
 #include "framework/constraints/CCstMessage_Text.h"
+#include "framework/model/cstif/cst_levels.h"
+#include "framework/constraints/CCstMessage_Limits.h"
 #include "framework/constraints/CMessage.h"
 #include "framework/foundation/strings.h"
+#include "framework/foundation/text_helpers.h"
 #include "framework/model/forms/CForm.h"
 #include "framework/model/manager/IDataMgr.h"
 
@@ -18,11 +27,14 @@
 #include "platform/dialogs/dialog.h"
 #include "platform/errors.h"
 #include "platform/message_box.h"
+#include "platform/printcore.h"
 #include "platform/window.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <list>
 
 namespace Zqpf {
@@ -33,9 +45,9 @@ constexpr UINT kColumnName = 20487;
 constexpr UINT kColumnSize = 20488;
 constexpr UINT kLimitsPattern = 20505;
 constexpr UINT kNumberPattern = 50128;
-constexpr UINT kUnitMillimetre = 13093;
-constexpr UINT kUnitInch = 20506;
-constexpr UINT kUnitPoint = 35235;
+constexpr UINT kUnitNameMillimetre = 13093;
+constexpr UINT kUnitNameInch = 20506;
+constexpr UINT kUnitNamePoint = 35235;
 
 CForm* FormsOf(IDataMgr* data)
 {
@@ -360,9 +372,19 @@ CButton_DeleteCustomForm::CButton_DeleteCustomForm(CSystemUIInfo* owner, IDataMg
 {
 }
 
+CButton_DeleteCustomForm::~CButton_DeleteCustomForm()
+{
+    // The display information asks the handler: it goes first.
+    SetAttachedObject(nullptr);
+}
+
 bool CButton_DeleteCustomForm::InitControl(CToolTip* toolTip)
 {
-    return CButton::InitControl(toolTip);
+    if (GetAttachedObject() && m_override) return true;
+    std::unique_ptr<CCstHandler_DeleteCustomForm> handler;
+    const bool bound = BindThroughHandler(*this, m_data, handler, CButton::InitControl(toolTip));
+    m_override = std::move(handler);
+    return bound;
 }
 
 LRESULT CButton_DeleteCustomForm::OnCommand(CMsgInfo& message)
@@ -375,7 +397,8 @@ LRESULT CButton_DeleteCustomForm::OnCommand(CMsgInfo& message)
     CCstMessage_97 question(*m_data, Libraries(m_data), m_dialog);
     if (question.ShowMessage(4083, 4084, record.formName) != IDYES) return 1;
     CCstMessageCreator messages(*m_data, Libraries(m_data), m_dialog);
-    (void)m_data->ApplyOptionChange(GetFeatureName(), "", m_data->GetCstHandler(), &messages);
+    ICstHandler* rules = m_override ? static_cast<ICstHandler*>(m_override.get()) : m_data->GetCstHandler();
+    (void)m_data->ApplyOptionChange(GetFeatureName(), "", rules, &messages);
     (void)m_forms->DeleteForm(record);
     SetBlankFormSettings(m_data);
     std::vector<CFormInfo> rest;
@@ -394,11 +417,25 @@ CCheckBox_AddCustomForm::CCheckBox_AddCustomForm(CSystemUIInfo* owner, IDataMgr*
 {
 }
 
+CCheckBox_AddCustomForm::~CCheckBox_AddCustomForm()
+{
+    SetAttachedObject(nullptr);
+}
+
+bool CCheckBox_AddCustomForm::InitControl(CToolTip* toolTip)
+{
+    if (GetAttachedObject() && m_override) return true;
+    std::unique_ptr<CCstHandler_AddCustomForm> handler;
+    const bool bound = BindThroughHandler(*this, m_data, handler, CCheckBox::InitControl(toolTip));
+    m_override = std::move(handler);
+    return bound;
+}
+
 LRESULT CCheckBox_AddCustomForm::OnCommand(CMsgInfo& message)
 {
     CDspInfo* info = GetAttachedObject();
     if (!info || !m_data || !m_dialog) return 1;
-    CCstMessageCreator messages(*m_data, Libraries(m_data), m_dialog);
+    CCstMessageCreator_AddCustomForm messages(*m_data, Libraries(m_data), m_dialog);
     const bool checked = IsDlgButtonChecked(m_dialog, GetControlId()) == BST_CHECKED;
     if (info->SelectIndex(&messages, info->CountVisible(OptionForState(checked))) &&
         IsSetting(m_data, "ShareCustomForm", "Off"))
@@ -428,19 +465,216 @@ CCheckBox_ShareCustomForm::CCheckBox_ShareCustomForm(CSystemUIInfo* owner, IData
 {
 }
 
+CCheckBox_ShareCustomForm::~CCheckBox_ShareCustomForm()
+{
+    SetAttachedObject(nullptr);
+}
+
+bool CCheckBox_ShareCustomForm::InitControl(CToolTip* toolTip)
+{
+    if (GetAttachedObject() && m_override) return true;
+    std::unique_ptr<CCstHandler_ShareCustomForm> handler;
+    const bool bound = BindThroughHandler(*this, m_data, handler, CCheckBox::InitControl(toolTip));
+    m_override = std::move(handler);
+    return bound;
+}
+
 LRESULT CCheckBox_ShareCustomForm::SyncFromFeature(CMsgInfo& message)
 {
     SetRememberedShareValue("On");
     return CCheckBox::SyncFromFeature(message);
 }
 
+LRESULT CCheckBox_ShareCustomForm::OnCommand(CMsgInfo& message)
+{
+    CDspInfo* info = GetAttachedObject();
+    if (!info || !m_data || !m_dialog) return 1;
+    CCstMessageCreator_ShareCustomForm messages(*m_data, Libraries(m_data), m_dialog);
+    const bool checked = IsDlgButtonChecked(m_dialog, GetControlId()) == BST_CHECKED;
+    (void)info->SelectIndex(&messages, info->CountVisible(OptionForState(checked)));
+    PostSettingsChanged(message);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The form-count rules
+
+CFormCountOutcome JudgeFormCounts(const CFormCounts& counts, const std::string& add, const std::string& share)
+{
+    CFormCountOutcome outcome;
+    const bool newForm = add == "On";
+    if (counts.common < counts.maxCommon) {
+        if (counts.local >= counts.maxLocal && newForm && share == "Off") {
+            outcome.action = kCstNotAllow;
+            outcome.message = "WARNING_100";
+            return outcome;
+        }
+    } else if (counts.local < counts.maxLocal) {
+        outcome.forgetShare = true;
+        if (newForm && share == "On") {
+            outcome.action = kCstSelection;
+            outcome.message = "WARNING_99";
+            outcome.unshare = true;
+            return outcome;
+        }
+    } else if (newForm) {
+        outcome.action = kCstNotAllow;
+        outcome.message = "WARNING_100";
+        return outcome;
+    }
+    if (counts.access == CForm::kCannotAdd) {
+        outcome.action = kCstSilentChange;
+        outcome.unshare = true;
+    }
+    return outcome;
+}
+
+CCstHandler_constID826::CCstHandler_constID826(ICstHandler* handler, IDataMgr* data, CForm* forms)
+    : CCstHandler_Override(handler), m_data(data), m_forms(forms)
+{
+}
+
+CFormCounts CCstHandler_constID826::Counts()
+{
+    if (!m_forms) m_forms = FormsOf(m_data);
+    CFormCounts counts;
+    if (!m_forms) return counts;
+    const auto count = [](INT32 value) { return static_cast<UINT32>(value); };
+    counts.local = count(m_forms->GetLocalFormCount());
+    counts.common = count(m_forms->GetCommonFormCount());
+    counts.maxLocal = count(m_forms->GetMaxLocalForms(m_data));
+    counts.maxCommon = count(m_forms->GetMaxCommonForms(m_data));
+    counts.access = m_forms->GetFormDatabaseAccess();
+    return counts;
+}
+
+bool CCstHandler_constID826::IsSettingOf(const char* feature, const char* value)
+{
+    return IsSetting(m_data, feature, value);
+}
+
+bool CCstHandler_constID826::CheckOptionAndReset(PVOID reserved1, INT reserved2, const char* feature,
+                                                 const char* option, CWhyCstInfo* why)
+{
+    if (!CCstHandler_Override::CheckOptionAndReset(reserved1, reserved2, feature, option, why)) return false;
+    if (!why || !m_data || !feature || !option) return true;
+    std::string add, share;
+    if (FAILED(m_data->GetOptionString("AddCustomForm", add))) add.clear();
+    if (FAILED(m_data->GetOptionString("ShareCustomForm", share))) share.clear();
+    const std::string_view changed = feature;
+    if (changed == "AddCustomForm") add = option;
+    if (changed == "ShareCustomForm") share = option;
+    const CFormCountOutcome outcome = JudgeFormCounts(Counts(), add, share);
+    if (outcome.forgetShare) SetRememberedShareValue("Off");
+    if (outcome.action == 0) return true;
+    why->SetAction(outcome.action);
+    if (!outcome.message.empty()) why->SetText(outcome.message);
+    if (outcome.unshare) why->AddSolution("ShareCustomForm", "Off", outcome.action);
+    return true;
+}
+
+bool CCstHandler_AddCustomForm::ChangeOption(PVOID reserved1, INT reserved2, const char* feature, const char* option,
+                                             CFinalSolutionsInfo* solutions)
+{
+    if (!CCstHandler_Override::ChangeOption(reserved1, reserved2, feature, option, solutions)) return false;
+    if (!solutions) return true;
+    const CFormCounts counts = Counts();
+    if (counts.common >= counts.maxCommon && counts.local <= counts.maxLocal && IsSettingOf("ShareCustomForm", "On"))
+        solutions->SetSolution("ShareCustomForm", "Off");
+    if (counts.access == CForm::kCannotAdd) solutions->SetSolution("ShareCustomForm", "Off");
+    return true;
+}
+
+INT CCstHandler_ShareCustomForm::GetFeatureConstraintLevel(const char* feature)
+{
+    const INT wrapped = CCstHandler_Override::GetFeatureConstraintLevel(feature);
+    if (wrapped >= kCstDimOut) return wrapped;
+    const CFormCounts counts = Counts();
+    if (counts.access == CForm::kCannotAdd) return kCstDimOut;
+    if (counts.common >= counts.maxCommon && counts.local < counts.maxLocal && IsSettingOf("AddCustomForm", "On"))
+        return kCstDimOut;
+    return wrapped;
+}
+
+CCstHandler_DeleteCustomForm::CCstHandler_DeleteCustomForm(ICstHandler* handler, IDataMgr* data, CForm* forms)
+    : CCstHandler_Override(handler), m_data(data), m_forms(forms)
+{
+}
+
+INT CCstHandler_DeleteCustomForm::GetFeatureConstraintLevel(const char* feature)
+{
+    const INT wrapped = CCstHandler_Override::GetFeatureConstraintLevel(feature);
+    if (wrapped >= kCstDimOut || !m_data) return wrapped;
+    std::string selected;
+    if (FAILED(m_data->GetOptionString("CustomFormListView", selected)) || selected == "None") return wrapped;
+    if (!m_forms) m_forms = FormsOf(m_data);
+    CFormInfo record;
+    if (!m_forms || !m_forms->FindFormByKeyword(selected, record)) return wrapped;
+    const INT32 access = m_forms->GetFormDatabaseAccess();
+    if (access == CForm::kCannotAdd && record.formType == 1) return kCstDimOut;
+    if (access == CForm::kCanAddNotChange && record.databaseFlags == 2) return kCstDimOut;
+    return wrapped;
+}
+
+std::unique_ptr<CCstMessage> CCstMessageCreator_constID826::CreateMessage(INT kind, const std::string& id)
+{
+    if (id == "WARNING_99") return Make<CCstMessage_99>();
+    if (id == "WARNING_100") return Make<CCstMessage_100>();
+    return CCstMessageCreator::CreateMessage(kind, id);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The name box
+
+LRESULT CEditBox_CustomFormName::OnCommand(CMsgInfo& message)
+{
+    if (HIWORD(message.wParam) != EN_CHANGE) return CEditBoxMBCS::OnCommand(message);
+    if (IsSetting(m_data, "SaveCustomForm", "Disable") && GetControlWindow() && GetFocus() == GetControlWindow()) {
+        (void)m_data->SetOptionString("SaveCustomForm", "Enable");
+        PostSettingsChanged(message);
+    }
+    return 1;
+}
+
+LRESULT CEditBox_CustomFormName::OnTextUpdate(CMsgInfo&)
+{
+    CDspInfo* info = GetAttachedObject();
+    if (!info) return 1;
+    std::u16string text = GetEditText();
+    if (TruncateString(text, info->GetMaxLength(), false)) SetEditText(text);
+    if (text != info->GetText()) info->SetText(text);
+    return 1;
+}
+
+void CEditBox_CustomFormName::ShowInputError()
+{
+    if (m_data) CCstMessage_96(*m_data, MessageLibraries(), m_dialog).ShowMessage("CustomFormName");
+}
 
 bool CEditBox_CustomFormName::IsAcceptableText(const std::u16string& text)
 {
     if (!CEditBoxMBCS::IsAcceptableText(text)) return false;
     return !text.empty() && text.front() != u' ' && text.front() != u'\\';
+}
+
+// ---------------------------------------------------------------------------------------------
+// The paper type
+
+LRESULT CComboBox_PaperType_CustomForm::OnSelChange(CMsgInfo& message)
+{
+    CDspInfo* info = GetAttachedObject();
+    if (!info || !m_data || !m_dialog) return 1;
+    const LRESULT row = SendDlgItemMessageW(m_dialog, GetControlId(), CB_GETCURSEL, 0, 0);
+    if (row < 0) return 1;
+    if (info->VisibleToIndex(static_cast<INT>(row)) != info->GetSelectedIndex()) {
+        CCstMessageCreator messages(*m_data, MessageLibraries(), m_dialog);
+        if (info->SelectIndex(&messages, static_cast<INT>(row)) && IsSetting(m_data, "SaveCustomForm", "Disable") &&
+            GetControlWindow() && GetFocus() == GetControlWindow())
+            (void)m_data->SetOptionString("SaveCustomForm", "Enable");
+    }
+    PostSettingsChanged(message);
+    UpdateToolTip();
+    return 1;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -450,8 +684,293 @@ CSpinEditBox_Decimal_CustomForm::CSpinEditBox_Decimal_CustomForm(CSystemUIInfo* 
                                                                  HWND dialog, const std::string& name,
                                                                  WORD fractionDigits, INT32 scale,
                                                                  bool convertUnits)
-    : CSpinEditBox_Decimal(owner, data, dialog, name, fractionDigits, scale, convertUnits), m_forms(FormsOf(data))
+    : CSpinEditBox_Decimal(owner, data, dialog, name, fractionDigits, scale, convertUnits)
 {
+}
+
+CForm* CSpinEditBox_Decimal_CustomForm::FormManager()
+{
+    // Taken when first needed: the boxes work without the printer's form stores.
+    if (!m_forms) m_forms = FormsOf(m_data);
+    return m_forms;
+}
+
+CSpinEditBox_Decimal_CustomForm::~CSpinEditBox_Decimal_CustomForm()
+{
+    // The display information asks the handler: it goes first.
+    SetAttachedObject(nullptr);
+}
+
+bool CSpinEditBox_Decimal_CustomForm::InitControl(CToolTip* toolTip)
+{
+    if (GetAttachedObject() && m_override) return true;
+    std::unique_ptr<CCstHandler_Decimal_CustomForm> handler;
+    const bool bound = BindThroughHandler(*this, m_data, handler, CSpinEditBox_Decimal::InitControl(toolTip));
+    m_override = std::move(handler);
+    if (!bound) return false;
+    m_ppd = FormSizeLimitsFromPpd(m_data);
+    if (!m_ppd) return true;
+    std::string feature;
+    return m_data->GetFeature(m_name, feature) && ReadFormSizeLimits(m_data, feature, m_values[0], m_values[1]);
+}
+
+bool CSpinEditBox_Decimal_CustomForm::Validate()
+{
+    CDspInfo* info = GetAttachedObject();
+    if (!info) return true;
+    if (IsInvalidValue(GetEditText()) && !IsSetting(m_data, "DisplayOversizedPaper", "On")) return false;
+    info->SetValue(ClampToRange(ToStoredValue(m_parsedValue), GetStoredMinimum(), GetStoredMaximum()));
+    info->ApplyValue();
+    return true;
+}
+
+bool CSpinEditBox_Decimal_CustomForm::Revalidate()
+{
+    return CSpinEditBox_Decimal::Validate();
+}
+
+bool CSpinEditBox_Decimal_CustomForm::HasTypingFocus()
+{
+    const HWND focus = GetFocus();
+    if (!focus) return false;
+    if (focus == GetControlWindow()) return true;
+    const int buddy = GetBuddyId();
+    return buddy && m_dialog && focus == GetDlgItem(m_dialog, buddy);
+}
+
+LRESULT CSpinEditBox_Decimal_CustomForm::SyncFromFeature(CMsgInfo& message)
+{
+    const std::u16string text = GetEditText();
+    if (HasTypingFocus() && text != m_text) {
+        m_text = text;
+        return 0;
+    }
+    m_text = text;
+    return CSpinEditBox_Decimal::SyncFromFeature(message);
+}
+
+void CSpinEditBox_Decimal_CustomForm::SetEditText(const std::u16string& text)
+{
+    // A text the box shows itself is seen: only the user's typing counts as a change.
+    m_text = text;
+    CSpinEditBox_Decimal::SetEditText(text);
+}
+
+LRESULT CSpinEditBox_Decimal_CustomForm::OnCommand(CMsgInfo& message)
+{
+    switch (HIWORD(message.wParam)) {
+    case EN_KILLFOCUS: return OnKillFocus(message);
+    case EN_CHANGE: return OnTextChange(message);
+    default: return CSpinEditBox_Decimal::OnCommand(message);
+    }
+}
+
+LRESULT CSpinEditBox_Decimal_CustomForm::OnTextChange(CMsgInfo& message)
+{
+    const bool changed = HasTypingFocus() && GetEditText() != m_text;
+    if (changed && IsSetting(m_data, "SaveCustomForm", "Disable")) {
+        (void)m_data->SetOptionString("SaveCustomForm", "Enable");
+        PostSettingsChanged(message);
+    }
+    return changed ? 1 : 0;
+}
+
+LRESULT CSpinEditBox_Decimal_CustomForm::OnDeltaPos(CMsgInfo& message)
+{
+    OnSpin(message);
+    // The box shows the step itself: the buddy's own count is not a decimal.
+    return 1;
+}
+
+LRESULT CSpinEditBox_Decimal_CustomForm::OnSpin(CMsgInfo& message)
+{
+    CDspInfo* info = GetAttachedObject();
+    const auto* spin = reinterpret_cast<const NMUPDOWN*>(message.lParam);
+    if (!info || !spin) return 0;
+    IsInvalidValue(GetEditText()); // a valid text becomes the value stepped from
+    const INT64 step = std::max<INT64>(GetEffectiveScale() / PowerOfTen(GetEffectiveDigits()), 1);
+    INT32 maximum = 0, minimum = 0;
+    GetRange(maximum, minimum);
+    m_parsedValue = ClampToRange(m_parsedValue + step * spin->iDelta, minimum, maximum);
+    info->SetValue(ClampToRange(ToStoredValue(m_parsedValue), GetStoredMinimum(), GetStoredMaximum()));
+    ShowValue(m_parsedValue);
+    return 1;
+}
+
+namespace {
+
+// Set while a size box shows a message from its focus loss: the message box takes the focus,
+// and the other box's focus loss must not show a second one.
+bool g_sizeMessageShowing = false;
+
+template <typename Show> void WithSizeMessageGuard(Show show)
+{
+    g_sizeMessageShowing = true;
+    show();
+    g_sizeMessageShowing = false;
+}
+
+} // namespace
+
+void CSpinEditBox_Decimal_CustomForm::Commit(CMsgInfo& message)
+{
+    CDspInfo* info = GetAttachedObject();
+    if (!info) return;
+    info->SetValue(ClampToRange(ToStoredValue(m_parsedValue), GetStoredMinimum(), GetStoredMaximum()));
+    info->ApplyValue();
+    PostSettingsChanged(message);
+}
+
+LRESULT CSpinEditBox_Decimal_CustomForm::OnKillFocus(CMsgInfo& message)
+{
+    if (g_sizeMessageShowing) return 1;
+    CDspInfo* info = GetAttachedObject();
+    if (!info) return 0;
+    const std::u16string typed = GetEditText().substr(0, 256);
+    if (!IsInvalidValue(typed)) {
+        Commit(message);
+        return 1;
+    }
+    if (!ShouldReportError(&message)) return 0;
+    const HWND edit = GetControlWindow();
+    ShowValue(StoredAsShown());
+    // The stored value as shown, read without the range check.
+    const std::u16string shown = GetEditText();
+    const bool negative = info->GetMinValue() < 0;
+    const bool characters = !shown.empty() && std::all_of(shown.begin(), shown.end(), [&](char16_t c) {
+        return (c >= u'0' && c <= u'9') || Separator().find(c) != std::u16string::npos || (negative && c == u'-');
+    });
+    INT32 stored = 0;
+    // An emptied box has no value to go back to: nothing is stored.
+    if (typed.empty() || !characters ||
+        !ParseDecimalString(shown, stored, GetEffectiveScale(), GetEffectiveDigits(), Separator(), false)) {
+        if (edit) SendMessageW(edit, EM_EMPTYUNDOBUFFER, 0, 0);
+        WithSizeMessageGuard([&] { ShowRangeError(); });
+        if (edit) SetFocus(edit);
+        return 1;
+    }
+    INT32 maximum = 0, minimum = 0;
+    GetRange(maximum, minimum);
+    if (stored >= minimum && stored <= maximum) {
+        WithSizeMessageGuard([&] { ShowRangeError(); });
+        if (edit) SetFocus(edit);
+        m_parsedValue = stored;
+        Commit(message);
+        return 1;
+    }
+    // A stored size beyond what the device takes becomes the nearest limit.
+    const INT32 limit = stored < minimum ? minimum : maximum;
+    WithSizeMessageGuard([&] {
+        CCstMessage_86(*m_data, MessageLibraries(), m_dialog).ShowMessage(GetFeatureName(), typed, FormatValue(limit));
+    });
+    m_parsedValue = limit;
+    ShowValue(limit);
+    if (edit) SetFocus(edit);
+    (void)m_data->SetOptionString("SaveCustomForm", "Enable");
+    Commit(message);
+    return 1;
+}
+
+bool CSpinEditBox_Decimal_CustomForm::HandleKeyMessage(CMsgInfo& message)
+{
+    return CHotKeyEvent_DeleteAction(message, m_data, this, GetControlWindow(), GetDialogWindow()).OnKey() != 0;
+}
+
+void CSpinEditBox_Decimal_CustomForm::GetRange(INT32& maximum, INT32& minimum)
+{
+    if (!m_ppd) {
+        CSpinEditBox_Decimal::GetRange(maximum, minimum);
+        return;
+    }
+    const auto shown = [&](INT32 stored) {
+        return ClampToRange(ToShownValue(stored), std::numeric_limits<INT32>::min(), std::numeric_limits<INT32>::max());
+    };
+    maximum = shown(m_values[1]);
+    minimum = shown(m_values[0]);
+}
+
+INT32 CSpinEditBox_Decimal_CustomForm::GetStoredMinimum()
+{
+    if (m_ppd) return m_values[0];
+    CDspInfo* info = GetAttachedObject();
+    return info ? info->GetMinValue() : 0;
+}
+
+INT32 CSpinEditBox_Decimal_CustomForm::GetStoredMaximum()
+{
+    if (m_ppd) return m_values[1];
+    CDspInfo* info = GetAttachedObject();
+    return info ? info->GetMaxValue() : 0;
+}
+
+INT32 CSpinEditBox_Decimal_CustomForm::RoundStep(INT32 value)
+{
+    return RoundToRange(value, std::numeric_limits<INT32>::max(), std::numeric_limits<INT32>::min(),
+                        GetEffectiveScale(), GetEffectiveDigits());
+}
+
+void CSpinEditBox_Decimal_CustomForm::ShowValue(INT32 shown)
+{
+    const std::u16string text = FormatValue(ConvertsUnits() ? RoundStep(shown) : shown);
+    if (text != GetEditText()) SetEditText(text);
+}
+
+CCstHandler_Decimal_CustomForm::CCstHandler_Decimal_CustomForm(ICstHandler* handler, IDataMgr* data)
+    : CCstHandler_Override(handler), m_data(data)
+{
+}
+
+INT CCstHandler_Decimal_CustomForm::GetFeatureConstraintLevel(const char* feature)
+{
+    const INT wrapped = CCstHandler_Override::GetFeatureConstraintLevel(feature);
+    if (wrapped >= kCstDimOut || !m_data) return wrapped;
+    std::string selected;
+    if (FAILED(m_data->GetOptionString("CustomFormListView", selected)) || selected == "None") return wrapped;
+    if (!m_forms) m_forms = FormsOf(m_data);
+    CFormInfo record;
+    if (!m_forms || !m_forms->FindFormByKeyword(selected, record)) return wrapped;
+    return m_forms->CanModifyForm(record, m_forms->GetFormDatabaseAccess()) ? wrapped : kCstDimOut;
+}
+
+bool FormSizeLimitsFromPpd(IDataMgr* data)
+{
+    if (!IsSetting(data, "PDLKind", "PS")) return false;
+    std::string version;
+    if (FAILED(data->GetGlobalAttributeString("*DXDSpecVersion:", version))) return true;
+    const double value = std::strtod(version.c_str(), nullptr);
+    return !(1.2 - value < 0.0005);
+}
+
+bool ReadFormSizeLimits(IDataMgr* data, const std::string& feature, INT32& minimum, INT32& maximum)
+{
+    if (!data) return false;
+    if (!FormSizeLimitsFromPpd(data)) {
+        for (const bool lower : {true, false}) {
+            std::list<std::string> values;
+            if (FAILED(data->GetFeatureAttributeString(feature, lower ? "*MinValue:" : "*MaxValue:", values)) ||
+                values.empty())
+                return false;
+            (lower ? minimum : maximum) = static_cast<INT32>(std::strtol(values.front().c_str(), nullptr, 10));
+        }
+        return true;
+    }
+    const size_t parameter = feature == "CustomFormWidth" ? CUSTOMPARAM_WIDTH
+                             : feature == "CustomFormLength" ? CUSTOMPARAM_HEIGHT
+                                                              : CUSTOMPARAM_MAX;
+    if (parameter == CUSTOMPARAM_MAX) return false;
+    DWORD type = 0;
+    PBYTE bytes = nullptr;
+    DWORD size = 0;
+    if (FAILED(data->GetOptionAttribute("PageSize", "CustomPageSize", "ParamCustomPageSize", &type, &bytes, &size)) ||
+        !bytes || size < (parameter + 1) * sizeof(CUSTOMSIZEPARAM))
+        return false;
+    CUSTOMSIZEPARAM record{};
+    std::memcpy(&record, bytes + parameter * sizeof(CUSTOMSIZEPARAM), sizeof record);
+    // Micrometres to tenths of a millimetre: the range never grows past what the device takes.
+    const INT64 low = record.lMinVal;
+    minimum = static_cast<INT32>(low / 100 + (low % 100 > 0 ? 1 : 0));
+    maximum = static_cast<INT32>(record.lMaxVal / 100);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -459,18 +978,8 @@ CSpinEditBox_Decimal_CustomForm::CSpinEditBox_Decimal_CustomForm(CSystemUIInfo* 
 
 bool CStaticText_FormInfo::LoadLimits()
 {
-    if (!m_data) return false;
-    const char* features[2] = {"CustomFormWidth", "CustomFormLength"};
-    for (int i = 0; i < 2; ++i) {
-        for (int bound = 0; bound < 2; ++bound) {
-            std::list<std::string> values;
-            if (FAILED(m_data->GetFeatureAttributeString(features[i], bound == 0 ? "*MinValue:" : "*MaxValue:", values)) ||
-                values.empty())
-                return false;
-            m_values[i * 2 + bound] = static_cast<INT32>(std::strtol(values.front().c_str(), nullptr, 10));
-        }
-    }
-    return true;
+    return ReadFormSizeLimits(m_data, "CustomFormWidth", m_values[0], m_values[1]) &&
+           ReadFormSizeLimits(m_data, "CustomFormLength", m_values[2], m_values[3]);
 }
 
 std::u16string CStaticText_FormInfo::FormatLimitNumber(UINT32 value, UINT32 divisor)
@@ -506,7 +1015,7 @@ std::u16string CStaticText_FormInfo::BuildLimitsText(int unit)
         else
             numbers[i] = FormatLimitNumber(static_cast<UINT32>(value), 10);
     }
-    const std::u16string name = PlugInString(m_data, unit == 1 ? kUnitInch : unit == 2 ? kUnitPoint : kUnitMillimetre);
+    const std::u16string name = PlugInString(m_data, unit == 1 ? kUnitNameInch : unit == 2 ? kUnitNamePoint : kUnitNameMillimetre);
     return FormatMessageText(PlugInString(m_data, kLimitsPattern),
                              {numbers[0], numbers[1], name, numbers[2], numbers[3], name});
 }

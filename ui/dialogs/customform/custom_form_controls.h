@@ -33,6 +33,7 @@
 #include "ui/controls/statics/CStaticText.h"
 
 #include "framework/constraints/CCstHandler_Override.h"
+#include "framework/constraints/CCstMessageCreator.h"
 #include "framework/model/forms/CFormInfo.h"
 
 #include "platform/gdi.h"
@@ -90,6 +91,100 @@ protected:
     double m_maxLength = 0;
 };
 
+// The form counts and limits the add and share rules judge: LC and CC the user's and the shared
+// forms stored, ML and MC "*MaxLocalForm:" and "*MaxCommonForm:", A the write access to the
+// shared forms (CForm::kCannotAdd, kCanAddNotChange, kCanAddAndChange).
+struct CFormCounts
+{
+    UINT32 local = 0;
+    UINT32 common = 0;
+    UINT32 maxLocal = 0;
+    UINT32 maxCommon = 0;
+    INT32 access = 0;
+};
+
+// What a change of the add or share box leads to, for the values "AddCustomForm" and
+// "ShareCustomForm" would then have:
+//   room for shared forms only, a new user's form:         not allowed, "WARNING_100"
+//   room for user's forms only: the remembered share value "Off"; a new shared form: a
+//                               selection that unticks the share box, "WARNING_99"
+//   no room at all, a new form:                            not allowed, "WARNING_100"
+//   else, without write access to the shared forms:        the share box unticked silently
+struct CFormCountOutcome
+{
+    INT action = 0; // 0: the wrapped rules' outcome stands
+    std::string message;
+    bool unshare = false; // "ShareCustomForm" "Off" joins the changes
+    bool forgetShare = false; // the remembered share value becomes "Off"
+};
+CFormCountOutcome JudgeFormCounts(const CFormCounts& counts, const std::string& add, const std::string& share);
+
+// The rules of the add and share boxes over the form counts (JudgeFormCounts).
+class CCstHandler_constID826 : public CCstHandler_Override
+{
+public:
+    CCstHandler_constID826(ICstHandler* handler, IDataMgr* data, CForm* forms = nullptr);
+    bool CheckOptionAndReset(PVOID reserved1, INT reserved2, const char* feature, const char* option,
+                             CWhyCstInfo* why) override;
+
+protected:
+    CFormCounts Counts();
+    bool IsSettingOf(const char* feature, const char* value);
+
+    IDataMgr* m_data;
+    CForm* m_forms;
+};
+
+class CCstHandler_AddCustomForm : public CCstHandler_constID826
+{
+public:
+    using CCstHandler_constID826::CCstHandler_constID826;
+    // The wrapped change; then the share box unticked when only the user's store has room or
+    // there is no write access to the shared forms.
+    bool ChangeOption(PVOID reserved1, INT reserved2, const char* feature, const char* option,
+                      CFinalSolutionsInfo* solutions) override;
+};
+
+class CCstHandler_ShareCustomForm : public CCstHandler_constID826
+{
+public:
+    using CCstHandler_constID826::CCstHandler_constID826;
+    // Dimmed without write access to the shared forms, and while a new form can only be the
+    // user's own.
+    INT GetFeatureConstraintLevel(const char* feature) override;
+};
+
+// Dims the delete button for a form the user may not delete: a shared one without write
+// access, a printer form with add-only access.
+class CCstHandler_DeleteCustomForm : public CCstHandler_Override
+{
+public:
+    CCstHandler_DeleteCustomForm(ICstHandler* handler, IDataMgr* data, CForm* forms = nullptr);
+    INT GetFeatureConstraintLevel(const char* feature) override;
+
+private:
+    IDataMgr* m_data;
+    CForm* m_forms;
+};
+
+// Messages 99 and 100 for the rules' ids "WARNING_99" and "WARNING_100".
+class CCstMessageCreator_constID826 : public CCstMessageCreator
+{
+public:
+    using CCstMessageCreator::CCstMessageCreator;
+    std::unique_ptr<CCstMessage> CreateMessage(INT kind, const std::string& id) override;
+};
+class CCstMessageCreator_AddCustomForm : public CCstMessageCreator_constID826
+{
+public:
+    using CCstMessageCreator_constID826::CCstMessageCreator_constID826;
+};
+class CCstMessageCreator_ShareCustomForm : public CCstMessageCreator_constID826
+{
+public:
+    using CCstMessageCreator_constID826::CCstMessageCreator_constID826;
+};
+
 class CButton_CustomFormCancel : public CButton
 {
 public:
@@ -114,6 +209,7 @@ class CButton_DeleteCustomForm : public CButton
 public:
     CButton_DeleteCustomForm(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
                              const std::string& displayName);
+    ~CButton_DeleteCustomForm() override;
     // The process-wide form manager; not owned.
     CForm* FormManager() const { return m_forms; }
     // The constraint override its initialisation fills; null until then.
@@ -164,7 +260,11 @@ public:
     // The constraint override its initialisation fills; null until then.
     CCstHandler_Override* ConstraintOverride() const { return m_override.get(); }
 
-    // The state's option through the rules; a new form starts blank and unselected.
+    ~CCheckBox_AddCustomForm() override;
+    // Bound through CCstHandler_AddCustomForm.
+    bool InitControl(CToolTip* toolTip) override;
+    // The state's option through the rules (messages 99 and 100); a new form starts blank and
+    // unselected.
     LRESULT OnCommand(CMsgInfo& message) override;
     bool HasPermission() override { return true; }
 
@@ -182,7 +282,12 @@ public:
     // The constraint override its initialisation fills; null until then.
     CCstHandler_Override* ConstraintOverride() const { return m_override.get(); }
 
+    ~CCheckBox_ShareCustomForm() override;
+    // Bound through CCstHandler_ShareCustomForm.
+    bool InitControl(CToolTip* toolTip) override;
     LRESULT SyncFromFeature(CMsgInfo& message) override;
+    // The state's option through the rules (messages 99 and 100).
+    LRESULT OnCommand(CMsgInfo& message) override;
     bool HasPermission() override { return true; }
 
 protected:
@@ -195,14 +300,23 @@ class CComboBox_PaperType_CustomForm : public CComboBox
 public:
     using CComboBox::CComboBox;
     bool HasPermission() override { return true; }
+    // A new type chosen through the rules; chosen by the user, the entries are no longer saved.
+    LRESULT OnSelChange(CMsgInfo& message) override;
 };
 
 class CEditBox_CustomFormName : public CEditBoxMBCS
 {
 public:
     using CEditBoxMBCS::CEditBoxMBCS;
-    // The standard check, and not empty, and not beginning with a blank or a backslash.
+    // EN_CHANGE: typed with the focus on the box, the entries are no longer saved.
+    LRESULT OnCommand(CMsgInfo& message) override;
+    // The text cut to the length limit in UTF-16 units, never between the halves of a
+    // surrogate pair.
+    LRESULT OnTextUpdate(CMsgInfo& message) override;
+    // The standard check, and not empty, and not beginning with a blank or a backslash. A
+    // refused name shows message 96 and the last valid name comes back.
     bool IsAcceptableText(const std::u16string& text) override;
+    void ShowInputError() override;
     bool HasPermission() override { return true; }
 };
 
@@ -232,24 +346,90 @@ protected:
     bool m_rebuilding = false;
 };
 
+// Dims the size boxes while the selected stored form may not be replaced.
+class CCstHandler_Decimal_CustomForm : public CCstHandler_Override
+{
+public:
+    CCstHandler_Decimal_CustomForm(ICstHandler* handler, IDataMgr* data);
+    // The wrapped answer, raised to dimmed while "CustomFormListView" names a stored form that
+    // the user may not replace.
+    INT GetFeatureConstraintLevel(const char* feature) override;
+
+private:
+    IDataMgr* m_data;
+    CForm* m_forms = nullptr;
+};
+
+// Whether the form sizes take their limits from the PPD: on the PostScript core whose
+// description is older than 1.2 (or does not say). `minimum` and `maximum` of "CustomFormWidth"
+// or "CustomFormLength" in tenths of a millimetre, from the description or the PPD's custom page
+// size (micrometres: a minimum rounded up, a maximum cut); false when they cannot be read.
+bool FormSizeLimitsFromPpd(IDataMgr* data);
+bool ReadFormSizeLimits(IDataMgr* data, const std::string& feature, INT32& minimum, INT32& maximum);
+
+// The width and length boxes. Their limits are the description's or, on the PostScript core
+// with an older description, the PPD's custom page size. A text refused when the focus leaves
+// shows the stored value again with the range message; a stored value beyond the limits (a
+// stored form larger than the device takes) becomes the nearest limit with message 86. A step
+// of the up-down control only shows the value. Alt+D checks the text first and keeps the focus
+// after a refusal.
 class CSpinEditBox_Decimal_CustomForm : public CSpinEditBox_Decimal
 {
 public:
     CSpinEditBox_Decimal_CustomForm(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
                                     const std::string& name, WORD fractionDigits, INT32 scale,
                                     bool convertUnits);
+    ~CSpinEditBox_Decimal_CustomForm() override;
     // The process-wide form manager; not owned.
-    CForm* FormManager() const { return m_forms; }
+    CForm* FormManager();
     // The constraint override its initialisation fills; null until then.
     CCstHandler_Override* ConstraintOverride() const { return m_override.get(); }
 
+    // Bound through CCstHandler_Decimal_CustomForm; false when the feature is missing or the
+    // PPD limits cannot be read.
+    bool InitControl(CToolTip* toolTip) override;
+    // A text that fails the check is accepted with the last value only while
+    // "DisplayOversizedPaper" is "On"; no message.
+    bool Validate() override;
+    // The strict check: the decimal spin box's own, with its range message.
+    bool Revalidate() override;
+    // A text being typed (the focus on the box or its buddy) is not replaced.
+    LRESULT SyncFromFeature(CMsgInfo& message) override;
+    LRESULT OnCommand(CMsgInfo& message) override;
+    // Any step, with or without the focus, goes to OnSpin.
+    LRESULT OnDeltaPos(CMsgInfo& message) override;
+    // The value stepped and shown, within the range; nothing applied, no notice.
+    virtual LRESULT OnSpin(CMsgInfo& message);
     bool HasPermission() override { return true; }
+    // 1 (nothing) while one of these boxes shows its message.
+    LRESULT OnKillFocus(CMsgInfo& message) override;
+    bool HandleKeyMessage(CMsgInfo& message) override;
+    void GetRange(INT32& maximum, INT32& minimum) override;
+    void ShowValue(INT32 shown) override;
+    void SetEditText(const std::u16string& text) override;
+    // The limits in tenths of a millimetre.
+    virtual INT32 GetStoredMinimum();
+    virtual INT32 GetStoredMaximum();
+    // The decimal rounding with no range bound: a value beyond the range shows as it is.
+    virtual INT32 RoundStep(INT32 value);
+
+    // Whether the limits are the PPD's.
+    bool UsesPpdLimits() const { return m_ppd; }
 
 protected:
-    CForm* m_forms;
+    // Text typed that changed with the focus on the box: the entries are no longer saved.
+    LRESULT OnTextChange(CMsgInfo& message);
+    // The shown value stored (held to the limits) and applied, with the settings-changed notice.
+    void Commit(CMsgInfo& message);
+    bool HasTypingFocus();
+
+    CForm* m_forms = nullptr;
     std::unique_ptr<CCstHandler_Override> m_override;
+    // The last text seen in the box.
     std::u16string m_text;
+    // The PPD minimum and maximum in tenths of a millimetre (0 until loaded).
     INT32 m_values[2] = {};
+    bool m_ppd = false;
 };
 
 class CStaticText_FormInfo : public CStaticText
