@@ -1,6 +1,7 @@
 #include "ui/controls/commands/CUICmd_Default.h"
 
 #include "ui/controls/splist/CSP_ListViewDisplayInfo.h"
+#include "ui/controls/splist/page_list.h"
 
 #include "framework/description/CDeviceDescription_PlugIn.h"
 #include "framework/description/layout_types.h"
@@ -371,6 +372,9 @@ INT64 CUICmd_Default_SP::Execute()
     for (const char* feature :
          {"OpenAdvancedPaperSelection", "OpenSPAdvancedPaperSelection", "OpenSPAdvancedPaperSelection2nd"})
         Remove(features, feature);
+    // Pages edited together keep their own page lists.
+    if (IsMultiEditSelection())
+        for (const char* feature : {"InsertPages", "ExceptionPages"}) Remove(features, feature);
     ResetInTwoPasses(features);
     return 1;
 }

@@ -127,7 +127,8 @@ public:
 
 // The special-page dialogs' defaults: their features (outside ones dropped for a sheet's tab),
 // without the advanced paper-selection switches, in two passes; the header and footer features
-// are no concern of theirs.
+// are no concern of theirs. While several inserts or exceptions are edited together their page
+// lists ("InsertPages", "ExceptionPages") are kept.
 class CUICmd_Default_SP : public CUICmd_Default
 {
 public:

@@ -5,8 +5,11 @@
 #include "ui/controls/edits/decimal_text.h"
 #include "ui/controls/factory/CCtrCreator.h"
 #include "ui/controls/info/CDspInfo.h"
+#include "ui/controls/splist/CSP_ListViewDisplayInfo.h"
 
 #include "framework/foundation/strings.h"
+#include "framework/model/cstif/ICstHandler.h"
+#include "framework/model/cstif/cst_levels.h"
 #include "framework/model/manager/IDataMgr.h"
 #include "framework/model/paper/paper_checks.h"
 #include "framework/model/paper/tray_paper_text.h"
@@ -508,6 +511,120 @@ std::u16string CEditBox_ImageShiftSummary::FormatLength(INT value, bool inches) 
     // A shift that rounds to 0 inches keeps the sign of its direction.
     if (value < 0 && shown == 0) out.insert(0, u"-");
     return out;
+}
+
+// --- the paper of a special page ---------------------------------------------------------------
+
+LRESULT CEditBox_SPPaperSummary::SyncFromFeature(CMsgInfo&)
+{
+    (void)GetStateFlags();
+    if (CDspInfo* info = GetAttachedObject()) info->ReloadValue();
+    std::u16string text;
+    if (m_data) {
+        const std::string& name = GetName();
+        if (name == "EDT_D035_JobSettingReferenceSummary" || name == "EDT_D036_JobSettingReferenceSummary" ||
+            name == "EDT_D037_JobSettingReferenceSummary")
+            BuildJobPaperSummary(text);
+        else if (name == "EDT_D035_BackCoverPaperSummary" || name == "EDT_D039_SPPaperSummary2nd")
+            BuildSecondPaperSummary(text);
+        else
+            BuildFirstPaperSummary(text);
+    }
+    if (const HWND window = GetControlWindow()) SetWindowTextW(window, text.c_str());
+    UpdateDisplayStateDefault();
+    return 1;
+}
+
+std::string CEditBox_SPPaperSummary::GetMenuName()
+{
+    struct CRow
+    {
+        const char* box;
+        const char* button;
+        const char* menu;
+    };
+    static constexpr CRow kRows[] = {
+        {"EDT_D035_CoverPaperSummary", "BTN_D035_CoverSelectPaper", "MN_CoverSelectPaper"},
+        {"EDT_D035_BackCoverPaperSummary", "BTN_D035_BackCoverSelectPaper", "MN_BackCoverSelectPaper"},
+        {"EDT_D036_InsertPaperSummary", "BTN_D036_InsertSelectPaper", "MN_InsertSelectPaper"},
+        {"EDT_D037_ExceptionPaperSummary", "BTN_D037_ExceptionSelectPaper", "MN_ExceptionSelectPaper"},
+    };
+    for (const CRow& row : kRows) {
+        if (GetName() != row.box) continue;
+        std::u16string libraries;
+        UINT id = 0;
+        if (m_data && m_dialog && m_data->GetResource(row.button, "Resource", libraries, id)) {
+            const HWND button = GetDlgItem(m_dialog, static_cast<int>(id));
+            if (button && !IsWindowEnabled(button)) return {};
+        }
+        return row.menu;
+    }
+    return {};
+}
+
+void CEditBox_SPPaperSummary::AppendFeatureLine(const std::string& feature, std::u16string& text)
+{
+    std::string option;
+    if (FAILED(m_data->GetOptionString(feature, option))) option.clear();
+    std::u16string name;
+    if (!m_data->GetFeatureDisplayNameW(feature, name)) name.clear();
+    std::u16string value;
+    if (!m_data->GetOptionDisplayNameW(feature, option, value)) value.clear();
+    text += RemoveMnemonic(GetOptionDisplayName(name)) + u": " + value + u"\r\n";
+}
+
+bool CEditBox_SPPaperSummary::AppendPaperTypeLine(const std::string& feature, std::u16string& text)
+{
+    AppendFeatureLine(feature, text);
+    std::string option;
+    if (FAILED(m_data->GetOptionString(feature, option))) return false;
+    const std::u16string suffix = FormatSequenceSuffix(m_data, option);
+    if (!suffix.empty()) {
+        const size_t end = text.rfind(u"\r\n");
+        text.insert(end == std::u16string::npos ? text.size() : end, suffix);
+    }
+    return true;
+}
+
+void CEditBox_SPPaperSummary::BuildPaperSummary(const char* inserter, const char* size, const char* color,
+                                                const char* type, std::u16string& text)
+{
+    std::string exceptionsOpen;
+    if (FAILED(m_data->GetOptionString("IsOpenAddExceptionsDialog", exceptionsOpen))) exceptionsOpen.clear();
+    ICstHandler* rules = m_data->GetCstHandler();
+    const bool hidden = rules && rules->GetFeatureConstraintLevel(inserter) == kCstHide;
+    const bool paperLines = hidden || exceptionsOpen != "False" ||
+                            !IsSettingEqual(m_data, inserter, "On");
+    if (!paperLines) {
+        std::u16string name;
+        if (!m_data->GetFeatureDisplayNameW(inserter, name)) name.clear();
+        text = RemoveMnemonic(GetOptionDisplayName(name));
+        return;
+    }
+    if (!IsSettingEqual(m_data, "SPPaperSizeNoChange", "On")) AppendFeatureLine(size, text);
+    if (!IsSettingEqual(m_data, "SPPaperColorNoChange", "On")) AppendFeatureLine(color, text);
+    if (!IsSettingEqual(m_data, "SPPaperTypeNoChange", "On")) (void)AppendPaperTypeLine(type, text);
+    if (text.empty()) {
+        std::u16string all;
+        if (m_data->GetPlugInString(54210, all)) text = all;
+    }
+}
+
+void CEditBox_SPPaperSummary::BuildFirstPaperSummary(std::u16string& text)
+{
+    BuildPaperSummary("SPTray8Inserter", "SPPaperSize", "SPPaperColor", "SPPaperType", text);
+}
+
+void CEditBox_SPPaperSummary::BuildSecondPaperSummary(std::u16string& text)
+{
+    BuildPaperSummary("SPTray8Inserter2nd", "SPPaperSize2nd", "SPPaperColor2nd", "SPPaperType2nd", text);
+}
+
+void CEditBox_SPPaperSummary::BuildJobPaperSummary(std::u16string& text)
+{
+    AppendFeatureLine(IsSettingEqual(m_data, "FitToNewPage", "Off") ? "PaperSize" : "OutputPaperSize", text);
+    AppendFeatureLine("PaperColor", text);
+    (void)AppendPaperTypeLine("PaperType", text);
 }
 
 } // namespace Zqpf

@@ -155,10 +155,34 @@ public:
     std::string GetMenuName() override;
 };
 
+// The paper of a special page in the covers, inserts, exceptions and advanced paper dialogs: the
+// first paper (front cover, insert, exception), the back cover's second paper, or the job's own
+// paper for reference, by the box's name. An attribute left unchanged over several pages has no
+// line, and with all three left unchanged the text is plug-in string 54210; a cover or insert
+// taken from the inserter shows only the inserter. A reference box opens no menu; a paper box
+// opens its select-paper menu unless the button beside it is there and disabled.
 class CEditBox_SPPaperSummary : public CEditBox_Summary
 {
 public:
     using CEditBox_Summary::CEditBox_Summary;
+
+    // The binding cycle, then the text above and the display state; 1 every time.
+    LRESULT SyncFromFeature(CMsgInfo& message) override;
+    std::string GetMenuName() override;
+
+    // "<feature's name>: <option's name>\r\n" at the end of `text`.
+    void AppendFeatureLine(const std::string& feature, std::u16string& text);
+    // The feature line, with a tab paper's number in sequence before its line break; false when
+    // the option cannot be read.
+    bool AppendPaperTypeLine(const std::string& feature, std::u16string& text);
+    void BuildFirstPaperSummary(std::u16string& text);
+    void BuildSecondPaperSummary(std::u16string& text);
+    void BuildJobPaperSummary(std::u16string& text);
+
+private:
+    // The paper lines over the inserter, size, colour and type features given.
+    void BuildPaperSummary(const char* inserter, const char* size, const char* color, const char* type,
+                           std::u16string& text);
 };
 
 } // namespace Zqpf
