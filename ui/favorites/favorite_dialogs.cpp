@@ -2,8 +2,13 @@
 
 #include "ui/favorites/CDspFavoriteInfo.h"
 #include "ui/favorites/CFavoriteDataCache.h"
+#include "ui/favorites/selection/favorite_apply.h"
 
 #include "framework/model/manager/IDataMgr.h"
+
+#include "platform/dialogs/dialog.h"
+#include "platform/message_box.h"
+#include "platform/window.h"
 
 namespace Zqpf {
 
@@ -75,6 +80,26 @@ CDlgEditSetting::~CDlgEditSetting()
 {
     m_cache.reset();
     SetControlContext(nullptr);
+}
+
+void CDlgEditSetting::OnOK(CMsgInfo&)
+{
+    if (!Validate()) return;
+    m_committed = true;
+    EndDialog(m_window, IDOK);
+}
+
+LRESULT CDlgEditSetting::OnDestroy(CMsgInfo& message)
+{
+    if (m_committed && m_cache) {
+        m_committed = false;
+        CFavoriteNames notKept;
+        if (!m_cache->Commit(notKept)) {
+            const HWND sheet = m_window ? GetParent(m_window) : nullptr;
+            ReportFavoritesNotKept(GetDataMgr(), sheet ? sheet : m_window, notKept);
+        }
+    }
+    return CDspBasic::OnDestroy(message);
 }
 
 } // namespace Zqpf

@@ -9,7 +9,8 @@
 //
 // CDlgEditSetting ("DLG_D048_EditSetting"): owns the working copy of the favourites
 // (CFavoriteDataCache), made with the dialog and handed to its controls as their control
-// context, freed when the dialog goes; its commit flag starts cleared.
+// context, freed when the dialog goes; OK sets its commit flag, and the copy is written to the
+// store when the window goes with the flag set.
 //
 // CDlgFavoriteSaveSetting ("DLG_D058_SaveSetting"): its closed-with-OK flag starts cleared.
 //
@@ -58,6 +59,12 @@ class CDlgEditSetting : public CDspDlg
 public:
     CDlgEditSetting(CSystemUIInfo* owner, IDataMgr* data, const std::string& name, bool permission);
     ~CDlgEditSetting() override;
+
+    // Validated, the commit flag set and the dialog ended with IDOK; else it stays open.
+    void OnOK(CMsgInfo& message) override;
+    // With the flag set, the working copy is written to the store, and what the store refused
+    // is reported over the sheet's window, the dialog's going.
+    LRESULT OnDestroy(CMsgInfo& message) override;
 
     CFavoriteDataCache* DataCache() const { return m_cache.get(); }
     bool IsCommitted() const { return m_committed; }

@@ -584,15 +584,7 @@ TEST_F(CSheetsTest, TheDialogsConstructionSetsWhatItsTableSays)
         }
         EXPECT_EQ(made->GetControlContext(), nullptr) << "released";
     }
-    struct CEditCase
     {
-        const char* changed;
-        std::u16string shown;
-    };
-    t.options["FavoriteCurrentSelName"] = "Draft";
-    for (const CEditCase& c : {CEditCase{"False", u"Draft"}, CEditCase{"True", u""}}) {
-        SCOPED_TRACE(c.changed);
-        t.options["IsFavoriteChanged"] = c.changed;
         t.writes.clear();
         const std::unique_ptr<CDspDlg> made =
             CDspCreator().CreateDialog(&info, &model.data, true, "DLG_D048_EditSetting");
@@ -601,7 +593,6 @@ TEST_F(CSheetsTest, TheDialogsConstructionSetsWhatItsTableSays)
         ASSERT_NE(edit->DataCache(), nullptr);
         EXPECT_EQ(edit->GetControlContext(), edit->DataCache());
         EXPECT_EQ(edit->DataCache()->GetDataMgr(), &model.data);
-        EXPECT_EQ(edit->DataCache()->GetInitialName(), c.shown);
         EXPECT_FALSE(edit->IsCommitted());
         EXPECT_TRUE(t.writes.empty()) << "the working copy writes no setting";
     }

@@ -260,6 +260,16 @@ void CUICmd_Favorite::GetDefaultList(CFavoriteNames& out)
     }
 }
 
+std::u16string CUICmd_Favorite::GetDefaultFavoriteName()
+{
+    std::string option;
+    std::u16string name;
+    if (!m_data || !FirstAttribute(kDefaultList, "DefaultOption", option) ||
+        !m_data->GetOptionDisplayNameW(kDefaultList, option, name))
+        name.clear();
+    return name;
+}
+
 std::u16string CUICmd_Favorite::GetPreviousName()
 {
     std::u16string name;

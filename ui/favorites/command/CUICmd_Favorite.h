@@ -129,6 +129,8 @@ public:
 
     const std::u16string& KeyPath() const { return m_keyPath; }
     IDataMgr* DataMgr() const { return m_data; }
+    // The display name of the "DefaultOption" of "FavoriteDefaultList"; empty without one.
+    std::u16string GetDefaultFavoriteName();
 
 private:
     struct CEntry;
