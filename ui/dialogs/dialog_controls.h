@@ -48,10 +48,107 @@ public:
     using CBitmapCtrl::CBitmapCtrl;
 };
 
+// The current watermark on a small picture of the preview's paper ("wmPreviewPaperSize",
+// "wmPreviewOrientation"), drawn by the watermark painter that prints it on a page of screen
+// pixels (LOGPIXELSX, LOGPIXELSY), with the printable area and the user's margins; in the
+// editor ("BMP_D026_wmPreviewBitmap") the mark is dragged with the mouse and the drop stored in
+// "wmHorizontal" and "wmVertical" in whole millimetres (watermark/watermark_preview.cpp).
 class CBitmapCtrl_WatermarkPreview : public CBitmapCtrl
 {
 public:
-    using CBitmapCtrl::CBitmapCtrl;
+    // The page geometry in page pixels (the full page at the screen's resolution) and in control
+    // pixels (the small paper).
+    struct CGeometry
+    {
+        LONG W = 0, H = 0;                    // page
+        LONG IL = 0, IT = 0, IR = 0, IB = 0;  // imageable rectangle
+        LONG L = 0, T = 0, R = 0, B = 0;      // user margins from the imageable edges
+        LONG x0 = 0, y0 = 0, w = 0, h = 0;    // small paper inside the control
+        LONG mx = 0, my = 0;                  // imageable margin, preview pixels
+        LONG ox = 0, oy = 0, rx = 0, ry = 0;  // user margins, preview pixels
+        double scale = 1.0;                   // page scale (0.1 when a full page cannot be made)
+    };
+
+    CBitmapCtrl_WatermarkPreview(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name);
+    ~CBitmapCtrl_WatermarkPreview() override;
+
+    // The brushes and the control picture made (again) from the window's DC, then the base's.
+    LRESULT RefreshBeforeFocus(CMsgInfo& message) override;
+    // The display state, the window subclassed once and, unless a drag runs, repainted.
+    LRESULT SyncFromFeature(CMsgInfo& message) override;
+    // The editor's drag (pressing, moving, releasing the left button); WM_PAINT to OnPaint.
+    LRESULT OnMessage(CMsgInfo& message) override;
+    LRESULT OnPaint(CMsgInfo& message) override;
+    bool HasPermission() override { return true; }
+
+    // The small paper for a client area and a paper (short x long, page pixels): false when the
+    // area or a side gives no paper (a client side of 10 pixels or less, a side of 0).
+    static bool LayOutPaper(LONG clientWidth, LONG clientHeight, LONG shortSide, LONG longSide, bool landscape,
+                            CGeometry& geometry);
+    // The imageable rectangle of `paper` (thousandths of a millimetre: left, top, right, bottom)
+    // and its size; false when the paper has no readable "PaperDimension" or origin.
+    static bool ImageableMicrons(IDataMgr* data, const std::string& paper, RECT& area, SIZE& size);
+    // The user's margins for `paper` (tenths of a millimetre, left, top, right, bottom); all 0
+    // unless "SpecifyMargins" is "On".
+    static RECT UserMarginTenths(IDataMgr* data, const std::string& paper);
+
+    // The page as the last preparation made it; false before a page was prepared.
+    bool Geometry(CGeometry& geometry) const;
+    // The size of the mark the painter last measured, page pixels.
+    SIZE MarkSize() const { return m_markSize; }
+    bool IsDragging() const { return m_dragging; }
+    // Set by the editor's picture button: the next press or move on the preview is ignored.
+    static void SetPictureJustChosen(bool chosen);
+    static bool PictureJustChosen();
+
+protected:
+    struct CSurface
+    {
+        HDC dc = nullptr;
+        HBITMAP bitmap = nullptr;
+        HGDIOBJ previous = nullptr;
+        SIZE size{0, 0};
+    };
+
+    bool IsEditorPreview() const;
+    // The page for the current settings (see the file's notes); false when it cannot be had.
+    bool PreparePage();
+    bool RebuildPage(HDC windowDC, const std::string& paper, const std::string& orientation, LONG clientWidth,
+                     LONG clientHeight);
+    void ComputeMargins(const std::string& paper);
+    // The mark on the page surface with the drag layer, strips and decorations.
+    void DrawMark();
+    void BuildDragLayer();
+    void DrawStripsAndDecorations(const RECT* placed);
+    void ComposePicture();
+    // One step of a drag to the control point `point`; `start` for the press.
+    void DragStep(POINT point, bool start);
+    bool DragAllowed();
+
+    static bool MakeSurface(HDC reference, LONG width, LONG height, CSurface& surface);
+    static void FreeSurface(CSurface& surface);
+    void FreePageSurfaces();
+    void FreeAll();
+
+    std::unique_ptr<GDIInfo> m_screen;
+    CSurface m_picture;   // the control picture: client size
+    CSurface m_page;      // W x H at the page scale
+    CSurface m_shadow;    // w x h
+    CSurface m_paper;     // w x h
+    CSurface m_layer;     // 3w x 3h
+    CSurface m_background;
+    HBRUSH m_whiteBrush = nullptr;
+    HBRUSH m_shadowBrush = nullptr;
+    CGeometry m_geometry;
+    bool m_prepared = false;
+    SIZE m_markSize{0, 0};
+    bool m_dragging = false;
+    bool m_startedOutside = false;
+    bool m_firstBuild = true;
+    std::string m_paperSize;
+    std::string m_orientation;
+    // The imageable origin in thousandths of a millimetre, in the page's orientation.
+    POINT m_origin{0, 0};
 };
 
 // The accounting dialog's Defaults: without permission in user mode it resets only the user's
