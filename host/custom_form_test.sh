@@ -4,6 +4,7 @@
 # 1. A user without rights on the print server's forms defines "Postcard", 100 x 148 mm, and
 #    saves it, then cancels: the listing says the form stays stored, the dialog's next opening
 #    lists it in its rows, --papers lists it as the user's own form, another user's does not.
+#    Saving it again at 105 x 148 mm replaces it; 500.0 mm typed on the way is refused.
 # 2. An administrator shares "Party" with every user: another user's --papers lists it as a
 #    form of the server.
 # 3. A second run selects "Postcard" and deletes it (the question answered Yes): --papers no
@@ -45,6 +46,20 @@ line=$(papers_line Postcard <<<"$after")
 grep -q '100\.0 x 148\.0 mm\|100 x 148 mm' <<<"$line" || fail "Postcard has not its size: $line"
 other=$(PLV_USERNAME=someone PLV_USERISADMIN=0 "$host" --papers) || fail "another user's --papers failed"
 [ -z "$(papers_line Postcard <<<"$other")" ] || fail "another user sees the user's own form: $other"
+
+# Saving "Postcard" again replaces it after the question (answered Yes); a width typed beyond
+# the limits is refused with the range message and the stored width comes back.
+listing=$(PLV_USERISADMIN=0 "$host" --show-dialog DLG_D052_CustomForm \
+  --pick CHK_D052_AddCustomForm=On --type EDT_D052_CustomFormName=Postcard \
+  --type SPN_D052_CustomFormWidth=500.0 --type SPN_D052_CustomFormWidth=105.0 \
+  --type SPN_D052_CustomFormLength=148.0 --click BTN_D052_SaveCustomForm) ||
+  fail "the replacing dialog did not show: $listing"
+grep -qF 'Message box "Value Out of Range"' <<<"$listing" || fail "no range message for 500.0: $listing"
+grep -qF 'Form replaced (kept whatever the dialog ended with): "Postcard" (the user'"'"'s own, 105 x 148 mm)' <<<"$listing" ||
+  fail "Postcard was not replaced: $listing"
+replaced=$(PLV_USERISADMIN=0 "$host" --papers) || fail "--papers failed after the replace"
+grep -F Postcard <<<"$replaced" | grep -q '105\.0 x 148\.0 mm\|105 x 148 mm' || fail "Postcard has not its new size: $replaced"
+! grep -qF 'Postcard (100 x 148 mm)' <<<"$replaced" || fail "the old Postcard is still listed: $replaced"
 
 listing=$("$host" --show-dialog DLG_D052_CustomForm \
   --pick CHK_D052_AddCustomForm=On --type EDT_D052_CustomFormName=Party \

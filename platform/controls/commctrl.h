@@ -310,7 +310,7 @@ using LPNMTTDISPINFOW = NMTTDISPINFOW*;
 // LVSCW_AUTOSIZE_USEHEADER to that or its header's text + 12, and the last column to the rest
 // of the client width when that is more. The list draws its header, rows, grid lines, the
 // selection in the highlight colours (the whole row with LVS_EX_FULLROWSELECT) and the focus.
-// A row keeps the image index LVIF_IMAGE gives it (0 when none is given; kept, not drawn).
+// A row keeps the image index LVIF_IMAGE gives it (0 when none); see imagelist.h for drawing it.
 
 inline constexpr LPCWSTR WC_LISTVIEWW = u"SysListView32";
 inline constexpr DWORD LVS_REPORT = 0x0001;

@@ -2,6 +2,7 @@
 
 #include "platform/controls/commctrl.h"
 #include "platform/controls/control_internal.h"
+#include "platform/controls/imagelist.h"
 #include "platform/dialogs/dialog.h"
 
 #include <algorithm>
@@ -34,6 +35,7 @@ public:
     int anchor = -1;
     HWND tips = nullptr;
     bool afterDoubleClick = false; // its button's release tells no NM_CLICK
+    HIMAGELIST smallImages = nullptr; // the owner's; never freed here
 };
 
 int HeaderHeight(HWND list, const CListData& d)
@@ -198,6 +200,11 @@ void Paint(HWND list, HDC dc, const CListData& d)
             if (highlight) FillRect(dc, &cell, GetSysColorBrush(COLOR_HIGHLIGHT));
             SetTextColor(dc, GetSysColor(!enabled ? COLOR_GRAYTEXT : highlight ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
             RECT text = cell;
+            int cx = 0, cy = 0;
+            if (c == 0 && ImageList_GetIconSize(d.smallImages, &cx, &cy)) {
+                PlvImageList_DrawAt(d.smallImages, row.image, dc, left + 2, top + (rowHeight - cy) / 2);
+                text.left += 2 + cx;
+            }
             InflateRect(&text, -6, 0);
             UINT format = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX;
             if (col.fmt & LVCFMT_RIGHT) format |= DT_RIGHT;
@@ -503,6 +510,15 @@ LRESULT ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return row;
     }
+    case LVM_SETIMAGELIST: {
+        if (wParam != LVSIL_SMALL) return 0;
+        const HIMAGELIST previous = d.smallImages;
+        d.smallImages = reinterpret_cast<HIMAGELIST>(lParam);
+        InvalidateRect(list, nullptr, TRUE);
+        return reinterpret_cast<LRESULT>(previous);
+    }
+    case LVM_GETIMAGELIST:
+        return wParam == LVSIL_SMALL ? reinterpret_cast<LRESULT>(d.smallImages) : 0;
     case LVM_GETTOOLTIPS:
         return reinterpret_cast<LRESULT>(d.tips);
     case WM_PAINT: {

@@ -1,4 +1,5 @@
 #include "platform/controls/commctrl.h"
+#include "platform/controls/imagelist.h"
 
 #include "platform/dialogs/user_input.h"
 #include "platform/testhelpers/control_host.h"
@@ -260,6 +261,50 @@ TEST_F(PlvListViewTest, SelectionDrawsInTheHighlightColours)
     EXPECT_EQ(picture.At(x0 + 250, y0 + row.top + 2), GetSysColor(COLOR_HIGHLIGHT));
     EXPECT_EQ(picture.At(x0 + 2, y0 + row.top + 2), GetSysColor(COLOR_HIGHLIGHT));
     EXPECT_EQ(picture.At(x0 + 250, y0 + row.bottom + 3), GetSysColor(COLOR_WINDOW));
+}
+
+
+TEST_F(PlvListViewTest, ARowDrawsItsSmallImageBeforeItsText)
+{
+    const auto icon = static_cast<HICON>(LoadImageW(nullptr, IDI_WARNING, IMAGE_ICON, 13, 13, LR_SHARED));
+    ASSERT_TRUE(icon);
+    HIMAGELIST images = ImageList_Create(13, 13, ILC_MASK | ILC_COLOR32, 1, 0);
+    ASSERT_TRUE(images);
+    EXPECT_EQ(ImageList_ReplaceIcon(images, -1, icon), 0);
+    EXPECT_EQ(ImageList_ReplaceIcon(images, 5, icon), -1) << "no such image to replace";
+    EXPECT_EQ(ImageList_GetImageCount(images), 1);
+    EXPECT_EQ(SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images)), 0);
+    // Row 0 shows image 0; row 1 names an image the list lacks, row 2 none (0 as well).
+    LVITEMW item{};
+    item.mask = LVIF_IMAGE;
+    item.iItem = 1;
+    item.iImage = 1;
+    ASSERT_TRUE(SendMessageW(list, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+
+    PlvWindowPicture picture;
+    ASSERT_TRUE(PlvRenderWindow(host.window, &picture));
+    RECT at{}, hostRect{};
+    GetWindowRect(list, &at);
+    GetWindowRect(host.window, &hostRect);
+    const int x0 = at.left - hostRect.left, y0 = at.top - hostRect.top;
+    const auto drawn = [&](int row) {
+        RECT place{};
+        SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&place));
+        const int top = place.top + (place.bottom - place.top - 13) / 2;
+        int inked = 0;
+        for (int y = 0; y < 13; ++y)
+            for (int x = 0; x < 13; ++x)
+                if (picture.At(x0 + 2 + x, y0 + top + y) != GetSysColor(COLOR_WINDOW)) ++inked;
+        return inked;
+    };
+    EXPECT_GT(drawn(0), 20) << "the icon in the row's image place";
+    EXPECT_EQ(drawn(1), 0) << "an image the list lacks leaves the place empty";
+
+    // Taken out of the view, the list can be freed, once.
+    EXPECT_EQ(SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, 0), reinterpret_cast<LRESULT>(images));
+    EXPECT_TRUE(ImageList_Destroy(images));
+    EXPECT_FALSE(ImageList_Destroy(images));
+    EXPECT_EQ(ImageList_ReplaceIcon(images, -1, icon), -1);
 }
 
 } // namespace

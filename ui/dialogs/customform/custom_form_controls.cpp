@@ -4,6 +4,7 @@
 #include "ui/controls/edits/decimal_text.h"
 #include "ui/controls/info/CDspInfo.h"
 #include "ui/controls/keys/CHotKeyEvent.h"
+#include "ui/controls/lists/option_rows.h"
 #include "ui/controls/sheet/CSystemUIInfo.h"
 #include "ui/featurectrls/margins/CMargins.h"
 
@@ -42,6 +43,7 @@ namespace Zqpf {
 namespace {
 
 constexpr UINT kColumnName = 20487;
+constexpr WORD kSharedFormIcon = 20503;
 constexpr UINT kColumnSize = 20488;
 constexpr UINT kLimitsPattern = 20505;
 constexpr UINT kNumberPattern = 50128;
@@ -126,6 +128,19 @@ CListView_FormList::CListView_FormList(CSystemUIInfo* owner, IDataMgr* data, HWN
     SetTag(3);
 }
 
+CListView_FormList::~CListView_FormList()
+{
+    SetImages(nullptr);
+}
+
+void CListView_FormList::SetImages(HIMAGELIST images)
+{
+    // The view keeps drawing from the list it holds: it lets the old one go first.
+    if (HWND list = GetControlWindow()) SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
+    if (m_images) ImageList_Destroy(m_images);
+    m_images = images;
+}
+
 LRESULT CListView_FormList::RefreshBeforeFocus(CMsgInfo& message)
 {
     if (HWND list = GetControlWindow()) {
@@ -188,6 +203,13 @@ void CListView_FormList::RebuildRows()
     // Rebuilding changes the selection: that is no choice of the user's.
     m_rebuilding = true;
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+    if (!m_list.empty()) {
+        constexpr int kIconSide = 13;
+        HIMAGELIST images = ImageList_Create(kIconSide, kIconSide, ILC_MASK | ILC_COLOR32, 1, 0);
+        if (HICON icon = LoadLayoutIcon(m_data, kSharedFormIcon, kIconSide, kIconSide))
+            ImageList_ReplaceIcon(images, -1, icon);
+        SetImages(images);
+    }
     for (size_t i = 0; i < m_list.size(); ++i) {
         const CFormInfo& form = m_list[i];
         LVITEMW row{};
@@ -642,7 +664,23 @@ LRESULT CEditBox_CustomFormName::OnTextUpdate(CMsgInfo&)
     if (!info) return 1;
     std::u16string text = GetEditText();
     if (TruncateString(text, info->GetMaxLength(), false)) SetEditText(text);
-    if (text != info->GetText()) info->SetText(text);
+    if (text != info->GetText()) {
+        info->SetText(text);
+        info->ApplyValue();
+    }
+    return 1;
+}
+
+LRESULT CEditBox_CustomFormName::OnKillFocus(CMsgInfo& message)
+{
+    CEditBoxMBCS::OnKillFocus(message);
+    CDspInfo* info = GetAttachedObject();
+    std::u16string stored;
+    if (info && m_data && GetEditText() == CommittedText() && SUCCEEDED(m_data->GetOptionW("CustomFormName", stored)) &&
+        stored != CommittedText()) {
+        info->SetText(CommittedText());
+        info->ApplyValue();
+    }
     return 1;
 }
 

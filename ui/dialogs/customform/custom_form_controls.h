@@ -36,6 +36,7 @@
 #include "framework/constraints/CCstMessageCreator.h"
 #include "framework/model/forms/CFormInfo.h"
 
+#include "platform/controls/imagelist.h"
 #include "platform/gdi.h"
 
 #include <memory>
@@ -311,8 +312,10 @@ public:
     // EN_CHANGE: typed with the focus on the box, the entries are no longer saved.
     LRESULT OnCommand(CMsgInfo& message) override;
     // The text cut to the length limit in UTF-16 units, never between the halves of a
-    // surrogate pair.
+    // surrogate pair, and applied as it is typed (a refresh then shows it).
     LRESULT OnTextUpdate(CMsgInfo& message) override;
+    // A refused name: the last valid one goes back into the box and the settings.
+    LRESULT OnKillFocus(CMsgInfo& message) override;
     // The standard check, and not empty, and not beginning with a blank or a backslash. A
     // refused name shows message 96 and the last valid name comes back.
     bool IsAcceptableText(const std::u16string& text) override;
@@ -324,6 +327,8 @@ class CListView_FormList : public CListView
 {
 public:
     CListView_FormList(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name);
+    // The image list goes out of the view, then is freed.
+    ~CListView_FormList() override;
     // The process-wide form manager; not owned.
     CForm* FormManager() const { return m_forms; }
 
@@ -340,7 +345,11 @@ public:
 protected:
     void RebuildRows();
 
+    void SetImages(HIMAGELIST images);
+
     std::vector<CFormInfo> m_list;
+    // The shared-form icon (13 x 13) the rows of shared forms show; owned.
+    HIMAGELIST m_images = nullptr;
     CForm* m_forms;
     bool m_initialising = true;
     bool m_rebuilding = false;

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -658,8 +659,13 @@ TEST_F(CCustomFormSizeTest, TheNameMustNotBeEmptyNorBeginWithABlankOrABackslash)
         t.options["SaveCustomForm"] = "Disable";
         OpenName();
         Open("SPN_D052_CustomFormWidth");
+        t.writes.clear();
         Retype(kNameBox, c.typed);
         EXPECT_EQ(t.options["SaveCustomForm"], "Enable") << "typed with the focus on the box";
+        // What is typed reaches the settings at once: a refresh on the way shows it.
+        EXPECT_NE(std::find(t.writes.begin(), t.writes.end(),
+                            std::make_pair(std::string("CustomFormName"), std::string(c.typed.begin(), c.typed.end()))),
+                  t.writes.end());
         if (c.accepted) {
             EXPECT_TRUE(boxes.empty());
             EXPECT_EQ(t.options["CustomFormName"], std::string(c.typed.begin(), c.typed.end()));
