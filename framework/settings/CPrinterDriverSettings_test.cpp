@@ -436,6 +436,9 @@ TEST(CPrinterDriverSettingsTest, SampleModelKeepsEveryValueInTheStoreOfItsClass)
           "CustomFormName", "CustomFormWidth", "CustomFormLength", "ShareCustomForm", "AddCustomForm",
           "CustomFormListView", "CustomFormSizeInfo", "SaveCustomForm", "DeleteCustomForm", "PaperType_CustomForm",
           "IsSelectCommonForm", "IsCustomDlgReadyToClose",
+          // The special-page dialogs' page lists and flags.
+          "InsertPages", "ExceptionPages", "SPPaperSizeNoChange", "SPPaperColorNoChange", "SPPaperTypeNoChange",
+          "ExceptionDuplexNoChange", "OpenSPAdvancedPaperSelection", "OpenSPAdvancedPaperSelection2nd",
           // The layout dialogs.
           "SeparatorLocations", "IsOpenSeparatorsCoversDialog", "IsOpenBookletCreationDialog", "IsOpenTrimmerSquareFoldDialog", "IsOpenTransparencySeparatorsDialog", "IsOpenFoldingDialog"}},
         {7, {"TrayComposition", "Finisher", "PunchUnit", "InstalledMemory", "DuplexOption"}},

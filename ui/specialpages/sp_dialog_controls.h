@@ -105,6 +105,12 @@ public:
     // The message of `code` (captions 4051, 4053, 4055, each text one above); none for 0 or
     // above 5.
     void ShowPageListError(INT code);
+
+private:
+    // The feature's text back in the box, the message of `code`, the focus kept.
+    void RefuseList(INT code);
+
+public:
     // The constraint override its initialisation fills; null until then.
     CCstHandler_Override* ConstraintOverride() const { return m_override.get(); }
 

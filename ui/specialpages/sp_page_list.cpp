@@ -135,13 +135,18 @@ LRESULT CEditBox_Pages::OnKillFocus(CMsgInfo& message)
         if (info->ApplyValue()) PostSettingsChanged(message);
         return 1;
     }
+    RefuseList(code);
+    return 1;
+}
+
+void CEditBox_Pages::RefuseList(INT code)
+{
     std::u16string stored;
     if (!m_data || FAILED(m_data->GetOptionW(GetFeatureName(), stored))) stored.clear();
-    info->SetText(stored);
+    if (CDspInfo* info = GetAttachedObject()) info->SetText(stored);
     SetEditText(stored);
     ShowPageListError(code);
     if (const HWND edit = GetControlWindow()) SetFocus(edit);
-    return 1;
 }
 
 bool CEditBox_Pages::Validate()
@@ -153,12 +158,7 @@ bool CEditBox_Pages::Validate()
         (void)info->ApplyValue();
         return true;
     }
-    std::u16string stored;
-    if (!m_data || FAILED(m_data->GetOptionW(GetFeatureName(), stored))) stored.clear();
-    info->SetText(stored);
-    SetEditText(stored);
-    ShowPageListError(code);
-    if (const HWND edit = GetControlWindow()) SetFocus(edit);
+    RefuseList(code);
     return false;
 }
 
