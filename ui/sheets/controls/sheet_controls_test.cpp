@@ -19,6 +19,7 @@
 #include "models/sample_model.h"
 
 #include "platform/dialogs/dialog.h"
+#include "platform/fileapi.h"
 #include "platform/menu.h"
 #include "platform/message_box.h"
 #include "platform/registry.h"
@@ -214,6 +215,28 @@ TEST_F(CSheetPicturesTest, TheLinkPicturesTimerEndsWithIt)
     CActionBitmap_BidiLink link(&owner, &model.data, dialog, "BMP_T003_BidiLink");
     (void)link.InitControl(nullptr);
     EXPECT_TRUE(KillTimer(window, CActionBitmap_BidiLink::kTimerId)) << "a living picture's timer is timer 1";
+}
+
+TEST_F(CSheetPicturesTest, AClickOnTheLinkPictureStartsTheStatusProgramOfTheDriversFolder)
+{
+    // The description names the program by its bare name; it lies in the description's folder.
+    model.SharedRules(kPicturesLayout);
+    model.table.globals["*BidiEXE:"] = "AURBIDI.EXE";
+    model.table.options["BiDirectionalCommunication"] = "On";
+    (void)CreateDirectoryW(u"C:\\m", nullptr);
+    const HANDLE program = CreateFileW(u"C:\\m\\AURBIDI.EXE", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(program, INVALID_HANDLE_VALUE);
+    CloseHandle(program);
+    CActionBitmap_BidiLink link(&owner, &model.data, dialog, "BMP_T003_BidiLink");
+    (void)link.InitControl(nullptr);
+    const size_t before = PlvShellExecuteRecords().size();
+    CMsgInfo click(WM_LBUTTONDOWN, 0, 0, dialog);
+    EXPECT_TRUE(link.OnClicked(click));
+    const std::vector<PlvShellExecuteRecord> records = PlvShellExecuteRecords();
+    ASSERT_EQ(records.size(), before + 1);
+    EXPECT_EQ(records.back().file, u"C:\\m\\AURBIDI.EXE");
+    EXPECT_EQ(records.back().parameters, u"\"PLV Aurora C4530 MFP\" -u") << "the printer, started by the user";
+    EXPECT_EQ(records.back().show, SW_SHOW);
 }
 
 TEST_F(CSheetPicturesTest, TheCorporationPictureTakesTheSizeOfItsBitmap)
