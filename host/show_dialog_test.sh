@@ -13,8 +13,8 @@
 # 3. A name the layout does not hold and a control's name: exit 1 with the reason, no picture.
 # 5. The Paper/Output tab: both summaries listed (line breaks as \n), the staple line once
 #    stapling is on; the paper button's menu printed with its entries and separators and
-#    dismissed, or answered by --pick MN_SelectPaper=A5 (the next showing has it checked); a pick for a menu no
-#    action opened is refused; the mixed-size dialog lists the size paired with the paper.
+#    dismissed, or answered by --pick MN_SelectPaper=A5 (the next showing has it checked); focusing
+#    the paper summary opens the same menu; a pick for a menu no action opened is refused; the mixed-size dialog lists the size paired with the paper.
 # 4. The administrator's hiding: the fresh machine has the build's configuration file; once the
 #    administrator hides the job type in the installed file, later runs keep that file and the
 #    Quick Setup tab lists the job type's combo box as hidden; a removed file is installed again.
@@ -70,9 +70,15 @@ grep -q '^  EDT_D002_SecurePrintPasscode CEditBox_SecurePrintPasscode -> SecureP
 
 # The accounting dialog keeps what was typed on OK; a secret is listed hidden and is kept
 # scrambled in the machine's database. The secure-print dialog's own boxes are its classes.
-"$host" --set SpecifyJobOwnerName_User=EnterName >/dev/null || fail "the job owner's way not kept"
-listing=$("$host" --show-dialog DLG_D001_Accounting --type EDT_D001_JobOwnerName=jo \
-  --type EDT_D001_JobOwnerNamePassword=s3cret --ok) ||
+# A job owner's way that asks for a name refuses OK while the name is empty, and nothing is kept.
+status=0
+"$host" --show-dialog DLG_D001_Accounting --pick CMB_D001_SpecifyJobOwnerName=EnterName --ok >out.txt 2>err.txt ||
+  status=$?
+[ "$status" = 1 ] && grep -q 'did not take OK' err.txt || fail "OK without a job owner was taken: $(cat out.txt err.txt)"
+[ "$("$host" --get SpecifyJobOwnerName_User)" = "SpecifyJobOwnerName_User=LoginName" ] ||
+  fail "a refused OK kept the job owner's way"
+listing=$("$host" --show-dialog DLG_D001_Accounting --pick CMB_D001_SpecifyJobOwnerName=EnterName \
+  --type EDT_D001_JobOwnerName=jo --type EDT_D001_JobOwnerNamePassword=s3cret --ok) ||
   fail "the accounting dialog did not take OK"
 echo "$listing"
 for control in "CMB_D001_AccountingSystem CComboBox_AccountingSystem" \
@@ -83,10 +89,17 @@ done
 # Only the echo of the user's own action names the typed text; no control shows it.
 if grep -v '^  Action ' <<<"$listing" | grep -q s3cret; then fail "the listing shows the password: $listing"; fi
 [ "$("$host" --get JobOwnerName_User)" = "JobOwnerName_User=jo" ] || fail "the job owner was not kept"
+[ "$("$host" --get SpecifyJobOwnerName_User)" = "SpecifyJobOwnerName_User=EnterName" ] ||
+  fail "the picked job owner's way was not kept"
 [ "$("$host" --get JobOwnerNamePassword_User)" = "JobOwnerNamePassword_User=(hidden)" ] || fail "the password is not hidden"
 if sqlite3 "$PLV_ROOT/machine.db" .dump | grep -q s3cret; then fail "the database holds the password in the clear"; fi
 listing=$("$host" --show-dialog DLG_D002_SecurePrint) || fail "the secure-print dialog did not show"
 grep -q '^  EDT_D002_SecurePrintUserID CEditBox_SecurePrintUserID ' <<<"$listing" || fail "no user-ID box: $listing"
+# The sample-print dialog: its user-ID box is the secure print's kind.
+listing=$("$host" --show-dialog DLG_D003_SamplePrint) || fail "the sample-print dialog did not show"
+grep -q '^Dialog DLG_D003_SamplePrint "Sample Print" ' <<<"$listing" || fail "no sample-print heading: $listing"
+grep -q '^  EDT_D003_SecurePrintUserID CEditBox_SecurePrintUserID -> SecurePrintUserID = ' <<<"$listing" ||
+  fail "no user-ID box in the sample-print dialog: $listing"
 
 # A secret stays hidden wherever a display shows it: in the Advanced tab's tree too.
 "$host" --set SecurePrintPasscode=271828 >/dev/null || fail "the passcode not set"
@@ -128,6 +141,12 @@ grep -q '^    "Mixed Size Settings' <<<"$menu" || fail "no mixed-size entry: $li
   --click BTN_T003_SelectPaper >out.txt || { cat out.txt; fail "the paper menu's pick failed"; }
 grep -qx '  Picked: A5' out.txt || fail "no pick: $(cat out.txt)"
 grep -qx '    "A5 (148 x 210 mm)" (checked)' out.txt || fail "the picked paper size was not selected: $(cat out.txt)"
+# Focusing the paper summary opens the paper menu as its button does; a pick answers it.
+listing=$("$host" --show-dialog TAB_T003_PaperOutput --click EDT_T003_PaperSummary --pick MN_SelectPaper=A5) ||
+  fail "focusing the paper summary failed"
+echo "$listing"
+grep -qx '  Menu MN_SelectPaper:' <<<"$listing" || fail "focusing the paper summary opened no menu: $listing"
+grep -qx '  Picked: A5' <<<"$listing" || fail "the summary's menu took no pick: $listing"
 status=0
 "$host" --show-dialog TAB_T003_PaperOutput --click BTN_T003_SelectFinishing --pick MN_SelectPaper=A4 >out.txt 2>err.txt ||
   status=$?

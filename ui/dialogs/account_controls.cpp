@@ -2,6 +2,7 @@
 // dialogs share with it.
 
 #include "ui/dialogs/dialog_controls.h"
+#include "ui/controls/commands/open_dialog.h"
 
 #include "ui/controls/base/CToolTip.h"
 #include "ui/controls/base/bind_through.h"
@@ -183,8 +184,10 @@ public:
         } else {
             return level;
         }
-        std::u16string value;
-        if (SUCCEEDED(m_data->GetOptionW(required, value)) && value.empty()) return kActionDimmed;
+        // Read as a plain string: the wide read of the settings model fails on an empty text,
+        // which would leave OK enabled whenever the required field is empty.
+        std::string value;
+        if (SUCCEEDED(m_data->GetOptionString(required, value)) && value.empty()) return kActionDimmed;
         return level;
     }
 
@@ -428,17 +431,20 @@ LRESULT CEditBox_SecurePrintUserID::OnTextUpdate(CMsgInfo& message)
         info->SetText(text);
         SetEditText(text);
     }
-    // The sample-print dialog has no passcode box: its sibling entry is not in the layout.
+    // The sample-print dialog has no passcode box: its sibling entry is not in the layout, whose
+    // look-ups refuse a name it does not hold.
     const std::string passcodeEntry = SiblingEntry(m_name, "SecurePrintUserID", "SecurePrintPasscode");
+    INT kind = 0;
+    const bool listed = FindLayoutKind(m_data, passcodeEntry, kind);
     std::u16string libraries;
     UINT passcode = 0;
-    const bool hasPasscode = m_dialog && m_data->GetResource(passcodeEntry, "Resource", libraries, passcode);
+    const bool hasPasscode = listed && m_dialog && m_data->GetResource(passcodeEntry, "Resource", libraries, passcode);
     if (text.empty()) {
         // The passcode goes the moment its user ID does.
         (void)m_data->SetOptionString("SecurePrintPasscode", "");
         if (hasPasscode) SetDlgItemTextW(m_dialog, static_cast<int>(passcode), u"");
     }
-    EnableEntry(m_data, m_dialog, passcodeEntry, !text.empty());
+    if (listed) EnableEntry(m_data, m_dialog, passcodeEntry, !text.empty());
     return 1;
 }
 

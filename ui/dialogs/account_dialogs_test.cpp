@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,6 +118,46 @@ const std::string kAccountLayout = R"(
         *Feature: SecurePrintUserID
     }
     *PushButton: BTN_D003_OK
+    {
+        *Resource: RESDLL.Layouts.1
+        *Feature: OK
+    }
+}
+*Dialog: DLG_D030_EnterUserDetails
+{
+    *Resource: RESDLL.Layouts.930
+    *EditBox: EDT_D030_JobOwnerName_Popup
+    {
+        *Resource: RESDLL.Layouts.101
+        *Feature: JobOwnerName_Popup
+    }
+    *EditBox: EDT_D030_JobOwnerNamePassword_Popup
+    {
+        *Resource: RESDLL.Layouts.102
+        *Feature: JobOwnerNamePassword_Popup
+    }
+    *EditBox: EDT_D030_BillingID_Popup
+    {
+        *Resource: RESDLL.Layouts.103
+        *Feature: BillingID_Popup
+    }
+    *EditBox: EDT_D030_BillingIDPassword_Popup
+    {
+        *Resource: RESDLL.Layouts.104
+        *Title: RESDLL.Layouts.114
+        *Feature: BillingIDPassword_Popup
+    }
+    *EditBox: EDT_D030_DomainID_Popup
+    {
+        *Resource: RESDLL.Layouts.105
+        *Feature: DomainID_Popup
+    }
+    *EditBox: EDT_D030_AccountID_Popup
+    {
+        *Resource: RESDLL.Layouts.107
+        *Feature: AccountID_Popup
+    }
+    *PushButton: BTN_D030_OK
     {
         *Resource: RESDLL.Layouts.1
         *Feature: OK
@@ -498,6 +539,207 @@ TEST_F(CAccountDialogsTest, ADialogWhoseUserIdCannotBeReadStillShowsItsControls)
         PlvUserClick(GetDlgItem(window, IDCANCEL));
     });
     EXPECT_GT(controls, 0u);
+}
+
+// The user-details pop-up: the job owner's way or the billing ID's, each field with one default.
+class CEnterUserDetailsTest : public CAccountDialogsTest
+{
+protected:
+    void SetUp() override
+    {
+        CAccountDialogsTest::SetUp();
+        t.Feature("AccountSpecify", {"JobOwner", "BillingID"});
+        t.Feature("AccountIDSelection", {"UserID_AccountID", "BillingID", "UseAll"});
+        t.Feature("SelectAccountingID", {"JobOwnerName", "AccountID", "None"});
+        t.options["AccountSpecify"] = "JobOwner";
+        t.options["AccountIDSelection"] = "UseAll";
+        t.options["SelectAccountingID"] = "JobOwnerName";
+        for (const char* stem : {"DisplayPreviousAccountSettings", "HideJobOwnerName", "HideAccountID"})
+            for (const char* mode : {"_Admin", "_User"}) t.options[std::string(stem) + mode] = "False";
+        t.options["DisplayPreviousAccountSettings_User"] = "True";
+        t.options["DisplayPreviousAccountSettings_Admin"] = "True";
+        for (const char* feature : {"JobOwnerName_Popup", "JobOwnerNamePassword_Popup", "BillingID_Popup",
+                                    "BillingIDPassword_Popup", "DomainID_Popup", "AccountID_Popup"}) {
+            Text(feature, 8);
+            t.featureAttributes[{feature, "*MinMaxSb:"}] = {"20,7E"};
+            t.featureAttributes[{feature, "DefaultOption"}] = {""};
+        }
+    }
+    INT_PTR RunPopup(std::function<void(HWND)> act)
+    {
+        return Run<CDlgEnterUserDetails>("DLG_D030_EnterUserDetails",
+                                         [&](HWND window, CDlgEnterUserDetails&) { act(window); });
+    }
+};
+
+TEST_F(CEnterUserDetailsTest, ThePopupStartsFromItsDefaultsUnlessThePreviousSettingsShowAgain)
+{
+    struct CCase
+    {
+        const char* mode;
+        const char* userShows;
+        const char* adminShows;
+        bool reset;
+    };
+    const CCase cases[] = {
+        {"User", "False", "True", true},
+        {"User", "True", "False", false},
+        {"Administrator", "True", "False", true},
+        {"Administrator", "False", "True", false},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.userShows + " " + c.adminShows);
+        t.options["AccountMode"] = c.mode;
+        t.options["DisplayPreviousAccountSettings_User"] = c.userShows;
+        t.options["DisplayPreviousAccountSettings_Admin"] = c.adminShows;
+        t.options["JobOwnerName_Popup"] = "ann";
+        t.options["AccountID_Popup"] = "77";
+        std::u16string shown;
+        RunPopup([&](HWND window) {
+            shown = Shown(window, 101);
+            PlvUserClick(GetDlgItem(window, IDCANCEL));
+        });
+        EXPECT_EQ(shown, c.reset ? u"" : u"ann");
+        EXPECT_EQ(t.options["AccountID_Popup"], c.reset ? "" : "77");
+    }
+}
+
+TEST_F(CEnterUserDetailsTest, TheAccountSelectionChoosesTheWayThePopupStartsIn)
+{
+    struct CCase
+    {
+        const char* selection;
+        const char* accounting;
+        const char* before;
+        const char* way;
+    };
+    const CCase cases[] = {
+        {"UserID_AccountID", "JobOwnerName", "BillingID", "JobOwner"},
+        {"BillingID", "JobOwnerName", "JobOwner", "BillingID"},
+        {"UseAll", "None", "JobOwner", "BillingID"},
+        {"UseAll", "AccountID", "JobOwner", "JobOwner"},
+        {"UseAll", "JobOwnerName", "BillingID", "BillingID"},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(std::string(c.selection) + " " + c.accounting);
+        t.options["AccountIDSelection"] = c.selection;
+        t.options["SelectAccountingID"] = c.accounting;
+        t.options["AccountSpecify"] = c.before;
+        RunPopup([&](HWND window) { PlvUserClick(GetDlgItem(window, IDCANCEL)); });
+        EXPECT_EQ(t.options["AccountSpecify"], c.way);
+    }
+}
+
+TEST_F(CEnterUserDetailsTest, TheModesSwitchesMaskTheNameDomainAndBillingIdButNotTheAccountId)
+{
+    struct CCase
+    {
+        const char* mode;
+        const char* hideName;
+        const char* hideAccount;
+        bool nameMasked;
+        bool accountMasked;
+    };
+    const CCase cases[] = {
+        {"Administrator", "HideJobOwnerName_Admin", nullptr, true, false},
+        {"Administrator", "HideJobOwnerName_User", nullptr, false, false},
+        {"User", "HideJobOwnerName_User", nullptr, true, false},
+        {"User", nullptr, "HideAccountID_User", false, true},
+        {"User", nullptr, "HideAccountID_Admin", false, false},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + (c.hideName ? c.hideName : c.hideAccount));
+        for (const char* stem : {"HideJobOwnerName", "HideAccountID"})
+            for (const char* mode : {"_Admin", "_User"}) t.options[std::string(stem) + mode] = "False";
+        t.options["AccountMode"] = c.mode;
+        if (c.hideName) t.options[c.hideName] = "True";
+        if (c.hideAccount) t.options[c.hideAccount] = "True";
+        std::map<int, bool> masked;
+        RunPopup([&](HWND window) {
+            for (const int id : {101, 102, 103, 104, 105, 107})
+                masked[id] = SendMessageW(GetDlgItem(window, id), EM_GETPASSWORDCHAR, 0, 0) != 0;
+            PlvUserClick(GetDlgItem(window, IDCANCEL));
+        });
+        EXPECT_EQ(masked[101], c.nameMasked) << "the job owner's name";
+        EXPECT_EQ(masked[105], c.nameMasked) << "the domain ID";
+        EXPECT_EQ(masked[103], c.nameMasked) << "the billing ID";
+        EXPECT_EQ(masked[107], c.accountMasked) << "the account ID";
+        EXPECT_TRUE(masked[102]) << "a password is always masked";
+        EXPECT_TRUE(masked[104]) << "a password is always masked";
+    }
+}
+
+TEST_F(CEnterUserDetailsTest, OkIsEnabledOnlyWhileTheRequiredFieldIsFilled)
+{
+    struct CCase
+    {
+        const char* name;
+        const char* way;
+        const char* accounting;
+        int required; // 0: OK is never dimmed
+    };
+    const CCase cases[] = {
+        {"the job owner's way", "JobOwner", "JobOwnerName", 101},
+        {"the job owner's way by account ID", "JobOwner", "AccountID", 0},
+        {"the job owner's way without an account", "JobOwner", "None", 0},
+        {"the billing ID's way", "BillingID", "JobOwnerName", 103},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.options["AccountIDSelection"] = "UserID_AccountID";
+        if (std::string(c.way) == "BillingID") t.options["AccountIDSelection"] = "BillingID";
+        t.options["SelectAccountingID"] = c.accounting;
+        bool atOpen = false, typed = false, emptied = false;
+        const INT_PTR result = RunPopup([&](HWND window) {
+            const HWND ok = GetDlgItem(window, IDOK);
+            atOpen = IsWindowEnabled(ok) != FALSE;
+            const int box = c.required ? c.required : 101;
+            Type(window, box, u"a1");
+            typed = IsWindowEnabled(ok) != FALSE;
+            Type(window, box, u"");
+            emptied = IsWindowEnabled(ok) != FALSE;
+            if (c.required == 103) {
+                EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, 104))) << "the billing password with its ID";
+                EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, 114)));
+            }
+            Type(window, box, u"b2");
+            PlvUserClick(ok);
+        });
+        EXPECT_EQ(atOpen, c.required == 0) << "dimmed by the handler while the field is empty";
+        EXPECT_TRUE(typed);
+        EXPECT_EQ(emptied, c.required == 0);
+        EXPECT_EQ(result, IDOK);
+    }
+}
+
+TEST_F(CEnterUserDetailsTest, AShortBillingPasswordIsRefusedAtOk)
+{
+    t.options["AccountIDSelection"] = "BillingID";
+    t.options["MinDigitPasscode"] = "4";
+    for (const char16_t* password : {u"123", u"1234"}) {
+        SCOPED_TRACE(std::to_string(std::u16string(password).size()));
+        std::vector<std::u16string> seen;
+        bool focused = false;
+        const INT_PTR result = RunPopup([&](HWND window) {
+            Type(window, 103, u"B1");
+            Type(window, 104, password);
+            const size_t boxes = PlvMessageBoxRecords().size();
+            PlvUserClick(GetDlgItem(window, IDOK));
+            seen = Captions(boxes);
+            focused = GetFocus() == GetDlgItem(window, 104);
+            if (!seen.empty()) PlvUserClick(GetDlgItem(window, IDCANCEL));
+        });
+        if (std::u16string(password).size() < 4) {
+            EXPECT_EQ(result, IDCANCEL);
+            ASSERT_EQ(seen.size(), 1u);
+            EXPECT_EQ(seen.front(), u"Passcode Too Short");
+            EXPECT_TRUE(focused);
+        } else {
+            EXPECT_EQ(result, IDOK);
+            EXPECT_TRUE(seen.empty());
+            EXPECT_EQ(t.options["BillingID_Popup"], "B1");
+        }
+    }
 }
 
 } // namespace

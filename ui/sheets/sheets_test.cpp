@@ -4,6 +4,7 @@
 #include "ui/dialogs/dialog_displays.h"
 #include "ui/favorites/CDspFavoriteInfo.h"
 #include "ui/favorites/CFavoriteDataCache.h"
+#include "ui/favorites/command/CUICmd_Favorite.h"
 #include "ui/favorites/favorite_dialogs.h"
 #include "ui/featurectrls/displays/CDlgPosterBooklet.h"
 #include "ui/sheets/about/CDlgAbout.h"
@@ -27,6 +28,7 @@
 
 #include "framework/ddm/deviceconfig/CADCInfomationControl.h"
 #include "framework/description/testhelpers/test_models.h"
+#include "framework/foundation/strings.h"
 
 #include "models/sample_model.h"
 
@@ -45,6 +47,7 @@
 #include <string>
 #include <typeindex>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace Zqpf {
@@ -771,6 +774,162 @@ TEST_F(CSheetsTest, TheEdgeErasePageKeepsItsFlagWhileItRefusesToBeLeft)
         EXPECT_EQ(page.OnKillActive(record), valid ? 0 : 1);
         EXPECT_EQ(t.options["IsOpenEdgeErasePropPage"], valid ? "False" : "True");
     }
+}
+
+TEST_F(CSheetsTest, AnApplyThatWentThroughKeepsItsSettingsAsThePreviousFavourite)
+{
+    // The favourites of the table: "Standard" and "Previous", one setting and one secret.
+    t.Feature("FavoriteDefaultList", {"Standard", "Previous"});
+    t.optionNames[{"FavoriteDefaultList", "Standard"}] = u"Standard";
+    t.optionNames[{"FavoriteDefaultList", "Previous"}] = u"Last Used";
+    t.Feature("Copies", {});
+    t.featureAttributes[{"Copies", "*OEMDataType:"}] = {"OEMDM"};
+    t.featureAttributes[{"Copies", "DefaultOption"}] = {"1"};
+    const std::string secret = "Kettle-Zebra-4711";
+    t.featureAttributes[{"SecurePrintPasscode", "*OEMDataType:"}] = {"OEMDM"};
+    t.featureAttributes[{"SecurePrintPasscode", "*Security:"}] = {"Encrypt"};
+    t.featureAttributes[{"SecurePrintPasscode", "DefaultOption"}] = {""};
+    struct CCase
+    {
+        const char* name;
+        const char* pdl;
+        const char* protectedProcess;
+        bool valid;
+        bool kept;
+    };
+    const CCase cases[] = {
+        {"a KVL printer", "KVL", "False", true, true},
+        {"a PS printer", "PS", "False", true, false},
+        {"a protected browser process", "KVL", "True", true, false},
+        {"a refused apply", "KVL", "False", false, false},
+    };
+    // The favourites live under the printer's user key, which a handle with every right names.
+    HANDLE all = nullptr;
+    PRINTER_DEFAULTSW rights{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(plvmodels::kSampleModelName, &all, &rights));
+    t.printer = all;
+    for (const char* name : {"TAB_T013_Basic", "TAB_T003_PaperOutput"}) {
+        int copies = 2;
+        for (const CCase& c : cases) {
+            SCOPED_TRACE(std::string(name) + ": " + c.name);
+            t.options["PDLKind"] = c.pdl;
+            t.options["IsIEProtectedProcess"] = c.protectedProcess;
+            t.options["SecurePrintPasscode"] = secret;
+            CUICmd_Favorite command(&model.data);
+            const std::u16string previous = command.GetPreviousName();
+            ASSERT_EQ(previous, u"Last Used");
+            ASSERT_TRUE(command.ClearFavoriteSettings(previous));
+            const std::string applied = std::to_string(copies++);
+            t.options["Copies"] = applied;
+
+            plvtest::CControlHost host;
+            std::unique_ptr<CDspBase> made = CDspCreator().CreateTab(&info, &model.data, true, name);
+            auto* tab = dynamic_cast<CDspTab*>(made.get());
+            ASSERT_NE(tab, nullptr);
+            tab->AttachWindow(host.window);
+            ASSERT_TRUE(tab->AddControl(std::make_unique<CVerdict>(&info, &model.data, host.window, c.valid)));
+            CMsgInfo apply(WM_NOTIFY, 0, 0, host.window);
+            EXPECT_EQ(tab->OnApply(apply), c.valid ? 0 : 2);
+
+            std::u16string value;
+            bool usedDefault = false;
+            command.ReadFavoriteValue(previous, "Copies", value, usedDefault);
+            EXPECT_EQ(value, c.kept ? Utf8ToWString(applied) : u"1");
+            CFeatureList stored;
+            ASSERT_TRUE(command.GetStoredFeatures(previous, stored));
+            EXPECT_EQ(stored, c.kept ? CFeatureList{"Copies"} : CFeatureList{}) << "never the secret";
+        }
+    }
+    t.printer = printer;
+    ClosePrinter(all);
+}
+
+// A table that records what the settings model is asked to transfer.
+class CTransferTable : public plvtest::CControlsTable
+{
+public:
+    std::vector<std::pair<HANDLE, INT>> transfers;
+    HRESULT TransferSettings(HANDLE target, INT kind) override
+    {
+        transfers.emplace_back(target, kind);
+        return S_OK;
+    }
+};
+
+TEST(CTabConfigurationTest, AChangeOfWhetherPreviousAccountSettingsShowResetsThePopupAndTransfersItsStore)
+{
+    RegisterSheets();
+    const std::string layout = R"(
+*Tab: TAB_T001_Configuration
+{
+}
+*Dialog: DLG_D030_EnterUserDetails
+{
+    *EditBox: EDT_D030_JobOwnerName_Popup
+    {
+        *Feature: JobOwnerName_Popup
+    }
+    *EditBox: EDT_D030_AccountID_Popup
+    {
+        *Feature: AccountID_Popup
+    }
+}
+)";
+    struct CCase
+    {
+        const char* name;
+        const char* admin;
+        const char* user;
+        bool reset;
+    };
+    const CCase cases[] = {
+        {"no change", "True", "True", false},
+        {"the administrator's switch", "False", "True", true},
+        {"the user's switch", "True", "False", true},
+    };
+    ASSERT_TRUE(plvtest::InstallStagedSamplePrinter());
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(plvmodels::kSampleModelName, &printer, nullptr));
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        plvtest::CControlsModelOver<CTransferTable> model;
+        CTransferTable& t = model.table;
+        t.printer = printer;
+        for (const char* feature : {"JobOwnerName_Popup", "AccountID_Popup"})
+            t.featureAttributes[{feature, "DefaultOption"}] = {""};
+        t.options["JobOwnerName_Popup"] = "ann";
+        t.options["AccountID_Popup"] = "77";
+        t.options["DisplayPreviousAccountSettings_Admin"] = "True";
+        t.options["DisplayPreviousAccountSettings_User"] = "True";
+        model.Rules(layout);
+        CSystemUIInfo info{nullptr, nullptr, nullptr, CSystemUIInfo::kDeviceSheet};
+        info.printer = printer;
+        plvtest::CControlHost host;
+        std::unique_ptr<CDspBase> made = CDspCreator().CreateTab(&info, &model.data, true, "TAB_T001_Configuration");
+        auto* tab = dynamic_cast<CTabConfiguration*>(made.get());
+        ASSERT_NE(tab, nullptr);
+        tab->AttachWindow(host.window);
+        CMsgInfo init(WM_INITDIALOG, 0, 0, host.window);
+        EXPECT_EQ(tab->OnInitDialog(init), 1);
+        EXPECT_EQ(tab->FirstText(), "True");
+        EXPECT_EQ(tab->SecondText(), "True");
+
+        t.options["DisplayPreviousAccountSettings_Admin"] = c.admin;
+        t.options["DisplayPreviousAccountSettings_User"] = c.user;
+        CMsgInfo apply(WM_NOTIFY, 0, 0, host.window);
+        EXPECT_EQ(tab->OnApply(apply), 0);
+        EXPECT_EQ(t.options["JobOwnerName_Popup"], c.reset ? "" : "ann");
+        EXPECT_EQ(t.options["AccountID_Popup"], c.reset ? "" : "77");
+        using CTransfers = std::vector<std::pair<HANDLE, INT>>;
+        const CTransfers expected = c.reset ? CTransfers{{printer, 4}} : CTransfers{};
+        EXPECT_EQ(t.transfers, expected);
+        // The switches as applied are what the next apply compares with.
+        t.options["JobOwnerName_Popup"] = "bob";
+        EXPECT_EQ(tab->OnApply(apply), 0);
+        EXPECT_EQ(t.options["JobOwnerName_Popup"], "bob") << "no second reset";
+        EXPECT_EQ(t.transfers.size(), c.reset ? 1u : 0u);
+    }
+    ClosePrinter(printer);
 }
 
 TEST_F(CSheetsTest, TheStatusProgramIsAskedForOnlyWhileTheMNDeviceTalks)

@@ -19,6 +19,7 @@
 #include "models/sample_model.h"
 
 #include "platform/dialogs/dialog.h"
+#include "platform/fileapi.h"
 #include "platform/menu.h"
 #include "platform/message_box.h"
 #include "platform/registry.h"
@@ -214,6 +215,28 @@ TEST_F(CSheetPicturesTest, TheLinkPicturesTimerEndsWithIt)
     CActionBitmap_BidiLink link(&owner, &model.data, dialog, "BMP_T003_BidiLink");
     (void)link.InitControl(nullptr);
     EXPECT_TRUE(KillTimer(window, CActionBitmap_BidiLink::kTimerId)) << "a living picture's timer is timer 1";
+}
+
+TEST_F(CSheetPicturesTest, AClickOnTheLinkPictureStartsTheStatusProgramOfTheDriversFolder)
+{
+    // The description names the program by its bare name; it lies in the description's folder.
+    model.SharedRules(kPicturesLayout);
+    model.table.globals["*BidiEXE:"] = "AURBIDI.EXE";
+    model.table.options["BiDirectionalCommunication"] = "On";
+    (void)CreateDirectoryW(u"C:\\m", nullptr);
+    const HANDLE program = CreateFileW(u"C:\\m\\AURBIDI.EXE", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(program, INVALID_HANDLE_VALUE);
+    CloseHandle(program);
+    CActionBitmap_BidiLink link(&owner, &model.data, dialog, "BMP_T003_BidiLink");
+    (void)link.InitControl(nullptr);
+    const size_t before = PlvShellExecuteRecords().size();
+    CMsgInfo click(WM_LBUTTONDOWN, 0, 0, dialog);
+    EXPECT_TRUE(link.OnClicked(click));
+    const std::vector<PlvShellExecuteRecord> records = PlvShellExecuteRecords();
+    ASSERT_EQ(records.size(), before + 1);
+    EXPECT_EQ(records.back().file, u"C:\\m\\AURBIDI.EXE");
+    EXPECT_EQ(records.back().parameters, u"\"PLV Aurora C4530 MFP\" -u") << "the printer, started by the user";
+    EXPECT_EQ(records.back().show, SW_SHOW);
 }
 
 TEST_F(CSheetPicturesTest, TheCorporationPictureTakesTheSizeOfItsBitmap)
@@ -610,6 +633,61 @@ TEST_F(CMixedSizeTest, TheDialogsFlagIsSetWhileItIsOpenAndClearedHoweverItEnds)
         model.table.options["IsOpenMixSizeDialog"] = "True";
     }
     EXPECT_EQ(model.table.options["IsOpenMixSizeDialog"], "False");
+}
+
+// The mixed-size dialog whose controls refuse their values while `refuse` is true.
+class CRefusingMixedSize final : public CDlgMixedSizeSettings
+{
+public:
+    using CDlgMixedSizeSettings::CDlgMixedSizeSettings;
+    bool Validate() override { return !refuse && CDlgMixedSizeSettings::Validate(); }
+    bool refuse = true;
+};
+
+TEST_F(CMixedSizeTest, AFailedOkKeepsTheFlagUntilTheDialogIsCancelled)
+{
+    CRefusingMixedSize shown(&owner, &model.data, "DLG_D010_MixedSizeSettings", true);
+    std::string afterFailedOk;
+    bool stillOpen = false;
+    PlvSetDialogHook([&](HWND window, const PlvDialogRecord&) {
+        SendMessageW(window, WM_COMMAND, IDOK, 0);
+        afterFailedOk = model.table.options["IsOpenMixSizeDialog"];
+        stillOpen = IsWindow(window) != FALSE;
+        SendMessageW(window, WM_COMMAND, IDCANCEL, 0);
+    });
+    const INT_PTR ended = shown.Open();
+    PlvSetDialogHook({});
+    EXPECT_TRUE(stillOpen) << "the refused OK keeps the dialog open";
+    EXPECT_EQ(afterFailedOk, "True") << "the rules of the open dialog stay in force";
+    EXPECT_EQ(ended, IDCANCEL);
+    EXPECT_EQ(model.table.options["IsOpenMixSizeDialog"], "False");
+}
+
+TEST_F(CMixedSizeTest, ARuleOfTheOpenDialogFiresWhileItIsOpen)
+{
+    // While the dialog is open two staples are not allowed.
+    model.Rules(kPicturesLayout + kMixedSizeLayout +
+                plvtest::RuleSet("StaplesWhileOpen", {"LIST(IsOpenMixSizeDialog.True,NORMAL,NONE,)",
+                                                      "LIST(StapleInMenu.Staple2,NOTALLOW,NONE,)"}));
+    model.table.options["PDLKind"] = "PS";
+    model.table.options["StapleInMenu"] = "Off";
+    const auto pick = [&](HWND owner) {
+        (void)model.data.ApplyOptionChangeWithOwner("StapleInMenu", "Staple2", model.data.GetCstHandler(), owner);
+        return model.table.options["StapleInMenu"];
+    };
+    std::string whileOpen;
+    std::unique_ptr<CDspBase> made = CDspCreator().CreateDialog(&owner, &model.data, true, "DLG_D010_MixedSizeSettings");
+    auto* shown = dynamic_cast<CDlgMixedSizeSettings*>(made.get());
+    ASSERT_NE(shown, nullptr);
+    PlvSetDialogHook([&](HWND window, const PlvDialogRecord&) {
+        whileOpen = pick(window);
+        SendMessageW(window, WM_COMMAND, IDCANCEL, 0);
+    });
+    shown->Open();
+    PlvSetDialogHook({});
+    EXPECT_EQ(whileOpen, "Off") << "refused while the dialog is open";
+    EXPECT_EQ(model.table.options["IsOpenMixSizeDialog"], "False");
+    EXPECT_EQ(pick(dialog), "Staple2") << "taken once it is closed";
 }
 
 TEST_F(CMixedSizeTest, FourStaplesOfThePrinterLanguageAreToldBeforeTheDialogOpens)

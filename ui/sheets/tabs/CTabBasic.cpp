@@ -3,8 +3,12 @@
 #include "ui/controls/base/CMsgInfo.h"
 #include "ui/controls/display/display_support.h"
 #include "ui/controls/display/setting_rules.h"
+#include "ui/favorites/command/CUICmd_Favorite.h"
 
+#include "framework/model/manager/IDataMgr.h"
 #include "framework/model/paper/tray_paper_text.h"
+
+#include "platform/errors.h"
 
 namespace Zqpf {
 
@@ -29,7 +33,31 @@ bool ValidateWithJobType(CDspBasic& tab, IDataMgr* data, CSystemUIInfo* owner, H
     return false;
 }
 
+// The apply both tabs share. The favourite follows the base apply, and only when that went
+// through (0): a refused apply leaves the sheet open, and a Cancel then must not leave
+// "Previous" holding settings that were never applied.
+LRESULT ApplyKeepingPrevious(CDspTab& tab, CMsgInfo& message, IDataMgr* data)
+{
+    const LRESULT applied = tab.CDspTab::OnApply(message);
+    if (applied == 0) SavePreviousFavorite(data);
+    return applied;
+}
+
 } // namespace
+
+void SavePreviousFavorite(IDataMgr* data)
+{
+    if (!data) return;
+    if (IsSettingEqual(data, "PDLKind", "PS") || IsSettingEqual(data, "IsIEProtectedProcess", "True")) return;
+    CUICmd_Favorite command(data);
+    const std::u16string previous = command.GetPreviousName();
+    if (previous.empty() || !command.ClearFavoriteSettings(previous)) return;
+    for (const std::string& feature : command.GetFeatureList()) {
+        std::u16string value;
+        if (FAILED(data->GetOptionW(feature, value))) continue;
+        (void)command.WriteFavoriteValue(previous, feature, value);
+    }
+}
 
 CTabBasic::CTabBasic(CSystemUIInfo* owner, IDataMgr* data, const std::string& name, bool permission)
     : CDspTab(owner, data, name, permission), m_bidi(data)
@@ -46,6 +74,11 @@ bool CTabBasic::Validate()
     return ValidateWithJobType(*this, m_data, m_owner, m_window);
 }
 
+LRESULT CTabBasic::OnApply(CMsgInfo& message)
+{
+    return ApplyKeepingPrevious(*this, message, m_data);
+}
+
 CTabPaperOutput::CTabPaperOutput(CSystemUIInfo* owner, IDataMgr* data, const std::string& name,
                                  bool permission)
     : CDspTab(owner, data, name, permission), m_bidi(data)
@@ -60,6 +93,11 @@ LRESULT CTabPaperOutput::OnInitDialog(CMsgInfo& message)
 bool CTabPaperOutput::Validate()
 {
     return ValidateWithJobType(*this, m_data, m_owner, m_window);
+}
+
+LRESULT CTabPaperOutput::OnApply(CMsgInfo& message)
+{
+    return ApplyKeepingPrevious(*this, message, m_data);
 }
 
 } // namespace Zqpf
