@@ -536,6 +536,11 @@ const std::vector<std::string> kFeatures = {
     "PaperType_CustomForm",
     "IsSelectCommonForm",
     "IsCustomDlgReadyToClose",
+    // The Advanced tab.
+    "OpenVersions",
+    "ActSetup",
+    "OffsetStackingSettings",
+    "PaperTraySelectionMethod",
     // The layout tab and the layout dialogs.
     "OpenBookletFinishing",
     "LayoutPicture",
