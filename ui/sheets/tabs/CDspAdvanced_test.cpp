@@ -4,6 +4,7 @@
 #include "ui/controls/sheet/CSystemUIInfo.h"
 #include "ui/controls/testhelpers/dialog_stand_in.h"
 #include "ui/controls/testhelpers/table_settings.h"
+#include "ui/controls/testhelpers/tree_sheet.h"
 
 #include "framework/foundation/strings.h"
 #include "framework/foundation/testhelpers/outside_libraries.h"
@@ -122,29 +123,11 @@ public:
 
 std::vector<std::string>& OpenedDialogs()
 {
-    static std::vector<std::string> opened;
-    return opened;
+    return plvtest::AnsweredDialogs().opened;
 }
 INT_PTR& DialogAnswer()
 {
-    static INT_PTR answer = IDOK;
-    return answer;
-}
-
-class CAnsweringDlg : public CDspDlg
-{
-public:
-    using CDspDlg::CDspDlg;
-    INT_PTR Open() override
-    {
-        OpenedDialogs().push_back(GetName());
-        return DialogAnswer();
-    }
-};
-
-std::unique_ptr<CDspDlg> AnsweringMaker(const CDisplayRequest& r)
-{
-    return std::make_unique<CAnsweringDlg>(r.owner, r.data, r.name, r.permission);
+    return plvtest::AnsweredDialogs().answer;
 }
 
 class CDspAdvancedTest : public ::testing::Test
@@ -186,7 +169,7 @@ protected:
         OpenedDialogs().clear();
         DialogAnswer() = IDOK;
         m_dialogs.emplace(std::vector<std::string>{"DLG_D043_SpecifyPage", "DLG_D044_SpecifyCollate", "DLG_D029_About"},
-                          &AnsweringMaker);
+                          &plvtest::MakeAnsweringDlg);
     }
     void TearDown() override
     {
@@ -223,35 +206,9 @@ protected:
         ADD_FAILURE() << "no item of " << feature;
         return 0;
     }
-    static CDspAdvancedTest*& Current()
-    {
-        static CDspAdvancedTest* current = nullptr;
-        return current;
-    }
-    static LONG_PTR SheetFunction(PROPSHEETUI_INFO* sheet, LPARAM lParam)
-    {
-        CDspAdvancedTest& self = *Current();
-        if (sheet->Reason == PROPSHEETUI_REASON_INIT) {
-            self.info.sheetHandle = sheet->hComPropSheet;
-            self.info.sheetFunction = sheet->pfnComPropSheet;
-            return self.tab->Create() ? 1 : 0;
-        }
-        if (sheet->Reason == PROPSHEETUI_REASON_GET_INFO_HEADER)
-            reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam)->pTitle = u"Advanced";
-        return 1;
-    }
     void RunSheet(const std::function<void(HWND sheet, HWND page)>& user)
     {
-        Current() = this;
-        PlvSetDialogHook([&](HWND sheet, const PlvDialogRecord&) {
-            const HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-            user(sheet, page);
-            if (IsWindow(sheet)) PlvUserClick(GetDlgItem(sheet, IDCANCEL));
-        });
-        DWORD result = 0;
-        EXPECT_EQ(CommonPropertySheetUIW(nullptr, &SheetFunction, 0, &result), 1);
-        PlvSetDialogHook({});
-        Current() = nullptr;
+        plvtest::RunTreeSheet(info, *tab, u"Advanced", user);
     }
     CAdvancedTabSubClass* Page() { return dynamic_cast<CAdvancedTabSubClass*>(tab->GetTabSubClass()); }
     // The place of a page's button in its dialog units: x, y, width, height.
