@@ -263,22 +263,32 @@ void ListFormChanges(const std::vector<Zqpf::CFormInfo>& before, const std::vect
         if (!find(after, form)) lines.push_back("Form deleted (kept whatever the dialog ended with): " + describe(form));
 }
 
+namespace {
+
+// A control's line: its name and class, its feature's value, its text and its state.
+std::string ControlLine(CCtrlBase& control, Zqpf::IDataMgr& facade)
+{
+    const CCtrlBase& made = control;
+    std::string line = control.GetName() + " " + ClassNameOf(typeid(made));
+    const std::string feature = control.GetFeatureName();
+    const bool secret = !feature.empty() && IsSecret(facade, feature);
+    if (!feature.empty()) line += " -> " + feature + " = " + ShownValue(facade, feature);
+    line += " | text " + (secret ? std::string(kHidden) : WindowText(control.GetControlWindow()));
+    line += " | " + StateName(control.GetDisplayState());
+    return line;
+}
+
+} // namespace
+
 std::vector<std::string> ListControls(CDspBasic& display, Zqpf::IDataMgr& facade)
 {
     std::vector<std::string> lines;
     for (const std::unique_ptr<CCtrlBase>& control : display.Controls()) {
-        const CCtrlBase& made = *control;
-        std::string line = control->GetName() + " " + ClassNameOf(typeid(made));
-        const std::string feature = control->GetFeatureName();
-        const bool secret = !feature.empty() && IsSecret(facade, feature);
-        if (!feature.empty()) line += " -> " + feature + " = " + ShownValue(facade, feature);
-        line += " | text " + (secret ? std::string(kHidden) : WindowText(control->GetControlWindow()));
-        line += " | " + StateName(control->GetDisplayState());
-        lines.push_back(line);
+        lines.push_back(ControlLine(*control, facade));
         const Zqpf::CDspInfo* info = control->GetAttachedObject();
         if (info && info->GetOptionCount() > 0) lines.push_back("    options: " + OptionsOf(*info));
         const HWND window = control->GetControlWindow();
-        if (dynamic_cast<const Zqpf::CListView_FormList*>(&made)) {
+        if (dynamic_cast<const Zqpf::CListView_FormList*>(control.get())) {
             lines.push_back("    rows: " + FormListRows(window));
         } else if (window && ClassOf(window) == u"SysListView32") {
             std::string rows;
@@ -355,6 +365,25 @@ bool WritePicture(HWND window, const std::string& png, std::string* error)
     }
     return true;
 }
+
+namespace {
+
+// The rectangle of `control` in the dialog units of `page`: x, y, width and height.
+std::string DialogUnitsOf(HWND page, HWND control)
+{
+    RECT scale{0, 0, 1000, 1000}, rect{};
+    if (!page || !control || !MapDialogRect(page, &scale) || scale.right <= 0 || scale.bottom <= 0 ||
+        !GetWindowRect(control, &rect))
+        return "(no place)";
+    POINT origin{rect.left, rect.top};
+    ScreenToClient(page, &origin);
+    const auto units = [](long pixels, long per1000) { return std::to_string((pixels * 1000 + per1000 / 2) / per1000); };
+    return "(" + units(origin.x, scale.right) + ", " + units(origin.y, scale.bottom) + ", " +
+           units(rect.right - rect.left, scale.right) + ", " + units(rect.bottom - rect.top, scale.bottom) +
+           ") dialog units";
+}
+
+} // namespace
 
 CCtrlBase* FindControl(CDspBasic& display, const std::string& item)
 {
@@ -606,6 +635,17 @@ struct CShowing
         return 1;
     }
 
+    // A control a tree tab's page made itself; null for none.
+    CCtrlBase* FindPageControl(const std::string& item)
+    {
+        auto* tree = dynamic_cast<Zqpf::CDspTreeTab*>(display.get());
+        Zqpf::CTreeTabWindow* page = tree ? tree->GetTabSubClass() : nullptr;
+        if (!page) return nullptr;
+        for (CCtrlBase* control : page->GetPageControls())
+            if (control->GetName() == item) return control;
+        return nullptr;
+    }
+
     // The user: waits for the queued work, reads every control, takes the picture, cancels.
     void Look(HWND window)
     {
@@ -627,6 +667,11 @@ struct CShowing
         } else if (auto* tree = dynamic_cast<Zqpf::CDspTreeTab*>(display.get())) {
             result->lines = ListTreeItems(*tree, bound->facade);
             shown = tree->GetHandle() != nullptr;
+            // The buttons the page made below the tree, with their places in dialog units.
+            if (Zqpf::CTreeTabWindow* page = tree->GetTabSubClass())
+                for (CCtrlBase* control : page->GetPageControls())
+                    result->lines.push_back(ControlLine(*control, bound->facade) + " | at " +
+                                            DialogUnitsOf(page->Window(), control->GetControlWindow()));
         }
         // What the sheet's opening gave the decimal fields.
         std::u16string separator;
@@ -644,7 +689,7 @@ struct CShowing
                 refusal = action.item + ": " + name + " holds no such item";
                 break;
             }
-            CCtrlBase* control = basic ? FindControl(*basic, action.item) : nullptr;
+            CCtrlBase* control = basic ? FindControl(*basic, action.item) : FindPageControl(action.item);
             if (!control) {
                 refusal = action.item + ": " + name + " holds no such item";
                 break;

@@ -187,7 +187,7 @@ bool IsDark(DWORD p)
 TEST(ShowDialogTest, EveryTabPageAndDialogOfTheSampleLayoutShows)
 {
     const std::vector<std::string> names = LayoutDisplays();
-    ASSERT_EQ(names.size(), 25u) << "nine tabs, fifteen dialogs and the About page";
+    ASSERT_EQ(names.size(), 28u) << "nine tabs, eighteen dialogs and the About page";
     const std::filesystem::path folder = std::filesystem::path(plvtest::Root()) / "pictures";
     std::filesystem::create_directories(folder);
 
@@ -267,6 +267,28 @@ TEST(ShowDialogTest, TheAdvancedTabShowsItsTreeOfItems)
     };
     ASSERT_GE(result.lines.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(result.lines.begin(), result.lines.begin() + 9), expected);
+    for (const char* start : {"  Document Options | shown",
+                              "    Copies -> Copies = 1 | shown",
+                              "    Offset Stacking -> OffsetStacking = None | shows \"",
+                              "    Paper Tray Selection -> PaperTraySelectionMethod = Driver | shows \"Printer Driver Settings\" | shown",
+                              "BTN_T007_Versions CButton_Advanced -> OpenVersions = (no value) | text \"Versions\" | shown | at (7, ",
+                              "BTN_T007_Defaults CButton_Advanced -> Defaults = (no value) | text \"Defaults\" | shown | at (",
+                              "BTN_T007_Help CButton_Advanced -> Help = (no value) | text \"Help\" | shown | at ("})
+        EXPECT_TRUE(HasLine(result, start)) << start;
+    for (const char* hidden : {"RESDLL", "PageRegion"})
+        for (const std::string& line : result.lines)
+            if (line.find("-> " + std::string(hidden) + " =") != std::string::npos)
+                EXPECT_NE(line.find("| hidden"), std::string::npos) << line;
+}
+
+TEST(ShowDialogTest, TheAdvancedTabsVersionsButtonOpensTheAboutDialog)
+{
+    CShowDialogResult result;
+    std::string error;
+    ASSERT_TRUE(ShowDialog("TAB_T007_Advanced", "", &result, &error, {{CUserAction::Click, "BTN_T007_Versions", {}}}))
+        << error;
+    EXPECT_TRUE(HasLine(result, "Action --click BTN_T007_Versions"));
+    EXPECT_TRUE(HasLine(result, "Dialog \"About\" opened"));
 }
 
 TEST(ShowDialogTest, EveryTextOfTheSampleFitsItsControlAtEachScreenResolution)

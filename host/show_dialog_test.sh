@@ -108,6 +108,16 @@ grep -q -- '-> SecurePrintPasscode = (hidden) | shows (hidden) |' <<<"$listing" 
   fail "the tree's passcode is not hidden: $listing"
 if grep -q 271828 <<<"$listing"; then fail "the tree shows the passcode: $listing"; fi
 
+# The Advanced tab: its document options, the details and the page's own three buttons.
+listing=$("$host" --show-dialog TAB_T007_Advanced -o adv.png) || fail "the Advanced tab did not show"
+for start in '  Document Options | shown' 'BTN_T007_Versions CButton_Advanced ' \
+  'BTN_T007_Defaults CButton_Advanced ' 'BTN_T007_Help CButton_Advanced '; do
+  grep -q -F -- "  $start" <<<"$listing" || fail "the Advanced tab lists no \"$start\": $listing"
+done
+pngcheck -q adv.png >/dev/null || fail "the Advanced tab's picture is no valid PNG"
+listing=$("$host" --show-dialog TAB_T007_Advanced --click BTN_T007_Versions) || fail "Versions was not pressed"
+grep -q -F 'Dialog "About" opened' <<<"$listing" || fail "Versions opened no About dialog: $listing"
+
 # The administrator hides the job type where the configuration file is installed.
 sed -i 's/^\[PLV_Aurora_C4530_MFP\]\r$/&\nJobType.display=hide\r/' "$config"
 grep -q '^JobType.display=hide' "$config" || fail "the configuration file was not edited"

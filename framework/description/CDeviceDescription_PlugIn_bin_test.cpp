@@ -552,6 +552,11 @@ const std::vector<std::string> kFeatures = {
     "SPExceptionSelectPaper",
     "SPPaperInDevice",
     "SPPaperNoChange",
+    // The Advanced tab.
+    "OpenVersions",
+    "ActSetup",
+    "OffsetStackingSettings",
+    "PaperTraySelectionMethod",
     // The layout tab and the layout dialogs.
     "OpenBookletFinishing",
     "LayoutPicture",

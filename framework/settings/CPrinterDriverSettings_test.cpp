@@ -352,6 +352,8 @@ TEST(CPrinterDriverSettingsTest, SampleModelKeepsEveryValueInTheStoreOfItsClass)
           "SeparatorTray",
           "InterposerPaperType",
           "NumberInSequence",
+          // The Advanced tab.
+          "PaperTraySelectionMethod",
           // The layout dialogs.
           "SeparatorLocation01", "SeparatorLocation02", "SeparatorLocation03", "SeparatorLocation04", "SeparatorLocation05", "SeparatorLocation06", "SeparatorLocation07", "SeparatorLocation08", "SeparatorLocation09", "SeparatorLocation10", "SeparatorLocation11", "SeparatorLocation12", "SeparatorLocation13", "SeparatorLocation14", "SeparatorLocation15", "SeparatorLocation16", "SeparatorLocation17", "SeparatorLocation18", "SeparatorLocation19", "SeparatorLocation20"}},
         {3, {"NotificationEmail", "JobEndNotify"}},

@@ -353,7 +353,8 @@ TEST_F(CSheetsTest, TheFactoryMakesEachNamedClassAndTheGenericOneOtherwise)
 
 TEST_F(CSheetsTest, TheTreeTabsComePreparedAndASheetsPagesExistWithTheSheetsPermission)
 {
-    // The tree tabs come prepared: their items built, checked by the data manager's rules.
+    // The tree tabs come prepared: their items built, checked by the data manager's rules (the
+    // Advanced tab through its own handler over them).
     for (const auto& [name, count] : {std::pair<const char*, size_t>{"TAB_T007_Advanced", 1},
                                       std::pair<const char*, size_t>{"TAB_T008_AdvancedConfiguration", 2}}) {
         SCOPED_TRACE(name);
@@ -361,7 +362,12 @@ TEST_F(CSheetsTest, TheTreeTabsComePreparedAndASheetsPagesExistWithTheSheetsPerm
         auto* tree = dynamic_cast<CDspTreeTab*>(made.get());
         ASSERT_NE(tree, nullptr);
         EXPECT_EQ(tree->GetOptItems().size(), count);
-        EXPECT_EQ(tree->GetCstHandler(), model.data.GetCstHandler());
+        if (auto* own = dynamic_cast<CCstHandler_Stelwick*>(tree->GetCstHandler()))
+            EXPECT_EQ(own->GetTargetHandler(), model.data.GetCstHandler());
+        else
+            EXPECT_EQ(tree->GetCstHandler(), model.data.GetCstHandler());
+        EXPECT_EQ(dynamic_cast<CCstHandler_Stelwick*>(tree->GetCstHandler()) != nullptr,
+                  std::string(name) == "TAB_T007_Advanced");
         EXPECT_EQ(tree->GetTabSubClass(), nullptr) << "made when the page is first active";
     }
     // A dialog of type 3 is a sheet whose pages stand when the factory returns; they carry the

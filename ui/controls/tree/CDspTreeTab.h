@@ -45,6 +45,7 @@
 namespace Zqpf {
 
 class CContextMenu;
+class CCtrlBase;
 class ICstHandler;
 
 inline constexpr INT kLayoutTree = 29;
@@ -97,12 +98,27 @@ private:
     bool m_sizing = false;
 };
 
-// The window subclass of a tree tab's page; the concrete tabs make theirs on it.
+// The window subclass of a tree tab's page; the concrete tabs make theirs on it. It knows the
+// sheet, the data manager and the tab's layout name.
 class CTreeTabWindow : public CSubClassBase
 {
 public:
     CTreeTabWindow() = default;
+    CTreeTabWindow(CSystemUIInfo* owner, IDataMgr* data, std::string name)
+        : m_owner(owner), m_data(data), m_name(std::move(name))
+    {
+    }
     virtual ~CTreeTabWindow() = default;
+
+    // Whether `window` is one the subclass made (a button of its own): none here.
+    virtual bool OwnsWindow(HWND) { return false; }
+    // The controls of the windows it made, in their order; none here.
+    virtual std::vector<CCtrlBase*> GetPageControls() { return {}; }
+
+protected:
+    CSystemUIInfo* m_owner = nullptr;
+    IDataMgr* m_data = nullptr;
+    std::string m_name;
 };
 
 // What an item knows of its node (the item's UserData).

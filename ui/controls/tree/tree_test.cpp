@@ -5,6 +5,7 @@
 #include "ui/controls/sheet/CSystemUIInfo.h"
 #include "ui/controls/testhelpers/dialog_stand_in.h"
 #include "ui/controls/testhelpers/table_settings.h"
+#include "ui/controls/testhelpers/tree_sheet.h"
 
 #include "framework/foundation/strings.h"
 
@@ -175,36 +176,16 @@ public:
 // The dialogs the tree opens: none is shown, each answers the test's answer.
 std::vector<std::string>& OpenedDialogs()
 {
-    static std::vector<std::string> opened;
-    return opened;
+    return plvtest::AnsweredDialogs().opened;
 }
 INT_PTR& DialogAnswer()
 {
-    static INT_PTR answer = IDOK;
-    return answer;
+    return plvtest::AnsweredDialogs().answer;
 }
 // What the dialog does to the settings while it is open.
 std::function<void()>& WhileOpen()
 {
-    static std::function<void()> work;
-    return work;
-}
-
-class CAnsweringDlg : public CDspDlg
-{
-public:
-    using CDspDlg::CDspDlg;
-    INT_PTR Open() override
-    {
-        OpenedDialogs().push_back(GetName());
-        if (WhileOpen()) WhileOpen()();
-        return DialogAnswer();
-    }
-};
-
-std::unique_ptr<CDspDlg> AnsweringMaker(const CDisplayRequest& r)
-{
-    return std::make_unique<CAnsweringDlg>(r.owner, r.data, r.name, r.permission);
+    return plvtest::AnsweredDialogs().whileOpen;
 }
 
 class CTestTreeTab : public CDspTreeTab
@@ -269,7 +250,7 @@ protected:
         OpenedDialogs().clear();
         DialogAnswer() = IDOK;
         WhileOpen() = nullptr;
-        m_dialogs.emplace(std::vector<std::string>{"DLG_Thing", "DLG_Other"}, &AnsweringMaker);
+        m_dialogs.emplace(std::vector<std::string>{"DLG_Thing", "DLG_Other"}, &plvtest::MakeAnsweringDlg);
     }
     void TearDown() override
     {
@@ -322,35 +303,9 @@ protected:
     }
 
     // The common UI's sheet with the tab's page; `user` acts on the page and ends the sheet.
-    static CTreeTabTest*& Current()
-    {
-        static CTreeTabTest* current = nullptr;
-        return current;
-    }
-    static LONG_PTR SheetFunction(PROPSHEETUI_INFO* sheet, LPARAM lParam)
-    {
-        CTreeTabTest& self = *Current();
-        if (sheet->Reason == PROPSHEETUI_REASON_INIT) {
-            self.info.sheetHandle = sheet->hComPropSheet;
-            self.info.sheetFunction = sheet->pfnComPropSheet;
-            return self.tab->Create() ? 1 : 0;
-        }
-        if (sheet->Reason == PROPSHEETUI_REASON_GET_INFO_HEADER)
-            reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam)->pTitle = u"Tree";
-        return 1;
-    }
     void RunSheet(const std::function<void(HWND sheet, HWND page)>& user)
     {
-        Current() = this;
-        PlvSetDialogHook([&](HWND sheet, const PlvDialogRecord&) {
-            const HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-            user(sheet, page);
-            if (IsWindow(sheet)) PlvUserClick(GetDlgItem(sheet, IDCANCEL));
-        });
-        DWORD result = 0;
-        EXPECT_EQ(CommonPropertySheetUIW(nullptr, &SheetFunction, 0, &result), 1);
-        PlvSetDialogHook({});
-        Current() = nullptr;
+        plvtest::RunTreeSheet(info, *tab, u"Tree", user);
     }
 
     plvtest::CControlsModelOver<CTreeTable> model;
