@@ -18,12 +18,12 @@ fresh_user_root "$2"
 mkdir pages
 listing=$("$host" --sheet DOCPROP -o pages) || fail "the printing preferences did not show"
 echo "$listing"
-grep -qx 'Sheet DOCPROP of the printer "PLV Aurora C4530 MFP": 8 pages' <<<"$listing" || fail "no heading"
+grep -qx 'Sheet DOCPROP of the printer "PLV Aurora C4530 MFP": 9 pages' <<<"$listing" || fail "no heading"
 order=$(sed -n 's/^Page [0-9]* \([A-Z0-9_a-z]*\) .*/\1/p' <<<"$listing" | tr '\n' ' ')
-[ "$order" = "TAB_T001_Basic TAB_T013_Basic TAB_T002_Finishing TAB_T003_PaperOutput TAB_T020_JobControl TAB_T007_Advanced TAB_T010_SpecialPages TAB_T006_LayoutWatermark " ] ||
+[ "$order" = "TAB_T001_Basic TAB_T013_Basic TAB_T002_Finishing TAB_T003_PaperOutput TAB_T020_JobControl TAB_T007_Advanced TAB_T010_SpecialPages TAB_T006_LayoutWatermark TAB_T014_WatermarkForm " ] ||
   fail "pages out of the hierarchy's order: $order"
 grep -q '^  SPN_T001_Copies .* -> Copies = 1 |' <<<"$listing" || fail "the Basic page's copies not listed"
-for name in TAB_T001_Basic TAB_T013_Basic TAB_T002_Finishing TAB_T003_PaperOutput TAB_T020_JobControl TAB_T007_Advanced TAB_T010_SpecialPages TAB_T006_LayoutWatermark; do
+for name in TAB_T001_Basic TAB_T013_Basic TAB_T002_Finishing TAB_T003_PaperOutput TAB_T020_JobControl TAB_T007_Advanced TAB_T010_SpecialPages TAB_T006_LayoutWatermark TAB_T014_WatermarkForm; do
   pngcheck -q "pages/$name.png" >/dev/null || fail "no valid picture of $name"
 done
 grep -qx '  ReferenceCounter = 1' <<<"$listing" || fail "the open sheet is not counted: $listing"

@@ -588,6 +588,14 @@ const std::vector<std::string> kFeatures = {
     "IsOpenTrimmerSquareFoldDialog",
     "IsOpenTransparencySeparatorsDialog",
     "IsOpenFoldingDialog",
+    // The watermark tab.
+    "NewWatermark",
+    "EditWatermark",
+    "DeleteWatermark",
+    "wmPreview",
+    "wmPreviewPaperSize",
+    "wmPreviewOrientation",
+    "wmPreviewInColor",
 };
 
 class CDeviceDescriptionTest : public ::testing::Test

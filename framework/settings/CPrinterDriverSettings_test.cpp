@@ -442,7 +442,9 @@ TEST(CPrinterDriverSettingsTest, SampleModelKeepsEveryValueInTheStoreOfItsClass)
           "InsertPages", "ExceptionPages", "SPPaperSizeNoChange", "SPPaperColorNoChange", "SPPaperTypeNoChange",
           "ExceptionDuplexNoChange", "OpenSPAdvancedPaperSelection", "OpenSPAdvancedPaperSelection2nd",
           // The layout dialogs.
-          "SeparatorLocations", "IsOpenSeparatorsCoversDialog", "IsOpenBookletCreationDialog", "IsOpenTrimmerSquareFoldDialog", "IsOpenTransparencySeparatorsDialog", "IsOpenFoldingDialog"}},
+          "SeparatorLocations", "IsOpenSeparatorsCoversDialog", "IsOpenBookletCreationDialog", "IsOpenTrimmerSquareFoldDialog", "IsOpenTransparencySeparatorsDialog", "IsOpenFoldingDialog",
+          // The watermark tab.
+          "wmPreviewPaperSize", "wmPreviewOrientation", "wmPreviewInColor"}},
         {7, {"TrayComposition", "Finisher", "PunchUnit", "InstalledMemory", "DuplexOption"}},
         {8, {"DeviceAddress", "NetworkAddress", "SNMPCommunityName", "AutoConfiguration", "GetTrayInfomation"}},
     };

@@ -469,7 +469,7 @@ TEST(CLayoutHandlerSampleTest, TheSamplePrintersLayoutNamesItsOwnFeatures)
     ASSERT_TRUE(layout.EnumTabs("DOCPROP", tabs));
     EXPECT_EQ(tabs, (std::list<std::string>{"TAB_T001_Basic", "TAB_T013_Basic", "TAB_T002_Finishing",
                                             "TAB_T003_PaperOutput", "TAB_T020_JobControl", "TAB_T007_Advanced", "TAB_T010_SpecialPages",
-                                            "TAB_T006_LayoutWatermark"}));
+                                            "TAB_T006_LayoutWatermark", "TAB_T014_WatermarkForm"}));
     std::list<std::string> top;
     ASSERT_TRUE(layout.EnumTopLevels("DEVPROP", top));
     EXPECT_EQ(top,
