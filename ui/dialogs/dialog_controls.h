@@ -491,6 +491,8 @@ class CRadioButtons_WmPosition : public CRadioButtons
 {
 public:
     using CRadioButtons::CRadioButtons;
+    // A new anchor starts with "wmHorizontal" and "wmVertical" at 0; then the group's choice.
+    LRESULT OnCommand(CMsgInfo& message) override;
 };
 
 // Bound through CCstHandler_BookletFinishing (booklet/booklet_rules.h) after the group's own binding.

@@ -14,6 +14,7 @@
 
 #include "ui/controls/base/CMsgInfo.h"
 #include "ui/controls/display/setting_rules.h"
+#include "ui/controls/info/CDspInfo.h"
 #include "ui/featurectrls/margins/CMargins.h"
 #include "ui/graphics/gdi/MiniGdi.h"
 #include "ui/graphics/watermark/CWatermarkPainter.h"
@@ -23,6 +24,7 @@
 #include "framework/model/paper/CPaperInfo.h"
 #include "framework/model/paper/paper_units.h"
 
+#include "platform/controls/controls.h"
 #include "platform/dialogs/dialog.h"
 #include "platform/errors.h"
 #include "platform/window.h"
@@ -597,6 +599,21 @@ LRESULT CBitmapCtrl_WatermarkPreview::OnMessage(CMsgInfo& message)
         }
     }
     return DefaultProc(message);
+}
+
+LRESULT CRadioButtons_WmPosition::OnCommand(CMsgInfo& message)
+{
+    CDspInfo* info = GetAttachedObject();
+    if (info && m_data && m_dialog)
+        for (size_t i = 0; i < m_buttons.size(); ++i) {
+            if (IsDlgButtonChecked(m_dialog, m_buttons[i].id) != BST_CHECKED) continue;
+            if (info->CountVisible(static_cast<INT>(i)) != info->GetSelectedIndex()) {
+                (void)m_data->SetOptionInt("wmHorizontal", 0);
+                (void)m_data->SetOptionInt("wmVertical", 0);
+            }
+            break;
+        }
+    return CRadioButtons::OnCommand(message);
 }
 
 void CBitmapCtrl_WatermarkPreview::DragStep(POINT point, bool start)

@@ -1,6 +1,7 @@
 #include "ui/dialogs/dialog_controls.h"
 
 #include "ui/controls/sheet/CSystemUIInfo.h"
+#include "ui/controls/testhelpers/fields_dialog.h"
 #include "ui/controls/testhelpers/table_settings.h"
 
 #include "platform/dialogs/dialog.h"
@@ -498,6 +499,72 @@ TEST_F(CWatermarkPreviewTest, TheMouseDoesNothingWhereNoDragMayStart)
         EXPECT_EQ(t.options["wmHorizontal"], "0");
         EXPECT_FALSE(CBitmapCtrl_WatermarkPreview::PictureJustChosen());
     }
+}
+
+} // namespace
+} // namespace Zqpf
+
+namespace Zqpf {
+namespace {
+
+class CWatermarkPositionTest : public plvtest::CFieldsDialogTest
+{
+protected:
+    void SetUp() override
+    {
+        plvtest::CFieldsDialogTest::SetUp();
+        t.Feature("wmPosition", {"LeftTop", "Center"});
+        t.options["wmPosition"] = "Center";
+        t.options["wmHorizontal"] = "120";
+        t.options["wmVertical"] = "-40";
+        model.Rules(plvtest::kFieldsLayout + R"(
+*Dialog: DLG_D026_EditWatermark
+{
+    *RadioButtons: RBN_D026_wmPosition
+    {
+        *Resource: RESDLL.Layouts.140
+        *Feature: wmPosition
+        *RadioButton: RBT_D026_LeftTop
+        {
+            *Resource: RESDLL.Layouts.141
+        }
+        *RadioButton: RBT_D026_Center
+        {
+            *Resource: RESDLL.Layouts.142
+        }
+    }
+}
+)");
+        for (const auto& [id, style] : {std::pair<int, DWORD>{141, WS_GROUP}, std::pair<int, DWORD>{142, 0}})
+            buttons.push_back(CreateWindowExW(0, u"Button", u"", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | style,
+                                              250, 100 + 12 * static_cast<int>(buttons.size()), 60, 10, dialog,
+                                              reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(id)), nullptr, nullptr));
+    }
+    void TearDown() override
+    {
+        CloseControls();
+        for (const HWND button : buttons) DestroyWindow(button);
+        plvtest::CFieldsDialogTest::TearDown();
+    }
+    void Choose(CRadioButtons_WmPosition& group, int id)
+    {
+        CheckRadioButton(dialog, 141, 142, id);
+        CMsgInfo command(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(Item(id)), dialog);
+        group.OnCommand(command);
+    }
+    std::vector<HWND> buttons;
+};
+
+TEST_F(CWatermarkPositionTest, ANewAnchorStartsWithNoOffsets)
+{
+    auto& group = *Open<CRadioButtons_WmPosition>("RBN_D026_wmPosition");
+    Choose(group, 142);
+    EXPECT_EQ(t.options["wmHorizontal"], "120") << "the same anchor keeps its offsets";
+    EXPECT_EQ(t.options["wmVertical"], "-40");
+    Choose(group, 141);
+    EXPECT_EQ(t.options["wmPosition"], "LeftTop");
+    EXPECT_EQ(t.options["wmHorizontal"], "0");
+    EXPECT_EQ(t.options["wmVertical"], "0");
 }
 
 } // namespace
