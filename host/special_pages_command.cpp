@@ -3,8 +3,10 @@
 #include "host/show_dialog.h"
 
 #include "ui/controls/splist/CSP_ListViewDisplayInfo.h"
+#include "ui/controls/sprules/SPCapabilityLists.h"
 
 #include "framework/foundation/strings.h"
+#include "framework/model/manager/IDataMgr.h"
 
 #include "models/sample_model.h"
 
@@ -59,6 +61,23 @@ void PrintList(Zqpf::CSP_ListViewDisplayInfo& list, Zqpf::IDataMgr& data)
     }
 }
 
+// One rule pass over the loaded list, as the special-pages tab runs it when it is left, and the
+// switches it set; the settings are not saved.
+void PrintRuleSwitches(Zqpf::IDataMgr& data)
+{
+    {
+        Zqpf::SPCapabilityLists lists = Zqpf::LoadSPCapabilityLists(&data);
+        Zqpf::EvaluateSPConstraints(lists);
+    }
+    std::string set;
+    for (const std::string& name : Zqpf::SPSwitchNames()) {
+        std::string value;
+        if (FAILED(data.GetOptionString(name, value)) || value != "True") continue;
+        set += (set.empty() ? "" : ", ") + name;
+    }
+    std::printf("Rule switches set: %s\n", set.empty() ? "none" : set.c_str());
+}
+
 HWND FindListView(HWND window)
 {
     struct CSearch
@@ -102,6 +121,7 @@ int RunSpecialPagesCommand()
     Zqpf::CSP_ListViewDisplayInfo* list = LoadSheetList(bound);
     if (!list) return 1;
     PrintList(*list, bound.facade);
+    PrintRuleSwitches(bound.facade);
     list->Clear();
     return 0;
 }

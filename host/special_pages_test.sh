@@ -6,7 +6,8 @@
 #    and draws a valid picture.
 # 2. Row 2 deleted as the tab's Delete button does: its question is answered Yes, two rows stay;
 #    a row the list does not have is refused and nothing is written; delete-all leaves none.
-# 3. Stored bytes that do not hold together list none, say so, and read back as they were set.
+# 3. One rule pass over the stored pages ends the listing with the switches it set.
+# 4. Stored bytes that do not hold together list none, say so, and read back as they were set.
 set -euo pipefail
 host=$1
 source "$(dirname "${BASH_SOURCE[0]}")/test_lib.sh"
@@ -20,7 +21,11 @@ expected='Special pages of the printer "PLV Aurora C4530 MFP" (3):
   1  Front | Cover | Printed on the Front; A4 (210 x 297 mm), White, Plain
   2  3 | Insert | Sheets: 1; A4 (210 x 297 mm), White, Plain
   3  5-7 | Exception | A4 (210 x 297 mm), White, Plain'
-[ "$listing" = "$expected" ] || fail "the three pages are not listed in order: $listing"
+[ "$(head -n 4 <<<"$listing")" = "$expected" ] || fail "the three pages are not listed in order: $listing"
+switches=$(tail -n 1 <<<"$listing")
+exception='SP_CNST_6589, SP_CNST_6586, SP_CNST_6595, SP_CNST_6598, SP_CNST_6601, SP_CNST_6604, SP_CNST_7019'
+[ "$switches" = "Rule switches set: $exception, SP_CNST_8975, SP_CNST_7031" ] ||
+  fail "the rule pass did not name the sample's switches of a cover and an exception: $switches"
 
 shown=$("$host" --show-dialog TAB_T010_SpecialPages -o tab.png) || fail "the special-pages tab did not show"
 grep -qxF '      rows: Front | Cover | Printed on the Front; A4 (210 x 297 mm), White, Plain; 3 | Insert | Sheets: 1; A4 (210 x 297 mm), White, Plain; 5-7 | Exception | A4 (210 x 297 mm), White, Plain' \
@@ -42,6 +47,19 @@ grep -q '(2):$' <<<"$($host --special-pages)" || fail "a new process does not se
 
 "$host" --special-page delete-all >out.all || fail "delete-all failed"
 grep -qx '  none' out.all || fail "pages are left: $(cat out.all)"
+
+# The rule pass over one stored exception page names its switches in the order of the rule
+# tables, and nothing is saved; over no page it sets none.
+"$host" --set SpecialPagesSummary=010000000410090000000000050007000000000000 >/dev/null ||
+  fail "the exception page was not stored"
+before=$("$host" --get SP_CNST_6589)
+one=$("$host" --special-pages) || fail "--special-pages failed on one exception"
+echo "$one"
+switches=$(tail -n 1 <<<"$one")
+[ "$switches" = "Rule switches set: $exception, SP_CNST_7031" ] || fail "not the exception's switches: $switches"
+[ "$("$host" --get SP_CNST_6589)" = "$before" ] || fail "the rule pass saved its switches"
+"$host" --set SpecialPagesSummary=0000000000 >/dev/null || fail "the empty list was not stored"
+[ "$("$host" --special-pages | tail -n 1)" = "Rule switches set: none" ] || fail "an empty list set switches"
 
 # Bytes that do not hold together: a record of type 9.
 damaged=0300000009

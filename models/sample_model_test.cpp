@@ -30,6 +30,7 @@ const std::vector<std::u16string> kDescriptionFiles = {
     u"AURC4530.dxd", u"AURC4530.cfg", u"AURC4530.CHM", u"AURC4530.GPD", u"AURC4530.PPD",
     u"AURCST.dxh",   u"AURDEV.dxh",   u"AURFAXPG.PXL", u"AURFIN.dxh",   u"AURFOLD.dxh",
     u"AURIMAGE.dxh", u"AURJOB.dxh",   u"AURLAYT.dxh",  u"AURMEDIA.dxh", u"AURPAPER.dxh", u"AURPJL.dxh",
+    u"AURSPCST.dxh",
     u"AURUI.dxh",    u"AURUIVAR.dxh"};
 
 std::vector<std::u16string> StagedFiles()

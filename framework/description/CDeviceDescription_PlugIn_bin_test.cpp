@@ -596,6 +596,22 @@ const std::vector<std::string> kFeatures = {
     "wmPreviewPaperSize",
     "wmPreviewOrientation",
     "wmPreviewInColor",
+    // The special-page rule switches.
+    "SP_CNST_7031",
+    "SP_CNST_8975",
+    "SP_CNST_6589",
+    "SP_CNST_6586",
+    "SP_CNST_6595",
+    "SP_CNST_6598",
+    "SP_CNST_6601",
+    "SP_CNST_6604",
+    "SP_CNST_7019",
+    "SP_CNST_6646_2HOLES",
+    "SP_CNST_7110_2HOLES",
+    "SP_CNST_6868",
+    "SP_CNST_7645",
+    "SP_CNST_6851",
+    "SP_CNST_6852",
 };
 
 class CDeviceDescriptionTest : public ::testing::Test

@@ -416,7 +416,11 @@ TEST(CPrinterDriverSettingsTest, SampleModelKeepsEveryValueInTheStoreOfItsClass)
           // The favourite last chosen.
           "FavoriteCurrentSelName",
           // The layout dialogs.
-          "DrawOutlines", "PosterCropMarks"}},
+          "DrawOutlines", "PosterCropMarks",
+          // The special-page rule switches.
+          "SP_CNST_7031", "SP_CNST_8975", "SP_CNST_6589", "SP_CNST_6586", "SP_CNST_6595", "SP_CNST_6598",
+          "SP_CNST_6601", "SP_CNST_6604", "SP_CNST_7019", "SP_CNST_6646_2HOLES", "SP_CNST_7110_2HOLES",
+          "SP_CNST_6868", "SP_CNST_7645", "SP_CNST_6851", "SP_CNST_6852"}},
         {6,
          {"PDLKind", "PaperSize", "Orientation", "InputBin", "pfsst_DisplayUserSize", "Duplex", "Resolution",
           "WaterMarkDefaultList", "CoverPrintingOptions", "InsertOptions", "SPTray8Inserter", "SPPaperType",
@@ -574,7 +578,7 @@ TEST(CPrinterDriverSettingsTest, AnIdentifierThatCannotBeWrittenFailsTheInitiali
     const auto d = plvtest::SampleDescription(kStamp);
     CPrinterDriverSettings settings(d.get(), user.get(), nullptr);
     EXPECT_FALSE(settings.IsInitialized());
-    EXPECT_EQ(settings.GetStore(5)->GetItems().size(), 56u);
+    EXPECT_EQ(settings.GetStore(5)->GetItems().size(), 71u);
     EXPECT_EQ(Get(settings, "WatermarkName"), "") << "values still answer";
 
     const CPrinterDriverSettings none(nullptr, user.get(), nullptr);

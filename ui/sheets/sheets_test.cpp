@@ -720,7 +720,14 @@ TEST_F(CSheetsTest, TheSpecialPagesTabRunsItsRulesWithTheAddDialogsOpenAndReload
     EXPECT_EQ(written, flags);
     EXPECT_EQ(t.options["IsOpenAddInsertsDialog"], "True");
     EXPECT_EQ(GetSheetSPDisplayInfo()->GetElementCount(), 2u) << "reloaded from the settings";
+    // Leaving the tab runs one rule pass over the pages it leaves.
+    for (const char* name : {"SP_CNST_7031", "SP_CNST_8975", "SP_CNST_6558", "SP_CNST_6589"})
+        t.Feature(name, {"False", "True"});
     EXPECT_EQ(tab->OnKillActive(record), 0) << "the base's answer";
+    EXPECT_EQ(t.options["SP_CNST_7031"], "True") << "the list holds pages";
+    EXPECT_EQ(t.options["SP_CNST_8975"], "True") << "a cover";
+    EXPECT_EQ(t.options["SP_CNST_6558"], "True") << "an insert";
+    EXPECT_EQ(t.options["SP_CNST_6589"], "False") << "no exception";
     GetSheetSPDisplayInfo()->Clear();
 }
 

@@ -34,6 +34,9 @@ public:
     using CDspDlg::CDspDlg;
 };
 
+// Its OK, when it comes, runs the special-page rule pass before it ends the dialog, as the
+// special-pages tab does when it is left: LoadSPCapabilityLists (GetDataMgr()) on its stack,
+// EvaluateSPConstraints, then CDspDlg::OnOK (ui/controls/sprules/SPCapabilityLists.h).
 class CDlgSepcialPage : public CDspDlg
 {
 public:

@@ -1090,11 +1090,4 @@ void CSPConstraintMgr::EvaluateWithDialogsOpen(IDataMgr* data)
     CollectPaperOptions(data);
 }
 
-void LoadSPCapabilityLists(CSPCapabilityLists& lists, IDataMgr*)
-{
-    lists.lists.clear();
-}
-
-void EvaluateSPConstraints(const CSPCapabilityLists&) {}
-
 } // namespace Zqpf

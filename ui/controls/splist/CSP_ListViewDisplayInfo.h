@@ -434,13 +434,4 @@ protected:
     std::vector<std::string> m_paperTypes;
 };
 
-// The capability lists that the special-page rules read, for one pass.
-struct CSPCapabilityLists
-{
-    std::map<std::string, std::vector<std::string>> lists;
-};
-void LoadSPCapabilityLists(CSPCapabilityLists& lists, IDataMgr* data);
-// Runs the rules over every entry of the sheet's list.
-void EvaluateSPConstraints(const CSPCapabilityLists& lists);
-
 } // namespace Zqpf

@@ -1,6 +1,7 @@
 #include "ui/sheets/tabs/CTabFinishingDisplays.h"
 
 #include "ui/controls/splist/CSP_ListViewDisplayInfo.h"
+#include "ui/controls/sprules/SPCapabilityLists.h"
 #include "ui/controls/watermarks/CWaterMarkList.h"
 
 #include "framework/constraints/CCstMessage_Fixed.h"
@@ -55,8 +56,7 @@ LRESULT CTabPerfectBinding::OnSetActive(CMsgInfo& message)
             size > 0) {
             CSPConstraintMgr::GetInstance()->EvaluateWithDialogsOpen(data);
             GetSheetSPDisplayInfo()->LoadFromSettings(data);
-            CSPCapabilityLists lists;
-            LoadSPCapabilityLists(lists, data);
+            SPCapabilityLists lists = LoadSPCapabilityLists(data);
             EvaluateSPConstraints(lists);
         }
     }

@@ -169,6 +169,7 @@ TEST_F(CFinishingDisplaysTest, ThePerfectBindingTabRunsTheSpecialPageRulesAtItsF
         {"never for KVL", "KVL", true, false},
         {"no special pages stored", "PCL", false, false},
     };
+    for (const char* name : {"SP_CNST_7031", "SP_CNST_6558", "SP_CNST_6589"}) t.Feature(name, {"False", "True"});
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.name);
         GetSheetSPDisplayInfo()->Clear();
@@ -187,8 +188,14 @@ TEST_F(CFinishingDisplaysTest, ThePerfectBindingTabRunsTheSpecialPageRulesAtItsF
         EXPECT_EQ(Writes("IsOpenAddInsertsDialog"), c.runs ? 2u : 0u) << "marked open, then put back";
         EXPECT_EQ(t.options["IsOpenAddInsertsDialog"], "False");
         EXPECT_EQ(GetSheetSPDisplayInfo()->GetElementCount(), c.runs ? 2u : 0u) << "the sheet's list reloaded";
+        // The rule pass over the reloaded insert and exception.
+        for (const char* name : {"SP_CNST_7031", "SP_CNST_6558", "SP_CNST_6589"})
+            EXPECT_EQ(Writes(name), c.runs ? 2u : 0u) << name << ": reset, then set";
+        EXPECT_EQ(t.options["SP_CNST_7031"], c.runs ? "True" : "False");
         tab.OnSetActive(record);
         EXPECT_EQ(Writes("IsOpenAddInsertsDialog"), c.runs ? 2u : 0u) << "not again";
+        EXPECT_EQ(Writes("SP_CNST_7031"), c.runs ? 2u : 0u) << "no second pass";
+        t.options["SP_CNST_7031"] = "False";
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ui/sheets/tabs/CTabSepcialPage.h"
 
 #include "ui/controls/splist/CSP_ListViewDisplayInfo.h"
+#include "ui/controls/sprules/SPCapabilityLists.h"
 
 #include "framework/model/manager/IDataMgr.h"
 
@@ -24,9 +25,11 @@ LRESULT CTabSepcialPage::OnSetActive(CMsgInfo& message)
 
 LRESULT CTabSepcialPage::OnKillActive(CMsgInfo& message)
 {
-    CSPCapabilityLists lists;
-    LoadSPCapabilityLists(lists, GetDataMgr());
-    EvaluateSPConstraints(lists);
+    {
+        // The rules judge the pages as the tab leaves them; the lists last for this pass only.
+        SPCapabilityLists lists = LoadSPCapabilityLists(GetDataMgr());
+        EvaluateSPConstraints(lists);
+    }
     return CDspTab::OnKillActive(message);
 }
 
