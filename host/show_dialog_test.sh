@@ -14,7 +14,11 @@
 # 5. The Paper/Output tab: both summaries listed (line breaks as \n), the staple line once
 #    stapling is on; the paper button's menu printed with its entries and separators and
 #    dismissed, or answered by --pick MN_SelectPaper=A5 (the next showing has it checked); focusing
-#    the paper summary opens the same menu; a pick for a menu no action opened is refused; the mixed-size dialog lists the size paired with the paper.
+#    the paper summary opens the same menu; a pick for a menu no action opened is refused; the
+#    mixed-size dialog lists the size paired with the paper.
+# 6. The Paper/Output tab's finisher pictures: none while the booklet option is one the pictures
+#    do not show, the collation once it is off, the fold once folding is on, the punch picture
+#    once holes are punched; the mixed-size dialog lists its plain sheet and draws it.
 # 4. The administrator's hiding: the fresh machine has the build's configuration file; once the
 #    administrator hides the job type in the installed file, later runs keep that file and the
 #    Quick Setup tab lists the job type's combo box as hidden; a removed file is installed again.
@@ -164,6 +168,27 @@ status=0
 listing=$("$host" --show-dialog DLG_D010_MixedSizeSettings) || fail "the mixed-size dialog did not show"
 grep -q '^  TXT_D010_MixPageSize CStaticText_MixPageSize .* | text "A3 (297 x 420 mm)"' <<<"$listing" ||
   fail "no paired size of A4: $listing"
+
+picture_of() { # <listing> <control>: the picture listed below the control's line
+  awk -v c="$2" '$1 == c { found = 1; next } found && /^      picture / { sub(/^ +/, ""); print; exit }
+    found && /^  [A-Z]/ { exit }' <<<"$1"
+}
+listing=$("$host" --show-dialog TAB_T003_PaperOutput) || fail "the Paper/Output tab did not show its pictures"
+[ "$(picture_of "$listing" BMP_T003_SelectFinishingA)" = "picture none" ] || fail "a booklet picture of On: $listing"
+[ "$(picture_of "$listing" BMP_T003_SelectFinishingB)" = "picture none" ] || fail "a punch picture unpunched: $listing"
+"$host" --set BookletFinishing=Off >/dev/null || fail "the booklet not set off"
+listing=$("$host" --show-dialog TAB_T003_PaperOutput) || fail "the Paper/Output tab did not show the collation"
+[ "$(picture_of "$listing" BMP_T003_SelectFinishingA)" = "picture 10022" ] || fail "no collation picture: $listing"
+"$host" --set FoldingType=BiFoldSingleInside --set PunchHoleInMenu=2Hole >/dev/null || fail "the fold not set"
+listing=$("$host" --show-dialog TAB_T003_PaperOutput -o fold.png) || fail "the Paper/Output tab did not show the fold"
+[ "$(picture_of "$listing" BMP_T003_SelectFinishingA)" = "picture 55678" ] || fail "no fold picture: $listing"
+[ "$(picture_of "$listing" BMP_T003_SelectFinishingB)" = "picture 55193" ] || fail "no punch picture: $listing"
+pngcheck -q fold.png >/dev/null || fail "the tab with its pictures is no valid PNG"
+"$host" --set FoldingType=Off --set PunchHoleInMenu=None --set BookletFinishing=On >/dev/null ||
+  fail "the finishing not put back"
+listing=$("$host" --show-dialog DLG_D010_MixedSizeSettings -o mix.png) || fail "the mixed-size dialog did not draw"
+[ "$(picture_of "$listing" BMP_D010_MixBitmap)" = "picture 56568" ] || fail "no plain sheet: $listing"
+pngcheck -q mix.png >/dev/null || fail "the mixed-size dialog's picture is no valid PNG"
 
 for name in TAB_T001_Nothing CMB_T001_PaperSize; do
   status=0

@@ -238,6 +238,87 @@ BITMAPS = {
     "corporation.bmp": (96, 24, corporation),
 }
 
+
+# The finisher summary pictures of the Paper/Output tab and the plain sheets of the mixed-size
+# preview, 24-bit colour with magenta for what is transparent:
+#   fin_collate_on.bmp   10022  collated copies: four fanned pages tinted by number, 1 2 1 2, 40 x 40
+#   fin_collate_off.bmp  10023  uncollated: the same pages, 1 1 2 2
+#   fin_staple_tl.bmp    58014  a portrait sheet with one staple at the top left
+#   fin_punch_left.bmp   55193  a portrait sheet with holes along its left edge
+#   fin_bifold.bmp       55678  a sheet folded once, the print inside
+#   mix_portrait.bmp     56568  the mixed-size preview's plain sheet, portrait, 72 x 88
+#   mix_landscape.bmp    56569  the same, landscape, 88 x 72
+INK = (40, 40, 40)
+PAPER = (255, 255, 255)
+EDGE = (96, 96, 96)
+METAL = (60, 90, 200)
+
+
+def sheet(x, y, left, top, right, bottom):
+    if not (left <= x <= right and top <= y <= bottom):
+        return None
+    return EDGE if x in (left, right) or y in (top, bottom) else PAPER
+
+
+def collate(collated):
+    # Four pages fanned from the back to the front, each tinted by its page number (1 blue,
+    # 2 orange): collated sets run 2 1 2 1, uncollated copies 2 2 1 1.
+    order = [2, 1, 2, 1] if collated else [2, 2, 1, 1]
+    tint = {1: (170, 200, 240), 2: (250, 210, 150)}
+
+    def pixel(x, y):
+        for i in reversed(range(4)):
+            left, top = 2 + i * 5, 2 + i * 4
+            colour = sheet(x, y, left, top, left + 18, top + 24)
+            if colour is None:
+                continue
+            return tint[order[i]] if colour == PAPER else colour
+        return MAGENTA
+    return pixel
+
+
+def staple_top_left(x, y):
+    if 10 <= x <= 16 and 5 <= y <= 6 or 10 <= x <= 11 and 5 <= y <= 11:
+        return METAL
+    return sheet(x, y, 6, 2, 33, 37) or MAGENTA
+
+
+def punch_left(x, y):
+    for cy in (12, 27):
+        if (x - 11) ** 2 + (y - cy) ** 2 <= 5:
+            return (160, 160, 160)
+    return sheet(x, y, 6, 2, 33, 37) or MAGENTA
+
+
+def bifold(x, y):
+    # The back half in grey, the front half folded over it from the right.
+    if 8 <= x <= 31 and 4 <= y <= 35 and x == 8 + (y - 4) // 8:
+        return INK
+    colour = sheet(x, y, 8, 4, 31, 35)
+    if colour:
+        return colour
+    return (200, 200, 200) if 20 <= x <= 36 and 2 <= y <= 37 else MAGENTA
+
+
+def mix_sheet(width, height):
+    def pixel(x, y):
+        colour = sheet(x, y, 4, 4, width - 5, height - 5)
+        if colour == PAPER and 10 <= x < width - 10 and (y - 10) % 8 == 0 and y < height - 10:
+            return (150, 150, 150)
+        return colour or MAGENTA
+    return pixel
+
+
+BITMAPS.update({
+    "fin_collate_on.bmp": (40, 40, collate(True)),
+    "fin_collate_off.bmp": (40, 40, collate(False)),
+    "fin_staple_tl.bmp": (40, 40, staple_top_left),
+    "fin_punch_left.bmp": (40, 40, punch_left),
+    "fin_bifold.bmp": (40, 40, bifold),
+    "mix_portrait.bmp": (72, 88, mix_sheet(72, 88)),
+    "mix_landscape.bmp": (88, 72, mix_sheet(88, 72)),
+})
+
 if __name__ == "__main__":
     folder = sys.argv[1] if len(sys.argv) > 1 else "."
     for name, draw in ICONS.items():

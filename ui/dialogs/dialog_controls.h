@@ -6,6 +6,7 @@
 // watermark menu entries.
 
 #include "ui/dialogs/customform/custom_form_controls.h"
+#include "ui/dialogs/mixsize/mix_bitmaps.h"
 
 #include "ui/controls/buttons/CButton.h"
 #include "ui/controls/combos/CComboBox.h"
@@ -32,21 +33,6 @@ namespace Zqpf {
 
 class CWaterMarkList;
 class GDIInfo;
-
-class CBitmapCtrl_MixBitmap : public CBitmapCtrl
-{
-public:
-    using CBitmapCtrl::CBitmapCtrl;
-
-protected:
-    std::map<std::string, INT32> m_codes;
-};
-
-class CBitmapCtrl_MixBitmap_Second : public CBitmapCtrl
-{
-public:
-    using CBitmapCtrl::CBitmapCtrl;
-};
 
 // The current watermark on a small picture of the preview's paper ("wmPreviewPaperSize",
 // "wmPreviewOrientation"), drawn by the watermark painter that prints it on a page of screen

@@ -102,6 +102,12 @@ bool GetFinisherFeatureSet(IDataMgr* data, INT32& dx, INT32& dy)
     return true;
 }
 
+bool IsMixSizeSecondPattern(IDataMgr* data)
+{
+    return IsSettingEqual(data, "pfsst_MixSizeSettingPattern", "Second") &&
+           IsSettingEqual(data, "FitToOrientation", "On") && IsSettingEqual(data, "EnableMixSizePrint", "True");
+}
+
 std::string GetSettingOption(IDataMgr* data, const std::string& feature)
 {
     std::string option;

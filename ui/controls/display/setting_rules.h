@@ -18,6 +18,11 @@ bool IsSettingEqual(IDataMgr* data, const std::string& feature, const std::strin
 // The option of `feature`; empty when it cannot be read.
 std::string GetSettingOption(IDataMgr* data, const std::string& feature);
 
+// True when the mixed-size job follows its second pattern: "pfsst_MixSizeSettingPattern" is
+// "Second", "FitToOrientation" is "On" and "EnableMixSizePrint" is "True" (asked in this order,
+// stopping at the first that fails).
+bool IsMixSizeSecondPattern(IDataMgr* data);
+
 // The partner of a size of the mixed-size pairs (A3 and A4, B4 and B5, Tabloid and Letter, 8KAI
 // and 16KAI, 8KAI_GCO and 16KAI_GCO, either way; names compared exactly); false with an empty
 // text for another size.

@@ -210,7 +210,13 @@ CFinishingBitmap::CFinishingBitmap(CSystemUIInfo* owner, IDataMgr* data, HWND di
     if (!m_data || FAILED(m_data->GetOptionString("PDLKind", m_pdlKind))) m_pdlKind.clear();
 }
 
-CFinishingBitmap::~CFinishingBitmap() = default;
+CFinishingBitmap::~CFinishingBitmap()
+{
+    // The state's buffer first, then the tips, which may still ask this picture; the base goes last.
+    m_state.reset();
+    m_tips.reset();
+    m_pdlKind.clear();
+}
 
 bool CFinishingBitmap::InitControl(CToolTip* toolTip)
 {

@@ -36,7 +36,237 @@ namespace {
 // The plug-in text that holds the maker's web address.
 constexpr UINT kCorporationWebSiteText = 8311;
 
+// Moves a control below the finisher's place (and its title, when asked and it has one) up by
+// the offset of a printer without a finisher, in dialog units of the control's dialog.
+void MoveBelowFinisher(CCtrlBase& control, bool withTitle)
+{
+    INT32 dx = 0;
+    INT32 dy = 0;
+    if (!GetFinisherFeatureSet(control.GetDataMgr(), dx, dy)) return;
+    control.MoveByDialogUnits(POINT{dx, dy}, control.GetControlWindow());
+    if (withTitle && control.GetTitleId() != 0) control.MoveByDialogUnits(POINT{dx, dy}, control.GetTitleWindow());
+}
+
+// The one body of the favourites group's four controls: moved, then bound when the model has
+// their feature, else hidden.
+bool InitFavoritesControl(CCtrlBase& control, CToolTip* toolTip)
+{
+    if (control.GetAttachedObject()) return true;
+    MoveBelowFinisher(control, false);
+    if (!control.IsFeatureAvailable()) {
+        control.ApplyDisplayState(kDisplayHidden, nullptr);
+        return false;
+    }
+    return control.CCtrlBase::InitControl(toolTip);
+}
+
+// The one body of the output-method and output-colour boxes.
+bool InitOutputComboBox(CComboBox& control, CToolTip* toolTip)
+{
+    if (control.GetAttachedObject()) return true;
+    MoveBelowFinisher(control, true);
+    if (!control.IsFeatureAvailable()) {
+        control.ApplyDisplayState(kDisplayHidden, nullptr);
+        return false;
+    }
+    return control.CComboBox::InitControl(toolTip);
+}
+
+// True when `feature` reads and its option is not `off`: a feature the model lacks counts as
+// switched off, so that a printer without one finishing unit still shows what the others do.
+bool IsReadAndNot(IDataMgr* data, const char* feature, const char* off)
+{
+    const std::string option = GetSettingOption(data, feature);
+    return !option.empty() && option != off;
+}
+
+struct COptionId
+{
+    const char* option;
+    INT id;
+};
+
+// The id of the first row whose option `feature` reads; 0 for none.
+template <size_t N>
+INT IdByOption(IDataMgr* data, const char* feature, const COptionId (&rows)[N])
+{
+    const std::string option = GetSettingOption(data, feature);
+    for (const COptionId& row : rows)
+        if (option == row.option) return row.id;
+    return 0;
+}
+
+constexpr COptionId kFoldPictures[] = {
+    {"BiFoldSingleInside", 55678},    {"BiFoldSingleOutside", 55679},   {"BiFoldMutiple", 55680},
+    {"BiFoldAndStapleMultiple", 55681}, {"CTriFoldSingleInside", 55682}, {"CTriFoldSingleOutside", 55683},
+    {"ZTriFoldSingleInside", 55684},  {"ZTriFoldSingleOutside", 55685},
+};
+constexpr COptionId kBookletPictures[] = {{"Fold", 55680}, {"FoldAndStaple", 55681}};
+constexpr COptionId kCollationPictures[] = {{"On", 10022}, {"Off", 10023}};
+constexpr COptionId kOneStaplePictures[] = {
+    {"P_TL_L_TL", 58014}, {"P_TL_L_TR", 55122}, {"P_BL_L_TL", 55120}, {"P_TR_L_BR", 55123}, {"P_BR_L_BL", 55121},
+};
+constexpr COptionId kTwoStaplePictures[] = {
+    {"P_L_L_T", 55151}, {"P_T_L_R", 55152}, {"P_B_L_L", 55153}, {"P_R_L_B", 55154},
+};
+constexpr COptionId kFourStaplePictures[] = {
+    {"P_L_L_T", 58005}, {"P_T_L_R", 58007}, {"P_B_L_L", 58004}, {"P_R_L_B", 58006},
+};
+constexpr COptionId kTwoThreeHolePictures[] = {
+    {"P_L_L_T", 55189}, {"P_T_L_R", 55190}, {"P_B_L_L", 55191}, {"P_R_L_B", 55192},
+};
+constexpr COptionId kTwoFourHolePictures[] = {
+    {"P_L_L_T", 55193}, {"P_T_L_R", 55194}, {"P_B_L_L", 55195}, {"P_R_L_B", 55196},
+};
+
+enum class CZFoldSide { kNone, kLeft, kRight };
+
+CZFoldSide ZFoldSideOf(IDataMgr* data, bool secondPattern)
+{
+    if (secondPattern || IsSettingEqual(data, "ZFoldHalfSheetOrientation", "LeftBind")) return CZFoldSide::kLeft;
+    if (IsSettingEqual(data, "ZFoldHalfSheetOrientation", "RightBind")) return CZFoldSide::kRight;
+    return CZFoldSide::kNone;
+}
+
+INT BySide(CZFoldSide side, INT left, INT right)
+{
+    return side == CZFoldSide::kLeft ? left : side == CZFoldSide::kRight ? right : 0;
+}
+
+INT StaplePicture(IDataMgr* data)
+{
+    if (IsSettingEqual(data, "StapleInMenu", "Staple1")) return IdByOption(data, "1Staple", kOneStaplePictures);
+    if (IsSettingEqual(data, "StapleInMenu", "Staple2")) return IdByOption(data, "2Staple", kTwoStaplePictures);
+    if (IsSettingEqual(data, "StapleInMenu", "Staple4")) return IdByOption(data, "2Staple", kFourStaplePictures);
+    return 0;
+}
+
+INT ZFoldPicture(IDataMgr* data, bool secondPattern)
+{
+    const CZFoldSide side = ZFoldSideOf(data, secondPattern);
+    if (!IsReadAndNot(data, "StapleInMenu", "Off"))
+        return IsReadAndNot(data, "PunchHoleInMenu", "None") ? 0 : BySide(side, 55252, 55239);
+    if (IsSettingEqual(data, "StapleInMenu", "Staple1")) {
+        if (IsSettingEqual(data, "EnableMixSizePrint", "True")) return BySide(side, 55240, 55241);
+        const std::string position = GetSettingOption(data, "1Staple");
+        if (side == CZFoldSide::kLeft)
+            return position == "P_TL_L_TL" || position == "P_BL_L_TL" ? 55240 : position == "P_BR_L_BL" ? 55243 : 0;
+        if (side == CZFoldSide::kRight)
+            return position == "P_TL_L_TR" || position == "P_TL_L_TL" ? 55241 : position == "P_TR_L_BR" ? 55242 : 0;
+        return 0;
+    }
+    if (IsSettingEqual(data, "StapleInMenu", "Staple2")) return BySide(side, 55244, 55245);
+    if (IsSettingEqual(data, "StapleInMenu", "Staple4")) return BySide(side, 55246, 55247);
+    return 0;
+}
+
+enum class CHoleKind { kNone, kTwoThree, kTwoFour };
+
+// The hole kind that "HolePunchingSettings" names; coil punching is asked by the caller.
+CHoleKind HoleKindOf(IDataMgr* data)
+{
+    const std::string holes = GetSettingOption(data, "HolePunchingSettings");
+    if (holes == "2_Holes" || holes == "3_Holes" || holes == "2_3_Holes") return CHoleKind::kTwoThree;
+    if (holes == "2_4_Holes") return CHoleKind::kTwoFour;
+    return CHoleKind::kNone;
+}
+
+INT PunchPicture(IDataMgr* data)
+{
+    CHoleKind kind = HoleKindOf(data);
+    if (kind == CHoleKind::kNone && !IsSettingEqual(data, "pfsst_FeatureSet", "ZQ") &&
+        IsSettingEqual(data, "HolePunchingSettings", "None") && IsSettingEqual(data, "CoilPunch", "True"))
+        kind = CHoleKind::kTwoThree;
+    if (kind == CHoleKind::kNone || !IsReadAndNot(data, "PunchHoleInMenu", "None")) return 0;
+    return IdByOption(data, "2Staple", kind == CHoleKind::kTwoThree ? kTwoThreeHolePictures : kTwoFourHolePictures);
+}
+
+INT ZFoldPunchPicture(IDataMgr* data, bool secondPattern)
+{
+    const CHoleKind kind = HoleKindOf(data);
+    if (kind == CHoleKind::kNone || !IsReadAndNot(data, "PunchHoleInMenu", "None")) return 0;
+    const CZFoldSide side = ZFoldSideOf(data, secondPattern);
+    return kind == CHoleKind::kTwoThree ? BySide(side, 55248, 55249) : BySide(side, 55250, 55251);
+}
+
 } // namespace
+
+bool CBitmapCtrl_FinisherSummaryA::NeedsRedraw(bool, bool)
+{
+    return true;
+}
+
+INT CBitmapCtrl_FinisherSummaryA::GetBitmapId()
+{
+    mixSecondPattern = IsMixSizeSecondPattern(m_data);
+    if (IsReadAndNot(m_data, "FoldingType", "Off")) return IdByOption(m_data, "FoldingType", kFoldPictures);
+    if (IsSettingEqual(m_data, "ZFoldHalfSheet", "On")) return ZFoldPicture(m_data, mixSecondPattern);
+    if (IsReadAndNot(m_data, "BookletFinishing", "Off"))
+        return IdByOption(m_data, "BookletFinishing", kBookletPictures);
+    if (IsReadAndNot(m_data, "StapleInMenu", "Off")) return StaplePicture(m_data);
+    // A punch without staple or fold shows in picture B alone.
+    if (IsReadAndNot(m_data, "PunchHoleInMenu", "None")) return 0;
+    return IdByOption(m_data, "Collate", kCollationPictures);
+}
+
+bool CBitmapCtrl_FinisherSummaryB::NeedsRedraw(bool, bool)
+{
+    return true;
+}
+
+INT CBitmapCtrl_FinisherSummaryB::GetBitmapId()
+{
+    mixSecondPattern = IsMixSizeSecondPattern(m_data);
+    if (IsSettingEqual(m_data, "ZFoldHalfSheet", "On")) return ZFoldPunchPicture(m_data, mixSecondPattern);
+    return PunchPicture(m_data);
+}
+
+bool CComboBox_OutputColor::InitControl(CToolTip* toolTip)
+{
+    return InitOutputComboBox(*this, toolTip);
+}
+
+bool CComboBox_OutputMethod::InitControl(CToolTip* toolTip)
+{
+    return InitOutputComboBox(*this, toolTip);
+}
+
+bool CBitmapCtrl_OutputColor::InitControl(CToolTip* toolTip)
+{
+    if (GetAttachedObject()) return true;
+    MoveBelowFinisher(*this, false);
+    return CSelectOptionBitmap::InitControl(toolTip);
+}
+
+bool CBitmapCtrl_Favorites::InitControl(CToolTip* toolTip)
+{
+    return InitFavoritesControl(*this, toolTip);
+}
+
+bool CStaticText_Favorites::InitControl(CToolTip* toolTip)
+{
+    return InitFavoritesControl(*this, toolTip);
+}
+
+bool CButton_OpenSaveSetting::InitControl(CToolTip* toolTip)
+{
+    return InitFavoritesControl(*this, toolTip);
+}
+
+bool CButton_OpenEditSetting::InitControl(CToolTip* toolTip)
+{
+    return InitFavoritesControl(*this, toolTip);
+}
+
+void CButton_DefaultPaperOutput::ExecuteDefault()
+{
+    const std::string language = GetSettingOption(m_data, "PDLKind");
+    if ((language == "PCL" || language == "KVL") && m_data) (void)m_data->SetOptionW("FavoriteCurrentSelName", u"");
+    if (language == "PS" || language == "PCL")
+        ExecuteDefaultFuncID1646();
+    else
+        CButton::ExecuteDefault();
+}
 
 CActionBitmap_BidiLink::CActionBitmap_BidiLink(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
                                                const std::string& name)
@@ -176,9 +406,7 @@ bool CButton_OpenLoadSetting::InitControl(CToolTip* toolTip)
     if (!m_data->GetFeature(GetName(), feature)) feature.clear();
     SetAttachedObject(CDspInfo::Create(m_data, feature, m_override.get()));
     if (toolTip && GetControlWindow()) toolTip->AddTool(GetControlWindow());
-    INT32 dx = 0;
-    INT32 dy = 0;
-    if (GetFinisherFeatureSet(m_data, dx, dy)) MoveByDialogUnits(POINT{dx, dy}, GetControlWindow());
+    MoveBelowFinisher(*this, false);
     if (!IsFeatureAvailable()) {
         ApplyDisplayState(kDisplayHidden, nullptr);
         return false;

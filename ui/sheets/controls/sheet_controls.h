@@ -81,34 +81,54 @@ protected:
     std::u16string m_comment;
 };
 
+// The controls below the finisher's place on the Paper/Output tab (the output-method and
+// output-colour boxes, the output-colour picture and the favourites group) move up by
+// GetFinisherFeatureSet's offset, in dialog units, when the printer has no finisher, once, when
+// the tab binds them. A control whose feature the model lacks stays hidden and is not bound.
+//
+// The favourites group's picture, title and save and edit buttons: moved without a title.
 class CBitmapCtrl_Favorites : public CBitmapCtrl
 {
 public:
     using CBitmapCtrl::CBitmapCtrl;
+    bool InitControl(CToolTip* toolTip) override;
 };
 
+// The finisher summary pictures beside the finishing summary: picture A shows the fold, the
+// Z-fold of a half sheet, the booklet, the staples or the collation, picture B the punch holes,
+// each as one bitmap chosen afresh from the settings (0: none, the background shows). Both are
+// drawn again after every synchronisation of the tab. A finishing feature that the model lacks
+// counts as its "Off" (or "None"): a printer without a folding unit still shows its staples.
 class CBitmapCtrl_FinisherSummaryA : public CBitmapCtrl
 {
 public:
     using CBitmapCtrl::CBitmapCtrl;
+    bool NeedsRedraw(bool stateChanged, bool valueChanged) override;
+    INT GetBitmapId() override;
 
 protected:
-    void* m_pending = nullptr;
+    // The mixed-size second pattern, asked again at the start of every GetBitmapId; it puts the
+    // Z-fold on the left.
+    bool mixSecondPattern = false;
 };
 
 class CBitmapCtrl_FinisherSummaryB : public CBitmapCtrl
 {
 public:
     using CBitmapCtrl::CBitmapCtrl;
+    bool NeedsRedraw(bool stateChanged, bool valueChanged) override;
+    INT GetBitmapId() override;
 
 protected:
-    void* m_pending = nullptr;
+    bool mixSecondPattern = false;
 };
 
+// The output-colour picture: the bitmap the layout gives the current option; moved without a title.
 class CBitmapCtrl_OutputColor : public CSelectOptionBitmap
 {
 public:
     using CSelectOptionBitmap::CSelectOptionBitmap;
+    bool InitControl(CToolTip* toolTip) override;
 };
 
 class CButton_BrowseProFile : public CButton
@@ -117,10 +137,14 @@ public:
     using CButton::CButton;
 };
 
+// The Defaults of the Paper/Output and Basic tabs: on a "PCL" or "KVL" printer no favourite
+// stays selected ("FavoriteCurrentSelName" emptied); "PS" and "PCL" printers keep the settings
+// kept outside the driver ("EXTERNAL") as they are, the others reset the tab's every feature.
 class CButton_DefaultPaperOutput : public CButton
 {
 public:
     using CButton::CButton;
+    void ExecuteDefault() override;
 };
 
 // The About box's web-site button: the maker's web page, as the corporation picture opens it.
@@ -135,6 +159,7 @@ class CButton_OpenEditSetting : public CButton
 {
 public:
     using CButton::CButton;
+    bool InitControl(CToolTip* toolTip) override;
 };
 
 // The load-settings button's rules: dimmed (9) while the user's store holds no favourite of the
@@ -170,6 +195,7 @@ class CButton_OpenSaveSetting : public CButton
 {
 public:
     using CButton::CButton;
+    bool InitControl(CToolTip* toolTip) override;
 };
 
 class CButton_SelectPaper : public CButtonSummary
@@ -188,12 +214,16 @@ class CComboBox_OutputColor : public CComboBox
 {
 public:
     using CComboBox::CComboBox;
+    // Moved with its title.
+    bool InitControl(CToolTip* toolTip) override;
 };
 
 class CComboBox_OutputMethod : public CComboBox
 {
 public:
     using CComboBox::CComboBox;
+    // Moved with its title.
+    bool InitControl(CToolTip* toolTip) override;
 };
 
 class CComboBox_ProFile : public CComboBox
@@ -222,6 +252,7 @@ class CStaticText_Favorites : public CStaticTextTitle
 {
 public:
     using CStaticTextTitle::CStaticTextTitle;
+    bool InitControl(CToolTip* toolTip) override;
 };
 
 // The size paired with the current paper size in a mixed-size job, by its display name; empty

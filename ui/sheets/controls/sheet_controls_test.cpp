@@ -760,5 +760,383 @@ TEST_F(CMixedSizeTest, ThePairedSizeAndTheInformationText)
     }
 }
 
+// The finisher summary pictures over a table-made model whose finishing features start at
+// "nothing to do": each case changes a few settings and leaves out features the printer lacks.
+class CFinisherPicturesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        plvtest::CControlsTable& t = model.table;
+        t.Feature("FoldingType", {"Off", "BiFoldSingleInside", "BiFoldMutiple", "ZTriFoldSingleOutside"});
+        t.Feature("ZFoldHalfSheet", {"Off", "On"});
+        t.Feature("ZFoldHalfSheetOrientation", {"RightBind", "LeftBind"});
+        t.Feature("BookletFinishing", {"Off", "On", "Fold", "FoldAndStaple"});
+        t.Feature("StapleInMenu", {"Off", "Staple1", "Staple2", "Staple4"});
+        t.Feature("1Staple", {"P_TL_L_TL", "P_TL_L_TR", "P_BL_L_TL", "P_TR_L_BR", "P_BR_L_BL"});
+        t.Feature("2Staple", {"P_L_L_T", "P_T_L_R", "P_B_L_L", "P_R_L_B"});
+        t.Feature("PunchHoleInMenu", {"None", "2Hole", "4Hole"});
+        t.Feature("HolePunchingSettings", {"2_4_Holes", "None", "2_Holes", "3_Holes", "2_3_Holes"});
+        t.Feature("CoilPunch", {"False", "True"});
+        t.Feature("pfsst_FeatureSet", {"MN", "ZQ"});
+        t.Feature("Collate", {"On", "Off"});
+        t.Feature("EnableMixSizePrint", {"False", "True"});
+        t.Feature("pfsst_MixSizeSettingPattern", {"First", "Second"});
+        t.Feature("FitToOrientation", {"Off", "On"});
+        model.Rules(R"(
+*Tab: TAB_T003_PaperOutput
+{
+    *Bitmap: BMP_T003_SelectFinishingA
+    {
+        *Feature: FinisherSummaryA
+    }
+    *Bitmap: BMP_T003_SelectFinishingB
+    {
+        *Feature: FinisherSummaryB
+    }
+}
+)");
+    }
+
+    plvtest::CControlsModel model;
+    CSystemUIInfo owner{nullptr, nullptr, nullptr, CSystemUIInfo::kDocumentSheet};
+};
+
+TEST_F(CFinisherPicturesTest, BothPicturesFollowTheirTablesInTheirOrderOfTests)
+{
+    struct CCase
+    {
+        const char* name;
+        std::map<std::string, std::string> settings;
+        std::vector<std::string> lacking;
+        INT a;
+        INT b;
+    };
+    const std::vector<CCase> cases = {
+        {"nothing to do: collated", {}, {}, 10022, 0},
+        {"uncollated", {{"Collate", "Off"}}, {}, 10023, 0},
+        {"a collation the table lacks", {{"Collate", "Other"}}, {}, 0, 0},
+        {"a fold goes first", {{"FoldingType", "BiFoldSingleInside"}, {"StapleInMenu", "Staple1"}}, {}, 55678, 0},
+        {"the last fold", {{"FoldingType", "ZTriFoldSingleOutside"}}, {}, 55685, 0},
+        {"a fold the table lacks", {{"FoldingType", "Other"}, {"StapleInMenu", "Staple1"}}, {}, 0, 0},
+        {"a booklet folded", {{"BookletFinishing", "Fold"}}, {}, 55680, 0},
+        {"a booklet folded and stapled", {{"BookletFinishing", "FoldAndStaple"}}, {}, 55681, 0},
+        {"a booklet option the table lacks", {{"BookletFinishing", "On"}, {"StapleInMenu", "Staple1"}}, {}, 0, 0},
+        {"one staple", {{"StapleInMenu", "Staple1"}}, {}, 58014, 0},
+        {"one staple bottom right", {{"StapleInMenu", "Staple1"}, {"1Staple", "P_BR_L_BL"}}, {}, 55121, 0},
+        {"two staples at the bottom", {{"StapleInMenu", "Staple2"}, {"2Staple", "P_B_L_L"}}, {}, 55153, 0},
+        {"four staples at the bottom", {{"StapleInMenu", "Staple4"}, {"2Staple", "P_B_L_L"}}, {}, 58004, 0},
+        {"four staples at the right", {{"StapleInMenu", "Staple4"}, {"2Staple", "P_R_L_B"}}, {}, 58006, 0},
+        {"a staple menu value the table lacks", {{"StapleInMenu", "Staple3"}}, {}, 0, 0},
+        // A printer without a unit shows what its other units do.
+        {"no folding unit: the staple", {{"StapleInMenu", "Staple1"}}, {"FoldingType"}, 58014, 0},
+        {"no booklet: the staples", {{"StapleInMenu", "Staple2"}}, {"BookletFinishing", "ZFoldHalfSheet"}, 55151, 0},
+        {"no finishing features at all: the collation", {},
+         {"FoldingType", "ZFoldHalfSheet", "BookletFinishing", "StapleInMenu", "PunchHoleInMenu"}, 10022, 0},
+        {"punched, no staple: picture B alone", {{"PunchHoleInMenu", "2Hole"}}, {}, 0, 55193},
+        {"punched and stapled", {{"PunchHoleInMenu", "4Hole"}, {"StapleInMenu", "Staple1"}}, {}, 58014, 55193},
+        {"two and three holes at the top", {{"PunchHoleInMenu", "2Hole"}, {"HolePunchingSettings", "2_3_Holes"},
+                                            {"2Staple", "P_T_L_R"}}, {}, 0, 55190},
+        {"three holes at the right", {{"PunchHoleInMenu", "2Hole"}, {"HolePunchingSettings", "3_Holes"},
+                                      {"2Staple", "P_R_L_B"}}, {}, 0, 55192},
+        {"two and four holes at the right", {{"PunchHoleInMenu", "2Hole"}, {"2Staple", "P_R_L_B"}}, {}, 0, 55196},
+        {"holes of no kind", {{"PunchHoleInMenu", "2Hole"}, {"HolePunchingSettings", "None"}}, {}, 0, 0},
+        {"coil punching", {{"PunchHoleInMenu", "2Hole"}, {"HolePunchingSettings", "None"}, {"CoilPunch", "True"}}, {},
+         0, 55189},
+        {"coil punching of the ZQ set", {{"PunchHoleInMenu", "2Hole"}, {"HolePunchingSettings", "None"},
+                                         {"CoilPunch", "True"}, {"pfsst_FeatureSet", "ZQ"}}, {}, 0, 0},
+        {"no punch menu: no punch picture", {{"HolePunchingSettings", "2_Holes"}}, {"PunchHoleInMenu"}, 10022, 0},
+        // The Z-fold of a half sheet, by its side.
+        {"Z-fold alone on the right", {{"ZFoldHalfSheet", "On"}}, {}, 55239, 0},
+        {"Z-fold alone on the left", {{"ZFoldHalfSheet", "On"}, {"ZFoldHalfSheetOrientation", "LeftBind"}}, {}, 55252, 0},
+        {"Z-fold without a side", {{"ZFoldHalfSheet", "On"}}, {"ZFoldHalfSheetOrientation"}, 0, 0},
+        {"Z-fold, one staple, mixed sizes, right", {{"ZFoldHalfSheet", "On"}, {"StapleInMenu", "Staple1"},
+                                                    {"EnableMixSizePrint", "True"}}, {}, 55241, 0},
+        {"the same in the second pattern: left", {{"ZFoldHalfSheet", "On"}, {"StapleInMenu", "Staple1"},
+                                                  {"EnableMixSizePrint", "True"},
+                                                  {"pfsst_MixSizeSettingPattern", "Second"}, {"FitToOrientation", "On"}},
+         {}, 55240, 0},
+        {"Z-fold, one staple, left, bottom right", {{"ZFoldHalfSheet", "On"}, {"StapleInMenu", "Staple1"},
+                                                    {"ZFoldHalfSheetOrientation", "LeftBind"}, {"1Staple", "P_BR_L_BL"}},
+         {}, 55243, 0},
+        {"Z-fold, one staple, right, top right", {{"ZFoldHalfSheet", "On"}, {"StapleInMenu", "Staple1"},
+                                                  {"1Staple", "P_TR_L_BR"}}, {}, 55242, 0},
+        {"Z-fold, one staple, right, a left place", {{"ZFoldHalfSheet", "On"}, {"StapleInMenu", "Staple1"},
+                                                     {"1Staple", "P_BL_L_TL"}}, {}, 0, 0},
+        {"Z-fold, two staples, left", {{"ZFoldHalfSheet", "On"}, {"StapleInMenu", "Staple2"},
+                                       {"ZFoldHalfSheetOrientation", "LeftBind"}}, {}, 55244, 0},
+        {"Z-fold, four staples, right", {{"ZFoldHalfSheet", "On"}, {"StapleInMenu", "Staple4"}}, {}, 55247, 0},
+        {"Z-fold punched, right", {{"ZFoldHalfSheet", "On"}, {"PunchHoleInMenu", "2Hole"}}, {}, 0, 55251},
+        {"Z-fold punched, left", {{"ZFoldHalfSheet", "On"}, {"PunchHoleInMenu", "2Hole"},
+                                  {"ZFoldHalfSheetOrientation", "LeftBind"}}, {}, 0, 55250},
+        {"Z-fold, two and three holes, right", {{"ZFoldHalfSheet", "On"}, {"PunchHoleInMenu", "2Hole"},
+                                                {"HolePunchingSettings", "2_3_Holes"}}, {}, 0, 55249},
+        {"Z-fold, coil punching: none", {{"ZFoldHalfSheet", "On"}, {"PunchHoleInMenu", "2Hole"},
+                                         {"HolePunchingSettings", "None"}, {"CoilPunch", "True"}}, {}, 0, 0},
+    };
+    CBitmapCtrl_FinisherSummaryA a(&owner, &model.data, nullptr, "BMP_T003_SelectFinishingA");
+    CBitmapCtrl_FinisherSummaryB b(&owner, &model.data, nullptr, "BMP_T003_SelectFinishingB");
+    const std::map<std::string, std::string> start = model.table.options;
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.table.options = start;
+        for (const auto& [feature, option] : c.settings) model.table.options[feature] = option;
+        for (const std::string& feature : c.lacking) model.table.options.erase(feature);
+        EXPECT_EQ(a.GetBitmapId(), c.a);
+        EXPECT_EQ(b.GetBitmapId(), c.b);
+    }
+    EXPECT_TRUE(a.NeedsRedraw(false, false)) << "rebuilt at every synchronisation";
+    EXPECT_TRUE(b.NeedsRedraw(false, false));
+}
+
+TEST(CMixSizeSecondPatternTest, AllThreeSettingsMakeTheSecondPattern)
+{
+    plvtest::CControlsModel model;
+    model.Rules("");
+    std::map<std::string, std::string>& o = model.table.options;
+    const auto with = [&](const char* pattern, const char* fit, const char* enabled) {
+        o["pfsst_MixSizeSettingPattern"] = pattern;
+        o["FitToOrientation"] = fit;
+        o["EnableMixSizePrint"] = enabled;
+        return IsMixSizeSecondPattern(&model.data);
+    };
+    EXPECT_TRUE(with("Second", "On", "True"));
+    EXPECT_FALSE(with("First", "On", "True"));
+    EXPECT_FALSE(with("Second", "Off", "True"));
+    EXPECT_FALSE(with("Second", "On", "False"));
+    o.erase("FitToOrientation");
+    EXPECT_FALSE(IsMixSizeSecondPattern(&model.data));
+    EXPECT_FALSE(IsMixSizeSecondPattern(nullptr));
+}
+
+// The controls below the finisher's place on a dialog of the test program, each window and title
+// at a known place.
+const std::string kBelowFinisherLayout = R"(
+*Feature: RESDLL
+{
+    *Option: Layouts
+    {
+        *Name: "L.DLL"
+    }
+}
+*Tab: TAB_T003_PaperOutput
+{
+    *ComboBox: CMB_T003_OutputMethod
+    {
+        *Resource: RESDLL.Layouts.170
+        *Title: RESDLL.Layouts.171
+        *Feature: OutputMethod
+    }
+    *ComboBox: CMB_T003_OutputColor
+    {
+        *Resource: RESDLL.Layouts.172
+        *Title: RESDLL.Layouts.173
+        *Feature: OutputColor
+    }
+    *Bitmap: BMP_T003_OutputColor
+    {
+        *Resource: RESDLL.Layouts.174
+        *Feature: OutputColor
+    }
+    *Bitmap: BMP_T003_Favorites
+    {
+        *Resource: RESDLL.Layouts.175
+        *Feature: Favorites
+    }
+    *StaticText: TXT_T003_Favorites
+    {
+        *Resource: RESDLL.Layouts.176
+        *Feature: Favorites
+    }
+    *PushButton: BTN_T003_SaveSetting
+    {
+        *Resource: RESDLL.Layouts.177
+        *Feature: SaveSetting
+    }
+    *PushButton: BTN_T003_EditSetting
+    {
+        *Resource: RESDLL.Layouts.178
+        *Feature: EditSetting
+    }
+    *Bitmap: BMP_T003_SelectFinishingA
+    {
+        *Resource: RESDLL.Layouts.179
+        *Feature: FinisherSummaryA
+    }
+    *ComboBox: CMB_T003_Tray
+    {
+        *Resource: RESDLL.Layouts.180
+        *Feature: Tray
+    }
+    *ComboBox: CMB_T003_Staple
+    {
+        *Resource: RESDLL.Layouts.181
+        *Feature: StapleInMenu
+    }
+    *PushButton: BTN_PaperOutputDefaults
+    {
+        *Resource: RESDLL.Layouts.182
+        *Feature: Defaults
+    }
+}
+*Feature: Defaults
+{
+    *Action: Default
+}
+)";
+
+class CBelowFinisherTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        PlvSetSetting("ScreenDpi", "96");
+        plvtest::CControlsTable& t = model.table;
+        t.Feature("Finisher", {"None", "StapleFinisher"});
+        t.Feature("PDLKind", {"PCL", "PS", "KVL"});
+        t.Feature("pfsst_FeatureSet", {"MN", "ZQ"});
+        t.Feature("CoilPunch", {"False", "True"});
+        t.Feature("OutputMethod", {"None", "FaceDown"});
+        t.Feature("OutputColor", {"Auto", "Color"});
+        for (const char* feature : {"Favorites", "SaveSetting", "EditSetting", "FinisherSummaryA", "Defaults"})
+            t.Feature(feature, {});
+        model.data.strings[kFinisherOffsetText] = u"12";
+        model.Rules(kBelowFinisherLayout);
+        dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(900), nullptr, &NoticeProc, 0);
+        ASSERT_NE(dialog, nullptr);
+        ShowWindow(dialog, SW_SHOW);
+        for (int id = 170; id <= 182; ++id)
+            ASSERT_NE(CreateWindowExW(0, id == 170 || id == 172 ? u"COMBOBOX" : u"STATIC", u"", WS_CHILD | WS_VISIBLE,
+                                      0, 0, 30, 12, dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                      GetModuleHandleW(nullptr), nullptr),
+                      nullptr);
+    }
+    void TearDown() override
+    {
+        if (dialog) DestroyWindow(dialog);
+        (void)PlvPumpMessages();
+        PlvSetSetting("ScreenDpi", "96");
+    }
+    // Every test window back at the same place: 100 dialog units down.
+    void PlaceAll()
+    {
+        RECT place{10, 100, 40, 112};
+        MapDialogRect(dialog, &place);
+        for (int id = 170; id <= 182; ++id)
+            SetWindowPos(GetDlgItem(dialog, id), nullptr, place.left, place.top, place.right - place.left,
+                         place.bottom - place.top, SWP_NOZORDER);
+    }
+    // The top of a window in the dialog's vertical units.
+    int TopOf(int id)
+    {
+        RECT rect{};
+        GetWindowRect(GetDlgItem(dialog, id), &rect);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
+        RECT units{0, 0, 4, 8};
+        MapDialogRect(dialog, &units);
+        return MulDiv(rect.top, 8, units.bottom);
+    }
+    std::vector<std::unique_ptr<CCtrlBase>> MakeAll()
+    {
+        std::vector<std::unique_ptr<CCtrlBase>> all;
+        all.push_back(std::make_unique<CComboBox_OutputMethod>(&owner, &model.data, dialog, "CMB_T003_OutputMethod"));
+        all.push_back(std::make_unique<CComboBox_OutputColor>(&owner, &model.data, dialog, "CMB_T003_OutputColor"));
+        all.push_back(std::make_unique<CBitmapCtrl_OutputColor>(&owner, &model.data, dialog, "BMP_T003_OutputColor"));
+        all.push_back(std::make_unique<CBitmapCtrl_Favorites>(&owner, &model.data, dialog, "BMP_T003_Favorites"));
+        all.push_back(std::make_unique<CStaticText_Favorites>(&owner, &model.data, dialog, "TXT_T003_Favorites",
+                                                              "TAB_T003_PaperOutput", 3));
+        all.push_back(std::make_unique<CButton_OpenSaveSetting>(&owner, &model.data, dialog, "BTN_T003_SaveSetting",
+                                                                "TAB_T003_PaperOutput"));
+        all.push_back(std::make_unique<CButton_OpenEditSetting>(&owner, &model.data, dialog, "BTN_T003_EditSetting",
+                                                                "TAB_T003_PaperOutput"));
+        return all;
+    }
+
+    HWND dialog = nullptr;
+    plvtest::CControlsModel model;
+    CSystemUIInfo owner{nullptr, nullptr, nullptr, CSystemUIInfo::kDocumentSheet};
+};
+
+TEST_F(CBelowFinisherTest, WithoutAFinisherTheControlsAndTheBoxesTitlesMoveUpByTheOffset)
+{
+    struct CCase
+    {
+        const char* dpi;
+        const char* finisher;
+        int up;
+    };
+    const CCase cases[] = {{"96", "None", 12}, {"144", "None", 12}, {"96", "StapleFinisher", 0},
+                           {"144", "StapleFinisher", 0}};
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(std::string(c.dpi) + " " + c.finisher);
+        PlvSetSetting("ScreenDpi", c.dpi);
+        model.table.options["Finisher"] = c.finisher;
+        PlaceAll();
+        const int before = TopOf(170);
+        std::vector<std::unique_ptr<CCtrlBase>> all = MakeAll();
+        for (const std::unique_ptr<CCtrlBase>& control : all) EXPECT_TRUE(control->InitControl(nullptr));
+        for (const int id : {170, 171, 172, 173, 174, 175, 176, 177, 178})
+            EXPECT_NEAR(before - TopOf(id), c.up, 1) << "window " << id;
+        // Bound once: a second binding moves nothing.
+        for (const std::unique_ptr<CCtrlBase>& control : all) EXPECT_TRUE(control->InitControl(nullptr));
+        EXPECT_NEAR(before - TopOf(170), c.up, 1);
+        EXPECT_EQ(TopOf(179), before) << "the finisher's pictures stay";
+    }
+}
+
+TEST_F(CBelowFinisherTest, AControlWhoseFeatureTheModelLacksIsHiddenAndUnbound)
+{
+    model.table.options["Finisher"] = "StapleFinisher";
+    for (const char* feature : {"OutputMethod", "Favorites", "SaveSetting", "EditSetting"}) {
+        model.table.options.erase(feature);
+        model.table.optionLists.erase(feature);
+    }
+    std::vector<std::unique_ptr<CCtrlBase>> all = MakeAll();
+    const std::map<int, bool> bound = {{170, false}, {172, true},  {174, true}, {175, false},
+                                       {176, false}, {177, false}, {178, false}};
+    for (const std::unique_ptr<CCtrlBase>& control : all) {
+        const int id = control->GetControlId();
+        SCOPED_TRACE(id);
+        EXPECT_EQ(control->InitControl(nullptr), bound.at(id));
+        EXPECT_EQ(IsWindowVisible(GetDlgItem(dialog, id)) != FALSE, bound.at(id));
+    }
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, 171))) << "the box's title goes with it";
+}
+
+TEST_F(CBelowFinisherTest, DefaultsClearTheFavouriteAndSpareExternalSettingsByThePrinterLanguage)
+{
+    plvtest::CControlsTable& t = model.table;
+    t.Feature("Tray", {"Tray1", "Tray2"});
+    t.Feature("StapleInMenu", {"Off", "Staple1"});
+    t.featureAttributes[{"Tray", "*OEMDataType:"}] = {"EXTERNAL"};
+    t.featureAttributes[{"Tray", "DefaultOption"}] = {"Tray1"};
+    t.featureAttributes[{"StapleInMenu", "*OEMDataType:"}] = {"PRINTERDATA"};
+    t.featureAttributes[{"StapleInMenu", "DefaultOption"}] = {"Off"};
+    struct CCase
+    {
+        const char* language;
+        const char* name;
+        const char* tray;
+    };
+    const CCase cases[] = {
+        {"KVL", "", "Tray1"},
+        {"PS", "Mine", "Tray2"},
+        {"PCL", "", "Tray2"},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.language);
+        t.options["PDLKind"] = c.language;
+        t.options["FavoriteCurrentSelName"] = "Mine";
+        t.options["Tray"] = "Tray2";
+        t.options["StapleInMenu"] = "Staple1";
+        model.Refresh();
+        CButton_DefaultPaperOutput button(&owner, &model.data, dialog, "BTN_PaperOutputDefaults", "TAB_T003_PaperOutput");
+        button.ExecuteDefault();
+        EXPECT_EQ(t.options["FavoriteCurrentSelName"], c.name);
+        EXPECT_EQ(t.options["Tray"], c.tray);
+        EXPECT_EQ(t.options["StapleInMenu"], "Off") << "the tab's own settings reset";
+    }
+}
+
 } // namespace
 } // namespace Zqpf
