@@ -33,7 +33,7 @@ printf '[LOG_ENABLER]\r\nDEST_DIR=C:\\Elsewhere\r\nFLAG=0x10000007\r\nEXPIRE_DAT
 grep -q '^IN <<plvhost --features$' "$log/WIN2000/DDI_UM_TRACE_LOG.txt" || fail "no entry line"
 grep -Eq '^OUT>>plvhost --features [0-9]+\.[0-9]{6}$' "$log/WIN2000/DDI_UM_TRACE_LOG.txt" || fail "no exit line"
 for line in '<PublicDevmode>' 'dmDeviceName             =  PLV Aurora C4530 MFP' '<dmFields>' \
-            '<PrivateDevmode>' 'OutputBin                =  ' 'Failed to get the setting of OutputMethod'; do
+            '<PrivateDevmode>' 'OutputBin                =  ' 'OutputMethod             =  None'; do
   grep -qF "$line" "$log/DEBUG_LOG.txt" || fail "the dump lacks \"$line\""
 done
 if grep -rq -e 's3cret' -e '4711' "$root/log"; then fail "a secret reached the trace"; fi

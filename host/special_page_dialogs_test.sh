@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The covers, inserts, exceptions and advanced paper dialogs of the special-pages tab as a user
+# opens them.
+#   special_page_dialogs_test.sh <plvhost> <machine root to make afresh>
+# 1. Each dialog lists its page list, insert options, paper summaries with their texts and
+#    select-paper buttons with their classes; its picture is a valid PNG with ink where the
+#    paper summary stands.
+# 2. A page list that runs backwards is refused with its message, and the box gets the
+#    setting's text back; an accepted list is stored.
+set -euo pipefail
+host=$1
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/test_lib.sh"
+fresh_user_root "$2"
+
+# ink <png> <left> <top> <right> <bottom>: dark pixels within the fractions of the picture.
+ink() {
+  pngtopam "$1" >ink.ppm
+  PYTHONPATH="$here/testdata" python3 -c '
+import sys
+import netpbm
+w, h, n, pixels = netpbm.read("ink.ppm")
+l, t, r, b = (float(v) for v in sys.argv[1:5])
+dark = 0
+for y in range(int(t * h), int(b * h)):
+    for x in range(int(l * w), int(r * w)):
+        p = pixels[(y * w + x) * n:(y * w + x) * n + n]
+        if sum(p) < n * 96:
+            dark += 1
+print(dark)' "$2" "$3" "$4" "$5"
+}
+
+while read -r dialog left top right bottom rows; do
+  "$host" --show-dialog "$dialog" -o "$dialog.png" >out.txt || { cat out.txt; fail "$dialog did not show"; }
+  pngcheck -q "$dialog.png" >/dev/null || fail "no valid picture of $dialog"
+  for row in ${rows//,/ }; do
+    grep -q "^  ${row/:/ } " out.txt || fail "$dialog lists no $row: $(cat out.txt)"
+  done
+  [ "$(ink "$dialog.png" "$left" "$top" "$right" "$bottom")" -gt 20 ] || fail "no ink in the summary of $dialog"
+  echo "$dialog: its controls and the summary's text"
+done <<'TABLE'
+DLG_D035_AddCovers 0.04 0.19 0.80 0.34 CMB_D035_CoverOptions:CComboBox_CoverOptions,EDT_D035_CoverPaperSummary:CEditBox_SPPaperSummary,BTN_D035_CoverSelectPaper:CButton_SPSelectPaper,EDT_D035_BackCoverPaperSummary:CEditBox_SPPaperSummary,EDT_D035_JobSettingReferenceSummary:CEditBox_SPPaperSummary
+DLG_D036_AddInserts 0.04 0.33 0.80 0.51 CMB_D036_InsertOptions:CComboBox_InsertOptions,EDT_D036_InsertPages:CEditBox_Pages,EDT_D036_InsertPaperSummary:CEditBox_SPPaperSummary,BTN_D036_InsertSelectPaper:CButton_SPSelectPaper,BTN_D036_OK:CButton_AddSPPages
+DLG_D037_AddExceptions 0.04 0.33 0.80 0.51 EDT_D037_ExceptionPages:CEditBox_Pages,EDT_D037_ExceptionPaperSummary:CEditBox_SPPaperSummary,BTN_D037_ExceptionSelectPaper:CButton_SPSelectPaper,BTN_D037_OK:CButton_AddSPPages
+DLG_D039_SPAdvancedPaperSelection 0.03 0.37 0.47 0.64 CMB_D039_SPPaperSize:CComboBox_NoChange,EDT_D039_SPPaperSummary:CEditBox_SPPaperSummary,EDT_D039_SPPaperSummary2nd:CEditBox_SPPaperSummary
+TABLE
+"$host" --show-dialog DLG_D036_AddInserts --pick CMB_D036_InsertOptions=After --type EDT_D036_InsertPages=5-3 >out.txt 2>&1 ||
+  true
+grep -q '^Message box "Page Range"' out.txt || fail "no message for 5-3: $(cat out.txt)"
+[ "$(grep -c '^Message box' out.txt)" = 1 ] || fail "5-3 shows more than one message: $(cat out.txt)"
+echo "inserts: 5-3 refused with its message"
+
+"$host" --show-dialog DLG_D037_AddExceptions --type EDT_D037_ExceptionPages=1-2,x >out.txt 2>&1 || true
+grep -q '^Message box "Page List"' out.txt || fail "no message for a letter: $(cat out.txt)"
+echo "exceptions: a letter refused with its message"
