@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The main job's favourites, each step in a process of its own on one machine root: the store
 # made with the model's default list, two favourites saved (one with a two-line comment),
-# listed, shown, renamed, reordered and deleted; refusals that change nothing; and two saves
+# listed, shown, applied, renamed, reordered and deleted; refusals that change nothing; and two saves
 # started at once, both kept.
 #   favorites_test.sh <plvhost> <machine root to make afresh>
 set -euo pipefail
@@ -51,6 +51,19 @@ expect 'FavoriteCurrentSelName=report'
 if grep -rqa "Kettle-77-secret" "$root" --exclude-dir=user; then
   fail "the secret is stored in the clear"
 fi
+
+# Applying a favourite as the Basic tab's list does: its values become the preferences and it
+# is the one selected, unchanged since.
+run --set Copies=1
+run --favorite apply Report
+grep -qx 'Applied the favourite "Report"' out.txt || { cat out.txt; fail "Report was not applied"; }
+grep -qx 'IsFavoriteChanged=False' out.txt || { cat out.txt; fail "Report is marked as changed"; }
+run --get Copies --get FavoriteCurrentSelName
+expect 'Copies=3' 'FavoriteCurrentSelName=Report'
+run --favorite apply "$preset"
+run --get MultipleUp --get FavoriteCurrentSelName
+expect 'MultipleUp=2Up' "FavoriteCurrentSelName=$preset"
+refused --favorite apply Nobody
 
 # Refusals change nothing.
 refused --favorite save Standard

@@ -45,6 +45,15 @@ std::u16string Libraries(IDataMgr* data)
     return libraries;
 }
 
+// The value set, or held already.
+bool SetValue(IDataMgr* data, const std::string& feature, const std::u16string& value)
+{
+    const HRESULT hr = value.empty() ? data->SetOptionString(feature, std::string()) : data->SetOptionW(feature, value);
+    if (SUCCEEDED(hr)) return true;
+    std::u16string current;
+    return SUCCEEDED(data->GetOptionW(feature, current)) && current == value;
+}
+
 void ApplySolutions(IDataMgr* data, const CFinalSolutionsInfo& solutions)
 {
     for (const CSolution& solution : solutions.GetSolutions())
@@ -74,10 +83,10 @@ CFavoriteApplyResult ApplyFavorite(CUICmd_Favorite& command, IDataMgr* data, HWN
         std::u16string value;
         bool usedDefault = true;
         (void)command.ReadFavoriteValue(name, feature, value, usedDefault);
-        // A value the feature does not take counts as refused, as a locked one does.
-        if (!IsChangeAllowedByCustomize(data, feature, WStringToUtf8(value)) ||
-            FAILED(data->SetOptionW(feature, value)))
-            result.refused = true;
+        // A value the feature does not take counts as refused, as a locked one does; the empty
+        // text goes as the narrow one, which the model takes for a text feature.
+        const std::string narrow = WStringToUtf8(value);
+        if (!IsChangeAllowedByCustomize(data, feature, narrow) || !SetValue(data, feature, value)) result.refused = true;
     }
 
     CFinalSolutionsInfo resolution;
