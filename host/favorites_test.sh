@@ -97,4 +97,36 @@ run --favorites
 grep -qE '^  [45]  Left  \(user\)' out.txt || { cat out.txt; fail "the first save is lost"; }
 grep -qE '^  [45]  Right  \(user\)' out.txt || { cat out.txt; fail "the second save is lost"; }
 [ "$(grep -c '^  [0-9]' out.txt)" = 6 ] || { cat out.txt; fail "not six favourites"; }
+# The edit dialog, opened from the Basic tab's button, lists the favourites; renames, comments
+# and moves in it reach the store only with OK, whatever their order (two names exchanged
+# through a third), and a name another favourite has is refused with the old name kept.
+run --favorite order Standard Quarterly "Previous Settings" "$preset" Left Right
+run --show-dialog TAB_T013_Basic --click BTN_T013_EditSetting
+grep -qx '  Dialog "Edit Favorites" opened' out.txt || { cat out.txt; fail "the Basic tab does not open the edit dialog"; }
+run --show-dialog DLG_D048_EditSetting
+grep -qE '^      options:  "Standard",  "Quarterly",  "Previous Settings",  "2 Pages per Sheet \(A3 on A4\)",  "Left", \[? ?"Right"' out.txt ||
+  { cat out.txt; fail "the edit dialog does not list the favourites"; }
+for item in EDT_D048_FavoriteNameEdit EDT_D048_FavoriteCommentEdit BTN_D048_FavoriteUp BTN_D048_FavoriteDown \
+  BTN_D048_FavoriteDelete BTN_D048_FavoriteFileRead BTN_D048_FavoriteFileSave; do
+  grep -q "^  $item " out.txt || { cat out.txt; fail "the edit dialog does not list $item"; }
+done
+swap=(--pick LST_D048_FavoriteList=Left --type EDT_D048_FavoriteNameEdit=Middle
+  --pick LST_D048_FavoriteList=Right --type EDT_D048_FavoriteNameEdit=Left
+  --type EDT_D048_FavoriteCommentEdit=was-right --click BTN_D048_FavoriteUp
+  --pick LST_D048_FavoriteList=Middle --type EDT_D048_FavoriteNameEdit=Right)
+run --show-dialog DLG_D048_EditSetting "${swap[@]}"
+run --favorites
+grep -qE '^  4  Left  \(user\)  "left"' out.txt || { cat out.txt; fail "a dialog closed without OK changed the store"; }
+run --show-dialog DLG_D048_EditSetting "${swap[@]}" --pick LST_D048_FavoriteList=Quarterly \
+  --type EDT_D048_FavoriteNameEdit=Left --ok
+grep -q '^Message box "Name in Use":' out.txt || { cat out.txt; fail "a taken name was not refused"; }
+run --favorites
+sed -i 's/  [0-9]* settings*$//' out.txt
+expect 'Favourites of the printer "PLV Aurora C4530 MFP":' \
+  '  0  Standard  (preset)' '  1  Quarterly  (user)  "Monthly figures"' \
+  '  2  Previous Settings  (previous)' "  3  $preset  (preset)" \
+  '  4  Left  (user)  "was-right"' '  5  Right  (user)  "left"'
+run --favorite show Left
+grep -qx 'Comment: was-right' out.txt || { cat out.txt; fail "the comment is not kept"; }
+
 echo "favourites: every step kept"

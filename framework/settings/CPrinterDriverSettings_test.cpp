@@ -434,6 +434,9 @@ TEST(CPrinterDriverSettingsTest, SampleModelKeepsEveryValueInTheStoreOfItsClass)
           "CustomFormName", "CustomFormWidth", "CustomFormLength", "ShareCustomForm", "AddCustomForm",
           "CustomFormListView", "CustomFormSizeInfo", "SaveCustomForm", "DeleteCustomForm", "PaperType_CustomForm",
           "IsSelectCommonForm", "IsCustomDlgReadyToClose",
+          // The favourites edit dialog's boxes and buttons.
+          "FavoriteNameEdit", "FavoriteCommentEdit", "FavoriteUp", "FavoriteDown", "FavoriteDelete",
+          "OpenFavoriteFileRead", "OpenFavoriteFileSave",
           // The layout dialogs.
           "SeparatorLocations", "IsOpenSeparatorsCoversDialog", "IsOpenBookletCreationDialog", "IsOpenTrimmerSquareFoldDialog", "IsOpenTransparencySeparatorsDialog", "IsOpenFoldingDialog"}},
         {7, {"TrayComposition", "Finisher", "PunchUnit", "InstalledMemory", "DuplexOption"}},

@@ -38,13 +38,6 @@ constexpr UINT kChangedMark = 20627;
 // The header and footer font left empty by a favourite stands for this plug-in string.
 constexpr UINT kDefaultHeaderFooterFont = 20540;
 
-std::u16string Libraries(IDataMgr* data)
-{
-    std::u16string libraries;
-    if (!data->GetDefaultResourceDLL("String", libraries)) libraries.clear();
-    return libraries;
-}
-
 // The value set, or held already.
 bool SetValue(IDataMgr* data, const std::string& feature, const std::u16string& value)
 {
@@ -62,10 +55,17 @@ void ApplySolutions(IDataMgr* data, const CFinalSolutionsInfo& solutions)
 
 } // namespace
 
+std::u16string FavoriteMessageLibraries(IDataMgr* data)
+{
+    std::u16string libraries;
+    if (!data->GetDefaultResourceDLL("String", libraries)) libraries.clear();
+    return libraries;
+}
+
 void ReportFavoritesNotKept(IDataMgr* data, HWND owner, const CFavoriteNames& names)
 {
     if (!data || names.empty()) return;
-    CMessage message(*data, Libraries(data), owner, CMessage::kWarning);
+    CMessage message(*data, FavoriteMessageLibraries(data), owner, CMessage::kWarning);
     message.LoadCaption(kFavoritesNotKeptCaption);
     message.AddResourceText(kFavoritesNotKeptText);
     for (const std::u16string& name : names) message.AddText(u"    " + name + u"\n");
@@ -109,7 +109,7 @@ CFavoriteApplyResult ApplyFavorite(CUICmd_Favorite& command, IDataMgr* data, HWN
         pairs.push_back({solution.feature, solution.option});
     }
 
-    const std::u16string libraries = Libraries(data);
+    const std::u16string libraries = FavoriteMessageLibraries(data);
     if (result.refused) {
         (void)CCstMessage_112(*data, libraries, owner).Show();
         return result;
