@@ -104,12 +104,27 @@ run --favorite order Standard Quarterly "Previous Settings" "$preset" Left Right
 run --show-dialog TAB_T013_Basic --click BTN_T013_EditSetting
 grep -qx '  Dialog "Edit Favorites" opened' out.txt || { cat out.txt; fail "the Basic tab does not open the edit dialog"; }
 run --show-dialog DLG_D048_EditSetting
-grep -qE '^      options:  "Standard",  "Quarterly",  "Previous Settings",  "2 Pages per Sheet \(A3 on A4\)",  "Left", \[? ?"Right"' out.txt ||
+sed -n 's/^      options: //p' out.txt | tr -d '[]' | tr -s ' ' |
+  grep -qx ' "Standard", "Quarterly", "Previous Settings", "2 Pages per Sheet (A3 on A4)", "Left", "Right"' ||
   { cat out.txt; fail "the edit dialog does not list the favourites"; }
 for item in EDT_D048_FavoriteNameEdit EDT_D048_FavoriteCommentEdit BTN_D048_FavoriteUp BTN_D048_FavoriteDown \
   BTN_D048_FavoriteDelete BTN_D048_FavoriteFileRead BTN_D048_FavoriteFileSave; do
   grep -q "^  $item " out.txt || { cat out.txt; fail "the edit dialog does not list $item"; }
 done
+# The chosen favourite is the dialog's current entry: a default-list entry's name, comment, Delete
+# and Export are disabled, and so is Up on the first entry; Down on the last one.
+run --favorite apply Standard
+run --show-dialog DLG_D048_EditSetting
+for item in EDT_D048_FavoriteNameEdit EDT_D048_FavoriteCommentEdit BTN_D048_FavoriteUp BTN_D048_FavoriteDelete \
+  BTN_D048_FavoriteFileSave; do
+  grep -qE "^  $item .* disabled$" out.txt || { cat out.txt; fail "$item is not disabled for a default-list entry"; }
+done
+grep -qE '^  BTN_D048_FavoriteDown .* shown$' out.txt || { cat out.txt; fail "Down is disabled on the first entry"; }
+run --favorite apply Right
+run --show-dialog DLG_D048_EditSetting
+grep -qE '^  EDT_D048_FavoriteNameEdit .* text "Right" \| shown$' out.txt || { cat out.txt; fail "the name box does not show Right"; }
+grep -qE '^  BTN_D048_FavoriteDown .* disabled$' out.txt || { cat out.txt; fail "Down is not disabled on the last entry"; }
+grep -qE '^  BTN_D048_FavoriteDelete .* shown$' out.txt || { cat out.txt; fail "Delete is disabled for a user favourite"; }
 swap=(--pick LST_D048_FavoriteList=Left --type EDT_D048_FavoriteNameEdit=Middle
   --pick LST_D048_FavoriteList=Right --type EDT_D048_FavoriteNameEdit=Left
   --type EDT_D048_FavoriteCommentEdit=was-right --click BTN_D048_FavoriteUp
