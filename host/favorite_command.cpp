@@ -2,13 +2,17 @@
 
 #include "host/sample_settings.h"
 #include "host/settings_command.h"
+#include "host/show_dialog.h"
 
 #include "ui/favorites/command/CUICmd_Favorite.h"
+#include "ui/favorites/selection/favorite_apply.h"
 
 #include "framework/foundation/strings.h"
 #include "framework/model/manager/CDataMgr.h"
 
 #include "models/sample_model.h"
+
+#include "platform/window.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -192,6 +196,44 @@ int Show(CFavorites& f, const std::string& nameText)
     return 0;
 }
 
+// As choosing the favourite in the Basic tab's list, then the preferences' OK.
+int Apply(const std::string& nameText)
+{
+    CBoundModel bound;
+    std::string error;
+    if (!bound.Bind(&error)) {
+        Refuse(error);
+        return 1;
+    }
+    CUICmd_Favorite command(&bound.facade);
+    const std::u16string name = Utf8ToWString(nameText);
+    if (!command.IsFavoriteExist(name)) {
+        Refuse("no favourite \"" + nameText + "\"");
+        return 1;
+    }
+    // The boxes' owner, as the tab's window owns them.
+    const HWND tab = CreateWindowExW(0, u"Static", u"", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    const Zqpf::CFavoriteApplyResult result = Zqpf::ApplyFavorite(command, &bound.facade, tab, name);
+    (void)bound.facade.SetOptionW("FavoriteCurrentSelName", name);
+    Zqpf::UpdateFavoriteChanged(command, &bound.facade);
+    if (tab) DestroyWindow(tab);
+    std::string changed;
+    if (FAILED(bound.facade.GetOptionString("IsFavoriteChanged", changed))) changed.clear();
+    // As the preferences sheet keeps them once the user confirms: the document values are the user's.
+    (void)bound.facade.SetOptionString("PrinterPreference", "True");
+    if (!bound.KeepPreferences(&error)) {
+        Refuse(error);
+        return 1;
+    }
+    std::printf("Applied the favourite \"%s\"%s\n", nameText.c_str(),
+                result.refused ? " without the settings it could not set" : "");
+    if (result.changedByRules)
+        std::printf("The printer's rules changed settings of it%s\n",
+                    result.updated ? "; the favourite now holds them" : "");
+    std::printf("IsFavoriteChanged=%s\n", changed.c_str());
+    return 0;
+}
+
 } // namespace
 
 std::string FavoriteMistake(const std::vector<std::string>& arguments)
@@ -199,11 +241,11 @@ std::string FavoriteMistake(const std::vector<std::string>& arguments)
     const std::string action = arguments.empty() ? std::string() : arguments.front();
     const size_t names = arguments.empty() ? 0 : arguments.size() - 1;
     if (action == "save") return names == 1 || names == 2 ? "" : "--favorite save needs NAME and at most a COMMENT";
-    if (action == "show" || action == "delete")
+    if (action == "show" || action == "delete" || action == "apply")
         return names == 1 ? "" : "--favorite " + action + " needs one NAME";
     if (action == "rename") return names == 2 ? "" : "--favorite rename needs OLD and NEW";
     if (action == "order") return names >= 1 ? "" : "--favorite order needs every favourite's NAME in the new order";
-    return "--favorite needs save, show, rename, delete or order";
+    return "--favorite needs save, show, apply, rename, delete or order";
 }
 
 int RunFavoritesCommand()
@@ -235,6 +277,7 @@ int RunFavoriteCommand(const std::vector<std::string>& arguments)
     const std::string& action = arguments.front();
     if (action == "save") return Save(f, arguments[1], arguments.size() > 2 ? arguments[2] : std::string());
     if (action == "show") return Show(f, arguments[1]);
+    if (action == "apply") return Apply(arguments[1]);
     if (action == "delete") {
         if (!CheckOwn(f, arguments[1], "deleted")) return 1;
         if (!f.command->DeleteFavorite(Utf8ToWString(arguments[1]))) {

@@ -12,6 +12,11 @@
 //                                             starts a new line
 //   plvhost --favorite show NAME              the favourite's settings (Feature=value), then
 //                                             its comment
+//   plvhost --favorite apply NAME             as choosing NAME in the Basic tab's favourites
+//                                             list, then OK: its values that the printer
+//                                             takes, the rules run over them (their boxes
+//                                             printed with the answers), NAME the selected
+//                                             favourite, the preferences kept
 //   plvhost --favorite rename OLD NEW         the favourite keeps its place
 //   plvhost --favorite delete NAME            the favourites after it move up
 //   plvhost --favorite order NAME...          every favourite, in the new order

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The main job's favourites, each step in a process of its own on one machine root: the store
 # made with the model's default list, two favourites saved (one with a two-line comment),
-# listed, shown, renamed, reordered and deleted; refusals that change nothing; and two saves
+# listed, shown, applied, renamed, reordered and deleted; refusals that change nothing; and two saves
 # started at once, both kept.
 #   favorites_test.sh <plvhost> <machine root to make afresh>
 set -euo pipefail
@@ -52,6 +52,19 @@ if grep -rqa "Kettle-77-secret" "$root" --exclude-dir=user; then
   fail "the secret is stored in the clear"
 fi
 
+# Applying a favourite as the Basic tab's list does: its values become the preferences and it
+# is the one selected, unchanged since.
+run --set Copies=1
+run --favorite apply Report
+grep -qx 'Applied the favourite "Report"' out.txt || { cat out.txt; fail "Report was not applied"; }
+grep -qx 'IsFavoriteChanged=False' out.txt || { cat out.txt; fail "Report is marked as changed"; }
+run --get Copies --get FavoriteCurrentSelName
+expect 'Copies=3' 'FavoriteCurrentSelName=Report'
+run --favorite apply "$preset"
+run --get MultipleUp --get FavoriteCurrentSelName
+expect 'MultipleUp=2Up' "FavoriteCurrentSelName=$preset"
+refused --favorite apply Nobody
+
 # Refusals change nothing.
 refused --favorite save Standard
 refused --favorite save "$(printf 'x%.0s' $(seq 64))"
@@ -84,4 +97,51 @@ run --favorites
 grep -qE '^  [45]  Left  \(user\)' out.txt || { cat out.txt; fail "the first save is lost"; }
 grep -qE '^  [45]  Right  \(user\)' out.txt || { cat out.txt; fail "the second save is lost"; }
 [ "$(grep -c '^  [0-9]' out.txt)" = 6 ] || { cat out.txt; fail "not six favourites"; }
+# The edit dialog, opened from the Basic tab's button, lists the favourites; renames, comments
+# and moves in it reach the store only with OK, whatever their order (two names exchanged
+# through a third), and a name another favourite has is refused with the old name kept.
+run --favorite order Standard Quarterly "Previous Settings" "$preset" Left Right
+run --show-dialog TAB_T013_Basic --click BTN_T013_EditSetting
+grep -qx '  Dialog "Edit Favorites" opened' out.txt || { cat out.txt; fail "the Basic tab does not open the edit dialog"; }
+run --show-dialog DLG_D048_EditSetting
+sed -n 's/^      options: //p' out.txt | tr -d '[]' | tr -s ' ' |
+  grep -qx ' "Standard", "Quarterly", "Previous Settings", "2 Pages per Sheet (A3 on A4)", "Left", "Right"' ||
+  { cat out.txt; fail "the edit dialog does not list the favourites"; }
+for item in EDT_D048_FavoriteNameEdit EDT_D048_FavoriteCommentEdit BTN_D048_FavoriteUp BTN_D048_FavoriteDown \
+  BTN_D048_FavoriteDelete BTN_D048_FavoriteFileRead BTN_D048_FavoriteFileSave; do
+  grep -q "^  $item " out.txt || { cat out.txt; fail "the edit dialog does not list $item"; }
+done
+# The chosen favourite is the dialog's current entry: a default-list entry's name, comment, Delete
+# and Export are disabled, and so is Up on the first entry; Down on the last one.
+run --favorite apply Standard
+run --show-dialog DLG_D048_EditSetting
+for item in EDT_D048_FavoriteNameEdit EDT_D048_FavoriteCommentEdit BTN_D048_FavoriteUp BTN_D048_FavoriteDelete \
+  BTN_D048_FavoriteFileSave; do
+  grep -qE "^  $item .* disabled$" out.txt || { cat out.txt; fail "$item is not disabled for a default-list entry"; }
+done
+grep -qE '^  BTN_D048_FavoriteDown .* shown$' out.txt || { cat out.txt; fail "Down is disabled on the first entry"; }
+run --favorite apply Right
+run --show-dialog DLG_D048_EditSetting
+grep -qE '^  EDT_D048_FavoriteNameEdit .* text "Right" \| shown$' out.txt || { cat out.txt; fail "the name box does not show Right"; }
+grep -qE '^  BTN_D048_FavoriteDown .* disabled$' out.txt || { cat out.txt; fail "Down is not disabled on the last entry"; }
+grep -qE '^  BTN_D048_FavoriteDelete .* shown$' out.txt || { cat out.txt; fail "Delete is disabled for a user favourite"; }
+swap=(--pick LST_D048_FavoriteList=Left --type EDT_D048_FavoriteNameEdit=Middle
+  --pick LST_D048_FavoriteList=Right --type EDT_D048_FavoriteNameEdit=Left
+  --type EDT_D048_FavoriteCommentEdit=was-right --click BTN_D048_FavoriteUp
+  --pick LST_D048_FavoriteList=Middle --type EDT_D048_FavoriteNameEdit=Right)
+run --show-dialog DLG_D048_EditSetting "${swap[@]}"
+run --favorites
+grep -qE '^  4  Left  \(user\)  "left"' out.txt || { cat out.txt; fail "a dialog closed without OK changed the store"; }
+run --show-dialog DLG_D048_EditSetting "${swap[@]}" --pick LST_D048_FavoriteList=Quarterly \
+  --type EDT_D048_FavoriteNameEdit=Left --ok
+grep -q '^Message box "Name in Use":' out.txt || { cat out.txt; fail "a taken name was not refused"; }
+run --favorites
+sed -i 's/  [0-9]* settings*$//' out.txt
+expect 'Favourites of the printer "PLV Aurora C4530 MFP":' \
+  '  0  Standard  (preset)' '  1  Quarterly  (user)  "Monthly figures"' \
+  '  2  Previous Settings  (previous)' "  3  $preset  (preset)" \
+  '  4  Left  (user)  "was-right"' '  5  Right  (user)  "left"'
+run --favorite show Left
+grep -qx 'Comment: was-right' out.txt || { cat out.txt; fail "the comment is not kept"; }
+
 echo "favourites: every step kept"

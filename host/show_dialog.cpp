@@ -174,6 +174,21 @@ bool CBoundModel::Bind(std::string* error)
     return true;
 }
 
+bool CBoundModel::KeepPreferences(std::string* error)
+{
+    // The public fields, the stores of the preferences, and the user's DEVMODE of the printer.
+    (void)Zqpf::CModifyDevmode(&model.Manager()).UpdatePublicDevmode(false);
+    const HRESULT hr = facade.TransferSettings(model.Printer(), 2);
+    bool kept = false;
+    if (SUCCEEDED(hr)) {
+        const CPlvPrinterDataLock lock(model.Printer());
+        PRINTER_INFO_9W info{model.Devmode()};
+        kept = SetPrinterW(model.Printer(), 9, reinterpret_cast<LPBYTE>(&info), 0) != FALSE;
+    }
+    if (!kept) *error = "the settings could not be written back: " + ErrorText(SUCCEEDED(hr) ? GetLastError() : DWORD(hr));
+    return kept;
+}
+
 INT CBoundModel::SheetKind(const std::string& name)
 {
     for (const Zqpf::CLayoutHierarchyRecord& record : layout.GetHierarchy())
@@ -806,20 +821,7 @@ bool ShowDialog(const std::string& name, const std::string& png, CShowDialogResu
         return false;
     }
     if (ok) {
-        // Kept as the printing preferences' OK keeps them: the public fields, the stores of the
-        // preferences, and the user's DEVMODE of the printer.
-        (void)Zqpf::CModifyDevmode(&bound.model.Manager()).UpdatePublicDevmode(false);
-        const HRESULT hr = bound.facade.TransferSettings(bound.model.Printer(), 2);
-        bool kept = false;
-        if (SUCCEEDED(hr)) {
-            const CPlvPrinterDataLock lock(bound.model.Printer());
-            PRINTER_INFO_9W info{bound.model.Devmode()};
-            kept = SetPrinterW(bound.model.Printer(), 9, reinterpret_cast<LPBYTE>(&info), 0) != FALSE;
-        }
-        if (!kept) {
-            *error = "the settings could not be written back: " + ErrorText(SUCCEEDED(hr) ? GetLastError() : DWORD(hr));
-            return false;
-        }
+        if (!bound.KeepPreferences(error)) return false;
         result->ending = "OK: the settings were written back";
     }
     return true;

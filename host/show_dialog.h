@@ -63,6 +63,8 @@ struct CBoundModel
     bool Bind(std::string* error);
     // The sheet whose hierarchy names `name`: the printer properties' or else the document's.
     INT SheetKind(const std::string& name);
+    // Keeps the settings as the printing preferences' OK keeps them; false with the reason.
+    bool KeepPreferences(std::string* error);
 };
 
 // The rows of a list view, each its columns' texts joined by " | ".

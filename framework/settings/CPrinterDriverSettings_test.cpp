@@ -446,6 +446,9 @@ TEST(CPrinterDriverSettingsTest, SampleModelKeepsEveryValueInTheStoreOfItsClass)
           // The special-page dialogs' page lists and flags.
           "InsertPages", "ExceptionPages", "SPPaperSizeNoChange", "SPPaperColorNoChange", "SPPaperTypeNoChange",
           "ExceptionDuplexNoChange", "OpenSPAdvancedPaperSelection", "OpenSPAdvancedPaperSelection2nd",
+          // The favourites edit dialog's boxes and buttons.
+          "FavoriteNameEdit", "FavoriteCommentEdit", "FavoriteUp", "FavoriteDown", "FavoriteDelete",
+          "OpenFavoriteFileRead", "OpenFavoriteFileSave",
           // The layout dialogs.
           "SeparatorLocations", "IsOpenSeparatorsCoversDialog", "IsOpenBookletCreationDialog", "IsOpenTrimmerSquareFoldDialog", "IsOpenTransparencySeparatorsDialog", "IsOpenFoldingDialog",
           // The watermark tab.

@@ -3,8 +3,15 @@
 #include "ui/controls/factory/named_controls.h"
 #include "ui/controls/factory/named_makers.h"
 #include "ui/favorites/CDspFavoriteInfo.h"
+#include "ui/favorites/CFavoriteDataCache.h"
+#include "ui/favorites/edit/favorite_edit.h"
+#include "ui/favorites/selection/favorite_apply.h"
+
+#include "framework/constraints/CCstMessage_Subject.h"
 
 #include "framework/model/manager/IDataMgr.h"
+
+#include "platform/message_box.h"
 
 namespace Zqpf {
 
@@ -61,6 +68,96 @@ INT CEditComboBox_Favorite_PS::GetMaxLength()
 INT CEditComboBox_Favorite_PS::GetMinLength()
 {
     return m_uiInfo ? m_uiInfo->GetMinLength() : 0;
+}
+
+namespace {
+
+CFavoriteDataCache* Cache(void* context)
+{
+    return static_cast<CFavoriteDataCache*>(context);
+}
+
+std::unique_ptr<CCstHandler_Override> EditHandler(IDataMgr* data, void* context)
+{
+    return std::make_unique<CCstHandler_EditSetting>(data ? data->GetCstHandler() : nullptr, Cache(context));
+}
+
+// Moves the current entry by `step` places when there is room; whether it moved.
+bool MoveCurrent(void* context, int step)
+{
+    CFavoriteDataCache* cache = Cache(context);
+    if (!cache || !cache->CurrentEntry()) return false;
+    auto& entries = cache->Entries();
+    const long from = cache->GetCurrentIndex();
+    const long to = from + step;
+    if (to < 0 || to >= static_cast<long>(entries.size())) return false;
+    std::swap(entries[static_cast<size_t>(from)], entries[static_cast<size_t>(to)]);
+    cache->SetCurrentIndex(static_cast<UINT>(to));
+    return true;
+}
+
+} // namespace
+
+bool CButton_FavoriteEdit::InitControl(CToolTip* toolTip)
+{
+    if (!GetAttachedObject() && m_context) {
+        m_override = EditHandler(m_data, m_context);
+        std::string feature;
+        if (!m_data || !m_data->GetFeature(m_name, feature)) feature.clear();
+        SetAttachedObject(CDspInfo::Create(m_data, feature, m_override.get()));
+    }
+    return CButton::InitControl(toolTip);
+}
+
+LRESULT CButton_FavoriteUp::OnCommand(CMsgInfo& message)
+{
+    if (MoveCurrent(m_context, -1)) PostSettingsChanged(message);
+    return 0;
+}
+
+LRESULT CButton_FavoriteDown::OnCommand(CMsgInfo& message)
+{
+    if (MoveCurrent(m_context, 1)) PostSettingsChanged(message);
+    return 0;
+}
+
+LRESULT CButton_FavoriteDelete::OnCommand(CMsgInfo& message)
+{
+    CFavoriteDataCache* cache = Cache(m_context);
+    const CFavoriteEntry* current = cache ? cache->CurrentEntry() : nullptr;
+    if (!current || !m_data) return 0;
+    const std::u16string name = current->name;
+    CCstMessage_36 question(*m_data, FavoriteMessageLibraries(m_data), m_dialog, "Favorites");
+    if (question.ShowMessage(name) != IDOK) return 0;
+    if (!cache->DeleteCurrent()) ReportFavoritesNotKept(m_data, m_dialog, CFavoriteNames{name});
+    PostSettingsChanged(message);
+    return 0;
+}
+
+bool CEditBox_FavoriteEdit::InitControl(CToolTip* toolTip)
+{
+    if (!GetAttachedObject() && m_context) {
+        m_override = EditHandler(m_data, m_context);
+        SetAttachedObject(MakeInfo(m_override.get()));
+    }
+    return CEditBoxMBCS::InitControl(toolTip);
+}
+
+std::unique_ptr<CDspInfo> CEditBox_CommentEdit::MakeInfo(ICstHandler* handler)
+{
+    return std::make_unique<CDspInfo_FavoriteCommentEdit>(m_data, handler, Cache(m_context), m_dialog);
+}
+
+std::unique_ptr<CDspInfo> CEditBox_SettingName::MakeInfo(ICstHandler* handler)
+{
+    return std::make_unique<CDspInfo_FavoriteNameEdit>(m_data, handler, Cache(m_context), m_dialog);
+}
+
+bool CListBox_FavoriteList::InitControl(CToolTip* toolTip)
+{
+    if (!GetAttachedObject() && m_context)
+        SetAttachedObject(std::make_unique<CDspInfo_SelectFavoriteList>(m_data, nullptr, Cache(m_context)));
+    return CListBox::InitControl(toolTip);
 }
 
 namespace {

@@ -69,6 +69,8 @@ class CButton_FavoriteEdit : public CButton
 public:
     CButton_FavoriteEdit(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
                          const std::string& displayName, void* controlContext);
+    // Binds the feature with the dialog's states (CCstHandler_EditSetting) over the context.
+    bool InitControl(CToolTip* toolTip) override;
     // The display's control context; not owned.
     void* ControlContext() const { return m_context; }
     // The constraint override its initialisation fills; null until then.
@@ -79,22 +81,28 @@ protected:
     std::unique_ptr<CCstHandler_Override> m_override;
 };
 
+// Up and Down move the current entry one place, which stays current.
 class CButton_FavoriteUp : public CButton_FavoriteEdit
 {
 public:
     using CButton_FavoriteEdit::CButton_FavoriteEdit;
+    LRESULT OnCommand(CMsgInfo& message) override;
 };
 
 class CButton_FavoriteDown : public CButton_FavoriteEdit
 {
 public:
     using CButton_FavoriteEdit::CButton_FavoriteEdit;
+    LRESULT OnCommand(CMsgInfo& message) override;
 };
 
+// Deletes the current entry once the user confirms (message 36): a stored favourite leaves the
+// store at once, whatever closes the dialog; a refusal of the store is reported.
 class CButton_FavoriteDelete : public CButton_FavoriteEdit
 {
 public:
     using CButton_FavoriteEdit::CButton_FavoriteEdit;
+    LRESULT OnCommand(CMsgInfo& message) override;
 };
 
 class CButton_FavoriteFileRead : public CButton_FavoriteEdit
@@ -139,12 +147,16 @@ class CEditBox_FavoriteEdit : public CEditBoxMBCS
 public:
     CEditBox_FavoriteEdit(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
                           void* controlContext);
+    // Binds the box to the context's current entry (MakeInfo) with the dialog's states.
+    bool InitControl(CToolTip* toolTip) override;
     // The display's control context; not owned.
     void* ControlContext() const { return m_context; }
     // The constraint override its initialisation fills; null until then.
     CCstHandler_Override* ConstraintOverride() const { return m_override.get(); }
 
 protected:
+    virtual std::unique_ptr<CDspInfo> MakeInfo(ICstHandler* handler) = 0;
+
     void* m_context;
     std::unique_ptr<CCstHandler_Override> m_override;
 };
@@ -153,12 +165,18 @@ class CEditBox_CommentEdit : public CEditBox_FavoriteEdit
 {
 public:
     using CEditBox_FavoriteEdit::CEditBox_FavoriteEdit;
+
+protected:
+    std::unique_ptr<CDspInfo> MakeInfo(ICstHandler* handler) override;
 };
 
 class CEditBox_SettingName : public CEditBox_FavoriteEdit
 {
 public:
     using CEditBox_FavoriteEdit::CEditBox_FavoriteEdit;
+
+protected:
+    std::unique_ptr<CDspInfo> MakeInfo(ICstHandler* handler) override;
 };
 
 class CListBox_FavoriteList : public CListBox
@@ -166,6 +184,8 @@ class CListBox_FavoriteList : public CListBox
 public:
     CListBox_FavoriteList(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
                           void* controlContext);
+    // Lists the context's entries (CDspInfo_SelectFavoriteList).
+    bool InitControl(CToolTip* toolTip) override;
     // The display's control context; not owned.
     void* ControlContext() const { return m_context; }
 

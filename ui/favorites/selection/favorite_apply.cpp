@@ -38,11 +38,13 @@ constexpr UINT kChangedMark = 20627;
 // The header and footer font left empty by a favourite stands for this plug-in string.
 constexpr UINT kDefaultHeaderFooterFont = 20540;
 
-std::u16string Libraries(IDataMgr* data)
+// The value set, or held already.
+bool SetValue(IDataMgr* data, const std::string& feature, const std::u16string& value)
 {
-    std::u16string libraries;
-    if (!data->GetDefaultResourceDLL("String", libraries)) libraries.clear();
-    return libraries;
+    const HRESULT hr = value.empty() ? data->SetOptionString(feature, std::string()) : data->SetOptionW(feature, value);
+    if (SUCCEEDED(hr)) return true;
+    std::u16string current;
+    return SUCCEEDED(data->GetOptionW(feature, current)) && current == value;
 }
 
 void ApplySolutions(IDataMgr* data, const CFinalSolutionsInfo& solutions)
@@ -53,10 +55,17 @@ void ApplySolutions(IDataMgr* data, const CFinalSolutionsInfo& solutions)
 
 } // namespace
 
+std::u16string FavoriteMessageLibraries(IDataMgr* data)
+{
+    std::u16string libraries;
+    if (!data->GetDefaultResourceDLL("String", libraries)) libraries.clear();
+    return libraries;
+}
+
 void ReportFavoritesNotKept(IDataMgr* data, HWND owner, const CFavoriteNames& names)
 {
     if (!data || names.empty()) return;
-    CMessage message(*data, Libraries(data), owner, CMessage::kWarning);
+    CMessage message(*data, FavoriteMessageLibraries(data), owner, CMessage::kWarning);
     message.LoadCaption(kFavoritesNotKeptCaption);
     message.AddResourceText(kFavoritesNotKeptText);
     for (const std::u16string& name : names) message.AddText(u"    " + name + u"\n");
@@ -74,10 +83,10 @@ CFavoriteApplyResult ApplyFavorite(CUICmd_Favorite& command, IDataMgr* data, HWN
         std::u16string value;
         bool usedDefault = true;
         (void)command.ReadFavoriteValue(name, feature, value, usedDefault);
-        // A value the feature does not take counts as refused, as a locked one does.
-        if (!IsChangeAllowedByCustomize(data, feature, WStringToUtf8(value)) ||
-            FAILED(data->SetOptionW(feature, value)))
-            result.refused = true;
+        // A value the feature does not take counts as refused, as a locked one does; the empty
+        // text goes as the narrow one, which the model takes for a text feature.
+        const std::string narrow = WStringToUtf8(value);
+        if (!IsChangeAllowedByCustomize(data, feature, narrow) || !SetValue(data, feature, value)) result.refused = true;
     }
 
     CFinalSolutionsInfo resolution;
@@ -100,7 +109,7 @@ CFavoriteApplyResult ApplyFavorite(CUICmd_Favorite& command, IDataMgr* data, HWN
         pairs.push_back({solution.feature, solution.option});
     }
 
-    const std::u16string libraries = Libraries(data);
+    const std::u16string libraries = FavoriteMessageLibraries(data);
     if (result.refused) {
         (void)CCstMessage_112(*data, libraries, owner).Show();
         return result;

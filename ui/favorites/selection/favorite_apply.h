@@ -39,6 +39,9 @@ struct CFavoriteApplyResult
 
 CFavoriteApplyResult ApplyFavorite(CUICmd_Favorite& command, IDataMgr* data, HWND owner, const std::u16string& name);
 
+// The libraries the favourites' messages read their texts from.
+std::u16string FavoriteMessageLibraries(IDataMgr* data);
+
 // One warning box over `owner` naming each favourite of `names`; nothing for none.
 void ReportFavoritesNotKept(IDataMgr* data, HWND owner, const CFavoriteNames& names);
 
