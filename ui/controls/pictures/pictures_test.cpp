@@ -4,6 +4,7 @@
 #include "ui/controls/info/CDspInfo.h"
 #include "ui/controls/testhelpers/dialog_stand_in.h"
 #include "ui/controls/testhelpers/names_dialog.h"
+#include "ui/controls/testhelpers/picture_paint.h"
 
 #include "platform/dialogs/user_input.h"
 #include "platform/gdi.h"
@@ -59,20 +60,7 @@ protected:
         model.data.libraries["Layout"] = u"L.DLL";
     }
     // The picture's window painted over a red background, as the dialog's colour lies under it.
-    void PaintOverRed(HWND picture)
-    {
-        for (int pass = 0; pass < 2; ++pass) {
-            // A single picture moves to its size at its first paint: the second one covers it.
-            const HDC dc = GetDC(picture);
-            RECT all{0, 0, 400, 400};
-            const HBRUSH red = CreateSolidBrush(kRed);
-            FillRect(dc, &all, red);
-            DeleteObject(red);
-            ReleaseDC(picture, dc);
-            InvalidateRect(picture, nullptr, FALSE);
-            UpdateWindow(picture);
-        }
-    }
+    void PaintOverRed(HWND picture) { plvtest::PaintOverColour(picture, kRed); }
     COLORREF Pixel(HWND picture, int x, int y)
     {
         const HDC dc = GetDC(picture);

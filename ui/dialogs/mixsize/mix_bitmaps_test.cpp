@@ -2,6 +2,7 @@
 
 #include "ui/controls/base/CMsgInfo.h"
 #include "ui/controls/sheet/CSystemUIInfo.h"
+#include "ui/controls/testhelpers/picture_paint.h"
 #include "ui/controls/testhelpers/table_settings.h"
 #include "ui/dialogs/dialog_controls.h"
 
@@ -204,16 +205,7 @@ TEST_F(CMixBitmapTest, ThePlainSheetShowsTheDialogBehindItsMagentaAndKeepsTheTem
     CMsgInfo sync(kMsgSettingsChanged, 0, 0, dialog);
     (void)control.SyncFromFeature(sync);
     constexpr COLORREF kRed = RGB(200, 0, 0);
-    for (int pass = 0; pass < 2; ++pass) {
-        const HDC dc = GetDC(picture);
-        RECT all{0, 0, 400, 400};
-        const HBRUSH red = CreateSolidBrush(kRed);
-        FillRect(dc, &all, red);
-        DeleteObject(red);
-        ReleaseDC(picture, dc);
-        InvalidateRect(picture, nullptr, FALSE);
-        UpdateWindow(picture);
-    }
+    plvtest::PaintOverColour(picture, kRed);
     const HDC dc = GetDC(picture);
     EXPECT_EQ(GetPixel(dc, 15, 15), RGB(0, 0, 0)) << "the bitmap's black block";
     EXPECT_EQ(GetPixel(dc, 50, 40), kRed) << "the dialog's colour where the bitmap is magenta";
