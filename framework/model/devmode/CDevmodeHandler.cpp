@@ -54,6 +54,13 @@ void ForgetTraceLogSetUp()
 
 const bool kTraceLogResetRegistered = (PlvAddResetHook(&ForgetTraceLogSetUp), true);
 
+// The storage classes whose values live in the printer's data or the user's key, each loaded
+// and saved there whole.
+bool IsKeptOutsideDevmode(const std::string& storageClass)
+{
+    return storageClass == "PRINTERDATA" || storageClass == "EXTERNAL" || storageClass == "EXTERNAL_PRINTERDATA";
+}
+
 // The customisation records' reads of the handler's light accessor.
 class CLiteCustomizeOwner : public ILiteCustomizeAccess
 {
@@ -563,11 +570,19 @@ HRESULT CDevmodeHandler::BuildDefaultDevmode(OEMDMPARAM* param, IDeviceModelMgr*
         if (!keyword) continue;
         CDxdEntryHandle feature;
         std::string dataType;
-        if (access.FindEntryByValue(nullptr, "*Feature:", keyword, feature) &&
-            access.GetValue(&feature, "*DataType:", 0, dataType)) {
-            std::list<std::string> words;
-            description->SplitList(dataType.c_str(), &words);
-            if (words.size() > 1 && words.front() == "BYTE") continue;
+        if (access.FindEntryByValue(nullptr, "*Feature:", keyword, feature)) {
+            if (access.GetValue(&feature, "*DataType:", 0, dataType)) {
+                std::list<std::string> words;
+                description->SplitList(dataType.c_str(), &words);
+                if (words.size() > 1 && words.front() == "BYTE") continue;
+            }
+            // A new DEVMODE carries none of the values kept in the printer's data or the user's
+            // key: setting their defaults here would mark them changed in the bound settings, and
+            // the next save would put the defaults over what the administrator or the user
+            // stored there.
+            std::string storage;
+            if (access.GetValue(&feature, "*OEMDataType:", 0, storage) && IsKeptOutsideDevmode(storage))
+                continue;
         }
         DWORD type = 0;
         PBYTE data = nullptr;

@@ -186,6 +186,36 @@ TEST(VersionStringToDwordTest, PacksTheComponentsAPointFollows)
     EXPECT_EQ(CurrentPartVersion(), 0x69000000u);
 }
 
+// The values the bound settings hold for the printer's data and the user's key (set there by
+// another command before the printer ever had a default DEVMODE) are not put back to their
+// defaults by the build: the sheet that asked for the default saves them later.
+TEST_F(CDevmodeHandlerTest, BuildingTheDefaultLeavesTheValuesKeptOutsideTheDevmode)
+{
+    struct Row
+    {
+        const char* keyword;
+        const char* value; // not the description's default
+    } rows[] = {
+        {"pfsst_FeatureSet", "ZQ"},    // the printer's data, printer-wide
+        {"PageLayout", "Booklet"},     // the user's key, the document's values
+        {"TrayComposition", "4Tray"},  // the printer's data and the user's key, device options
+        {"AutoConfiguration", "Off"},  // the same, device communication
+    };
+    Zqpf::CDeviceModelMgr& manager = Manager();
+    for (const Row& row : rows) {
+        DWORD result = 0;
+        ASSERT_EQ(manager.SetOption(row.keyword, row.value, &result), S_OK) << row.keyword;
+    }
+    std::vector<BYTE> part = BuildDefault();
+    EXPECT_EQ(ValueIn(part, "MultipleUp"), "None") << "the DEVMODE's own values take their defaults";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.keyword);
+        const char* option = nullptr;
+        ASSERT_EQ(manager.GetOption(row.keyword, &option), S_OK);
+        EXPECT_STREQ(option, row.value);
+    }
+}
+
 TEST_F(CDevmodeHandlerTest, BuildsTheDefaultAndKeepsItInThePrinterDataAndTheFile)
 {
     const DWORD size = m_handler->LayoutPartSize();
