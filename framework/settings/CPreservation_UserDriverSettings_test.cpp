@@ -192,9 +192,9 @@ TEST_F(CPreservationMigrationTest, AnOlderLayoutIsMigratedOnceAndItsValuesRemove
     // The new package holds the carried values in the new layout.
     const std::vector<BYTE> package =
         plvtest::StoredPackage(m_printer.get(), kOptions, u"PackageData_DeviceOptions_Ex");
-    EXPECT_TRUE(plvtest::BytesEqual(package, std::vector<BYTE>{4, 3, 1, 0x00, 0x18, 0, 0, 2}))
-        << "TrayComposition 4TrayHC, Finisher BookletFinisher, PunchUnit its default, InstalledMemory 6144, "
-           "DuplexOption its default";
+    EXPECT_TRUE(plvtest::BytesEqual(package, std::vector<BYTE>{1, 1, 4, 3, 1, 0x00, 0x18, 0, 0, 2, 1}))
+        << "HardDisk and MinDigitPasscode their defaults, TrayComposition 4TrayHC, Finisher BookletFinisher, "
+           "PunchUnit its default, InstalledMemory 6144, DuplexOption and HardDisk_ADC their defaults";
     EXPECT_EQ(plvtest::ProbeValues(kStamp, 8,
                                    {"TrayComposition", "Finisher", "PunchUnit", "InstalledMemory",
                                     "SleepModeTimer", "JobOwnerNamePassword_Admin", "AccountMode"}),
@@ -301,8 +301,8 @@ TEST_F(CPreservationMigrationTest, AUserCopyOfAnotherDescriptionMigratesFromItsO
         plvtest::StoredPackage(m_printer.get(), kOptions, u"PackageData_DeviceOptions_Ex");
     const std::vector<BYTE> userPackage =
         plvtest::UserPackage(m_printer.get(), kOptions, u"PackageData_DeviceOptions_Ex");
-    EXPECT_TRUE(plvtest::BytesEqual(printerPackage, std::vector<BYTE>{2, 2, 2, 0x00, 0x04, 0, 0, 2}));
-    EXPECT_TRUE(plvtest::BytesEqual(userPackage, std::vector<BYTE>{2, 2, 3, 0x00, 0x10, 0, 0, 2}));
+    EXPECT_TRUE(plvtest::BytesEqual(printerPackage, std::vector<BYTE>{1, 1, 2, 2, 2, 0x00, 0x04, 0, 0, 2, 1}));
+    EXPECT_TRUE(plvtest::BytesEqual(userPackage, std::vector<BYTE>{1, 1, 2, 2, 3, 0x00, 0x10, 0, 0, 2, 1}));
     std::vector<BYTE> id;
     ASSERT_TRUE(Zqpf::GetPrinterUserBinary(m_printer.get(), kOptions, u"FeatureDataCache_ID", id));
     EXPECT_EQ(id, (std::vector<BYTE>{0x30, 0x45, 0, 0}))

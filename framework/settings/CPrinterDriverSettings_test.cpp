@@ -90,11 +90,9 @@ TEST(CPrinterDriverSettingsTest, SampleModelKeepsEveryValueInTheStoreOfItsClass)
           "SleepModeTimer",
           "pfsst_QULB_SpecialPages",
           "pfsst_TonerSave",
-          "HardDisk",
           "RamDisk",
           "FaxModule",
           "FaxKit2",
-          "MinDigitPasscode",
           "AccountPopup_Admin",
           "SelectAccountingID",
           "CapsOtherChanged",
@@ -145,7 +143,7 @@ TEST(CPrinterDriverSettingsTest, SampleModelKeepsEveryValueInTheStoreOfItsClass)
           "PaperLength_Tray7",
           "PaperColor_Tray7",
           "pfsst_FeatureSet",
-          "HardDisk_ADC", "CommunityName", "Custom01_CustomName", "Custom02_CustomName", "Custom03_CustomName", "Custom04_CustomName", "Custom05_CustomName", "Custom_PaperType01_CustomName", "Custom_PaperType02_CustomName", "Custom_PaperType03_CustomName", "Custom_PaperType04_CustomName", "Custom_PaperType05_CustomName",
+          "CommunityName", "Custom01_CustomName", "Custom02_CustomName", "Custom03_CustomName", "Custom04_CustomName", "Custom05_CustomName", "Custom_PaperType01_CustomName", "Custom_PaperType02_CustomName", "Custom_PaperType03_CustomName", "Custom_PaperType04_CustomName", "Custom_PaperType05_CustomName",
           "pfsst_PJLUTF8",
           "AccountingSystem",
           "AccountIDSelection",
@@ -453,7 +451,8 @@ TEST(CPrinterDriverSettingsTest, SampleModelKeepsEveryValueInTheStoreOfItsClass)
           "SeparatorLocations", "IsOpenSeparatorsCoversDialog", "IsOpenBookletCreationDialog", "IsOpenTrimmerSquareFoldDialog", "IsOpenTransparencySeparatorsDialog", "IsOpenFoldingDialog",
           // The watermark tab.
           "wmPreviewPaperSize", "wmPreviewOrientation", "wmPreviewInColor"}},
-        {7, {"TrayComposition", "Finisher", "PunchUnit", "InstalledMemory", "DuplexOption"}},
+        {7, {"HardDisk", "MinDigitPasscode", "TrayComposition", "Finisher", "PunchUnit", "InstalledMemory", "DuplexOption",
+             "HardDisk_ADC"}},
         {8, {"DeviceAddress", "NetworkAddress", "SNMPCommunityName", "AutoConfiguration", "GetTrayInfomation"}},
     };
     for (const auto& [index, features] : expected) {

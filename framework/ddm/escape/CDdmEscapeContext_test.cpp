@@ -151,6 +151,11 @@ TEST_F(CDdmEscapeContextTest, AnswersTheDeviceConfigurationsCodes)
     EXPECT_EQ(Option("HardDisk_ADC"), "True");
     EXPECT_EQ(Option("NetworkAddress"), "198.51.100.9");
     (void)plvtest::TakeAdcLog();
+    // And the printer keeps them: the next session reads them from its stores.
+    Begin();
+    EXPECT_EQ(Option("HardDisk"), "True");
+    EXPECT_EQ(Option("HardDisk_ADC"), "True");
+    EXPECT_EQ(Option("NetworkAddress"), "198.51.100.9");
 }
 
 // Without the library that "*DriverADCDLL:" names in the driver's folder: its first code.
