@@ -6,7 +6,8 @@
 #    and draws a valid picture.
 # 2. Row 2 deleted as the tab's Delete button does: its question is answered Yes, two rows stay;
 #    a row the list does not have is refused and nothing is written; delete-all leaves none.
-# 3. One rule pass over the stored pages ends the listing with the switches it set.
+# 3. One rule pass over the stored pages ends the listing with the switches it set; the switch
+#    of an insert on paper that cannot be punched with two holes refuses two holes (--check).
 # 4. Stored bytes that do not hold together list none, say so, and read back as they were set.
 set -euo pipefail
 host=$1
@@ -60,6 +61,19 @@ switches=$(tail -n 1 <<<"$one")
 [ "$("$host" --get SP_CNST_6589)" = "$before" ] || fail "the rule pass saved its switches"
 "$host" --set SpecialPagesSummary=0000000000 >/dev/null || fail "the empty list was not stored"
 [ "$("$host" --special-pages | tail -n 1)" = "Rule switches set: none" ] || fail "an empty list set switches"
+
+# The switch the pass sets for an insert on paper the two-hole lists lack refuses two holes.
+"$host" --set PunchUnit=2Hole >/dev/null || fail "the punch unit was not stored"
+check=$("$host" --check PunchHoleInMenu=2Hole) || fail "two holes refused without the switch: $check"
+"$host" --set SP_CNST_6646_2HOLES=True >/dev/null || fail "the two-hole switch was not stored"
+status=0
+check=$("$host" --check PunchHoleInMenu=2Hole) || status=$?
+[ "$status" = 1 ] || fail "a refused change: exit status $status"
+grep -qx '  reasons: SP_CNST_6646_2HOLES=True' <<<"$check" || fail "the two-hole switch refused nothing: $check"
+grep -q '^  message: "A special page of this job (an insert) is on paper that cannot take two punched holes' <<<"$check" ||
+  fail "not the special pages' message: $check"
+grep -qx '    |     Insert Paper for 2 Holes: Cannot Be Punched' <<<"$check" || fail "the box does not name the switch: $check"
+"$host" --set SP_CNST_6646_2HOLES=False >/dev/null || fail "the two-hole switch was not put back"
 
 # Bytes that do not hold together: a record of type 9.
 damaged=0300000009
