@@ -255,6 +255,7 @@ const std::vector<std::string> kFeatures = {
     "PaperColor_Tray7",
     "pfsst_FeatureSet",
     "GetTrayInfomation",
+    "BiDirectionalCommunication",
     "ValidTray",
     "SWSupportInfo_PUFC",
     "InstallableOptionList",

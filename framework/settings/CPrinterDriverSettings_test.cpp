@@ -453,7 +453,9 @@ TEST(CPrinterDriverSettingsTest, SampleModelKeepsEveryValueInTheStoreOfItsClass)
           "wmPreviewPaperSize", "wmPreviewOrientation", "wmPreviewInColor"}},
         {7, {"HardDisk", "MinDigitPasscode", "TrayComposition", "Finisher", "PunchUnit", "InstalledMemory", "DuplexOption",
              "HardDisk_ADC"}},
-        {8, {"DeviceAddress", "NetworkAddress", "SNMPCommunityName", "AutoConfiguration", "GetTrayInfomation"}},
+        {8,
+         {"DeviceAddress", "NetworkAddress", "SNMPCommunityName", "AutoConfiguration", "GetTrayInfomation",
+          "BiDirectionalCommunication"}},
     };
     for (const auto& [index, features] : expected) {
         SCOPED_TRACE("store " + std::to_string(index));
