@@ -365,7 +365,7 @@ TEST_F(CPrinterDriverSettingsMediaTest, StoresSavedOneAfterTheOtherKeepEachOther
          "Finisher",
          "BookletFinisher",
          {}},
-        {"device communication", 0, "DeviceAddress", "10.0.0.9", "SNMPCommunityName", "c0mm", {}},
+        {"device communication", 0, "DeviceAddress", "10.0.0.9", "CommunityName", "c0mm", {}},
         {"the user's key, one value each",
          0,
          "NotificationEmail",
@@ -436,7 +436,7 @@ TEST_F(CPrinterDriverSettingsMediaTest, ProcessesSettingDifferentFeaturesAtOnceL
         {"PunchUnit", {"2Hole", "4Hole", "2Hole"}},
         {"InstalledMemory", {"1025", "1026", "1027"}},
         {"DeviceAddress", {"10.0.0.1", "10.0.0.2", "10.0.0.3"}},
-        {"SNMPCommunityName", {"comm-1", "comm-2", "comm-3"}},
+        {"CommunityName", {"comm-1", "comm-2", "comm-3"}},
         {"AutoConfiguration", {"Off", "On", "Off"}},
         {"NotificationEmail", {"n1@example.invalid", "n2@example.invalid", "n3@example.invalid"}},
         {"JobEndNotify", {"On", "Off", "On"}},
@@ -518,7 +518,7 @@ TEST_F(CPrinterDriverSettingsMediaTest, SecretsAreStoredOnlyScrambled)
         {"JobOwnerNamePassword_Admin", "Adm1n-Secret", 0},
         {"UserCodePassword", "User-Secret1", 2},
         {"SecurePrintPIN", "7364", 2},
-        {"SNMPCommunityName", "Comm-Secret9", 0},
+        {"CommunityName", "Comm-Secret9", 0},
     };
     std::vector<BYTE> part = plvtest::MakePrivatePart(4096);
     {

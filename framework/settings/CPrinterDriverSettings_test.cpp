@@ -143,7 +143,7 @@ TEST(CPrinterDriverSettingsTest, SampleModelKeepsEveryValueInTheStoreOfItsClass)
           "PaperLength_Tray7",
           "PaperColor_Tray7",
           "pfsst_FeatureSet",
-          "CommunityName", "Custom01_CustomName", "Custom02_CustomName", "Custom03_CustomName", "Custom04_CustomName", "Custom05_CustomName", "Custom_PaperType01_CustomName", "Custom_PaperType02_CustomName", "Custom_PaperType03_CustomName", "Custom_PaperType04_CustomName", "Custom_PaperType05_CustomName",
+          "Custom01_CustomName", "Custom02_CustomName", "Custom03_CustomName", "Custom04_CustomName", "Custom05_CustomName", "Custom_PaperType01_CustomName", "Custom_PaperType02_CustomName", "Custom_PaperType03_CustomName", "Custom_PaperType04_CustomName", "Custom_PaperType05_CustomName",
           "pfsst_PJLUTF8",
           "AccountingSystem",
           "AccountIDSelection",
@@ -454,7 +454,7 @@ TEST(CPrinterDriverSettingsTest, SampleModelKeepsEveryValueInTheStoreOfItsClass)
         {7, {"HardDisk", "MinDigitPasscode", "TrayComposition", "Finisher", "PunchUnit", "InstalledMemory", "DuplexOption",
              "HardDisk_ADC"}},
         {8,
-         {"DeviceAddress", "NetworkAddress", "SNMPCommunityName", "AutoConfiguration", "GetTrayInfomation",
+         {"DeviceAddress", "NetworkAddress", "CommunityName", "AutoConfiguration", "GetTrayInfomation",
           "BiDirectionalCommunication"}},
     };
     for (const auto& [index, features] : expected) {
@@ -810,7 +810,7 @@ TEST_F(CPrinterDriverSettingsTransferTest, SecretsAreScrambledOnTheirWayToTheMed
     ASSERT_TRUE(fresh->LoadSettings(m_printer.get(), 1));
     EXPECT_EQ(Get(*fresh, "UserCodePassword"), "s3cret");
     ASSERT_TRUE(fresh->LoadSettings(m_printer.get(), 7));
-    EXPECT_EQ(Get(*fresh, "SNMPCommunityName"), "public") << "the description's default as it stands";
+    EXPECT_EQ(Get(*fresh, "CommunityName"), "public") << "the description's default as it stands";
 }
 
 // A DEVMODE of the core driver: public part, the core's private part of `coreSize` bytes, then the

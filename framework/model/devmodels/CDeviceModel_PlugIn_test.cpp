@@ -147,7 +147,7 @@ TEST_F(CDeviceModelPlugInTest, DisplayNamesComeFromTheStringLibraryOnce)
         {"PaperSize", "A4", u"A4 (210 x 297 mm)"},
         {"SecurePrintPIN", nullptr, u"Secure Print PIN"},
         {"TrayComposition", "4TrayHC", u"4 Trays and High Capacity Tray"},
-        {"SNMPCommunityName", nullptr, u"SNMP Community Name"},
+        {"CommunityName", nullptr, u"SNMP Community Name"},
         {"RESDLL", nullptr, u"unknown"},
         {"RESDLL", "StringRes", u"AURSTR.DLL"},
         {"OutputColor", "NoSuchOption", u"unknown"},
