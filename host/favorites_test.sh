@@ -155,6 +155,9 @@ grep -qE '^  TV_D048_FavoriteTreeView CTreeView_Favorite .* shown$' out.txt || {
 grep -qx '      tree: Basic (expanded)' out.txt || { cat out.txt; fail "the tab above the mark is not expanded"; }
 grep -qx '      tree:   \*Pages per Sheet : 2 Pages' out.txt || { cat out.txt; fail "the favourite's 2-up is not marked"; }
 grep -qx '      tree: Finishing' out.txt || { cat out.txt; fail "a tab without a mark is expanded"; }
+grep -qE '^      tree: Advanced Document Settings( \(expanded\))?$' out.txt ||
+  { cat out.txt; fail "the Advanced tab is not named by its tree"; }
+grep -qE '^      tree:       Paired Orientation : ' out.txt || { cat out.txt; fail "the tree's own label is not used"; }
 # The tree sets the favourite's values into the model only while it builds: the user's own
 # settings are the same afterwards.
 run --set MultipleUp=4Up
