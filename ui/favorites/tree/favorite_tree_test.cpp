@@ -7,6 +7,8 @@
 #include "ui/favorites/CFavoriteDataCache.h"
 #include "ui/favorites/testhelpers/favorite_store.h"
 
+#include "framework/foundation/testhelpers/outside_libraries.h"
+
 #include "framework/description/CPreConfigInfo.h"
 #include "framework/foundation/strings.h"
 
@@ -389,6 +391,11 @@ const char* const kValueEntries[][2] = {
     {"EDT_ImageOrder", "ImageOrder"},
     {"EDT_HFFont", "HFFont"},
     {"EDT_SeparatorLocations", "SeparatorLocations"},
+    {"EDT_MixPageSize", "MixPageSize"},
+    {"EDT_MarginsEntry1_PaperSize", "MarginsEntry1_PaperSize"},
+    {"ND_T007_UseDocumentMonitor_Favorite", "UseDocumentMonitor"},
+    {"ND_T007_CheckBufferSize_Favorite", "CheckBufferSize"},
+    {"ND_T014_OpenEditWatermark", "wmName"},
 };
 
 std::string ValuesLayout()
@@ -437,6 +444,13 @@ protected:
         Kept(t, "ImageOrder", {"Regular_Horz", "Converse_Horz", "Vert"}, "Vert");
         Kept(t, "HFFont", {}, "");
         Kept(t, "SeparatorLocations", {}, "");
+        Kept(t, "MixPageSize", {"Off", "On"}, "Off");
+        Kept(t, "SpecifyMargins", {"Off", "On"}, "Off");
+        Kept(t, "SpecifyMarginsPaperSize", {"Off", "On"}, "Off");
+        Kept(t, "MarginsEntry1_PaperSize", {"NotDefined", "A4"}, "NotDefined");
+        Kept(t, "UseDocumentMonitor", {"Off", "On"}, "Off");
+        Kept(t, "CheckBufferSize", {"Off", "On"}, "Off");
+        Kept(t, "wmName", {}, "");
         for (int i = 1; i <= 20; ++i)
             Kept(t, std::string("SeparatorLocation") + (i < 10 ? "0" : "") + std::to_string(i), {}, "0");
         m_model.data.strings = {{20540, u"Sans"},         {20629, u"Face"},  {20630, u"Size"},
@@ -552,10 +566,25 @@ TEST_F(FavoriteValueLineTest, EachKindOfSettingReadsAsItsControlShowsIt)
         {"separator places", "EDT_SeparatorLocations", {{"SeparatorLocation03", u"5"}, {"SeparatorLocation07", u"9"}},
          {}, {"*SeparatorLocations : 5,9 (marked)"}},
         {"no separator places", "EDT_SeparatorLocations", {}, {}, {"SeparatorLocations : "}},
+        {"the mixed sizes by the paper's partner", "EDT_MixPageSize", {{"PaperSize", u"A3"}}, {},
+         {"*MixPageSize : PaperSize A4 (marked)"}},
+        {"a paper without a partner", "EDT_MixPageSize", {{"PaperSize", u"Letter"}}, {}, {"*MixPageSize :  (marked)"}},
+        {"a set's paper while margins are given per paper", "EDT_MarginsEntry1_PaperSize",
+         {{"SpecifyMargins", u"On"}, {"SpecifyMarginsPaperSize", u"On"}, {"MarginsEntry1_PaperSize", u"A4"}}, {},
+         {"*MarginsEntry1_PaperSize A4 (marked)"}},
+        {"no set while the favourite gives no margins", "EDT_MarginsEntry1_PaperSize",
+         {{"SpecifyMargins", u"Off"}, {"SpecifyMarginsPaperSize", u"On"}, {"MarginsEntry1_PaperSize", u"A4"}}, {}, {}},
+        {"no set while it is unused", "EDT_MarginsEntry1_PaperSize",
+         {{"SpecifyMargins", u"On"}, {"SpecifyMarginsPaperSize", u"On"}}, {}, {}},
+        {"no buffer check on this system", "ND_T007_CheckBufferSize_Favorite", {}, {}, {}},
     };
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::unique_ptr<CNodeItem_Favorite> node = Node(c.layout, c.settings, c.model);
+        if (c.expected.empty()) {
+            EXPECT_EQ(node, nullptr) << "no node";
+            continue;
+        }
         ASSERT_NE(node, nullptr);
         EXPECT_EQ(Shown(*node), c.expected);
     }
@@ -597,6 +626,27 @@ TEST_F(FavoriteValueLineTest, TheCreatorPicksTheClassByFeatureLayoutAndInputType
                                       FavNodeEntry{9, "LST_T017_DualColorHue", "Copies", ""},
                                       FavNodeEntry{26, "MNU_Mark", "", "MN_SelectWatermark"}})
         EXPECT_EQ(creator.CreateNode(m_host.window, entry, m_tree, nullptr), nullptr) << entry.layoutName;
+}
+
+TEST_F(FavoriteValueLineTest, TheDocumentMonitorsSwitchIsANodeOnlyWhereItsClientIsInstalled)
+{
+    (void)RegDeleteTreeW(HKEY_LOCAL_MACHINE, plvtest::kJobMonitorKey);
+    EXPECT_EQ(Node("ND_T007_UseDocumentMonitor_Favorite", {}), nullptr) << "no client";
+    ASSERT_NO_FATAL_FAILURE(plvtest::InstallJobMonitor());
+    const std::unique_ptr<CNodeItem_Favorite> node = Node("ND_T007_UseDocumentMonitor_Favorite", {});
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(WStringToUtf8(node->Name()), "UseDocumentMonitor : Off");
+    (void)RegDeleteTreeW(HKEY_LOCAL_MACHINE, plvtest::kJobMonitorKey);
+}
+
+TEST_F(FavoriteValueLineTest, AWatermarkEntryIsANodeOnlyWithAWatermarkToShow)
+{
+    CFavNodeCreator creator(&m_info, &m_model.data, nullptr);
+    const FavNodeEntry edit{kFavLayoutNode, "ND_T014_OpenEditWatermark", "wmName", ""};
+    m_model.table.options["wmName"] = "";
+    EXPECT_EQ(creator.CreateNode(m_host.window, edit, m_tree, nullptr), nullptr);
+    m_model.table.options["wmName"] = "Draft";
+    EXPECT_NE(creator.CreateNode(m_host.window, edit, m_tree, nullptr), nullptr);
 }
 
 TEST_F(FavoriteValueLineTest, TheSpecialPagesOfAFavouriteWithoutAnyLeaveTheSheetsListAlone)
