@@ -400,7 +400,7 @@ const char* const kValueEntries[][2] = {
 
 std::string ValuesLayout()
 {
-    std::string text = "*Dialog: DLG_Values\n{\n";
+    std::string text = "*Tab: TAB_T010_SpecialPages\n{\n    *rcNameID: RESDLL.Layouts.5963\n}\n*Dialog: DLG_Values\n{\n";
     for (const auto& entry : kValueEntries)
         text += std::string("    *EditBox: ") + entry[0] + "\n    {\n        *Feature: " + entry[1] + "\n    }\n";
     return kTreeLayout + text + "}\n";
@@ -647,6 +647,56 @@ TEST_F(FavoriteValueLineTest, AWatermarkEntryIsANodeOnlyWithAWatermarkToShow)
     EXPECT_EQ(creator.CreateNode(m_host.window, edit, m_tree, nullptr), nullptr);
     m_model.table.options["wmName"] = "Draft";
     EXPECT_NE(creator.CreateNode(m_host.window, edit, m_tree, nullptr), nullptr);
+}
+
+// A list of two pages, packed as the model keeps it.
+class CTwoPages : public CSP_ListViewDisplayInfo
+{
+public:
+    CTwoPages()
+    {
+        m_elements.push_back(std::make_unique<CSP_CoverElement>("Both", "A4", "White", "Plain", "Blank", "On",
+                                                                "Millimeter", 0, 0, 1, 0));
+        m_elements.push_back(std::make_unique<CSP_ExceptionElement>("A5", "White", "Plain", "None", "Millimeter", 3,
+                                                                    5, 0, 0, 0));
+    }
+};
+
+TEST_F(FavoriteValueLineTest, TheSpecialPagesAreTheRowsOfTheFavouritesListAndTheirBranchIsOpen)
+{
+    CTwoPages pages;
+    UINT32 size = 0;
+    const BYTE* packed = pages.GetSummaryData(&size);
+    ASSERT_GT(size, 0u);
+    m_model.table.featureData["SpecialPagesSummary"].assign(packed, packed + size);
+    const INT sheetKey = 0;
+    CSP_ListViewDisplayInfo* sheet = GetSPDisplayInfo(GetSPDisplayInfoMap(), &sheetKey);
+    const size_t sheetElements = sheet->GetElementCount();
+    m_cache = std::make_unique<CFavoriteDataCache>(&m_model.data);
+    CFavNodeCreator creator(&m_info, &m_model.data, m_cache.get());
+    const FavNodeEntry tab{kFavLayoutTab, "", "", "TAB_T010_SpecialPages"};
+    std::unique_ptr<CNodeItem_Favorite> top = creator.CreateNode(m_host.window, tab, m_tree, nullptr);
+    ASSERT_NE(dynamic_cast<CNodeItem_Favorite_SpecialPages*>(top.get()), nullptr);
+    ASSERT_TRUE(top->InitControl(nullptr));
+    EXPECT_EQ(WStringToUtf8(top->Name()), "Output");
+    ASSERT_EQ(top->GetChildren().size(), 2u) << "one line per page of the list";
+    const INT favoriteKey = 1;
+    const auto& rows = GetSPDisplayInfo(GetSPDisplayInfoMap(), &favoriteKey)->GetElements();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::u16string line = top->GetChildren()[i]->Name();
+        EXPECT_EQ(line, rows[i]->GetPageText(&m_model.data) + u" : " + rows[i]->GetKindText(&m_model.data) + u" : " +
+                            rows[i]->GetSummary(&m_model.data));
+        EXPECT_NE(line.front(), u'*');
+    }
+    top->InsertItem(TVI_ROOT);
+    EXPECT_TRUE(top->IsMarked());
+    TVITEMW state{};
+    state.mask = TVIF_STATE;
+    state.hItem = top->GetItemHandle();
+    state.stateMask = TVIS_EXPANDED;
+    SendMessageW(m_tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&state));
+    EXPECT_TRUE(state.state & TVIS_EXPANDED) << "a branch with pages is open though no line is marked";
+    EXPECT_EQ(sheet->GetElementCount(), sheetElements) << "the sheet's own list is not touched";
 }
 
 TEST_F(FavoriteValueLineTest, TheSpecialPagesOfAFavouriteWithoutAnyLeaveTheSheetsListAlone)
