@@ -396,6 +396,8 @@ const char* const kValueEntries[][2] = {
     {"ND_T007_UseDocumentMonitor_Favorite", "UseDocumentMonitor"},
     {"ND_T007_CheckBufferSize_Favorite", "CheckBufferSize"},
     {"ND_T014_OpenEditWatermark", "wmName"},
+    {"EDT_TrimWidth", "TrimWidth"},
+    {"EDT_FinishingSizeLength", "FinishingSizeLength"},
 };
 
 std::string ValuesLayout()
@@ -451,6 +453,14 @@ protected:
         Kept(t, "UseDocumentMonitor", {"Off", "On"}, "Off");
         Kept(t, "CheckBufferSize", {"Off", "On"}, "Off");
         Kept(t, "wmName", {}, "");
+        Kept(t, "TrimWidth", {}, "0");
+        t.featureAttributes[{"TrimWidth", "*InputType:"}] = {"Integer"};
+        t.options["BookletTrim"] = "Off";
+        t.options["TrimWidthLongEdgeSize"] = "2970";
+        Kept(t, "FinishingSizeLength", {}, "0");
+        Kept(t, "FinishingSize", {"A4", "A3"}, "A3");
+        t.optionAttributes[{"FinishingSize", "A4", "PaperDimension"}] = {"210000", "297000"};
+        t.options["FinishingSize"] = "A4";
         for (int i = 1; i <= 20; ++i)
             Kept(t, std::string("SeparatorLocation") + (i < 10 ? "0" : "") + std::to_string(i), {}, "0");
         m_model.data.strings = {{20540, u"Sans"},         {20629, u"Face"},  {20630, u"Size"},
@@ -577,6 +587,10 @@ TEST_F(FavoriteValueLineTest, EachKindOfSettingReadsAsItsControlShowsIt)
         {"no set while it is unused", "EDT_MarginsEntry1_PaperSize",
          {{"SpecifyMargins", u"On"}, {"SpecifyMarginsPaperSize", u"On"}}, {}, {}},
         {"no buffer check on this system", "ND_T007_CheckBufferSize_Favorite", {}, {}, {}},
+        {"the trim width as the rest of half the long edge", "EDT_TrimWidth", {{"TrimWidth", u"85"}},
+         {{"Units", "Millimeter"}}, {"*TrimWidth : 140.0 (marked)"}},
+        {"the finishing length of the model's size, marked by it", "EDT_FinishingSizeLength", {},
+         {{"Units", "Millimeter"}}, {"*FinishingSizeLength : 297.0 (marked)"}},
     };
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.name);
