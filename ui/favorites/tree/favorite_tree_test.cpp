@@ -284,6 +284,20 @@ TEST_F(FavoriteTreeTest, IndependentScalingIsShownOnlyWhenTheAdministratorShowsI
     EXPECT_EQ(lines.front(), "Main (expanded)");
 }
 
+TEST_F(FavoriteTreeTest, TheFeaturesTheConstraintHandlerHidesAreNoLines)
+{
+    m_model.Rules(kTreeLayout + plvtest::RuleSet("HideZoom", {"LIST(SpecifyZoomValue,HIDE,NONE,)"}));
+    SaveWith(u"Two", "MultipleUp", "2Up");
+    CFavoriteDataCache cache(&m_model.data);
+    Select(cache, u"Two");
+    const auto tree = Tree(&cache);
+    Sync(*tree);
+    const std::vector<std::string> lines = Lines();
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "    SpecifyZoomValue : 100"), lines.end())
+        << ::testing::PrintToString(lines);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "    Copies : 1"), lines.end());
+}
+
 TEST_F(FavoriteTreeTest, OnlyAnotherFavouriteRebuildsAndTheUsersSettingsStayAsTheyWere)
 {
     SaveWith(u"Two", "MultipleUp", "2Up");
