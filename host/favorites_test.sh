@@ -144,4 +144,26 @@ expect 'Favourites of the printer "PLV Aurora C4530 MFP":' \
 run --favorite show Left
 grep -qx 'Comment: was-right' out.txt || { cat out.txt; fail "the comment is not kept"; }
 
+# The edit dialog's settings tree shows the chosen favourite's values: its own 2-up marked, with
+# its tab expanded above it.
+run --set MultipleUp=2Up
+run --favorite save Tree
+run --set MultipleUp=None
+run --favorite apply Tree
+run --show-dialog DLG_D048_EditSetting
+grep -qE '^  TV_D048_FavoriteTreeView CTreeView_Favorite .* shown$' out.txt || { cat out.txt; fail "the tree is not shown"; }
+grep -qx '      tree: Basic (expanded)' out.txt || { cat out.txt; fail "the tab above the mark is not expanded"; }
+grep -qx '      tree:   \*Pages per Sheet : 2 Pages' out.txt || { cat out.txt; fail "the favourite's 2-up is not marked"; }
+grep -qx '      tree: Finishing' out.txt || { cat out.txt; fail "a tab without a mark is expanded"; }
+grep -qE '^      tree: Advanced Document Settings( \(expanded\))?$' out.txt ||
+  { cat out.txt; fail "the Advanced tab is not named by its tree"; }
+grep -qE '^      tree:       Paired Orientation : ' out.txt || { cat out.txt; fail "the tree's own label is not used"; }
+# The tree sets the favourite's values into the model only while it builds: the user's own
+# settings are the same afterwards.
+run --set MultipleUp=4Up
+run --show-dialog DLG_D048_EditSetting
+grep -qE '^      tree:   \*?Pages per Sheet : ' out.txt || { cat out.txt; fail "no pages per sheet in the tree"; }
+run --get MultipleUp
+expect 'MultipleUp=4Up'
+
 echo "favourites: every step kept"

@@ -278,6 +278,28 @@ void ListFormChanges(const std::vector<Zqpf::CFormInfo>& before, const std::vect
         if (!find(after, form)) lines.push_back("Form deleted (kept whatever the dialog ended with): " + describe(form));
 }
 
+// The items of a tree view below `parent` in order, one line each: "    tree: ", two blanks per
+// level, the item's text, and " (expanded)" after an expanded item.
+void TreeViewLines(HWND tree, HTREEITEM parent, int level, std::vector<std::string>& lines)
+{
+    auto next = reinterpret_cast<HTREEITEM>(
+        SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(parent)));
+    for (; next; next = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT,
+                                                                    reinterpret_cast<LPARAM>(next)))) {
+        WCHAR text[1024] = {};
+        TVITEMW item{};
+        item.mask = TVIF_TEXT | TVIF_STATE;
+        item.hItem = next;
+        item.stateMask = TVIS_EXPANDED;
+        item.pszText = text;
+        item.cchTextMax = 1024;
+        SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        lines.push_back("    tree: " + std::string(static_cast<size_t>(2 * level), ' ') + Zqpf::WStringToUtf8(text) +
+                        ((item.state & TVIS_EXPANDED) ? " (expanded)" : ""));
+        TreeViewLines(tree, next, level + 1, lines);
+    }
+}
+
 namespace {
 
 // A control's line: its name and class, its feature's value, its text and its state.
@@ -309,6 +331,8 @@ std::vector<std::string> ListControls(CDspBasic& display, Zqpf::IDataMgr& facade
             std::string rows;
             for (const std::string& row : ListViewRows(window)) rows += (rows.empty() ? "" : "; ") + row;
             lines.push_back("    rows: " + (rows.empty() ? std::string("none") : rows));
+        } else if (window && ClassOf(window) == u"SysTreeView32") {
+            TreeViewLines(window, TVI_ROOT, 0, lines);
         }
         if (auto* picture = dynamic_cast<Zqpf::CBitmapCtrl*>(control.get())) lines.push_back("    " + PictureOf(*picture));
     }

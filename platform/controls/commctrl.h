@@ -464,7 +464,8 @@ using LPNMLVKEYDOWN = NMLVKEYDOWN*;
 // TVIS_EXPANDED). A click on a row (TVC_BYMOUSE) or the UP and DOWN keys (TVC_BYKEYBOARD)
 // select an item: TVN_SELCHANGINGW asks first (TRUE vetoes) and TVN_SELCHANGEDW tells the
 // parent after (NMTREEVIEWW with the old and new item's handle, state and lParam);
-// TVM_SELECTITEM (TVGN_CARET) selects likewise (TVC_UNKNOWN). TVM_DELETEITEM of TVI_ROOT
+// TVM_SELECTITEM (TVGN_CARET) selects likewise (TVC_UNKNOWN); TVM_SELECTITEM (TVGN_FIRSTVISIBLE)
+// shows the item in the top row, which TVM_GETNEXTITEM (TVGN_FIRSTVISIBLE) answers. TVM_DELETEITEM of TVI_ROOT
 // deletes every item. The tree draws its rows, the selection in the highlight colours and the
 // lines of the levels.
 
@@ -500,6 +501,7 @@ inline constexpr UINT TVGN_NEXT = 0x0001;
 inline constexpr UINT TVGN_PREVIOUS = 0x0002;
 inline constexpr UINT TVGN_PARENT = 0x0003;
 inline constexpr UINT TVGN_CHILD = 0x0004;
+inline constexpr UINT TVGN_FIRSTVISIBLE = 0x0005;
 inline constexpr UINT TVGN_CARET = 0x0009;
 inline constexpr UINT TVE_COLLAPSE = 0x0001;
 inline constexpr UINT TVE_EXPAND = 0x0002;

@@ -28,6 +28,8 @@ public:
     std::vector<HTREEITEM> roots;
     ULONG_PTR next = 0x10;
     HTREEITEM selected = nullptr;
+    // The item shown in the top row (TVGN_FIRSTVISIBLE); null: the first.
+    HTREEITEM top = nullptr;
     HFONT font = nullptr;
 
     std::vector<HTREEITEM>& SiblingsOf(HTREEITEM parent) { return parent ? nodes.at(parent).children : roots; }
@@ -57,11 +59,21 @@ std::vector<std::pair<HTREEITEM, int>> Rows(const CTreeData& d)
     return out;
 }
 
+// The rows from the one shown at the top: the top item's while it is shown, else the first.
+std::vector<std::pair<HTREEITEM, int>> ShownRows(const CTreeData& d)
+{
+    std::vector<std::pair<HTREEITEM, int>> rows = Rows(d);
+    const auto top = std::find_if(rows.begin(), rows.end(), [&](const auto& row) { return row.first == d.top; });
+    if (d.top && top != rows.end()) rows.erase(rows.begin(), top);
+    return rows;
+}
+
 void Erase(CTreeData& d, HTREEITEM item)
 {
     const std::vector<HTREEITEM> children = d.nodes.at(item).children;
     for (HTREEITEM c : children) Erase(d, c);
     if (d.selected == item) d.selected = nullptr;
+    if (d.top == item) d.top = nullptr;
     d.nodes.erase(item);
 }
 
@@ -131,6 +143,10 @@ HTREEITEM Next(const CTreeData& d, HTREEITEM item, UINT how)
         return d.roots.empty() ? nullptr : d.roots.front();
     case TVGN_CARET:
         return d.selected;
+    case TVGN_FIRSTVISIBLE: {
+        const auto rows = ShownRows(d);
+        return rows.empty() ? nullptr : rows.front().first;
+    }
     case TVGN_CHILD: {
         if (!item || item == TVI_ROOT) return d.roots.empty() ? nullptr : d.roots.front();
         const auto it = d.nodes.find(item);
@@ -167,7 +183,7 @@ void Paint(HWND tree, HDC dc, const CTreeData& d)
     const DWORD style = PlvStyle(tree);
     const int rootIndent = (style & TVS_LINESATROOT) ? kIndent : 0;
     int top = 0;
-    for (const auto& [item, level] : Rows(d)) {
+    for (const auto& [item, level] : ShownRows(d)) {
         if (top >= client.bottom) break;
         const CNode& n = d.nodes.at(item);
         const int left = rootIndent + level * kIndent + 2;
@@ -207,7 +223,7 @@ void Paint(HWND tree, HDC dc, const CTreeData& d)
 HTREEITEM RowAt(const CTreeData& d, POINT p)
 {
     if (p.y < 0) return nullptr;
-    const auto rows = Rows(d);
+    const auto rows = ShownRows(d);
     const size_t index = static_cast<size_t>(p.y / RowHeight(d));
     return index < rows.size() ? rows[index].first : nullptr;
 }
@@ -272,6 +288,7 @@ LRESULT TreeProc(HWND tree, UINT message, WPARAM wParam, LPARAM lParam)
             d.nodes.clear();
             d.roots.clear();
             d.selected = nullptr;
+            d.top = nullptr;
         } else {
             if (!d.Has(item)) return FALSE;
             std::vector<HTREEITEM>& siblings = d.SiblingsOf(d.nodes.at(item).parent);
@@ -297,6 +314,16 @@ LRESULT TreeProc(HWND tree, UINT message, WPARAM wParam, LPARAM lParam)
     case TVM_GETNEXTITEM:
         return reinterpret_cast<LRESULT>(Next(d, reinterpret_cast<HTREEITEM>(lParam), static_cast<UINT>(wParam)));
     case TVM_SELECTITEM:
+        if (wParam == TVGN_FIRSTVISIBLE) {
+            // Scrolls the item to the top row, the selection staying; only a shown row (not the
+            // child of a collapsed item).
+            const auto item = reinterpret_cast<HTREEITEM>(lParam);
+            const auto rows = Rows(d);
+            if (std::none_of(rows.begin(), rows.end(), [&](const auto& row) { return row.first == item; })) return FALSE;
+            d.top = item;
+            InvalidateRect(tree, nullptr, TRUE);
+            return TRUE;
+        }
         if (wParam != TVGN_CARET) return FALSE;
         return Select(tree, reinterpret_cast<HTREEITEM>(lParam), TVC_UNKNOWN) ? TRUE : FALSE;
     case TVM_GETITEMW: {

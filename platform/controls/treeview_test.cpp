@@ -121,4 +121,25 @@ TEST(PlvTreeView, ItemsKeepTheirLevelsAndTheUsersSelectionIsTold)
     EXPECT_EQ(NextNode(tree, nullptr, TVGN_ROOT), nullptr);
 }
 
+TEST(PlvTreeView, TheFirstVisibleItemIsTheTopRowUntilItGoes)
+{
+    plvtest::CControlHost host;
+    const HWND tree = host.Child(WC_TREEVIEWW, u"", TVS_HASLINES, 10, 10, 200, 200, 51);
+    const HTREEITEM first = AddNode(tree, TVI_ROOT, u"First");
+    const HTREEITEM second = AddNode(tree, TVI_ROOT, u"Second");
+    const HTREEITEM child = AddNode(tree, second, u"Child");
+    EXPECT_EQ(NextNode(tree, nullptr, TVGN_FIRSTVISIBLE), first);
+    ASSERT_TRUE(SendMessageW(tree, TVM_SELECTITEM, TVGN_FIRSTVISIBLE, reinterpret_cast<LPARAM>(second)));
+    EXPECT_EQ(NextNode(tree, nullptr, TVGN_FIRSTVISIBLE), second);
+    EXPECT_EQ(NextNode(tree, nullptr, TVGN_CARET), nullptr) << "scrolling selects nothing";
+    // The top row is the one a click at the top hits.
+    TVHITTESTINFO hit{};
+    hit.pt = POINT{20, 1};
+    EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit))), second);
+    EXPECT_FALSE(SendMessageW(tree, TVM_SELECTITEM, TVGN_FIRSTVISIBLE, reinterpret_cast<LPARAM>(child)))
+        << "a hidden child cannot be the top row";
+    SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(second));
+    EXPECT_EQ(NextNode(tree, nullptr, TVGN_FIRSTVISIBLE), first) << "the top row's item went";
+}
+
 } // namespace

@@ -54,12 +54,6 @@ CListBox_FavoriteList::CListBox_FavoriteList(CSystemUIInfo* owner, IDataMgr* dat
 {
 }
 
-CTreeView_Favorite::CTreeView_Favorite(CSystemUIInfo* owner, IDataMgr* data, HWND dialog,
-                                       const std::string& name, void* controlContext)
-    : CTreeView(owner, data, dialog, name), m_context(controlContext)
-{
-}
-
 INT CEditComboBox_Favorite_PS::GetMaxLength()
 {
     return m_uiInfo ? m_uiInfo->GetMaxLength() : 0;

@@ -11,6 +11,7 @@
 #include "ui/controls/lists/CListBox.h"
 #include "ui/controls/lists/CTreeView.h"
 #include "ui/favorites/command/CUICmd_Favorite.h"
+#include "ui/favorites/tree/CTreeView_Favorite.h"
 
 #include "framework/constraints/CCstHandler_Override.h"
 
@@ -192,19 +193,6 @@ public:
 protected:
     void* m_context;
     void* m_pending = nullptr;
-};
-
-class CTreeView_Favorite : public CTreeView
-{
-public:
-    CTreeView_Favorite(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
-                       void* controlContext);
-    // The display's control context; not owned.
-    void* ControlContext() const { return m_context; }
-
-protected:
-    void* m_context;
-    std::u16string m_text;
 };
 
 // Adds the rows of these classes to the named-control table.
