@@ -5,6 +5,7 @@
 #include "ui/favorites/CDspFavoriteInfo.h"
 #include "ui/favorites/CFavoriteDataCache.h"
 #include "ui/favorites/edit/favorite_edit.h"
+#include "ui/favorites/file/favorite_file_buttons.h"
 #include "ui/favorites/selection/favorite_apply.h"
 
 #include "framework/constraints/CCstMessage_Subject.h"
