@@ -5,9 +5,11 @@
 
 #include "ui/controls/base/CMsgInfo.h"
 
+#include "framework/constraints/constraint_engine.h"
 #include "framework/foundation/format_buffer.h"
 #include "framework/foundation/strings.h"
 
+#include "platform/combase.h"
 #include "platform/commdlg.h"
 #include "platform/errors.h"
 #include "platform/fileapi.h"
@@ -394,6 +396,178 @@ TEST_F(FavoriteFileTest, AFailedExportLeavesTheEarlierFileAsItWas)
     const std::u16string nowhere = std::u16string(kFolder) + u"\\missing\\fav.vwk";
     EXPECT_FALSE(Write(nowhere, entry));
     EXPECT_FALSE(std::filesystem::exists(HostPath(std::u16string(kFolder) + u"\\missing")));
+}
+
+} // namespace
+} // namespace Zqpf
+
+namespace Zqpf {
+namespace {
+
+const std::string kEditLayout = R"(
+*Feature: RESDLL
+{
+    *Option: Layouts
+    {
+        *Name: "L.DLL"
+    }
+}
+*Dialog: DLG_D048_EditSetting
+{
+    *EditBox: EDT_D048_FavoriteNameEdit
+    {
+        *Resource: RESDLL.Layouts.1203
+        *Feature: FavoriteNameEdit
+    }
+    *PushButton: BTN_D048_FavoriteFileRead
+    {
+        *Resource: RESDLL.Layouts.1210
+        *Feature: OpenFavoriteFileRead
+    }
+}
+)";
+
+// The Import button over the dialog's working copy, the file dialog and the boxes answered as
+// the user would.
+class FavoriteImportTest : public FavoriteFileTest
+{
+protected:
+    void SetUp() override
+    {
+        InstallConstraintEngine();
+        FavoriteFileTest::SetUp();
+        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+        (void)RegDeleteTreeW(HKEY_CURRENT_USER, m_path.c_str());
+        (void)RegDeleteKeyW(HKEY_CURRENT_USER, m_path.c_str());
+        m_model.table.featureNames["Favorites"] = u"Favorite";
+        m_model.table.options["IsFavoriteChanged"] = "True";
+        m_model.table.options["FavoriteCurrentSelName"] = "";
+        m_model.data.libraries["String"] = u"strings";
+        m_model.Rules(kEditLayout);
+        CUICmd_Favorite command(&m_model.data);
+        Save(command, u"Mine", u"");
+    }
+    void TearDown() override
+    {
+        CoUninitialize();
+        FavoriteFileTest::TearDown();
+    }
+    // The file of a favourite with its settings lines; the customisation identity as the
+    // printer's own.
+    void MakeFile(const std::u16string& path, const std::u16string& name, const std::u16string& rest)
+    {
+        std::u16string id;
+        CFavoriteINIFileInfo writer(&path, &m_model.data);
+        const std::u16string customize = writer.GetCustomizeID(id) ? u"CustomizeID=" + id + u"\r\n" : u"";
+        WriteBytes(path, File(customize + u"[Sel Comment]\r\nString1=0068\r\n" + rest, WStringToHex(name)));
+    }
+    // Import pressed with `answers` queued for the open dialog; the captions of the boxes shown.
+    std::vector<std::u16string> Import(CFavoriteDataCache& cache, const std::vector<std::u16string>& answers,
+                                       bool* result = nullptr)
+    {
+        for (const std::u16string& answer : answers) PlvQueueFileDialogAnswer({false, answer, 0});
+        const size_t before = PlvMessageBoxRecords().size();
+        CButton_FavoriteFileRead button(nullptr, &m_model.data, nullptr, "BTN_D048_FavoriteFileRead", "", &cache);
+        CMsgInfo message(WM_COMMAND, 0, 0, nullptr);
+        const bool done = button.ImportFavorite(message);
+        if (result) *result = done;
+        std::vector<std::u16string> captions;
+        const std::vector<PlvMessageBoxRecord> boxes = PlvMessageBoxRecords();
+        for (size_t i = before; i < boxes.size(); ++i) {
+            captions.push_back(boxes[i].caption);
+            m_lastText = boxes[i].text;
+        }
+        return captions;
+    }
+
+    std::u16string m_lastText;
+};
+
+TEST_F(FavoriteImportTest, TheImportTriesTheValuesAgainstTheRulesAndPutsTheModelBack)
+{
+    struct CCase
+    {
+        const char* name;
+        std::function<void()> prepare;
+        std::u16string lines;
+        std::vector<std::u16string> boxes;
+        CFavoriteSettings settings;
+        std::vector<std::u16string> listed; // texts the last box holds
+    };
+    const std::u16string a4 = u"[PaperSize]\r\nKeyword=A4\r\n[Copies]\r\nKeyword=2\r\n[MultipleUp]\r\nKeyword=2Up\r\n";
+    const CCase cases[] = {
+        {"the rules leave it as it came", [] {}, a4, {}, {{"Copies", u"2"}, {"MultipleUp", u"2Up"}, {"PaperSize", u"A4"}}, {}},
+        {"a locked value", [this] {
+             m_model.table.Lock("MultipleUp", "None");
+             m_model.table.globals["*CustomizedDriver:"] = "True";
+             m_model.Rules(kEditLayout);
+         },
+         a4, {u"Load Settings"}, {{"Copies", u"2"}, {"MultipleUp", u"2Up"}, {"PaperSize", u"A4"}}, {}},
+        {"a rule that changes the paper",
+         [this] { m_model.Rules(kEditLayout + plvtest::RuleSet("open", {"LIST(DocProp:OPEN,SILENTCHANGE,PaperSize.A3,)"})); }, a4,
+         {u"Load Favorite"}, {{"Copies", u"2"}, {"MultipleUp", u"2Up"}, {"PaperSize", u"A3"}}, {u"PaperSize"}},
+        {"a rule that changes the paper back to its default",
+         [this] { m_model.Rules(kEditLayout + plvtest::RuleSet("open", {"LIST(DocProp:OPEN,SILENTCHANGE,PaperSize.A4,)"})); },
+         u"[PaperSize]\r\nKeyword=A3\r\n", {u"Load Favorite"}, {}, {u"PaperSize"}},
+        {"a value the feature does not take", [this] { m_model.table.strictOptions = true; },
+         u"[MultipleUp]\r\nKeyword=9Up\r\n[Copies]\r\nKeyword=2\r\n", {u"Load Favorite"}, {{"Copies", u"2"}},
+         {u"MultipleUp"}},
+        {"sections that are no settings", [] {}, u"[Order]\r\nKeyword=0\r\n[Comment]\r\nKeyword=x\r\n[Copies]\r\nKeyword=2\r\n",
+         {u"Load Favorite"}, {{"Copies", u"2"}}, {u"Order", u"Comment"}},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_model.table = CFavoritesTable();
+        FillFavoriteModel(m_model.table);
+        Kept(m_model.table, "UserText", {}, "");
+        m_model.table.printer = m_printer;
+        m_model.table.featureNames["Favorites"] = u"Favorite";
+        m_model.table.options["IsFavoriteChanged"] = "True";
+        m_model.Rules(kEditLayout);
+        c.prepare();
+        const std::u16string path = Path(u"import.vwk");
+        MakeFile(path, u"Imported", c.lines);
+        CFavoriteDataCache cache(&m_model.data);
+        const size_t entries = cache.Entries().size();
+        const UINT current = cache.GetCurrentIndex();
+        const auto before = m_model.table.options;
+        bool done = false;
+        EXPECT_EQ(Import(cache, {path}, &done), c.boxes);
+        EXPECT_TRUE(done);
+        EXPECT_EQ(m_model.table.options, before) << "the model is put back";
+        ASSERT_EQ(cache.Entries().size(), entries + 1);
+        EXPECT_EQ(cache.GetCurrentIndex(), current) << "a free name leaves the current entry";
+        const CFavoriteEntry& imported = *cache.Entries().back();
+        EXPECT_EQ(imported.name, u"Imported");
+        EXPECT_EQ(imported.comment, u"h");
+        EXPECT_EQ(imported.settings, c.settings);
+        for (const std::u16string& text : c.listed)
+            EXPECT_NE(m_lastText.find(text), std::u16string::npos) << WStringToUtf8(m_lastText);
+    }
+}
+
+TEST_F(FavoriteImportTest, AFileThatDoesNotFitIsRefusedAndATakenNameWaitsCurrentForAFreeOne)
+{
+    const std::u16string other = Path(u"other.vwk");
+    WriteBytes(other, Utf16File(u"[Header]\r\nModel Name=Another Driver\r\nSel Name=0061\r\n"));
+    const std::u16string broken = Path(u"broken.vwk");
+    WriteBytes(broken, File(u"", u"00zz"));
+    CFavoriteDataCache cache(&m_model.data);
+    const size_t entries = cache.Entries().size();
+    bool done = false;
+    EXPECT_EQ(Import(cache, {other, broken}, &done), (std::vector<std::u16string>{u"File Not Usable", u"File Not Usable"}));
+    EXPECT_TRUE(done) << "cancelled at last";
+    EXPECT_NE(m_lastText.find(u"broken.vwk"), std::u16string::npos) << WStringToUtf8(m_lastText);
+    EXPECT_EQ(PlvFileDialogRecords().size(), 3u) << "the open dialog comes back after each refusal";
+    EXPECT_EQ(cache.Entries().size(), entries) << "nothing is added";
+
+    const std::u16string taken = Path(u"taken.vwk");
+    MakeFile(taken, u"Mine", u"[Copies]\r\nKeyword=2\r\n");
+    EXPECT_EQ(Import(cache, {taken}, &done), (std::vector<std::u16string>{u"Name in Use"}));
+    EXPECT_FALSE(done) << "the focus went to the name box";
+    ASSERT_EQ(cache.Entries().size(), entries + 1);
+    EXPECT_EQ(cache.GetCurrentIndex(), entries) << "the second entry of the name is current";
+    EXPECT_EQ(cache.CurrentEntry()->settings, (CFavoriteSettings{{"Copies", u"2"}}));
 }
 
 } // namespace
