@@ -88,6 +88,8 @@ bool MoveCurrent(void* context, int step)
 {
     CFavoriteDataCache* cache = Cache(context);
     if (!cache || !cache->CurrentEntry()) return false;
+    // An import under a name an earlier entry holds stays where it is until it has a free name.
+    if (cache->IndexOf(cache->CurrentEntry()->name) != cache->GetCurrentIndex()) return false;
     auto& entries = cache->Entries();
     const long from = cache->GetCurrentIndex();
     const long to = from + step;

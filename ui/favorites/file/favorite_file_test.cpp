@@ -424,6 +424,11 @@ const std::string kEditLayout = R"(
         *Resource: RESDLL.Layouts.1210
         *Feature: OpenFavoriteFileRead
     }
+    *PushButton: BTN_D048_FavoriteUp
+    {
+        *Resource: RESDLL.Layouts.1206
+        *Feature: FavoriteUp
+    }
 }
 )";
 
@@ -568,6 +573,13 @@ TEST_F(FavoriteImportTest, AFileThatDoesNotFitIsRefusedAndATakenNameWaitsCurrent
     ASSERT_EQ(cache.Entries().size(), entries + 1);
     EXPECT_EQ(cache.GetCurrentIndex(), entries) << "the second entry of the name is current";
     EXPECT_EQ(cache.CurrentEntry()->settings, (CFavoriteSettings{{"Copies", u"2"}}));
+    CButton_FavoriteUp up(nullptr, &m_model.data, nullptr, "BTN_D048_FavoriteUp", "", &cache);
+    CMsgInfo click(WM_COMMAND, 0, 0, nullptr);
+    (void)up.OnCommand(click);
+    EXPECT_EQ(cache.GetCurrentIndex(), entries) << "Up does nothing until the name is free";
+    cache.CurrentEntry()->name = u"Free";
+    (void)up.OnCommand(click);
+    EXPECT_EQ(cache.GetCurrentIndex(), entries - 1);
 }
 
 } // namespace
