@@ -424,6 +424,11 @@ const std::string kEditLayout = R"(
         *Resource: RESDLL.Layouts.1210
         *Feature: OpenFavoriteFileRead
     }
+    *PushButton: BTN_D048_FavoriteFileSave
+    {
+        *Resource: RESDLL.Layouts.1211
+        *Feature: OpenFavoriteFileSave
+    }
     *PushButton: BTN_D048_FavoriteUp
     {
         *Resource: RESDLL.Layouts.1206
@@ -580,6 +585,44 @@ TEST_F(FavoriteImportTest, AFileThatDoesNotFitIsRefusedAndATakenNameWaitsCurrent
     cache.CurrentEntry()->name = u"Free";
     (void)up.OnCommand(click);
     EXPECT_EQ(cache.GetCurrentIndex(), entries - 1);
+}
+
+TEST_F(FavoriteImportTest, ExportWritesTheCurrentFavouriteOrNothingAndSaysWhy)
+{
+    CFavoriteDataCache cache(&m_model.data);
+    auto entry = std::make_unique<CFavoriteEntry>();
+    entry->initialName = entry->name = u"  Two: A3/x  ";
+    entry->comment = u"c";
+    entry->settings = {{"Copies", u"2"}};
+    cache.AddEntry(std::move(entry));
+    cache.SetCurrentIndex(static_cast<UINT>(cache.Entries().size() - 1));
+    CButton_OpenFavoriteFileSave button(nullptr, &m_model.data, nullptr, "BTN_D048_FavoriteFileSave", "", &cache);
+    const std::u16string path = Path(u"export.vwk");
+    PlvQueueFileDialogAnswer({false, path, 0});
+    ASSERT_TRUE(button.ExportFavorite());
+    ASSERT_FALSE(PlvFileDialogRecords().empty());
+    const PlvFileDialogRecord shown = PlvFileDialogRecords().back();
+    EXPECT_EQ(shown.defaultName, u"Two A3x");
+    EXPECT_EQ(shown.title, u"Export");
+    ASSERT_EQ(shown.filters.size(), 1u);
+    EXPECT_EQ(shown.filters[0], (std::pair<std::u16string, std::u16string>{u"Favorites (*.vwk)", u"*.vwk"}));
+    CFavoriteEntry back;
+    ASSERT_TRUE(CFavoriteINIFileInfo(&path, &m_model.data).Read(back));
+    EXPECT_EQ(back.name, u"  Two: A3/x  ");
+    EXPECT_EQ(back.settings, (CFavoriteSettings{{"Copies", u"2"}}));
+
+    // A value with a line break: named in the box, the earlier file kept.
+    cache.CurrentEntry()->settings["UserText"] = u"two\r\nlines";
+    const std::string earlier = ReadBytes(path);
+    const size_t boxes = PlvMessageBoxRecords().size();
+    PlvQueueFileDialogAnswer({false, path, 0});
+    PlvQueueMessageBoxAnswer(IDYES); // replace the file
+    EXPECT_FALSE(button.ExportFavorite());
+    const std::vector<PlvMessageBoxRecord> shownBoxes = PlvMessageBoxRecords();
+    ASSERT_EQ(shownBoxes.size(), boxes + 2);
+    EXPECT_EQ(shownBoxes.back().caption, u"Favorite Not Exported");
+    EXPECT_NE(shownBoxes.back().text.find(u"UserText"), std::u16string::npos) << WStringToUtf8(shownBoxes.back().text);
+    EXPECT_EQ(ReadBytes(path), earlier);
 }
 
 } // namespace
