@@ -522,6 +522,15 @@ TEST_F(FavoriteImportTest, TheImportTriesTheValuesAgainstTheRulesAndPutsTheModel
         {"a value the feature does not take", [this] { m_model.table.strictOptions = true; },
          u"[MultipleUp]\r\nKeyword=9Up\r\n[Copies]\r\nKeyword=2\r\n", {u"Load Favorite"}, {{"Copies", u"2"}},
          {u"MultipleUp"}},
+        {"a header setting that differs from the administrator's",
+         [this] {
+             Kept(m_model.table, "HFUserNameToPrint", {"Off", "On"}, "Off");
+             Kept(m_model.table, "HFUserNamePosition", {"", "TopLeft"}, "");
+             m_model.table.options["IsEnableChangeHF"] = "True";
+             m_model.Rules(kEditLayout);
+         },
+         a4 + u"[HFUserNameToPrint]\r\nKeyword=On\r\n", {u"Load Favorite"},
+         {{"Copies", u"2"}, {"MultipleUp", u"2Up"}, {"PaperSize", u"A4"}}, {u"HFUserNamePosition"}},
         {"sections that are no settings", [] {}, u"[Order]\r\nKeyword=0\r\n[Comment]\r\nKeyword=x\r\n[Copies]\r\nKeyword=2\r\n",
          {u"Load Favorite"}, {{"Copies", u"2"}}, {u"Order", u"Comment"}},
     };
