@@ -286,6 +286,35 @@ TEST_F(FavoriteFileTest, TheHeaderMustFitThisPrinterAndCustomisation)
     EXPECT_FALSE(CFavoriteINIFileInfo(&missing, &m_model.data).CheckHeader());
 }
 
+TEST_F(FavoriteFileTest, ADriverNameOfFortyCharactersIsComparedWhole)
+{
+    // The sample's driver again under a long name, the printer on it.
+    DWORD needed = 0;
+    (void)GetPrinterDriverW(m_printer, nullptr, 3, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    ASSERT_TRUE(GetPrinterDriverW(m_printer, nullptr, 3, buffer.data(), needed, &needed)) << GetLastError();
+    DRIVER_INFO_3W driver = *reinterpret_cast<DRIVER_INFO_3W*>(buffer.data());
+    std::u16string longName = u"PLV Aurora C4530 MFP with a long name 40";
+    ASSERT_EQ(longName.size(), 40u);
+    driver.pName = longName.data();
+    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver))) << GetLastError();
+    (void)GetPrinterW(m_printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> printer(needed);
+    ASSERT_TRUE(GetPrinterW(m_printer, 2, printer.data(), needed, &needed));
+    auto* info = reinterpret_cast<PRINTER_INFO_2W*>(printer.data());
+    info->pDriverName = longName.data();
+    ASSERT_TRUE(SetPrinterW(m_printer, 2, printer.data(), 0)) << GetLastError();
+
+    const std::u16string path = Path(u"long.vwk");
+    for (const auto& [modelName, fits] : {std::pair{longName, true}, std::pair{longName.substr(0, 31), false},
+                                          std::pair{longName + u"x", false}}) {
+        WriteBytes(path, Utf16File(u"[Header]\r\nModel Name=" + modelName + u"\r\nSel Name=0061\r\n"));
+        EXPECT_EQ(CFavoriteINIFileInfo(&path, &m_model.data).CheckHeader(), fits) << WStringToUtf8(modelName);
+    }
+    info->pDriverName = m_driver.data();
+    EXPECT_TRUE(SetPrinterW(m_printer, 2, printer.data(), 0));
+}
+
 TEST_F(FavoriteFileTest, DamagedFilesAreRefusedWholeOrReadWithoutWhatIsNoSetting)
 {
     const std::u16string longValue(20000, u'x');
