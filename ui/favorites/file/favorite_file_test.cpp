@@ -24,6 +24,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 namespace Zqpf {
@@ -661,6 +662,27 @@ TEST_F(FavoriteImportTest, ExportWritesTheCurrentFavouriteOrNothingAndSaysWhy)
     EXPECT_EQ(shownBoxes.back().caption, u"Favorite Not Exported");
     EXPECT_NE(shownBoxes.back().text.find(u"UserText"), std::u16string::npos) << WStringToUtf8(shownBoxes.back().text);
     EXPECT_EQ(ReadBytes(path), earlier);
+}
+
+TEST_F(FavoriteImportTest, TheModelIsPutBackWhenThePassThrows)
+{
+    const std::u16string path = Path(u"throws.vwk");
+    MakeFile(path, u"Thrown", u"[PaperSize]\r\nKeyword=A3\r\n[MultipleUp]\r\nKeyword=2Up\r\n");
+    CFavoriteDataCache cache(&m_model.data);
+    const size_t entries = cache.Entries().size();
+    const auto before = m_model.table.options;
+    // The model fails at the second value of the file the pass sets, after it changed the first.
+    std::vector<std::string> set;
+    m_model.table.beforeSet = [&set](const std::string& feature, const std::string& option) {
+        if (!((feature == "PaperSize" && option == "A3") || (feature == "MultipleUp" && option == "2Up"))) return;
+        set.push_back(feature);
+        if (set.size() == 2) throw std::runtime_error("the model failed");
+    };
+    EXPECT_THROW(Import(cache, {path}), std::runtime_error);
+    m_model.table.beforeSet = nullptr;
+    EXPECT_EQ(set.size(), 2u) << "the first value was set before the failure";
+    EXPECT_EQ(m_model.table.options, before);
+    EXPECT_EQ(cache.Entries().size(), entries) << "nothing is added";
 }
 
 } // namespace
