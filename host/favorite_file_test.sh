@@ -11,13 +11,6 @@ root=$2
 source "$(dirname "${BASH_SOURCE[0]}")/test_lib.sh"
 fresh_user_root "$root"
 
-run() {
-  "$host" "$@" >out.txt 2>&1 || { cat out.txt; fail "plvhost $* failed"; }
-}
-refused() {
-  "$host" "$@" >out.txt 2>&1 && { cat out.txt; fail "plvhost $* was not refused"; }
-  grep -q "^plvhost: " out.txt || { cat out.txt; fail "plvhost $* gave no reason"; }
-}
 settings_of() {
   "$host" --favorite show "$1" | grep '^  ' | sort
 }
