@@ -107,7 +107,8 @@ int ExportFavoriteFile(Zqpf::CUICmd_Favorite& command, const std::string& name, 
                                   true);
     if (user.shown == 0) return Refuse(shown ? "the edit dialog did not export \"" + name + "\"" : error);
     if (user.shown > 1 || !shown) return Refuse("the favourite \"" + name + "\" was not exported to " + file);
-    if (WarnedSince(before)) return Refuse("the favourite \"" + name + "\" could not be written whole to " + file);
+    if (WarnedSince(before))
+        return Refuse("the favourite \"" + name + "\" could not be written whole to " + file);
     std::printf("Exported the favourite \"%s\" to %s\n", name.c_str(), file.c_str());
     return 0;
 }
@@ -139,10 +140,13 @@ int ImportFavoriteFile(Zqpf::CUICmd_Favorite& command, Zqpf::IDataMgr& data, con
     const bool shown = ShowDialog(kDialog, "", &result, &error, actions, true);
     if (user.shown == 0)
         return Refuse(shown ? "the edit dialog takes no more favourites of the user's own" : error);
-    if (user.shown > 1) return Refuse(file + " cannot be used: it was made for another printer or is damaged");
+    if (user.shown > 1)
+        return Refuse(file + " cannot be used: it was made for another printer or is damaged");
     if (!shown) return Refuse(error);
-    if (imported.empty() || !command.IsFavoriteExist(imported)) return Refuse("nothing was imported from " + file);
-    std::printf("Imported the favourite \"%s\" from %s\n", Zqpf::WStringToUtf8(imported).c_str(), file.c_str());
+    if (imported.empty() || !command.IsFavoriteExist(imported))
+        return Refuse("nothing was imported from " + file);
+    std::printf("Imported the favourite \"%s\" from %s\n", Zqpf::WStringToUtf8(imported).c_str(),
+                file.c_str());
     return 0;
 }
 

@@ -15,6 +15,7 @@ inline constexpr size_t kMaxFormatBuffer = 2147483647u;
 // fits; 0x8007007A (HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER)) with the text cut to
 // size - 1 characters (never half a surrogate pair) when it does not; E_INVALIDARG for a null
 // buffer, a size of 0 or one above kMaxFormatBuffer (nothing written then).
-HRESULT FormatToBuffer(WCHAR* buffer, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
+HRESULT FormatToBuffer(WCHAR* buffer, size_t size, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
 
 } // namespace Zqpf

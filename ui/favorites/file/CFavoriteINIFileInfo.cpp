@@ -60,7 +60,8 @@ bool IsHexName(const std::u16string& hex)
 
 // Reads with `read` (buffer, size) -> characters into a buffer that grows until the answer is
 // not cut (`cut` characters below the size mean a cut). False when it never fits.
-bool ReadGrowing(const std::function<DWORD(WCHAR*, DWORD)>& read, DWORD cut, std::vector<WCHAR>& out, DWORD& length)
+bool ReadGrowing(const std::function<DWORD(WCHAR*, DWORD)>& read, DWORD cut, std::vector<WCHAR>& out,
+                 DWORD& length)
 {
     for (size_t size = kFirstBuffer; size <= kLargestBuffer; size *= 2) {
         out.assign(size, 0);
@@ -106,7 +107,10 @@ void ParseProfileSection(std::u16string_view lines, CProfilePairs& out)
     }
 }
 
-CFavoriteINIFileInfo::CFavoriteINIFileInfo(const std::u16string* path, IDataMgr* data) : m_path(path), m_data(data) {}
+CFavoriteINIFileInfo::CFavoriteINIFileInfo(const std::u16string* path, IDataMgr* data)
+    : m_path(path), m_data(data)
+{
+}
 
 CFavoriteINIFileInfo::~CFavoriteINIFileInfo() = default;
 
@@ -133,7 +137,8 @@ bool CFavoriteINIFileInfo::GetCustomizeID(std::u16string& id)
     return GetPrinterID(m_data->GetContext(), &id);
 }
 
-bool CFavoriteINIFileInfo::WriteValue(const char16_t* section, const char16_t* key, const std::u16string& value)
+bool CFavoriteINIFileInfo::WriteValue(const char16_t* section, const char16_t* key,
+                                      const std::u16string& value)
 {
     const std::u16string& file = m_writing.empty() ? *m_path : m_writing;
     return WritePrivateProfileStringW(section, key, value.c_str(), file.c_str()) != FALSE;
@@ -145,9 +150,11 @@ bool CFavoriteINIFileInfo::WriteComment(const std::u16string& comment)
     size_t from = 0;
     for (int line = 1;; ++line) {
         const size_t end = comment.find(u"\r\n", from);
-        const std::u16string text = comment.substr(from, end == std::u16string::npos ? std::u16string::npos : end - from);
+        const std::u16string text =
+            comment.substr(from, end == std::u16string::npos ? std::u16string::npos : end - from);
         WCHAR key[128] = {};
-        if (FAILED(FormatToBuffer(key, 128, "String%d", line)) || !WriteValue(kComment, key, WStringToHex(text)))
+        if (FAILED(FormatToBuffer(key, 128, "String%d", line)) ||
+            !WriteValue(kComment, key, WStringToHex(text)))
             return false;
         if (end == std::u16string::npos) return true;
         from = end + 2;
@@ -272,7 +279,8 @@ bool CFavoriteINIFileInfo::Read(CFavoriteEntry& entry)
 
     std::vector<WCHAR> list;
     DWORD length = 0;
-    if (!ReadGrowing([&](WCHAR* out, DWORD size) { return GetPrivateProfileSectionNamesW(out, size, m_path->c_str()); },
+    if (!ReadGrowing([&](WCHAR* out,
+                         DWORD size) { return GetPrivateProfileSectionNamesW(out, size, m_path->c_str()); },
                      2, list, length))
         return false;
     const std::vector<std::u16string> sections = ListItems(list, length);
@@ -285,7 +293,9 @@ bool CFavoriteINIFileInfo::Read(CFavoriteEntry& entry)
         std::vector<WCHAR> lines;
         DWORD size = 0;
         if (!ReadGrowing(
-                [&](WCHAR* out, DWORD room) { return GetPrivateProfileSectionW(section.c_str(), out, room, m_path->c_str()); },
+                [&](WCHAR* out, DWORD room) {
+                    return GetPrivateProfileSectionW(section.c_str(), out, room, m_path->c_str());
+                },
                 2, lines, size))
             return false;
         CProfilePairs pairs;

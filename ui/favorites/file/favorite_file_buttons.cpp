@@ -40,7 +40,8 @@ CFavoriteDataCache* Cache(void* context)
 std::u16string InitialFolder(IDataMgr* data)
 {
     IDeviceModelMgr* model = data ? data->GetDeviceModelMgr() : nullptr;
-    return CDefaultFolder(model ? model->GetPlugInDescription() : nullptr, kFavoritesFolderString).GetCommonFolder();
+    return CDefaultFolder(model ? model->GetPlugInDescription() : nullptr, kFavoritesFolderString)
+        .GetCommonFolder();
 }
 
 std::u16string DisplayName(IDataMgr* data, const char* feature)
@@ -54,7 +55,8 @@ std::u16string DisplayName(IDataMgr* data, const char* feature)
 // takes for a text feature.
 bool SetValue(IDataMgr* data, const std::string& feature, const std::u16string& value)
 {
-    const HRESULT hr = value.empty() ? data->SetOptionString(feature, std::string()) : data->SetOptionW(feature, value);
+    const HRESULT hr =
+        value.empty() ? data->SetOptionString(feature, std::string()) : data->SetOptionW(feature, value);
     if (SUCCEEDED(hr)) return true;
     std::u16string current;
     return SUCCEEDED(data->GetOptionW(feature, current)) && current == value;
@@ -223,7 +225,8 @@ bool CButton_FavoriteFileRead::ImportFavorite(CMsgInfo& message)
     }
 }
 
-void CButton_FavoriteFileRead::ApplyImportedFavorite(CFavoriteEntry& entry, const std::vector<std::u16string>& leftOut)
+void CButton_FavoriteFileRead::ApplyImportedFavorite(CFavoriteEntry& entry,
+                                                     const std::vector<std::u16string>& leftOut)
 {
     CFavoriteDataCache* cache = Cache(m_context);
     if (!cache || !m_data) return;
@@ -241,7 +244,8 @@ void CButton_FavoriteFileRead::ApplyImportedFavorite(CFavoriteEntry& entry, cons
         const CModelPutBack putBack(m_data);
         for (const std::string& feature : features) {
             const auto found = entry.settings.find(feature);
-            const std::u16string value = found != entry.settings.end() ? found->second : command.GetFeatureDefault(feature);
+            const std::u16string value =
+                found != entry.settings.end() ? found->second : command.GetFeatureDefault(feature);
             const std::string narrow = WStringToUtf8(value);
             if (!IsChangeAllowedByCustomize(m_data, feature, narrow)) {
                 locked = true;
@@ -249,7 +253,8 @@ void CButton_FavoriteFileRead::ApplyImportedFavorite(CFavoriteEntry& entry, cons
             }
             std::string current;
             if (FAILED(m_data->GetOptionString(feature, current))) current.clear();
-            if (narrow == current || SetValue(m_data, feature, value) || found == entry.settings.end()) continue;
+            if (narrow == current || SetValue(m_data, feature, value) || found == entry.settings.end())
+                continue;
             entry.settings.erase(found);
             refused.push_back({feature, WStringToUtf8(command.GetFeatureDefault(feature))});
         }
@@ -268,11 +273,13 @@ void CButton_FavoriteFileRead::ApplyImportedFavorite(CFavoriteEntry& entry, cons
     const HWND owner = GetControlWindow();
     if (locked) {
         (void)CCstMessage_112(*m_data, libraries, owner).Show();
-        if (!refused.empty() || !leftOut.empty()) CImportReport(*m_data, libraries, owner, entry.name).Report(refused, leftOut);
+        if (!refused.empty() || !leftOut.empty())
+            CImportReport(*m_data, libraries, owner, entry.name).Report(refused, leftOut);
         return;
     }
     report.insert(report.end(), refused.begin(), refused.end());
-    if (!report.empty() || !leftOut.empty()) CImportReport(*m_data, libraries, owner, entry.name).Report(report, leftOut);
+    if (!report.empty() || !leftOut.empty())
+        CImportReport(*m_data, libraries, owner, entry.name).Report(report, leftOut);
     if (!changed) return;
     for (const std::string& feature : drop) entry.settings.erase(feature);
     for (const CSolution& solution : corrected) {

@@ -99,8 +99,8 @@ protected:
     // The header of this printer, then `rest`, as UTF-16LE text.
     std::string File(const std::u16string& rest, const std::u16string& name = u"006100620063")
     {
-        return Utf16File(u"[Header]\r\nModel Name=" + m_driver + u"\r\nDRVVersion=1\r\nLang=1033\r\nSel Name=" + name +
-                         u"\r\n" + rest);
+        return Utf16File(u"[Header]\r\nModel Name=" + m_driver +
+                         u"\r\nDRVVersion=1\r\nLang=1033\r\nSel Name=" + name + u"\r\n" + rest);
     }
 
     std::u16string m_driver;
@@ -154,7 +154,7 @@ TEST_F(FavoriteFileTest, AFavouriteComesBackWithEveryCharacterAndPythonReadsTheF
         std::u16string favorite;
         std::u16string comment;
         std::vector<std::u16string> keys; // the comment's keys' values
-        bool python;                       // read by Python's reader as well
+        bool python;                      // read by Python's reader as well
     };
     const CCase cases[] = {
         {"one line", u"abc", u"Monthly", {u"004d006f006e00740068006c0079"}, false},
@@ -190,23 +190,26 @@ TEST_F(FavoriteFileTest, AFavouriteComesBackWithEveryCharacterAndPythonReadsTheF
         if (!c.python) continue;
 
         // An independent reader: Python's, keys kept as written.
-        std::string expected = "Header=Model Name,DRVVersion,Lang,Sel Name|Sel=" + WStringToUtf8(WStringToHex(c.favorite)) +
-                               "|Comment=";
+        std::string expected =
+            "Header=Model Name,DRVVersion,Lang,Sel Name|Sel=" + WStringToUtf8(WStringToHex(c.favorite)) +
+            "|Comment=";
         for (size_t i = 0; i < c.keys.size(); ++i)
-            expected += (i ? "," : "") + std::string("String") + std::to_string(i + 1) + ":" + WStringToUtf8(c.keys[i]);
+            expected += (i ? "," : "") + std::string("String") + std::to_string(i + 1) + ":" +
+                        WStringToUtf8(c.keys[i]);
         expected += "|Copies=3|PaperSize=A3|Pages=16566|Text=" + WStringToUtf8(entry.settings["UserText"]);
         const std::string script = HostPath(Path(u"check.py"));
-        std::ofstream(script) << "import configparser,sys\n"
-                                 "p=configparser.ConfigParser(interpolation=None)\n"
-                                 "p.optionxform=str\n"
-                                 "p.read(sys.argv[1],encoding='utf-16')\n"
-                                 "h=p['Header']\n"
-                                 "out='Header='+','.join(h.keys())+'|Sel='+h['Sel Name']\n"
-                                 "out+='|Comment='+','.join(k+':'+v for k,v in p['Sel Comment'].items())\n"
-                                 "out+='|Copies='+p['Copies']['Keyword']+'|PaperSize='+p['PaperSize']['Keyword']\n"
-                                 "out+='|Pages='+str(len(p['SpecialPagesSummary']['Keyword']))\n"
-                                 "out+='|Text='+p['UserText']['Keyword']\n"
-                                 "sys.stdout.buffer.write(out.encode('utf-8'))\n";
+        std::ofstream(script)
+            << "import configparser,sys\n"
+               "p=configparser.ConfigParser(interpolation=None)\n"
+               "p.optionxform=str\n"
+               "p.read(sys.argv[1],encoding='utf-16')\n"
+               "h=p['Header']\n"
+               "out='Header='+','.join(h.keys())+'|Sel='+h['Sel Name']\n"
+               "out+='|Comment='+','.join(k+':'+v for k,v in p['Sel Comment'].items())\n"
+               "out+='|Copies='+p['Copies']['Keyword']+'|PaperSize='+p['PaperSize']['Keyword']\n"
+               "out+='|Pages='+str(len(p['SpecialPagesSummary']['Keyword']))\n"
+               "out+='|Text='+p['UserText']['Keyword']\n"
+               "sys.stdout.buffer.write(out.encode('utf-8'))\n";
         const std::string command = "python3 '" + script + "' '" + HostPath(path) + "'";
         FILE* pipe = ::popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);
@@ -280,7 +283,8 @@ TEST_F(FavoriteFileTest, TheHeaderMustFitThisPrinterAndCustomisation)
         {u"", false},
     };
     for (const auto& [modelName, fits] : names) {
-        WriteBytes(path, Utf16File(u"[Header]\r\nModel Name=" + modelName + u"\r\nDRVVersion=99\r\nLang=7\r\nSel Name=0061\r\n"));
+        WriteBytes(path, Utf16File(u"[Header]\r\nModel Name=" + modelName +
+                                   u"\r\nDRVVersion=99\r\nLang=7\r\nSel Name=0061\r\n"));
         EXPECT_EQ(CFavoriteINIFileInfo(&path, &m_model.data).CheckHeader(), fits) << WStringToUtf8(modelName);
     }
     const std::u16string missing = Path(u"none.vwk");
@@ -320,7 +324,8 @@ TEST_F(FavoriteFileTest, DamagedFilesAreRefusedWholeOrReadWithoutWhatIsNoSetting
 {
     const std::u16string longValue(20000, u'x');
     std::u16string many;
-    for (int i = 0; i < 500; ++i) many += u"[Unknown" + Utf8ToWString(std::to_string(i)) + u"]\r\nKeyword=1\r\n";
+    for (int i = 0; i < 500; ++i)
+        many += u"[Unknown" + Utf8ToWString(std::to_string(i)) + u"]\r\nKeyword=1\r\n";
     struct CCase
     {
         const char* name;
@@ -336,20 +341,38 @@ TEST_F(FavoriteFileTest, DamagedFilesAreRefusedWholeOrReadWithoutWhatIsNoSetting
         {"an empty Sel Name", File(u"", u""), false, {}, {}},
         {"a Sel Name of the empty name", File(u"", u"0000"), false, {}, {}},
         {"an empty section in the middle",
-         File(u"[Copies]\r\nKeyword=2\r\n[MultipleUp]\r\n[PaperSize]\r\nKeyword=A3\r\n"), true,
-         {{"Copies", u"2"}, {"PaperSize", u"A3"}}, {}},
-        {"a section without a line with =", File(u"[Copies]\r\njust text\r\n[PaperSize]\r\nKeyword=A3\r\n"), true,
-         {{"PaperSize", u"A3"}}, {}},
-        {"the first pair whatever its key", File(u"[Copies]\r\nOther=4\r\nKeyword=5\r\n"), true, {{"Copies", u"4"}}, {}},
+         File(u"[Copies]\r\nKeyword=2\r\n[MultipleUp]\r\n[PaperSize]\r\nKeyword=A3\r\n"),
+         true,
+         {{"Copies", u"2"}, {"PaperSize", u"A3"}},
+         {}},
+        {"a section without a line with =",
+         File(u"[Copies]\r\njust text\r\n[PaperSize]\r\nKeyword=A3\r\n"),
+         true,
+         {{"PaperSize", u"A3"}},
+         {}},
+        {"the first pair whatever its key",
+         File(u"[Copies]\r\nOther=4\r\nKeyword=5\r\n"),
+         true,
+         {{"Copies", u"4"}},
+         {}},
         {"sections that are no settings",
          File(u"[Order]\r\nKeyword=0\r\n[Comment]\r\nKeyword=x\r\n[Gone]\r\nKeyword=1\r\n"
               u"[JobOwnerNamePassword_Admin]\r\nKeyword=secret\r\n[Copies]\r\nKeyword=2\r\n"),
-         true, {{"Copies", u"2"}}, {u"Order", u"Comment", u"Gone", u"JobOwnerNamePassword_Admin"}},
+         true,
+         {{"Copies", u"2"}},
+         {u"Order", u"Comment", u"Gone", u"JobOwnerNamePassword_Admin"}},
         {"500 sections", File(many + u"[Copies]\r\nKeyword=2\r\n"), true, {{"Copies", u"2"}}, {}},
-        {"a value of 20000 characters", File(u"[UserText]\r\nKeyword=" + longValue + u"\r\n"), true,
-         {{"UserText", longValue}}, {}},
-        {"an ANSI file", "[Header]\r\nModel Name=" + WStringToUtf8(m_driver) + "\r\nSel Name=0061\r\n[Copies]\r\nKeyword=2\r\n",
-         true, {{"Copies", u"2"}}, {}},
+        {"a value of 20000 characters",
+         File(u"[UserText]\r\nKeyword=" + longValue + u"\r\n"),
+         true,
+         {{"UserText", longValue}},
+         {}},
+        {"an ANSI file",
+         "[Header]\r\nModel Name=" + WStringToUtf8(m_driver) +
+             "\r\nSel Name=0061\r\n[Copies]\r\nKeyword=2\r\n",
+         true,
+         {{"Copies", u"2"}},
+         {}},
     };
     const std::u16string path = Path(u"damaged.vwk");
     for (const CCase& c : cases) {
@@ -507,7 +530,8 @@ protected:
     {
         for (const std::u16string& answer : answers) PlvQueueFileDialogAnswer({false, answer, 0});
         const size_t before = PlvMessageBoxRecords().size();
-        CButton_FavoriteFileRead button(nullptr, &m_model.data, nullptr, "BTN_D048_FavoriteFileRead", "", &cache);
+        CButton_FavoriteFileRead button(nullptr, &m_model.data, nullptr, "BTN_D048_FavoriteFileRead", "",
+                                        &cache);
         CMsgInfo message(WM_COMMAND, 0, 0, nullptr);
         const bool done = button.ImportFavorite(message);
         if (result) *result = done;
@@ -534,23 +558,48 @@ TEST_F(FavoriteImportTest, TheImportTriesTheValuesAgainstTheRulesAndPutsTheModel
         CFavoriteSettings settings;
         std::vector<std::u16string> listed; // texts the last box holds
     };
-    const std::u16string a4 = u"[PaperSize]\r\nKeyword=A4\r\n[Copies]\r\nKeyword=2\r\n[MultipleUp]\r\nKeyword=2Up\r\n";
+    const std::u16string a4 =
+        u"[PaperSize]\r\nKeyword=A4\r\n[Copies]\r\nKeyword=2\r\n[MultipleUp]\r\nKeyword=2Up\r\n";
     const CCase cases[] = {
-        {"the rules leave it as it came", [] {}, a4, {}, {{"Copies", u"2"}, {"MultipleUp", u"2Up"}, {"PaperSize", u"A4"}}, {}},
-        {"a locked value", [this] {
+        {"the rules leave it as it came",
+         [] {},
+         a4,
+         {},
+         {{"Copies", u"2"}, {"MultipleUp", u"2Up"}, {"PaperSize", u"A4"}},
+         {}},
+        {"a locked value",
+         [this] {
              m_model.table.Lock("MultipleUp", "None");
              m_model.table.globals["*CustomizedDriver:"] = "True";
              m_model.Rules(kEditLayout);
          },
-         a4, {u"Load Settings"}, {{"Copies", u"2"}, {"MultipleUp", u"2Up"}, {"PaperSize", u"A4"}}, {}},
+         a4,
+         {u"Load Settings"},
+         {{"Copies", u"2"}, {"MultipleUp", u"2Up"}, {"PaperSize", u"A4"}},
+         {}},
         {"a rule that changes the paper",
-         [this] { m_model.Rules(kEditLayout + plvtest::RuleSet("open", {"LIST(DocProp:OPEN,SILENTCHANGE,PaperSize.A3,)"})); }, a4,
-         {u"Load Favorite"}, {{"Copies", u"2"}, {"MultipleUp", u"2Up"}, {"PaperSize", u"A3"}}, {u"PaperSize"}},
+         [this] {
+             m_model.Rules(kEditLayout +
+                           plvtest::RuleSet("open", {"LIST(DocProp:OPEN,SILENTCHANGE,PaperSize.A3,)"}));
+         },
+         a4,
+         {u"Load Favorite"},
+         {{"Copies", u"2"}, {"MultipleUp", u"2Up"}, {"PaperSize", u"A3"}},
+         {u"PaperSize"}},
         {"a rule that changes the paper back to its default",
-         [this] { m_model.Rules(kEditLayout + plvtest::RuleSet("open", {"LIST(DocProp:OPEN,SILENTCHANGE,PaperSize.A4,)"})); },
-         u"[PaperSize]\r\nKeyword=A3\r\n", {u"Load Favorite"}, {}, {u"PaperSize"}},
-        {"a value the feature does not take", [this] { m_model.table.strictOptions = true; },
-         u"[MultipleUp]\r\nKeyword=9Up\r\n[Copies]\r\nKeyword=2\r\n", {u"Load Favorite"}, {{"Copies", u"2"}},
+         [this] {
+             m_model.Rules(kEditLayout +
+                           plvtest::RuleSet("open", {"LIST(DocProp:OPEN,SILENTCHANGE,PaperSize.A4,)"}));
+         },
+         u"[PaperSize]\r\nKeyword=A3\r\n",
+         {u"Load Favorite"},
+         {},
+         {u"PaperSize"}},
+        {"a value the feature does not take",
+         [this] { m_model.table.strictOptions = true; },
+         u"[MultipleUp]\r\nKeyword=9Up\r\n[Copies]\r\nKeyword=2\r\n",
+         {u"Load Favorite"},
+         {{"Copies", u"2"}},
          {u"MultipleUp"}},
         {"a header setting that differs from the administrator's",
          [this] {
@@ -559,10 +608,16 @@ TEST_F(FavoriteImportTest, TheImportTriesTheValuesAgainstTheRulesAndPutsTheModel
              m_model.table.options["IsEnableChangeHF"] = "True";
              m_model.Rules(kEditLayout);
          },
-         a4 + u"[HFUserNameToPrint]\r\nKeyword=On\r\n", {u"Load Favorite"},
-         {{"Copies", u"2"}, {"MultipleUp", u"2Up"}, {"PaperSize", u"A4"}}, {u"HFUserNamePosition"}},
-        {"sections that are no settings", [] {}, u"[Order]\r\nKeyword=0\r\n[Comment]\r\nKeyword=x\r\n[Copies]\r\nKeyword=2\r\n",
-         {u"Load Favorite"}, {{"Copies", u"2"}}, {u"Order", u"Comment"}},
+         a4 + u"[HFUserNameToPrint]\r\nKeyword=On\r\n",
+         {u"Load Favorite"},
+         {{"Copies", u"2"}, {"MultipleUp", u"2Up"}, {"PaperSize", u"A4"}},
+         {u"HFUserNamePosition"}},
+        {"sections that are no settings",
+         [] {},
+         u"[Order]\r\nKeyword=0\r\n[Comment]\r\nKeyword=x\r\n[Copies]\r\nKeyword=2\r\n",
+         {u"Load Favorite"},
+         {{"Copies", u"2"}},
+         {u"Order", u"Comment"}},
     };
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -604,7 +659,8 @@ TEST_F(FavoriteImportTest, AFileThatDoesNotFitIsRefusedAndATakenNameWaitsCurrent
     CFavoriteDataCache cache(&m_model.data);
     const size_t entries = cache.Entries().size();
     bool done = false;
-    EXPECT_EQ(Import(cache, {other, broken}, &done), (std::vector<std::u16string>{u"File Not Usable", u"File Not Usable"}));
+    EXPECT_EQ(Import(cache, {other, broken}, &done),
+              (std::vector<std::u16string>{u"File Not Usable", u"File Not Usable"}));
     EXPECT_TRUE(done) << "cancelled at last";
     EXPECT_NE(m_lastText.find(u"broken.vwk"), std::u16string::npos) << WStringToUtf8(m_lastText);
     EXPECT_EQ(PlvFileDialogRecords().size(), 3u) << "the open dialog comes back after each refusal";
@@ -635,7 +691,8 @@ TEST_F(FavoriteImportTest, ExportWritesTheCurrentFavouriteOrNothingAndSaysWhy)
     entry->settings = {{"Copies", u"2"}};
     cache.AddEntry(std::move(entry));
     cache.SetCurrentIndex(static_cast<UINT>(cache.Entries().size() - 1));
-    CButton_OpenFavoriteFileSave button(nullptr, &m_model.data, nullptr, "BTN_D048_FavoriteFileSave", "", &cache);
+    CButton_OpenFavoriteFileSave button(nullptr, &m_model.data, nullptr, "BTN_D048_FavoriteFileSave", "",
+                                        &cache);
     const std::u16string path = Path(u"export.vwk");
     PlvQueueFileDialogAnswer({false, path, 0});
     ASSERT_TRUE(button.ExportFavorite());
@@ -660,7 +717,8 @@ TEST_F(FavoriteImportTest, ExportWritesTheCurrentFavouriteOrNothingAndSaysWhy)
     const std::vector<PlvMessageBoxRecord> shownBoxes = PlvMessageBoxRecords();
     ASSERT_EQ(shownBoxes.size(), boxes + 2);
     EXPECT_EQ(shownBoxes.back().caption, u"Favorite Not Exported");
-    EXPECT_NE(shownBoxes.back().text.find(u"UserText"), std::u16string::npos) << WStringToUtf8(shownBoxes.back().text);
+    EXPECT_NE(shownBoxes.back().text.find(u"UserText"), std::u16string::npos)
+        << WStringToUtf8(shownBoxes.back().text);
     EXPECT_EQ(ReadBytes(path), earlier);
 }
 
@@ -674,7 +732,8 @@ TEST_F(FavoriteImportTest, TheModelIsPutBackWhenThePassThrows)
     // The model fails at the second value of the file the pass sets, after it changed the first.
     std::vector<std::string> set;
     m_model.table.beforeSet = [&set](const std::string& feature, const std::string& option) {
-        if (!((feature == "PaperSize" && option == "A3") || (feature == "MultipleUp" && option == "2Up"))) return;
+        if (!((feature == "PaperSize" && option == "A3") || (feature == "MultipleUp" && option == "2Up")))
+            return;
         set.push_back(feature);
         if (set.size() == 2) throw std::runtime_error("the model failed");
     };
