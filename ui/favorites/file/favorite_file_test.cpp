@@ -744,5 +744,22 @@ TEST_F(FavoriteImportTest, TheModelIsPutBackWhenThePassThrows)
     EXPECT_EQ(cache.Entries().size(), entries) << "nothing is added";
 }
 
+TEST_F(FavoriteImportTest, AnImportReachesTheStoreOnOkWithoutTheSectionsThatAreNoSettings)
+{
+    const std::u16string path = Path(u"store.vwk");
+    MakeFile(path, u"Stored", u"[Order]\r\nKeyword=0\r\n[Comment]\r\nKeyword=x\r\n[Copies]\r\nKeyword=2\r\n");
+    CFavoriteDataCache cache(&m_model.data);
+    EXPECT_EQ(Import(cache, {path}), (std::vector<std::u16string>{u"Load Favorite"}));
+    CFavoriteNames notKept;
+    ASSERT_TRUE(cache.Commit(notKept));
+    EXPECT_TRUE(OrdersWhole(m_path));
+    CUICmd_Favorite command(&m_model.data);
+    std::u16string comment;
+    ASSERT_TRUE(command.ReadComment(u"Stored", comment));
+    EXPECT_EQ(comment, u"h") << "the file's comment, not its section \"Comment\"";
+    const CKeyValues stored = ReadStore(m_path)[WStringToHex(u"Stored")];
+    EXPECT_EQ(stored.at(u"Copies"), u"2");
+}
+
 } // namespace
 } // namespace Zqpf
