@@ -1,5 +1,6 @@
 #include "host/favorite_command.h"
 
+#include "host/favorite_file_command.h"
 #include "host/sample_settings.h"
 #include "host/settings_command.h"
 #include "host/show_dialog.h"
@@ -245,7 +246,10 @@ std::string FavoriteMistake(const std::vector<std::string>& arguments)
         return names == 1 ? "" : "--favorite " + action + " needs one NAME";
     if (action == "rename") return names == 2 ? "" : "--favorite rename needs OLD and NEW";
     if (action == "order") return names >= 1 ? "" : "--favorite order needs every favourite's NAME in the new order";
-    return "--favorite needs save, show, apply, rename, delete or order";
+    // The export file.
+    if (action == "export") return names == 2 ? "" : "--favorite export needs NAME and FILE";
+    if (action == "import") return names == 1 || names == 2 ? "" : "--favorite import needs FILE and at most a NAME";
+    return "--favorite needs save, show, apply, rename, delete, order, export or import";
 }
 
 int RunFavoritesCommand()
@@ -278,6 +282,10 @@ int RunFavoriteCommand(const std::vector<std::string>& arguments)
     if (action == "save") return Save(f, arguments[1], arguments.size() > 2 ? arguments[2] : std::string());
     if (action == "show") return Show(f, arguments[1]);
     if (action == "apply") return Apply(arguments[1]);
+    // The export file, through the edit dialog.
+    if (action == "export") return ExportFavoriteFile(*f.command, arguments[1], arguments[2]);
+    if (action == "import")
+        return ImportFavoriteFile(*f.command, f.data, arguments[1], arguments.size() > 2 ? &arguments[2] : nullptr);
     if (action == "delete") {
         if (!CheckOwn(f, arguments[1], "deleted")) return 1;
         if (!f.command->DeleteFavorite(Utf8ToWString(arguments[1]))) {

@@ -22,3 +22,13 @@ fresh_user_root() {
 if [ -x /usr/bin/python3 ]; then
   python3() { /usr/bin/python3 "$@"; }
 fi
+
+# run ARGS...: the main job ($host) with ARGS, its output in out.txt; a failure ends the test.
+# refused ARGS...: the same for a call that must be refused with its reason.
+run() {
+  "$host" "$@" >out.txt 2>&1 || { cat out.txt; fail "plvhost $* failed"; }
+}
+refused() {
+  "$host" "$@" >out.txt 2>&1 && { cat out.txt; fail "plvhost $* was not refused"; }
+  grep -q "^plvhost: " out.txt || { cat out.txt; fail "plvhost $* gave no reason"; }
+}

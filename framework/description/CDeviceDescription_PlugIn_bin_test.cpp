@@ -571,6 +571,11 @@ const std::vector<std::string> kFeatures = {
     "OpenFavoriteFileRead",
     "OpenFavoriteFileSave",
     "OpenEditSetting",
+    // The favourites export file's dialogs.
+    "FavoriteFileType",
+    "FavoriteFileFilter",
+    "FavoriteFileReadTitle",
+    "FavoriteFileSaveTitle",
     // The layout tab and the layout dialogs.
     "OpenBookletFinishing",
     "LayoutPicture",

@@ -447,6 +447,8 @@ TEST(CPrinterDriverSettingsTest, SampleModelKeepsEveryValueInTheStoreOfItsClass)
           // The favourites edit dialog's boxes and buttons.
           "FavoriteNameEdit", "FavoriteCommentEdit", "FavoriteUp", "FavoriteDown", "FavoriteDelete",
           "OpenFavoriteFileRead", "OpenFavoriteFileSave",
+          // The favourites export file's dialog texts.
+          "FavoriteFileType", "FavoriteFileFilter", "FavoriteFileReadTitle", "FavoriteFileSaveTitle",
           // The layout dialogs.
           "SeparatorLocations", "IsOpenSeparatorsCoversDialog", "IsOpenBookletCreationDialog", "IsOpenTrimmerSquareFoldDialog", "IsOpenTransparencySeparatorsDialog", "IsOpenFoldingDialog",
           // The watermark tab.

@@ -5,6 +5,7 @@
 #include "ui/favorites/CDspFavoriteInfo.h"
 #include "ui/favorites/CFavoriteDataCache.h"
 #include "ui/favorites/edit/favorite_edit.h"
+#include "ui/favorites/file/favorite_file_buttons.h"
 #include "ui/favorites/selection/favorite_apply.h"
 
 #include "framework/constraints/CCstMessage_Subject.h"
@@ -81,6 +82,8 @@ bool MoveCurrent(void* context, int step)
 {
     CFavoriteDataCache* cache = Cache(context);
     if (!cache || !cache->CurrentEntry()) return false;
+    // An import under a name an earlier entry holds stays where it is until it has a free name.
+    if (cache->IndexOf(cache->CurrentEntry()->name) != cache->GetCurrentIndex()) return false;
     auto& entries = cache->Entries();
     const long from = cache->GetCurrentIndex();
     const long to = from + step;

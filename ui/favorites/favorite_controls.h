@@ -106,17 +106,8 @@ public:
     LRESULT OnCommand(CMsgInfo& message) override;
 };
 
-class CButton_FavoriteFileRead : public CButton_FavoriteEdit
-{
-public:
-    using CButton_FavoriteEdit::CButton_FavoriteEdit;
-};
-
-class CButton_OpenFavoriteFileSave : public CButton_FavoriteEdit
-{
-public:
-    using CButton_FavoriteEdit::CButton_FavoriteEdit;
-};
+// Import and Export: CButton_FavoriteFileRead and CButton_OpenFavoriteFileSave
+// (file/favorite_file_buttons.h).
 
 class CEditComboBox_Favorite_PS : public CEditComboBox_Favorite
 {

@@ -4,6 +4,9 @@
 #include "ui/favorites/CFavoriteDataCache.h"
 #include "ui/favorites/selection/favorite_apply.h"
 
+#include "ui/controls/base/CMsgInfo.h"
+
+#include "framework/constraints/CCstMessage_Subject.h"
 #include "framework/model/manager/IDataMgr.h"
 
 #include "platform/dialogs/dialog.h"
@@ -31,6 +34,26 @@ void ReleaseAttached(CDspBasic& dialog, std::unique_ptr<CDspFavoriteInfo>& info)
 {
     info.reset();
     dialog.SetControlContext(nullptr);
+}
+
+// True, with the entry current, message 57 and the focus in the name box, when an entry
+// holds the name of an earlier one.
+bool HoldsTakenName(CFavoriteDataCache& cache, IDataMgr* data, HWND dialog)
+{
+    const auto& entries = cache.Entries();
+    for (UINT i = 0; i < entries.size(); ++i) {
+        if (cache.IndexOf(entries[i]->name) == i) continue;
+        cache.SetCurrentIndex(i);
+        if (dialog) PostMessageW(dialog, kMsgSettingsChanged, 0, 0);
+        if (!data) return true;
+        (void)CCstMessage_57(*data, FavoriteMessageLibraries(data), dialog, "Favorites", entries[i]->name).Show();
+        std::u16string modules;
+        UINT id = 0;
+        if (dialog && data->GetResource("EDT_D048_FavoriteNameEdit", "Resource", modules, id))
+            if (const HWND box = GetDlgItem(dialog, static_cast<int>(id))) SetFocus(box);
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -85,6 +108,8 @@ CDlgEditSetting::~CDlgEditSetting()
 void CDlgEditSetting::OnOK(CMsgInfo&)
 {
     if (!Validate()) return;
+    // An imported entry under a name an earlier one holds must get a free name first.
+    if (m_cache && HoldsTakenName(*m_cache, GetDataMgr(), m_window)) return;
     m_committed = true;
     EndDialog(m_window, IDOK);
 }

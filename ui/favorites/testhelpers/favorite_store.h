@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,8 +36,11 @@ class CFavoritesTable : public plvtest::CControlsTable
 public:
     std::map<std::string, std::vector<BYTE>> byteDefaults;
     bool strictOptions = false;
+    // Sees every option set first; a test's may throw, as a failing model would.
+    std::function<void(const std::string&, const std::string&)> beforeSet;
     HRESULT SetOptionString(const std::string& feature, const std::string& option) override
     {
+        if (beforeSet) beforeSet(feature, option);
         const auto list = optionLists.find(feature);
         if (strictOptions && list != optionLists.end() && !list->second.empty() &&
             std::find(list->second.begin(), list->second.end(), option) == list->second.end())
