@@ -11,7 +11,14 @@
 
 #include "framework/model/manager/IDataMgr.h"
 
+#include "platform/controls/controls.h"
+#include "platform/dialogs/dialog.h"
+#include "platform/gdi.h"
 #include "platform/message_box.h"
+#include "platform/window.h"
+#include "platform/windowing/messages.h"
+
+#include <algorithm>
 
 namespace Zqpf {
 
@@ -121,6 +128,29 @@ LRESULT CButton_FavoriteDown::OnCommand(CMsgInfo& message)
     return 0;
 }
 
+namespace {
+
+// A disabled button keeps no focus: the dialog's next control takes it.
+void PassFocusWhenDisabled(CCtrlBase& button)
+{
+    const HWND window = button.GetControlWindow();
+    if (window && button.GetDisplayState() == kDisplayDisabled && GetFocus() == window && button.GetDialogWindow())
+        SendMessageW(button.GetDialogWindow(), WM_NEXTDLGCTL, 0, 0);
+    button.UpdateDisplayState(nullptr);
+}
+
+} // namespace
+
+void CButton_FavoriteUp::UpdateDisplayStateDefault()
+{
+    PassFocusWhenDisabled(*this);
+}
+
+void CButton_FavoriteDown::UpdateDisplayStateDefault()
+{
+    PassFocusWhenDisabled(*this);
+}
+
 LRESULT CButton_FavoriteDelete::OnCommand(CMsgInfo& message)
 {
     CFavoriteDataCache* cache = Cache(m_context);
@@ -158,6 +188,34 @@ bool CListBox_FavoriteList::InitControl(CToolTip* toolTip)
     if (!GetAttachedObject() && m_context)
         SetAttachedObject(std::make_unique<CDspInfo_SelectFavoriteList>(m_data, nullptr, Cache(m_context)));
     return CListBox::InitControl(toolTip);
+}
+
+void CListBox_FavoriteList::Update(BYTE flags, bool valueChanged)
+{
+    CListBox::Update(flags, valueChanged);
+    const HWND list = GetControlWindow();
+    if (!list) return;
+    InvalidateRect(list, nullptr, TRUE);
+    if (!flags && !valueChanged) return;
+    const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    if (count <= 0) return;
+    if (m_rowHeight == 0) {
+        // Measured in the list's own font, which its rows are drawn in.
+        const HDC dc = GetDC(list);
+        const auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0));
+        const HGDIOBJ previous = dc && font ? SelectObject(dc, font) : nullptr;
+        TEXTMETRICW metrics{};
+        if (dc && GetTextMetricsW(dc, &metrics))
+            m_rowHeight = MulDiv(metrics.tmHeight - 3, GetDeviceCaps(dc, LOGPIXELSY), 96);
+        if (previous) SelectObject(dc, previous);
+        if (dc) ReleaseDC(list, dc);
+        // A font of three pixels or less would give no height at all.
+        m_rowHeight = std::max(m_rowHeight, 1);
+    }
+    RECT client{};
+    GetClientRect(list, &client);
+    const bool overflow = count > (client.bottom - client.top) / m_rowHeight;
+    if (ShowScrollBar(list, SB_VERT, overflow ? TRUE : FALSE)) InvalidateRect(list, nullptr, TRUE);
 }
 
 namespace {
