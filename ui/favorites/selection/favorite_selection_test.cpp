@@ -13,6 +13,7 @@
 #include "platform/dialogs/user_input.h"
 #include "platform/gdi.h"
 #include "platform/resources.h"
+#include "platform/settings.h"
 #include "platform/window.h"
 
 #include <gtest/gtest.h>
@@ -240,6 +241,80 @@ TEST_F(FavoriteSelectionTest, AChoiceAppliesTheFavouriteThenKeepsItsNameAndTheFi
     EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"Standard", u"Last Used", u"Two Up", u"Ours"}));
     EXPECT_EQ(SendMessageW(Box(), CB_GETCURSEL, 0, 0), 3);
     EXPECT_EQ(TipText(), u"Three copies");
+}
+
+TEST_F(FavoriteSelectionTest, EachRowDrawsItsFavouritesIcon)
+{
+    CFavoritesTable& t = m_model.table;
+    t.optionAttributes[{"FavoriteDefaultList", "TwoUp", "*Bitmap:"}] = {"LR.24301"};
+    t.featureAttributes[{"FavoriteDefaultList", "*Bitmap:"}] = {"LR", "20642"};
+    m_model.data.libraries["Layout"] = u"L.DLL";
+    m_model.Rules(kLayout);
+    CComboBox_SelectFavoriteName& combo = Open();
+    ASSERT_EQ(Rows().size(), 4u);
+
+    const HDC screen = GetDC(nullptr);
+    const HDC dc = CreateCompatibleDC(screen);
+    const HBITMAP picture = CreateCompatibleBitmap(screen, 160, 20);
+    ReleaseDC(nullptr, screen);
+    const HGDIOBJ previous = SelectObject(dc, picture);
+    struct CCase
+    {
+        const char* name;
+        UINT row;
+        COLORREF corner; // the icon column's pixel at (4, 4)
+    };
+    const CCase cases[] = {
+        {"a default-list entry without an icon: none drawn", 0, RGB(255, 255, 255)},
+        {"a preset: its option's icon", 2, RGB(255, 0, 0)},
+        {"a favourite of the user's own: the list's icon", 3, RGB(0, 0, 255)},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RECT all{0, 0, 160, 20};
+        const HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+        FillRect(dc, &all, white);
+        DeleteObject(white);
+        SetBkColor(dc, RGB(255, 255, 255));
+        DRAWITEMSTRUCT item{};
+        item.CtlType = ODT_COMBOBOX;
+        item.CtlID = 130;
+        item.itemID = c.row;
+        item.itemAction = ODA_DRAWENTIRE;
+        item.hwndItem = Box();
+        item.hDC = dc;
+        item.rcItem = all;
+        CMsgInfo draw(WM_DRAWITEM, 130, reinterpret_cast<LPARAM>(&item), m_dialog);
+        ASSERT_EQ(combo.OnDrawItem(draw), 1);
+        EXPECT_EQ(GetPixel(dc, 4, 4), c.corner);
+        EXPECT_EQ(GetPixel(dc, GetSystemMetrics(SM_CXSMICON) + 3, 1), RGB(255, 255, 255)) << "left of the text";
+    }
+    SelectObject(dc, previous);
+    DeleteObject(picture);
+    DeleteDC(dc);
+}
+
+TEST_F(FavoriteSelectionTest, TheOrskyFormsRowsScaleWithTheScreen)
+{
+    struct CCase
+    {
+        const char* dpi;
+        int height;  // of a row
+        int column;  // the icon column, where the text begins
+    };
+    const CCase cases[] = {{"96", 26, 31}, {"144", 39, 46}};
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        PlvSetSetting("ScreenDpi", c.dpi);
+        CComboBox_SelectFavoriteName_Orsky combo(&m_info, &m_model.data, m_dialog, "CMB_Favorites");
+        const HDC dc = GetDC(Box());
+        EXPECT_EQ(combo.GetItemHeight(dc), c.height);
+        EXPECT_EQ(combo.GetIconColumnWidth(), c.column);
+        RECT text{0, 0, 200, 40};
+        combo.AdjustTextRect(dc, text);
+        EXPECT_EQ(text.left, c.column);
+        ReleaseDC(Box(), dc);
+    }
 }
 
 } // namespace
