@@ -6,6 +6,7 @@
 #include "ui/favorites/CFavoriteDataCache.h"
 #include "ui/favorites/edit/favorite_edit.h"
 #include "ui/favorites/selection/favorite_apply.h"
+#include "ui/favorites/selection/favorite_selection.h"
 
 #include "framework/constraints/CCstMessage_Subject.h"
 
@@ -216,6 +217,31 @@ void CListBox_FavoriteList::Update(BYTE flags, bool valueChanged)
     GetClientRect(list, &client);
     const bool overflow = count > (client.bottom - client.top) / m_rowHeight;
     if (ShowScrollBar(list, SB_VERT, overflow ? TRUE : FALSE)) InvalidateRect(list, nullptr, TRUE);
+}
+
+void CListBox_FavoriteList::DrawItemIcon(DRAWITEMSTRUCT& item, INT option)
+{
+    CFavoriteDataCache* cache = Cache(m_context);
+    CDspInfo* info = GetAttachedObject();
+    if (!cache || !info) return;
+    const HICON icon = LoadFavoriteIcon(m_data, cache->Command(), GetOptionDisplayName(info->GetOptionDisplayName(option)));
+    if (!icon) return;
+    // At the small size, fitted to the row: the icon stays left of the text.
+    const int rowHeight = item.rcItem.bottom - item.rcItem.top;
+    const int size = std::max(1, std::min(GetSystemMetrics(SM_CXSMICON), rowHeight));
+    DrawIconEx(item.hDC, item.rcItem.left, item.rcItem.top, icon, size, size, 0, nullptr, DI_NORMAL);
+    DestroyIcon(icon);
+}
+
+void CListBox_FavoriteList::DrawItemText(DRAWITEMSTRUCT& item, INT option)
+{
+    CDspInfo* info = GetAttachedObject();
+    if (!info) return;
+    const std::u16string text = GetOptionDisplayName(info->GetOptionDisplayName(option));
+    SetBkMode(item.hDC, TRANSPARENT);
+    RECT rect = item.rcItem;
+    rect.left = GetSystemMetrics(SM_CXSMICON) + 1;
+    DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &rect, DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
 }
 
 namespace {

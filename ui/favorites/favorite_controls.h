@@ -228,6 +228,10 @@ public:
     // The base's update, the list redrawn, and the vertical scroll bar shown exactly when the
     // entries do not fit (the row height measured once from the list's font, at least 1).
     void Update(BYTE flags, bool valueChanged) override;
+    // Each row: the favourite's icon (LoadFavoriteIcon) at the small size, then its name as
+    // typed (no mnemonic).
+    void DrawItemIcon(DRAWITEMSTRUCT& item, INT option) override;
+    void DrawItemText(DRAWITEMSTRUCT& item, INT option) override;
     // The display's control context; not owned.
     void* ControlContext() const { return m_context; }
 

@@ -165,5 +165,55 @@ TEST_F(FavoriteListTest, UpOnTheSecondEntryMovesItFirstAndTheDisabledButtonPasse
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(m_dialog, 143)));
 }
 
+TEST_F(FavoriteListTest, EachRowDrawsItsFavouritesIcon)
+{
+    CFavoritesTable& t = m_model.table;
+    t.optionAttributes[{"FavoriteDefaultList", "TwoUp", "*Bitmap:"}] = {"LR.24301"};
+    t.featureAttributes[{"FavoriteDefaultList", "*Bitmap:"}] = {"LR", "20642"};
+    m_model.data.libraries["Layout"] = u"L.DLL";
+    m_model.Rules(kLayout);
+    (void)ScrollBarShown(1, 0);
+
+    const HDC screen = GetDC(nullptr);
+    const HDC dc = CreateCompatibleDC(screen);
+    const HBITMAP picture = CreateCompatibleBitmap(screen, 160, 20);
+    ReleaseDC(nullptr, screen);
+    const HGDIOBJ previous = SelectObject(dc, picture);
+    struct CCase
+    {
+        const char* name;
+        UINT row;
+        COLORREF corner; // the icon column's pixel at (4, 4)
+    };
+    const CCase cases[] = {
+        {"a default-list entry without an icon: none drawn", 0, RGB(255, 255, 255)},
+        {"a preset: its option's icon", 2, RGB(255, 0, 0)},
+        {"a favourite of the user's own: the list's icon", 3, RGB(0, 0, 255)},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RECT all{0, 0, 160, 20};
+        const HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+        FillRect(dc, &all, white);
+        DeleteObject(white);
+        SetBkColor(dc, RGB(255, 255, 255));
+        DRAWITEMSTRUCT item{};
+        item.CtlType = ODT_LISTBOX;
+        item.CtlID = 140;
+        item.itemID = c.row;
+        item.itemAction = ODA_DRAWENTIRE;
+        item.hwndItem = GetDlgItem(m_dialog, 140);
+        item.hDC = dc;
+        item.rcItem = all;
+        CMsgInfo draw(WM_DRAWITEM, 140, reinterpret_cast<LPARAM>(&item), m_dialog);
+        ASSERT_EQ(m_list->OnDrawItem(draw), 1);
+        EXPECT_EQ(GetPixel(dc, 4, 4), c.corner);
+        EXPECT_EQ(GetPixel(dc, GetSystemMetrics(SM_CXSMICON), 1), RGB(255, 255, 255)) << "left of the text";
+    }
+    SelectObject(dc, previous);
+    DeleteObject(picture);
+    DeleteDC(dc);
+}
+
 } // namespace
 } // namespace Zqpf

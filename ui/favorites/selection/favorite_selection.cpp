@@ -43,6 +43,23 @@ WORD IconNumber(const std::list<std::string>& values)
 
 } // namespace
 
+HICON LoadFavoriteIcon(IDataMgr* data, CUICmd_Favorite& command, const std::u16string& name, const std::string& kind)
+{
+    if (!data) return nullptr;
+    std::list<std::string> values;
+    std::string option;
+    // A default-list entry has its own icon; every favourite of the user has the list's.
+    const HRESULT found = command.FindDefaultListOption(name, option)
+                              ? data->GetOptionAttributeString(kDefaultList, option, kind, values)
+                              : data->GetFeatureAttributeString(kDefaultList, kind, values);
+    const WORD number = SUCCEEDED(found) ? IconNumber(values) : 0;
+    if (number == 0) return nullptr;
+    std::u16string libraries;
+    if (!data->GetDefaultResourceDLL("Layout", libraries)) return nullptr;
+    const HMODULE module = data->FindResourceModule(libraries, kFavoriteIconLibraryMark, RT_GROUP_ICON);
+    return module ? LoadIconW(module, MAKEINTRESOURCEW(number)) : nullptr;
+}
+
 CDspInfo_SelectFavoriteName::CDspInfo_SelectFavoriteName(IDataMgr* data, CUICmd_Favorite* command)
     : CDspInfo_Select(data, nullptr), m_command(command)
 {
@@ -179,19 +196,7 @@ void CComboBox_SelectFavoriteName::DrawOptionIcon(DRAWITEMSTRUCT& item)
     CDspInfo* info = GetAttachedObject();
     if (!info || !m_data) return;
     const std::u16string text = GetOptionDisplayName(info->GetOptionDisplayName(OptionAtRow(item.itemID)));
-    std::list<std::string> values;
-    std::string option;
-    // A default-list entry has its own icon; every favourite of the user has the list's.
-    const HRESULT found = m_command.FindDefaultListOption(text, option)
-                              ? m_data->GetOptionAttributeString(kDefaultList, option, m_kind, values)
-                              : m_data->GetFeatureAttributeString(kDefaultList, m_kind, values);
-    const WORD number = SUCCEEDED(found) ? IconNumber(values) : 0;
-    if (number == 0) return;
-    std::u16string libraries;
-    if (!m_data->GetDefaultResourceDLL("Layout", libraries)) return;
-    const HMODULE module = m_data->FindResourceModule(libraries, kFavoriteIconLibraryMark, RT_GROUP_ICON);
-    const HICON icon = module ? LoadIconW(module, MAKEINTRESOURCEW(number)) : nullptr;
-    if (icon) PaintItemIcon(item, icon);
+    if (const HICON icon = LoadFavoriteIcon(m_data, m_command, text, m_kind)) PaintItemIcon(item, icon);
 }
 
 void CComboBox_SelectFavoriteName::PaintItemIcon(DRAWITEMSTRUCT& item, HICON icon)

@@ -14,9 +14,20 @@
 
 #include "ui/controls/info/CDspInfo.h"
 
+#include "platform/gdi.h"
+
+#include <string>
+
 namespace Zqpf {
 
 class CUICmd_Favorite;
+
+// The icon of the favourite `name` in the favourites lists, to be destroyed by the caller: a
+// default-list entry's from the attribute `kind` ("*Bitmap:") of its "FavoriteDefaultList"
+// option, any other favourite's from the feature's own, loaded from the layout library that holds the
+// icon group 20503. Null when there is none or it cannot be loaded.
+HICON LoadFavoriteIcon(IDataMgr* data, CUICmd_Favorite& command, const std::u16string& name,
+                       const std::string& kind = "*Bitmap:");
 
 class CDspInfo_SelectFavoriteName : public CDspInfo_Select
 {
