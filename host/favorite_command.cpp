@@ -220,8 +220,6 @@ int Apply(const std::string& nameText)
     if (tab) DestroyWindow(tab);
     std::string changed;
     if (FAILED(bound.facade.GetOptionString("IsFavoriteChanged", changed))) changed.clear();
-    // As the preferences sheet keeps them once the user confirms: the document values are the user's.
-    (void)bound.facade.SetOptionString("PrinterPreference", "True");
     if (!bound.KeepPreferences(&error)) {
         Refuse(error);
         return 1;

@@ -22,6 +22,13 @@ expect() {
 }
 
 preset="2 Pages per Sheet (A3 on A4)"
+# On a fresh machine root the edit dialog, opened before anything else listed the favourites,
+# lists the default ones, under the title the chosen favourite's feature gives the lists.
+run --show-dialog DLG_D048_EditSetting
+grep -qx '      options: \[ "Standard"\],  "Previous Settings",  "'"$preset"'"' out.txt ||
+  { cat out.txt; fail "the edit dialog does not list the favourites on a fresh machine root"; }
+run --features
+grep -qx '  FavoriteCurrentSelName = .*  "Favorites"' out.txt || { cat out.txt; fail "the favourites' lists have no title"; }
 run --favorites
 expect 'Favourites of the printer "PLV Aurora C4530 MFP":' \
   '  0  Standard  (preset)' '  1  Previous Settings  (previous)' "  2  $preset  (preset)"
@@ -64,6 +71,21 @@ run --favorite apply "$preset"
 run --get MultipleUp --get FavoriteCurrentSelName
 expect 'MultipleUp=2Up' "FavoriteCurrentSelName=$preset"
 refused --favorite apply Nobody
+
+# The Basic tab's list shows the favourites with the chosen one selected; choosing one there, on
+# the tab alone or in the whole sheet, applies it and, with OK, keeps its name as the chosen one.
+run --show-dialog TAB_T013_Basic
+grep -qx '  CMB_T013_SelectFavoriteName CComboBox_SelectFavoriteName -> FavoriteCurrentSelName = '"$preset"' | text "'"$preset"'" | shown' out.txt ||
+  { cat out.txt; fail "the Basic tab does not show the chosen favourite"; }
+grep -qx '      options:  "Standard",  "Previous Settings", \[ "'"$preset"'"\],  "Report",  "report"' out.txt ||
+  { cat out.txt; fail "the Basic tab does not list the favourites"; }
+run --set Copies=1
+run --show-dialog TAB_T013_Basic --pick CMB_T013_SelectFavoriteName=Report --ok
+run --get Copies --get FavoriteCurrentSelName
+expect 'Copies=3' 'FavoriteCurrentSelName=Report'
+run --sheet DOCPROP --pick CMB_T013_SelectFavoriteName=Standard --ok
+run --get Copies --get FavoriteCurrentSelName
+expect 'Copies=1' 'FavoriteCurrentSelName=Standard'
 
 # Refusals change nothing.
 refused --favorite save Standard

@@ -18,6 +18,7 @@
 #include "framework/constraints/CCstHandler.h"
 #include "framework/description/CDeviceDescription_PlugIn.h"
 #include "framework/description/CResourceHandler.h"
+#include "framework/foundation/printer_data.h"
 #include "framework/foundation/strings.h"
 #include "framework/model/layout/CLayoutHandler.h"
 #include "framework/model/devmode/CModifyDevmode.h"
@@ -163,6 +164,15 @@ bool CBoundModel::Bind(std::string* error)
         if (error->empty()) *error = "the sample printer cannot be installed";
         return false;
     }
+    // As the sheet, which opens the printer with every right the user has: the printer's
+    // identifier, which names its per-user stores (the favourites among them), is made when it
+    // is still missing.
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE administering = nullptr;
+    if (OpenPrinterW(plvmodels::kSampleModelName, &administering, &all)) {
+        (void)Zqpf::GetPrinterID(administering, nullptr);
+        ClosePrinter(administering);
+    }
     layout.Initialize(model.Description(), &model.Manager());
     resources = std::make_unique<Zqpf::CResourceHandler>(model.Description()->GetDescriptionFolder());
     constraints = Zqpf::CCstHandler::CreateInstance(model.Description(), &model.Manager());
@@ -176,6 +186,9 @@ bool CBoundModel::Bind(std::string* error)
 
 bool CBoundModel::KeepPreferences(std::string* error)
 {
+    // As the preferences sheet keeps them once the user confirms: the document values are the
+    // user's, read back from the user's own stores.
+    (void)facade.SetOptionString("PrinterPreference", "True");
     // The public fields, the stores of the preferences, and the user's DEVMODE of the printer.
     (void)Zqpf::CModifyDevmode(&model.Manager()).UpdatePublicDevmode(false);
     const HRESULT hr = facade.TransferSettings(model.Printer(), 2);

@@ -14,12 +14,15 @@
 #   shared_form.ico 20503  a paper form shared on the print server: two sheets, one behind the
 #                          other, with a blue corner; it also holds a 13 x 13 image, the size
 #                          of the custom form list's marks
+#   favorite.ico    20642  a favourite of the user's own in the favourites lists: a yellow star
+#                          with a dark outline
 # and its bitmaps, 24-bit colour with magenta (255, 0, 255) for what is transparent:
 #   bidi_link.bmp   3100   the link to the printer: a green dot in a dark ring, 16 x 16
 #   corporation.bmp 3101   the maker's logo: a white band on blue, 96 x 24
 # The pictures of an iconic combo box's rows keep to the top left 30 x 24 pixels of the 32 x 32
 # image: the row is 26 pixels high and its text begins 31 pixels right of the picture.
 #   python3 tools/make-layout-images.py models/aurora_c4530
+import math
 import os
 import struct
 import sys
@@ -169,6 +172,34 @@ def shared_form(size):
     return img
 
 
+def favorite(size):
+    img = canvas(size)
+    c = (size - 1) / 2
+    corners = []
+    for i in range(10):
+        angle = -math.pi / 2 + i * math.pi / 5
+        radius = size * (0.48 if i % 2 == 0 else 0.2)
+        corners.append((c + radius * math.cos(angle), c + radius * math.sin(angle)))
+
+    def inside(x, y):
+        hit = False
+        for i in range(10):
+            (x1, y1), (x2, y2) = corners[i], corners[(i + 1) % 10]
+            if (y1 > y) != (y2 > y) and x < (x2 - x1) * (y - y1) / (y2 - y1) + x1:
+                hit = not hit
+        return hit
+
+    star = [[inside(x + 0.5, y + 0.5) for x in range(size)] for y in range(size)]
+    for y in range(size):
+        for x in range(size):
+            if not star[y][x]:
+                continue
+            edge = any(not (0 <= x + dx < size and 0 <= y + dy < size) or not star[y + dy][x + dx]
+                       for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)))
+            put(img, x, y, (130, 80, 0) if edge else (250, 200, 30))
+    return img
+
+
 def image_bytes(img):
     size = len(img)
     header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
@@ -208,6 +239,7 @@ for _n in (1, 2, 4, 6, 8, 9, 16, 32):
 for _k in range(4):
     ICONS["order_%d.ico" % _k] = page_order(_k)
 ICONS["shared_form.ico"] = shared_form
+ICONS["favorite.ico"] = favorite
 # The icons that hold images of other sizes than 16 and 32.
 ICON_SIZES = {"shared_form.ico": (13, 16, 32)}
 

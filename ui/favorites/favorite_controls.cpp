@@ -7,12 +7,20 @@
 #include "ui/favorites/edit/favorite_edit.h"
 #include "ui/favorites/file/favorite_file_buttons.h"
 #include "ui/favorites/selection/favorite_apply.h"
+#include "ui/favorites/selection/favorite_selection.h"
 
 #include "framework/constraints/CCstMessage_Subject.h"
 
 #include "framework/model/manager/IDataMgr.h"
 
+#include "platform/controls/controls.h"
+#include "platform/dialogs/dialog.h"
+#include "platform/gdi.h"
 #include "platform/message_box.h"
+#include "platform/window.h"
+#include "platform/windowing/messages.h"
+
+#include <algorithm>
 
 namespace Zqpf {
 
@@ -118,6 +126,29 @@ LRESULT CButton_FavoriteDown::OnCommand(CMsgInfo& message)
     return 0;
 }
 
+namespace {
+
+// A disabled button keeps no focus: the dialog's next control takes it.
+void PassFocusWhenDisabled(CCtrlBase& button)
+{
+    const HWND window = button.GetControlWindow();
+    if (window && button.GetDisplayState() == kDisplayDisabled && GetFocus() == window && button.GetDialogWindow())
+        SendMessageW(button.GetDialogWindow(), WM_NEXTDLGCTL, 0, 0);
+    button.UpdateDisplayState(nullptr);
+}
+
+} // namespace
+
+void CButton_FavoriteUp::UpdateDisplayStateDefault()
+{
+    PassFocusWhenDisabled(*this);
+}
+
+void CButton_FavoriteDown::UpdateDisplayStateDefault()
+{
+    PassFocusWhenDisabled(*this);
+}
+
 LRESULT CButton_FavoriteDelete::OnCommand(CMsgInfo& message)
 {
     CFavoriteDataCache* cache = Cache(m_context);
@@ -155,6 +186,59 @@ bool CListBox_FavoriteList::InitControl(CToolTip* toolTip)
     if (!GetAttachedObject() && m_context)
         SetAttachedObject(std::make_unique<CDspInfo_SelectFavoriteList>(m_data, nullptr, Cache(m_context)));
     return CListBox::InitControl(toolTip);
+}
+
+void CListBox_FavoriteList::Update(BYTE flags, bool valueChanged)
+{
+    CListBox::Update(flags, valueChanged);
+    const HWND list = GetControlWindow();
+    if (!list) return;
+    InvalidateRect(list, nullptr, TRUE);
+    if (!flags && !valueChanged) return;
+    const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    if (count <= 0) return;
+    if (m_rowHeight == 0) {
+        // Measured in the list's own font, which its rows are drawn in.
+        const HDC dc = GetDC(list);
+        const auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0));
+        const HGDIOBJ previous = dc && font ? SelectObject(dc, font) : nullptr;
+        TEXTMETRICW metrics{};
+        if (dc && GetTextMetricsW(dc, &metrics))
+            m_rowHeight = MulDiv(metrics.tmHeight - 3, GetDeviceCaps(dc, LOGPIXELSY), 96);
+        if (previous) SelectObject(dc, previous);
+        if (dc) ReleaseDC(list, dc);
+        // A font of three pixels or less would give no height at all.
+        m_rowHeight = std::max(m_rowHeight, 1);
+    }
+    RECT client{};
+    GetClientRect(list, &client);
+    const bool overflow = count > (client.bottom - client.top) / m_rowHeight;
+    if (ShowScrollBar(list, SB_VERT, overflow ? TRUE : FALSE)) InvalidateRect(list, nullptr, TRUE);
+}
+
+void CListBox_FavoriteList::DrawItemIcon(DRAWITEMSTRUCT& item, INT option)
+{
+    CFavoriteDataCache* cache = Cache(m_context);
+    CDspInfo* info = GetAttachedObject();
+    if (!cache || !info) return;
+    const HICON icon = LoadFavoriteIcon(m_data, cache->Command(), GetOptionDisplayName(info->GetOptionDisplayName(option)));
+    if (!icon) return;
+    // At the small size, fitted to the row: the icon stays left of the text.
+    const int rowHeight = item.rcItem.bottom - item.rcItem.top;
+    const int size = std::max(1, std::min(GetSystemMetrics(SM_CXSMICON), rowHeight));
+    DrawIconEx(item.hDC, item.rcItem.left, item.rcItem.top, icon, size, size, 0, nullptr, DI_NORMAL);
+    DestroyIcon(icon);
+}
+
+void CListBox_FavoriteList::DrawItemText(DRAWITEMSTRUCT& item, INT option)
+{
+    CDspInfo* info = GetAttachedObject();
+    if (!info) return;
+    const std::u16string text = GetOptionDisplayName(info->GetOptionDisplayName(option));
+    SetBkMode(item.hDC, TRANSPARENT);
+    RECT rect = item.rcItem;
+    rect.left = GetSystemMetrics(SM_CXSMICON) + 1;
+    DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &rect, DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
 }
 
 namespace {

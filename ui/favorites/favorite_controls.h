@@ -23,22 +23,57 @@ namespace Zqpf {
 class CFavoriteRegInfo;
 class CFavoriteUIInfo;
 
+// A main tab's list of the favourites (CDspInfo_SelectFavoriteName): choosing one applies it
+// (ApplyFavorite) and then stores its name in "FavoriteCurrentSelName"; each synchronisation
+// reselects the entry of that name and recomputes "IsFavoriteChanged", which the closed field
+// shows as the changed mark before the name (ChangedFavoriteText). Each row draws the entry's
+// icon; the tool tip is the selected favourite's comment, whatever "pfsst_UseToolTip" says.
+// The control and its title move by GetFinisherFeatureSet's offsets when the tab binds them.
 class CComboBox_SelectFavoriteName : public CComboBox
 {
 public:
     CComboBox_SelectFavoriteName(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name);
     CUICmd_Favorite& Command() { return m_command; }
 
+    bool InitControl(CToolTip* toolTip) override;
+    LRESULT SyncFromFeature(CMsgInfo& message) override;
+    // No text asked for: the tool holds the comment itself.
+    LRESULT OnGetToolTipText(CMsgInfo& message) override;
+    bool UseToolTip() override;
+    LRESULT OnSelChange(CMsgInfo& message) override;
+    void DrawItemDecoration(DRAWITEMSTRUCT& item) override;
+    // The entry's icon: a default-list entry's "*Bitmap:", else the list's own.
+    void DrawOptionIcon(DRAWITEMSTRUCT& item) override;
+    void DrawItemText(DRAWITEMSTRUCT& item) override;
+    void SetToolTip(CToolTip* toolTip) override;
+    CToolTip* GetToolTip() override;
+    void UpdateToolTip() override;
+    // Registers the window with `toolTip`, its text the selected favourite's comment.
+    virtual void AddCommentToolTip(CToolTip* toolTip);
+    // Draws `icon` into the item and destroys it.
+    virtual void PaintItemIcon(DRAWITEMSTRUCT& item, HICON icon);
+
 protected:
+    // The comment of the favourite of "FavoriteCurrentSelName", kept in m_text.
+    const std::u16string& CommentOfSelected();
+
     std::string m_kind = "*Bitmap:";
     std::u16string m_text;
     CUICmd_Favorite m_command;
+    CToolTip* m_commentTip = nullptr;
 };
 
+// The "_Orsky" layout's form: its metrics scale with the screen's resolution.
 class CComboBox_SelectFavoriteName_Orsky : public CComboBox_SelectFavoriteName
 {
 public:
     using CComboBox_SelectFavoriteName::CComboBox_SelectFavoriteName;
+
+    void AdjustOptionIconRect(DRAWITEMSTRUCT& item) override;
+    void AdjustTextRect(HDC dc, RECT& rect) override;
+    int GetItemHeight(HDC dc) override;
+    int GetIconColumnWidth() override;
+    void PaintItemIcon(DRAWITEMSTRUCT& item, HICON icon) override;
 };
 
 class CButton_DeleteSetting : public CButton
@@ -82,12 +117,15 @@ protected:
     std::unique_ptr<CCstHandler_Override> m_override;
 };
 
-// Up and Down move the current entry one place, which stays current.
+// Up and Down move the current entry one place, which stays current. A button that becomes
+// disabled while it holds the focus (the first entry moved up, the last one down) hands the
+// focus on to the dialog's next control.
 class CButton_FavoriteUp : public CButton_FavoriteEdit
 {
 public:
     using CButton_FavoriteEdit::CButton_FavoriteEdit;
     LRESULT OnCommand(CMsgInfo& message) override;
+    void UpdateDisplayStateDefault() override;
 };
 
 class CButton_FavoriteDown : public CButton_FavoriteEdit
@@ -95,6 +133,7 @@ class CButton_FavoriteDown : public CButton_FavoriteEdit
 public:
     using CButton_FavoriteEdit::CButton_FavoriteEdit;
     LRESULT OnCommand(CMsgInfo& message) override;
+    void UpdateDisplayStateDefault() override;
 };
 
 // Deletes the current entry once the user confirms (message 36): a stored favourite leaves the
@@ -178,12 +217,20 @@ public:
                           void* controlContext);
     // Lists the context's entries (CDspInfo_SelectFavoriteList).
     bool InitControl(CToolTip* toolTip) override;
+    // The base's update, the list redrawn, and the vertical scroll bar shown exactly when the
+    // entries do not fit (the row height measured once from the list's font, at least 1).
+    void Update(BYTE flags, bool valueChanged) override;
+    // Each row: the favourite's icon (LoadFavoriteIcon) at the small size, then its name as
+    // typed (no mnemonic).
+    void DrawItemIcon(DRAWITEMSTRUCT& item, INT option) override;
+    void DrawItemText(DRAWITEMSTRUCT& item, INT option) override;
     // The display's control context; not owned.
     void* ControlContext() const { return m_context; }
 
 protected:
     void* m_context;
     void* m_pending = nullptr;
+    int m_rowHeight = 0;
 };
 
 // Adds the rows of these classes to the named-control table.
