@@ -7,6 +7,9 @@
 #    paper summary stands.
 # 2. A page list that runs backwards is refused with its message, and the box gets the
 #    setting's text back; an accepted list is stored.
+# 3. OK of the add dialogs adds their pages to the stored special pages: exception ranges of
+#    one paper cut by another, inserts by page, a front cover first; a request beyond the list's
+#    limits shows its message and writes nothing, as Cancel writes nothing.
 set -euo pipefail
 host=$1
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -53,3 +56,31 @@ echo "inserts: 5-3 refused with its message"
 "$host" --show-dialog DLG_D037_AddExceptions --type EDT_D037_ExceptionPages=1-2,x >out.txt 2>&1 || true
 grep -q '^Message box "Page List"' out.txt || fail "no message for a letter: $(cat out.txt)"
 echo "exceptions: a letter refused with its message"
+
+"$host" --set SpecialPagesSummary=0000000000 >/dev/null || fail "the empty list was not stored"
+"$host" --show-dialog DLG_D037_AddExceptions --type EDT_D037_ExceptionPages=1-10 --ok >out.txt ||
+  fail "exceptions 1-10 were not added: $(cat out.txt)"
+"$host" --show-dialog DLG_D037_AddExceptions --type EDT_D037_ExceptionPages=4-6 \
+  --click BTN_D037_ExceptionSelectPaper --pick MN_ExceptionSelectPaper=A5 --ok >out.txt ||
+  fail "exceptions 4-6 on A5 were not added: $(cat out.txt)"
+"$host" --show-dialog DLG_D036_AddInserts --type EDT_D036_InsertPages=5 --ok >out.txt ||
+  fail "the insert was not added: $(cat out.txt)"
+"$host" --show-dialog DLG_D035_AddCovers --pick CMB_D035_CoverOptions=FrontOnly --ok >out.txt ||
+  fail "the cover was not added: $(cat out.txt)"
+"$host" --special-pages >out.txt
+rows=$(grep '^  [0-9]' out.txt | sed 's/ | .*//')
+[ "$rows" = "$(printf '  1  Front\n  2  1-3\n  3  4-6\n  4  5\n  5  7-10')" ] || fail "not the pages added: $(cat out.txt)"
+grep -qx '  3  4-6 | Exception | A5 (148 x 210 mm), White, Plain' out.txt || fail "4-6 is not on A5: $(cat out.txt)"
+echo "the add dialogs' OK: exceptions cut by other paper, an insert by page, a front cover first"
+
+before=$("$host" --get SpecialPagesSummary)
+if "$host" --show-dialog DLG_D036_AddInserts --type EDT_D036_InsertPages=1-300 --ok >out.txt 2>err.txt; then
+  fail "300 inserts were taken"
+fi
+grep -q '^Message box "Too Many Special Pages"' out.txt || fail "no message for 300 inserts: $(cat out.txt)"
+grep -q 'did not take OK: nothing was written' err.txt || fail "the refusal was not reported: $(cat err.txt)"
+"$host" --show-dialog DLG_D037_AddExceptions --type EDT_D037_ExceptionPages=20-30 >/dev/null ||
+  fail "the cancelled dialog did not show"
+[ "$("$host" --get SpecialPagesSummary)" = "$before" ] || fail "a refused or cancelled dialog changed the pages"
+[ "$("$host" --get IsOpenAddInsertsDialog)" = "IsOpenAddInsertsDialog=False" ] || fail "the inserts dialog stayed open"
+echo "a refused request and Cancel write nothing"

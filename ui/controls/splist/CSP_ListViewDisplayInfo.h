@@ -376,6 +376,8 @@ public:
     INT GetFocusedRow() const { return m_focusedRow; }
     void SetFocusedRow(INT row) { m_focusedRow = row; }
     INT GetNumberInSequence() const { return m_numberInSequence; }
+    // Whether the list holds packed data (loaded, or packed since it was last emptied).
+    bool HoldsPackedData() const { return m_summaryData != nullptr; }
     // Whether the packed data last loaded did not hold together (and so gave no element).
     bool IsDataDamaged() const { return m_damaged; }
     // Whether one more element of `kind` keeps the list within its limits: one cover of each
