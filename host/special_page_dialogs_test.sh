@@ -9,7 +9,8 @@
 #    setting's text back; an accepted list is stored.
 # 3. OK of the add dialogs adds their pages to the stored special pages: exception ranges of
 #    one paper cut by another, inserts by page, a front cover first; a request beyond the list's
-#    limits shows its message and writes nothing, as Cancel writes nothing.
+#    limits shows its message and writes nothing, as Cancel writes nothing. The covers dialog
+#    opens on the covers the job holds.
 set -euo pipefail
 host=$1
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -84,3 +85,13 @@ grep -q 'did not take OK: nothing was written' err.txt || fail "the refusal was 
 [ "$("$host" --get SpecialPagesSummary)" = "$before" ] || fail "a refused or cancelled dialog changed the pages"
 [ "$("$host" --get IsOpenAddInsertsDialog)" = "IsOpenAddInsertsDialog=False" ] || fail "the inserts dialog stayed open"
 echo "a refused request and Cancel write nothing"
+
+# An insert after page 3, then a back cover on A4: the covers dialog opens on the back cover.
+"$host" --set SpecialPagesSummary=020000000311000900000000000100030000000000020e02090000000000000000000000 >/dev/null ||
+  fail "the insert and back cover were not stored"
+"$host" --show-dialog DLG_D035_AddCovers >out.txt || fail "the covers dialog did not show: $(cat out.txt)"
+grep -q '^  CMB_D035_CoverOptions CComboBox_CoverOptions -> CoverOptions = BackOnly ' out.txt ||
+  fail "the covers dialog is not on the back cover: $(cat out.txt)"
+grep -q '^  EDT_D035_BackCoverPaperSummary CEditBox_SPPaperSummary -> SPPaperSize2nd = A4 ' out.txt ||
+  fail "the back cover's paper was not loaded: $(cat out.txt)"
+echo "the covers dialog opens on the back cover the job holds"

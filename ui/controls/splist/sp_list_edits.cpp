@@ -152,6 +152,19 @@ CSP_ListViewDisplayInfo::CElementList TakeKind(CSP_ListViewDisplayInfo::CElement
     return taken;
 }
 
+// Whether the list begins with a front cover and ends with a back cover.
+void StandingCovers(const CSP_ListViewDisplayInfo::CElementList& elements, bool& front, bool& back)
+{
+    front = !elements.empty() && IsKind(elements.front().get(), CSPElement::kFrontCover);
+    back = !elements.empty() && IsKind(elements.back().get(), CSPElement::kBackCover);
+}
+
+void TakeOutCovers(CSP_ListViewDisplayInfo::CElementList& elements, bool front, bool back)
+{
+    if (front) elements.erase(elements.begin());
+    if (back) elements.pop_back();
+}
+
 std::unique_ptr<CSPElement> MakeCover(IDataMgr* data, INT kind, const std::string& coverOption)
 {
     const bool back = kind == CSPElement::kBackCover;
@@ -229,12 +242,11 @@ INT CSP_ListViewDisplayInfo::AddFrontCover(IDataMgr* data)
     if (Option(data, "CoverOptions") != "FrontOnly") return kNothingChanged;
     std::unique_ptr<CSPElement> front = MakeCover(data, CSPElement::kFrontCover, "FrontOnly");
     if (!front) return kRefused;
-    const bool hasFront = !m_elements.empty() && IsKind(m_elements.front().get(), CSPElement::kFrontCover);
-    const bool hasBack = !m_elements.empty() && IsKind(m_elements.back().get(), CSPElement::kBackCover);
+    bool hasFront = false, hasBack = false;
+    StandingCovers(m_elements, hasFront, hasBack);
     if (hasFront && !hasBack && !front->IsDifferent(m_elements.front().get())) return kNothingChanged;
     SaveUndo();
-    if (hasFront) m_elements.erase(m_elements.begin());
-    if (hasBack) m_elements.pop_back();
+    TakeOutCovers(m_elements, hasFront, hasBack);
     // A front cover never stands before "Before" inserts (also where a back cover stood alone).
     RemoveBeforeInserts();
     m_elements.insert(m_elements.begin(), std::move(front));
@@ -247,12 +259,11 @@ INT CSP_ListViewDisplayInfo::AddBackCover(IDataMgr* data)
     if (Option(data, "CoverOptions") != "BackOnly") return kNothingChanged;
     std::unique_ptr<CSPElement> back = MakeCover(data, CSPElement::kBackCover, "BackOnly");
     if (!back) return kRefused;
-    const bool hasFront = !m_elements.empty() && IsKind(m_elements.front().get(), CSPElement::kFrontCover);
-    const bool hasBack = !m_elements.empty() && IsKind(m_elements.back().get(), CSPElement::kBackCover);
+    bool hasFront = false, hasBack = false;
+    StandingCovers(m_elements, hasFront, hasBack);
     if (hasBack && !hasFront && !back->IsDifferent(m_elements.back().get())) return kNothingChanged;
     SaveUndo();
-    if (hasFront) m_elements.erase(m_elements.begin());
-    if (hasBack) m_elements.pop_back();
+    TakeOutCovers(m_elements, hasFront, hasBack);
     m_elements.push_back(std::move(back));
     SetModified(true);
     return kDone;
@@ -265,14 +276,13 @@ INT CSP_ListViewDisplayInfo::AddBothCovers(IDataMgr* data)
     std::unique_ptr<CSPElement> front = MakeCover(data, CSPElement::kFrontCover, option);
     std::unique_ptr<CSPElement> back = MakeCover(data, CSPElement::kBackCover, option);
     if (!front || !back) return kRefused;
-    const bool hasFront = !m_elements.empty() && IsKind(m_elements.front().get(), CSPElement::kFrontCover);
-    const bool hasBack = !m_elements.empty() && IsKind(m_elements.back().get(), CSPElement::kBackCover);
+    bool hasFront = false, hasBack = false;
+    StandingCovers(m_elements, hasFront, hasBack);
     if (hasFront && hasBack && !front->IsDifferent(m_elements.front().get()) &&
         !back->IsDifferent(m_elements.back().get()))
         return kNothingChanged;
     SaveUndo();
-    if (hasFront) m_elements.erase(m_elements.begin());
-    if (hasBack) m_elements.pop_back();
+    TakeOutCovers(m_elements, hasFront, hasBack);
     if (!hasFront) RemoveBeforeInserts();
     m_elements.insert(m_elements.begin(), std::move(front));
     m_elements.push_back(std::move(back));
