@@ -310,6 +310,30 @@ TEST(ShowDialogTest, EveryTextOfTheSampleFitsItsControlAtEachScreenResolution)
     PlvSetSetting("ScreenDpi", "96");
 }
 
+// The special-page dialogs' labels and summary lines read the names of their features, so that no
+// shown text falls back to the name of a feature without one.
+TEST(ShowDialogTest, TheSpecialPageDialogsNameEveryLabelAndSummaryLine)
+{
+    for (const char* name : {"DLG_D035_AddCovers", "DLG_D036_AddInserts", "DLG_D037_AddExceptions",
+                             "DLG_D039_SPAdvancedPaperSelection"}) {
+        SCOPED_TRACE(name);
+        CShowDialogResult result;
+        std::string error;
+        std::vector<std::string> unnamed{"(not looked at)"};
+        ASSERT_TRUE(ShowDialog(name, "", &result, &error, {}, false, [&](HWND window) {
+            unnamed.clear();
+            ForEachChild(window, [&](HWND child) {
+                if (!IsWindowVisible(child)) return;
+                WCHAR text[1024] = {};
+                if (GetWindowTextW(child, text, 1024) <= 0) return;
+                const std::string shown = Zqpf::WStringToUtf8(reinterpret_cast<const char16_t*>(text));
+                if (shown.find("unknown") != std::string::npos) unnamed.push_back(shown);
+            });
+        })) << error;
+        EXPECT_EQ(unnamed, std::vector<std::string>{});
+    }
+}
+
 bool IsGroupBox(HWND window)
 {
     WCHAR name[32] = {};

@@ -615,9 +615,10 @@ TEST_F(CSPControlsTest, ACoverSizeWithBothCoversPutsTheBackCoverOnIt)
 
 TEST_F(CSPControlsTest, DefaultsKeepThePageListsOfPagesEditedTogether)
 {
-    for (const char* feature : {"InsertPages", "SPPaperSize", "OpenSPAdvancedPaperSelection"}) {
+    for (const char* feature : {"InsertPages", "SPPaperSize", "OpenSPAdvancedPaperSelection", "PaperSize"}) {
         t.featureAttributes[{feature, "*OEMDataType:"}] = {"PRINTERDATA"};
     }
+    t.featureAttributes[{"PaperSize", "DefaultOption"}] = {"A4"};
     t.featureAttributes[{"InsertPages", "DefaultOption"}] = {""};
     t.featureAttributes[{"SPPaperSize", "DefaultOption"}] = {"A4"};
     t.featureAttributes[{"OpenSPAdvancedPaperSelection", "DefaultOption"}] = {"Off"};
@@ -625,6 +626,7 @@ TEST_F(CSPControlsTest, DefaultsKeepThePageListsOfPagesEditedTogether)
         t.options["InsertPages"] = "4-5";
         t.options["SPPaperSize"] = "A3";
         t.options["OpenSPAdvancedPaperSelection"] = "On";
+        t.options["PaperSize"] = "Letter";
         CUICmd_Default_SP(&model.data, CSystemUIInfo::kDocumentSheet, 0, "DLG_D036_AddInserts").Execute();
     };
     Edit(plvtest::CSPBytes().Insert(2).Insert(3), {0, 1});
@@ -632,6 +634,7 @@ TEST_F(CSPControlsTest, DefaultsKeepThePageListsOfPagesEditedTogether)
     EXPECT_EQ(t.options["InsertPages"], "4-5");
     EXPECT_EQ(t.options["SPPaperSize"], "A4");
     EXPECT_EQ(t.options["OpenSPAdvancedPaperSelection"], "On");
+    EXPECT_EQ(t.options["PaperSize"], "Letter") << "the job's own paper, shown for reference, stays";
     Edit(plvtest::CSPBytes().Insert(2).Insert(3), {0});
     run();
     EXPECT_EQ(t.options["InsertPages"], "");

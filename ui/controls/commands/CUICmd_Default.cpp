@@ -365,6 +365,14 @@ INT64 CUICmd_Default_SP::Execute()
     CUICmd_Default::CollectItems(m_item, items);
     CFeatureList features;
     for (const std::string& item : items) CollectItemFeatures(item, features);
+    // The job's own paper, which the dialogs show for reference only, is no special-page feature.
+    for (const std::string& item : items)
+        for (const std::string& entry : EntriesBelow(m_data, item)) {
+            if (entry.find("JobSettingReferenceSummary") == std::string::npos) continue;
+            std::vector<std::string> bound;
+            m_data->GetFeatures(entry, bound);
+            for (const std::string& feature : bound) Remove(features, feature);
+        }
     const std::vector<std::string> tabs = SheetTabs(m_data);
     if (std::find(tabs.begin(), tabs.end(), m_item) != tabs.end()) FilterExternalFeatures(features);
     FilterPrinterPropertyFeatures(features);

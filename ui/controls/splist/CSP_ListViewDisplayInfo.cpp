@@ -763,36 +763,6 @@ bool CSP_ListViewDisplayInfo::RemoveFrontOnlyCover()
     return true;
 }
 
-INT CSP_ListViewDisplayInfo::SetCovers(IDataMgr*)
-{
-    return kNothingChanged;
-}
-
-INT CSP_ListViewDisplayInfo::AddInserts(IDataMgr*)
-{
-    return kNothingChanged;
-}
-
-INT CSP_ListViewDisplayInfo::UpdateSelectedInserts(IDataMgr*)
-{
-    return kNothingChanged;
-}
-
-INT CSP_ListViewDisplayInfo::AddExceptions(IDataMgr*)
-{
-    return kNothingChanged;
-}
-
-INT CSP_ListViewDisplayInfo::UpdateSelectedExceptions(IDataMgr*)
-{
-    return kNothingChanged;
-}
-
-bool CSP_ListViewDisplayInfo::IsInsertPageChanged(IDataMgr*, const CSPElement*) const
-{
-    return false;
-}
-
 // ---- Moves
 
 namespace {

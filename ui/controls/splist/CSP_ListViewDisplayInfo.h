@@ -13,8 +13,8 @@
 // keywords are stored as the numbers of their "*Value:" attributes; a keyword without one is
 // written as 0 and a number without a keyword reads back as the empty keyword.
 //
-// The special-page rule passes are not here yet, and elements come into a list only by loading
-// (the add and update operations of the dialogs refuse every request).
+// Elements come into a list by loading and through the add and update operations of the covers,
+// inserts and exceptions dialogs, which keep the list in print order and within its limits.
 //
 // A list is used on the UI thread of the sheet that shows it.
 
@@ -202,7 +202,15 @@ public:
     static constexpr INT kOpMove = 8;
     // GetSelectedKind of nothing selected or of mixed kinds.
     static constexpr INT kKindMixed = 5;
-    // Refusal of an add or update that would change nothing (or would not fit).
+    // Results of the add and update operations.
+    static constexpr INT kDone = 0;
+    // Refused: a page list or number that the list cannot hold, or more than 250 inserts.
+    static constexpr INT kRefused = 1;
+    // Refused: more than 250 exceptions.
+    static constexpr INT kTooManyExceptions = 3;
+    static constexpr INT kWrongSelection = 5;
+    static constexpr INT kNothingToUpdate = 6;
+    // A cover operation that would change nothing.
     static constexpr INT kNothingChanged = 7;
     // Inserts and exceptions a list holds at most.
     static constexpr size_t kMaxInserts = 250;
@@ -249,8 +257,11 @@ public:
     // count as one kind), else 5; 5 when nothing is selected. `count` (may be null) receives
     // the number of selected elements.
     virtual INT GetSelectedKind(INT* count) const;
-    // The add and update operations of the dialogs. Until they come, they change nothing and
-    // answer 7 (nothing changed).
+    // The add and update operations of the dialogs, from the dialogs' features. Each answers
+    // one of the results above; a refused request leaves the list and its snapshot as they were
+    // (a refused update of one element leaves the list of before it as the snapshot). A page,
+    // quantity or custom size outside 0 to 65535, which the records cannot hold, is refused
+    // with 1. Covers: 0, or 1 for such a number.
     virtual INT SetCovers(IDataMgr* data);
     // A first element that is a front cover made under "FrontOnly" goes, without a snapshot.
     virtual bool RemoveFrontOnlyCover();
@@ -305,8 +316,44 @@ public:
     // "OpenAddCovers" is dimmed (an insert, exception: "OpenAddInserts", "OpenAddExceptions"),
     // or a page that the special-pages constraint manager finds constrained.
     virtual bool IsUndoConstrained(IDataMgr* data) const;
-    // Part of the update operations; until they come, false.
+    // False only when "InsertPages" is the single page of `element`.
     virtual bool IsInsertPageChanged(IDataMgr* data, const CSPElement* element) const;
+
+    using CElementList = std::vector<std::unique_ptr<CSPElement>>;
+    // The paper of a new special page as the dialogs' features give it.
+    struct CPaper
+    {
+        std::string size, color, type, inserter, units;
+        INT customLength = 0, customWidth = 0;
+    };
+    // The cover operations of SetCovers: 0, 7 when "CoverOptions" does not ask for them or the
+    // covers already have these values, 1 for a custom size the record cannot hold.
+    INT AddFrontCover(IDataMgr* data);
+    INT AddBackCover(IDataMgr* data);
+    INT AddBothCovers(IDataMgr* data);
+    // Behind a snapshot, the front and back covers go (nothing when there are none).
+    void RemoveCovers();
+    // The "Before" inserts at the head of a list that does not begin with a front cover go.
+    void RemoveBeforeInserts();
+    // A new insert after `page`, before the first later page (an "After" insert of a greater
+    // page, an exception of a greater first page, the back cover), else last.
+    void AddInsertAfter(INT quantity, INT page, const CPaper& paper);
+    // A new insert before the first page, after the other "Before" inserts; none while the list
+    // begins with a front cover.
+    void AddInsertBefore(INT quantity, const CPaper& paper);
+    // The exceptions of one paper in `group`, sorted by first page, with overlapping and
+    // adjacent ranges joined: 0, or 2 (nothing changed) when the group holds another kind or
+    // paper.
+    static INT MergeExceptionRanges(CElementList& group);
+    // The exceptions of other paper, `others` in page order, cut where the sorted, disjoint
+    // `group` covers them and moved into it in page order.
+    static void TrimOverlappedExceptions(CElementList& others, CElementList& group);
+    // The exceptions of `group` (sorted, disjoint) go into the list by page among the covers and
+    // inserts.
+    void MergeExceptionsIntoList(CElementList& group);
+    // Whether two exceptions are of one paper: size (with its custom size and units when it is
+    // "SpecifySize"), colour, type and duplex.
+    static bool IsSameExceptionPaper(const CSPElement* a, const CSPElement* b);
 
     // The snapshot becomes copies of the elements.
     void SaveUndo();
@@ -329,6 +376,8 @@ public:
     INT GetFocusedRow() const { return m_focusedRow; }
     void SetFocusedRow(INT row) { m_focusedRow = row; }
     INT GetNumberInSequence() const { return m_numberInSequence; }
+    // Whether the list holds packed data (loaded, or packed since it was last emptied).
+    bool HoldsPackedData() const { return m_summaryData != nullptr; }
     // Whether the packed data last loaded did not hold together (and so gave no element).
     bool IsDataDamaged() const { return m_damaged; }
     // Whether one more element of `kind` keeps the list within its limits: one cover of each
