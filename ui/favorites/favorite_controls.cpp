@@ -5,6 +5,7 @@
 #include "ui/favorites/CDspFavoriteInfo.h"
 #include "ui/favorites/CFavoriteDataCache.h"
 #include "ui/favorites/edit/favorite_edit.h"
+#include "ui/favorites/save/favorite_save_setting.h"
 #include "ui/favorites/selection/favorite_apply.h"
 
 #include "framework/constraints/CCstMessage_Subject.h"
@@ -226,6 +227,13 @@ constexpr CNamedControlRow kD048[] = {
     {"TV_D048_FavoriteTreeView", &MakeKeeping<CTreeView_Favorite>},
 };
 
+// The save-setting dialog's name and comment boxes.
+constexpr CNamedControlRow kD058[] = {
+    {"CMB_D058_SaveSettingName", &Make<CEditComboBox_Favoriate_PCLKVL>},
+    {"EDT_D058_FavoriteCommentSave", &Make<CEditBox_CommentSave>},
+};
+const CNamedControlGroup kGroupD058{NamedGroupOfDialog(58), kD058};
+
 const CNamedControlGroup kGroupT003{NamedGroupOfTab(3), kT003};
 const CNamedControlGroup kGroupT013{NamedGroupOfTab(13), kT013};
 const CNamedControlGroup kGroupT016{NamedGroupOfTab(16), kT016};
@@ -235,6 +243,7 @@ const CNamedControlGroup kGroupD048{NamedGroupOfDialog(48), kD048};
 
 constexpr const CNamedControlGroup* kGroups[] = {
     &kGroupT003, &kGroupT013, &kGroupT016, &kGroupD018, &kGroupD019, &kGroupD048,
+    &kGroupD058,
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "ui/favorites/CDspFavoriteInfo.h"
 #include "ui/favorites/CFavoriteDataCache.h"
+#include "ui/favorites/save/favorite_save_setting.h"
 #include "ui/favorites/selection/favorite_apply.h"
 
 #include "framework/model/manager/IDataMgr.h"
@@ -31,6 +32,22 @@ void ReleaseAttached(CDspBasic& dialog, std::unique_ptr<CDspFavoriteInfo>& info)
 {
     info.reset();
     dialog.SetControlContext(nullptr);
+}
+
+// The one body of the edit and save-setting dialogs' OK: validated, the flag set and the dialog
+// ended with IDOK; else it stays open.
+void EndValidated(CDspBasic& dialog, HWND window, bool& closedWithOK)
+{
+    if (!dialog.Validate()) return;
+    closedWithOK = true;
+    EndDialog(window, IDOK);
+}
+
+// The window that owns what a dialog reports as it goes: the sheet's.
+HWND ReportOwner(HWND dialog)
+{
+    const HWND sheet = dialog ? GetParent(dialog) : nullptr;
+    return sheet ? sheet : dialog;
 }
 
 } // namespace
@@ -84,9 +101,7 @@ CDlgEditSetting::~CDlgEditSetting()
 
 void CDlgEditSetting::OnOK(CMsgInfo&)
 {
-    if (!Validate()) return;
-    m_committed = true;
-    EndDialog(m_window, IDOK);
+    EndValidated(*this, m_window, m_committed);
 }
 
 LRESULT CDlgEditSetting::OnDestroy(CMsgInfo& message)
@@ -94,10 +109,21 @@ LRESULT CDlgEditSetting::OnDestroy(CMsgInfo& message)
     if (m_committed && m_cache) {
         m_committed = false;
         CFavoriteNames notKept;
-        if (!m_cache->Commit(notKept)) {
-            const HWND sheet = m_window ? GetParent(m_window) : nullptr;
-            ReportFavoritesNotKept(GetDataMgr(), sheet ? sheet : m_window, notKept);
-        }
+        if (!m_cache->Commit(notKept)) ReportFavoritesNotKept(GetDataMgr(), ReportOwner(m_window), notKept);
+    }
+    return CDspBasic::OnDestroy(message);
+}
+
+void CDlgFavoriteSaveSetting::OnOK(CMsgInfo&)
+{
+    EndValidated(*this, m_window, m_closedWithOK);
+}
+
+LRESULT CDlgFavoriteSaveSetting::OnDestroy(CMsgInfo& message)
+{
+    if (m_closedWithOK) {
+        m_closedWithOK = false;
+        (void)SaveSettingsAsFavorite(GetDataMgr(), ReportOwner(m_window));
     }
     return CDspBasic::OnDestroy(message);
 }

@@ -12,9 +12,12 @@
 // context, freed when the dialog goes; OK sets its commit flag, and the copy is written to the
 // store when the window goes with the flag set.
 //
-// CDlgFavoriteSaveSetting ("DLG_D058_SaveSetting"): its closed-with-OK flag starts cleared.
+// CDlgFavoriteSaveSetting ("DLG_D058_SaveSetting"): OK, as the edit dialog's, validates the
+// controls (the name box's checks), sets the closed-with-OK flag and ends the dialog; when the
+// window goes with the flag set the settings are saved as the favourite named in the name box
+// (SaveSettingsAsFavorite), and a save the store refused is reported over the sheet's window.
 //
-// Until their own behaviour comes they are dialogs as every dialog is.
+// Until their own behaviour comes the save and load dialogs are dialogs as every dialog is.
 
 #include "ui/controls/display/CDspTab.h"
 
@@ -78,6 +81,8 @@ class CDlgFavoriteSaveSetting : public CDspDlg
 {
 public:
     using CDspDlg::CDspDlg;
+    void OnOK(CMsgInfo& message) override;
+    LRESULT OnDestroy(CMsgInfo& message) override;
     bool IsClosedWithOK() const { return m_closedWithOK; }
 
 protected:
