@@ -61,16 +61,6 @@ CTreeView_Favorite::CTreeView_Favorite(CSystemUIInfo* owner, IDataMgr* data, HWN
 {
 }
 
-INT CEditComboBox_Favorite_PS::GetMaxLength()
-{
-    return m_uiInfo ? m_uiInfo->GetMaxLength() : 0;
-}
-
-INT CEditComboBox_Favorite_PS::GetMinLength()
-{
-    return m_uiInfo ? m_uiInfo->GetMinLength() : 0;
-}
-
 namespace {
 
 CFavoriteDataCache* Cache(void* context)

@@ -2,10 +2,12 @@
 
 #include "ui/favorites/CDspFavoriteInfo.h"
 #include "ui/favorites/CFavoriteDataCache.h"
+#include "ui/favorites/psform/favorite_transfer.h"
 #include "ui/favorites/save/favorite_save_setting.h"
 #include "ui/favorites/selection/favorite_apply.h"
 
 #include "framework/model/manager/IDataMgr.h"
+#include "framework/settings/CFavoriteRegInfo.h"
 
 #include "platform/dialogs/dialog.h"
 #include "platform/message_box.h"
@@ -69,6 +71,17 @@ void CDlgSaveSetting::ReleaseFavoriteInfo()
     ReleaseAttached(*this, m_favorites);
 }
 
+void CDlgSaveSetting::OnOK(CMsgInfo&)
+{
+    if (!Validate() || !m_favorites) return;
+    bool focusBack = false;
+    if (SaveFavoriteThroughTransfer(GetDataMgr(), m_window, *m_favorites->RegInfo(), *m_favorites->UIInfo(), focusBack)) {
+        EndDialog(m_window, IDOK);
+        return;
+    }
+    if (focusBack && m_window) SetFocus(GetDlgItem(m_window, m_favorites->UIInfo()->GetControlId()));
+}
+
 CDlgLoadSetting::CDlgLoadSetting(CSystemUIInfo* owner, IDataMgr* data, const std::string& name,
                                  bool permission)
     : CDspDlg(owner, data, name, permission),
@@ -79,6 +92,13 @@ CDlgLoadSetting::CDlgLoadSetting(CSystemUIInfo* owner, IDataMgr* data, const std
 CDlgLoadSetting::~CDlgLoadSetting()
 {
     ReleaseAttached(*this, m_favorites);
+}
+
+void CDlgLoadSetting::OnOK(CMsgInfo&)
+{
+    if (!Validate()) return;
+    LoadFavoriteThroughTransfer(GetDataMgr(), m_window);
+    EndDialog(m_window, IDOK);
 }
 
 void CDlgLoadSetting::ReleaseFavoriteInfo()

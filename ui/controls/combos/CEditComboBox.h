@@ -69,6 +69,8 @@ public:
 protected:
     // Within the display information's length limits.
     virtual bool IsAcceptableEditText(const std::u16string& text);
+    // The edit child's own procedure for a message the hot keys left.
+    LRESULT CallPreviousEditProc(CMsgInfo& message);
 
     BYTE m_editFlags = 0;
 
@@ -104,8 +106,9 @@ public:
     bool PickedFromList() const { return m_pickedFromList; }
 
 protected:
-    // For the leaves' binding: the label, the edit's limit and a checker for the feature.
-    void ApplyNameLimits();
+    // For the leaves' binding: the label, the edit's limit and a checker for the characters of
+    // `feature` (the bound one when empty).
+    void ApplyNameLimits(const std::string& feature = {});
     // For the leaves' edit update: `text` cut to GetMaxLength; true when it was cut.
     bool CutName(std::u16string& text);
     const CCheckStringCode* Checker() const { return m_checker.get(); }
