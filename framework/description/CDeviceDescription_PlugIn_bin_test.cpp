@@ -571,6 +571,12 @@ const std::vector<std::string> kFeatures = {
     "OpenFavoriteFileRead",
     "OpenFavoriteFileSave",
     "OpenEditSetting",
+    // The favourites' save dialogs.
+    "SettingNameSelect",
+    "DeleteSetting",
+    "FavoriteNameSelect",
+    "FavoriteCommentSave",
+    "OpenSaveSetting",
     // The layout tab and the layout dialogs.
     "OpenBookletFinishing",
     "LayoutPicture",

@@ -449,6 +449,8 @@ TEST(CPrinterDriverSettingsTest, SampleModelKeepsEveryValueInTheStoreOfItsClass)
           // The favourites edit dialog's boxes and buttons.
           "FavoriteNameEdit", "FavoriteCommentEdit", "FavoriteUp", "FavoriteDown", "FavoriteDelete",
           "OpenFavoriteFileRead", "OpenFavoriteFileSave",
+          // The favourites' save dialogs.
+          "SettingNameSelect", "DeleteSetting", "FavoriteNameSelect", "FavoriteCommentSave",
           // The layout dialogs.
           "SeparatorLocations", "IsOpenSeparatorsCoversDialog", "IsOpenBookletCreationDialog", "IsOpenTrimmerSquareFoldDialog", "IsOpenTransparencySeparatorsDialog", "IsOpenFoldingDialog",
           // The watermark tab.

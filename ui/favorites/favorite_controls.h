@@ -162,6 +162,9 @@ public:
     INT ListedCount() const { return m_value; }
 
 protected:
+    // A row of the list as an option of the bound feature, and back (see the .cpp).
+    INT RowToOption(INT row) const;
+    INT OptionToRow(INT option) const;
     // "SettingName" from the listed name at `index`; the empty text for the new-name entry.
     void SetSettingNameFromIndex(INT index);
     void UpdateSaveButton();

@@ -67,6 +67,18 @@ private:
 
 // --- the name boxes -----------------------------------------------------------------------------
 
+// The list's rows and the bound feature's options: option 0 is the new-name entry, last in the
+// list; the listed names take the options after it in order.
+INT CEditComboBox_Favorite_PS::RowToOption(INT row) const
+{
+    return row >= 0 && row < m_value ? row + 1 : 0;
+}
+
+INT CEditComboBox_Favorite_PS::OptionToRow(INT option) const
+{
+    return option >= 1 && option - 1 < m_value ? option - 1 : m_value;
+}
+
 INT CEditComboBox_Favorite_PS::GetMaxLength()
 {
     return m_uiInfo ? m_uiInfo->GetMaxLength() : 0;
@@ -169,7 +181,7 @@ void CEditComboBox_Favorite_PS::Update(BYTE flags, bool valueChanged)
     CDspInfo* info = GetAttachedObject();
     const HWND box = GetControlWindow();
     if (flags && info && box) {
-        const INT entry = std::min<INT>(info->GetSelectedIndex(), m_value);
+        const INT entry = OptionToRow(info->GetSelectedIndex());
         SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
         SetSettingNameFromIndex(entry);
     }
@@ -204,9 +216,9 @@ LRESULT CComboBox_Favorite_PS::SyncFromFeature(CMsgInfo&)
     if (m_regInfo && m_regInfo->GetIndex(StoredSettingName(m_data), index) && static_cast<INT>(index) < m_value)
         entry = static_cast<INT>(index);
     CCstMessageCreator messages(*m_data, MessageLibraries(), m_dialog);
-    (void)info->SelectIndex(&messages, entry);
+    (void)info->SelectIndex(&messages, RowToOption(entry));
     if (const HWND box = GetControlWindow())
-        SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(std::min<INT>(info->GetSelectedIndex(), m_value)), 0);
+        SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(OptionToRow(info->GetSelectedIndex())), 0);
     return 0;
 }
 
@@ -218,7 +230,7 @@ LRESULT CEditComboBox_Favorite_PS::OnSelChange(CMsgInfo& message)
     const LRESULT row = SendMessageW(box, CB_GETCURSEL, 0, 0);
     if (row < 0) return 1;
     CCstMessageCreator messages(*m_data, MessageLibraries(), m_dialog);
-    (void)info->SelectIndex(&messages, static_cast<INT>(row));
+    (void)info->SelectIndex(&messages, RowToOption(static_cast<INT>(row)));
     SetSettingNameFromIndex(static_cast<INT>(row));
     PostSettingsChanged(message);
     return 1;
@@ -269,7 +281,7 @@ LRESULT CEditComboBox_Favorite_PS::OnEditKillFocus(CMsgInfo& message)
     if (!text.empty() && m_regInfo && m_regInfo->GetIndex(text, index) && static_cast<INT>(index) < m_value)
         entry = static_cast<INT>(index);
     CCstMessageCreator messages(*m_data, MessageLibraries(), m_dialog);
-    (void)info->SelectIndex(&messages, entry);
+    (void)info->SelectIndex(&messages, RowToOption(entry));
     PostSettingsChanged(message);
     return 1;
 }

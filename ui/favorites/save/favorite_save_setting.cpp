@@ -139,7 +139,15 @@ bool CEditComboBox_Favoriate_PCLKVL::Validate()
 {
     if (!HasPermission() || GetDisplayState() != kDisplayNormal) return true;
     const std::u16string text = GetEditText();
-    if (CheckSaveName(text, m_dialog)) return true;
+    if (CheckSaveName(text, m_dialog)) {
+        // What the box shows is what is saved, whether or not the focus ever left it.
+        if (CDspInfo* info = GetAttachedObject()) {
+            info->SetText(text);
+            (void)info->ApplyValue();
+        }
+        m_lastName = text;
+        return true;
+    }
     // A name the length checks refused gives way to the last accepted one.
     if (!IsAcceptableName(text, true)) {
         if (CDspInfo* info = GetAttachedObject()) info->SetText(m_lastName);
@@ -158,13 +166,18 @@ LRESULT CEditComboBox_Favoriate_PCLKVL::SyncFromFeature(CMsgInfo& message)
 {
     const LRESULT result = CEditComboBox_Favorite::SyncFromFeature(message);
     CDspInfo* info = GetAttachedObject();
-    if (!info || !m_data) return result;
+    // The box opens with the current favourite; later refreshes keep what the user typed.
+    if (!info || !m_data || m_opened) return result;
+    m_opened = true;
     std::u16string current;
     if (FAILED(m_data->GetOptionW(kCurrentFeature, current))) current.clear();
     CUICmd_Favorite command(m_data);
     if (current.empty() || command.IsDefaultFavorite(current) || !command.IsFavoriteExist(current)) current.clear();
+    // Kept in the feature too, so that the refreshes after a change elsewhere show it still.
     info->SetText(current);
+    (void)info->ApplyValue();
     SetEditText(current);
+    m_lastName = current;
     return result;
 }
 
@@ -240,12 +253,14 @@ INT CEditComboBox_Favoriate_PCLKVL::GetMinLength()
 LRESULT CEditBox_CommentSave::SyncFromFeature(CMsgInfo& message)
 {
     std::u16string current;
-    if (m_data && SUCCEEDED(m_data->GetOptionW(kCurrentFeature, current)) && !current.empty()) {
+    // The box opens with the current favourite's comment; later refreshes keep what was typed.
+    if (!m_opened && m_data && SUCCEEDED(m_data->GetOptionW(kCurrentFeature, current)) && !current.empty()) {
         CUICmd_Favorite command(m_data);
         std::u16string comment;
         if (!command.ReadComment(current, comment)) comment.clear();
         (void)m_data->SetOptionW(kCommentFeature, comment);
     }
+    m_opened = true;
     return CEditBoxMBCS::SyncFromFeature(message);
 }
 

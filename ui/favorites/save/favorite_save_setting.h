@@ -57,7 +57,9 @@ public:
     bool Validate() override;
     // The hot keys act without a check.
     bool Revalidate() override;
-    // The binding cycle; then the current favourite's name when it is the user's, else nothing.
+    // The binding cycle; at the first refresh the current favourite's name when it is the
+    // user's, else nothing (later refreshes keep what the user typed). An accepted name on OK is
+    // written into the feature, so that what the box shows is saved.
     LRESULT SyncFromFeature(CMsgInfo& message) override;
     void OnBindingChanged() override;
     LRESULT OnSelChange(CMsgInfo& message) override;
@@ -73,14 +75,19 @@ public:
 protected:
     std::u16string m_libraries;
     std::u16string m_lastName;
+    bool m_opened = false;
 };
 
 class CEditBox_CommentSave : public CEditBoxMBCS
 {
 public:
     using CEditBoxMBCS::CEditBoxMBCS;
-    // The current favourite's comment into "FavoriteCommentSave", then the box shows it.
+    // At the first refresh the current favourite's comment into "FavoriteCommentSave"; then the
+    // box shows the feature's text.
     LRESULT SyncFromFeature(CMsgInfo& message) override;
+
+private:
+    bool m_opened = false;
 };
 
 // The settings of the favourites feature list stored under "FavoriteNameSelect" with the

@@ -247,10 +247,30 @@ TEST_F(FavoriteSaveSettingTest, LeavingTheBoxChecksTheLengthOnceAndUndoesARefuse
 TEST_F(FavoriteSaveSettingTest, TheBoxesOpenWithTheCurrentUserFavouriteOnly)
 {
     m_model.table.options["FavoriteCurrentSelName"] = "Mine";
-    OpenNameBox();
-    Open<CEditBox_CommentSave>("EDT_D058_FavoriteCommentSave");
+    CEditComboBox_Favoriate_PCLKVL* box = OpenNameBox();
+    CEditBox_CommentSave* comment = Open<CEditBox_CommentSave>("EDT_D058_FavoriteCommentSave");
+    CMsgInfo sync(kMsgSettingsChanged, 0, 0, m_dialog);
+    box->SyncFromFeature(sync);
+    comment->SyncFromFeature(sync);
     EXPECT_EQ(Shown(131), u"Mine");
     EXPECT_EQ(Shown(132), u"mine");
+    box->SyncFromFeature(sync);
+    EXPECT_EQ(Shown(131), u"Mine") << "a refresh after a change elsewhere";
+    // Later refreshes keep what the user typed, and OK saves what the box shows.
+    TypeName(u"Other");
+    SetFocus(GetDlgItem(m_dialog, 132));
+    PlvPumpMessages();
+    m_model.table.options["FavoriteCommentSave"] = "typed";
+    box->SyncFromFeature(sync);
+    comment->SyncFromFeature(sync);
+    EXPECT_EQ(Shown(131), u"Other");
+    EXPECT_EQ(Shown(132), u"typed");
+    EXPECT_TRUE(box->Validate());
+    EXPECT_EQ(m_model.table.options["FavoriteNameSelect"], "Other");
+    // What the box shows is saved even when the focus never left it.
+    TypeName(u"Mine");
+    EXPECT_TRUE(box->Validate());
+    EXPECT_EQ(m_model.table.options["FavoriteNameSelect"], "Mine");
     Close();
     m_model.table.options["FavoriteCurrentSelName"] = "Standard";
     m_model.table.options["FavoriteCommentSave"] = "";
