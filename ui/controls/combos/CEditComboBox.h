@@ -82,6 +82,27 @@ private:
     HWND m_editWindow = nullptr;
 };
 
+// While it lives, the box's busy mark (kEditReporting) is set: a message is being shown, and
+// leaving the box meanwhile does not check again. The mark set before stays.
+class CEditReportingMark
+{
+public:
+    explicit CEditReportingMark(BYTE& flags) : m_flags(flags), m_was(flags & CEditComboBox::kEditReporting)
+    {
+        m_flags |= CEditComboBox::kEditReporting;
+    }
+    ~CEditReportingMark()
+    {
+        if (!m_was) m_flags &= static_cast<BYTE>(~CEditComboBox::kEditReporting);
+    }
+    CEditReportingMark(const CEditReportingMark&) = delete;
+    CEditReportingMark& operator=(const CEditReportingMark&) = delete;
+
+private:
+    BYTE& m_flags;
+    BYTE m_was;
+};
+
 class CEditComboBox_Favorite : public CEditComboBox
 {
 public:

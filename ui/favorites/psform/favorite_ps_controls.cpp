@@ -43,26 +43,6 @@ std::u16string StoredSettingName(IDataMgr* data)
     return name;
 }
 
-// The busy mark of a box while it shows a message.
-class CBusyMark
-{
-public:
-    explicit CBusyMark(BYTE& flags) : m_flags(flags), m_was(flags & CEditComboBox::kEditReporting)
-    {
-        m_flags |= CEditComboBox::kEditReporting;
-    }
-    ~CBusyMark()
-    {
-        if (!m_was) m_flags &= static_cast<BYTE>(~CEditComboBox::kEditReporting);
-    }
-    CBusyMark(const CBusyMark&) = delete;
-    CBusyMark& operator=(const CBusyMark&) = delete;
-
-private:
-    BYTE& m_flags;
-    BYTE m_was;
-};
-
 } // namespace
 
 // --- the name boxes -----------------------------------------------------------------------------
@@ -98,7 +78,7 @@ std::u16string CEditComboBox_Favorite_PS::NewNameText()
 
 void CEditComboBox_Favorite_PS::ShowLengthMessage()
 {
-    CBusyMark busy(m_editFlags);
+    CEditReportingMark busy(m_editFlags);
     ShowSettingNameLengthMessage(m_data, m_dialog);
 }
 

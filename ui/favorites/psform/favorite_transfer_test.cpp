@@ -162,14 +162,7 @@ protected:
     }
     template <typename T> T* Open(const std::string& name, CDspFavoriteInfo& info)
     {
-        auto control = std::make_unique<T>(&m_info, &m_model.data, m_dialog, name, info.RegInfo(), info.UIInfo());
-        EXPECT_TRUE(control->InitControl(nullptr));
-        CMsgInfo init(WM_INITDIALOG, 0, 0, m_dialog);
-        control->RefreshBeforeFocus(init);
-        T* raw = control.get();
-        m_made.push_back(std::move(control));
-        plvtest::Routed().push_back(raw);
-        return raw;
+        return Keep(std::make_unique<T>(&m_info, &m_model.data, m_dialog, name, info.RegInfo(), info.UIInfo()));
     }
     template <typename T> T* Keep(std::unique_ptr<T> control)
     {

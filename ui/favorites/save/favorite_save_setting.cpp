@@ -43,26 +43,6 @@ void ShowLengthMessage(IDataMgr& data, const std::u16string& libraries, HWND own
         CCstMessage_24(data, libraries, owner, feature).Show();
 }
 
-// The busy mark while a box is shown: leaving the box meanwhile does not check again.
-class CBusyMark
-{
-public:
-    explicit CBusyMark(BYTE& flags) : m_flags(flags), m_was(flags & CEditComboBox::kEditReporting)
-    {
-        m_flags |= CEditComboBox::kEditReporting;
-    }
-    ~CBusyMark()
-    {
-        if (!m_was) m_flags &= static_cast<BYTE>(~CEditComboBox::kEditReporting);
-    }
-    CBusyMark(const CBusyMark&) = delete;
-    CBusyMark& operator=(const CBusyMark&) = delete;
-
-private:
-    BYTE& m_flags;
-    BYTE m_was;
-};
-
 } // namespace
 
 // --- the name box's display information --------------------------------------------------------
@@ -116,7 +96,7 @@ bool CEditComboBox_Favoriate_PCLKVL::InitControl(CToolTip* toolTip)
 bool CEditComboBox_Favoriate_PCLKVL::CheckSaveName(const std::u16string& text, HWND owner)
 {
     if (!m_data) return false;
-    CBusyMark busy(m_editFlags);
+    CEditReportingMark busy(m_editFlags);
     const std::string feature = GetFeatureName().empty() ? kNameFeature : GetFeatureName();
     if (!IsAcceptableName(text, true)) {
         ShowLengthMessage(*m_data, m_libraries, owner, feature);
@@ -222,7 +202,7 @@ LRESULT CEditComboBox_Favoriate_PCLKVL::OnEditKillFocus(CMsgInfo& message)
     const std::u16string text = info->GetText();
     if (!text.empty() && !IsAcceptableName(text, false)) {
         {
-            CBusyMark busy(m_editFlags);
+            CEditReportingMark busy(m_editFlags);
             ShowLengthMessage(*m_data, m_libraries, m_dialog, GetFeatureName());
         }
         if (edit) {
