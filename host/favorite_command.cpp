@@ -5,7 +5,10 @@
 #include "host/settings_command.h"
 #include "host/show_dialog.h"
 
+#include "ui/controls/base/CMsgInfo.h"
+#include "ui/controls/sheet/CSystemUIInfo.h"
 #include "ui/favorites/command/CUICmd_Favorite.h"
+#include "ui/favorites/save/favorite_save_setting.h"
 #include "ui/favorites/selection/favorite_apply.h"
 
 #include "framework/foundation/strings.h"
@@ -113,9 +116,34 @@ bool CheckOwn(CFavorites& f, const std::string& text, const char* action)
     return true;
 }
 
+// The checks of the save-setting dialog's OK on the name (a default favourite's name, a new name
+// while the user's own favourites fill their places, the device's characters and lengths), its
+// box printed; false when it refuses the name.
+bool PassesSaveDialogChecks(const std::u16string& name)
+{
+    CBoundModel bound;
+    std::string error;
+    if (!bound.Bind(&error)) return Refuse(error);
+    Zqpf::CSystemUIInfo owner(nullptr, nullptr, nullptr, Zqpf::CSystemUIInfo::kDocumentSheet);
+    Zqpf::CEditComboBox_Favoriate_PCLKVL box(&owner, &bound.facade, nullptr, "CMB_D058_SaveSettingName");
+    // A printer without the dialog's name box keeps the store's own checks only.
+    if (!box.InitControl(nullptr)) return true;
+    Zqpf::CMsgInfo bind(Zqpf::kMsgSettingsChanged, 0, 0, nullptr);
+    (void)box.SyncFromFeature(bind);
+    // The boxes' owner, as the dialog's window owns them.
+    const HWND window = CreateWindowExW(0, u"Static", u"", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    const bool accepted = box.CheckSaveName(name, window);
+    if (window) DestroyWindow(window);
+    return accepted;
+}
+
 int Save(CFavorites& f, const std::string& nameText, const std::string& commentText)
 {
     const std::u16string name = Utf8ToWString(nameText);
+    if (!PassesSaveDialogChecks(name)) {
+        Refuse("the favourite \"" + nameText + "\" was not saved");
+        return 1;
+    }
     if (!CheckName(f, nameText, false)) return 1;
     if (f.command->IsDefaultFavorite(name)) {
         Refuse("\"" + nameText + "\" is one of the printer's own favourites, which cannot be saved over");

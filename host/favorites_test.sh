@@ -166,6 +166,34 @@ expect 'Favourites of the printer "PLV Aurora C4530 MFP":' \
 run --favorite show Left
 grep -qx 'Comment: was-right' out.txt || { cat out.txt; fail "the comment is not kept"; }
 
+# The save-setting dialog's checks hold for the command: a default favourite's name gets the
+# dialog's box, and so does a new name once the user's own favourites fill their places (the ten
+# options of "SelectFavoriteName"); a name of the user's own is saved over. The save and load
+# dialogs of the Paper/Output tab list every stored name and the entry for a new one, the
+# save-setting dialog the user's own; the save button waits for a name. The save and load dialogs
+# list at most ten names (the options of "SettingNameSelect" but the new one's), in the store's
+# order of keys.
+refused --favorite save "Previous Settings"
+grep -q '^Message box "Name in Use":' out.txt || { cat out.txt; fail "a default favourite's name got no box"; }
+for name in F4 F5 F6 F7 F8 F9 F10; do run --favorite save "$name"; done
+refused --favorite save F11
+grep -q '^Message box "Limit Reached":' out.txt || { cat out.txt; fail "a new name beyond the user's places got no box"; }
+run --favorite save F10 'again'
+run --show-dialog DLG_D058_SaveSetting
+grep -qx '      entries: "Quarterly"; "Left"; "Right"; "F4"; "F5"; "F6"; "F7"; "F8"; "F9"; "F10"' out.txt ||
+  { cat out.txt; fail "the save-setting dialog does not list the user's own favourites"; }
+grep -qE '^  CMB_D058_SaveSettingName .* text "F10" \| shown$' out.txt || { cat out.txt; fail "the name box does not open with the current favourite"; }
+grep -qE '^  EDT_D058_FavoriteCommentSave .* text "again" \| shown$' out.txt || { cat out.txt; fail "the comment box does not open with its comment"; }
+for dialog in DLG_D018_SaveSetting DLG_D019_LoadSetting; do
+  run --show-dialog "$dialog"
+  grep -qE '^      entries: ("[^"]+"; ){10}"\(New favorite\)"$' out.txt || { cat out.txt; fail "$dialog does not list ten stored names"; }
+  grep -qE '^      entries: .*"F10"' out.txt || { cat out.txt; fail "$dialog does not list F10"; }
+  grep -qE '^  BTN_D01[89]_DeleteSetting .* disabled$' out.txt || { cat out.txt; fail "$dialog's Delete is not dimmed without a name"; }
+done
+run --show-dialog DLG_D018_SaveSetting
+grep -A1 '^  BTN_D018_SaveSetting ' out.txt | grep -qx '      button: disabled' || { cat out.txt; fail "the save button does not wait for a name"; }
+# The places the save-setting checks filled are freed for the tree's favourite.
+for name in F4 F5 F6 F7 F8 F9 F10; do run --favorite delete "$name"; done
 # The edit dialog's settings tree shows the chosen favourite's values: its own 2-up marked, with
 # its tab expanded above it.
 run --set MultipleUp=2Up

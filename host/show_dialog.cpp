@@ -14,6 +14,8 @@
 #include "ui/controls/tree/CDspTreeTab.h"
 #include "ui/dialogs/customform/custom_form_controls.h"
 #include "ui/entry/sheet_parts.h"
+#include "ui/favorites/favorite_controls.h"
+#include "ui/favorites/save/favorite_save_setting.h"
 
 #include "framework/constraints/CCstHandler.h"
 #include "framework/description/CDeviceDescription_PlugIn.h"
@@ -315,6 +317,28 @@ void TreeViewLines(HWND tree, HTREEITEM parent, int level, std::vector<std::stri
 
 namespace {
 
+// The favourites' name boxes list names of the store, not their feature's options: their
+// entries, and whether the save dialog's save button takes a press yet.
+void ListFavoriteNameBox(CCtrlBase& control, std::vector<std::string>& lines)
+{
+    const HWND window = control.GetControlWindow();
+    if (!window) return;
+    if (dynamic_cast<Zqpf::CEditComboBox_Favorite_PS*>(&control) ||
+        dynamic_cast<Zqpf::CEditComboBox_Favoriate_PCLKVL*>(&control)) {
+        std::string entries;
+        const LRESULT count = SendMessageW(window, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            const LRESULT length = SendMessageW(window, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+            std::vector<WCHAR> buffer(length > 0 ? static_cast<size_t>(length) + 1 : 1, 0);
+            SendMessageW(window, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buffer.data()));
+            entries += std::string(entries.empty() ? "" : "; ") + "\"" + Zqpf::WStringToUtf8(buffer.data()) + "\"";
+        }
+        lines.push_back("    entries: " + (entries.empty() ? std::string("none") : entries));
+    } else if (dynamic_cast<Zqpf::CButton_FavoriteOk_PS*>(&control)) {
+        lines.push_back(std::string("    button: ") + (IsWindowEnabled(window) ? "enabled" : "disabled"));
+    }
+}
+
 // A control's line: its name and class, its feature's value, its text and its state.
 std::string ControlLine(CCtrlBase& control, Zqpf::IDataMgr& facade)
 {
@@ -348,6 +372,7 @@ std::vector<std::string> ListControls(CDspBasic& display, Zqpf::IDataMgr& facade
             TreeViewLines(window, TVI_ROOT, 0, lines);
         }
         if (auto* picture = dynamic_cast<Zqpf::CBitmapCtrl*>(control.get())) lines.push_back("    " + PictureOf(*picture));
+        ListFavoriteNameBox(*control, lines);
     }
     return lines;
 }

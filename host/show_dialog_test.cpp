@@ -187,7 +187,7 @@ bool IsDark(DWORD p)
 TEST(ShowDialogTest, EveryTabPageAndDialogOfTheSampleLayoutShows)
 {
     const std::vector<std::string> names = LayoutDisplays();
-    ASSERT_EQ(names.size(), 30u) << "ten tabs, nineteen dialogs and the About page";
+    ASSERT_EQ(names.size(), 33u) << "ten tabs, twenty-two dialogs and the About page";
     const std::filesystem::path folder = std::filesystem::path(plvtest::Root()) / "pictures";
     std::filesystem::create_directories(folder);
 

@@ -576,6 +576,12 @@ const std::vector<std::string> kFeatures = {
     "FavoriteFileFilter",
     "FavoriteFileReadTitle",
     "FavoriteFileSaveTitle",
+    // The favourites' save dialogs.
+    "SettingNameSelect",
+    "DeleteSetting",
+    "FavoriteNameSelect",
+    "FavoriteCommentSave",
+    "OpenSaveSetting",
     // The layout tab and the layout dialogs.
     "OpenBookletFinishing",
     "LayoutPicture",

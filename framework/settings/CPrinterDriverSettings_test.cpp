@@ -449,6 +449,8 @@ TEST(CPrinterDriverSettingsTest, SampleModelKeepsEveryValueInTheStoreOfItsClass)
           "OpenFavoriteFileRead", "OpenFavoriteFileSave",
           // The favourites export file's dialog texts.
           "FavoriteFileType", "FavoriteFileFilter", "FavoriteFileReadTitle", "FavoriteFileSaveTitle",
+          // The favourites' save dialogs.
+          "SettingNameSelect", "DeleteSetting", "FavoriteNameSelect", "FavoriteCommentSave",
           // The layout dialogs.
           "SeparatorLocations", "IsOpenSeparatorsCoversDialog", "IsOpenBookletCreationDialog", "IsOpenTrimmerSquareFoldDialog", "IsOpenTransparencySeparatorsDialog", "IsOpenFoldingDialog",
           // The watermark tab.

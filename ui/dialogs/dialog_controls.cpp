@@ -183,10 +183,6 @@ constexpr CNamedControlRow kD052[] = {
     {"TXT_D052_CustomFormInfo", &MakeText<CStaticText_FormInfo, 0>},
     {"TXT_D052_CustomFormSizeInfo", &MakeText<CStaticText_FormSizeInfo, 0>},
 };
-constexpr CNamedControlRow kD058[] = {
-    {"CMB_D058_SaveSettingName", &Make<CEditComboBox_Favoriate_PCLKVL>},
-    {"EDT_D058_FavoriteCommentSave", &Make<CEditBox_CommentSave>},
-};
 constexpr CNamedControlRow kD059[] = {
     {"CHK_D059_BookletTrim", &Make<CCheckBox_TrimWidth>},
     {"SPN_D059_TrimWidth", &MakeDecimal<CSpinEditBox_TrimWidth, 1, 10, true>},
@@ -215,14 +211,13 @@ const CNamedControlGroup kGroupD025{NamedGroupOfDialog(25), kD025};
 const CNamedControlGroup kGroupD026{NamedGroupOfDialog(26), kD026};
 const CNamedControlGroup kGroupD030{NamedGroupOfDialog(30), kD030};
 const CNamedControlGroup kGroupD052{NamedGroupOfDialog(52), kD052};
-const CNamedControlGroup kGroupD058{NamedGroupOfDialog(58), kD058};
 const CNamedControlGroup kGroupD059{NamedGroupOfDialog(59), kD059};
 const CNamedControlGroup kGroupD061{NamedGroupOfDialog(61), kD061};
 
 constexpr const CNamedControlGroup* kGroups[] = {
     &kGroupT006, &kGroupT013, &kGroupT014, &kGroupD001, &kGroupD002, &kGroupD003, &kGroupD004,
     &kGroupD005, &kGroupD008, &kGroupD009, &kGroupD010, &kGroupD014, &kGroupD016, &kGroupD025,
-    &kGroupD026, &kGroupD030, &kGroupD052, &kGroupD058, &kGroupD059, &kGroupD061,
+    &kGroupD026, &kGroupD030, &kGroupD052, &kGroupD059, &kGroupD061,
 };
 
 } // namespace

@@ -278,19 +278,6 @@ protected:
     std::unique_ptr<CCstHandler_Override> m_override;
 };
 
-class CEditComboBox_Favoriate_PCLKVL : public CEditComboBox_Favorite
-{
-public:
-    using CEditComboBox_Favorite::CEditComboBox_Favorite;
-    // The limits of the bound name setting; 0 before the binding.
-    INT GetMaxLength() override { return m_info ? m_info->GetMaxLength() : 0; }
-    INT GetMinLength() override { return m_info ? m_info->GetMinLength() : 0; }
-
-protected:
-    std::u16string m_text1;
-    std::u16string m_text2;
-};
-
 class CIconicComboBox_ImageOrder : public CIconicComboBox
 {
 public:
@@ -370,12 +357,6 @@ public:
 };
 
 class CEditBox_WmName : public CEditBoxMBCS
-{
-public:
-    using CEditBoxMBCS::CEditBoxMBCS;
-};
-
-class CEditBox_CommentSave : public CEditBoxMBCS
 {
 public:
     using CEditBoxMBCS::CEditBoxMBCS;

@@ -26,6 +26,7 @@
 #include "ui/favorites/CDspFavoriteInfo.h"
 #include "ui/favorites/favorite_controls.h"
 #include "ui/favorites/file/favorite_file_buttons.h"
+#include "ui/favorites/save/favorite_save_setting.h"
 #include "ui/featurectrls/address/address_controls.h"
 #include "ui/featurectrls/basic/basic_controls.h"
 #include "ui/featurectrls/binding/binding_controls.h"

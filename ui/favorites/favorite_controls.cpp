@@ -6,6 +6,7 @@
 #include "ui/favorites/CFavoriteDataCache.h"
 #include "ui/favorites/edit/favorite_edit.h"
 #include "ui/favorites/file/favorite_file_buttons.h"
+#include "ui/favorites/save/favorite_save_setting.h"
 #include "ui/favorites/selection/favorite_apply.h"
 #include "ui/favorites/selection/favorite_selection.h"
 
@@ -61,16 +62,6 @@ CListBox_FavoriteList::CListBox_FavoriteList(CSystemUIInfo* owner, IDataMgr* dat
                                              const std::string& name, void* controlContext)
     : CListBox(owner, data, dialog, name), m_context(controlContext)
 {
-}
-
-INT CEditComboBox_Favorite_PS::GetMaxLength()
-{
-    return m_uiInfo ? m_uiInfo->GetMaxLength() : 0;
-}
-
-INT CEditComboBox_Favorite_PS::GetMinLength()
-{
-    return m_uiInfo ? m_uiInfo->GetMinLength() : 0;
 }
 
 namespace {
@@ -307,6 +298,13 @@ constexpr CNamedControlRow kD048[] = {
     {"TV_D048_FavoriteTreeView", &MakeKeeping<CTreeView_Favorite>},
 };
 
+// The save-setting dialog's name and comment boxes.
+constexpr CNamedControlRow kD058[] = {
+    {"CMB_D058_SaveSettingName", &Make<CEditComboBox_Favoriate_PCLKVL>},
+    {"EDT_D058_FavoriteCommentSave", &Make<CEditBox_CommentSave>},
+};
+const CNamedControlGroup kGroupD058{NamedGroupOfDialog(58), kD058};
+
 const CNamedControlGroup kGroupT003{NamedGroupOfTab(3), kT003};
 const CNamedControlGroup kGroupT013{NamedGroupOfTab(13), kT013};
 const CNamedControlGroup kGroupT016{NamedGroupOfTab(16), kT016};
@@ -316,6 +314,7 @@ const CNamedControlGroup kGroupD048{NamedGroupOfDialog(48), kD048};
 
 constexpr const CNamedControlGroup* kGroups[] = {
     &kGroupT003, &kGroupT013, &kGroupT016, &kGroupD018, &kGroupD019, &kGroupD048,
+    &kGroupD058,
 };
 
 } // namespace

@@ -76,11 +76,16 @@ public:
     void PaintItemIcon(DRAWITEMSTRUCT& item, HICON icon) override;
 };
 
+// The save and load dialogs' delete button: dimmed unless the name box names a stored
+// favourite (CCstHandler_DeleteSetting); a press deletes it once the user confirms (message 36),
+// at once in the store, and the name box lists the names anew.
 class CButton_DeleteSetting : public CButton
 {
 public:
     CButton_DeleteSetting(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
                           const std::string& displayName, CFavoriteRegInfo* regInfo, CFavoriteUIInfo* uiInfo);
+    bool InitControl(CToolTip* toolTip) override;
+    LRESULT OnCommand(CMsgInfo& message) override;
     // The favourites dialog's information; not owned.
     CFavoriteRegInfo* RegInfo() const { return m_regInfo; }
     CFavoriteUIInfo* UIInfo() const { return m_uiInfo; }
@@ -93,10 +98,13 @@ protected:
     std::unique_ptr<CCstHandler_Override> m_override;
 };
 
+// The save dialog's save button: disabled at each synchronisation; the name box enables it
+// while a usable name is typed.
 class CButton_FavoriteOk_PS : public CButton
 {
 public:
     using CButton::CButton;
+    LRESULT SyncFromFeature(CMsgInfo& message) override;
 };
 
 // The buttons of the favourites edit dialog: each keeps the control context the dialog passes.
@@ -148,19 +156,54 @@ public:
 // Import and Export: CButton_FavoriteFileRead and CButton_OpenFavoriteFileSave
 // (file/favorite_file_buttons.h).
 
+// The name boxes of the save and load dialogs: the stored favourites' names (at most the count
+// limit of them, in the store's enumeration order) and last the new-name entry, the display text
+// of option 0 of the bound feature; owner-drawn. The chosen or typed name is kept in
+// "SettingName", which the settings transfer of kind 5 stores and loads under. A typed name is
+// cut to the limit of "SettingName" while it is typed (characters with UTF-8 job texts, else
+// bytes of the device code page); leaving the box or OK checks it (the length message, the stored
+// name back); Alt+D with a name that fails keeps the focus in the box. The save box enables the
+// save button while a usable name is typed.
 class CEditComboBox_Favorite_PS : public CEditComboBox_Favorite
 {
 public:
     CEditComboBox_Favorite_PS(CSystemUIInfo* owner, IDataMgr* data, HWND dialog, const std::string& name,
                               CFavoriteRegInfo* regInfo, CFavoriteUIInfo* uiInfo);
+    bool Validate() override;
+    virtual bool ValidateIfNotEmpty();
+    bool Revalidate() override;
+    // Refilled and resynchronised; when either changed "SettingName" is emptied.
+    LRESULT SyncFromFeature(CMsgInfo& message) override;
+    // The list refilled when the UI information asks for it; whether anything changed.
+    BYTE GetStateFlags() override;
+    void OnBindingChanged() override;
+    void Update(BYTE flags, bool valueChanged) override;
+    LRESULT OnSelChange(CMsgInfo& message) override;
+    LRESULT OnDrawItem(CMsgInfo& message) override;
+    LRESULT OnEditUpdate(CMsgInfo& message) override;
+    LRESULT OnEditKillFocus(CMsgInfo& message) override;
+    LRESULT HandleKeyMessage(CMsgInfo& message) override;
     // The limits of the favourites UI information; 0 without one.
     INT GetMaxLength() override;
     INT GetMinLength() override;
     // The favourites dialog's information; not owned.
     CFavoriteRegInfo* RegInfo() const { return m_regInfo; }
     CFavoriteUIInfo* UIInfo() const { return m_uiInfo; }
+    // The number of stored names listed before the new-name entry.
+    INT ListedCount() const { return m_value; }
 
 protected:
+    // A row of the list as an option of the bound feature, and back (see the .cpp).
+    INT RowToOption(INT row) const;
+    INT OptionToRow(INT option) const;
+    // "SettingName" from the listed name at `index`; the empty text for the new-name entry.
+    void SetSettingNameFromIndex(INT index);
+    void UpdateSaveButton();
+    std::u16string NewNameText();
+    void ShowLengthMessage();
+    // Refill and resynchronisation; whether either changed.
+    bool RefreshList();
+
     CFavoriteRegInfo* m_regInfo;
     CFavoriteUIInfo* m_uiInfo;
     INT32 m_value = 0;
@@ -170,6 +213,9 @@ class CComboBox_Favorite_PS : public CEditComboBox_Favorite_PS
 {
 public:
     using CEditComboBox_Favorite_PS::CEditComboBox_Favorite_PS;
+    // Refilled and resynchronised; when either changed the entry of "SettingName" is chosen
+    // (the new-name entry when it names no listed favourite).
+    LRESULT SyncFromFeature(CMsgInfo& message) override;
 };
 
 // The edit boxes of the favourites edit dialog: each keeps the control context the dialog passes.

@@ -2,16 +2,21 @@
 
 #include "ui/favorites/CDspFavoriteInfo.h"
 #include "ui/favorites/CFavoriteDataCache.h"
+#include "ui/favorites/psform/favorite_transfer.h"
+#include "ui/favorites/save/favorite_save_setting.h"
 #include "ui/favorites/selection/favorite_apply.h"
 
 #include "ui/controls/base/CMsgInfo.h"
 
 #include "framework/constraints/CCstMessage_Subject.h"
 #include "framework/model/manager/IDataMgr.h"
+#include "framework/settings/CFavoriteRegInfo.h"
 
 #include "platform/dialogs/dialog.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
+
+#include <functional>
 
 namespace Zqpf {
 
@@ -56,6 +61,24 @@ bool HoldsTakenName(CFavoriteDataCache& cache, IDataMgr* data, HWND dialog)
     return false;
 }
 
+// The one body of the edit and save-setting dialogs' OK: validated and not refused by the
+// dialog's own check, the flag set and the dialog ended with IDOK; else it stays open.
+void EndValidated(CDspBasic& dialog, HWND window, bool& closedWithOK,
+                  const std::function<bool()>& refused = {})
+{
+    if (!dialog.Validate()) return;
+    if (refused && refused()) return;
+    closedWithOK = true;
+    EndDialog(window, IDOK);
+}
+
+// The window that owns what a dialog reports as it goes: the sheet's.
+HWND ReportOwner(HWND dialog)
+{
+    const HWND sheet = dialog ? GetParent(dialog) : nullptr;
+    return sheet ? sheet : dialog;
+}
+
 } // namespace
 
 CDlgSaveSetting::CDlgSaveSetting(CSystemUIInfo* owner, IDataMgr* data, const std::string& name,
@@ -75,6 +98,17 @@ void CDlgSaveSetting::ReleaseFavoriteInfo()
     ReleaseAttached(*this, m_favorites);
 }
 
+void CDlgSaveSetting::OnOK(CMsgInfo&)
+{
+    if (!Validate() || !m_favorites) return;
+    bool focusBack = false;
+    if (SaveFavoriteThroughTransfer(GetDataMgr(), m_window, *m_favorites->RegInfo(), *m_favorites->UIInfo(), focusBack)) {
+        EndDialog(m_window, IDOK);
+        return;
+    }
+    if (focusBack && m_window) SetFocus(GetDlgItem(m_window, m_favorites->UIInfo()->GetControlId()));
+}
+
 CDlgLoadSetting::CDlgLoadSetting(CSystemUIInfo* owner, IDataMgr* data, const std::string& name,
                                  bool permission)
     : CDspDlg(owner, data, name, permission),
@@ -85,6 +119,13 @@ CDlgLoadSetting::CDlgLoadSetting(CSystemUIInfo* owner, IDataMgr* data, const std
 CDlgLoadSetting::~CDlgLoadSetting()
 {
     ReleaseAttached(*this, m_favorites);
+}
+
+void CDlgLoadSetting::OnOK(CMsgInfo&)
+{
+    if (!Validate()) return;
+    LoadFavoriteThroughTransfer(GetDataMgr(), m_window);
+    EndDialog(m_window, IDOK);
 }
 
 void CDlgLoadSetting::ReleaseFavoriteInfo()
@@ -107,11 +148,9 @@ CDlgEditSetting::~CDlgEditSetting()
 
 void CDlgEditSetting::OnOK(CMsgInfo&)
 {
-    if (!Validate()) return;
     // An imported entry under a name an earlier one holds must get a free name first.
-    if (m_cache && HoldsTakenName(*m_cache, GetDataMgr(), m_window)) return;
-    m_committed = true;
-    EndDialog(m_window, IDOK);
+    EndValidated(*this, m_window, m_committed,
+                 [this] { return m_cache && HoldsTakenName(*m_cache, GetDataMgr(), m_window); });
 }
 
 LRESULT CDlgEditSetting::OnDestroy(CMsgInfo& message)
@@ -119,10 +158,21 @@ LRESULT CDlgEditSetting::OnDestroy(CMsgInfo& message)
     if (m_committed && m_cache) {
         m_committed = false;
         CFavoriteNames notKept;
-        if (!m_cache->Commit(notKept)) {
-            const HWND sheet = m_window ? GetParent(m_window) : nullptr;
-            ReportFavoritesNotKept(GetDataMgr(), sheet ? sheet : m_window, notKept);
-        }
+        if (!m_cache->Commit(notKept)) ReportFavoritesNotKept(GetDataMgr(), ReportOwner(m_window), notKept);
+    }
+    return CDspBasic::OnDestroy(message);
+}
+
+void CDlgFavoriteSaveSetting::OnOK(CMsgInfo&)
+{
+    EndValidated(*this, m_window, m_closedWithOK);
+}
+
+LRESULT CDlgFavoriteSaveSetting::OnDestroy(CMsgInfo& message)
+{
+    if (m_closedWithOK) {
+        m_closedWithOK = false;
+        (void)SaveSettingsAsFavorite(GetDataMgr(), ReportOwner(m_window));
     }
     return CDspBasic::OnDestroy(message);
 }

@@ -12,9 +12,16 @@
 // context, freed when the dialog goes; OK sets its commit flag, and the copy is written to the
 // store when the window goes with the flag set.
 //
-// CDlgFavoriteSaveSetting ("DLG_D058_SaveSetting"): its closed-with-OK flag starts cleared.
+// CDlgFavoriteSaveSetting ("DLG_D058_SaveSetting"): OK, as the edit dialog's, validates the
+// controls (the name box's checks), sets the closed-with-OK flag and ends the dialog; when the
+// window goes with the flag set the settings are saved as the favourite named in the name box
+// (SaveSettingsAsFavorite), and a save the store refused is reported over the sheet's window.
 //
-// Until their own behaviour comes they are dialogs as every dialog is.
+// The save dialog's OK validates the name box, checks the name (empty, stored: the overwrite
+// question, new beyond the count limit) and stores the settings as the favourite through the
+// settings transfer of kind 5; the load dialog's OK loads the favourite through it and resets what
+// the administrator fixes, applies the open rules and offers to store their changes back
+// (favorite_transfer.h). Either stays open while its name box or its checks refuse.
 
 #include "ui/controls/display/CDspTab.h"
 
@@ -32,6 +39,7 @@ public:
     CDlgSaveSetting(CSystemUIInfo* owner, IDataMgr* data, const std::string& name, bool permission);
     ~CDlgSaveSetting() override;
 
+    void OnOK(CMsgInfo& message) override;
     // Deletes the favourites context and clears the control context.
     virtual void ReleaseFavoriteInfo();
     CDspFavoriteInfo* FavoriteInfo() const { return m_favorites.get(); }
@@ -46,6 +54,7 @@ public:
     CDlgLoadSetting(CSystemUIInfo* owner, IDataMgr* data, const std::string& name, bool permission);
     ~CDlgLoadSetting() override;
 
+    void OnOK(CMsgInfo& message) override;
     // As the save dialog's.
     virtual void ReleaseFavoriteInfo();
     CDspFavoriteInfo* FavoriteInfo() const { return m_favorites.get(); }
@@ -78,6 +87,8 @@ class CDlgFavoriteSaveSetting : public CDspDlg
 {
 public:
     using CDspDlg::CDspDlg;
+    void OnOK(CMsgInfo& message) override;
+    LRESULT OnDestroy(CMsgInfo& message) override;
     bool IsClosedWithOK() const { return m_closedWithOK; }
 
 protected:

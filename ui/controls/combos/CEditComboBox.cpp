@@ -195,6 +195,11 @@ LRESULT CEditComboBox::EditProc(HWND window, UINT message, WPARAM wParam, LPARAM
 LRESULT CEditComboBox::HandleKeyMessage(CMsgInfo& message)
 {
     if (CHotKeyEvent(message, m_data, this, m_editWindow, GetDialogWindow()).OnKey()) return 0;
+    return CallPreviousEditProc(message);
+}
+
+LRESULT CEditComboBox::CallPreviousEditProc(CMsgInfo& message)
+{
     if (!m_previousEditProc) return E_FAIL;
     return CallWindowProcW(m_previousEditProc, m_editWindow, message.message, message.wParam, message.lParam);
 }
@@ -261,11 +266,12 @@ bool CEditComboBox_Favorite::CheckName(const std::u16string& text)
     return (text.empty() || bytes > 0) && bytes <= limit;
 }
 
-void CEditComboBox_Favorite::ApplyNameLimits()
+void CEditComboBox_Favorite::ApplyNameLimits(const std::string& feature)
 {
     UpdateText();
     if (const HWND box = GetControlWindow()) SendMessageW(box, CB_LIMITTEXT, static_cast<WPARAM>(std::max(0, GetMaxLength())), 0);
-    m_checker = std::make_unique<CCheckStringCode>(m_data ? m_data->GetDeviceModelMgr() : nullptr, GetFeatureName());
+    m_checker = std::make_unique<CCheckStringCode>(m_data ? m_data->GetDeviceModelMgr() : nullptr,
+                                                   feature.empty() ? GetFeatureName() : feature);
 }
 
 bool CEditComboBox_Favorite::CutName(std::u16string& text)

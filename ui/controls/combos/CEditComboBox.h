@@ -69,6 +69,8 @@ public:
 protected:
     // Within the display information's length limits.
     virtual bool IsAcceptableEditText(const std::u16string& text);
+    // The edit child's own procedure for a message the hot keys left.
+    LRESULT CallPreviousEditProc(CMsgInfo& message);
 
     BYTE m_editFlags = 0;
 
@@ -78,6 +80,27 @@ private:
 
     WNDPROC m_previousEditProc = nullptr;
     HWND m_editWindow = nullptr;
+};
+
+// While it lives, the box's busy mark (kEditReporting) is set: a message is being shown, and
+// leaving the box meanwhile does not check again. The mark set before stays.
+class CEditReportingMark
+{
+public:
+    explicit CEditReportingMark(BYTE& flags) : m_flags(flags), m_was(flags & CEditComboBox::kEditReporting)
+    {
+        m_flags |= CEditComboBox::kEditReporting;
+    }
+    ~CEditReportingMark()
+    {
+        if (!m_was) m_flags &= static_cast<BYTE>(~CEditComboBox::kEditReporting);
+    }
+    CEditReportingMark(const CEditReportingMark&) = delete;
+    CEditReportingMark& operator=(const CEditReportingMark&) = delete;
+
+private:
+    BYTE& m_flags;
+    BYTE m_was;
 };
 
 class CEditComboBox_Favorite : public CEditComboBox
@@ -104,8 +127,9 @@ public:
     bool PickedFromList() const { return m_pickedFromList; }
 
 protected:
-    // For the leaves' binding: the label, the edit's limit and a checker for the feature.
-    void ApplyNameLimits();
+    // For the leaves' binding: the label, the edit's limit and a checker for the characters of
+    // `feature` (the bound one when empty).
+    void ApplyNameLimits(const std::string& feature = {});
     // For the leaves' edit update: `text` cut to GetMaxLength; true when it was cut.
     bool CutName(std::u16string& text);
     const CCheckStringCode* Checker() const { return m_checker.get(); }
