@@ -83,6 +83,14 @@ if(PLV_FUZZ)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
 endif()
+if(PLV_SANITIZE OR PLV_FUZZ)
+  # A sanitized program's start first relocates every address in its global descriptors and
+  # coverage tables, well over a million in the main job and the larger test programs, and the
+  # test run starts such programs thousands of times. A program linked at a fixed address has
+  # none of those relocations in itself (its shared objects keep theirs); address randomisation
+  # of the program matters to a shipped build, not to this checking one.
+  add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>")
+endif()
 
 option(PLV_UNITY "Compile the files of each test program in a few unity groups" ON)
 # One process per test case lets `ctest -R Name` pick single tests; the shards start each
