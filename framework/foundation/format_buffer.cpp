@@ -10,23 +10,40 @@
 
 namespace Zqpf {
 
+bool FormatTextV(const char* format, va_list arguments, std::string* text)
+{
+    text->clear();
+    va_list again;
+    va_copy(again, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, arguments);
+    if (length > 0) {
+        text->resize(static_cast<size_t>(length) + 1);
+        (void)std::vsnprintf(text->data(), text->size(), format, again);
+        text->resize(static_cast<size_t>(length));
+    }
+    va_end(again);
+    return length >= 0;
+}
+
+std::string FormatText(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    std::string text;
+    (void)FormatTextV(format, arguments, &text);
+    va_end(arguments);
+    return text;
+}
+
 HRESULT FormatToBuffer(WCHAR* buffer, size_t size, const char* format, ...)
 {
     if (!buffer || size == 0 || size > kMaxFormatBuffer || !format) return E_INVALIDARG;
     va_list arguments;
     va_start(arguments, format);
-    va_list again;
-    va_copy(again, arguments);
-    const int length = std::vsnprintf(nullptr, 0, format, arguments);
-    va_end(arguments);
     std::string text;
-    if (length > 0) {
-        text.resize(static_cast<size_t>(length) + 1);
-        (void)std::vsnprintf(text.data(), text.size(), format, again);
-        text.resize(static_cast<size_t>(length));
-    }
-    va_end(again);
-    if (length < 0) {
+    const bool formatted = FormatTextV(format, arguments, &text);
+    va_end(arguments);
+    if (!formatted) {
         buffer[0] = 0;
         return E_INVALIDARG;
     }

@@ -3,7 +3,9 @@
 
 #include "platform/types.h"
 
+#include <cstdarg>
 #include <cstddef>
+#include <string>
 
 namespace Zqpf {
 
@@ -17,5 +19,11 @@ inline constexpr size_t kMaxFormatBuffer = 2147483647u;
 // buffer, a size of 0 or one above kMaxFormatBuffer (nothing written then).
 HRESULT FormatToBuffer(WCHAR* buffer, size_t size, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
+
+// The text `format` makes of `arguments` (printf conventions), built whole whatever its length,
+// into *text; false, *text empty, when the format cannot be applied.
+bool FormatTextV(const char* format, va_list arguments, std::string* text) __attribute__((format(printf, 1, 0)));
+// As FormatTextV; the empty text when the format cannot be applied.
+std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 } // namespace Zqpf

@@ -1,33 +1,14 @@
 // The PostScript driver: paths, colours, hatch patterns and 24-bit pictures as PostScript text.
 #include "ui/graphics/drivers/XDriver.h"
 
-#include <cstdarg>
+#include "framework/foundation/format_buffer.h"
+
 #include <cstdio>
 #include <cstdlib>
 
 namespace Zqpf {
 
 namespace {
-
-// One formatted piece, built whole whatever its length.
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    std::string text;
-    if (length > 0) {
-        text.resize(static_cast<size_t>(length) + 1);
-        (void)std::vsnprintf(text.data(), text.size(), format, again);
-        text.resize(static_cast<size_t>(length));
-    }
-    va_end(again);
-    return text;
-}
 
 const char* HatchMask(INT32 hatch)
 {
@@ -52,12 +33,12 @@ std::string CXDriverPS::PathText(const XPath& path)
     // Every step counts towards the line break, one that draws nothing too.
     ForEachPathStep(path, [&](BYTE kind, const XPathPoint* p, bool close) {
         if (kind == kXPointLineTo)
-            text += Format("%d %d %s ", p[0].x, p[0].y, "lineto");
+            text += FormatText("%d %d %s ", p[0].x, p[0].y, "lineto");
         else if (kind == kXPointBezierTo)
             text +=
-                Format("%d %d %d %d %d %d %s ", p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, "curveto");
+                FormatText("%d %d %d %d %d %d %s ", p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, "curveto");
         else if (kind == kXPointMoveTo)
-            text += Format("%d %d %s ", p[0].x, p[0].y, "moveto");
+            text += FormatText("%d %d %s ", p[0].x, p[0].y, "moveto");
         if (close) text += "closepath\r\n";
         if (++handled % 12 == 0) text += "\r\n";
     });
@@ -69,14 +50,14 @@ std::string CXDriverPS::ColorText(const XBrushInfo& brush)
     const int r = GetRValue(brush.color), g = GetGValue(brush.color), b = GetBValue(brush.color);
     if (brush.kind == kXBrushSolid)
         return "\r\n[/DeviceRGB] setcolorspace\r\n" +
-               Format("%d 255 div %d 255 div %d 255 div setcolor\r\n", r, g, b);
+               FormatText("%d 255 div %d 255 div %d 255 div setcolor\r\n", r, g, b);
     if (brush.kind == kXBrushHatch)
-        return Format("/specialpattern {<</PatternType 1/PaintType 2/TilingType 3/BBox [0 0 8 8] /XStep "
+        return FormatText("/specialpattern {<</PatternType 1/PaintType 2/TilingType 3/BBox [0 0 8 8] /XStep "
                       "8/YStep 8 "
                       "/PaintProc{ pop 8 8 true [ 1 0 0 1 0 0] {< %s >} imagemask}\r\n>>matrix makepattern} "
                       "def\r\n[/Pattern /DeviceRGB] setcolorspace\r\n",
                       HatchMask(brush.hatch)) +
-               Format("%d 255 div %d 255 div %d 255 div specialpattern setcolor\r\n", r, g, b);
+               FormatText("%d 255 div %d 255 div %d 255 div specialpattern setcolor\r\n", r, g, b);
     return {};
 }
 
@@ -91,7 +72,7 @@ bool CXDriverPS::StrokePath(const XDeviceInfo&, const XPath* path, const XBrushI
     if (!path || path->empty()) return false;
     std::string text = "1 setlinejoin\r\n";
     if (penColor) text += ColorText(*penColor);
-    if (pen) text += Format("%d %s", pen->width, "setlinewidth") + "\r\n";
+    if (pen) text += FormatText("%d %s", pen->width, "setlinewidth") + "\r\n";
     text += PathText(*path);
     (void)WriteString(text);
     (void)WriteString("stroke");
@@ -125,7 +106,7 @@ bool CXDriverPS::DrawImage(const XDeviceInfo&, const RECT& rect, const XImageInf
     const size_t stride = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
     const size_t rowBytes = static_cast<size_t>(width) * 3;
     std::string text =
-        Format("%%DrawWatermark\r\ngsave\r\n/wmstrarray %d array def\r\n/loadimage { 0 1 %d 1 sub { "
+        FormatText("%%DrawWatermark\r\ngsave\r\n/wmstrarray %d array def\r\n/loadimage { 0 1 %d 1 sub { "
                "/imageline exch def\r\nwmstrarray imageline\r\ncurrentfile /ASCII85Decode filter %d  "
                "string readstring pop put } for } bind def\r\nloadimage\r\n",
                int(rows), int(rows), int(rowBytes));
@@ -138,7 +119,7 @@ bool CXDriverPS::DrawImage(const XDeviceInfo&, const RECT& rect, const XImageInf
         text += Ascii85(reinterpret_cast<const BYTE*>(reversed.data()), rowBytes);
     }
     text += "\r\n";
-    text += Format(
+    text += FormatText(
         "/line 0 def /imagedata { line %d lt { wmstrarray line get line 1 add /line exch def } { () } "
         "ifelse } bind def\r\n/DeviceRGB setcolorspace\r\n%d %d translate -%d %d scale\r\n/imageHeight %d "
         "def\r\n/imageWidth %d def\r\n/WMBmpDict 12 dict def\r\nWMBmpDict begin\r\n/ImageType 1 "
